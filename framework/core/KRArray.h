@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -226,10 +227,11 @@ public:
         for (long long i = 0; i < size(); ++i) {
             swap(grown.m_begin[i], m_begin[i]);
         }
-        swap(grown);
+        // Qualified: the using-declaration above hides the member.
+        this->swap(grown);
     }
     // Appends other's elements by exchanging them; other keeps its size but
-    // holds default elements afterwards.
+    // holds default elements afterwards. other must be another array.
     void pushBySwap(KRArray& other) {
         const long long n = size();
         const long long m = other.size();
@@ -267,6 +269,10 @@ public:
 private:
     template <typename It>
     void assignRange(It first, It last) {
+        typedef typename std::iterator_traits<It>::iterator_category Category;
+        if (std::is_base_of<std::forward_iterator_tag, Category>::value) {
+            reserve(static_cast<long long>(std::distance(first, last)));
+        }
         for (; first != last; ++first) {
             emplace_back(*first);
         }
@@ -288,7 +294,9 @@ private:
         if (cap == 0) {
             return 1;
         }
-        checkLength(cap > max_size() / 2 ? max_size() + 1 : cap * 2);
+        if (cap > max_size() / 2) {
+            throw std::length_error("KRArray: too many elements");
+        }
         return cap * 2;
     }
     long long growFor(long long k) const {
@@ -355,13 +363,15 @@ private:
     }
 
     void resizeImpl(long long n, const T* value) {
+        // A negative size is refused before anything changes: it would
+        // otherwise destroy elements before the storage.
+        checkLength(n);
         const long long old = size();
         if (n < old) {
             destroyRange(m_begin + n, m_end);
             m_end = m_begin + n;
             return;
         }
-        checkLength(n);
         if (n > capacity()) {
             reallocate(growFor(n - old));
         }
