@@ -1,0 +1,361 @@
+#include "KRLinearSolver.h"
+
+#include "KRCholmodFactorization.h"
+#include "KRSparseMatrix.h"
+#include "KRSparseMatrixDyn.h"
+
+#include <cholmod.h>
+
+#include <climits>
+#include <cstddef>
+#include <new>
+
+namespace {
+
+// The solver's error text, kept for the error handler.
+KRStringC my_handler_msg;
+
+// CHOLMOD's errors reach the caller through the result and the status only.
+void my_handler(int, const char*, int, const char*) {}
+
+void silence(cholmod_common& common) {
+    common.print = 0;
+    common.error_handler = my_handler;
+}
+
+// How a matrix is handed to CHOLMOD.
+struct CopyPlan {
+    int n = 0;
+    size_t entries = 0;     // entries copied
+    int stype = 1;          // which triangle CHOLMOD reads: 1 upper, -1 lower
+    bool transpose = false; // rows scattered into columns
+    bool dropZeros = false; // entries equal to 0.0 left out
+};
+
+// The triangle CHOLMOD's columns hold after the copy decides which one it
+// reads. Lines copied as columns of a row-major matrix are its transpose, so
+// the stored triangle is mirrored; full storage is read by its upper half.
+int stypeFor(int triangleKind, bool columnsAreTransposedLines) {
+    int kind = triangleKind;
+    if (columnsAreTransposedLines && (kind == 1 || kind == 2)) {
+        kind = 3 - kind;
+    }
+    return kind == 2 ? -1 : 1;
+}
+
+bool keeps(const CopyPlan& plan, double value) { return !plan.dropZeros || !(value == 0.0); }
+
+struct DynamicLines {
+    const KRSparseMatrixDyn<double>& m;
+
+    long long count() const { return m.lines.size(); }
+    template <typename F>
+    void forEach(long long line, F f) const {
+        for (const KRIndexAndValueCell<double>& c : m.lines[line].cells) {
+            f(c.index, c.value);
+        }
+    }
+};
+
+struct CompressedLines {
+    const KRSparseMatrix<double>& m;
+
+    long long count() const { return m.lineCount(); }
+    template <typename F>
+    void forEach(long long line, F f) const {
+        for (int p = m.lineStarts[line]; p < m.lineStarts[line + 1]; ++p) {
+            f(m.indices[p], m.values[p]);
+        }
+    }
+    // The line starts and arrays agree with each other.
+    bool wellFormed() const {
+        const KRArray<int>& starts = m.lineStarts;
+        if (starts.empty() || starts[0] != 0 || m.values.size() != m.indices.size()) {
+            return false;
+        }
+        for (long long l = 1; l < starts.size(); ++l) {
+            if (starts[l] < starts[l - 1]) {
+                return false;
+            }
+        }
+        return starts.back() == m.indices.size();
+    }
+};
+
+// n lines of indices strictly increasing within 0 .. n-1; counts the entries
+// the copy keeps into plan.entries.
+template <typename Lines>
+bool checkLines(const Lines& lines, CopyPlan& plan) {
+    if (lines.count() != plan.n) {
+        return false;
+    }
+    bool ordered = true;
+    long long kept = 0;
+    for (long long l = 0; l < plan.n; ++l) {
+        int last = -1;
+        lines.forEach(l, [&](int index, double value) {
+            ordered = ordered && index > last && index < plan.n;
+            last = index;
+            kept += keeps(plan, value) ? 1 : 0;
+        });
+    }
+    if (!ordered || kept > INT_MAX) {
+        return false;
+    }
+    plan.entries = static_cast<size_t>(kept);
+    return true;
+}
+
+template <typename Lines>
+void copyLinesAsColumns(cholmod_sparse& a, const Lines& lines, const CopyPlan& plan) {
+    int* p = static_cast<int*>(a.p);
+    int* rows = static_cast<int*>(a.i);
+    double* x = static_cast<double*>(a.x);
+    int k = 0;
+    p[0] = 0;
+    for (int j = 0; j < plan.n; ++j) {
+        lines.forEach(j, [&](int index, double value) {
+            if (keeps(plan, value)) {
+                rows[k] = index;
+                x[k] = value;
+                ++k;
+            }
+        });
+        p[j + 1] = k;
+    }
+}
+
+// Rows scattered into columns by counting: p first counts, then serves as
+// the cursor of each column, and is shifted back into column starts. Rows
+// are visited in order, so each column's row indices come out sorted.
+template <typename Lines>
+void transposeLinesIntoColumns(cholmod_sparse& a, const Lines& lines, const CopyPlan& plan) {
+    int* p = static_cast<int*>(a.p);
+    int* rows = static_cast<int*>(a.i);
+    double* x = static_cast<double*>(a.x);
+    const int n = plan.n;
+    for (int j = 0; j <= n; ++j) {
+        p[j] = 0;
+    }
+    for (int r = 0; r < n; ++r) {
+        lines.forEach(r, [&](int c, double value) {
+            if (keeps(plan, value)) {
+                ++p[c + 1];
+            }
+        });
+    }
+    for (int c = 0; c < n; ++c) {
+        p[c + 1] += p[c];
+    }
+    for (int r = 0; r < n; ++r) {
+        lines.forEach(r, [&](int c, double value) {
+            if (keeps(plan, value)) {
+                const int at = p[c]++;
+                rows[at] = r;
+                x[at] = value;
+            }
+        });
+    }
+    for (int c = n; c > 0; --c) {
+        p[c] = p[c - 1];
+    }
+    p[0] = 0;
+}
+
+template <typename Lines>
+cholmod_sparse* allocateAndFill(const Lines& lines, const CopyPlan& plan, cholmod_common* common) {
+    const size_t n = static_cast<size_t>(plan.n);
+    cholmod_sparse* a = cholmod_allocate_sparse(n, n, plan.entries, 1, 1, plan.stype, CHOLMOD_REAL, common);
+    if (!a) {
+        return nullptr;
+    }
+    if (plan.transpose) {
+        transposeLinesIntoColumns(*a, lines, plan);
+    } else {
+        copyLinesAsColumns(*a, lines, plan);
+    }
+    return a;
+}
+
+bool sizesFit(int nCols, int nRows, const KRArray<double>& b) { return nRows == nCols && b.size() == nCols; }
+
+// X = the solution for B; x emptied, then given X's values when it has any.
+bool solveInto(KRArray<double>& x, cholmod_factor* l, cholmod_dense* b, cholmod_common* common) {
+    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, l, b, common);
+    x.clear();
+    bool solved = false;
+    if (solution && solution->nrow > 0) {
+        const double* values = static_cast<const double*>(solution->x);
+        try {
+            KRArray<double> copied(values, values + solution->nrow);
+            x.swap(copied);
+            solved = true;
+        } catch (const std::bad_alloc&) {
+            // Out of memory for the copy: no solution, and X is still freed.
+        }
+    }
+    if (solution) {
+        cholmod_free_dense(&solution, common);
+    }
+    return solved;
+}
+
+void copyIntoDense(cholmod_dense& dense, const KRArray<double>& b) {
+    double* out = static_cast<double*>(dense.x);
+    for (long long k = 0; k < b.size(); ++k) {
+        out[k] = b[k];
+    }
+}
+
+}  // namespace
+
+KRLinearSolver::KRLinearSolver() = default;
+
+bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDyn<double>& a,
+                                      const KRArray<double>& b) {
+    CopyPlan plan;
+    plan.n = a.nCols;
+    const DynamicLines lines{a};
+    if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !checkLines(lines, plan)) {
+        return rejectInput(x, plan.n == 0);
+    }
+    plan.transpose = a.rowMajor && !a.symmetric;
+    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
+    cholmod_common local;
+    cholmod_common* common = beginSolve(local);
+    if (!common) {
+        m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
+        return false;
+    }
+    return endSolve(x, b, common, allocateAndFill(lines, plan, common));
+}
+
+bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<double>& a, const KRArray<double>& b) {
+    CopyPlan plan;
+    plan.n = a.nCols;
+    plan.dropZeros = m_numZeroToRemove != -1;
+    const CompressedLines lines{a};
+    if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !lines.wellFormed() || !checkLines(lines, plan)) {
+        return rejectInput(x, plan.n == 0);
+    }
+    // Copied entry for entry, a compressed matrix is handed over as the
+    // compressed-column matrix its arrays form.
+    plan.transpose = plan.dropZeros && a.rowMajor && !a.symmetric;
+    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
+    cholmod_common local;
+    cholmod_common* common = beginSolve(local);
+    if (!common) {
+        m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
+        return false;
+    }
+    return endSolve(x, b, common, allocateAndFill(lines, plan, common));
+}
+
+cholmod_common* KRLinearSolver::beginSolve(cholmod_common& local) {
+    cholmod_common* common = &local;
+    if (m_store) {
+        m_store->start();
+        common = m_store->m_common;
+        if (!common) {
+            return nullptr;
+        }
+    } else {
+        cholmod_start(common);
+    }
+    my_handler_msg = m_errorMsg;
+    silence(*common);
+    return common;
+}
+
+bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common* common,
+                              cholmod_sparse* a) {
+    bool solved = false;
+    cholmod_dense* rhs = nullptr;
+    cholmod_factor* factor = nullptr;
+    if (a) {
+        rhs = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, common);
+    }
+    if (rhs) {
+        copyIntoDense(*rhs, b);
+        factor = cholmod_analyze(a, common);
+    }
+    if (factor) {
+        cholmod_factorize(a, factor, common);
+        const bool notPositiveDefinite = common->status == CHOLMOD_NOT_POSDEF && factor->minor < factor->n;
+        if (!notPositiveDefinite) {
+            solved = solveInto(x, factor, rhs, common);
+        }
+    }
+    m_lastStatus = common->status;
+
+    if (m_store) {
+        m_store->replaceFactor(factor);
+    } else if (factor) {
+        cholmod_free_factor(&factor, common);
+    }
+    if (a) {
+        cholmod_free_sparse(&a, common);
+    }
+    if (m_store && m_store->getKeepRightHandSide()) {
+        m_store->replaceRightHandSide(rhs);
+        return solved;
+    }
+    if (rhs) {
+        cholmod_free_dense(&rhs, common);
+    }
+    if (!m_store) {
+        cholmod_finish(common);
+    }
+    return solved;
+}
+
+bool KRLinearSolver::rejectInput(KRArray<double>& x, bool emptySystem) {
+    m_lastStatus = CHOLMOD_INVALID;
+    if (emptySystem) {
+        x.clear();
+    }
+    if (m_store && m_store->hasWorkspace()) {
+        m_store->replaceFactor(nullptr);
+        m_store->replaceRightHandSide(nullptr);
+    }
+    return false;
+}
+
+bool KRLinearSolver::solveAgain(KRArray<double>& x, const KRCholmodFactorization& f, const KRArray<double>& b) {
+    cholmod_factor* factor = f.m_factor;
+    if (!factor) {
+        return false;
+    }
+    if (b.size() != static_cast<long long>(factor->n)) {
+        m_lastStatus = CHOLMOD_INVALID;
+        return false;
+    }
+    if (factor->minor < factor->n) {
+        m_lastStatus = CHOLMOD_NOT_POSDEF;
+        return false;
+    }
+    cholmod_common* common = f.m_common;
+    silence(*common);
+    // A kept buffer from a solve of another size (made while the store did
+    // not keep its buffers) cannot serve this factor.
+    cholmod_dense* kept = f.m_rhs;
+    if (kept && (kept->nrow != factor->n || kept->ncol != 1)) {
+        kept = nullptr;
+    }
+    cholmod_dense* rhs = kept ? kept : cholmod_zeros(factor->n, 1, CHOLMOD_REAL, common);
+    if (!rhs) {
+        m_lastStatus = common->status;
+        return false;
+    }
+    copyIntoDense(*rhs, b);
+    const bool solved = solveInto(x, factor, rhs, common);
+    m_lastStatus = common->status;
+    if (rhs != kept) {
+        cholmod_free_dense(&rhs, common);
+    }
+    return solved;
+}
+
+bool KRLinearSolver::solve_AX_EQUAL_B(KRArray<float>&, const KRSparseMatrixDyn<float>&, const KRArray<float>&) {
+    return false;
+}

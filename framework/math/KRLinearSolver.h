@@ -1,0 +1,105 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRStringC.h"
+
+template <typename T>
+class KRSparseMatrixDyn;
+template <typename T>
+class KRSparseMatrix;
+class KRCholmodFactorization;
+
+struct cholmod_common_struct;
+struct cholmod_sparse_struct;
+struct cholmod_factor_struct;
+struct cholmod_dense_struct;
+
+// Solves A x = b for a sparse symmetric positive-definite A in double
+// precision by a sparse Cholesky factorisation with CHOLMOD.
+//
+// The matrix is copied once into a CHOLMOD compressed-column matrix: the
+// lines of a column-major or symmetric matrix become columns as they stand,
+// the rows of any other row-major matrix are transposed by counting (except
+// that a compressed matrix copied entry for entry, zero count -1, is always
+// handed over as the compressed columns its arrays form). CHOLMOD
+// reads one triangle of it: the one the matrix stores (triangleKind 1 or 2,
+// taking the storage order into account), the upper one for full storage.
+//
+// Input requirements, checked before CHOLMOD sees anything (a violation
+// answers false with getLastStatus() = -4, CHOLMOD's invalid-input code, and
+// x untouched): a square matrix (nRows = nCols = n, n > 0) with one line per
+// column; b holding exactly n values; within each line, indices strictly
+// increasing and in 0 .. n-1; for a compressed matrix, n + 1 non-decreasing
+// line starts from 0 to the number of indices, as many values as indices.
+// A system with n = 0 answers false and empties x.
+//
+// Without a factorization store each solve starts its own CHOLMOD workspace
+// and releases everything before returning. With a store attached, the
+// store's workspace is used and keeps the factor (and, when it asks, the
+// right-hand-side buffer), so solveAgain can solve further right-hand sides;
+// a failed solve leaves the store without a usable factor.
+//
+// CHOLMOD prints nothing and its error handler does nothing: failures reach
+// the caller only as the result and getLastStatus() (1: not positive
+// definite). The ordering code is stored and not applied: the analysis runs
+// with the ordering defaults that cholmod_start sets.
+//
+// The error text is kept in one process-wide string at the start of every
+// solve: solve from one thread at a time.
+class KRLinearSolver {
+public:
+    KRLinearSolver();
+
+    void setCHOLMODOrdering(int ordering) { m_ordering = ordering; }
+    int getCHOLMODOrdering() const { return m_ordering; }
+    // A text kept for CHOLMOD's error handler, which does nothing with it.
+    void setCHOLMODErrorMsg(const KRStringC& message) { m_errorMsg = message; }
+    const KRStringC& getCHOLMODErrorMsg() const { return m_errorMsg; }
+    // -1 (the default): a compressed matrix is copied entry for entry.
+    // Any other value: the stored entries equal to 0.0 (not NaN) are left out
+    // of a compressed matrix; the value is the caller's count of them. The
+    // dynamic form ignores it.
+    void setNumZeroToRemove(int count) { m_numZeroToRemove = count; }
+    int getNumZeroToRemove() const { return m_numZeroToRemove; }
+    // Attaches a factorization store (null detaches); not owned.
+    void setStoreCholmodFactorizationPtr(KRCholmodFactorization* store) { m_store = store; }
+
+    // CHOLMOD's status after the last solve or solveAgain that ran (0 before
+    // any): 0 success, 1 not positive definite, other positive values
+    // warnings of a solve that still succeeded, negative values errors.
+    int getLastStatus() const { return m_lastStatus; }
+
+    // Solves A x = b. True when a solution was written to x (x then holds n
+    // values). A matrix that is not positive definite answers false with
+    // status 1 and x untouched; a failed CHOLMOD allocation or analysis
+    // answers false with x untouched; a solve that yields no solution
+    // answers false with x emptied.
+    bool solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDyn<double>& a, const KRArray<double>& b);
+    bool solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<double>& a, const KRArray<double>& b);
+
+    // Solves with the factor kept in f. False, with nothing changed, when f
+    // holds no factor; false with status -4 when b does not hold the
+    // factor's size in values; false with status 1 when the kept factor is
+    // of a matrix found not positive definite. Otherwise as the solve's
+    // last step.
+    bool solveAgain(KRArray<double>& x, const KRCholmodFactorization& f, const KRArray<double>& b);
+
+    // Single precision is not solved: always false, x unchanged.
+    bool solve_AX_EQUAL_B(KRArray<float>& x, const KRSparseMatrixDyn<float>& a, const KRArray<float>& b);
+
+private:
+    // Steps shared by both matrix forms: the workspace (the store's, or
+    // `local` started here), then, once the caller has allocated and filled
+    // A (null when the allocation failed), the solve and the clean-up.
+    cholmod_common_struct* beginSolve(cholmod_common_struct& local);
+    bool endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common_struct* common,
+                  cholmod_sparse_struct* a);
+    // Input refused before CHOLMOD: status -4, the store's factor dropped.
+    bool rejectInput(KRArray<double>& x, bool emptySystem);
+
+    int m_ordering = 6;
+    KRStringC m_errorMsg;
+    KRCholmodFactorization* m_store = nullptr;
+    int m_lastStatus = 0;
+    int m_numZeroToRemove = -1;
+};

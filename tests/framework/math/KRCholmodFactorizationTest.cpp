@@ -1,0 +1,154 @@
+#include "KRCholmodFactorization.h"
+
+#include "KRLinearSolver.h"
+#include "KRSparseMatrix.h"
+#include "KRSparseMatrixDyn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A column-major upper triangle of a symmetric matrix given by its dense
+// rows; zero entries are not stored.
+KRSparseMatrixDyn<double> upperOf(const std::vector<std::vector<double>>& a) {
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = static_cast<int>(a.size());
+    m.rowMajor = false;
+    m.symmetric = true;
+    m.triangleKind = 1;
+    m.lines.resize(m.nCols);
+    for (int c = 0; c < m.nCols; ++c) {
+        for (int r = 0; r <= c; ++r) {
+            if (a[r][c] != 0) {
+                m.lines[c].addValue(r, a[r][c]);
+            }
+        }
+    }
+    return m;
+}
+
+const KRSparseMatrixDyn<double> kA = upperOf({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}});
+const KRSparseMatrixDyn<double> kSmall = upperOf({{4, 1}, {1, 3}});
+
+void expectNear(const KRArray<double>& x, const KRArray<double>& y) {
+    ASSERT_EQ(x.size(), y.size());
+    for (long long k = 0; k < x.size(); ++k) {
+        EXPECT_NEAR(x[k], y[k], 1e-12);
+    }
+}
+
+KRArray<double> solvedAlone(const KRSparseMatrixDyn<double>& a, const KRArray<double>& b) {
+    KRLinearSolver solver;
+    KRArray<double> x;
+    EXPECT_TRUE(solver.solveWithCHOLMOD(x, a, b));
+    return x;
+}
+
+}  // namespace
+
+TEST(KRCholmodFactorizationTest, StartAndReleaseTheWorkspace) {
+    KRCholmodFactorization store;
+    EXPECT_TRUE(store.getKeepRightHandSide());
+    EXPECT_FALSE(store.hasWorkspace());
+    EXPECT_FALSE(store.hasFactor());
+    store.releaseMemory();
+    store.start();
+    store.start();
+    EXPECT_TRUE(store.hasWorkspace());
+    store.releaseMemory();
+    EXPECT_FALSE(store.hasWorkspace());
+}
+
+TEST(KRCholmodFactorizationTest, SolveAgainMatchesAFullSolve) {
+    const KRArray<double> b1 = {2, -2, 4};
+    const KRArray<double> b2 = {1, 0, -5};
+    for (bool keep : {true, false}) {
+        KRCholmodFactorization store;
+        store.setKeepRightHandSide(keep);
+        KRLinearSolver solver;
+        solver.setStoreCholmodFactorizationPtr(&store);
+        KRArray<double> x;
+        ASSERT_TRUE(solver.solveWithCHOLMOD(x, kA, b1));
+        expectNear(x, solvedAlone(kA, b1));
+        EXPECT_TRUE(store.hasFactor());
+        EXPECT_EQ(store.hasKeptRightHandSide(), keep);
+
+        KRLinearSolver again;
+        KRArray<double> y;
+        EXPECT_TRUE(again.solveAgain(y, store, b2));
+        expectNear(y, solvedAlone(kA, b2));
+        EXPECT_TRUE(again.solveAgain(y, store, b1));
+        expectNear(y, x);
+    }
+}
+
+TEST(KRCholmodFactorizationTest, EachSolveReplacesTheFactor) {
+    KRCholmodFactorization store;
+    KRLinearSolver solver;
+    solver.setStoreCholmodFactorizationPtr(&store);
+    KRArray<double> x;
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, kA, KRArray<double>{1, 1, 1}));
+    // A later solve that does not keep its buffer leaves the earlier,
+    // larger one with the store; solveAgain must not use it.
+    store.setKeepRightHandSide(false);
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, kSmall, KRArray<double>{1, 2}));
+    KRArray<double> y;
+    EXPECT_TRUE(solver.solveAgain(y, store, KRArray<double>{5, -1}));
+    expectNear(y, solvedAlone(kSmall, KRArray<double>{5, -1}));
+
+    store.releaseMemory();
+    EXPECT_FALSE(store.hasFactor());
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, kA, KRArray<double>{1, 1, 1}));
+    EXPECT_TRUE(store.hasWorkspace());
+    EXPECT_TRUE(solver.solveAgain(y, store, KRArray<double>{2, -2, 4}));
+    expectNear(y, solvedAlone(kA, KRArray<double>{2, -2, 4}));
+}
+
+TEST(KRCholmodFactorizationTest, SolveAgainRefusesWithoutAUsableFactor) {
+    KRLinearSolver solver;
+    KRCholmodFactorization store;
+    KRArray<double> x{9};
+    EXPECT_FALSE(solver.solveAgain(x, store, KRArray<double>{1}));
+    EXPECT_EQ(x, KRArray<double>{9});
+    EXPECT_EQ(solver.getLastStatus(), 0);
+
+    solver.setStoreCholmodFactorizationPtr(&store);
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, kA, KRArray<double>{1, 1, 1}));
+    const KRArray<double> solved = x;
+    EXPECT_FALSE(solver.solveAgain(x, store, KRArray<double>{1, 1}));
+    EXPECT_EQ(solver.getLastStatus(), -4);
+    EXPECT_EQ(x, solved);
+
+    // The factor of a matrix that is not positive definite is not used.
+    EXPECT_FALSE(solver.solveWithCHOLMOD(x, upperOf({{1, 0}, {0, 0}}), KRArray<double>{1, 1}));
+    EXPECT_EQ(solver.getLastStatus(), 1);
+    EXPECT_FALSE(solver.solveAgain(x, store, KRArray<double>{1, 1}));
+    EXPECT_EQ(solver.getLastStatus(), 1);
+    EXPECT_EQ(x, solved);
+
+    // A refused input leaves no factor behind.
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, kA, KRArray<double>{1, 1, 1}));
+    EXPECT_FALSE(solver.solveWithCHOLMOD(x, kA, KRArray<double>{1, 1}));
+    EXPECT_FALSE(store.hasFactor());
+    EXPECT_FALSE(solver.solveAgain(x, store, KRArray<double>{1, 1, 1}));
+}
+
+TEST(KRCholmodFactorizationTest, CompressedSolveUsesTheStoreToo) {
+    KRSparseMatrix<double> a;
+    a.nRows = a.nCols = 2;
+    a.rowMajor = false;
+    a.symmetric = true;
+    a.triangleKind = 1;
+    a.lineStarts = {0, 1, 3};
+    a.indices = {0, 0, 1};
+    a.values = {4, 1, 3};
+    KRCholmodFactorization store;
+    KRLinearSolver solver;
+    solver.setStoreCholmodFactorizationPtr(&store);
+    KRArray<double> x;
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, a, KRArray<double>{1, 2}));
+    expectNear(x, KRArray<double>{1.0 / 11.0, 7.0 / 11.0});
+    KRArray<double> y;
+    EXPECT_TRUE(solver.solveAgain(y, store, KRArray<double>{5, -1}));
+    expectNear(y, solvedAlone(kSmall, KRArray<double>{5, -1}));
+}

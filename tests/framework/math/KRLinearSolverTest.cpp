@@ -1,0 +1,312 @@
+#include "KRLinearSolver.h"
+
+#include "KRSparseMatrix.h"
+#include "KRSparseMatrixDyn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::vector<double>> Dense;
+
+// How a test matrix is stored.
+struct Storage {
+    const char* name;
+    bool rowMajor;
+    bool symmetric;
+    int triangleKind;
+};
+
+bool stored(const Storage& s, int r, int c) {
+    return s.triangleKind == 0 || (s.triangleKind == 1 ? c >= r : c <= r);
+}
+
+// The stored triangle of `a` as a dynamic matrix. With `explicitZeros`,
+// every entry of the stored triangle is a cell, zeros included.
+KRSparseMatrixDyn<double> dynOf(const Dense& a, const Storage& s, bool explicitZeros = false) {
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = static_cast<int>(a.size());
+    m.rowMajor = s.rowMajor;
+    m.symmetric = s.symmetric;
+    m.triangleKind = s.triangleKind;
+    m.lines.resize(m.nRows);
+    for (int r = 0; r < m.nRows; ++r) {
+        for (int c = 0; c < m.nCols; ++c) {
+            if (stored(s, r, c) && (explicitZeros || a[r][c] != 0)) {
+                m.lines[s.rowMajor ? r : c].addValue(s.rowMajor ? c : r, a[r][c]);
+            }
+        }
+    }
+    return m;
+}
+
+// The same lines, compressed in the same storage order.
+KRSparseMatrix<double> compressedOf(const KRSparseMatrixDyn<double>& d) {
+    KRSparseMatrix<double> m;
+    m.nRows = d.nRows;
+    m.nCols = d.nCols;
+    m.rowMajor = d.rowMajor;
+    m.symmetric = d.symmetric;
+    m.triangleKind = d.triangleKind;
+    for (const KRSparseVectorDyn<double>& line : d.lines) {
+        for (const KRIndexAndValueCell<double>& c : line.cells) {
+            m.indices.push_back(c.index);
+            m.values.push_back(c.value);
+        }
+        m.lineStarts.push_back(static_cast<int>(m.indices.size()));
+    }
+    return m;
+}
+
+void expectSolution(const KRArray<double>& x, const std::vector<double>& expected, const std::string& what) {
+    ASSERT_EQ(x.size(), static_cast<long long>(expected.size())) << what;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(x[k], expected[k], 1e-12) << what << " entry " << k;
+    }
+}
+
+// 3 x 3 symmetric positive definite, with the solution of A x = b.
+const Dense kA = {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}};
+const std::vector<double> kX = {1, -2, 3};
+const KRArray<double> kB = {2, -2, 4};
+
+const Storage kStorages[] = {
+    {"column-major full", false, true, 0},
+    {"column-major upper", false, true, 1},
+    {"column-major lower", false, true, 2},
+    {"row-major symmetric full", true, true, 0},
+    {"row-major symmetric upper", true, true, 1},
+    {"row-major symmetric lower", true, true, 2},
+    {"row-major full", true, false, 0},
+    {"row-major upper", true, false, 1},
+};
+
+const Storage kColumnUpper = {"column-major upper", false, true, 1};
+
+}  // namespace
+
+TEST(KRLinearSolverTest, NewSolverDefaults) {
+    const KRLinearSolver solver;
+    EXPECT_EQ(solver.getCHOLMODOrdering(), 6);
+    EXPECT_EQ(solver.getNumZeroToRemove(), -1);
+    EXPECT_TRUE(solver.getCHOLMODErrorMsg().empty());
+    EXPECT_EQ(solver.getLastStatus(), 0);
+}
+
+TEST(KRLinearSolverTest, SolvesEveryStorageOfBothMatrixForms) {
+    for (const Storage& s : kStorages) {
+        const KRSparseMatrixDyn<double> dyn = dynOf(kA, s);
+        KRLinearSolver solver;
+        KRArray<double> x;
+        EXPECT_TRUE(solver.solveWithCHOLMOD(x, dyn, kB)) << s.name;
+        expectSolution(x, kX, std::string("dynamic ") + s.name);
+        EXPECT_EQ(solver.getLastStatus(), 0);
+
+        KRArray<double> y{5};
+        EXPECT_TRUE(solver.solveWithCHOLMOD(y, compressedOf(dyn), kB)) << s.name;
+        expectSolution(y, kX, std::string("compressed ") + s.name);
+
+        // Explicit zeros left out of the copy give the same solution.
+        const KRSparseMatrix<double> withZeros = compressedOf(dynOf(kA, s, true));
+        ASSERT_GT(withZeros.entryCount(), compressedOf(dyn).entryCount()) << s.name;
+        solver.setNumZeroToRemove(static_cast<int>(withZeros.entryCount() - compressedOf(dyn).entryCount()));
+        KRArray<double> z;
+        EXPECT_TRUE(solver.solveWithCHOLMOD(z, withZeros, kB)) << s.name;
+        expectSolution(z, kX, std::string("zeros removed ") + s.name);
+    }
+}
+
+TEST(KRLinearSolverTest, SolvesAGridLaplacianToASmallResidual) {
+    // 0.1 I plus the Laplacian of a 20 x 20 grid: large enough for CHOLMOD's
+    // supernodal factorisation.
+    const int side = 20;
+    const int n = side * side;
+    KRSparseMatrixDyn<double> full;
+    full.nRows = full.nCols = n;
+    full.lines.resize(n);
+    for (int r = 0; r < n; ++r) {
+        const int gx = r % side;
+        const int gy = r / side;
+        const int neighbours[] = {gx > 0 ? r - 1 : -1, gx + 1 < side ? r + 1 : -1, gy > 0 ? r - side : -1,
+                                  gy + 1 < side ? r + side : -1};
+        double degree = 0;
+        for (int q : neighbours) {
+            if (q >= 0) {
+                full.lines[r].addValue(q, -1.0);
+                degree += 1;
+            }
+        }
+        full.lines[r].addValue(r, degree + 0.1);
+    }
+    KRArray<double> b(n);
+    for (int k = 0; k < n; ++k) {
+        b[k] = std::sin(0.37 * k) + 0.5;
+    }
+    KRSparseMatrixDyn<double> upper = full;
+    upper.symmetric = true;
+    upper.triangleKind = 1;
+    for (int r = 0; r < n; ++r) {
+        KRSparseVectorDyn<double>& line = upper.lines[r];
+        const auto fromDiagonal = [r](const KRIndexAndValueCell<double>& c) { return c.index >= r; };
+        line.cells.erase(line.cells.begin(), std::find_if(line.cells.begin(), line.cells.end(), fromDiagonal));
+    }
+    for (const KRSparseMatrixDyn<double>* a : {&full, &upper}) {
+        KRLinearSolver solver;
+        KRArray<double> x;
+        ASSERT_TRUE(solver.solveWithCHOLMOD(x, *a, b));
+        KRArray<double> ax;
+        full.multVec(ax, x);
+        ASSERT_EQ(ax.size(), n);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(ax[k], b[k], 1e-10);
+        }
+    }
+}
+
+TEST(KRLinearSolverTest, SolvesTheTwoByTwoSystemFromItsUpperTriangle) {
+    const Dense a = {{4, 1}, {1, 3}};
+    const KRArray<double> b = {1, 2};
+    for (const Storage& s : {kColumnUpper, Storage{"row-major symmetric upper", true, true, 1}}) {
+        KRLinearSolver solver;
+        KRArray<double> x;
+        EXPECT_TRUE(solver.solveWithCHOLMOD(x, dynOf(a, s), b));
+        expectSolution(x, {1.0 / 11.0, 7.0 / 11.0}, s.name);
+    }
+}
+
+TEST(KRLinearSolverTest, ZeroCountAboveTheActualZerosStillSolves) {
+    // The count is the caller's; a count larger than the zeros present must
+    // not make the copy write past the entries it allocated.
+    const KRSparseMatrix<double> withZeros = compressedOf(dynOf(kA, kColumnUpper, true));
+    for (int count : {0, 1, 50}) {
+        KRLinearSolver solver;
+        solver.setNumZeroToRemove(count);
+        KRArray<double> x;
+        EXPECT_TRUE(solver.solveWithCHOLMOD(x, withZeros, kB));
+        expectSolution(x, kX, "count " + std::to_string(count));
+    }
+}
+
+TEST(KRLinearSolverTest, NotPositiveDefiniteGivesStatusOneQuietlyAndKeepsTheOutput) {
+    // Zero pivots. (Small systems get CHOLMOD's simplicial LDL' by default,
+    // which factors indefinite matrices without complaint.)
+    const Dense cases[] = {
+        {{1, 0}, {0, 0}},  // last column empty
+        {{1, 1}, {1, 1}},
+        {{2, 0, 0}, {0, 0, 0}, {0, 0, 5}},
+    };
+    for (const Dense& a : cases) {
+        const KRSparseMatrixDyn<double> dyn = dynOf(a, kColumnUpper);
+        const KRArray<double> b(static_cast<long long>(a.size()), 1.0);
+        KRLinearSolver solver;
+        KRArray<double> x{42};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(solver.solveWithCHOLMOD(x, dyn, b));
+        const int dynStatus = solver.getLastStatus();
+        EXPECT_FALSE(solver.solveWithCHOLMOD(x, compressedOf(dyn), b));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dynStatus, 1);
+        EXPECT_EQ(solver.getLastStatus(), 1);
+        EXPECT_EQ(x, KRArray<double>{42});
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+    }
+}
+
+TEST(KRLinearSolverTest, EmptySystemFailsWithAnEmptyOutput) {
+    KRLinearSolver solver;
+    KRArray<double> x{1, 2};
+    EXPECT_FALSE(solver.solveWithCHOLMOD(x, KRSparseMatrixDyn<double>(), KRArray<double>()));
+    EXPECT_TRUE(x.empty());
+    x = {1, 2};
+    EXPECT_FALSE(solver.solveWithCHOLMOD(x, KRSparseMatrix<double>(), KRArray<double>()));
+    EXPECT_TRUE(x.empty());
+    EXPECT_NE(solver.getLastStatus(), 1);
+}
+
+TEST(KRLinearSolverTest, BadDynamicMatricesAreRefused) {
+    const KRSparseMatrixDyn<double> good = dynOf(kA, kColumnUpper);
+    struct Case {
+        const char* name;
+        std::function<void(KRSparseMatrixDyn<double>&, KRArray<double>&)> spoil;
+    };
+    const Case cases[] = {
+        {"short b", [](KRSparseMatrixDyn<double>&, KRArray<double>& b) { b.pop_back(); }},
+        {"long b", [](KRSparseMatrixDyn<double>&, KRArray<double>& b) { b.push_back(1); }},
+        {"not square", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.nRows = 4; }},
+        {"missing line", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.lines.pop_back(); }},
+        {"extra line", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.lines.push_new(); }},
+        {"index too large", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.lines[2].cells[1].index = 3; }},
+        {"negative index", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.lines[1].cells[0].index = -1; }},
+        {"unsorted line",
+         [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { std::swap(m.lines[1].cells[0], m.lines[1].cells[1]); }},
+        {"repeated index", [](KRSparseMatrixDyn<double>& m, KRArray<double>&) { m.lines[1].cells[0].index = 1; }},
+    };
+    for (const Case& c : cases) {
+        KRSparseMatrixDyn<double> m = good;
+        KRArray<double> b = kB;
+        c.spoil(m, b);
+        KRLinearSolver solver;
+        KRArray<double> x{7};
+        EXPECT_FALSE(solver.solveWithCHOLMOD(x, m, b)) << c.name;
+        EXPECT_EQ(solver.getLastStatus(), -4) << c.name;
+        EXPECT_EQ(x, KRArray<double>{7}) << c.name;
+    }
+}
+
+TEST(KRLinearSolverTest, BadCompressedMatricesAreRefused) {
+    const KRSparseMatrix<double> good = compressedOf(dynOf(kA, kColumnUpper));
+    ASSERT_EQ(good.lineStarts, (KRArray<int>{0, 1, 3, 5}));
+    struct Case {
+        const char* name;
+        std::function<void(KRSparseMatrix<double>&, KRArray<double>&)> spoil;
+    };
+    const Case cases[] = {
+        {"short b", [](KRSparseMatrix<double>&, KRArray<double>& b) { b.pop_back(); }},
+        {"not square", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.nRows = 2; }},
+        {"missing line start", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts.pop_back(); }},
+        {"no line starts", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts.clear(); }},
+        {"first start not 0", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts[0] = 1; }},
+        {"decreasing starts", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts[1] = 4; }},
+        {"last start past the entries", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts[3] = 9; }},
+        {"entries past the last start", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.lineStarts[3] = 4; }},
+        {"fewer values", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.values.pop_back(); }},
+        {"index too large", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.indices[4] = 3; }},
+        {"huge index", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.indices[0] = 1 << 30; }},
+        {"negative index", [](KRSparseMatrix<double>& m, KRArray<double>&) { m.indices[1] = -2; }},
+        {"unsorted line", [](KRSparseMatrix<double>& m, KRArray<double>&) { std::swap(m.indices[1], m.indices[2]); }},
+    };
+    for (const Case& c : cases) {
+        for (int zeros : {-1, 0}) {
+            KRSparseMatrix<double> m = good;
+            KRArray<double> b = kB;
+            c.spoil(m, b);
+            KRLinearSolver solver;
+            solver.setNumZeroToRemove(zeros);
+            KRArray<double> x{7};
+            EXPECT_FALSE(solver.solveWithCHOLMOD(x, m, b)) << c.name;
+            EXPECT_EQ(solver.getLastStatus(), -4) << c.name;
+            EXPECT_EQ(x, KRArray<double>{7}) << c.name;
+        }
+    }
+}
+
+TEST(KRLinearSolverTest, SinglePrecisionIsNotSolved) {
+    KRSparseMatrixDyn<float> a;
+    a.nRows = a.nCols = 1;
+    a.lines.resize(1);
+    a.lines[0].addValue(0, 2.0f);
+    KRArray<float> x{3.0f};
+    KRLinearSolver solver;
+    EXPECT_FALSE(solver.solve_AX_EQUAL_B(x, a, KRArray<float>{1.0f}));
+    EXPECT_EQ(x, KRArray<float>{3.0f});
+}
