@@ -1,0 +1,233 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRNativeObjectContainer.h"
+#include "KROnAppInitStepEvent.h"
+#include "KRStringC.h"
+#include "KRStringW.h"
+#include "KRTyped.h"
+
+#include <cstdint>
+#include <memory>
+
+class KRApplication_NO;
+class KRCommand;
+class KREvent;
+class KRExecuteCommandEvent;
+class KRNativeObject;
+class KRNetworkReply;
+class KRNetworkRequest;
+class KRParam;
+
+// The process-wide application object: the application id, the command-line
+// arguments, the folders the program works with, the main thread, a document
+// lock counter and the registry of functions run around the framework's
+// initialisation steps.
+//
+// Constructing an application makes it the current one (s_app) and records
+// the constructing thread as the main thread. Destroying the current
+// application leaves no current one; destroying another one (an older
+// application, or a copy) leaves the current one in place.
+//
+// This build has no user interface: the operations that would ask a window
+// system, a browser or the platform's process information answer fixed
+// values, as each one says. Nothing here reports a failure, except the data
+// folder lookup, which answers an empty path when there is no home folder.
+class KRApplication : public virtual KRTyped, public virtual KRNativeObjectContainer {
+    KR_TYPED_DECLARE();
+
+public:
+    // Every member empty or zero; becomes the current application and records
+    // the calling thread as the main thread.
+    KRApplication();
+    // A member-wise copy that leaves the current application as it is. The
+    // copy holds no native peer and no owned timer: both belong to the
+    // original alone.
+    KRApplication(const KRApplication& other);
+    KRApplication& operator=(const KRApplication&) = delete;
+    // Deletes the owned timer, stops being the current application when it
+    // is, then the container part deletes the native peer.
+    ~KRApplication() override;
+
+    // The application being run; null when there is none.
+    static KRApplication* s_app;
+
+    // ---- Hooks and overridable answers ----
+
+    // Called for every initialisation step signalled; empty here.
+    virtual void onAppInitStep(KROnAppInitStepEvent& event);
+    // Called when the application quits; the framework's managers add the
+    // saving of the preferences here once they exist.
+    virtual void onQuit();
+    // The native peer held by the container part (null before one is taken).
+    KRNativeObject* getNativeObject() override;
+    // The parameter with that id among the application's parameters; the
+    // object index is not used. Null: no parameter manager exists yet.
+    virtual KRParam* getObjectParam(unsigned int objectIndex, const KRStringC& id);
+    // Empty hooks around an undo and a redo.
+    virtual void signalBeforeUndo();
+    virtual void signalUndo();
+    virtual void signalBeforeRedo();
+    virtual void signalRedo();
+    // Brings the application back to its state after start-up (the undo
+    // history is cleared once an undo manager exists).
+    virtual void reinitApplication();
+    // The document lock is a counter: locked while more locks than unlocks
+    // were made. An unlock without a matching lock is ignored, so that it
+    // cannot cancel a later lock.
+    virtual void lockDocument();
+    virtual void unlockDocument();
+    virtual bool documentIsLocked();
+    virtual int getProductMajorVersion();  // 1
+    virtual int getProductMinorVersion();  // 0
+    virtual int getBetaNumber();           // -1: not a beta
+    // No HTTP service in this build: does nothing, false.
+    virtual bool doHttpRequest(KRNetworkReply* reply, KRNetworkRequest& request);
+
+    // ---- Arguments and identity ----
+
+    // Copies the first argc arguments, each decoded from UTF-8 into the
+    // application's own wide strings (a null entry gives an empty string),
+    // replacing the previous ones. The caller's argv is not kept. A negative
+    // argc or a null argv gives no arguments.
+    void setAppArgs(int argc, char** argv);
+    // The argument count of the last setAppArgs (0 before any).
+    int getAppArgc() const { return m_argc; }
+    // The arguments: those of setAppArgs, followed by those split from the
+    // command line of setCmdLine.
+    const KRArray<KRStringW>& getAppArgs() const { return m_args; }
+    // Stores the command line and appends its arguments (split at the spaces
+    // outside double quotes) to the argument array.
+    void setCmdLine(const KRStringW& cmdLine);
+    const KRStringW& getCmdLine() const { return m_cmdLine; }
+
+    // Stored only: nothing in the framework reacts to the switch.
+    void setBackgroundMode(bool on) { m_backgroundMode = on; }
+    bool getBackgroundMode() const { return m_backgroundMode; }
+    // The application id, a four-character code (see krFourCharCode).
+    void setAppInternalId(std::uint32_t id) { m_appInternalId = id; }
+    std::uint32_t getAppInternalId() const { return m_appInternalId; }
+    void setSingleInstanceAppId(const KRStringW& id) { m_singleInstanceAppId = id; }
+    const KRStringW& getSingleInstanceAppId() const { return m_singleInstanceAppId; }
+    // No instance registry in this build: does nothing.
+    void declareAppInstance() {}
+    // Always false: no other instance can be seen.
+    bool appIsAlreadyInstanciated() const { return false; }
+
+    // True on the thread that constructed the last application or last
+    // called storeMainThreadId; false everywhere before either happened.
+    static bool isInMainThread();
+    static void storeMainThreadId();
+
+    // Mark the application as asked to quit; there is no event loop to leave.
+    void quit(bool force);
+    void exit(int code, bool force);
+    bool isQuitRequested() const { return m_quitRequested; }
+
+    // An object the application owns and deletes with itself (a timer in the
+    // builds that have one; none is made here). A different one held before
+    // is deleted.
+    void setOwnedTimer(KRTyped* timer);
+    KRTyped* getOwnedTimer() const { return m_ownedTimer.get(); }
+
+    // ---- Static initialisation registry ----
+
+    // Registers fn to run at the given moment of the given step; a null
+    // function is not registered.
+    static void addStaticInitFunc(void (*fn)(), _KRAppInitStep step, _KRAppInitStep_When when);
+    // Runs, in registration order, every registered function of that step and
+    // moment. A function registered while they run, for the same step and
+    // moment, runs in the same pass.
+    static void executeStaticInitFuncs(_KRAppInitStep step, _KRAppInitStep_When when);
+    // Hands the step to onAppInitStep.
+    void signalAppInitStep(KROnAppInitStepEvent& event);
+
+    // ---- Folders (set by the application's owner, empty until then) ----
+
+    // The application folder is also the resource folder.
+    const KRStringW& getAppFolder() const { return m_appFolder; }
+    const KRStringW& getResourceFolder() const { return m_appFolder; }
+    void setAppFolder(const KRStringW& folder) { m_appFolder = folder; }
+    const KRStringW& getStartupFolder() const { return m_startupFolder; }
+    void setStartupFolder(const KRStringW& folder) { m_startupFolder = folder; }
+    const KRStringW& getNorvaleLocalDataFolder() const { return m_norvaleLocalDataFolder; }
+    void setNorvaleLocalDataFolder(const KRStringW& folder) { m_norvaleLocalDataFolder = folder; }
+    const KRStringW& getNorvaleSharedDataFolder() const { return m_norvaleSharedDataFolder; }
+    void setNorvaleSharedDataFolder(const KRStringW& folder) { m_norvaleSharedDataFolder = folder; }
+    // Where the preference files are looked up.
+    const KRStringW& getLocalAppDatasFolder() const { return m_localAppDatasFolder; }
+    void setLocalAppDatasFolder(const KRStringW& folder) { m_localAppDatasFolder = folder; }
+    const KRStringW& getRoamingAppDatasFolder() const { return m_roamingAppDatasFolder; }
+    void setRoamingAppDatasFolder(const KRStringW& folder) { m_roamingAppDatasFolder = folder; }
+    const KRStringW& getSharedAppDatasFolder() const { return m_sharedAppDatasFolder; }
+    void setSharedAppDatasFolder(const KRStringW& folder) { m_sharedAppDatasFolder = folder; }
+    const KRStringW& getAutoSaveFolder() const { return m_autoSaveFolder; }
+    void setAutoSaveFolder(const KRStringW& folder) { m_autoSaveFolder = folder; }
+    const KRStringW& getTempFilesFolder() const { return m_tempFilesFolder; }
+    void setTempFilesFolder(const KRStringW& folder) { m_tempFilesFolder = folder; }
+
+    // The user's data folder: the home folder joined with ".local/share".
+    // The home folder is "HOME", or, when that is unset or empty, the home
+    // of the user's account entry. Empty when neither gives one, so that a
+    // caller never builds its folders under the file system's root.
+    static KRStringW __getLocalAppDataFolder();
+    // The same folder as __getLocalAppDataFolder.
+    static KRStringW __getSharedAppDataFolder();
+    // Empty: there is no roaming folder on this platform.
+    static KRStringW __getRoamingAppDataFolder();
+
+    // ---- Fixed answers of a build without a user interface ----
+
+    static KRStringW getApplicationDirPath() { return KRStringW(); }
+    static KRStringW getApplicationFilePath() { return KRStringW(); }
+    static KRStringW getApplicationName() { return KRStringW(); }
+    static int getApplicationPid() { return 0; }
+    // No modifier and no mouse button held: the empty flag word.
+    static int getKeyboardModifiers() { return 0; }
+    static int getMouseButtonStates() { return 0; }
+    static void beep() {}
+    // Opens nothing; true.
+    static bool openUrl(const KRStringW& url, bool encode);
+    static KRStringC encodeUrl(const KRStringW& url);
+    static KRStringW decodeUrl(const KRStringC& url);
+    // Image plug-ins cannot be loaded here: each asks genericNeedPluginLoaded
+    // with its plug-in's name while its flag is false, and answers false.
+    static bool needJpegPluginLoaded();
+    static bool needTiffPluginLoaded();
+    static bool needGifPluginLoaded();
+    // Loads nothing, leaves the flag as it is; false.
+    static bool genericNeedPluginLoaded(const KRStringW& pluginName, bool& loadedFlag);
+    // The native peer as the application's peer; null when there is none or
+    // it is of another class.
+    KRApplication_NO* getNativeObject2();
+    // The fixed build date "Jan  8 2021" (two blanks before the day).
+    static KRStringC getBuildDateStr();
+    // Redraw hooks: nothing to redraw here.
+    void _redrawViews() {}
+    void _redrawViews(KREvent&) {}
+    void _redrawViews(const KRCommand*, KRExecuteCommandEvent&) {}
+
+private:
+    KRStringW m_appFolder;
+    KRStringW m_startupFolder;
+    KRStringW m_norvaleLocalDataFolder;
+    KRStringW m_norvaleSharedDataFolder;
+    KRStringW m_localAppDatasFolder;
+    KRStringW m_roamingAppDatasFolder;
+    KRStringW m_sharedAppDatasFolder;
+    KRStringW m_autoSaveFolder;
+    KRStringW m_tempFilesFolder;
+    KRStringW m_cmdLine;
+    int m_argc = 0;
+    KRArray<KRStringW> m_args;
+    bool m_backgroundMode = false;
+    KRStringW m_singleInstanceAppId;
+    std::uint32_t m_appInternalId = 0;
+    bool m_quitRequested = false;
+    std::unique_ptr<KRTyped> m_ownedTimer;
+    int m_documentLockCount = 0;
+};
+
+// The beta log is not opened in this build: both do nothing.
+void initBetaLogFile(const KRStringC& path);
+void initBetaLogFile(const KRStringW& path);

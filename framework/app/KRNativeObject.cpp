@@ -1,0 +1,3 @@
+#include "KRNativeObject.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRNativeObject, KRTyped);

@@ -1,0 +1,3 @@
+#include "KROnAppInitStepEvent.h"
+
+KR_TYPED_DEFINE(KROnAppInitStepEvent, KREvent);

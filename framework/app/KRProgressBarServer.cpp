@@ -1,0 +1,3 @@
+#include "KRProgressBarServer.h"
+
+KRProgressBar KRProgressBarServer::m_curPBar;
