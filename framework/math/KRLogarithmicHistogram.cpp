@@ -1,0 +1,153 @@
+#include "KRLogarithmicHistogram.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Values the histogram cannot count: negative, NaN or infinite.
+bool isCountable(double v) {
+    return v >= 0.0 && std::isfinite(v);
+}
+
+int sumCounters(const KRArray<int>& counters, long long first, long long last) {
+    int sum = 0;
+    for (long long k = first; k <= last; ++k) {
+        sum += counters[k];
+    }
+    return sum;
+}
+
+}  // namespace
+
+void KRLogarithmicHistogram::resetFields() {
+    m_topPower = 0;
+    m_minPower = -20;
+    m_maxPower = 20;
+    m_total = 0.0;
+    m_count = 0;
+    m_maxValue = 0.0;
+    m_minValue = 1e100;
+}
+
+void KRLogarithmicHistogram::clear() {
+    m_counters.clear();
+    resetFields();
+}
+
+void KRLogarithmicHistogram::destroy() {
+    KRArray<int>().swap(m_counters);
+    resetFields();
+}
+
+void KRLogarithmicHistogram::setHistoMinMaxPower(int minPower, int maxPower) {
+    m_minPower = minPower;
+    m_maxPower = maxPower;
+}
+
+int KRLogarithmicHistogram::powerOf(double v) const {
+    int p = -101;
+    if (std::isinf(v) && v > 0.0) {
+        // log10 would give no integer part to take.
+        p = m_maxPower;
+    } else if (v >= 1.0) {
+        p = static_cast<int>(std::log10(v));
+    } else if (v > 0.0) {
+        p = static_cast<int>(std::log10(v)) - 1;
+    }
+    // Applied in this order, a reversed range gives the maximum power.
+    if (p < m_minPower) {
+        p = m_minPower;
+    }
+    if (p > m_maxPower) {
+        p = m_maxPower;
+    }
+    return p;
+}
+
+void KRLogarithmicHistogram::addValue(double v) {
+    if (!isCountable(v)) {
+        return;
+    }
+    ++m_count;
+    if (v < m_minValue) {
+        m_minValue = v;
+    }
+    if (v > m_maxValue) {
+        m_maxValue = v;
+    }
+    m_total += v;
+
+    const int p = powerOf(v);
+    const long long d = static_cast<long long>(m_topPower) - p;
+    const long long size = m_counters.size();
+    if (d >= 0 && d < size) {
+        ++m_counters[d];
+    } else if (d >= size) {
+        m_counters.resize(d + 1, 0);
+        m_counters[d] = 1;
+    } else {
+        KRArray<int> grown(size - d, 0);
+        for (long long k = 0; k < size; ++k) {
+            grown[k - d] = m_counters[k];
+        }
+        grown[0] = 1;
+        m_counters.swap(grown);
+        m_topPower = p;
+    }
+}
+
+void KRLogarithmicHistogram::removeValue(double v) {
+    if (!isCountable(v)) {
+        return;
+    }
+    const long long k = static_cast<long long>(m_topPower) - powerOf(v);
+    if (k < 0 || k >= m_counters.size() || m_counters[k] <= 0) {
+        return;
+    }
+    --m_counters[k];
+    --m_count;
+    m_total -= v;
+}
+
+int KRLogarithmicHistogram::getCounter(int power) const {
+    const long long k = static_cast<long long>(m_topPower) - power;
+    if (k < 0 || k >= m_counters.size()) {
+        return -1;
+    }
+    return m_counters[k];
+}
+
+double KRLogarithmicHistogram::getMeanValue() const {
+    return m_count == 0 ? 0.0 : m_total / m_count;
+}
+
+int KRLogarithmicHistogram::getNumEqualOrSmaller(int power) const {
+    const long long k = static_cast<long long>(m_topPower) - power;
+    return sumCounters(m_counters, std::max(k, 0LL), m_counters.size() - 1);
+}
+
+int KRLogarithmicHistogram::getNumEqualOrGreater(int power) const {
+    const long long k = static_cast<long long>(m_topPower) - power;
+    if (k < 0) {
+        return 0;
+    }
+    return sumCounters(m_counters, 0, std::min(k, m_counters.size() - 1));
+}
+
+void KRLogarithmicHistogram::clean(int index) {
+    long long leading = 0;
+    while (leading < m_counters.size() && m_counters[leading] == 0) {
+        ++leading;
+    }
+    if (leading < m_counters.size()) {
+        m_counters.erase(m_counters.begin(), m_counters.begin() + leading);
+        m_topPower -= static_cast<int>(leading);
+    }
+    if (index < 0 || index >= m_counters.size()) {
+        return;
+    }
+    // The tail joins counter index: its values keep being counted.
+    m_counters[index] += sumCounters(m_counters, index + 1, m_counters.size() - 1);
+    m_counters.resize(index + 1);
+}
