@@ -50,14 +50,17 @@ public:
     void swap(KRCountedPtr& other) noexcept { std::swap(m_ptr, other.m_ptr); }
 
 private:
+    // The count is bookkeeping of the holders, not part of the object's
+    // value, so a pointer to a const object may change it.
+    static KRCounted* counted(T* p) { return const_cast<KRCounted*>(static_cast<const KRCounted*>(p)); }
     static void acquire(T* p) {
         if (p) {
-            static_cast<KRCounted*>(p)->addRef();
+            counted(p)->addRef();
         }
     }
     static void release(T* p) {
         if (p) {
-            static_cast<KRCounted*>(p)->releaseRef();
+            counted(p)->releaseRef();
         }
     }
 

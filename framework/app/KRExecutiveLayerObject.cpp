@@ -1,0 +1,58 @@
+#include "KRExecutiveLayerObject.h"
+
+#include "KRResourceServer.h"
+#include "KRStringServer.h"
+#include "KRTextResource.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRExecutiveLayerObject, KRTyped);
+
+namespace {
+
+KRStringC helpId(const KRStringC& baseId) {
+    return KRStringC(baseId + "-hlp");
+}
+
+}  // namespace
+
+KRExecutiveLayerObject::~KRExecutiveLayerObject() = default;
+
+const KRTextResource* KRExecutiveLayerObject::getTextRscEloI() const {
+    return nullptr;
+}
+
+const KRImageResource* KRExecutiveLayerObject::getImgRscEloI() const {
+    return nullptr;
+}
+
+void KRExecutiveLayerObject::autoSetHelpRscFromId() {
+    tryAutoSetHelpRscWithThisId(m_id);
+}
+
+const KRTextResource* KRExecutiveLayerObject::getHelpTextRsc() const {
+    return m_helpTextRsc.get();
+}
+
+void KRExecutiveLayerObject::setHelpTextRsc(const KRTextResource* rsc) {
+    // Holding a reference changes only the count, never the text.
+    m_helpTextRsc = const_cast<KRTextResource*>(rsc);
+}
+
+bool KRExecutiveLayerObject::tryAutoSetHelpRscWithThisId(const KRStringC& baseId) {
+    if (m_helpTextRsc) {
+        return false;
+    }
+    KRTextResource* found = KRResourceServer::findTextRsc(helpId(baseId));
+    if (found == nullptr) {
+        return false;
+    }
+    m_helpTextRsc = found;
+    return true;
+}
+
+void KRExecutiveLayerObject::tempSetHelpFromCode(KRStringC text) {
+    const KRTextResource* label = getTextRscEloI();
+    const KRStringC& baseId = label != nullptr ? label->getId() : m_id;
+    KRTextResource* help = KRResourceServer::createRscAndAddInUndefinedTextResourceCSVFile(
+        helpId(baseId), KRStringServer::fromNonUnicode(text));
+    m_helpTextRsc = help;
+}

@@ -1,0 +1,3 @@
+#include "KRImageResource.h"
+
+KRImageResource::~KRImageResource() = default;
