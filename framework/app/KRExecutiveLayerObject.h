@@ -3,10 +3,10 @@
 #include "KRCounted.h"
 #include "KRCountedPtr.h"
 #include "KRStringC.h"
+#include "KRTextResource.h"
 #include "KRTyped.h"
 
 class KRImageResource;
-class KRTextResource;
 
 // Common base of the objects that users, scripts and hot keys reach by id:
 // parameters and commands. It gives them an id, a reference count, an
