@@ -1,0 +1,9 @@
+#include "KRBoolValueChangedEvent.h"
+
+#include "KRBoolParam.h"
+
+KR_TYPED_DEFINE(KRBoolValueChangedEvent, KRParamValueChangedEvent);
+
+KRBoolValueChangedEvent::KRBoolValueChangedEvent(KRBoolParam* param) : KRParamValueChangedEvent(param) {}
+
+KRBoolValueChangedEvent::~KRBoolValueChangedEvent() = default;

@@ -1,0 +1,14 @@
+#include "KRFloatParamEvents.h"
+
+#include "KRFloatParam.h"
+
+KR_TYPED_DEFINE(KRFloatValueChangedEvent, KRParamValueChangedEvent);
+KR_TYPED_DEFINE(KRFloatMinMaxChangedEvent, KRParamMinMaxChangedEvent);
+
+KRFloatValueChangedEvent::KRFloatValueChangedEvent(KRFloatParam* param) : KRParamValueChangedEvent(param) {}
+
+KRFloatValueChangedEvent::~KRFloatValueChangedEvent() = default;
+
+KRFloatMinMaxChangedEvent::KRFloatMinMaxChangedEvent(KRFloatParam* param) : KRParamMinMaxChangedEvent(param) {}
+
+KRFloatMinMaxChangedEvent::~KRFloatMinMaxChangedEvent() = default;

@@ -1,0 +1,5 @@
+#include "KRParamMinMaxChangedEvent.h"
+
+KR_TYPED_DEFINE(KRParamMinMaxChangedEvent, KREvent);
+
+KRParamMinMaxChangedEvent::~KRParamMinMaxChangedEvent() = default;

@@ -1,0 +1,490 @@
+#include "KRParamPool.h"
+
+#include "KRBoolParam.h"
+#include "KRColor4Param.h"
+#include "KRColorParam.h"
+#include "KREnumParam.h"
+#include "KRFloatParam.h"
+#include "KRIntParam.h"
+#include "KRParamListener.h"
+#include "KRParamRemovedFromPoolEvent.h"
+#include "KRParamServer.h"
+#include "KRResourceServer.h"
+#include "KRStringCParam.h"
+#include "KRStringParam.h"
+#include "KRVec3fParam.h"
+
+KRParamPool::KRParamPool() = default;
+
+KRParamPool::~KRParamPool() {
+    removeAllParams();
+    // Handlers of the removal events may have added parameters: the array
+    // releases them as it goes.
+    m_params.clear();
+}
+
+bool KRParamPool::reserve(int n) {
+    if (n < 0) {
+        return false;
+    }
+    m_params.reserve(n);
+    return true;
+}
+
+long long KRParamPool::findIndex(const KRStringC& id) const {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        // std::string equality compares the lengths before any byte.
+        if (m_params[i]->getId() == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+long long KRParamPool::findIndex(const KRParam* param) const {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        if (m_params[i].get() == param) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+KRParam* KRParamPool::findParam(const KRStringC& id) const {
+    const long long i = findIndex(id);
+    return i < 0 ? nullptr : m_params[i].get();
+}
+
+KRParam* KRParamPool::getNextParam(int& index) const {
+    if (index < 0 || index >= m_params.size()) {
+        return nullptr;
+    }
+    return m_params[index++].get();
+}
+
+bool KRParamPool::getParamValueAsBool(const KRStringC& id, bool defaultValue) const {
+    const KRParam* param = findParam(id);
+    bool value = defaultValue;
+    return param != nullptr && param->getValueAsBool(value) ? value : defaultValue;
+}
+
+int KRParamPool::getParamValueAsInt(const KRStringC& id, int defaultValue) const {
+    const KRParam* param = findParam(id);
+    int value = defaultValue;
+    return param != nullptr && param->getValueAsInt(value) ? value : defaultValue;
+}
+
+float KRParamPool::getParamValueAsFloat(const KRStringC& id, float defaultValue) const {
+    const KRParam* param = findParam(id);
+    float value = defaultValue;
+    return param != nullptr && param->getValueAsFloat(value) ? value : defaultValue;
+}
+
+KRStringC KRParamPool::getParamValueAsStringC(const KRStringC& id, const KRStringC& defaultValue) const {
+    const KRParam* param = findParam(id);
+    KRStringC value;
+    return param != nullptr && param->getValueAsStringC(value) ? value : defaultValue;
+}
+
+KRStringW KRParamPool::getParamValueAsStringW(const KRStringC& id, const KRStringW& defaultValue) const {
+    const KRParam* param = findParam(id);
+    KRStringW value;
+    return param != nullptr && param->getValueAsStringW(value) ? value : defaultValue;
+}
+
+void KRParamPool::addParam(KRParam* param) {
+    if (param != nullptr) {
+        m_params.push_back(KRCountedPtr<KRParam>(param));
+    }
+}
+
+void KRParamPool::removeParam(KRParam* param) {
+    if (param == nullptr) {
+        return;
+    }
+    // Held until the end: the event's handlers and the erase must not destroy
+    // the parameter under our feet.
+    const KRCountedPtr<KRParam> hold(param);
+    if (findIndex(param) < 0) {
+        return;
+    }
+    KRParamRemovedFromPoolEvent event(param, this);
+    param->fireRemovedFromPoolEvent(event);
+    // Handlers may have changed the pool: look the entry up again.
+    const long long i = findIndex(param);
+    if (i >= 0) {
+        m_params.erase(m_params.begin() + i);
+    }
+}
+
+void KRParamPool::removeParam(const KRStringC& id) {
+    removeParam(findParam(id));
+}
+
+void KRParamPool::removeAllParams() {
+    for (long long i = m_params.size() - 1; i >= 0; --i) {
+        if (i >= m_params.size()) {
+            // Handlers removed entries: the indexes beyond the end are gone.
+            continue;
+        }
+        const KRCountedPtr<KRParam> hold(m_params[i]);
+        KRParamRemovedFromPoolEvent event(hold.get(), this);
+        hold->fireRemovedFromPoolEvent(event);
+        // Drop the entry that was announced, wherever the handlers moved it.
+        const long long at = (i < m_params.size() && m_params[i].get() == hold.get()) ? i : findIndex(hold.get());
+        if (at >= 0) {
+            m_params.erase(m_params.begin() + at);
+        }
+    }
+}
+
+void KRParamPool::setAllParamsWithDefaultValue() {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        const KRCountedPtr<KRParam> hold(m_params[i]);
+        hold->setWithDefaultValue();
+    }
+}
+
+void KRParamPool::addListenerToAll(KRParamListener* listener) {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        const KRCountedPtr<KRParam> hold(m_params[i]);
+        hold->addListener(listener, false);
+    }
+}
+
+void KRParamPool::removeListenerFromAll(KRParamListener* listener) {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        const KRCountedPtr<KRParam> hold(m_params[i]);
+        hold->removeListener(listener);
+    }
+}
+
+void KRParamPool::setAllUndoSensitive(bool undoSensitive) {
+    for (long long i = 0; i < m_params.size(); ++i) {
+        if (undoSensitive) {
+            m_params[i]->addFlags(KRParam::kUndoSensitive);
+        } else {
+            m_params[i]->removeFlags(KRParam::kUndoSensitive);
+        }
+    }
+}
+
+// ---- Typed lookups ------------------------------------------------------
+
+KRBoolParam* KRParamPool::findBoolParam(const KRStringC& id) const {
+    return dynamic_cast<KRBoolParam*>(findParam(id));
+}
+
+KRIntParam* KRParamPool::findIntParam(const KRStringC& id) const {
+    return dynamic_cast<KRIntParam*>(findParam(id));
+}
+
+KRFloatParam* KRParamPool::findFloatParam(const KRStringC& id) const {
+    return dynamic_cast<KRFloatParam*>(findParam(id));
+}
+
+KRColorParam* KRParamPool::findColorParam(const KRStringC& id) const {
+    return dynamic_cast<KRColorParam*>(findParam(id));
+}
+
+KRColor4Param* KRParamPool::findColor4Param(const KRStringC& id) const {
+    return dynamic_cast<KRColor4Param*>(findParam(id));
+}
+
+KRVec3fParam* KRParamPool::findVec3fParam(const KRStringC& id) const {
+    return dynamic_cast<KRVec3fParam*>(findParam(id));
+}
+
+KRStringCParam* KRParamPool::findStringCParam(const KRStringC& id) const {
+    return dynamic_cast<KRStringCParam*>(findParam(id));
+}
+
+KRStringParam* KRParamPool::findStringParam(const KRStringC& id) const {
+    return dynamic_cast<KRStringParam*>(findParam(id));
+}
+
+KREnumParam* KRParamPool::findEnumParam(const KRStringC& id) const {
+    return dynamic_cast<KREnumParam*>(findParam(id));
+}
+
+// ---- Creation -----------------------------------------------------------
+
+template <typename T>
+T* KRParamPool::findReusable(const KRStringC& id) const {
+    return m_reuseOnCreate ? dynamic_cast<T*>(findParam(id)) : nullptr;
+}
+
+template <typename T>
+T* KRParamPool::keep(T* param) {
+    if (!param->getId().empty()) {
+        addParam(param);
+    }
+    return param;
+}
+
+KRBoolParam* KRParamPool::createBoolParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id,
+                                          bool buttonStyle) {
+    if (KRBoolParam* reused = findReusable<KRBoolParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateBoolParam(listener, rscId, id, buttonStyle));
+}
+
+KRIntParam* KRParamPool::createIntParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id) {
+    if (KRIntParam* reused = findReusable<KRIntParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateIntParam(listener, rscId, id));
+}
+
+KRFloatParam* KRParamPool::createFloatParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id) {
+    if (KRFloatParam* reused = findReusable<KRFloatParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateFloatParam(listener, rscId, id));
+}
+
+KRVec3fParam* KRParamPool::createVec3fParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id) {
+    if (KRVec3fParam* reused = findReusable<KRVec3fParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateVec3fParam(listener, rscId, id));
+}
+
+KRColorParam* KRParamPool::createColorParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id) {
+    if (KRColorParam* reused = findReusable<KRColorParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateColorParam(listener, rscId, id));
+}
+
+KRColor4Param* KRParamPool::createColor4Param(KRParamListener* listener, const KRStringC& rscId,
+                                              const KRStringC& id) {
+    if (KRColor4Param* reused = findReusable<KRColor4Param>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateColor4Param(listener, rscId, id));
+}
+
+KRStringCParam* KRParamPool::createStringCParam(KRParamListener* listener, const KRStringC& id) {
+    if (KRStringCParam* reused = findReusable<KRStringCParam>(id)) {
+        return reused;
+    }
+    KRStringCParam* param = new KRStringCParam(id);
+    if (listener != nullptr) {
+        param->addListener(listener, false);
+    }
+    return keep(param);
+}
+
+KRStringParam* KRParamPool::createStringParam(KRParamListener* listener, const KRStringC& id) {
+    if (KRStringParam* reused = findReusable<KRStringParam>(id)) {
+        return reused;
+    }
+    KRStringParam* param = new KRStringParam(id);
+    if (listener != nullptr) {
+        param->addListener(listener, false);
+    }
+    return keep(param);
+}
+
+KREnumParam* KRParamPool::createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds,
+                                          const KRStringC& rscId, const KRStringC& id, const KRArray<int>* userIds) {
+    if (KREnumParam* reused = findReusable<KREnumParam>(id)) {
+        return reused;
+    }
+    return keep(KRParamServer::simpleCreateEnumParam(listener, itemIds, rscId, id, userIds));
+}
+
+KREnumParam* KRParamPool::createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds,
+                                          const KRStringC& id) {
+    return createEnumParam(listener, itemIds, id, id, nullptr);
+}
+
+KREnumParam* KRParamPool::createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds,
+                                          const KRArray<int>& userIds, const KRStringC& id) {
+    return createEnumParam(listener, itemIds, id, id, &userIds);
+}
+
+namespace {
+
+// The item ids of the axis enumerations, made at the first request. Each id
+// is recorded as the last named text resource, as every place naming a
+// text resource does.
+const KRArray<KRStringC>& xyzItemIds() {
+    static const KRArray<KRStringC> ids = [] {
+        KRArray<KRStringC> made;
+        for (const char* id : {"xyz-x", "xyz-y", "xyz-z"}) {
+            KRResourceServer::s_lastTextRscId_PRIVATE = id;
+            made.push_back(KRStringC(id));
+        }
+        return made;
+    }();
+    return ids;
+}
+
+// Widget style and orientation of the axis enumerations.
+constexpr int kXYZWidgetStyle = 3;
+constexpr int kXYZWidgetOrientation = 0;
+
+}  // namespace
+
+KREnumParam* KRParamPool::createXYZEnumParam(KRParamListener* listener, const KRStringC& id) {
+    KREnumParam* param = findReusable<KREnumParam>(id);
+    if (param == nullptr) {
+        param = createEnumParam(listener, xyzItemIds(), id);
+    }
+    param->setWidgetStyle(kXYZWidgetStyle);
+    param->setWidgetOrientation(kXYZWidgetOrientation);
+    return param;
+}
+
+// ---- Type-neutral setting by id -------------------------------------------
+
+bool KRParamPool::createsOnSet(const SetParamValueOptions& options) const {
+    return m_createOnSet || options.createIfMissing;
+}
+
+void KRParamPool::applyCreationFlags(KRParam* param, const SetParamValueOptions& options) {
+    if (options.preference) {
+        param->addFlags(KRParam::kPreference);
+    } else {
+        param->removeFlags(KRParam::kPreference);
+    }
+    if (options.autoSavePreference) {
+        param->addFlags(KRParam::kAutoSavePreference);
+    } else {
+        param->removeFlags(KRParam::kAutoSavePreference);
+    }
+}
+
+namespace {
+
+// The value of a parameter a setParamValueAs operation has just created:
+// as a change, or as its default and value at once. The colour, vector and
+// string types request one more auto-save for a new preference, so that it
+// is saved even when the value equals the construction value.
+template <typename T, typename V>
+void setCreatedValue(T* param, const V& value, const KRParamPool::SetParamValueOptions& options,
+                     bool saveNewPreference) {
+    if (!options.asValueChange) {
+        param->setDefaultValue(value, true);
+        return;
+    }
+    param->setValue(value, nullptr);
+    if (saveNewPreference && (options.preference || options.autoSavePreference)) {
+        param->setValue_AutoSaveStuff();
+    }
+}
+
+}  // namespace
+
+KRParam* KRParamPool::setParamValueAsBool(const KRStringC& id, bool value, const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsBool(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRBoolParam* param = createBoolParam(nullptr, KRStringC(), id, false);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, false);
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsInt(const KRStringC& id, int value, const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsInt(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRIntParam* param = createIntParam(nullptr, KRStringC(), id);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, false);
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsFloat(const KRStringC& id, float value, const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsFloat(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRFloatParam* param = createFloatParam(nullptr, KRStringC(), id);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, false);
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsColor(const KRStringC& id, const KRColor4ub& value,
+                                           const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsColor(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRColor4Param* param = createColor4Param(nullptr, KRStringC(), id);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, true);
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsVec3f(const KRStringC& id, const KRVec3f& value,
+                                           const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsVec3f(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRVec3fParam* param = createVec3fParam(nullptr, KRStringC(), id);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, true);
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsString(const KRStringC& id, const KRStringC& value,
+                                            const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsString(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRStringCParam* param = createStringCParam(nullptr, id);
+    applyCreationFlags(param, options);
+    if (!options.asValueChange) {
+        param->setDefaultValue(value, true);
+        return param;
+    }
+    // The byte-string change takes no source.
+    param->setValue(value);
+    if (options.preference || options.autoSavePreference) {
+        param->setValue_AutoSaveStuff();
+    }
+    return param;
+}
+
+KRParam* KRParamPool::setParamValueAsString(const KRStringC& id, const KRStringW& value,
+                                            const SetParamValueOptions& options) {
+    if (KRParam* existing = findParam(id)) {
+        existing->setValueAsString(value);
+        return existing;
+    }
+    if (!createsOnSet(options)) {
+        return nullptr;
+    }
+    KRStringParam* param = createStringParam(nullptr, id);
+    applyCreationFlags(param, options);
+    setCreatedValue(param, value, options, true);
+    return param;
+}

@@ -1,0 +1,5 @@
+#include "KRParamRemovedFromPoolEvent.h"
+
+KR_TYPED_DEFINE(KRParamRemovedFromPoolEvent, KREvent);
+
+KRParamRemovedFromPoolEvent::~KRParamRemovedFromPoolEvent() = default;

@@ -1,0 +1,5 @@
+#include "KRParamStartEndValueChangeEvent.h"
+
+KR_TYPED_DEFINE(KRParamStartEndValueChangeEvent, KREvent);
+
+KRParamStartEndValueChangeEvent::~KRParamStartEndValueChangeEvent() = default;

@@ -1,0 +1,5 @@
+#include "KRParamValueChangedEvent.h"
+
+KR_TYPED_DEFINE(KRParamValueChangedEvent, KREvent);
+
+KRParamValueChangedEvent::~KRParamValueChangedEvent() = default;

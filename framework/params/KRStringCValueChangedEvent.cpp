@@ -1,0 +1,9 @@
+#include "KRStringCValueChangedEvent.h"
+
+#include "KRStringCParam.h"
+
+KR_TYPED_DEFINE(KRStringCValueChangedEvent, KRParamValueChangedEvent);
+
+KRStringCValueChangedEvent::KRStringCValueChangedEvent(KRStringCParam* param) : KRParamValueChangedEvent(param) {}
+
+KRStringCValueChangedEvent::~KRStringCValueChangedEvent() = default;

@@ -1,0 +1,9 @@
+#include "KRStringValueChangedEvent.h"
+
+#include "KRStringParam.h"
+
+KR_TYPED_DEFINE(KRStringValueChangedEvent, KRParamValueChangedEvent);
+
+KRStringValueChangedEvent::KRStringValueChangedEvent(KRStringParam* param) : KRParamValueChangedEvent(param) {}
+
+KRStringValueChangedEvent::~KRStringValueChangedEvent() = default;
