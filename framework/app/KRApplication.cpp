@@ -5,6 +5,7 @@
 #include "KRNativeObject.h"
 #include "KRStringServer.h"
 #include "KRSystemServer.h"
+#include "KRUndoMgr.h"
 
 #include <pthread.h>
 #include <pwd.h>
@@ -135,7 +136,12 @@ void KRApplication::signalBeforeRedo() {}
 
 void KRApplication::signalRedo() {}
 
-void KRApplication::reinitApplication() {}
+void KRApplication::reinitApplication() {
+    KRUndoMgr* undoMgr = KRUndoMgr::getUndoMgr();
+    if (undoMgr != nullptr) {
+        undoMgr->clearUndoRedoStack();
+    }
+}
 
 void KRApplication::lockDocument() { ++m_documentLockCount; }
 

@@ -23,6 +23,11 @@ public:
         }
     }
 
+    // Removes one holder without ever deleting: for scope guards that hold an
+    // object nobody owned, which must be left to its creator afterwards.
+    // Returns the count left.
+    int releaseRefNoDelete() { return --m_refCount; }
+
 private:
     int m_refCount = 0;
 };

@@ -1,0 +1,5 @@
+#include "KRSerializable.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRSerializable, KRTyped);
+
+void KRSerializable::onAfterAllDeserialized(KRNativeFormatIO&) {}
