@@ -1,3 +1,4 @@
+#include "KRApplication.h"
 #include "KRBinaryFileParamHelper.h"
 #include "KRBoolParam.h"
 #include "KRColor4Param.h"
@@ -377,6 +378,22 @@ TEST_F(KRBinaryFileParamHelperTest, ARecordOfAClassThatIsNoParameterIsSkipped) {
             EXPECT_EQ(pool.getParamValueAsInt("after", 0), 11);
         }
     }
+}
+
+// Constructing an application makes it the current one: a file must never be
+// able to do that by naming the class where a parameter is expected.
+TEST_F(KRBinaryFileParamHelperTest, ARecordNamingTheApplicationClassConstructsNothing) {
+    KRApplication* const current = KRApplication::s_app;
+    const std::string path = tempPath("app.bin");
+    {
+        KRBinaryFile file(KRStringW(path.c_str()), "wb");
+        writeHandMadeRecord(file, "KRApplication", 0);
+        file.writeEmptyBloc(-1);
+    }
+    KRParamPool pool;
+    EXPECT_EQ(names(readPool(path, pool)), (std::vector<std::string>{"unknown class"}));
+    EXPECT_EQ(KRApplication::s_app, current);
+    EXPECT_EQ(pool.findParam("odd"), nullptr);
 }
 
 TEST_F(KRBinaryFileParamHelperTest, ARecordThatDoesNotFillItsBlocIsDamagedAndTheNextOneIsRead) {
