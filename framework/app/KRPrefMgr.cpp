@@ -1,0 +1,394 @@
+#include "KRPrefMgr.h"
+
+#include "KRApplication.h"
+#include "KRAutoSavePrefTimer.h"
+#include "KRBinaryFileParamHelper.h"
+#include "KRDiskServer.h"
+#include "KRLogServer.h"
+#include "KRParam.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRPrefIO.h"
+#include "KRStringParam.h"
+#include "KRStringServer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+KRPrefMgr* KRPrefMgr::s_prefMgr = nullptr;
+KRAutoSavePrefTimer* KRPrefMgr::s_autoSaveTimer = nullptr;
+const char* const KRPrefMgr::s_mainPrefFileName = "preferences.pref";
+const char* const KRPrefMgr::s_mainAutoSavePrefFileName = "auto-save-prefs.pref";
+
+namespace {
+
+constexpr unsigned int kParamBlocId = 0;
+constexpr unsigned int kEndBlocId = 0xFFFFFFFFu;
+constexpr int kFileVersion = 1;
+// Files older than this version store wide strings as 32-bit characters.
+constexpr int kFirstUtf8Version = 1;
+constexpr int kRawWideStringMode = 2;
+const char* const kFileHeader = "prefs";
+const char* const kPathPrefPrefix = "PathPref-";
+const wchar_t* const kTempSuffix = L".tmp";
+
+void logBadContent() { KRLogServer::userLog("  load preferences error : bad content!"); }
+
+// ---- Saving ---------------------------------------------------------------
+
+bool writePrefContent(KRPrefIO& file, const KRParamPool& pool, int selection) {
+    KRBinaryFileParamHelper helper(file);
+    if (!file.writeStringC(kFileHeader) || !file.writeInt(kFileVersion)) {
+        return false;
+    }
+    int index = pool.startGetParams();
+    while (const KRParam* param = pool.getNextParam(index)) {
+        if (!KRPrefMgr::isSelected(*param, selection) || param->isAtDefaultValue()) {
+            continue;
+        }
+        if (!helper.writeParamRecordBloc(param, static_cast<int>(kParamBlocId))) {
+            return false;
+        }
+    }
+    return file.writeEmptyBloc(static_cast<int>(kEndBlocId));
+}
+
+// The payload writers report no failure of their own: the file on disk must
+// hold every byte the writer went through.
+bool fileHasSize(const KRStringW& path, long long expected) {
+    struct stat info {};
+    return expected >= 0 && ::stat(path.toUtf8().c_str(), &info) == 0 && info.st_size == expected;
+}
+
+// The data reaches the disk before the file replaces the old one, so that a
+// crash right after the renaming cannot leave an empty preference file.
+bool syncFile(const KRStringW& path) {
+    const int fd = ::open(path.toUtf8().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Writes the whole file to tempPath; false when any step failed.
+bool writeTempFile(KRPrefIO& file, const KRStringW& tempPath, const KRParamPool& pool, int selection) {
+    const bool written = writePrefContent(file, pool, selection);
+    const long long end = file.getPosition();
+    const bool closed = file.close();
+    return written && closed && fileHasSize(tempPath, end) && syncFile(tempPath);
+}
+
+// ---- Loading --------------------------------------------------------------
+
+// Reads one parameter bloc; false when its record was damaged. The file is
+// at the bloc's end afterwards.
+bool readParamBloc(KRPrefIO& file, KRParamPool& pool, const KRBinFileBlocHeader& header,
+                   const KRBinaryFile::ReadBlocData& data, int selection) {
+    // The id decides whether an existing parameter takes the record; the
+    // record reader then reads the bloc from its start.
+    KRStringC className;
+    KRStringC id;
+    const bool peeked = file.readClassType(className) && file.readStringC(id);
+    const KRParam* existing = peeked ? pool.findParam(id) : nullptr;
+    if (existing != nullptr && !KRPrefMgr::isSelected(*existing, selection)) {
+        file.skipBloc(header, data);
+        return true;
+    }
+    const KRBinFileBlocHeader bodyStart(0, 8);
+    file.skipBloc(bodyStart, data);
+
+    KRParam* receiver = nullptr;
+    KRBinaryFileParamHelper helper(file);
+    const KRBinaryFileParamHelper::RecordResult result = helper.readParamRecordBloc(pool, header, data, &receiver);
+    if (result == KRBinaryFileParamHelper::RecordResult::kCreated && receiver != nullptr) {
+        const int flags = receiver->getFlags();
+        if (selection == KRPrefMgr::kSelectAutoSavePrefs) {
+            receiver->setFlags(flags | KRParam::kPreference | KRParam::kAutoSavePreference);
+        } else {
+            receiver->setFlags((flags & ~KRParam::kAutoSavePreference) | KRParam::kPreference);
+        }
+    }
+    return result != KRBinaryFileParamHelper::RecordResult::kDamaged;
+}
+
+int readPrefContent(KRPrefIO& file, KRParamPool& pool, int selection) {
+    KRStringC header;
+    int version = 0;
+    if (!file.readStringC(header) || !file.readInt(version)) {
+        logBadContent();
+        return KRPrefMgr::kBadContent;
+    }
+    if (version < kFirstUtf8Version) {
+        file.setStringWMode(kRawWideStringMode);
+    }
+    if (header != kFileHeader) {
+        logBadContent();
+        return KRPrefMgr::kBadContent;
+    }
+    bool damaged = false;
+    for (;;) {
+        KRBinFileBlocHeader bloc;
+        KRBinaryFile::ReadBlocData data;
+        if (!file.readBlocHeader(bloc, data)) {
+            logBadContent();
+            return KRPrefMgr::kBadContent;
+        }
+        if (bloc.id == kEndBlocId) {
+            break;
+        }
+        // A bloc shorter than its header has no end to move to.
+        if (bloc.id != kParamBlocId || bloc.size < 8) {
+            KRLogServer::userLog("  load preferences error : bad content! (bloc)");
+            return KRPrefMgr::kBadContent;
+        }
+        if (!readParamBloc(file, pool, bloc, data, selection)) {
+            damaged = true;
+        }
+    }
+    if (damaged) {
+        logBadContent();
+        return KRPrefMgr::kBadContent;
+    }
+    return KRPrefMgr::kDone;
+}
+
+}  // namespace
+
+// ---- Singleton --------------------------------------------------------------
+
+void KRPrefMgr::initPrefMgr() {
+    if (s_prefMgr != nullptr) {
+        return;
+    }
+    s_prefMgr = new KRPrefMgr();
+    KRParam::s_autoSaveRequestHandler = &KRPrefMgr::onAutoSaveRequest;
+}
+
+void KRPrefMgr::releasePrefMgr() {
+    if (s_prefMgr == nullptr) {
+        return;
+    }
+    if (KRParam::s_autoSaveRequestHandler == &KRPrefMgr::onAutoSaveRequest) {
+        KRParam::s_autoSaveRequestHandler = nullptr;
+    }
+    delete s_prefMgr;
+    s_prefMgr = nullptr;
+}
+
+void KRPrefMgr::onAutoSaveRequest() {
+    if (s_prefMgr != nullptr) {
+        s_prefMgr->needSaveAutoSavePreferences();
+    }
+}
+
+KRPrefMgr::KRPrefMgr() = default;
+
+KRPrefMgr::~KRPrefMgr() { deleteAutoSaveTimer(); }
+
+void KRPrefMgr::releaseObjects() { deleteAutoSaveTimer(); }
+
+void KRPrefMgr::deleteAutoSaveTimer() {
+    if (s_autoSaveTimer == nullptr) {
+        return;
+    }
+    s_autoSaveTimer->stopTimer();
+    delete s_autoSaveTimer;
+    s_autoSaveTimer = nullptr;
+}
+
+// ---- Paths ------------------------------------------------------------------
+
+KRStringW KRPrefMgr::defaultPath(KRStringW& cached, const char* fileName) {
+    if (!cached.empty() || KRApplication::s_app == nullptr) {
+        return cached;
+    }
+    const KRStringW& folder = KRApplication::s_app->getLocalAppDatasFolder();
+    if (!folder.empty()) {
+        cached = KRDiskServer::concatPathAndFileName(folder, KRStringC(fileName));
+    }
+    return cached;
+}
+
+KRStringW KRPrefMgr::getMainPrefFile() { return defaultPath(m_mainPrefFile, s_mainPrefFileName); }
+
+KRStringW KRPrefMgr::getMainAutoSavePrefFile() {
+    return defaultPath(m_mainAutoSavePrefFile, s_mainAutoSavePrefFileName);
+}
+
+// ---- Any pool, any path -------------------------------------------------------
+
+bool KRPrefMgr::isSelected(const KRParam& param, int selection) {
+    if (param.hasFlags(KRParam::kAutoSavePreference)) {
+        return (selection & kSelectAutoSavePrefs) != 0;
+    }
+    if (param.hasFlags(KRParam::kPreference)) {
+        return (selection & kSelectPrefs) != 0;
+    }
+    return (selection & kSelectOthers) != 0;
+}
+
+int KRPrefMgr::loadPreferences(const KRStringW& path, KRParamPool& pool, LoadPrefOptions& options) {
+    if (path.empty()) {
+        return kDone;
+    }
+    KRPrefIO file;
+    if (!file.open(path, "rb")) {
+        if (!KRDiskServer::fileExists(path)) {
+            return kFileMissing;
+        }
+        KRLogServer::userLog("  load preferences error! (cannot open file for reading: '%s')",
+                             KRStringServer::toAscii(path).c_str());
+        return kCannotOpen;
+    }
+    const int result = readPrefContent(file, pool, options.m_selection);
+    file.close();
+    return result;
+}
+
+int KRPrefMgr::savePreferences(const KRStringW& path, const KRParamPool& pool, SavePrefOptions& options) {
+    const KRStringW tempPath = path + kTempSuffix;
+    KRPrefIO file;
+    if (path.empty() || !file.open(tempPath, "wb")) {
+        KRLogServer::userLog("  -> ERROR in save preferences: cannot open file for writing !");
+        return kCannotOpen;
+    }
+    if (!writeTempFile(file, tempPath, pool, options.m_selection) || !KRDiskServer::renameFile(tempPath, path)) {
+        file.close();
+        KRDiskServer::deleteFile(tempPath);
+        KRLogServer::userLog("  -> ERROR in save preferences: cannot write file !");
+        return kWriteFailed;
+    }
+    return kDone;
+}
+
+// ---- The main pool and the two files ------------------------------------------
+
+void KRPrefMgr::loadIntoMainPool(const KRStringW& path, int selection) {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (pool == nullptr || path.empty()) {
+        return;
+    }
+    KRLogServer::userLog("load preferences...");
+    LoadPrefOptions options(selection);
+    loadPreferences(path, *pool, options);
+}
+
+void KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
+    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (pool == nullptr) {
+        return;
+    }
+    SavePrefOptions options(selection);
+    savePreferences(path, *pool, options);
+}
+
+void KRPrefMgr::loadPreferences(const KRStringW& path, bool autoSave) {
+    if (path.empty()) {
+        return;
+    }
+    loadIntoMainPool(path, autoSave ? kSelectAutoSavePrefs : kSelectPrefs);
+    // The values just read are those of the file: nothing to write back.
+    if (autoSave) {
+        m_autoSavePending = false;
+    }
+}
+
+void KRPrefMgr::loadPreferences() { loadIntoMainPool(getMainPrefFile(), kSelectPrefs); }
+
+void KRPrefMgr::loadAutoSavePreferences() {
+    const KRStringW path = getMainAutoSavePrefFile();
+    if (path.empty()) {
+        return;
+    }
+    loadIntoMainPool(path, kSelectAutoSavePrefs);
+    m_autoSavePending = false;
+}
+
+void KRPrefMgr::savePreferences(const KRStringW& path, bool autoSave) {
+    saveMainPool(path, autoSave ? kSelectAutoSavePrefs : kSelectPrefs);
+}
+
+void KRPrefMgr::savePreferences() { saveMainPool(getMainPrefFile(), kSelectPrefs); }
+
+void KRPrefMgr::saveAutoSavePreferencesNow(bool onlyIfPending) {
+    if (onlyIfPending && !m_autoSavePending) {
+        return;
+    }
+    m_autoSavePending = false;
+    saveMainPool(getMainAutoSavePrefFile(), kSelectAutoSavePrefs);
+}
+
+void KRPrefMgr::needSaveAutoSavePreferences() {
+    const bool wasPending = m_autoSavePending;
+    m_autoSavePending = true;
+    if (wasPending || !m_autoSaveTimerEnabled) {
+        return;
+    }
+    if (s_autoSaveTimer == nullptr) {
+        s_autoSaveTimer = new KRAutoSavePrefTimer();
+    }
+    s_autoSaveTimer->startTimer();
+}
+
+void KRPrefMgr::enableAutoSaveTimer(bool enabled) {
+    m_autoSaveTimerEnabled = enabled;
+    if (!enabled) {
+        deleteAutoSaveTimer();
+    }
+}
+
+void KRPrefMgr::resetAllPreferences() {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (pool == nullptr) {
+        return;
+    }
+    int index = pool->startGetParams();
+    while (KRParam* param = pool->getNextParam(index)) {
+        if (param->hasFlags(KRParam::kPreference)) {
+            param->setWithDefaultValue();
+        }
+    }
+}
+
+// ---- Remembered paths -----------------------------------------------------------
+
+KRStringC KRPrefMgr::pathPrefId(const KRStringC& key) { return KRStringC(kPathPrefPrefix) + key; }
+
+bool KRPrefMgr::getPathPref(const KRStringC& key, KRStringW& path) const {
+    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    const KRStringParam* param = pool != nullptr ? pool->findStringParam(pathPrefId(key)) : nullptr;
+    if (param == nullptr) {
+        return false;
+    }
+    path = param->getValue();
+    return true;
+}
+
+bool KRPrefMgr::storePathPref(const KRStringC& key, const KRStringW& path) {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (pool == nullptr) {
+        return false;
+    }
+    const KRStringC id = pathPrefId(key);
+    KRParamPool::SetParamValueOptions options;
+    options.createIfMissing = true;
+    options.asValueChange = true;
+    KRParam* param = pool->setParamValueAsString(id, path, options);
+    if (param == nullptr) {
+        return false;
+    }
+    if (!param->hasFlags(KRParam::kAutoSavePreference)) {
+        param->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+        needSaveAutoSavePreferences();
+    }
+    const KRStringParam* stored = pool->findStringParam(id);
+    return stored != nullptr && stored->getValue() == path;
+}
+
+bool KRPrefMgr::storeFolderPrefFromFile(const KRStringC& key, const KRStringW& file) {
+    KRStringW folder;
+    KRDiskServer::extractPathFromFilename(folder, file, false);
+    return storePathPref(key, folder);
+}
