@@ -1,10 +1,22 @@
 #include "KRApplication.h"
 
+#include "KRAppThreadMgr.h"
 #include "KRApplication_NO.h"
+#include "KRCommandMgr.h"
 #include "KRDiskServer.h"
+#include "KRFmkCommands.h"
+#include "KRFmkParams.h"
+#include "KRFmkPrefs.h"
+#include "KRLogServer.h"
 #include "KRNativeObject.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRPlugInMgr.h"
+#include "KRPrefMgr.h"
+#include "KRScriptMgr.h"
 #include "KRStringServer.h"
 #include "KRSystemServer.h"
+#include "KRTimeServer.h"
 #include "KRUndoMgr.h"
 
 #include <pthread.h>
@@ -41,6 +53,13 @@ StaticInitRegistry& staticInitRegistry() {
     static StaticInitRegistry registry;
     return registry;
 }
+
+// The framework's start state: 0 never started, 1 started, 2 released.
+int g_fmkInitState = 0;
+// The application whose init_Fmk started the framework; only its destructor
+// releases it, so that a copy going away cannot pull the managers from under
+// the running application.
+const KRApplication* g_fmkStartedBy = nullptr;
 
 bool g_jpegPluginLoaded = false;
 bool g_tiffPluginLoaded = false;
@@ -112,6 +131,9 @@ KRApplication::KRApplication(const KRApplication& other)
       m_documentLockCount(other.m_documentLockCount) {}
 
 KRApplication::~KRApplication() {
+    if (g_fmkInitState == 1 && g_fmkStartedBy == this) {
+        release_Fmk();
+    }
     m_ownedTimer.reset();
     // Only the current application clears the pointer: a copy or an older
     // application going away must not leave the running one unreachable.
@@ -122,11 +144,18 @@ KRApplication::~KRApplication() {
 
 void KRApplication::onAppInitStep(KROnAppInitStepEvent&) {}
 
-void KRApplication::onQuit() {}
+void KRApplication::onQuit() {
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->savePreferences();
+    }
+}
 
 KRNativeObject* KRApplication::getNativeObject() { return getHeldNativeObject(); }
 
-KRParam* KRApplication::getObjectParam(unsigned int, const KRStringC&) { return nullptr; }
+KRParam* KRApplication::getObjectParam(unsigned int, const KRStringC& id) {
+    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    return pool != nullptr ? pool->findParam(id) : nullptr;
+}
 
 void KRApplication::signalBeforeUndo() {}
 
@@ -160,6 +189,92 @@ int KRApplication::getProductMinorVersion() { return 0; }
 int KRApplication::getBetaNumber() { return -1; }
 
 bool KRApplication::doHttpRequest(KRNetworkReply*, KRNetworkRequest&) { return false; }
+
+void KRApplication::init_Fmk() {
+    if (g_fmkInitState == 1) {
+        return;
+    }
+    g_fmkInitState = 1;
+    g_fmkStartedBy = this;
+    KRTimeServer::InitTimeServer();
+    executeStaticInitFuncs(kKRAppInitStepFmkStart, kKRAppInitBeforeStep);
+    KRAppThreadMgr::initSingleton();
+    KRCommandMgr::initSingleton();
+    KRParamMgr::initSingleton();
+    KRUndoMgr::initSingleton();
+    KRScriptMgr::initSingleton();
+    KRFmkParams::initFmkParams();
+    KRFmkCommands::initFmkCommands();
+    KRFmkPrefs::initFmkPrefs();
+    KRPlugInMgr::initPlugInMgr();
+    KRPrefMgr::initPrefMgr();
+    takeNativeObject(new KRApplication_NO());
+    init_LogServer();
+    executeStaticInitFuncs(kKRAppInitStepFmkStart, kKRAppInitAfterStep);
+}
+
+void KRApplication::buildParamsAndCommands_Fmk() {
+    executeStaticInitFuncs(kKRAppInitStepBuildParamsAndCommands, kKRAppInitBeforeStep);
+    if (KRFmkPrefs::s_prefs != nullptr) {
+        KRFmkPrefs::s_prefs->createPreferences();
+    }
+    if (KRFmkParams::s_fmkParams != nullptr) {
+        KRFmkParams::s_fmkParams->createParams();
+    }
+    if (KRFmkCommands::m_fmkCmds != nullptr) {
+        KRFmkCommands::m_fmkCmds->createCommands();
+    }
+    executeStaticInitFuncs(kKRAppInitStepBuildParamsAndCommands, kKRAppInitAfterStep);
+}
+
+void KRApplication::releaseParamsAndCommands_Fmk() {
+    if (KRFmkPrefs::s_prefs != nullptr) {
+        KRFmkPrefs::s_prefs->releasePreferences();
+    }
+    if (KRFmkParams::s_fmkParams != nullptr) {
+        KRFmkParams::s_fmkParams->releaseParams();
+    }
+    if (KRFmkCommands::m_fmkCmds != nullptr) {
+        KRFmkCommands::m_fmkCmds->releaseCommands();
+    }
+}
+
+void KRApplication::release_Fmk() {
+    g_fmkInitState = 2;
+    g_fmkStartedBy = nullptr;
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->releaseObjects();
+    }
+    KRFmkParams::releaseFmkParams();
+    KRFmkCommands::releaseFmkCommands();
+    KRFmkPrefs::releaseFmkPrefs();
+    KRPlugInMgr::releasePlugInMgr();
+    KRPrefMgr::releasePrefMgr();
+    KRScriptMgr::releaseSingleton();
+    KRCommandMgr::releaseSingleton();
+    KRParamMgr::releaseSingleton();
+    // Deleted too, so that a later start gets a fresh manager rather than
+    // one still pointing at a stack of the released session.
+    KRUndoMgr::releaseSingleton();
+    KRAppThreadMgr::releaseSingleton();
+}
+
+int KRApplication::getFmkInitState() { return g_fmkInitState; }
+
+void KRApplication::signalPluginMessage(_KRAppInitStep step) {
+    KRPlugInMgr* mgr = KRPlugInMgr::getMgr();
+    if (mgr != nullptr) {
+        mgr->sendPlugInsMessage(step);
+    }
+}
+
+void KRApplication::init_LogServer() {
+    const bool windowWasEnabled = KRLogServer::isLogInWindowEnabled();
+    KRLogServer::init(windowWasEnabled);
+    if (windowWasEnabled && KRLogServer::isLogInWindowEnabled()) {
+        KRLogServer::showLogWindow(true);
+    }
+}
 
 void KRApplication::setAppArgs(int argc, char** argv) {
     const int count = (argv != nullptr && argc > 0) ? argc : 0;

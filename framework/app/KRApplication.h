@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRModifierFlags.h"
 #include "KRNativeObjectContainer.h"
 #include "KROnAppInitStepEvent.h"
 #include "KRStringC.h"
@@ -45,8 +46,10 @@ public:
     // original alone.
     KRApplication(const KRApplication& other);
     KRApplication& operator=(const KRApplication&) = delete;
-    // Deletes the owned timer, stops being the current application when it
-    // is, then the container part deletes the native peer.
+    // When this application started the framework (init_Fmk) and it was not
+    // released yet, release_Fmk runs first. Then deletes the owned timer,
+    // stops being the current application when it is, and the container part
+    // deletes the native peer.
     ~KRApplication() override;
 
     // The application being run; null when there is none.
@@ -56,21 +59,23 @@ public:
 
     // Called for every initialisation step signalled; empty here.
     virtual void onAppInitStep(KROnAppInitStepEvent& event);
-    // Called when the application quits; the framework's managers add the
-    // saving of the preferences here once they exist.
+    // Called when the application quits: saves the preferences to the main
+    // preference file (nothing while there is no preference manager).
     virtual void onQuit();
     // The native peer held by the container part (null before one is taken).
     KRNativeObject* getNativeObject() override;
-    // The parameter with that id among the application's parameters; the
-    // object index is not used. Null: no parameter manager exists yet.
+    // The first parameter with that id in the parameter manager's main pool;
+    // the object index is not used here. Null when there is none or no
+    // parameter manager exists.
     virtual KRParam* getObjectParam(unsigned int objectIndex, const KRStringC& id);
     // Empty hooks around an undo and a redo.
     virtual void signalBeforeUndo();
     virtual void signalUndo();
     virtual void signalBeforeRedo();
     virtual void signalRedo();
-    // Brings the application back to its state after start-up (the undo
-    // history is cleared once an undo manager exists).
+    // Brings the application back to its state after start-up: clears the
+    // current undo stack's history (nothing without an undo manager or a
+    // current stack).
     virtual void reinitApplication();
     // The document lock is a counter: locked while more locks than unlocks
     // were made. An unlock without a matching lock is ignored, so that it
@@ -83,6 +88,45 @@ public:
     virtual int getBetaNumber();           // -1: not a beta
     // No HTTP service in this build: does nothing, false.
     virtual bool doHttpRequest(KRNetworkReply* reply, KRNetworkRequest& request);
+
+    // ---- Framework start-up and release ----
+    //
+    // The framework's managers are singletons reached through their static
+    // pointers; they live from init_Fmk to release_Fmk. Calling order:
+    // init_Fmk, buildParamsAndCommands_Fmk, ... releaseParamsAndCommands_Fmk,
+    // release_Fmk. A start after a release starts afresh. Neither step loads
+    // or saves a preference file: a caller that keeps its preferences in a
+    // file loads it into the main pool after buildParamsAndCommands_Fmk
+    // (KRPrefMgr::loadPreferences).
+
+    // Starts the framework: the application clock, the ('BStn', before)
+    // functions, then the thread, command, parameter, undo and script
+    // managers, the framework parameters, commands and preferences
+    // singletons, the plug-in and preference managers, this application's
+    // native peer, the log server, and the ('BStn', after) functions.
+    // Refused, doing nothing, while the framework is started and not
+    // released (a second set of managers would leak the first).
+    void init_Fmk();
+    // The ('BCPs', before) functions, the framework preferences, parameters
+    // and commands, then the ('BCPs', after) functions. A singleton that does
+    // not exist (no init_Fmk) is skipped.
+    static void buildParamsAndCommands_Fmk();
+    // Drops the framework's own references to its parameters and commands;
+    // they stay in the main pool and the command manager.
+    void releaseParamsAndCommands_Fmk();
+    // Releases what init_Fmk made, in reverse order: the preference manager's
+    // objects, the framework singletons, the plug-in and preference managers,
+    // the script and command managers, the main pool's parameters with the
+    // parameter manager, the undo manager and the thread manager. Every
+    // pointer is null afterwards. Nothing that does not exist is touched.
+    static void release_Fmk();
+    // 0 before any init_Fmk, 1 while started, 2 after release_Fmk.
+    static int getFmkInitState();
+    // Sends the step code to every plug-in (nothing without a plug-in
+    // manager).
+    void signalPluginMessage(_KRAppInitStep step);
+    // Starts the log server (once per process).
+    static void init_LogServer();
 
     // ---- Arguments and identity ----
 
@@ -183,8 +227,8 @@ public:
     static KRStringW getApplicationName() { return KRStringW(); }
     static int getApplicationPid() { return 0; }
     // No modifier and no mouse button held: the empty flag word.
-    static int getKeyboardModifiers() { return 0; }
-    static int getMouseButtonStates() { return 0; }
+    static KRModifierFlags getKeyboardModifiers() { return 0; }
+    static KRModifierFlags getMouseButtonStates() { return 0; }
     static void beep() {}
     // Opens nothing; true.
     static bool openUrl(const KRStringW& url, bool encode);

@@ -1,0 +1,94 @@
+#include "KRFmkCommands.h"
+
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRSetParamValueCmd.h"
+
+KR_TYPED_DEFINE(KRFmkCommands, KRCommandHandler);
+
+KRFmkCommands* KRFmkCommands::m_fmkCmds = nullptr;
+
+namespace {
+
+struct CommandRow {
+    const char* id;
+    int flagsCleared;
+    int flagsSet;
+};
+
+constexpr int kFrameworkBit = KRCommand::kDefaultCommand;
+
+// In slot order.
+constexpr CommandRow kCommandRows[KRFmkCommands::kSlotCount] = {
+    {"SetParamValue", 0, 0},
+    {"DefineNewUndoStep", kFrameworkBit, 0},
+    {"undo", kFrameworkBit | KRCommand::kDocumentLockSensitive, KRCommand::kRepeatOnHeldKeys},
+    {"redo", kFrameworkBit, KRCommand::kRepeatOnHeldKeys},
+    {"clear-undo", kFrameworkBit, 0},
+    {"repeat", kFrameworkBit, 0},
+    {"reset-hotkeys", kFrameworkBit, 0},
+    {"reset-layout", kFrameworkBit, 0},
+    {"reset-layout-curroom", kFrameworkBit, 0},
+    {"execute-script-file", kFrameworkBit, 0},
+    {"add-text-rsc", kFrameworkBit, 0},
+    {"log-mem-info", kFrameworkBit, 0},
+    {"start-track-memleak", kFrameworkBit, 0},
+    {"log-tracked-memleak", kFrameworkBit, 0},
+};
+
+bool isSlot(int slot) { return slot >= 0 && slot < KRFmkCommands::kSlotCount; }
+
+}  // namespace
+
+void KRFmkCommands::initFmkCommands() {
+    if (m_fmkCmds == nullptr) {
+        m_fmkCmds = new KRFmkCommands();
+    }
+}
+
+void KRFmkCommands::releaseFmkCommands() {
+    if (m_fmkCmds == nullptr) {
+        return;
+    }
+    m_fmkCmds->releaseCommands();
+    delete m_fmkCmds;
+    m_fmkCmds = nullptr;
+}
+
+KRFmkCommands::~KRFmkCommands() = default;
+
+void KRFmkCommands::createCommands() {
+    KRCommandMgr* mgr = KRCommandMgr::s_mgr;
+    if (mgr == nullptr) {
+        return;
+    }
+    KRSetParamValueCmd* setParamValue = new KRSetParamValueCmd(kCommandRows[kSetParamValue].id);
+    m_commands[kSetParamValue] = setParamValue;
+    mgr->addCommand(setParamValue);
+    for (int slot = kSetParamValue + 1; slot < kSlotCount; ++slot) {
+        const CommandRow& row = kCommandRows[slot];
+        KRCommand* cmd = mgr->createCommand(static_cast<KRCommandHandler*>(this), KRStringC(row.id),
+                                            KRStringC(row.id));
+        m_commands[slot] = cmd;
+        if (cmd != nullptr) {
+            cmd->removeFlags(row.flagsCleared);
+            cmd->addFlags(row.flagsSet);
+        }
+    }
+}
+
+void KRFmkCommands::releaseCommands() {
+    for (KRCountedPtr<KRCommand>& cmd : m_commands) {
+        cmd = nullptr;
+    }
+}
+
+KRCommand* KRFmkCommands::getCommand(Slot slot) const { return isSlot(slot) ? m_commands[slot].get() : nullptr; }
+
+KRSetParamValueCmd* KRFmkCommands::getSetParamValueCmd() const {
+    return dynamic_cast<KRSetParamValueCmd*>(m_commands[kSetParamValue].get());
+}
+
+const char* KRFmkCommands::getCommandId(Slot slot) { return isSlot(slot) ? kCommandRows[slot].id : nullptr; }
+
+bool KRFmkCommands::onExecuteCommand(const KRCommand*, KRExecuteCommandEvent&) { return false; }

@@ -1,0 +1,9 @@
+#include "KRScriptLanguage.h"
+
+bool KRScriptLanguage::executeScriptLine(const KRStringC&) {
+    return false;
+}
+
+bool KRScriptLanguage::executeScriptLine(const KRStringW& line) {
+    return executeScriptLine(line.toUtf8());
+}

@@ -1,0 +1,32 @@
+#include "KRSetParamValueCmd.h"
+
+#include "KRExecuteCommandEvent.h"
+#include "KRParam.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRSetParamValueURI.h"
+
+KRSetParamValueCmd::KRSetParamValueCmd(const KRStringC& name) {
+    // KRCommand is a virtual base: its id constructor is not the one that
+    // runs here, so the id is set directly.
+    setId_internal(name);
+}
+
+KRSetParamValueCmd::~KRSetParamValueCmd() = default;
+
+bool KRSetParamValueCmd::onExecute(KRExecuteCommandEvent& event) const {
+    if (event.getArgCount() != 2) {
+        return false;
+    }
+    KRParam* idArg = event.getArg(0);
+    KRStringC id;
+    if (idArg == nullptr || !idArg->getValueAsStringC(id)) {
+        return false;
+    }
+    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    KRParam* param = pool != nullptr ? pool->findParam(id) : nullptr;
+    if (param == nullptr) {
+        return false;
+    }
+    return setParamValue_URI(param, KRSetParamValueURI::kNoObject, event.getArg(1), nullptr);
+}

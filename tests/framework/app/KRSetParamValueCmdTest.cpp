@@ -1,0 +1,99 @@
+#include "KRSetParamValueCmd.h"
+
+#include "KRExecuteCommandEvent.h"
+#include "KRIntParam.h"
+#include "KRPointerParam.h"
+#include "KRSetParamValueTestSupport.h"
+#include "KRStringCParam.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using KRSetParamValueCmdTest = KRSetParamValueFixture;
+
+TEST_F(KRSetParamValueCmdTest, SetsTheMainPoolParameterNamedByTheFirstArgument) {
+    KRIntParam* param = addToPool(new KRIntParam("count", 1), true);
+    KRSetParamValueCmd cmd("SetParamValue");
+    EXPECT_EQ(cmd.getId(), KRStringC("SetParamValue"));
+    EXPECT_EQ(cmd.getFlags(), KRCommand::kConstructionFlags);
+
+    KRExecuteCommandEvent event;
+    event.addArgument(new KRStringCParam("id", "count"));
+    KRIntParam* value = new KRIntParam("value", 5);
+    event.addArgument(value);
+    EXPECT_TRUE(cmd.onExecute(event));
+    EXPECT_EQ(param->getValue(), 5);
+    EXPECT_EQ(value->getValue(), 1) << "the argument now holds the former value";
+    EXPECT_EQ(event.getReturnedValue(), nullptr);
+
+    stack.doUndo();
+    EXPECT_EQ(param->getValue(), 1) << "an undo-sensitive parameter is recorded";
+}
+
+TEST_F(KRSetParamValueCmdTest, UndoSensitiveParameterChangesWithoutACurrentStack) {
+    KRIntParam* param = addToPool(new KRIntParam("count", 1), true);
+    undoMgr().setCurStack(nullptr);
+    KRSetParamValueCmd cmd("SetParamValue");
+    KRExecuteCommandEvent event;
+    event.addArgument(new KRStringCParam("id", "count"));
+    event.addArgument(new KRIntParam("value", 8));
+    cmd.execute(event);
+    EXPECT_EQ(param->getValue(), 8);
+}
+
+TEST_F(KRSetParamValueCmdTest, MalformedEventsChangeNothing) {
+    KRIntParam* param = addToPool(new KRIntParam("count", 1), true);
+    struct Case {
+        const char* name;
+        std::function<void(KRExecuteCommandEvent&)> fill;
+    };
+    const Case cases[] = {
+        {"no argument", [](KRExecuteCommandEvent&) {}},
+        {"one argument", [](KRExecuteCommandEvent& e) { e.addArgument(new KRStringCParam("id", "count")); }},
+        {"three arguments",
+         [](KRExecuteCommandEvent& e) {
+             e.addArgument(new KRStringCParam("id", "count"));
+             e.addArgument(new KRIntParam("value", 5));
+             e.addArgument(new KRIntParam("extra", 6));
+         }},
+        {"first argument without text form",
+         [](KRExecuteCommandEvent& e) {
+             e.addArgument(new KRPointerParam("id", nullptr));
+             e.addArgument(new KRIntParam("value", 5));
+         }},
+        {"empty first entry",
+         [](KRExecuteCommandEvent& e) {
+             e.addArgument(nullptr);
+             e.addArgument(new KRIntParam("value", 5));
+         }},
+        {"unknown id",
+         [](KRExecuteCommandEvent& e) {
+             e.addArgument(new KRStringCParam("id", "Count"));
+             e.addArgument(new KRIntParam("value", 5));
+         }},
+    };
+    KRSetParamValueCmd cmd("SetParamValue");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRExecuteCommandEvent event;
+        c.fill(event);
+        EXPECT_FALSE(cmd.onExecute(event));
+        EXPECT_EQ(param->getValue(), 1);
+        EXPECT_EQ(stack.getLastUndoBlockSize(), 0);
+    }
+}
+
+TEST_F(KRSetParamValueCmdTest, WithoutParameterManagerNothingHappens) {
+    KRParamMgr::releaseSingleton();
+    KRSetParamValueCmd cmd("SetParamValue");
+    KRExecuteCommandEvent event;
+    event.addArgument(new KRStringCParam("id", "count"));
+    event.addArgument(new KRIntParam("value", 5));
+    EXPECT_FALSE(cmd.onExecute(event));
+    KRParamMgr::initSingleton();
+}
+
+}  // namespace
