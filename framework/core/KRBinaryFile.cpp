@@ -441,44 +441,38 @@ bool KRBinaryFile::readStringW(KRStringW& s) const {
     return true;
 }
 
-bool KRBinaryFile::writeStringCArray(const KRArray<KRStringC>& strings) {
+template <typename S>
+bool KRBinaryFile::writeStrings(const KRArray<S>& strings, bool (KRBinaryFile::*writeOne)(const S&)) {
     if (!fitsInt32Count(static_cast<unsigned long long>(strings.size())) ||
         !writeInt(static_cast<int>(strings.size()))) {
         return false;
     }
     bool allWritten = true;
-    for (const KRStringC& s : strings) {
-        allWritten = writeStringC(s) && allWritten;
+    for (const S& s : strings) {
+        allWritten = (this->*writeOne)(s) && allWritten;
     }
     return allWritten;
+}
+
+bool KRBinaryFile::writeStringCArray(const KRArray<KRStringC>& strings) {
+    return writeStrings(strings, &KRBinaryFile::writeStringC);
 }
 
 bool KRBinaryFile::writeStringWArray(const KRArray<KRStringW>& strings) {
-    if (!fitsInt32Count(static_cast<unsigned long long>(strings.size())) ||
-        !writeInt(static_cast<int>(strings.size()))) {
-        return false;
-    }
-    return writeStringWElements(strings);
-}
-
-bool KRBinaryFile::writeStringWElements(const KRArray<KRStringW>& strings) {
-    bool allWritten = true;
-    for (const KRStringW& s : strings) {
-        allWritten = writeStringW(s) && allWritten;
-    }
-    return allWritten;
+    return writeStrings(strings, &KRBinaryFile::writeStringW);
 }
 
 // Every stored string takes at least its 4-byte count, which bounds the
 // element count by the rest of the file.
-bool KRBinaryFile::readStringCArray(KRArray<KRStringC>& strings) const {
+template <typename S>
+bool KRBinaryFile::readStrings(KRArray<S>& strings, bool (KRBinaryFile::*readOne)(S&) const) const {
     int n = 0;
     if (!readStringCount(n, 4)) {
         return false;
     }
-    KRArray<KRStringC> read(n);
-    for (KRStringC& s : read) {
-        if (!readStringC(s)) {
+    KRArray<S> read(n);
+    for (S& s : read) {
+        if (!(this->*readOne)(s)) {
             return false;
         }
     }
@@ -486,19 +480,12 @@ bool KRBinaryFile::readStringCArray(KRArray<KRStringC>& strings) const {
     return true;
 }
 
+bool KRBinaryFile::readStringCArray(KRArray<KRStringC>& strings) const {
+    return readStrings(strings, &KRBinaryFile::readStringC);
+}
+
 bool KRBinaryFile::readStringWArray(KRArray<KRStringW>& strings) const {
-    int n = 0;
-    if (!readStringCount(n, 4)) {
-        return false;
-    }
-    KRArray<KRStringW> read(n);
-    for (KRStringW& s : read) {
-        if (!readStringW(s)) {
-            return false;
-        }
-    }
-    strings.swap(read);
-    return true;
+    return readStrings(strings, &KRBinaryFile::readStringW);
 }
 
 void KRBinaryFile::rewindReadStringC(const KRStringC& s) const { seekBy(-writeStringC_getSize(s)); }

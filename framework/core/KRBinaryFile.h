@@ -373,7 +373,12 @@ private:
     bool seekTo(long long pos) const;
     bool seekBy(long long offset) const;
     bool patchInnermostSize();
-    bool writeStringWElements(const KRArray<KRStringW>& strings);
+    // Shared bodies of the string-array transfers; the member given moves one
+    // element.
+    template <typename S>
+    bool writeStrings(const KRArray<S>& strings, bool (KRBinaryFile::*writeOne)(const S&));
+    template <typename S>
+    bool readStrings(KRArray<S>& strings, bool (KRBinaryFile::*readOne)(S&) const) const;
 
     FILE* m_file = nullptr;
 

@@ -165,5 +165,6 @@ void KRDate::addMonths(int n) {
 }
 
 void KRDate::addYears(int n) {
-    m_year = static_cast<std::uint16_t>(m_year + n);
+    // Unsigned, so that a huge n wraps instead of overflowing the int sum.
+    m_year = static_cast<std::uint16_t>(static_cast<unsigned int>(m_year) + static_cast<unsigned int>(n));
 }

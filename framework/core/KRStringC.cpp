@@ -1,5 +1,7 @@
 #include "KRStringC.h"
 
+#include "KRBasicStringOps.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -77,40 +79,34 @@ bool formatInto(char* buffer, size_t size, const char* format, va_list args, KRS
     return true;
 }
 
-KRStringC formatRetry(const char* format, va_list args) {
-    char buffer[kFormatterARetryBytes];
-    KRStringC text;
-    if (!formatInto(buffer, sizeof buffer, format, args, text))
+// One attempt into a stack buffer of N bytes, from a copy of the argument
+// list so the caller may format from it again; false, with no text, when the
+// formatter reports an error.
+template <size_t N>
+bool formatOnce(const char* format, va_list args, KRStringC& text) {
+    char buffer[N];
+    va_list copy;
+    va_copy(copy, args);
+    const bool ok = formatInto(buffer, sizeof buffer, format, copy, text);
+    va_end(copy);
+    if (!ok)
         text.clear();
-    return text;
+    return ok;
 }
 
 // Formatter A: a 2,048-byte stack buffer, and a second attempt into 16,384
 // bytes when the first reports an error.
 KRStringC formatA(const char* format, va_list args) {
-    char buffer[kFormatterABytes];
     KRStringC text;
-    va_list copy;
-    va_copy(copy, args);
-    bool ok = formatInto(buffer, sizeof buffer, format, copy, text);
-    va_end(copy);
-    if (ok)
-        return text;
-    va_copy(copy, args);
-    text = formatRetry(format, copy);
-    va_end(copy);
+    if (!formatOnce<kFormatterABytes>(format, args, text))
+        formatOnce<kFormatterARetryBytes>(format, args, text);
     return text;
 }
 
 // Formatter B: one attempt into 4,096 bytes.
 KRStringC formatB(const char* format, va_list args) {
-    char buffer[kFormatterBBytes];
     KRStringC text;
-    va_list copy;
-    va_copy(copy, args);
-    if (!formatInto(buffer, sizeof buffer, format, copy, text))
-        text.clear();
-    va_end(copy);
+    formatOnce<kFormatterBBytes>(format, args, text);
     return text;
 }
 
@@ -172,10 +168,6 @@ bool bytesEqual(const char* a, const char* b, size_t n, bool caseSensitive) {
             return false;
     }
     return true;
-}
-
-int toPosition(size_t pos) {
-    return pos == std::string::npos ? -1 : static_cast<int>(pos);
 }
 
 }  // namespace
@@ -270,33 +262,11 @@ KRStringC KRStringC::doubleStr(double value) {
 }
 
 int KRStringC::findFirstOf(char a, char b, int start) const {
-    if (start == -1)
-        return -1;
-    long long from = start < -1 ? static_cast<long long>(size()) + start : start;
-    if (from < 0)
-        from = 0;
-    size_t pa = find(a, static_cast<size_t>(from));
-    size_t pb = find(b, static_cast<size_t>(from));
-    return toPosition(pa < pb ? pa : pb);
+    return KRBasicStringOps::findFirstOf<std::string>(*this, a, b, start);
 }
 
 int KRStringC::findLastOf(char a, char b, int start) const {
-    size_t from = npos;
-    if (start < -1) {
-        long long shifted = static_cast<long long>(size()) + start;
-        if (shifted < 0)
-            return -1;
-        from = static_cast<size_t>(shifted);
-    } else if (start >= 0) {
-        from = static_cast<size_t>(start);
-    }
-    size_t pa = rfind(a, from);
-    size_t pb = rfind(b, from);
-    if (pa == npos)
-        return toPosition(pb);
-    if (pb == npos)
-        return toPosition(pa);
-    return toPosition(pa > pb ? pa : pb);
+    return KRBasicStringOps::findLastOf<std::string>(*this, a, b, start);
 }
 
 bool KRStringC::contains(const KRStringC& text) const {
@@ -419,16 +389,7 @@ bool KRStringC::toLong(long& value, int base) const {
 }
 
 void KRStringC::replace(const KRStringC& what, const KRStringC& with) {
-    if (what.empty())
-        return;
-    // Either text may be this string itself, which the loop changes.
-    if (&what == this || &with == this) {
-        KRStringC whatCopy(what), withCopy(with);
-        replace(whatCopy, withCopy);
-        return;
-    }
-    for (size_t pos = find(what); pos != npos; pos = find(what, pos + with.size()))
-        std::string::replace(pos, what.size(), with);
+    KRBasicStringOps::replaceAll<std::string>(*this, what, with);
 }
 
 void KRStringC::replace(const char& c, const KRStringC& with) {
@@ -436,24 +397,9 @@ void KRStringC::replace(const char& c, const KRStringC& with) {
 }
 
 void KRStringC::replace(const char& a, const char& b) {
-    // Copies: either byte may live in this string.
-    const char from = a;
-    const char to = b;
-    for (char& byte : *this) {
-        if (byte == from)
-            byte = to;
-    }
+    KRBasicStringOps::replaceElement<std::string>(*this, a, b);
 }
 
 void KRStringC::appendPattern(int count, const KRStringC& pattern) {
-    if (count <= 0)
-        return;
-    if (&pattern == this) {
-        KRStringC copy(pattern);
-        appendPattern(count, copy);
-        return;
-    }
-    reserve(size() + static_cast<size_t>(count) * pattern.size());
-    for (int i = 0; i < count; ++i)
-        append(pattern);
+    KRBasicStringOps::appendPattern<std::string>(*this, count, pattern);
 }

@@ -1,5 +1,7 @@
 #include "KRStringW.h"
 
+#include "KRBasicStringOps.h"
+
 #include <cctype>
 #include <climits>
 
@@ -145,10 +147,6 @@ int compareElements(const std::wstring& a, const std::wstring& b) {
 
 wchar_t widen(char c) {
     return static_cast<wchar_t>(static_cast<signed char>(c));
-}
-
-int toPosition(size_t pos) {
-    return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
 
 // A place marker "%N" (N in 1..99, one or two digits) at `pos`: its number
@@ -326,38 +324,16 @@ KRStringW KRStringW::arg(const KRStringW& a1, const KRStringW& a2, const KRStrin
 }
 
 int KRStringW::findFirstOf(char a, char b, int start, bool) const {
-    if (start == -1)
-        return -1;
-    long long from = start < -1 ? static_cast<long long>(size()) + start : start;
-    if (from < 0)
-        from = 0;
-    size_t pa = find(widen(a), static_cast<size_t>(from));
-    size_t pb = find(widen(b), static_cast<size_t>(from));
-    return toPosition(pa < pb ? pa : pb);
+    return KRBasicStringOps::findFirstOf<std::wstring>(*this, widen(a), widen(b), start);
 }
 
 int KRStringW::findLastOf(char a, char b, int start, bool) const {
-    size_t from = npos;
-    if (start < -1) {
-        long long shifted = static_cast<long long>(size()) + start;
-        if (shifted < 0)
-            return -1;
-        from = static_cast<size_t>(shifted);
-    } else if (start >= 0) {
-        from = static_cast<size_t>(start);
-    }
-    size_t pa = rfind(widen(a), from);
-    size_t pb = rfind(widen(b), from);
-    if (pa == npos)
-        return toPosition(pb);
-    if (pb == npos)
-        return toPosition(pa);
-    return toPosition(pa > pb ? pa : pb);
+    return KRBasicStringOps::findLastOf<std::wstring>(*this, widen(a), widen(b), start);
 }
 
 int KRStringW::findLast(char c, int start, bool) const {
     size_t from = start < 0 ? npos : static_cast<size_t>(start);
-    return toPosition(rfind(widen(c), from));
+    return KRBasicStringOps::toPosition<std::wstring>(rfind(widen(c), from));
 }
 
 bool KRStringW::startsWith(const KRStringW& prefix, bool caseSensitive) const {
@@ -431,16 +407,7 @@ long long KRStringW::toLong(bool* ok, int base) const {
 }
 
 void KRStringW::replace(const KRStringW& what, const KRStringW& with) {
-    if (what.empty())
-        return;
-    // Either text may be this string itself, which the loop changes.
-    if (&what == this || &with == this) {
-        KRStringW whatCopy(what), withCopy(with);
-        replace(whatCopy, withCopy);
-        return;
-    }
-    for (size_t pos = find(what); pos != npos; pos = find(what, pos + with.size()))
-        std::wstring::replace(pos, what.size(), with);
+    KRBasicStringOps::replaceAll<std::wstring>(*this, what, with);
 }
 
 void KRStringW::replace(const wchar_t& c, const KRStringW& with) {
@@ -448,13 +415,7 @@ void KRStringW::replace(const wchar_t& c, const KRStringW& with) {
 }
 
 void KRStringW::replace(const wchar_t& a, const wchar_t& b) {
-    // Copies: either element may live in this string.
-    const wchar_t from = a;
-    const wchar_t to = b;
-    for (wchar_t& element : *this) {
-        if (element == from)
-            element = to;
-    }
+    KRBasicStringOps::replaceElement<std::wstring>(*this, a, b);
 }
 
 bool KRStringW::insert(int pos, const KRStringW& text) {
@@ -465,14 +426,5 @@ bool KRStringW::insert(int pos, const KRStringW& text) {
 }
 
 void KRStringW::appendPattern(int count, const KRStringW& pattern) {
-    if (count <= 0)
-        return;
-    if (&pattern == this) {
-        KRStringW copy(pattern);
-        appendPattern(count, copy);
-        return;
-    }
-    reserve(size() + static_cast<size_t>(count) * pattern.size());
-    for (int i = 0; i < count; ++i)
-        append(pattern);
+    KRBasicStringOps::appendPattern<std::wstring>(*this, count, pattern);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ostream>
 
 // Readable failure messages.
@@ -219,6 +220,9 @@ TEST(KRDateTest, AddMonthsAndYearsKeepTheDay) {
         {KRDate(2020, 0, 1), 0, 0, KRDate(2019, 12, 1)},
         {KRDate(2024, 2, 29), 0, 1, KRDate(2025, 2, 29)},
         {KRDate(65535, 3, 3), 0, 1, KRDate(0, 3, 3)},
+        // Years wrap within 16 bits whatever the count.
+        {KRDate(2024, 6, 1), 0, INT_MAX, KRDate(2023, 6, 1)},
+        {KRDate(2024, 6, 1), 0, INT_MIN, KRDate(2024, 6, 1)},
     };
     for (const Case& c : cases) {
         KRDate d = c.start;
