@@ -221,24 +221,37 @@ void KRUndoRedoStack::doUndo() {
 
 void KRUndoRedoStack::undoLastStep() {
     const long long stepStart = m_undo.offsets[m_undo.offsets.size() - 2];
-    while (m_undo.items.size() > stepStart) {
-        KRCountedPtr<KRUndoRedoItem> item = m_undo.items.back();
-        KRUndoRedoEvent event(item.get());
-        event.setKind(KRUndoRedoEvent::kUndo);
-        event.setUndoRedoStack(this);
-        item->applyUndo(event);
-        if (m_undo.items.empty() || m_undo.items.back().get() != item.get()) {
-            // The handler changed the history under way (cleared or swapped
-            // it): keep what it left, made consistent.
-            repairHalf(m_undo, 2);
-            repairHalf(m_redo, 1);
-            return;
-        }
-        m_redo.items.push_back(item);
-        m_undo.items.pop_back();
+    if (!moveAppliedItems(m_undo, m_redo, stepStart, true)) {
+        return;
     }
     m_undo.offsets.back() = m_undo.offsets[m_undo.offsets.size() - 2];
     m_redo.offsets.push_back(static_cast<int>(m_redo.items.size()));
+}
+
+// Moves the items of `from` from index `start` on to `to`, last first, each
+// one undone (or redone) before it moves. False when a handler changed the
+// history under way (cleared or swapped it): what it left is kept, made
+// consistent, and the caller's step bookkeeping must not run.
+bool KRUndoRedoStack::moveAppliedItems(ItemBlocs& from, ItemBlocs& to, long long start, bool undo) {
+    while (from.items.size() > start) {
+        KRCountedPtr<KRUndoRedoItem> item = from.items.back();
+        KRUndoRedoEvent event(item.get());
+        event.setKind(undo ? KRUndoRedoEvent::kUndo : KRUndoRedoEvent::kRedo);
+        event.setUndoRedoStack(this);
+        if (undo) {
+            item->applyUndo(event);
+        } else {
+            item->applyDo(event);
+        }
+        if (from.items.empty() || from.items.back().get() != item.get()) {
+            repairHalf(m_undo, 2);
+            repairHalf(m_redo, 1);
+            return false;
+        }
+        to.items.push_back(item);
+        from.items.pop_back();
+    }
+    return true;
 }
 
 void KRUndoRedoStack::doRedo() {
@@ -259,19 +272,8 @@ void KRUndoRedoStack::doRedo() {
 
 void KRUndoRedoStack::redoLastBloc() {
     const long long blocStart = m_redo.offsets[m_redo.offsets.size() - 2];
-    while (m_redo.items.size() > blocStart) {
-        KRCountedPtr<KRUndoRedoItem> item = m_redo.items.back();
-        KRUndoRedoEvent event(item.get());
-        event.setKind(KRUndoRedoEvent::kRedo);
-        event.setUndoRedoStack(this);
-        item->applyDo(event);
-        if (m_redo.items.empty() || m_redo.items.back().get() != item.get()) {
-            repairHalf(m_undo, 2);
-            repairHalf(m_redo, 1);
-            return;
-        }
-        m_undo.items.push_back(item);
-        m_redo.items.pop_back();
+    if (!moveAppliedItems(m_redo, m_undo, blocStart, false)) {
+        return;
     }
     m_redo.offsets.pop_back();
     const int numUndoItems = static_cast<int>(m_undo.items.size());

@@ -144,6 +144,7 @@ private:
     void applyOnly(KRUndoRedoItem* item, KRUndoRedoEvent* event);
     void undoLastStep();
     void redoLastBloc();
+    bool moveAppliedItems(ItemBlocs& from, ItemBlocs& to, long long start, bool undo);
 
     bool m_enabled = false;
     KRTyped* m_document = nullptr;

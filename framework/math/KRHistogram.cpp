@@ -1,5 +1,7 @@
 #include "KRHistogram.h"
 
+#include "KRHistogramCounters.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -17,14 +19,6 @@ bool binOf(double v, double step, int& bin) {
     }
     bin = static_cast<int>(q);
     return true;
-}
-
-int sumCounters(const KRArray<int>& counters, long long first, long long last) {
-    int sum = 0;
-    for (long long k = first; k <= last; ++k) {
-        sum += counters[k];
-    }
-    return sum;
 }
 
 }  // namespace
@@ -63,20 +57,7 @@ void KRHistogram::addValue(double v) {
     }
     m_total += v;
 
-    const long long d = static_cast<long long>(bin) - m_firstBin;
-    const long long size = m_counters.size();
-    if (d >= 0 && d < size) {
-        ++m_counters[d];
-    } else if (d >= size) {
-        m_counters.resize(d + 1, 0);
-        m_counters[d] = 1;
-    } else {
-        KRArray<int> grown(size - d, 0);
-        for (long long k = 0; k < size; ++k) {
-            grown[k - d] = m_counters[k];
-        }
-        grown[0] = 1;
-        m_counters.swap(grown);
+    if (KRHistogramCounters::countAt(m_counters, static_cast<long long>(bin) - m_firstBin)) {
         m_firstBin = bin;
     }
 }
@@ -119,7 +100,7 @@ int KRHistogram::getNumEqualOrSmaller(double v) const {
     if (k < 0) {
         return 0;
     }
-    return sumCounters(m_counters, 0, std::min(k, m_counters.size() - 1));
+    return KRHistogramCounters::sum(m_counters, 0, std::min(k, m_counters.size() - 1));
 }
 
 int KRHistogram::getNumEqualOrGreater(double v) const {
@@ -128,7 +109,7 @@ int KRHistogram::getNumEqualOrGreater(double v) const {
         return 0;
     }
     const long long k = bin - m_firstBin;
-    return sumCounters(m_counters, std::max(k, 0LL), m_counters.size() - 1);
+    return KRHistogramCounters::sum(m_counters, std::max(k, 0LL), m_counters.size() - 1);
 }
 
 void KRHistogram::clean(int) {}

@@ -1,6 +1,7 @@
 #include "KRLinearSolver.h"
 
 #include "KRCholmodFactorization.h"
+#include "KRSolveStopwatch.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 
@@ -200,6 +201,18 @@ bool solveInto(KRArray<double>& x, cholmod_factor* l, cholmod_dense* b, cholmod_
     return solved;
 }
 
+void startWatch(KRSolveStopwatch* watch) {
+    if (watch) {
+        watch->start();
+    }
+}
+
+void stopWatch(KRSolveStopwatch* watch) {
+    if (watch) {
+        watch->stop();
+    }
+}
+
 void copyIntoDense(cholmod_dense& dense, const KRArray<double>& b) {
     double* out = static_cast<double*>(dense.x);
     for (long long k = 0; k < b.size(); ++k) {
@@ -227,6 +240,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDy
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
         return false;
     }
+    startWatch(copyStopwatch);
     return endSolve(x, b, common, allocateAndFill(lines, plan, common));
 }
 
@@ -248,6 +262,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
         return false;
     }
+    startWatch(copyStopwatch);
     return endSolve(x, b, common, allocateAndFill(lines, plan, common));
 }
 
@@ -277,6 +292,12 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     }
     if (rhs) {
         copyIntoDense(*rhs, b);
+    }
+    // Stopped and started even when the copy failed, so that no stopwatch
+    // is left running.
+    stopWatch(copyStopwatch);
+    startWatch(solveStopwatch);
+    if (rhs) {
         factor = cholmod_analyze(a, common);
     }
     if (factor) {
@@ -298,14 +319,15 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     }
     if (m_store && m_store->getKeepRightHandSide()) {
         m_store->replaceRightHandSide(rhs);
-        return solved;
+    } else {
+        if (rhs) {
+            cholmod_free_dense(&rhs, common);
+        }
+        if (!m_store) {
+            cholmod_finish(common);
+        }
     }
-    if (rhs) {
-        cholmod_free_dense(&rhs, common);
-    }
-    if (!m_store) {
-        cholmod_finish(common);
-    }
+    stopWatch(solveStopwatch);
     return solved;
 }
 

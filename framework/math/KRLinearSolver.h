@@ -8,6 +8,7 @@ class KRSparseMatrixDyn;
 template <typename T>
 class KRSparseMatrix;
 class KRCholmodFactorization;
+struct KRSolveStopwatch;
 
 struct cholmod_common_struct;
 struct cholmod_sparse_struct;
@@ -46,9 +47,17 @@ struct cholmod_dense_struct;
 //
 // The error text is kept in one process-wide string at the start of every
 // solve: solve from one thread at a time.
+//
+// Optional stopwatches (owned by the caller, null by default) time the two
+// phases of each solveWithCHOLMOD: copyStopwatch the copy of A and b into
+// CHOLMOD, solveStopwatch the analysis, factorisation, solve and clean-up.
+// Each solve adds its time to them; solveAgain does not touch them.
 class KRLinearSolver {
 public:
     KRLinearSolver();
+
+    KRSolveStopwatch* copyStopwatch = nullptr;
+    KRSolveStopwatch* solveStopwatch = nullptr;
 
     void setCHOLMODOrdering(int ordering) { m_ordering = ordering; }
     int getCHOLMODOrdering() const { return m_ordering; }

@@ -1,5 +1,7 @@
 #include "KRLogarithmicHistogram.h"
 
+#include "KRHistogramCounters.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,14 +10,6 @@ namespace {
 // Values the histogram cannot count: negative, NaN or infinite.
 bool isCountable(double v) {
     return v >= 0.0 && std::isfinite(v);
-}
-
-int sumCounters(const KRArray<int>& counters, long long first, long long last) {
-    int sum = 0;
-    for (long long k = first; k <= last; ++k) {
-        sum += counters[k];
-    }
-    return sum;
 }
 
 }  // namespace
@@ -79,20 +73,7 @@ void KRLogarithmicHistogram::addValue(double v) {
     m_total += v;
 
     const int p = powerOf(v);
-    const long long d = static_cast<long long>(m_topPower) - p;
-    const long long size = m_counters.size();
-    if (d >= 0 && d < size) {
-        ++m_counters[d];
-    } else if (d >= size) {
-        m_counters.resize(d + 1, 0);
-        m_counters[d] = 1;
-    } else {
-        KRArray<int> grown(size - d, 0);
-        for (long long k = 0; k < size; ++k) {
-            grown[k - d] = m_counters[k];
-        }
-        grown[0] = 1;
-        m_counters.swap(grown);
+    if (KRHistogramCounters::countAt(m_counters, static_cast<long long>(m_topPower) - p)) {
         m_topPower = p;
     }
 }
@@ -124,7 +105,7 @@ double KRLogarithmicHistogram::getMeanValue() const {
 
 int KRLogarithmicHistogram::getNumEqualOrSmaller(int power) const {
     const long long k = static_cast<long long>(m_topPower) - power;
-    return sumCounters(m_counters, std::max(k, 0LL), m_counters.size() - 1);
+    return KRHistogramCounters::sum(m_counters, std::max(k, 0LL), m_counters.size() - 1);
 }
 
 int KRLogarithmicHistogram::getNumEqualOrGreater(int power) const {
@@ -132,7 +113,7 @@ int KRLogarithmicHistogram::getNumEqualOrGreater(int power) const {
     if (k < 0) {
         return 0;
     }
-    return sumCounters(m_counters, 0, std::min(k, m_counters.size() - 1));
+    return KRHistogramCounters::sum(m_counters, 0, std::min(k, m_counters.size() - 1));
 }
 
 void KRLogarithmicHistogram::clean(int index) {
@@ -148,6 +129,6 @@ void KRLogarithmicHistogram::clean(int index) {
         return;
     }
     // The tail joins counter index: its values keep being counted.
-    m_counters[index] += sumCounters(m_counters, index + 1, m_counters.size() - 1);
+    m_counters[index] += KRHistogramCounters::sum(m_counters, index + 1, m_counters.size() - 1);
     m_counters.resize(index + 1);
 }

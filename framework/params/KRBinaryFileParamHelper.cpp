@@ -44,14 +44,12 @@ void KRBinaryFileParamHelper::writeParamTypeAndValue(const KRParam* param) {
     writeParamValue(param);
 }
 
-void KRBinaryFileParamHelper::readParamValue(KRParam* param) {
-    if (param != nullptr) {
-        param->onLoadValue(m_file);
-    }
+bool KRBinaryFileParamHelper::readParamValue(KRParam* param) {
+    return param != nullptr && param->onLoadValue(m_file);
 }
 
-void KRBinaryFileParamHelper::readParamTypeAndValue(KRParam* param) {
-    readParamValue(param);
+bool KRBinaryFileParamHelper::readParamTypeAndValue(KRParam* param) {
+    return readParamValue(param);
 }
 
 bool KRBinaryFileParamHelper::readParamValue(KRParam* param, const KRClassType& storedClass) {
@@ -63,7 +61,11 @@ bool KRBinaryFileParamHelper::readParamValue(KRParam* param, const KRClassType& 
     if (stored == nullptr) {
         return false;
     }
-    stored->onLoadValue(m_file);
+    // A payload cut short leaves the instance at its construction value,
+    // which must not reach param.
+    if (!stored->onLoadValue(m_file)) {
+        return false;
+    }
     return param->copyValue(stored.get(), nullptr);
 }
 
@@ -123,8 +125,7 @@ KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readRecordBody(
     // one listens to: only a payload that ends exactly at the bloc's end
     // reaches the pool, so a damaged record changes nothing.
     const long long payloadStart = m_file.getPosition();
-    stored->onLoadValue(m_file);
-    if (m_file.getPosition() != end) {
+    if (!stored->onLoadValue(m_file) || m_file.getPosition() != end) {
         return RecordResult::kDamaged;
     }
     KRParam* existing = pool.findParam(id);
@@ -143,8 +144,7 @@ KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readRecordBody(
     if (!seekInBloc(data, payloadStart - data.startPos)) {
         return RecordResult::kDamaged;
     }
-    existing->onLoadValue(m_file);
-    return RecordResult::kLoaded;
+    return existing->onLoadValue(m_file) ? RecordResult::kLoaded : RecordResult::kDamaged;
 }
 
 bool KRBinaryFileParamHelper::blocIsWhole(const KRBinFileBlocHeader& header,

@@ -56,16 +56,18 @@ public:
     void writeParamValue(const KRParam* param);
     // The same: the payload alone, no class name.
     void writeParamTypeAndValue(const KRParam* param);
-    // param's onLoadValue on the file; nothing for null. The payload is read
-    // with param's own layout.
-    void readParamValue(KRParam* param);
+    // param's onLoadValue on the file: the payload is read with param's own
+    // layout. False for null and when the payload could not be read whole
+    // (param then keeps its value).
+    bool readParamValue(KRParam* param);
     // The same as readParamValue.
-    void readParamTypeAndValue(KRParam* param);
+    bool readParamTypeAndValue(KRParam* param);
     // Reads a payload stored by a parameter of storedClass and hands the
     // value to param's copyValue (no source), which converts it or refuses
     // it. Nothing is read, and false returned, when storedClass is not a
-    // parameter class or cannot be instantiated, or param is null. False also
-    // when param refused the conversion (it is then unchanged).
+    // parameter class or cannot be instantiated, or param is null. False also,
+    // with param unchanged, when the payload could not be read whole or param
+    // refused the conversion.
     bool readParamValue(KRParam* param, const KRClassType& storedClass);
 
     // ---- Records ------------------------------------------------------------

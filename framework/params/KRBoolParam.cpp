@@ -48,11 +48,13 @@ int KRBoolParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRBoolParam));
 }
 
-void KRBoolParam::onLoadValue(KRBinaryFile& file) {
+bool KRBoolParam::onLoadValue(KRBinaryFile& file) {
     bool value = false;
-    if (file.readBoolAsChar(value)) {
-        setValue(value, nullptr);
+    if (!file.readBoolAsChar(value)) {
+        return false;
     }
+    setValue(value, nullptr);
+    return true;
 }
 
 void KRBoolParam::onSaveValue(KRBinaryFile& file) const {

@@ -35,8 +35,9 @@ class KRBoolParam : public virtual KRParamWithTextRsc {
     bool getValueAsStringC(KRStringC& out) const override;
     int getMemoryUsed() const override;
     // Reads one byte (any non-zero byte is true) and passes it to setValue
-    // with no source; a failed read leaves the value as it is.
-    void onLoadValue(KRBinaryFile& file) override;
+    // with no source; a failed read leaves the value as it is and answers
+    // false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes one byte: 1 for true, 0 for false.
     void onSaveValue(KRBinaryFile& file) const override;
 

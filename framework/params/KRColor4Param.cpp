@@ -53,11 +53,7 @@ int KRColor4Param::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRColor4Param));
 }
 
-void KRColor4Param::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
-}
-
-bool KRColor4Param::loadValue(KRBinaryFile& file) {
+bool KRColor4Param::onLoadValue(KRBinaryFile& file) {
     // The reader fills its target byte by byte: read into a scratch colour so
     // that a short read leaves nothing half-set.
     KRColor4ub color;

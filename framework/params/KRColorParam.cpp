@@ -53,11 +53,7 @@ int KRColorParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRColorParam));
 }
 
-void KRColorParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
-}
-
-bool KRColorParam::loadValue(KRBinaryFile& file) {
+bool KRColorParam::onLoadValue(KRBinaryFile& file) {
     // The reader fills its target byte by byte: read into a scratch colour so
     // that a short read leaves nothing half-set.
     KRColor3ub color;

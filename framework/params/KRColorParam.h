@@ -47,18 +47,15 @@ class KRColorParam : public virtual KRColorParamBase {
     // setValue of the default, no source.
     void setWithDefaultValue() override;
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
-    // Writes the three bytes r, g, b.
-    void onSaveValue(KRBinaryFile& file) const override;
-
-    // ---- Own operations -----------------------------------------------------
-
     // Reads the three bytes written by onSaveValue and passes them to setValue
     // with no source. When they cannot all be read (no open file, a truncated
     // record) the value is kept and the answer is false: a truncated file
     // never turns a colour into black.
-    bool loadValue(KRBinaryFile& file);
+    bool onLoadValue(KRBinaryFile& file) override;
+    // Writes the three bytes r, g, b.
+    void onSaveValue(KRBinaryFile& file) const override;
+
+    // ---- Own operations -----------------------------------------------------
 
     // The change operation (see the class comment), with the event source.
     virtual void setValue(const KRColor3ub& color, KRTyped* source);

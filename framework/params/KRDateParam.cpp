@@ -37,11 +37,7 @@ int KRDateParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRDateParam));
 }
 
-void KRDateParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
-}
-
-bool KRDateParam::loadValue(KRBinaryFile& file) {
+bool KRDateParam::onLoadValue(KRBinaryFile& file) {
     int year = 0;
     short month = 0;
     short day = 0;

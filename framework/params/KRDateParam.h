@@ -31,18 +31,15 @@ class KRDateParam : public virtual KRParamWithTextRsc {
     // Always false.
     bool isAtDefaultValue() const override;
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
-    // Writes the year as a 32-bit int, then month and day as 16-bit ints.
-    void onSaveValue(KRBinaryFile& file) const override;
-
-    // ---- Own operations -----------------------------------------------------
-
     // Reads the year as a 32-bit int, then month and day as 16-bit ints, keeps
     // them in 16, 8 and 8 bits (no validation) and passes the date to
     // setValue. When the eight bytes cannot all be read (no open file, a
     // truncated record) the date is kept and the answer is false.
-    bool loadValue(KRBinaryFile& file);
+    bool onLoadValue(KRBinaryFile& file) override;
+    // Writes the year as a 32-bit int, then month and day as 16-bit ints.
+    void onSaveValue(KRBinaryFile& file) const override;
+
+    // ---- Own operations -----------------------------------------------------
 
     // Stores the date and calls setValue_AutoSaveStuff(), also when the date
     // is the one held. No comparison, no hook, no event; the source is not

@@ -6,28 +6,8 @@
 #include "KRStringServer.h"
 
 #include <climits>
-#include <cmath>
 
 KR_TYPED_DEFINE(KREnumParam, KRParamWithTextRsc);
-
-namespace {
-
-// Truncation toward zero that is defined for every float: the C++ conversion
-// is undefined for NaN and for values outside the int range.
-int truncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-}  // namespace
 
 KREnumParam::KREnumParam() = default;
 
@@ -105,11 +85,7 @@ int KREnumParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KREnumParam));
 }
 
-void KREnumParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
-}
-
-bool KREnumParam::loadValue(KRBinaryFile& file) {
+bool KREnumParam::onLoadValue(KRBinaryFile& file) {
     int index = 0;
     if (!file.readInt(index)) {
         return false;

@@ -78,17 +78,14 @@ class KREnumParam : public virtual KRParamWithTextRsc {
     bool getValueAsStringC(KRStringC& out) const override;
     // The object's own size; items, resources and user ids are not counted.
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
+    // Reads a 32-bit int written by onSaveValue and selects it (no source,
+    // no range check). When it cannot be read (no open file, fewer than 4
+    // bytes left) the selection is kept and the answer is false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes the selected index alone as a 32-bit int.
     void onSaveValue(KRBinaryFile& file) const override;
     // Calls the validate callback with this parameter when one is set.
     void validate() override;
-
-    // Reads a 32-bit int written by onSaveValue and selects it (no source,
-    // no range check). When it cannot be read (no open file, fewer than 4
-    // bytes left) the selection is kept and the answer is false.
-    bool loadValue(KRBinaryFile& file);
 
     // ---- Selection ----------------------------------------------------------
 

@@ -85,11 +85,13 @@ int KRFloatParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRFloatParam));
 }
 
-void KRFloatParam::onLoadValue(KRBinaryFile& file) {
+bool KRFloatParam::onLoadValue(KRBinaryFile& file) {
     float value = 0.0f;
-    if (file.readFloat(value)) {
-        setValue(value, nullptr);
+    if (!file.readFloat(value)) {
+        return false;
     }
+    setValue(value, nullptr);
+    return true;
 }
 
 void KRFloatParam::onSaveValue(KRBinaryFile& file) const {

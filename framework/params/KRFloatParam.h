@@ -74,8 +74,9 @@ class KRFloatParam : public virtual KRParamWithTextRsc {
     bool getValueAsStringC(KRStringC& out) const override;
     int getMemoryUsed() const override;
     // Reads a 4-byte little-endian float and passes it to setValue with no
-    // source; a short or failed read leaves the value as it is.
-    void onLoadValue(KRBinaryFile& file) override;
+    // source; a short or failed read leaves the value as it is and answers
+    // false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes the value as a 4-byte little-endian float.
     void onSaveValue(KRBinaryFile& file) const override;
 

@@ -64,11 +64,13 @@ int KRIntParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRIntParam));
 }
 
-void KRIntParam::onLoadValue(KRBinaryFile& file) {
+bool KRIntParam::onLoadValue(KRBinaryFile& file) {
     int value = 0;
-    if (file.readInt(value)) {
-        setValue(value, nullptr);
+    if (!file.readInt(value)) {
+        return false;
     }
+    setValue(value, nullptr);
+    return true;
 }
 
 void KRIntParam::onSaveValue(KRBinaryFile& file) const {

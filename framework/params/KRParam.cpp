@@ -13,25 +13,6 @@ KR_TYPED_DEFINE(KRParam, KRExecutiveLayerObject);
 
 KRParam::AutoSaveRequestHandler KRParam::s_autoSaveRequestHandler = nullptr;
 
-namespace {
-
-// Truncation toward zero that is defined for every float: the C++ conversion
-// is undefined for NaN and for values outside the int range.
-int truncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return INT_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-}  // namespace
-
 KRParam::KRParam() = default;
 
 KRParam::KRParam(const KRStringC& id) {
@@ -110,7 +91,9 @@ int KRParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRParam));
 }
 
-void KRParam::onLoadValue(KRBinaryFile&) {}
+bool KRParam::onLoadValue(KRBinaryFile&) {
+    return true;
+}
 
 void KRParam::onSaveValue(KRBinaryFile&) const {}
 
@@ -173,6 +156,27 @@ void KRParam::fireParamDeleteEvent(KREvent& event) const {
 
 void KRParam::fireRemovedFromPoolEvent(KRParamRemovedFromPoolEvent& event) const {
     m_listeners.fire([&event](KRParamListener& listener) { listener.onParamRemovedFromPool(event); });
+}
+
+int KRParam::truncateToInt(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+int KRParam::memoryUsedOf(unsigned long long objectBytes, unsigned long long heapBytes) {
+    const unsigned long long limit = static_cast<unsigned long long>(INT_MAX);
+    if (objectBytes > limit || heapBytes > limit - objectBytes) {
+        return INT_MAX;
+    }
+    return static_cast<int>(objectBytes + heapBytes);
 }
 
 void KRParam::fireValueChangedToListeners(KRParamValueChangedEvent& event) const {

@@ -119,10 +119,12 @@ class KRParam : public virtual KRExecutiveLayerObject {
     // of the strings of a typed parameter.
     virtual int getMemoryUsed() const;
 
-    // Persistence hooks: read or write the value payload of the type. A
-    // payload that cannot be read whole leaves the value as it is. Nothing
-    // here.
-    virtual void onLoadValue(KRBinaryFile& file);
+    // Persistence hooks: read or write the value payload of the type.
+    // onLoadValue answers whether the payload was read whole; one that cannot
+    // be (a closed file, a file ending inside it) leaves the value as it is
+    // and answers false. Here, as for every type without a payload, nothing
+    // is read or written and loading answers true.
+    virtual bool onLoadValue(KRBinaryFile& file);
     virtual void onSaveValue(KRBinaryFile& file) const;
 
     // Brings an inconsistent value back into its allowed set; nothing here.
@@ -185,6 +187,15 @@ protected:
     // Delivers a typed value-changed event to the listeners' onValueChanged;
     // the typed parameters' fireValueChangedEvent use it.
     void fireValueChangedToListeners(KRParamValueChangedEvent& event) const;
+
+    // The float truncated toward zero, defined for every float (the C++
+    // conversion is not): beyond the int range the nearest int bound, NaN 0.
+    // The rule of getValueAsInt here, for the types that take an int from a
+    // float by their own path.
+    static int truncateToInt(float value);
+    // objectBytes + heapBytes as getMemoryUsed answers it, saturated at
+    // INT_MAX.
+    static int memoryUsedOf(unsigned long long objectBytes, unsigned long long heapBytes);
 
 private:
     KRListenerArray<KRParamListener> m_listeners;

@@ -34,7 +34,9 @@ int KRPointerParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRPointerParam));
 }
 
-void KRPointerParam::onLoadValue(KRBinaryFile&) {}
+bool KRPointerParam::onLoadValue(KRBinaryFile&) {
+    return true;
+}
 
 void KRPointerParam::onSaveValue(KRBinaryFile&) const {}
 

@@ -34,8 +34,9 @@ class KRPointerParam : public virtual KRParam {
     // true. False, unchanged, for a null from or a parameter of another type.
     bool copyValue(const KRParam* from, KRTyped* source) override;
     int getMemoryUsed() const override;
-    // The value is never persisted: neither reads nor writes anything.
-    void onLoadValue(KRBinaryFile& file) override;
+    // The value is never persisted: neither reads nor writes anything
+    // (loading answers true: there is nothing to miss).
+    bool onLoadValue(KRBinaryFile& file) override;
     void onSaveValue(KRBinaryFile& file) const override;
 
     // ---- Own operations ---------------------------------------------------

@@ -3,7 +3,6 @@
 #include "KRBinaryFile.h"
 #include "KRStringServer.h"
 
-#include <climits>
 #include <cstdlib>
 #include <locale.h>
 
@@ -29,10 +28,6 @@ bool readLeadingFloat(const char* text, float& out) {
     }
     out = value;
     return true;
-}
-
-int clampedMemory(unsigned long long bytes) {
-    return bytes > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(bytes);
 }
 
 }  // namespace
@@ -97,18 +92,14 @@ bool KRStringCParam::getValueAsStringW(KRStringW& out) const {
 }
 
 int KRStringCParam::getMemoryUsed() const {
-    return clampedMemory(sizeof(KRStringCParam) + static_cast<unsigned long long>(m_value.capacity()));
-}
-
-void KRStringCParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
+    return memoryUsedOf(sizeof(KRStringCParam), m_value.capacity());
 }
 
 void KRStringCParam::onSaveValue(KRBinaryFile& file) const {
     file.writeStringC(m_value);
 }
 
-bool KRStringCParam::loadValue(KRBinaryFile& file) {
+bool KRStringCParam::onLoadValue(KRBinaryFile& file) {
     // Read into a local: a short read must not replace a good text by a
     // partial or empty one.
     KRStringC text;

@@ -60,17 +60,14 @@ class KRStringCParam : public virtual KRParamWithTextRsc {
     // The object's size plus the capacity reserved by the value text (the
     // default is not counted); INT_MAX when that does not fit an int.
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
+    // Reads a text written by onSaveValue and passes it to setValue. When the
+    // text cannot be read whole (a truncated record, no open file), the
+    // value is kept and the answer is false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes the text as an int32 byte count followed by the bytes.
     void onSaveValue(KRBinaryFile& file) const override;
 
     // ---- Own operations ---------------------------------------------------
-
-    // Reads a text written by onSaveValue and passes it to setValue. When the
-    // text cannot be read whole (a truncated record, no open file), the
-    // value is kept and the answer is false.
-    bool loadValue(KRBinaryFile& file);
 
     // The change operation: when text differs from the value, stores it,
     // runs onValueChanged, fires a KRStringCValueChangedEvent holding the

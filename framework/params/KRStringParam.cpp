@@ -3,17 +3,7 @@
 #include "KRBinaryFile.h"
 #include "KRStringServer.h"
 
-#include <climits>
-
 KR_TYPED_DEFINE(KRStringParam, KRParamWithTextRsc);
-
-namespace {
-
-int clampedMemory(unsigned long long bytes) {
-    return bytes > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(bytes);
-}
-
-}  // namespace
 
 KRStringParam::KRStringParam() = default;
 
@@ -58,19 +48,14 @@ bool KRStringParam::getValueAsStringW(KRStringW& out) const {
 }
 
 int KRStringParam::getMemoryUsed() const {
-    const unsigned long long textBytes = 4ULL * static_cast<unsigned long long>(m_value.capacity());
-    return clampedMemory(sizeof(KRStringParam) + textBytes);
-}
-
-void KRStringParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
+    return memoryUsedOf(sizeof(KRStringParam), 4ULL * static_cast<unsigned long long>(m_value.capacity()));
 }
 
 void KRStringParam::onSaveValue(KRBinaryFile& file) const {
     file.writeStringW(m_value);
 }
 
-bool KRStringParam::loadValue(KRBinaryFile& file) {
+bool KRStringParam::onLoadValue(KRBinaryFile& file) {
     KRStringW text;
     if (!file.readStringW(text)) {
         return false;

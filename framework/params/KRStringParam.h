@@ -44,19 +44,16 @@ class KRStringParam : public virtual KRParamWithTextRsc {
     // by the value text (the default is not counted); INT_MAX when that does
     // not fit an int.
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
+    // Reads a text in the file's wide-string mode and passes it to setValue
+    // with no source. When the text cannot be read whole (a truncated
+    // record, no open file, an unknown mode), the value is kept and the
+    // answer is false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes the text in the file's wide-string mode (mode 0: int32 byte
     // count then UTF-8; mode 2: int32 character count then 4 bytes each).
     void onSaveValue(KRBinaryFile& file) const override;
 
     // ---- Own operations ---------------------------------------------------
-
-    // Reads a text in the file's wide-string mode and passes it to setValue
-    // with no source. When the text cannot be read whole (a truncated
-    // record, no open file, an unknown mode), the value is kept and the
-    // answer is false.
-    bool loadValue(KRBinaryFile& file);
 
     // The change operation: when text differs from the value, stores it,
     // runs onValueChanged, fires a KRStringValueChangedEvent holding the

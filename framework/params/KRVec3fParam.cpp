@@ -75,17 +75,13 @@ int KRVec3fParam::getMemoryUsed() const {
     return static_cast<int>(sizeof(KRVec3fParam));
 }
 
-void KRVec3fParam::onLoadValue(KRBinaryFile& file) {
-    loadValue(file);
-}
-
 void KRVec3fParam::onSaveValue(KRBinaryFile& file) const {
     file.writeFloat(m_value.x);
     file.writeFloat(m_value.y);
     file.writeFloat(m_value.z);
 }
 
-bool KRVec3fParam::loadValue(KRBinaryFile& file) {
+bool KRVec3fParam::onLoadValue(KRBinaryFile& file) {
     // All three or nothing: a component cut off by the end of the record
     // must not turn into 0.
     KRVec3f read;

@@ -48,8 +48,10 @@ class KRVec3fParam : public virtual KRParamWithTextRsc {
     // setValue(value, no source); true.
     bool setValueAsVec3f(const KRVec3f& value) override;
     int getMemoryUsed() const override;
-    // loadValue, ignoring its result.
-    void onLoadValue(KRBinaryFile& file) override;
+    // Reads the three floats written by onSaveValue and passes the vector to
+    // setValue with no source. When any of them cannot be read (a truncated
+    // record, no open file), the value is kept and the answer is false.
+    bool onLoadValue(KRBinaryFile& file) override;
     // Writes x, y and z as 4-byte little-endian floats.
     void onSaveValue(KRBinaryFile& file) const override;
 
@@ -66,11 +68,6 @@ class KRVec3fParam : public virtual KRParamWithTextRsc {
     // empty source. The value is not brought into the new range. No
     // auto-save request: bounds are not stored in files.
     virtual void setMinMaxValue(const KRVec3f& min, const KRVec3f& max);
-
-    // Reads the three floats written by onSaveValue and passes the vector to
-    // setValue with no source. When any of them cannot be read (a truncated
-    // record, no open file), the value is kept and the answer is false.
-    bool loadValue(KRBinaryFile& file);
 
     // setMinMaxValue(min, max), then the default, then, when alsoSetValue,
     // the value field directly (no clamp, no event, no auto-save request).

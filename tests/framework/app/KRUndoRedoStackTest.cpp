@@ -295,6 +295,27 @@ TEST_F(KRUndoRedoStackTest, AHandlerClearingTheStackDuringAnUndoLeavesAValidHist
     EXPECT_FALSE(stack.isInUndo());
 }
 
+TEST_F(KRUndoRedoStackTest, AHandlerClearingTheStackDuringARedoLeavesAValidHistory) {
+    recordSteps({"a"});
+    pushAndDo("b");
+    pushAndDo("c");
+    stack.defineNewUndoStep();
+    dynamic_cast<KRUndoTestItem*>(stack.getLastUndoRedoItem(false))
+        ->setReaction([this](KRUndoRedoEvent& event, KRUndoTestItem&) {
+            if (event.isRedo()) {
+                stack.clearUndoRedoStack();
+            }
+        });
+    stack.doUndo();
+    ASSERT_EQ(stack.getRedoItems().items.size(), 2);
+    stack.doRedo();
+    EXPECT_EQ(undoOffsets(stack), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(stack.getUndoItems().items.empty());
+    EXPECT_EQ(redoOffsets(stack), (std::vector<int>{0}));
+    EXPECT_TRUE(stack.getRedoItems().items.empty());
+    EXPECT_FALSE(stack.isInRedo());
+}
+
 TEST_F(KRUndoRedoStackTest, ItemsLiveWhileHeldAndGoWithTheirLastReference) {
     const int before = KRUndoTestItem::s_live;
     recordSteps({"a", "b"});

@@ -1,12 +1,15 @@
 #include "KRLinearSolver.h"
 
+#include "KRSolveStopwatch.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
+#include "KRTimeServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -90,6 +93,24 @@ const Storage kStorages[] = {
 
 const Storage kColumnUpper = {"column-major upper", false, true, 1};
 
+// An application clock that moves on 10 s at every reading, so that each
+// start or stop of a stopwatch sees a later time than the one before.
+std::time_t s_steppingNow = 0;
+std::time_t steppingClock() {
+    s_steppingNow += 10;
+    return s_steppingNow;
+}
+
+class KRLinearSolverStopwatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KRTimeServer::setClockSource(&steppingClock);
+        s_steppingNow = 5000;
+        KRTimeServer::InitTimeServer();
+    }
+    void TearDown() override { KRTimeServer::resetForTesting(); }
+};
+
 }  // namespace
 
 TEST(KRLinearSolverTest, NewSolverDefaults) {
@@ -98,6 +119,8 @@ TEST(KRLinearSolverTest, NewSolverDefaults) {
     EXPECT_EQ(solver.getNumZeroToRemove(), -1);
     EXPECT_TRUE(solver.getCHOLMODErrorMsg().empty());
     EXPECT_EQ(solver.getLastStatus(), 0);
+    EXPECT_EQ(solver.copyStopwatch, nullptr);
+    EXPECT_EQ(solver.solveStopwatch, nullptr);
 }
 
 TEST(KRLinearSolverTest, SolvesEveryStorageOfBothMatrixForms) {
@@ -309,4 +332,29 @@ TEST(KRLinearSolverTest, SinglePrecisionIsNotSolved) {
     KRLinearSolver solver;
     EXPECT_FALSE(solver.solve_AX_EQUAL_B(x, a, KRArray<float>{1.0f}));
     EXPECT_EQ(x, KRArray<float>{3.0f});
+}
+
+TEST_F(KRLinearSolverStopwatchTest, EachSolveAddsItsPhasesToTheStopwatches) {
+    KRSolveStopwatch copy;
+    KRSolveStopwatch solve;
+    KRLinearSolver solver;
+    solver.copyStopwatch = &copy;
+    solver.solveStopwatch = &solve;
+
+    // Each phase is one start and one stop: 10 s on the stepping clock.
+    KRArray<double> x;
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, dynOf(kA, kColumnUpper), kB));
+    EXPECT_EQ(copy.seconds, 10.0);
+    EXPECT_EQ(solve.seconds, 10.0);
+    EXPECT_FALSE(copy.running);
+    EXPECT_FALSE(solve.running);
+
+    // A failed solve is timed too and stops both; the totals accumulate.
+    const Dense singular = {{1, 0}, {0, 0}};
+    KRArray<double> y;
+    EXPECT_FALSE(solver.solveWithCHOLMOD(y, compressedOf(dynOf(singular, kColumnUpper)), KRArray<double>{1, 1}));
+    EXPECT_EQ(copy.seconds, 20.0);
+    EXPECT_EQ(solve.seconds, 20.0);
+    EXPECT_FALSE(copy.running);
+    EXPECT_FALSE(solve.running);
 }

@@ -298,6 +298,9 @@ TEST_F(KRBinaryFileParamHelperTest, ARecordReachesAParameterOfAnotherClassOnlyTh
         {"vector into text", [] { return new KRVec3fParam("x", KRVec3f(1, 2, 3)); },
          [] { return new KRStringCParam("x", "kept"); }, Result::kNotConverted,
          [](const KRParam* p) { return std::string(as<KRStringCParam>(p).getValue()); }, "kept"},
+        // A vector reads as a float through its x component.
+        {"vector into float", [] { return new KRVec3fParam("x", KRVec3f(0.25f, 2, 3)); },
+         [] { return new KRFloatParam("x", 0.5f); }, Result::kConverted, showFloat, std::to_string(0.25f)},
         {"colour into float", [] { return new KRColor4Param("x", KRColor4ub(1, 2, 3, 4)); },
          [] { return new KRFloatParam("x", 0.5f); }, Result::kNotConverted, showFloat, std::to_string(0.5f)},
         {"float clamped by the receiver's range", [] { return new KRFloatParam("x", 5.0f); },
@@ -478,6 +481,14 @@ TEST_F(KRBinaryFileParamHelperTest, ReadingAPayloadOfAnotherClassConvertsOrReads
     EXPECT_TRUE(helper.readParamValue(&target, *KRFloatParam::getClassTypeStatic()));
     EXPECT_EQ(target.getValue(), 2);
     EXPECT_EQ(file.getPosition(), 4);
+
+    // At the end of the file the float cannot be read: the target keeps its
+    // value rather than taking the construction value of the stored class.
+    EXPECT_FALSE(helper.readParamValue(&target, *KRFloatParam::getClassTypeStatic()));
+    EXPECT_EQ(target.getValue(), 2);
+    EXPECT_FALSE(helper.readParamValue(&target));
+    EXPECT_FALSE(helper.readParamValue(nullptr));
+    EXPECT_EQ(target.getValue(), 2);
 }
 
 }  // namespace

@@ -301,8 +301,8 @@ TEST_F(KRColorParamFileTest, SaveWritesTheChannelsAndLoadRestoresThem) {
     KRColor4Param loaded4;
     KRColorParam loaded3;
     loaded4.addListener(&listener, false);
-    EXPECT_TRUE(loaded4.loadValue(*fileWith(savedPayload(rgba))));
-    EXPECT_TRUE(loaded3.loadValue(*fileWith(savedPayload(rgb))));
+    EXPECT_TRUE(loaded4.onLoadValue(*fileWith(savedPayload(rgba))));
+    EXPECT_TRUE(loaded3.onLoadValue(*fileWith(savedPayload(rgb))));
     EXPECT_EQ(loaded4.getValue(), KRColor4ub(1, 2, 3, 4));
     EXPECT_EQ(loaded3.getValue(), KRColor3ub(5, 6, 7));
     ASSERT_EQ(listener.count("onValueChanged"), 1u);
@@ -321,14 +321,13 @@ TEST_F(KRColorParamFileTest, ShortOrFailedReadKeepsTheColour) {
     }
     for (const std::string& bytes : {std::string(), std::string("\x01", 1), std::string("\x01\x02", 2)}) {
         SCOPED_TRACE(bytes.size());
-        EXPECT_FALSE(rgba.loadValue(*fileWith(bytes)));
-        EXPECT_FALSE(rgb.loadValue(*fileWith(bytes)));
+        EXPECT_FALSE(rgba.onLoadValue(*fileWith(bytes)));
+        EXPECT_FALSE(rgb.onLoadValue(*fileWith(bytes)));
     }
-    EXPECT_FALSE(rgba.loadValue(*fileWith(std::string("\x01\x02\x03", 3))));
+    EXPECT_FALSE(rgba.onLoadValue(*fileWith(std::string("\x01\x02\x03", 3))));
     KRBinaryFile closed;
-    EXPECT_FALSE(rgba.loadValue(closed));
-    rgba.onLoadValue(closed);
-    rgb.onLoadValue(closed);
+    EXPECT_FALSE(rgba.onLoadValue(closed));
+    EXPECT_FALSE(rgb.onLoadValue(closed));
 
     EXPECT_EQ(rgba.getValue(), KRColor4ub(200, 100, 50, 25));
     EXPECT_EQ(rgb.getValue(), KRColor3ub(200, 100, 50));

@@ -39,7 +39,7 @@ protected:
     bool loadFrom(KRDateParam& param, const std::string& bytes) {
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        return param.loadValue(file);
+        return param.onLoadValue(file);
     }
 };
 
@@ -171,8 +171,7 @@ TEST_F(KRDateParamFileTest, ShortOrFailedReadKeepsTheDate) {
         EXPECT_TRUE(sameDate(param.getValue(), 2010, 10, 10));
     }
     KRBinaryFile closed;
-    EXPECT_FALSE(param.loadValue(closed));
-    param.onLoadValue(closed);
+    EXPECT_FALSE(param.onLoadValue(closed));
     EXPECT_TRUE(sameDate(param.getValue(), 2010, 10, 10));
     EXPECT_EQ(autoSaves.count(), 0);
 }

@@ -91,7 +91,7 @@ protected:
     bool loadFrom(KREnumParam& param, const std::string& bytes) {
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        return param.loadValue(file);
+        return param.onLoadValue(file);
     }
 };
 
@@ -643,8 +643,7 @@ TEST_F(KREnumParamFileTest, LoadSelectsWithoutRangeCheckAndKeepsOnShortRead) {
         EXPECT_EQ(param.getSelectedItemIndex(), 7);
     }
     KRBinaryFile closed;
-    EXPECT_FALSE(param.loadValue(closed));
-    param.onLoadValue(closed);
+    EXPECT_FALSE(param.onLoadValue(closed));
     EXPECT_EQ(param.getSelectedItemIndex(), 7);
     EXPECT_EQ(listener.valueEvents(), 1u);
     EXPECT_EQ(autoSaves.count(), 1);

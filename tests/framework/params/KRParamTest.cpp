@@ -2,14 +2,22 @@
 
 #include "KRBinaryFile.h"
 #include "KRBoolParam.h"
+#include "KRColor4Param.h"
+#include "KRColorParam.h"
+#include "KRDateParam.h"
+#include "KREnumParam.h"
 #include "KRFloatParam.h"
 #include "KRIntParam.h"
 #include "KRParamRemovedFromPoolEvent.h"
 #include "KRParamTestListener.h"
 #include "KRParamWithTextRsc.h"
+#include "KRPointerParam.h"
 #include "KRResourceServer.h"
+#include "KRStringCParam.h"
+#include "KRStringParam.h"
 #include "KRStringTestSupport.h"
 #include "KRVec3f.h"
+#include "KRVec3fParam.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -662,12 +670,12 @@ protected:
         }
         return readFileBytes(path);
     }
-    // Lets the parameter read its payload from the bytes.
-    void load(KRParam& param, const std::string& bytes) const {
+    // Lets the parameter read its payload from the bytes; its answer.
+    bool load(KRParam& param, const std::string& bytes) const {
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        ASSERT_TRUE(file.isOpen());
-        param.onLoadValue(file);
+        EXPECT_TRUE(file.isOpen());
+        return param.onLoadValue(file);
     }
 };
 
@@ -702,20 +710,58 @@ TEST_F(KRParamFileTest, PayloadsSaveLoadClampAndSurviveShortReads) {
         KRParamTestListener listener;
         param->addListener(&listener, true);
         // A payload cut short, and an empty one, leave the value alone.
-        load(*param, c.payload.substr(0, c.payload.size() - 1));
-        load(*param, std::string());
+        EXPECT_FALSE(load(*param, c.payload.substr(0, c.payload.size() - 1)));
+        EXPECT_FALSE(load(*param, std::string()));
         EXPECT_EQ(textOf(*param), before);
         EXPECT_EQ(listener.count("onValueChanged"), 0u);
 
-        load(*param, c.payload);
+        EXPECT_TRUE(load(*param, c.payload));
         EXPECT_EQ(textOf(*param), c.textAfterLoad);
         ASSERT_EQ(listener.count("onValueChanged"), 1u);
         EXPECT_EQ(listener.callsOf("onValueChanged")[0].source, nullptr);
         param->removeListener(&listener);
     }
     KRBoolParam loadedTrue(KRStringC("b"), false);
-    load(loadedTrue, std::string("\x02", 1));
+    EXPECT_TRUE(load(loadedTrue, std::string("\x02", 1)));
     EXPECT_EQ(savedBytes(loadedTrue), std::string("\x01", 1));
+}
+
+// A reader that only knows KRParam learns from onLoadValue whether the
+// payload was there: each type answers false for a payload cut short and for
+// a closed file, true once it has read its whole payload; a type without a
+// payload has nothing to miss.
+TEST_F(KRParamFileTest, EveryTypeTellsThroughTheBaseWhetherItsPayloadWasRead) {
+    struct Case {
+        const char* what;
+        std::function<KRParam*()> make;
+        bool hasPayload;
+    };
+    const Case cases[] = {
+        {"base", [] { return new KRParam(KRStringC("p")); }, false},
+        {"pointer", [] { return new KRPointerParam(KRStringC("p")); }, false},
+        {"bool", [] { return new KRBoolParam(KRStringC("p"), true); }, true},
+        {"int", [] { return new KRIntParam(KRStringC("p"), 7); }, true},
+        {"float", [] { return new KRFloatParam(KRStringC("p"), 0.5f); }, true},
+        {"date", [] { return new KRDateParam(KRStringC("p"), KRDate(2024, 2, 29)); }, true},
+        {"vector", [] { return new KRVec3fParam(KRStringC("p"), KRVec3f(1, 2, 3)); }, true},
+        {"byte string", [] { return new KRStringCParam(KRStringC("p"), "text"); }, true},
+        {"wide string", [] { return new KRStringParam(KRStringC("p"), KRStringW("text")); }, true},
+        {"enumeration", [] { return new KREnumParam(KRStringC("p"), 2); }, true},
+        {"RGBA colour", [] { return new KRColor4Param(KRStringC("p"), KRColor4ub(1, 2, 3, 4)); }, true},
+        {"RGB colour", [] { return new KRColorParam(KRStringC("p"), KRColor3ub(1, 2, 3)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<KRParam> param(c.make());
+        const std::string payload = savedBytes(*param);
+        EXPECT_EQ(payload.empty(), !c.hasPayload);
+        if (c.hasPayload) {
+            EXPECT_FALSE(load(*param, payload.substr(0, payload.size() - 1)));
+        }
+        KRBinaryFile closed;
+        EXPECT_EQ(param->onLoadValue(closed), !c.hasPayload);
+        EXPECT_TRUE(load(*param, payload));
+    }
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ TEST(KRParamValueSettersTest, TheTargetsConversionDecidesWhatASetterStores) {
          [](KRParam& p) { return p.setValueAsFloat(1.0f); }, true, showFloat, std::to_string(1.0f), 0},
         {"text on an int", [] { return new KRIntParam("n", 0); },
          [](KRParam& p) { return p.setValueAsString(KRStringC("42")); }, true, showInt, "42", 1},
+        // A wide-string parameter gives no number, whatever its text.
+        {"wide text on an int", [] { return new KRIntParam("n", 0); },
+         [](KRParam& p) { return p.setValueAsString(KRStringW("42")); }, false, showInt, "0", 0},
         {"colour on an RGBA colour", [] { return new KRColor4Param("c"); },
          [&rgba](KRParam& p) { return p.setValueAsColor(rgba); }, true, showColor4, "10,20,30,40", 1},
         {"colour on an RGB colour", [] { return new KRColorParam("c"); },

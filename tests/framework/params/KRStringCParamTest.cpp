@@ -39,11 +39,11 @@ protected:
         file.close();
         return readFileBytes(path);
     }
-    // loadValue of param from a file holding exactly bytes.
+    // onLoadValue of param from a file holding exactly bytes.
     bool loadFrom(KRStringCParam& param, const std::string& bytes) {
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        return param.loadValue(file);
+        return param.onLoadValue(file);
     }
 };
 
@@ -383,16 +383,16 @@ TEST_F(KRStringCParamFileTest, ATruncatedRecordKeepsTheValue) {
         EXPECT_FALSE(loadFrom(param, c.bytes));
         EXPECT_EQ(param.getValue(), KRStringC("good"));
         EXPECT_EQ(listener.count("onValueChanged"), 0u);
-        // The hook of the value interface behaves the same way.
+        // Read through the value interface, the failure is reported the same.
         const std::string path = writeTempFile("hook.bin", c.bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        param.onLoadValue(file);
+        EXPECT_FALSE(static_cast<KRParam&>(param).onLoadValue(file));
         EXPECT_EQ(param.getValue(), KRStringC("good"));
         param.removeListener(&listener);
     }
     KRStringCParam closed(KRStringC("p"), "good");
     KRBinaryFile none;
-    EXPECT_FALSE(closed.loadValue(none));
+    EXPECT_FALSE(closed.onLoadValue(none));
     EXPECT_EQ(closed.getValue(), KRStringC("good"));
 }
 

@@ -37,7 +37,7 @@ protected:
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
         file.setStringWMode(mode);
-        return param.loadValue(file);
+        return param.onLoadValue(file);
     }
 };
 

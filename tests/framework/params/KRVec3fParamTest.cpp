@@ -52,7 +52,7 @@ protected:
     bool loadFrom(KRVec3fParam& param, const std::string& bytes) {
         const std::string path = writeTempFile("load.bin", bytes);
         KRBinaryFile file(KRStringW(path.c_str()), "rb");
-        return param.loadValue(file);
+        return param.onLoadValue(file);
     }
 };
 

@@ -1,0 +1,13 @@
+#include "KRSolveStopwatch.h"
+
+#include "KRTimeServer.h"
+
+void KRSolveStopwatch::start() {
+    seconds = KRTimeServer::getAppTimeInS() - seconds;
+    running = true;
+}
+
+void KRSolveStopwatch::stop() {
+    seconds = KRTimeServer::getAppTimeInS() - seconds;
+    running = false;
+}
