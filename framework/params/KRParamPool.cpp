@@ -379,76 +379,52 @@ void setCreatedValue(T* param, const V& value, const KRParamPool::SetParamValueO
 
 }  // namespace
 
-KRParam* KRParamPool::setParamValueAsBool(const KRStringC& id, bool value, const SetParamValueOptions& options) {
+template <typename V, typename SetExisting, typename Create>
+KRParam* KRParamPool::setOrCreateParam(const KRStringC& id, const V& value, const SetParamValueOptions& options,
+                                       SetExisting setExisting, Create create, bool saveNewPreference) {
     if (KRParam* existing = findParam(id)) {
-        existing->setValueAsBool(value);
+        setExisting(existing);
         return existing;
     }
     if (!createsOnSet(options)) {
         return nullptr;
     }
-    KRBoolParam* param = createBoolParam(nullptr, KRStringC(), id, false);
+    auto* param = create();
     applyCreationFlags(param, options);
-    setCreatedValue(param, value, options, false);
+    setCreatedValue(param, value, options, saveNewPreference);
     return param;
+}
+
+KRParam* KRParamPool::setParamValueAsBool(const KRStringC& id, bool value, const SetParamValueOptions& options) {
+    return setOrCreateParam(
+        id, value, options, [&](KRParam* existing) { existing->setValueAsBool(value); },
+        [&] { return createBoolParam(nullptr, KRStringC(), id, false); }, false);
 }
 
 KRParam* KRParamPool::setParamValueAsInt(const KRStringC& id, int value, const SetParamValueOptions& options) {
-    if (KRParam* existing = findParam(id)) {
-        existing->setValueAsInt(value);
-        return existing;
-    }
-    if (!createsOnSet(options)) {
-        return nullptr;
-    }
-    KRIntParam* param = createIntParam(nullptr, KRStringC(), id);
-    applyCreationFlags(param, options);
-    setCreatedValue(param, value, options, false);
-    return param;
+    return setOrCreateParam(
+        id, value, options, [&](KRParam* existing) { existing->setValueAsInt(value); },
+        [&] { return createIntParam(nullptr, KRStringC(), id); }, false);
 }
 
 KRParam* KRParamPool::setParamValueAsFloat(const KRStringC& id, float value, const SetParamValueOptions& options) {
-    if (KRParam* existing = findParam(id)) {
-        existing->setValueAsFloat(value);
-        return existing;
-    }
-    if (!createsOnSet(options)) {
-        return nullptr;
-    }
-    KRFloatParam* param = createFloatParam(nullptr, KRStringC(), id);
-    applyCreationFlags(param, options);
-    setCreatedValue(param, value, options, false);
-    return param;
+    return setOrCreateParam(
+        id, value, options, [&](KRParam* existing) { existing->setValueAsFloat(value); },
+        [&] { return createFloatParam(nullptr, KRStringC(), id); }, false);
 }
 
 KRParam* KRParamPool::setParamValueAsColor(const KRStringC& id, const KRColor4ub& value,
                                            const SetParamValueOptions& options) {
-    if (KRParam* existing = findParam(id)) {
-        existing->setValueAsColor(value);
-        return existing;
-    }
-    if (!createsOnSet(options)) {
-        return nullptr;
-    }
-    KRColor4Param* param = createColor4Param(nullptr, KRStringC(), id);
-    applyCreationFlags(param, options);
-    setCreatedValue(param, value, options, true);
-    return param;
+    return setOrCreateParam(
+        id, value, options, [&](KRParam* existing) { existing->setValueAsColor(value); },
+        [&] { return createColor4Param(nullptr, KRStringC(), id); }, true);
 }
 
 KRParam* KRParamPool::setParamValueAsVec3f(const KRStringC& id, const KRVec3f& value,
                                            const SetParamValueOptions& options) {
-    if (KRParam* existing = findParam(id)) {
-        existing->setValueAsVec3f(value);
-        return existing;
-    }
-    if (!createsOnSet(options)) {
-        return nullptr;
-    }
-    KRVec3fParam* param = createVec3fParam(nullptr, KRStringC(), id);
-    applyCreationFlags(param, options);
-    setCreatedValue(param, value, options, true);
-    return param;
+    return setOrCreateParam(
+        id, value, options, [&](KRParam* existing) { existing->setValueAsVec3f(value); },
+        [&] { return createVec3fParam(nullptr, KRStringC(), id); }, true);
 }
 
 KRParam* KRParamPool::setParamValueAsString(const KRStringC& id, const KRStringC& value,

@@ -189,6 +189,13 @@ private:
     // Flags of a parameter created by a setParamValueAs operation.
     static void applyCreationFlags(KRParam* param, const SetParamValueOptions& options);
     bool createsOnSet(const SetParamValueOptions& options) const;
+    // The common road of the setParamValueAs operations: an existing
+    // parameter takes the value through setExisting; otherwise, when the
+    // options allow it, create() makes one that gets the creation flags and
+    // the value.
+    template <typename V, typename SetExisting, typename Create>
+    KRParam* setOrCreateParam(const KRStringC& id, const V& value, const SetParamValueOptions& options,
+                              SetExisting setExisting, Create create, bool saveNewPreference);
 
     KRArray<KRCountedPtr<KRParam>> m_params;
 };
