@@ -1,5 +1,7 @@
 #include "LoftanTestEnv.h"
 
+#include "KRLogServer.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +25,13 @@ void LoftanTempEnvTest::SetUp() {
     setenv("HOME", m_tempDir.c_str(), 1);
     setenv("TMPDIR", m_tempDir.c_str(), 1);
     setenv("USER", "loftan_tester", 1);
+
+    m_savedUserLog = KRLogServer::getUserLogFile().toUtf8();
+    KRLogServer::setUserLogFile(KRStringW(tempPath("_UserLog_Remesher.txt").c_str()), false, true);
 }
 
 void LoftanTempEnvTest::TearDown() {
+    KRLogServer::setUserLogFile(KRStringW(m_savedUserLog.c_str()), false, true);
     restoreVar("HOME", m_home);
     restoreVar("TMPDIR", m_tmpdir);
     restoreVar("USER", m_user);

@@ -5,9 +5,9 @@
 #include <string>
 
 // A test fixture that gives each test its own temporary folder and makes it
-// the current folder, HOME and TMPDIR, with USER set to a fixed name, so that
-// no test reads or writes the real user's files. Everything is restored in
-// TearDown.
+// the current folder, HOME and TMPDIR, with USER set to a fixed name and the
+// user log pointing at a file in it, so that no test reads or writes the real
+// user's files. Everything is restored in TearDown.
 class LoftanTempEnvTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,5 +32,6 @@ private:
 
     std::string m_tempDir;
     std::string m_savedCwd;
+    std::string m_savedUserLog;
     SavedVar m_home, m_tmpdir, m_user;
 };
