@@ -33,8 +33,7 @@ const KRTextResource* KRExecutiveLayerObject::getHelpTextRsc() const {
 }
 
 void KRExecutiveLayerObject::setHelpTextRsc(const KRTextResource* rsc) {
-    // Holding a reference changes only the count, never the text.
-    m_helpTextRsc = const_cast<KRTextResource*>(rsc);
+    m_helpTextRsc = rsc;
 }
 
 bool KRExecutiveLayerObject::tryAutoSetHelpRscWithThisId(const KRStringC& baseId) {

@@ -68,5 +68,5 @@ private:
     KRStringC m_id;
     // The counted pointer needs a mutable target for its count; the help is
     // only ever handed out as const.
-    KRCountedPtr<KRTextResource> m_helpTextRsc;
+    KRCountedPtr<const KRTextResource> m_helpTextRsc;
 };
