@@ -1,0 +1,167 @@
+#pragma once
+
+#include "KR3DShape.h"
+#include "KRArray.h"
+#include "KRColoredMesh.h"
+#include "KREmbedding3D.h"
+#include "KRMeshTopology.h"
+
+class KRBoolArray;
+class KRMeshBBoxCache;
+class KRMeshCentersCache;
+class KRMeshCurves;
+class KRMeshFeatureCurvesCache;
+class KRMeshMaps;
+class KRMeshNormalsCache;
+class KRMeshRenderCache;
+class KRMeshSelections;
+class KRMeshSymmetryCache;
+class KRMeshTreeCache;
+class KRMeshTrianglesCache;
+class KRMeshUVs;
+
+// The polygon mesh every algorithm takes and returns: triangle, quad or n-gon
+// faces (KRMeshTopology) over one array of positions (KREmbedding3D), with
+// display colours (KRColoredMesh), a scene link (KR3DShape), UV sets,
+// per-element maps, selections, curves on the surface and one cache of each
+// kind of derived data.
+//
+// The caches, maps, selections and curves exist for the mesh's whole life and
+// are never replaced; caches are built on request through the getters and
+// dropped by the notices of edits. A mesh is in a scene exactly when its shape
+// has a scene object; only then do its edits signal the scene and record undo
+// (through KRMeshSceneHooks).
+//
+// One mesh is used by one thread at a time, also for const queries, which may
+// build caches.
+class KRMesh : public virtual KRMeshTopology,
+               public virtual KREmbedding3D,
+               public virtual KRColoredMesh,
+               public virtual KR3DShape {
+    KR_TYPED_DECLARE();
+
+public:
+    KRMesh();
+    // Copies other's content (caches not copied); the copy is in no scene.
+    KRMesh(const KRMesh& other);
+    KRMesh& operator=(const KRMesh&) = delete;
+    ~KRMesh() override;
+
+    // Makes this mesh's content equal to other's; with withCaches the centres,
+    // normals, triangles, symmetry, tree and bounding-box caches are copied
+    // too, otherwise only the symmetry settings are taken.
+    void copy(const KRMesh& other, bool withCaches);
+    // Exchanges the entire content of two meshes, with no undo and no
+    // vertex-move or topology notice.
+    void swap(KRMesh& other);
+    // Moves other's content into this mesh, leaving other empty; in a scene
+    // that records undo the previous content becomes one undo step.
+    void swapFullMesh(KRMesh& other);
+    // Empties faces (with notices), positions, UV sets, caches, maps,
+    // selections and curves. The UV sets stay in the list, empty.
+    void clear();
+    // Empties the storage the mesh owns without notice; true when anything was
+    // emptied.
+    bool clearInternalOnly();
+    void releaseMemory();
+    long long getDynMemoryUsed() const;
+    long long getMemoryUsed() const;
+    void logStatus() const;
+    // The input-boundary check: faces well formed, every vertex index in
+    // [0, vertex count + extraVertices), every coordinate finite, every count
+    // within KRMeshLimits, and with checkCaches the topology and symmetry
+    // caches consistent. Stops at the first failure; logs nothing.
+    bool checkIntegrity(bool checkCaches, bool unused, bool detail, int extraVertices) const;
+
+    // ---- Face storage and embedding answers ----
+    int getNumVertices() const override { return getNumPositions(); }
+    void getVertexPos(KRVec3f& position, int vertex) const override { position = positionsView[vertex]; }
+    const KRMesh* getMesh3D() const override { return this; }
+    KRMesh* getMesh3D() override { return this; }
+    void convertToNGonMeshType() override;
+    void onRemovedFromScene(int reason) override;
+
+    // ---- Topology notices (face storage replacements) ----
+    void onBeforeTopoModif(KRTopoModif& notice) override;
+    void onAfterTopoModif(KRTopoModif& notice) override;
+
+    // ---- Caches: never null; with build an invalid cache is built first ----
+    KRMeshCentersCache* getCentersCache(bool build) const;
+    KRMeshTrianglesCache* getTrianglesCache(bool build) const;
+    KRMeshSymmetryCache* getSymmetryCache(bool build) const;
+    KRMeshFeatureCurvesCache* getFeatureCurvesCache(bool build) const;
+    KRMeshTreeCache* getTreeCache(bool build) const;
+    KRMeshBBoxCache* getBBoxCache(bool build) const;
+    KRMeshNormalsCache* getNormalsCache(bool build) const;
+    // With build the display colours are brought up to date first.
+    KRMeshRenderCache* getRenderCache(bool build) const;
+    // The topology and charts caches of the faces and of every UV set, then
+    // the centres, normals, triangles, (symmetry,) tree and render caches.
+    void clearCaches(bool withSymmetry);
+
+    // ---- Maps, selections, curves ----
+    const KRMeshMaps& getMeshMaps() const { return *maps; }
+    KRMeshMaps& getMeshMapsForModif() { return *maps; }
+    const KRMeshSelections& getMeshSelections() const { return *selections; }
+    KRMeshSelections& getMeshSelectionsForModif() { return *selections; }
+    const KRMeshCurves& getMeshCurves() const { return *curves; }
+    KRMeshCurves& getMeshCurvesForModif() { return *curves; }
+
+    // ---- UV sets ----
+    // The set at index, created (empty, attached) when the slot is null or,
+    // with create, beyond the list; null for a negative index.
+    KRMeshUVs* getUVs(int index, bool create) const;
+    KRMeshUVs* getUVsForModif(int index, bool create) { return getUVs(index, create); }
+    int getNumUVSets() const { return static_cast<int>(uvSets.size()); }
+    int getCurrentUVSetIndex() const { return currentUVSetIndex; }
+    KRMeshUVs* getCurrentUVs() const { return currentUVs; }
+    bool setCurrentUVSetIndex(int index);
+    // Deletes set index (never set 0); the list keeps its length.
+    void deleteUVSetInternal(int index);
+    // Takes set index out of the list (later sets move down) and deletes it.
+    void removeUVSet(int index);
+    void copyUVsInternal(const KRMesh& other, bool withCaches);
+
+    // ---- Display colours and visibility ----
+    void setNeedMeshColorUpdate() { needMeshColorUpdate = true; }
+    bool getNeedMeshColorUpdate() const { return needMeshColorUpdate; }
+    void updateMeshColors() const;
+    void onBeforeColorsValueModif(const KRArray<int>* changed) override;
+    void onAfterColorsValueModif(const KRArray<int>* changed) override;
+    void onBeforeColorsArrayModif() override;
+    // The face visibility bits, null without a visibility map.
+    const KRBoolArray* getVisibilityMap() const override;
+    // The visibility bits only when some face is hidden.
+    const KRBoolArray* getVisibilityMap2() const;
+    const KRBoolArray* getVisibilityEdgeFlags() const override;
+    bool hasHiddenFaces() const;
+
+    // The process-wide copy of a mesh kept between the before and after
+    // notices of a face replacement for undo (one editing thread).
+    static KRMesh& getMeshCopyForUndo();
+    static KRMesh* s_meshCopyForUndo_InitialMeshPtr;
+
+private:
+    void createOwnedParts();
+    void destroyOwnedParts();
+    KRMeshUVs* createUVSetAt(int index) const;
+    void refreshCurrentUVs();
+    void signalSceneChange(unsigned int code);
+    void deleteUVSetEntry(int index);
+
+    mutable KRArray<KRMeshUVs*> uvSets;
+    int currentUVSetIndex = -1;
+    KRMeshUVs* currentUVs = nullptr;
+    KRMeshMaps* maps = nullptr;
+    KRMeshSelections* selections = nullptr;
+    KRMeshCurves* curves = nullptr;
+    KRMeshNormalsCache* normalsCache = nullptr;
+    KRMeshCentersCache* centersCache = nullptr;
+    KRMeshTrianglesCache* trianglesCache = nullptr;
+    KRMeshSymmetryCache* symmetryCache = nullptr;
+    KRMeshTreeCache* treeCache = nullptr;
+    KRMeshBBoxCache* bboxCache = nullptr;
+    KRMeshRenderCache* renderCache = nullptr;
+    KRMeshFeatureCurvesCache* featureCurvesCache = nullptr;
+    mutable bool needMeshColorUpdate = true;
+};

@@ -1,0 +1,5 @@
+#include "KRMeshCacheBase.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRMeshCacheBase, KR3DShapeCache);
+
+KRMeshCacheBase::~KRMeshCacheBase() = default;

@@ -1,0 +1,20 @@
+#include "KRMeshSceneHooks.h"
+
+#include "KR3DShape.h"
+
+KRMeshSceneHooks* KRMeshSceneHooks::s_hooks = nullptr;
+
+KRMeshSceneHooks::~KRMeshSceneHooks() = default;
+
+bool KRMeshSceneHooks::shapeMustRecordUndo(const KR3DShape& shape) {
+    return s_hooks != nullptr && shape.getSceneObject() != nullptr && s_hooks->mustRecordUndo(shape);
+}
+
+void KRMeshSceneHooks::signalShapeContentChanged(const KR3DShape& shape, unsigned int code, KRTyped* changed,
+                                                 int number, long long word1, long long word2) {
+    KR3DShapeSOBase* object = shape.getSceneObject();
+    if (s_hooks == nullptr || object == nullptr) {
+        return;
+    }
+    s_hooks->signalContentChanged(*object, code, changed, number, word1, word2);
+}

@@ -1,0 +1,5 @@
+#include "KRMeshTopoCacheBase.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRMeshTopoCacheBase, KR3DShapeCache);
+
+KRMeshTopoCacheBase::~KRMeshTopoCacheBase() = default;

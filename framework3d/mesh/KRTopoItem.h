@@ -1,0 +1,2 @@
+#pragma once
+struct KRTopoItem { int type = 0; int index = -1; };
