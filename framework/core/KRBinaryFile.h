@@ -358,14 +358,16 @@ public:
     // and returns false, so that reading goes on with the next bloc.
     bool endReadBloc(const KRBinFileBlocHeader& header, const ReadBlocData& data) const;
 
-private:
-    bool writeBytes(const void* data, unsigned long long n);
-    bool readBytes(void* data, unsigned long long n) const;
     // Bytes between the current position and the end of the file; -1 when
-    // no file is open or the stream cannot tell.
+    // no file is open or the stream cannot tell. Readers of counts bound them
+    // with it before they allocate.
     long long bytesLeft() const;
     // True when n items of itemBytes each fit in the rest of the file.
     bool countFits(long long n, long long itemBytes) const;
+
+private:
+    bool writeBytes(const void* data, unsigned long long n);
+    bool readBytes(void* data, unsigned long long n) const;
     // An array count as the array readers take it, checked against the rest
     // of the file for items of itemBytes each.
     bool readArrayCount(long long& n, long long itemBytes) const;
