@@ -145,9 +145,12 @@ void KRMesh::copy(const KRMesh& other, bool withCaches) {
         symmetryCache->copy(*other.symmetryCache);
         treeCache->copy(*other.treeCache);
         bboxCache->copy(*other.bboxCache);
+        featureCurvesCache->copy(*other.featureCurvesCache);
         renderCache->clear();
     } else {
         symmetryCache->copyInputs(*other.symmetryCache, true);
+        bboxCache->clear();
+        featureCurvesCache->clear();
     }
     maps->copy(*other.maps);
     selections->copy(*other.selections);
@@ -182,6 +185,7 @@ void KRMesh::swap(KRMesh& other) {
     symmetryCache->swap(*other.symmetryCache);
     treeCache->swap(*other.treeCache);
     bboxCache->swap(*other.bboxCache);
+    featureCurvesCache->swap(*other.featureCurvesCache);
     renderCache->clear();
     maps->swap(*other.maps);
     selections->swap(*other.selections);
@@ -217,6 +221,8 @@ void KRMesh::clear() {
     symmetryCache->clear();
     treeCache->clear();
     renderCache->clear();
+    bboxCache->clear();
+    featureCurvesCache->clear();
     maps->clear();
     selections->clear();
     curves->clear();
@@ -251,6 +257,7 @@ void KRMesh::releaseMemory() {
     treeCache->releaseMemory();
     bboxCache->releaseMemory();
     renderCache->releaseMemory();
+    featureCurvesCache->releaseMemory();
     maps->releaseMemory();
     selections->releaseMemory();
     curves->releaseMemory();
@@ -265,7 +272,7 @@ long long KRMesh::getDynMemoryUsed() const {
     }
     bytes += normalsCache->getMemoryUsed() + centersCache->getMemoryUsed() + trianglesCache->getMemoryUsed();
     bytes += symmetryCache->getMemoryUsed() + treeCache->getMemoryUsed() + bboxCache->getMemoryUsed();
-    bytes += renderCache->getMemoryUsed();
+    bytes += renderCache->getMemoryUsed() + featureCurvesCache->getMemoryUsed();
     bytes += maps->getMemoryUsed() + selections->getMemoryUsed() + curves->getMemoryUsed();
     return bytes;
 }
@@ -282,6 +289,7 @@ void KRMesh::logStatus() const {
     treeCache->logCacheStatus();
     bboxCache->logCacheStatus();
     renderCache->logCacheStatus();
+    featureCurvesCache->logCacheStatus();
 }
 
 bool KRMesh::checkIntegrity(bool checkCaches, bool, bool detail, int extraVertices) const {
@@ -383,6 +391,8 @@ void KRMesh::clearCaches(bool withSymmetry) {
     }
     treeCache->clearCache();
     renderCache->clearCache();
+    bboxCache->clearCache();
+    featureCurvesCache->clearCache();
 }
 
 // ---- UV sets ----

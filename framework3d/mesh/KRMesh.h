@@ -48,8 +48,8 @@ public:
     ~KRMesh() override;
 
     // Makes this mesh's content equal to other's; with withCaches the centres,
-    // normals, triangles, symmetry, tree and bounding-box caches are copied
-    // too, otherwise only the symmetry settings are taken.
+    // normals, triangles, symmetry, tree, bounding-box and feature-curves
+    // caches are copied too, otherwise only the symmetry settings are taken.
     void copy(const KRMesh& other, bool withCaches);
     // Exchanges the entire content of two meshes, with no undo and no
     // vertex-move or topology notice.
@@ -96,7 +96,8 @@ public:
     // With build the display colours are brought up to date first.
     KRMeshRenderCache* getRenderCache(bool build) const;
     // The topology and charts caches of the faces and of every UV set, then
-    // the centres, normals, triangles, (symmetry,) tree and render caches.
+    // the centres, normals, triangles, (symmetry,) tree, render, bounding-box
+    // and feature-curves caches: a cleared mesh never answers a stale box.
     void clearCaches(bool withSymmetry);
 
     // ---- Maps, selections, curves ----

@@ -126,3 +126,20 @@ TEST(KRMeshCacheContractTest, ClearCachesKeepsSymmetryOnRequest) {
     cube->clearCaches(true);
     EXPECT_FALSE(cube->getSymmetryCache(false)->isValid());
 }
+
+TEST(KRMeshCacheContractTest, NoBoxOrFeatureCurvesSurviveAClearOrACopy) {
+    auto cube = KRMeshTestFixtures::makeCube();
+    cube->getBBoxCache(true);
+    cube->getFeatureCurvesCache(true);
+    cube->clearCaches(false);
+    EXPECT_FALSE(cube->getBBoxCache(false)->isValid());
+    EXPECT_FALSE(cube->getFeatureCurvesCache(false)->isValid());
+
+    auto quad = KRMeshTestFixtures::makeQuad();
+    cube->getBBoxCache(true);
+    cube->copy(*quad, false);
+    EXPECT_FALSE(cube->getBBoxCache(false)->isValid()) << "the box of the former content is stale";
+    quad->getFeatureCurvesCache(true);
+    cube->copy(*quad, true);
+    EXPECT_TRUE(cube->getFeatureCurvesCache(false)->isValid());
+}
