@@ -462,3 +462,28 @@ TEST_F(KRMeshMapsEditTest, TheExtraMapsOfAnEditFollowItWithTheMeshAsOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KRMeshMapsWithTheirMesh, CopiesSwapsAndClearsFollowTheMesh) {
+    auto cube = KRMeshTestFixtures::makeCube();
+    KRArray<int> ids = {0, 1, 2, 3, 4, 5};
+    cube->getMeshMapsForModif().swapMaterialIds(ids, true);
+    KRBoolArray visible = bitsOf("011111");
+    cube->getMeshMapsForModif().swapVisibility(visible);
+    KRMesh copy(*cube);
+    ASSERT_NE(copy.getMeshMaps().getCurrentMap(), nullptr);
+    EXPECT_NE(copy.getMeshMaps().getCurrentMap(), cube->getMeshMaps().getCurrentMap());
+    EXPECT_EQ(copy.getMeshMaps().getOwner(), &copy);
+    EXPECT_TRUE(copy.hasHiddenFaces());
+    KRMesh empty;
+    empty.swap(copy);
+    EXPECT_TRUE(empty.hasHiddenFaces());
+    EXPECT_FALSE(copy.hasHiddenFaces());
+    EXPECT_EQ(empty.getMeshMaps().getOwner(), &empty);
+    empty.clear();
+    EXPECT_EQ(empty.getMeshMaps().getNumMaps(), 0);
+    EXPECT_GT(cube->getMemoryUsed(), empty.getMemoryUsed());
+}
+
+}  // namespace
