@@ -4,10 +4,13 @@
 #include "KRArray.h"
 #include "KRColoredMesh.h"
 #include "KREmbedding3D.h"
+#include "KRArrayByBlocs.h"
+#include "KRFlaggedIndexArray.h"
 #include "KRMeshTopology.h"
 
 class KRBoolArray;
 class KRMeshBBoxCache;
+class KRMeshTopoModifData;
 class KRMeshCentersCache;
 class KRMeshCurves;
 class KRMeshFeatureCurvesCache;
@@ -85,6 +88,47 @@ public:
     void onBeforeTopoModif(KRTopoModif& notice) override;
     void onAfterTopoModif(KRTopoModif& notice) override;
 
+    // ---- Topological edits ----
+    // Where appended vertices come from: one bloc of existing vertices per new
+    // vertex and one weight per bloc entry (null: equal weights). Not owned.
+    struct NewVerticesInfo {
+        const KRArrayByBlocs<int>* sources = nullptr;
+        const KRArray<float>* weights = nullptr;
+    };
+
+    // Performs a described edit once and brings caches, UV sets, maps,
+    // selections, curves, hard edges, undo and the scene along. An edit whose
+    // added-faces mesh does not use this mesh's vertex array is refused before
+    // anything changes. The record's old-array pointers are valid only during
+    // the call; the face and edge-use renumberings it builds stay in it.
+    void applyTopoModif(KRMeshTopoModifData& edit);
+    // Replaces faces and positions by triangles over vertices; both arrays
+    // come back holding the previous content.
+    void commitTriangles_swap(KRArray<int>& triangles, KRArray<KRVec3f>& vertices);
+    // Deletes the flagged faces (a flag beyond the end keeps its face); the
+    // vertices stay. The current UV set is cleared. With keepFaceMaps the face
+    // maps follow the deletion.
+    void removeFaces(const KRBoolArray& faces, bool exactReserve, bool keepFaceMaps);
+    void removeFaces(const KRFlaggedIndexArray<int>& faces, bool exactReserve, bool keepFaceMaps);
+    void removeFaces(const KRArray<int>& faces, bool exactReserve, bool keepFaceMaps);
+    // Appends vertices with one vertex notice pair; vertex maps interpolate
+    // their values from the sources.
+    void addNewVertices(const KRStaticArray<const KRVec3f>& positions, const NewVerticesInfo& info);
+    void addNewVertices(KRArray<KRVec3f>& positions, KRArrayByBlocs<int>* sources, KRArray<float>* weights);
+    void addNewVertices(KRArray<KRVec3f>& positions);
+    void addNewVertices(const KRStaticArray<const KRVec3f>& positions);
+    // k = sources.size() / positions.size() sources per new vertex when whole;
+    // sources is taken by exchange.
+    void addNewVertices(KRArray<KRVec3f>& positions, KRArray<int>& sources);
+    void addNewVertex(const KRVec3f& position, KRArray<int>* sources);
+    // Appends the faces of faces, whose vertex array must be this mesh's own
+    // (KREmbedding3D::setExternalVertices). False, with nothing changed, when
+    // it is not.
+    bool addNewFaces(const KRMesh& faces, const KRMeshTopology::KRFacesModifDesc* desc);
+    // Appends another mesh with its own vertices, faces and maps (not its UV
+    // sets, selections or curves). False for a mesh sharing this vertex array.
+    bool addMesh(const KRMesh& other, const KRMeshTopology::KRFacesModifDesc* desc);
+
     // ---- Caches: never null; with build an invalid cache is built first ----
     KRMeshCentersCache* getCentersCache(bool build) const;
     KRMeshTrianglesCache* getTrianglesCache(bool build) const;
@@ -149,6 +193,11 @@ private:
     void refreshCurrentUVs();
     void signalSceneChange(unsigned int code);
     void deleteUVSetEntry(int index);
+    void unifyMeshTypeWith(const KRMesh& added);
+    void replaceFacesForEdit(KRMeshTopoModifData& edit, KRArray<int>& oldStarts, KRArray<int>& oldCorners,
+                             bool& convertedHardEdges);
+    void tellCachesOfEdit(KRMeshTopoModifData& edit);
+    void appendFacesByType(KRArray<int>& corners, KRArray<int>* starts, const KRMeshTopology::KRFacesModifDesc* desc);
 
     mutable KRArray<KRMeshUVs*> uvSets;
     int currentUVSetIndex = -1;

@@ -92,6 +92,9 @@ public:
     const KRArray<int>* oldFaceStarts = nullptr;
     const KRArray<int>* oldCornerIndices = nullptr;
 
-private:
+    // Some face is flagged for removal (a non-empty current list, or a set bit
+    // in the current bit form).
     bool someFaceFlaggedForRemoval() const;
+    // The edit appends vertices (from newVertices or a non-empty view).
+    bool appendsVertices() const { return newVertices != nullptr || !newVerticesView.empty(); }
 };
