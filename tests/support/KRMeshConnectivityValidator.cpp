@@ -175,6 +175,30 @@ bool sameTable(const KRArrayByBlocs<int>& a, const KRArrayByBlocs<int>& b) {
     return a.offsets == b.offsets && a.items == b.items;
 }
 
+// The owner's sub-results whose bits are set must be those of the fresh
+// cache.
+AssertionResult checkOwnerSubResults(const KRMeshTopoCache& own, const KRMeshTopoCache& fresh) {
+    if ((own.flags & KRMeshTopoCache::kBorderAndNMFEdgesFlag) != 0) {
+        fresh.updateBorderAndNMFEdges();
+        if (own.borderEdges != fresh.borderEdges || own.nmfEdges != fresh.nmfEdges) {
+            return AssertionFailure() << "the topology's border or non-manifold edge list is stale";
+        }
+    }
+    if ((own.flags & KRMeshTopoCache::kBorderVerticesFlag) != 0) {
+        fresh.updateBorderVertices();
+        if (own.borderVertices != fresh.borderVertices) {
+            return AssertionFailure() << "the topology's border vertex list is stale";
+        }
+    }
+    if ((own.flags & KRMeshTopoCache::kFreeVerticesFlag) != 0) {
+        fresh.updateFreeVertices();
+        if (own.freeVertices != fresh.freeVertices) {
+            return AssertionFailure() << "the topology's free vertex list is stale";
+        }
+    }
+    return AssertionSuccess();
+}
+
 AssertionResult checkOwnerCache(const KRMeshTopology& topology, const KRMeshTopoCache& fresh) {
     const KRMeshTopoCache& own = *topology.getTopoCache(false);
     if (!own.isValid()) {
@@ -186,7 +210,7 @@ AssertionResult checkOwnerCache(const KRMeshTopology& topology, const KRMeshTopo
         (nGons && own.c2f != fresh.c2f)) {
         return AssertionFailure() << "the topology's valid cache differs from one built afresh from its faces";
     }
-    return AssertionSuccess();
+    return checkOwnerSubResults(own, fresh);
 }
 
 }  // namespace

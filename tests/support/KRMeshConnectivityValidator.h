@@ -15,6 +15,7 @@ class KRMeshTopology;
 // edges, edges come by increasing smaller end, and the edge-to-corners,
 // vertex-to-corners, vertex-to-edges and corner-to-face tables list exactly
 // the incidences of the faces, each bloc ascending. When the topology's own
-// cache is valid it must equal the fresh one, so a cache left stale by an
-// edit fails too. The cost is linear in the mesh size.
+// cache is valid it must equal the fresh one (with the border, non-manifold
+// and free lists it holds), so a cache left stale by an edit fails too. The
+// cost is linear in the mesh size.
 ::testing::AssertionResult validateConnectivity(const KRMeshTopology& topology);

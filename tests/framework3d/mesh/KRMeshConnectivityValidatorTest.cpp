@@ -58,6 +58,12 @@ TEST(KRMeshConnectivityValidatorTest, CacheLeftStaleOrDamagedFails) {
     cache.build();
     cache.numEdges += 1;
     EXPECT_FALSE(validateConnectivity(topology));
+    cache.clearCache();
+    cache.build();
+    cache.updateBorderVertices();
+    EXPECT_TRUE(validateConnectivity(topology));
+    cache.borderVertices.pop_back();
+    EXPECT_NE(std::string::npos, failureOf(topology).find("border vertex list"));
 }
 
 TEST(KRMeshConnectivityValidatorTest, MeshesOfEveryTypePass) {
