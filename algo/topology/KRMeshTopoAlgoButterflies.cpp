@@ -6,19 +6,23 @@
 #include "KRTopoAdapterDispatch.h"
 #include "KRTopoModif.h"
 
+#include <numeric>
+
 namespace {
 
 bool isCandidate(const KRBoolArray* filter, int v) { return filter == nullptr || krBitOrFalse(*filter, v); }
 
 // Appends one vertex per entry of sources at its source's position and
 // re-points the corners to newCorners (exchanged with the mesh's corners).
+// With cornersKept the edit declares every corner kept, so that per-edge-use
+// maps follow it.
 //
 // This is the whole edit of a vertex split in one place. The mesh has no
 // general edit entry yet, so the edit is sent as the two notices its maps,
 // selections and caches follow: vertices appended from their sources (vertex
 // maps copy the source's values), then the corner indices replaced with the
 // faces kept.
-void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<const int> sources) {
+void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<const int> sources, bool cornersKept) {
     KRArrayByBlocs<int> sourceBlocs;
     sourceBlocs.offsets.reserve(sources.size() + 1);
     sourceBlocs.items.reserve(sources.size());
@@ -42,20 +46,27 @@ void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<cons
     mesh.refreshPositionsView();
     mesh.onAfterTopoModif(notice);
 
-    mesh.swapFaceIndices(newCorners);
+    KRArray<int> sameCorners;
+    KRMeshTopology::KRFacesModifDesc desc;
+    if (cornersKept) {
+        sameCorners.resize(newCorners.size());
+        std::iota(sameCorners.begin(), sameCorners.end(), 0);
+        desc.toOldCorners = &sameCorners;
+    }
+    mesh.swapFaceIndices(newCorners, &desc);
 }
 
 // Runs the split plan on the candidates (null: every vertex) and applies it;
 // the sources of the new vertices are appended to sources. Returns the number
 // of new vertices.
-int splitPass(KRMesh& mesh, const KRBoolArray* candidates, KRArray<int>& sources) {
+int splitPass(KRMesh& mesh, const KRBoolArray* candidates, KRArray<int>& sources, bool cornersKept) {
     KRMeshTopoAlgo::SplitButterflyOptions options{true, candidates, {}};
     const long long before = sources.size();
     KRArray<int> newCorners;
     KRMeshTopoAlgo::splitButterflyVertices_internal(newCorners, sources, mesh, options);
     const long long created = sources.size() - before;
     if (created > 0) {
-        applyVertexSplit(mesh, newCorners, KRStaticArray<const int>(sources.data() + before, created));
+        applyVertexSplit(mesh, newCorners, KRStaticArray<const int>(sources.data() + before, created), cornersKept);
     }
     return static_cast<int>(created);
 }
@@ -144,7 +155,7 @@ void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, K
 
 int KRMeshTopoAlgo::splitButterflyVertices_simple(KRArray<int>& sources, KRMesh& mesh,
                                                   SplitButterflyOptions& options) {
-    return splitPass(mesh, options.vertexFilter, sources);
+    return splitPass(mesh, options.vertexFilter, sources, false);
 }
 
 int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& options) {
@@ -158,7 +169,7 @@ int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& 
     holdBackLighterEndsOfIsolatedNonManifoldEdges(candidates, mesh);
 
     options.sourceVertices.clear();
-    int created = splitPass(mesh, &candidates, options.sourceVertices);
+    int created = splitPass(mesh, &candidates, options.sourceVertices, true);
 
     // Now only the held-back vertices; the vertices just created are none.
     candidates.resize(vertexCount, false);
@@ -166,6 +177,6 @@ int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& 
     if (options.vertexFilter != nullptr) {
         candidates.inter(*options.vertexFilter);
     }
-    created += splitPass(mesh, &candidates, options.sourceVertices);
+    created += splitPass(mesh, &candidates, options.sourceVertices, true);
     return created;
 }
