@@ -12,6 +12,25 @@ namespace {
 
 bool isCandidate(const KRBoolArray* filter, int v) { return filter == nullptr || krBitOrFalse(*filter, v); }
 
+// Whether the fan of the vertex's first corner misses some of its corners;
+// corners and edges are scratch arrays, reused across vertices.
+bool hasSeveralFans(const KRMeshTopology& topology, int v, KRArray<int>& corners, KRArray<int>& edges) {
+    return !KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(corners, edges, topology, v, false, -1);
+}
+
+// The first butterfly vertex at or after from, -1 when there is none.
+int nextButterflyVertex(const KRMeshTopology& topology, int from) {
+    KRArray<int> corners;
+    KRArray<int> edges;
+    const int vertexCount = topology.getNumVertices();
+    for (int v = from; v < vertexCount; ++v) {
+        if (hasSeveralFans(topology, v, corners, edges)) {
+            return v;
+        }
+    }
+    return -1;
+}
+
 // Appends one vertex per entry of sources at its source's position and
 // re-points the corners to newCorners (exchanged with the mesh's corners).
 // With cornersKept the edit declares every corner kept, so that per-edge-use
@@ -100,27 +119,18 @@ void holdBackLighterEndsOfIsolatedNonManifoldEdges(KRBoolArray& candidates, cons
 bool KRMeshTopoAlgo::isButterflyVertex(const KRMeshTopology& topology, int vertex, bool) {
     KRArray<int> corners;
     KRArray<int> edges;
-    return !getCornersAndEdgesTurningAroundVertex(corners, edges, topology, vertex, false, -1);
+    return hasSeveralFans(topology, vertex, corners, edges);
 }
 
-void KRMeshTopoAlgo::getButterflyVertices(KRArray<int>& out, const KRMeshTopology& topology, bool unused) {
+void KRMeshTopoAlgo::getButterflyVertices(KRArray<int>& out, const KRMeshTopology& topology, bool) {
     out.reserve(20);
-    const int vertexCount = topology.getNumVertices();
-    for (int v = 0; v < vertexCount; ++v) {
-        if (isButterflyVertex(topology, v, unused)) {
-            out.push_back(v);
-        }
+    for (int v = nextButterflyVertex(topology, 0); v >= 0; v = nextButterflyVertex(topology, v + 1)) {
+        out.push_back(v);
     }
 }
 
-bool KRMeshTopoAlgo::hasButterflyVertices(const KRMeshTopology& topology, bool unused) {
-    const int vertexCount = topology.getNumVertices();
-    for (int v = 0; v < vertexCount; ++v) {
-        if (isButterflyVertex(topology, v, unused)) {
-            return true;
-        }
-    }
-    return false;
+bool KRMeshTopoAlgo::hasButterflyVertices(const KRMeshTopology& topology, bool) {
+    return nextButterflyVertex(topology, 0) >= 0;
 }
 
 void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, KRArray<int>& sources,
@@ -128,10 +138,12 @@ void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, K
                                                      const SplitButterflyOptions& options) {
     const int vertexCount = topology.getNumVertices();
     int nextVertex = vertexCount;
+    KRArray<int> corners;
+    KRArray<int> edges;
     KRArray<KRArray<int>> cornerFans;
     KRArray<KRArray<int>> edgeFans;
     for (int v = 0; v < vertexCount; ++v) {
-        if (!isCandidate(options.vertexFilter, v)) {
+        if (!isCandidate(options.vertexFilter, v) || !hasSeveralFans(topology, v, corners, edges)) {
             continue;
         }
         getCornersAndEdgesTurningAroundVertex(cornerFans, edgeFans, topology, v, false, -1);
