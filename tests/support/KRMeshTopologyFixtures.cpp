@@ -1,18 +1,24 @@
 #include "KRMeshTopologyFixtures.h"
 
-#include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 
 namespace KRMeshTopologyFixtures {
 
 namespace {
 
-KRArray<int> regularStarts(int faces, int cornersPerFace) {
-    KRArray<int> starts;
-    for (int f = 0; f <= faces; ++f) {
-        starts.push_back(f * cornersPerFace);
+// A mesh of quads or triangles only, straight from its corners.
+std::unique_ptr<KRMesh> makeRegularMesh(const KRArray<KRVec3f>& positions, const KRArray<int>& corners,
+                                        _KRMeshType type) {
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->getVerticesArrayForModif_internal() = positions;
+    mesh->refreshPositionsView();
+    KRArray<int> indices(corners);
+    if (type == kKRQuadMeshType) {
+        mesh->swapQuads(indices);
+    } else {
+        mesh->swapTriangles(indices);
     }
-    return starts;
+    return mesh;
 }
 
 KRArray<KRVec3f> latticePositions(int side) {
@@ -48,10 +54,7 @@ KRArray<int> latticeQuads(int side, std::initializer_list<std::pair<int, int>> s
 }
 
 std::unique_ptr<KRMesh> makeQuads(const KRArray<KRVec3f>& positions, const KRArray<int>& quads) {
-    auto mesh = std::make_unique<KRMesh>();
-    const int faces = static_cast<int>(quads.size() / 4);
-    KRMeshTestFixtures::setMesh(*mesh, positions, regularStarts(faces, 4), quads, kKRQuadMeshType);
-    return mesh;
+    return makeRegularMesh(positions, quads, kKRQuadMeshType);
 }
 
 }  // namespace
@@ -71,17 +74,13 @@ std::unique_ptr<KRMesh> makeConesSharingApex(int count) {
             triangles.push_back(ring + (i + 1) % 3);
         }
     }
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, positions, regularStarts(3 * count, 3), triangles, kKRTriMeshType);
-    return mesh;
+    return makeRegularMesh(positions, triangles, kKRTriMeshType);
 }
 
 std::unique_ptr<KRMesh> makeTrianglesSharingOneVertex() {
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(
-        *mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(-1, 0, 0), KRVec3f(-1, -1, 0)},
-        regularStarts(2, 3), {0, 1, 2, 0, 3, 4}, kKRTriMeshType);
-    return mesh;
+    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(-1, 0, 0),
+                                        KRVec3f(-1, -1, 0)};
+    return makeRegularMesh(positions, {0, 1, 2, 0, 3, 4}, kKRTriMeshType);
 }
 
 std::unique_ptr<KRMesh> makeGridWithHole() { return makeQuads(latticePositions(4), latticeQuads(3, {{1, 1}})); }

@@ -1,4 +1,6 @@
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopologyFixtures.h"
@@ -129,4 +131,27 @@ TEST(KRMeshTopoAlgoButterfliesTest, SplitNeverWritesAnOutsidePositionArray) {
     EXPECT_FALSE(mesh->isExternalVertices());
     expectNewVerticesAtTheirSources(*mesh, 7, options.sourceVertices);
     EXPECT_TRUE(validateConnectivity(*mesh));
+}
+
+TEST(KRMeshTopoAlgoButterfliesTest, MapsFollowTheSplit) {
+    auto mesh = KRMeshTopologyFixtures::makeConesSharingApex(2);
+    KRMeshMaps& maps = mesh->getMeshMapsForModif();
+    KRArray<int> vertexValues = {10, 11, 12, 13, 14, 15, 16};
+    maps.easySwapMap_internal(KRStringC("values"), vertexValues, KRMeshMapBase::kTargetVertex, nullptr);
+    KRArray<int> faceValues = {0, 1, 2, 3, 4, 5};
+    maps.easySwapMap_internal(KRStringC("faces"), faceValues, KRMeshMapBase::kTargetFace, nullptr);
+    KRBoolArray hardUses(18, false);
+    hardUses.setBit(9);
+    maps.swapHardEdges(hardUses, KRMeshMapBase::kTargetEdgeUse);
+
+    KRMeshTopoAlgo::SplitButterflyOptions options = optionsWith(nullptr);
+    ASSERT_EQ(1, KRMeshTopoAlgo::splitButterflyVertices(*mesh, options));
+    const KRArray<int>* values = maps.getMapArray<int>(KRStringC("values"));
+    ASSERT_NE(nullptr, values);
+    EXPECT_EQ(KRArray<int>({10, 11, 12, 13, 14, 15, 16, 10}), *values) << "the new vertex takes its source's value";
+    ASSERT_NE(nullptr, maps.getMapArray<int>(KRStringC("faces")));
+    const KRBoolArray* uses = maps.getHardEdges_AsEdgeUse(false);
+    ASSERT_NE(nullptr, uses);
+    EXPECT_EQ(18, uses->size());
+    EXPECT_TRUE(uses->getBit(9)) << "the corners keep their numbers";
 }
