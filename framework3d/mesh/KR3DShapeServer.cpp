@@ -1,6 +1,7 @@
 #include "KR3DShapeServer.h"
 
 #include "KRMesh.h"
+#include "KRMeshChartsCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 
@@ -159,6 +160,39 @@ const KRArray<int>& KR3DShapeServer::getBorderVertices(const KRTopology* topolog
     return cache->borderVertices;
 }
 
+namespace {
+
+// The charts cache of a mesh topology, made valid, with its loops built when
+// asked; null otherwise.
+const KRMeshChartsCache* validChartsCache(const KRTopology* topology, bool withLoops) {
+    const KRMeshTopology* mesh = asMeshTopology(topology);
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    const KRMeshChartsCache* charts = mesh->getChartsCache(true);
+    if (withLoops && charts->boundaryLoopsAsVertices.empty()) {
+        charts->buildBoundaryLoopsSubCache();
+    }
+    return charts;
+}
+
+}  // namespace
+
+const KRArrayByBlocs<int>& KR3DShapeServer::getChartsFaceBlocs(const KRTopology* topology) {
+    const KRMeshChartsCache* charts = validChartsCache(topology, false);
+    return charts != nullptr ? charts->chartsFaceBlocs : emptyIntArrayByBlocs();
+}
+
+const KRArray<KRArrayByBlocs<int>>& KR3DShapeServer::getChartsBoundaryLoopsAsVertices(const KRTopology* topology) {
+    const KRMeshChartsCache* charts = validChartsCache(topology, true);
+    return charts != nullptr ? charts->boundaryLoopsAsVertices : emptyBLoops();
+}
+
+const KRArray<KRArrayByBlocs<int>>& KR3DShapeServer::getChartsBoundaryLoopsAsEdges(const KRTopology* topology) {
+    const KRMeshChartsCache* charts = validChartsCache(topology, true);
+    return charts != nullptr ? charts->boundaryLoopsAsEdges : emptyBLoops();
+}
+
 KRMeshTopology* KR3DShapeServer::getUVTopology(const KRTopology* topology) {
     const KRMesh* mesh = dynamic_cast<const KRMesh*>(topology);
     return mesh != nullptr ? const_cast<KRMeshTopology*>(uvTopologyOf(*mesh)) : nullptr;
@@ -230,6 +264,11 @@ const KRStaticArray<KRVec3f>& KR3DShapeServer::emptyV3fStaticArray() {
 
 const KRArrayByBlocs<int>& KR3DShapeServer::emptyIntArrayByBlocs() {
     static const KRArrayByBlocs<int> empty;
+    return empty;
+}
+
+const KRArray<KRArrayByBlocs<int>>& KR3DShapeServer::emptyBLoops() {
+    static const KRArray<KRArrayByBlocs<int>> empty;
     return empty;
 }
 

@@ -48,6 +48,12 @@ public:
     static const KRArrayByBlocs<int>& getVertexToCorners(const KRTopology* topology);
     static const KRArray<int>& getBorderEdges(const KRTopology* topology);
     static const KRArray<int>& getBorderVertices(const KRTopology* topology);
+    // The charts cache made valid: the faces grouped by chart, and the
+    // boundary loops of each chart (built on first request) as vertices or
+    // as edges.
+    static const KRArrayByBlocs<int>& getChartsFaceBlocs(const KRTopology* topology);
+    static const KRArray<KRArrayByBlocs<int>>& getChartsBoundaryLoopsAsVertices(const KRTopology* topology);
+    static const KRArray<KRArrayByBlocs<int>>& getChartsBoundaryLoopsAsEdges(const KRTopology* topology);
     // The topology of a mesh's current UV set (given the mesh's type); null
     // for anything that is no mesh.
     static KRMeshTopology* getUVTopology(const KRTopology* topology);
@@ -79,5 +85,6 @@ public:
     static const KRArray<KRVec3f>& emptyV3fArray();
     static const KRStaticArray<KRVec3f>& emptyV3fStaticArray();
     static const KRArrayByBlocs<int>& emptyIntArrayByBlocs();
+    static const KRArray<KRArrayByBlocs<int>>& emptyBLoops();
     static KRMesh& emptyMesh();
 };

@@ -117,3 +117,19 @@ TEST(KR3DShapeServerTest, CopiedShapeIsInNoScene) {
     EXPECT_EQ(-1, cube->getUId()) << "no scene layer answers unique ids yet";
     cube->setSceneObject(nullptr);
 }
+
+TEST(KR3DShapeServerTest, ChartsAndTheirLoops) {
+    auto grid = KRMeshTestFixtures::makeGridWithBorder();
+    const KRTopology* topology = grid.get();
+    EXPECT_EQ(1, KR3DShapeServer::getChartsFaceBlocs(topology).getNumBlocs());
+    const KRArray<KRArrayByBlocs<int>>& loops = KR3DShapeServer::getChartsBoundaryLoopsAsVertices(topology);
+    ASSERT_EQ(1, loops.size());
+    EXPECT_EQ(1, loops[0].getNumBlocs()) << "one border loop";
+    EXPECT_EQ(1, KR3DShapeServer::getChartsBoundaryLoopsAsEdges(topology).size());
+    EXPECT_TRUE(KR3DShapeServer::getChartsBoundaryLoopsAsVertices(nullptr).empty());
+
+    auto cube = KRMeshTestFixtures::makeCube();
+    const KRArray<KRArrayByBlocs<int>>& closed = KR3DShapeServer::getChartsBoundaryLoopsAsVertices(cube.get());
+    ASSERT_EQ(1, closed.size());
+    EXPECT_EQ(0, closed[0].getNumBlocs()) << "a closed chart has no loop";
+}
