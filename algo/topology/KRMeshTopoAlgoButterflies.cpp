@@ -4,7 +4,6 @@
 #include "KRMesh.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRTopoAdapterDispatch.h"
-#include "KRTopoModif.h"
 
 #include <numeric>
 
@@ -50,20 +49,14 @@ void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<cons
         sourceBlocs.offsets.push_back(static_cast<int>(sourceBlocs.items.size()));
     }
 
-    KRTopoModif notice;
-    notice.kind = KRTopoModif::kVerticesKind;
-    notice.verticesAppended = 1;
-    notice.sources = &sourceBlocs;
-    mesh.onBeforeTopoModif(notice);
     // An outside position array is never written: the mesh takes a copy.
     mesh.useInternalVertices(true);
-    KRArray<KRVec3f>& positions = mesh.getVerticesArrayForModif_internal();
-    positions.reserve(positions.size() + sources.size());
+    KRArray<KRVec3f> copies;
+    copies.reserve(sources.size());
     for (int source : sources) {
-        positions.push_back(positions[source]);
+        copies.push_back(mesh.getPositions()[source]);
     }
-    mesh.refreshPositionsView();
-    mesh.onAfterTopoModif(notice);
+    mesh.addNewVertices(copies, &sourceBlocs, nullptr);
 
     KRArray<int> sameCorners;
     KRMeshTopology::KRFacesModifDesc desc;
