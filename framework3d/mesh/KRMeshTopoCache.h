@@ -25,8 +25,18 @@ struct KRTopoItem;
 // The fields are public: algorithms read them directly after making the cache
 // valid (or after the preparation calls for the subsets they need).
 //
-// Out of memory during a build leaves the cache invalid with empty tables and
-// the std::bad_alloc propagates.
+// A corner whose vertex index is negative or not below the vertex count
+// belongs to no v2c bloc and gets no edge, so a build on bad indices reads and
+// writes nothing out of bounds (checkTopoIntegrity is the check). A table is
+// taken as built when its size matches the owner's current counts.
+//
+// Out of memory during a build, a builder, a preparation call or a copy
+// leaves the cache invalid with its tables in their empty form, and the
+// std::bad_alloc propagates; a sub-result that fails drops only its own bit
+// and list. releaseMemory() also leaves the cache invalid.
+//
+// The lookups build nothing and check no index: indices must be in range for
+// the tables they read.
 class KRMeshTopoCache : public virtual KRMeshTopoCacheBase {
     KR_TYPED_DECLARE();
 
@@ -120,4 +130,35 @@ public:
     mutable int numQuads = -1;
     mutable int numTriangles = -1;
     mutable int numNGons = -1;
+
+private:
+    // The const builders and updaters keep their flag bits up to date.
+    int& mutableFlags() const { return const_cast<KRMeshTopoCache*>(this)->flags; }
+    // The owner's counts; 0 without an owner (a negative vertex count too).
+    int ownerVertexCount() const;
+    int ownerCornerCount() const;
+    bool isNGonOwner() const;
+    // A table is taken as built when it matches the owner's current counts,
+    // so that no walk reads past a table made for other faces.
+    bool has_v2c() const;
+    bool has_c2f() const;
+    bool has_fae() const;
+    bool has_edges_e2c() const;
+    bool has_v2e() const;
+    void ensure_v2c() const;
+    void ensure_c2f() const;
+    void ensure_fae() const;
+    void ensure_edges_e2c() const;
+    // Back to the invalid, empty form; storage kept.
+    void resetTables() const;
+    // Corner range of face f within the owner's corners ([0, 0) when f is not
+    // a face of the owner).
+    void getFaceCorners(int f, int& begin, int& end) const;
+    // Face of corner c, -1 for a corner outside every face.
+    int getCornerFace(int c) const;
+    // The edge use c leaves its vertex by (its fae entry) when it is a border
+    // edge, else -1.
+    int borderEdgeOfCorner(int c) const;
+    bool isBorderEdge(int e) const { return e2c.getBlocSize(e) == 1; }
+    bool faceHasVertex(int f, int v) const;
 };
