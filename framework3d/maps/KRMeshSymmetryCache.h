@@ -239,8 +239,9 @@ private:
     bool rebuildSourceEdgesFromCouples();
     void rebuildCouplesFromSourceEdges();
     // Topological detection helpers.
-    bool growAndKeepBest(int edge, int axis, KRStartingFromEdgeSymmetryResult& best, int& bestScore);
-    void deriveSymmetryPlane(int axis);
+    void prepareWorkFlags();
+    bool searchAutomatically(KRStartingFromEdgeSymmetryResult& best, int& bestEdge, int& bestAxis);
+    bool deriveSymmetryPlane(int axis);
 
     // Settings.
     bool m_symmetryEnabled = false;
@@ -274,8 +275,10 @@ private:
     bool m_symmetryFound = false;
     float m_axisSymRatios[3] = {-1.0f, -1.0f, -1.0f};
 
-    // Work flags of topological detection: edges walked along and edges
-    // crossed by a spine during one build. Never copied, swapped or counted.
+    // Work flags of topological detection: edges walked along, edges crossed
+    // and faces crossed by a spine during one build. Never copied, swapped or
+    // counted.
     KRBoolArray m_spineEdgeFlags;
     KRBoolArray m_crossedEdgeFlags;
+    KRBoolArray m_crossedFaceFlags;
 };
