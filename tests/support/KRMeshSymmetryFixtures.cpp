@@ -58,7 +58,7 @@ std::unique_ptr<KRMesh> makeSymmetricGrid(int halfColumns, int rows, float noise
     return makeGrid(halfColumns, rows, noise, 0.0f);
 }
 
-std::unique_ptr<KRMesh> makeBentStrip(float bend) { return makeGrid(2, 2, 0.0f, bend); }
+std::unique_ptr<KRMesh> makeBentStrip(float bend) { return makeGrid(2, 3, 0.0f, bend); }
 
 std::unique_ptr<KRMesh> makeSubdividedBox() {
     // The 26 lattice points of {0, 1, 2}^3 other than the centre.

@@ -23,7 +23,7 @@ int gridVertex(int halfColumns, int column, int row);
 // The box [0, 2]^3 with 2 x 2 quads on each side: closed, symmetric about
 // x = 1, y = 1 and z = 1, with rings of edges on each plane (type 1).
 std::unique_ptr<KRMesh> makeSubdividedBox();
-// The grid above with z raised by bend x^3: the faces keep the mirror
+// The 2 x 3 grid above with z raised by bend x^3: the faces keep the mirror
 // connectivity, the positions no longer mirror.
 std::unique_ptr<KRMesh> makeBentStrip(float bend);
 // Four triangles symmetric about x = 0: the edge 0-1 lies on the plane, the
