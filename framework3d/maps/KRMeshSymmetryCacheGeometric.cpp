@@ -379,32 +379,38 @@ bool KRMeshSymmetryCache::computeBestSymmetryPlane(int& axis, KRVec3f& center, f
     return true;
 }
 
-bool KRMeshSymmetryCache::computeWithUserSymmetryPlane(float& ratio, KRArray<int>& map, KRBoolArray& up, int axis,
-                                                       const KRVec3f& center) {
+namespace {
+
+// The share of the mesh's vertices a sweep paired; false without a mesh or
+// when the sweep fails.
+template <typename Sweep>
+bool sweepMesh(const KRMesh* mesh, float& ratio, Sweep sweep) {
     if (mesh == nullptr) {
         return false;
     }
     const KRStaticArray<const KRVec3f> points = mesh->getPositions();
     int count = 0;
-    if (!computeCacheForOneAxis(map, up, count, points, axis, center, m_tolerance)) {
+    if (!sweep(points, count)) {
         return false;
     }
     ratio = static_cast<float>(count) / static_cast<float>(points.size());
     return true;
 }
 
+}  // namespace
+
+bool KRMeshSymmetryCache::computeWithUserSymmetryPlane(float& ratio, KRArray<int>& map, KRBoolArray& up, int axis,
+                                                       const KRVec3f& center) {
+    return sweepMesh(mesh, ratio, [&](const KRStaticArray<const KRVec3f>& points, int& count) {
+        return computeCacheForOneAxis(map, up, count, points, axis, center, m_tolerance);
+    });
+}
+
 bool KRMeshSymmetryCache::computeWithUserSymmetryPlane_Vec(float& ratio, KRArray<int>& map, KRBoolArray& up,
                                                            const KRVec3f& normal, const KRVec3f& center) {
-    if (mesh == nullptr) {
-        return false;
-    }
-    const KRStaticArray<const KRVec3f> points = mesh->getPositions();
-    int count = 0;
-    if (!computeCacheForOneAxis_Vec(map, up, count, points, normal, center, m_tolerance)) {
-        return false;
-    }
-    ratio = static_cast<float>(count) / static_cast<float>(points.size());
-    return true;
+    return sweepMesh(mesh, ratio, [&](const KRStaticArray<const KRVec3f>& points, int& count) {
+        return computeCacheForOneAxis_Vec(map, up, count, points, normal, center, m_tolerance);
+    });
 }
 
 // The vertices a topological growth did not reach are paired by position,

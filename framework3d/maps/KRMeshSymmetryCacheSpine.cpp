@@ -100,6 +100,8 @@ private:
     State stepThroughFace(const State& at);
     State stepAcrossEdge(const State& at);
     State crossFace(int c, bool countsSwitch);
+    State leaveThroughVertex(int f, int out, bool countsSwitch);
+    State leaveThroughEdge(int f, int out, bool countsSwitch);
     State leaveAlongEdge(int e, int v, bool countsSwitch);
     void append(KRTopoItem first, KRTopoItem second);
     void addSideFaces();
@@ -184,6 +186,27 @@ KRSpineWalk::State KRSpineWalk::leaveAlongEdge(int e, int v, bool countsSwitch) 
     return State{Kind::alongEdge, next, e, -1};
 }
 
+// The plane leaves the cut face f through the vertex of corner out, or
+// through the edge of corner out, which it then crosses.
+KRSpineWalk::State KRSpineWalk::leaveThroughVertex(int f, int out, bool countsSwitch) {
+    m_marks.crossedFaces.setBit(f);
+    append(makeItem(kKRTopoItemFace, f), makeItem(kKRTopoItemVertex, m_cycle.vertex(out)));
+    m_switches += countsSwitch ? 1 : 0;
+    return State{Kind::throughFace, m_cycle.vertex(out), -1, out};
+}
+
+KRSpineWalk::State KRSpineWalk::leaveThroughEdge(int f, int out, bool countsSwitch) {
+    const int x = m_topo.fae[out];
+    if (x < 0 || m_marks.crossedEdges.getBit(x)) {
+        return State{};
+    }
+    m_marks.crossedFaces.setBit(f);
+    m_marks.crossedEdges.setBit(x);
+    append(makeItem(kKRTopoItemFace, f), makeItem(kKRTopoItemEdge, x));
+    m_switches += countsSwitch ? 1 : 0;
+    return State{Kind::acrossEdge, -1, x, out};
+}
+
 // The plane goes on through the face of corner c, from c's vertex: out
 // through the opposite vertex of an even face, through the opposite side of
 // an odd one.
@@ -194,21 +217,7 @@ KRSpineWalk::State KRSpineWalk::crossFace(int c, bool countsSwitch) {
     }
     const int s = m_cycle.sideCount(f);
     const int out = m_cycle.stepOn(c, s / 2);
-    if (s % 2 == 0) {
-        m_marks.crossedFaces.setBit(f);
-        append(makeItem(kKRTopoItemFace, f), makeItem(kKRTopoItemVertex, m_cycle.vertex(out)));
-        m_switches += countsSwitch ? 1 : 0;
-        return State{Kind::throughFace, m_cycle.vertex(out), -1, out};
-    }
-    const int x = m_topo.fae[out];
-    if (x < 0 || m_marks.crossedEdges.getBit(x)) {
-        return State{};
-    }
-    m_marks.crossedFaces.setBit(f);
-    m_marks.crossedEdges.setBit(x);
-    append(makeItem(kKRTopoItemFace, f), makeItem(kKRTopoItemEdge, x));
-    m_switches += countsSwitch ? 1 : 0;
-    return State{Kind::acrossEdge, -1, x, out};
+    return s % 2 == 0 ? leaveThroughVertex(f, out, countsSwitch) : leaveThroughEdge(f, out, countsSwitch);
 }
 
 KRSpineWalk::State KRSpineWalk::stepAlongEdge(const State& at) {
@@ -266,22 +275,13 @@ KRSpineWalk::State KRSpineWalk::stepAcrossEdge(const State& at) {
     if (m_marks.crossedFaces.getBit(g)) {
         return State{};
     }
+    // Entered through a side: an odd face is left through the vertex facing
+    // that side, an even one through the opposite side.
     const int s = m_cycle.sideCount(g);
     if (s % 2 == 1) {
-        const int out = m_cycle.stepOn(d, s / 2 + 1);
-        m_marks.crossedFaces.setBit(g);
-        append(makeItem(kKRTopoItemFace, g), makeItem(kKRTopoItemVertex, m_cycle.vertex(out)));
-        return State{Kind::throughFace, m_cycle.vertex(out), -1, out};
+        return leaveThroughVertex(g, m_cycle.stepOn(d, s / 2 + 1), false);
     }
-    const int out = m_cycle.stepOn(d, s / 2);
-    const int x = m_topo.fae[out];
-    if (x < 0 || m_marks.crossedEdges.getBit(x)) {
-        return State{};
-    }
-    m_marks.crossedFaces.setBit(g);
-    m_marks.crossedEdges.setBit(x);
-    append(makeItem(kKRTopoItemFace, g), makeItem(kKRTopoItemEdge, x));
-    return State{Kind::acrossEdge, -1, x, out};
+    return leaveThroughEdge(g, m_cycle.stepOn(d, s / 2), false);
 }
 
 KRVec3f KRSpineWalk::itemPoint(const KRTopoItem& item) const {

@@ -6,6 +6,8 @@
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopoModifData.h"
 
+#include "KRSelectionTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,19 +16,10 @@
 
 using namespace KRMeshSymmetryFixtures;
 
+using KRSelectionTestHelpers::item;
+using KRSelectionTestHelpers::edgeOf;
+
 namespace {
-
-KRTopoItem item(KRTopoItemType type, int index) {
-    KRTopoItem made;
-    made.type = type;
-    made.index = index;
-    return made;
-}
-
-int edgeOf(const KRMesh& mesh, int a, int b) {
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
-    return KRMeshTopoCache::findEdgeFrom2Vertices(std::min(a, b), std::max(a, b), topo.edges, topo.v2e);
-}
 
 // The 2 x 3 grid's vertex mirror map about x = 0 with the vertices of x > 0
 // up, handed over as a user definition.

@@ -7,19 +7,16 @@
 #include "KRStringW.h"
 #include "LoftanTestEnv.h"
 
+#include "KRSelectionTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-namespace {
+using KRSelectionTestHelpers::item;
 
-KRTopoItem item(KRTopoItemType type, int index) {
-    KRTopoItem made;
-    made.type = type;
-    made.index = index;
-    return made;
-}
+namespace {
 
 // A selection record as the bytes a file holds (64-bit size fields).
 KRTestBytes selectionRecord(int version, const KRArray<KRArray<int>>& slots, int mainType, bool mainOnUVs,

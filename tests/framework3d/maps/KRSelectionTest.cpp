@@ -7,18 +7,15 @@
 #include "KRMeshTopoCache.h"
 #include "KRSelection.h"
 
+#include "KRSelectionTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace {
+using KRSelectionTestHelpers::item;
 
-KRTopoItem item(KRTopoItemType type, int index) {
-    KRTopoItem made;
-    made.type = type;
-    made.index = index;
-    return made;
-}
+namespace {
 
 KRArray<int> listOf(const KRSelection& selection, KRTopoItemType type, bool uv = false) {
     return selection.getSelectedItemsIndices(type, uv);

@@ -9,29 +9,22 @@
 #include "KRSelection.h"
 #include "KRTopoModif.h"
 
+#include "KRSelectionTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
-namespace {
+using KRSelectionTestHelpers::item;
+using KRSelectionTestHelpers::edgeOf;
 
-KRTopoItem item(KRTopoItemType type, int index) {
-    KRTopoItem made;
-    made.type = type;
-    made.index = index;
-    return made;
-}
+namespace {
 
 KRArray<int> listOf(const KRSelection& selection, KRTopoItemType type, bool uv = false) {
     KRArray<int> sorted = selection.getSelectedItemsIndices(type, uv);
     std::sort(sorted.begin(), sorted.end());
     return sorted;
-}
-
-int edgeOf(const KRMesh& mesh, int a, int b) {
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
-    return KRMeshTopoCache::findEdgeFrom2Vertices(std::min(a, b), std::max(a, b), topo.edges, topo.v2e);
 }
 
 // The 2 x 2 grid (vertices 3 * row + column) with the quads of the faces kept,

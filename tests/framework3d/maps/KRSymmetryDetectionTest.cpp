@@ -6,6 +6,8 @@
 #include "KRMeshTopoCache.h"
 #include "KRStartingFromEdgeSymmetryResult.h"
 
+#include "KRSelectionTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,14 +16,11 @@
 
 using namespace KRMeshSymmetryFixtures;
 
+using KRSelectionTestHelpers::edgeOf;
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-int edgeOf(const KRMesh& mesh, int a, int b) {
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
-    return KRMeshTopoCache::findEdgeFrom2Vertices(std::min(a, b), std::max(a, b), topo.edges, topo.v2e);
-}
 
 const KRMeshSymmetryCache& detect(KRMesh& mesh, bool topological) {
     mesh.getSymmetryCache(false)->setInputTopologicalFlag(topological);
