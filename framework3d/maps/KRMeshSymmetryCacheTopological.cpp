@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -308,8 +309,13 @@ bool KRMeshSymmetryCache::searchAutomatically(KRStartingFromEdgeSymmetryResult& 
     for (const ProbaScope& pass : kPasses) {
         KRArray<int> lists[3];
         findEdgesWithinProbaScope(pass, lists);
+        // Longest list first; equal lengths keep the order Z, Y, X.
         int visit[3] = {2, 1, 0};
-        std::stable_sort(visit, visit + 3, [&](int a, int b) { return lists[a].size() > lists[b].size(); });
+        for (int i = 1; i < 3; ++i) {
+            for (int j = i; j > 0 && lists[visit[j]].size() > lists[visit[j - 1]].size(); --j) {
+                std::swap(visit[j], visit[j - 1]);
+            }
+        }
         for (int k : visit) {
             for (int e : lists[k]) {
                 if (m_spineEdgeFlags.getBit(e)) {
