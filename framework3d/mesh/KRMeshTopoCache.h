@@ -120,4 +120,35 @@ public:
     mutable int numQuads = -1;
     mutable int numTriangles = -1;
     mutable int numNGons = -1;
+
+private:
+    // The const builders and updaters keep their flag bits up to date.
+    int& mutableFlags() const { return const_cast<KRMeshTopoCache*>(this)->flags; }
+    // The owner's counts; 0 without an owner (a negative vertex count too).
+    int ownerVertexCount() const;
+    int ownerCornerCount() const;
+    bool isNGonOwner() const;
+    // A table is taken as built when it matches the owner's current counts,
+    // so that no walk reads past a table made for other faces.
+    bool has_v2c() const;
+    bool has_c2f() const;
+    bool has_fae() const;
+    bool has_edges_e2c() const;
+    bool has_v2e() const;
+    void ensure_v2c() const;
+    void ensure_c2f() const;
+    void ensure_fae() const;
+    void ensure_edges_e2c() const;
+    // Back to the invalid, empty form; storage kept.
+    void resetTables() const;
+    // Corner range of face f within the owner's corners ([0, 0) when f is not
+    // a face of the owner).
+    void getFaceCorners(int f, int& begin, int& end) const;
+    // Face of corner c, -1 for a corner outside every face.
+    int getCornerFace(int c) const;
+    // The edge use c leaves its vertex by (its fae entry) when it is a border
+    // edge, else -1.
+    int borderEdgeOfCorner(int c) const;
+    bool isBorderEdge(int e) const { return e2c.getBlocSize(e) == 1; }
+    bool faceHasVertex(int f, int v) const;
 };
