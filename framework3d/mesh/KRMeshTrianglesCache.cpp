@@ -3,6 +3,7 @@
 #include "KRGLUTrianguler.h"
 #include "KRHardEdgeCurveAlgo.h"
 #include "KRMesh.h"
+#include "KRSetVerticesData.h"
 #include "KRVec2f.h"
 #include "KRVec3d.h"
 
@@ -80,6 +81,7 @@ KRMeshTrianglesCache::KRMeshTrianglesCache(const KRMeshTrianglesCache& other)
       KRMeshCacheBase(other),
       triangles(other.triangles),
       triangleNormals(other.triangleNormals),
+      pendingPointModif(other.pendingPointModif),
       triangleAreas(other.triangleAreas),
       stateFlags(other.stateFlags),
       meshArea(other.meshArea),
@@ -112,6 +114,7 @@ void KRMeshTrianglesCache::resetContent() {
     triangles.clear();
     triangleNormals.clear();
     triangleAreas.clear();
+    pendingPointModif = nullptr;
     stateFlags = 0;
     meshArea = -1.0f;
 }
@@ -151,6 +154,7 @@ void KRMeshTrianglesCache::copy(const KRMeshTrianglesCache& other) {
         throw;
     }
     copyCacheState(other);
+    pendingPointModif = other.pendingPointModif;
     stateFlags = other.stateFlags;
     meshArea = other.meshArea;
 }
@@ -160,8 +164,20 @@ void KRMeshTrianglesCache::swap(KRMeshTrianglesCache& other) {
     triangles.swap(other.triangles);
     triangleNormals.swap(other.triangleNormals);
     triangleAreas.swap(other.triangleAreas);
+    pendingPointModif.swap(other.pendingPointModif);
     std::swap(stateFlags, other.stateFlags);
     std::swap(meshArea, other.meshArea);
+}
+
+void KRMeshTrianglesCache::onAfterPointsValueModif(KRSetVerticesData& move) {
+    if (!move.someVerticesOnly || mesh == nullptr || mesh->getMeshType() != kKRTriMeshType) {
+        clearCache();
+        return;
+    }
+    if (!triangleNormals.empty() && !triangleAreas.empty()) {
+        move.updateLocalPointModifInvalidFlagsPtr(mesh, &pendingPointModif);
+    }
+    meshArea = -1.0f;
 }
 
 // ---- Triangulation ----
@@ -287,6 +303,7 @@ void KRMeshTrianglesCache::buildTriangleNormalsAndArea() const {
         sum += triangleAreas[t];
     }
     meshArea = 0.5f * sum;
+    pendingPointModif = nullptr;
     stateFlags = (stateFlags & ~kDegenerateNormalsFixed) | kNormalsAndAreasBuilt;
     if (mesh->getMeshType() == kKRTriMeshType && autoFixDegeneratedNormalsMode != 0) {
         fixDegeneratedTrianglesNormals_internal(autoFixDegeneratedNormalsMode, nullptr);
@@ -294,7 +311,23 @@ void KRMeshTrianglesCache::buildTriangleNormalsAndArea() const {
     }
 }
 
-void KRMeshTrianglesCache::updateTriangleNormalsAndArea() const {}
+void KRMeshTrianglesCache::updateTriangleNormalsAndArea() const {
+    if (!pendingPointModif || mesh == nullptr || mesh->getMeshType() != kKRTriMeshType) {
+        return;
+    }
+    KRLocalPointModifInvalidFlags& record = *pendingPointModif;
+    if (record.facesOutdated) {
+        record.updateFaces(*mesh);
+    }
+    const KRBoolArray& faces = record.invalidFaces.getBoolArray();
+    const int count = static_cast<int>(std::min(triangleNormals.size(), triangleAreas.size()));
+    int corners[3];
+    for (int t = -1; faces.goToNextSet(t), t >= 0 && t < count;) {
+        getTriangleCorners(t, corners);
+        computeTriangleNormal(t, corners);
+    }
+    pendingPointModif = nullptr;
+}
 
 void KRMeshTrianglesCache::updateMeshArea() const {
     makeNormalsCurrent();
@@ -319,6 +352,7 @@ void KRMeshTrianglesCache::extractTriangleNormalsAndArea(KRArray<KRVec3f>& norma
     areas.swap(triangleAreas);
     triangleNormals.clear();
     triangleAreas.clear();
+    pendingPointModif = nullptr;
     meshArea = -1.0f;
     stateFlags &= ~kNormalsAndAreasBuilt;
 }

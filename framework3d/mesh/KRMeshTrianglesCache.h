@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRCountedPtr.h"
+#include "KRLocalPointModifInvalidFlags.h"
 #include "KRMeshCacheBase.h"
 #include "KRVec3f.h"
 
@@ -41,9 +43,14 @@ public:
     void releaseMemory() override;
     long long getMemoryUsed() const override;
     long long getDynMemoryUsed() const override;
+    // A listed move of a triangle mesh keeps the cache: the moved vertices
+    // join the pending change, applied at the next read. Any other move
+    // clears it.
+    void onAfterPointsValueModif(KRSetVerticesData& move) override;
     // Takes other's triangulation, normals, areas and state (not the repair
-    // mode). Out of memory: this cache is left cleared and the failure
-    // propagates.
+    // mode), and shares other's pending change so that the copied normals are
+    // refreshed like other's would be. Out of memory: this cache is left
+    // cleared and the failure propagates.
     void copy(const KRMeshTrianglesCache& other);
     // Exchanges everything but the repair mode.
     void swap(KRMeshTrianglesCache& other);
@@ -84,6 +91,8 @@ public:
     // Triples of corner indices; empty for a triangle mesh.
     KRArray<int> triangles;
     mutable KRArray<KRVec3f> triangleNormals;
+    // The local position change not yet applied to the normals and areas.
+    mutable KRCountedPtr<KRLocalPointModifInvalidFlags> pendingPointModif;
     // Per triangle the length of the cross product of its two edges from its
     // first corner: twice its area.
     mutable KRArray<float> triangleAreas;
