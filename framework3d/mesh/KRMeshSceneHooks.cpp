@@ -6,6 +6,12 @@ KRMeshSceneHooks* KRMeshSceneHooks::s_hooks = nullptr;
 
 KRMeshSceneHooks::~KRMeshSceneHooks() = default;
 
+KRMeshSceneHooks::LastVertexMoveItem KRMeshSceneHooks::getLastVertexMoveItem(const KRMesh&) const {
+    return LastVertexMoveItem();
+}
+
+void KRMeshSceneHooks::pushVertexMoveUndo(KRMesh&, KRArray<int>&, KRArray<KRVec3f>&, bool) {}
+
 bool KRMeshSceneHooks::shapeMustRecordUndo(const KR3DShape& shape) {
     return s_hooks != nullptr && shape.getSceneObject() != nullptr && s_hooks->mustRecordUndo(shape);
 }
