@@ -67,7 +67,9 @@ KRVec3f sumOverBloc(int bloc, const KRArrayByBlocs<int>& blocs, const KRArray<KR
 // share a smooth normal.
 constexpr float kSmoothDotThreshold = 0.6428073f;
 
-bool bitIsSet(const KRBoolArray* bits, long long i) { return bits != nullptr && i >= 0 && i < bits->size() && bits->getBit(i); }
+bool bitIsSet(const KRBoolArray* bits, long long i) {
+    return bits != nullptr && i >= 0 && i < bits->size() && bits->getBit(i);
+}
 
 // Triangle meshes: each corner tests with its triangle's unit normal and
 // weighs by the triangle's area.
