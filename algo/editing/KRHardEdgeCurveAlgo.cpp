@@ -6,6 +6,7 @@
 #include "KRMiscMeshAlgo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,9 +73,12 @@ bool KRHardEdgeCurveAlgo::chooseNormal(KRVec3f& out, const KRArray<KRVec3f>& nor
         return true;
     }
     if (g == 3) {
-        std::stable_sort(good.begin(), good.end(), [](const Neighbour& a, const Neighbour& b) {
-            return a.sharedEdgeLength < b.sharedEdgeLength;
-        });
+        // Ascending shared edge length, equal lengths keeping their order.
+        for (long long i = 1; i < g; ++i) {
+            for (long long j = i; j > 0 && good[j].sharedEdgeLength < good[j - 1].sharedEdgeLength; --j) {
+                std::swap(good[j], good[j - 1]);
+            }
+        }
         const KRVec3f& n0 = normals[good[0].triangle];
         const KRVec3f& n1 = normals[good[1].triangle];
         if (n0.dot(n1) < kAgreeingNormalsDot) {
