@@ -10,6 +10,7 @@
 #include "KRPlane.h"
 #include "KRTopoItem.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -23,10 +24,12 @@ struct KRClosestPoint {
 };
 
 // Visits, in the walk's order (second children first), every face of the
-// leaves whose box grown by the best distance so far holds the point; the
-// visitor shrinks that distance as it finds closer points.
+// leaves whose box grown by the pruning distance holds the point: the best
+// distance so far, or bound when smaller. The visitor shrinks the best
+// distance as it finds closer points.
 template <typename Visit>
-void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRClosestPoint& best, Visit&& visit) {
+void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRClosestPoint& best, float bound,
+                    Visit&& visit) {
     if (tree.rootNode < 0) {
         return;
     }
@@ -36,7 +39,7 @@ void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRC
     while (!stack.empty()) {
         const KRMeshTreeNode& node = tree.treeNodes[stack.back()];
         stack.pop_back();
-        if (!node.box.containsPoint(point, best.distance)) {
+        if (!node.box.containsPoint(point, std::min(best.distance, bound))) {
             continue;
         }
         if (node.isLeaf()) {
@@ -48,6 +51,47 @@ void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRC
             stack.push_back(node.secondChildOrBegin);
         }
     }
+}
+
+float squaredDistanceToBox(const KRBBox3f& box, const KRVec3f& point) {
+    float inside = 0.0f;
+    float farthest = 0.0f;
+    return box.getNearestPointInBBoxMinMaxDistance2(point, inside, farthest) ? inside
+                                                                             : std::numeric_limits<float>::max();
+}
+
+// Visits the faces of one leaf near the point, reached by always stepping into
+// the nearer child box.
+template <typename Visit>
+void visitNearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point, Visit&& visit) {
+    long long at = tree.rootNode;
+    while (at >= 0 && !tree.treeNodes[at].isLeaf()) {
+        const KRMeshTreeNode& node = tree.treeNodes[at];
+        if (node.firstChildOrEnd < 0) {
+            return;
+        }
+        const float first = squaredDistanceToBox(tree.treeNodes[node.firstChildOrEnd].box, point);
+        const float second = squaredDistanceToBox(tree.treeNodes[node.secondChildOrBegin].box, point);
+        at = first < second ? node.firstChildOrEnd : node.secondChildOrBegin;
+    }
+    if (at < 0) {
+        return;
+    }
+    const KRMeshTreeNode& leaf = tree.treeNodes[at];
+    for (long long k = leaf.secondChildOrBegin; k < leaf.firstChildOrEnd; ++k) {
+        visit(tree.treeFaceIndices[k]);
+    }
+}
+
+// The walk with its pruning distance first bounded by the faces of the nearest
+// leaf. Nodes pruned by that bound hold only faces farther than a face already
+// known, and the nodes kept are visited in the same order, so the result (the
+// first closest face met in the walk) is the one of the walk alone.
+template <typename TestFace>
+void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, TestFace&& testFace) {
+    KRClosestPoint probe = best;
+    visitNearestLeaf(tree, point, [&](int f) { testFace(f, probe); });
+    walkCloseFaces(tree, point, best, probe.distance, [&](int f) { testFace(f, best); });
 }
 
 void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& point, const KRVec3f& a,
@@ -74,17 +118,17 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
     const int* vertices = mesh.getCornerIndices().data();
     if (mesh.getMeshType() == kKRTriMeshType) {
         const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
-        walkCloseFaces(tree, point, best, [&](int f) {
+        searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
             if (accept(f)) {
                 const int* v = vertices + 3 * f;
-                keepIfCloser(best, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
+                keepIfCloser(into, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
             }
         });
         return;
     }
     const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
     triangles.makeNormalsCurrent();
-    walkCloseFaces(tree, point, best, [&](int f) {
+    searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
         int first = 0;
         int count = 0;
         if (!accept(f) || !triangles.getFaceTriangles(f, first, count)) {
@@ -93,7 +137,7 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
         int corners[3];
         for (int t = first; t < first + count; ++t) {
             triangles.getTriangleCorners(t, corners);
-            keepIfCloser(best, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
+            keepIfCloser(into, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
                          positions[vertices[corners[2]]], triangles.triangleNormals[t]);
         }
     });
