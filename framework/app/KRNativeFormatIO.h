@@ -112,6 +112,13 @@ public:
     bool m_headerFlag = false;
     int getFileVersion() const { return m_headerInts[0]; }
 
+    // The version of the mesh-map records, taken from the scene file's header
+    // by its reader; 0 when the header carries none (older files), in which
+    // case each map record starts with its own version.
+    int getMapsFormatVersion() const { return m_mapsFormatVersion; }
+    void setMapsFormatVersion(int version) { m_mapsFormatVersion = version; }
+    int m_mapsFormatVersion = 0;
+
 private:
     void forgetAfterAllDeserializedCalls(const KRSerializable* object);
 

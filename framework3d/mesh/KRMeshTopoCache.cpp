@@ -5,6 +5,7 @@
 #include "KRMeshTopology.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 KR_TYPED_DEFINE(KRMeshTopoCache, KRMeshTopoCacheBase);
@@ -26,6 +27,29 @@ void runOrUndo(Step&& step, Undo&& undo) {
         undo();
         throw;
     }
+}
+
+// Refills the lists of one sub-result. Its bit is set before the fill, as
+// the fill may ask for the sub-result again; when the fill throws, the bit is
+// cleared and the lists emptied, so that the bit never vouches for a partial
+// list.
+template <typename Fill>
+void refillSubResult(int& flags, int bit, std::initializer_list<KRArray<int>*> lists, Fill&& fill) {
+    flags |= bit;
+    auto emptyLists = [&] {
+        for (KRArray<int>* list : lists) {
+            list->clear();
+        }
+    };
+    runOrUndo(
+        [&] {
+            emptyLists();
+            fill();
+        },
+        [&] {
+            flags &= ~bit;
+            emptyLists();
+        });
 }
 
 bool isIndexBelow(int i, long long count) { return i >= 0 && i < count; }
@@ -55,7 +79,7 @@ void fillBlocsByKey(KRArrayByBlocs<int>& table, int numBlocs, long long numItems
             table.items.clear();
             table.items.resize(numItems, 0);
             int* starts = offsets.data();
-            for (int k = 2; k <= numBlocs; ++k) {
+            for (long long k = 2; k <= numBlocs; ++k) {
                 starts[k] += starts[k - 1];
             }
             int* out = table.items.data();
@@ -470,75 +494,52 @@ void KRMeshTopoCache::build_v2v(KRArray<int>& v2v, const KRArrayByBlocs<int>& v2
 // ---- Sub-results ----
 
 void KRMeshTopoCache::updateBorderAndNMFEdges() const {
-    mutableFlags() |= kBorderAndNMFEdgesFlag;
-    runOrUndo(
-        [&] {
-            borderEdges.clear();
-            nmfEdges.clear();
-            borderEdges.reserve(50);
-            nmfEdges.reserve(50);
-            ensure_edges_e2c();
-            for (int e = 0; e < numEdges; ++e) {
-                const long long uses = e2c.getBlocSize(e);
-                if (uses > 2) {
-                    nmfEdges.push_back(e);
-                } else if (uses < 2) {
-                    borderEdges.push_back(e);
-                }
+    refillSubResult(mutableFlags(), kBorderAndNMFEdgesFlag, {&borderEdges, &nmfEdges}, [&] {
+        borderEdges.reserve(50);
+        nmfEdges.reserve(50);
+        ensure_edges_e2c();
+        for (int e = 0; e < numEdges; ++e) {
+            const long long uses = e2c.getBlocSize(e);
+            if (uses > 2) {
+                nmfEdges.push_back(e);
+            } else if (uses < 2) {
+                borderEdges.push_back(e);
             }
-        },
-        [&] {
-            mutableFlags() &= ~kBorderAndNMFEdgesFlag;
-            borderEdges.clear();
-            nmfEdges.clear();
-        });
+        }
+    });
 }
 
 void KRMeshTopoCache::updateBorderVertices() const {
-    mutableFlags() |= kBorderVerticesFlag;
-    runOrUndo(
-        [&] {
-            borderVertices.clear();
-            ensure_v2c();
-            const long long numVertices = v2c.getNumBlocs();
-            KRBoolArray marked(static_cast<int>(numVertices), false);
-            if ((flags & kBorderAndNMFEdgesFlag) == 0) {
-                updateBorderAndNMFEdges();
-            }
-            borderVertices.reserve(borderEdges.size() + 3);
-            for (int e : borderEdges) {
-                for (int v : {edges[2 * e], edges[2 * e + 1]}) {
-                    if (isIndexBelow(v, numVertices) && !marked.getBit(v)) {
-                        marked.setBit(v);
-                        borderVertices.push_back(v);
-                    }
+    refillSubResult(mutableFlags(), kBorderVerticesFlag, {&borderVertices}, [&] {
+        ensure_v2c();
+        const long long numVertices = v2c.getNumBlocs();
+        KRBoolArray marked(static_cast<int>(numVertices), false);
+        if ((flags & kBorderAndNMFEdgesFlag) == 0) {
+            updateBorderAndNMFEdges();
+        }
+        borderVertices.reserve(borderEdges.size() + 3);
+        for (int e : borderEdges) {
+            for (int v : {edges[2 * e], edges[2 * e + 1]}) {
+                if (isIndexBelow(v, numVertices) && !marked.getBit(v)) {
+                    marked.setBit(v);
+                    borderVertices.push_back(v);
                 }
             }
-        },
-        [&] {
-            mutableFlags() &= ~kBorderVerticesFlag;
-            borderVertices.clear();
-        });
+        }
+    });
 }
 
 void KRMeshTopoCache::updateFreeVertices() const {
-    mutableFlags() |= kFreeVerticesFlag;
-    runOrUndo(
-        [&] {
-            freeVertices.clear();
-            freeVertices.reserve(20);
-            ensure_v2c();
-            const int numVertices = static_cast<int>(v2c.getNumBlocs());
-            for (int v = 0; v < numVertices; ++v) {
-                if (v2c.getBlocSize(v) == 0) {
-                    freeVertices.push_back(v);
-                }
+    refillSubResult(mutableFlags(), kFreeVerticesFlag, {&freeVertices}, [&] {
+        freeVertices.reserve(20);
+        ensure_v2c();
+        const int numVertices = static_cast<int>(v2c.getNumBlocs());
+        for (int v = 0; v < numVertices; ++v) {
+            if (v2c.getBlocSize(v) == 0) {
+                freeVertices.push_back(v);
             }
-        },
-        [&] {
-            mutableFlags() &= ~kFreeVerticesFlag;
-            freeVertices.clear();
-        });
+        }
+    });
 }
 
 void KRMeshTopoCache::updateVisibleEdges() const {

@@ -25,8 +25,18 @@ struct KRTopoItem;
 // The fields are public: algorithms read them directly after making the cache
 // valid (or after the preparation calls for the subsets they need).
 //
-// Out of memory during a build leaves the cache invalid with empty tables and
-// the std::bad_alloc propagates.
+// A corner whose vertex index is negative or not below the vertex count
+// belongs to no v2c bloc and gets no edge, so a build on bad indices reads and
+// writes nothing out of bounds (checkTopoIntegrity is the check). A table is
+// taken as built when its size matches the owner's current counts.
+//
+// Out of memory during a build, a builder, a preparation call or a copy
+// leaves the cache invalid with its tables in their empty form, and the
+// std::bad_alloc propagates; a sub-result that fails drops only its own bit
+// and list. releaseMemory() also leaves the cache invalid.
+//
+// The lookups build nothing and check no index: indices must be in range for
+// the tables they read.
 class KRMeshTopoCache : public virtual KRMeshTopoCacheBase {
     KR_TYPED_DECLARE();
 

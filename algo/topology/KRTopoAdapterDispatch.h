@@ -1,0 +1,55 @@
+#pragma once
+
+#include "KRMeshTopoAdapter.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshTopology.h"
+
+#include <utility>
+
+// Runs a per-face algorithm written once over a topology adapter with the
+// adapter of the topology's mesh type: fn(adapter) for n-gons, quads and
+// triangles. The n-gon adapter reads the cache's corner-to-face array, so the
+// cache must be valid. False, fn not called, for any other mesh type.
+template <typename Fn>
+bool krDispatchOnTopoAdapter(const KRMeshTopology& topology, const KRMeshTopoCache& cache, Fn&& fn) {
+    switch (topology.getMeshType()) {
+        case kKRNGonMeshType:
+            std::forward<Fn>(fn)(KRMeshTopoAdapter(topology, cache.c2f));
+            return true;
+        case kKRQuadMeshType:
+            std::forward<Fn>(fn)(KRQuadMeshTopoAdapter(topology));
+            return true;
+        case kKRTriMeshType:
+            std::forward<Fn>(fn)(KRTriMeshTopoAdapter(topology));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The topology cache of a face storage, built first when it is not valid.
+inline const KRMeshTopoCache& krValidTopoCache(const KRMeshTopology& topology) {
+    return *topology.getTopoCache(true);
+}
+
+// The number of entries of block i, 0 for a block the array does not hold.
+inline int krBlocSizeOrZero(const KRArrayByBlocs<int>& blocs, long long i) {
+    return i >= 0 && i < blocs.getNumBlocs() ? static_cast<int>(blocs.getBlocSize(i)) : 0;
+}
+
+// A bit that lies beyond the array reads as clear.
+inline bool krBitOrFalse(const KRBoolArray& bits, long long i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
+
+// The use of edge e other than corner c: -1 when e does not have exactly two
+// uses or c is neither of them.
+inline int krOtherUseOfEdge(const KRMeshTopoCache& cache, int e, int c) {
+    if (cache.e2c.getBlocSize(e) != 2) {
+        return -1;
+    }
+    const int first = cache.e2c.items[cache.e2c.offsets[e]];
+    const int second = cache.e2c.items[cache.e2c.offsets[e] + 1];
+    if (first == c) {
+        return second;
+    }
+    return second == c ? first : -1;
+}

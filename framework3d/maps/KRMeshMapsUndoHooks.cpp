@@ -1,0 +1,5 @@
+#include "KRMeshMapsUndoHooks.h"
+
+KRMeshMapsUndoHooks* KRMeshMapsUndoHooks::s_hooks = nullptr;
+
+KRMeshMapsUndoHooks::~KRMeshMapsUndoHooks() = default;

@@ -1,0 +1,7 @@
+#include "KRSetMeshMapOptions.h"
+
+KRSetMeshMapOptions KRSetMeshMapOptions::withCategory(const KRStringC& text) {
+    KRSetMeshMapOptions options;
+    options.category = text;
+    return options;
+}

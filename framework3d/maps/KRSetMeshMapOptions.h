@@ -1,0 +1,15 @@
+#pragma once
+
+#include "KRStringC.h"
+
+// The options of the map container's value setters. An empty category leaves
+// the map's category as it is.
+class KRSetMeshMapOptions {
+public:
+    KRSetMeshMapOptions() = default;
+
+    // Options whose category is text.
+    static KRSetMeshMapOptions withCategory(const KRStringC& text);
+
+    KRStringC category;
+};
