@@ -5,6 +5,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
 
 namespace {
@@ -70,6 +71,8 @@ KRBBox3f KRMesh::getBBox() const { return getBBoxCache(true)->bbox; }
 bool KRMesh::getBBox_isComputed() const { return getBBoxCache(true)->isValid(); }
 
 const KRBBox3f& KRMesh::getVisibleFacesBBox() const { return getBBoxCache(true)->getVisibleFacesBBox(); }
+
+float KRMesh::getMeshArea() const { return getTrianglesCache(true)->getMeshArea(); }
 
 bool KRMesh::vertexIsVisible(int vertex, const KRBoolArray& faceVisible) const {
     const KRMeshTopoCache& cache = *getTopoCache(true);
