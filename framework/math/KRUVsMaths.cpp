@@ -178,8 +178,7 @@ void KRUVsMaths::calculateJacobian(KRMatrix2d& J, const KRUVsMathsMesh& mesh, in
     jacobianInFrame(J.m, p, tri.uv, X, Y, twiceArea);
 }
 
-void KRUVsMaths::calculateJacobianPrim(KRMatrix2d& Jp, const KRUVsMathsMesh& mesh, int t, KRVec3d& X,
-                                       KRVec3d& Y) {
+void KRUVsMaths::calculateJacobianPrim(KRMatrix2d& Jp, const KRUVsMathsMesh& mesh, int t, KRVec3d& X, KRVec3d& Y) {
     const TrianglePoints tri = trianglePoints(mesh, t);
     KRVec3d p[3];
     widen(tri, p);

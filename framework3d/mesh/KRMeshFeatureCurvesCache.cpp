@@ -203,9 +203,8 @@ void KRMeshFeatureCurvesCache::_buildMaps() const {
     const KRMeshMaps& maps = mesh->getMeshMaps();
     if ((builtWithFlags & kPolygroupsSource) != 0) {
         const KRArray<int>& groups = *maps.getMapArray<int>(KRMeshMaps::s_polygroupMapId);
-        krDispatchOnTopoAdapter(*mesh, cache, [&](const auto& adapter) {
-            setGroupBoundaryEdges(featureEdges, adapter, cache, groups);
-        });
+        krDispatchOnTopoAdapter(
+            *mesh, cache, [&](const auto& adapter) { setGroupBoundaryEdges(featureEdges, adapter, cache, groups); });
     }
     if ((builtWithFlags & kHardEdgesSource) != 0) {
         featureEdges.set(*maps.getHardEdges_AsEdge(true));
@@ -324,8 +323,7 @@ void appendReversed(KRArray<int>& out, const KRArray<int>& half) {
 
 }  // namespace
 
-void KRMeshFeatureCurvesCache::extractFeatureCurveFromVertex(KRArray<int>& out, int vertex,
-                                                             int* vertexPosition) const {
+void KRMeshFeatureCurvesCache::extractFeatureCurveFromVertex(KRArray<int>& out, int vertex, int* vertexPosition) const {
     KRArray<int> halves[2];
     extract2FeatureCurvesFromVertex(halves, vertex, -1);
     appendReversed(out, halves[0]);
@@ -361,8 +359,8 @@ void KRMeshFeatureCurvesCache::extractFeatureCurveFromEdge(KRArray<int>& out, in
 
 // ---- Nearest point ----
 
-void KRMeshFeatureCurvesCache::nearestPointAroundCorners(KRVec3f& point, int& edge, const KRVec3f& p,
-                                                          int firstCorner, int endCorner, float maxDistance) const {
+void KRMeshFeatureCurvesCache::nearestPointAroundCorners(KRVec3f& point, int& edge, const KRVec3f& p, int firstCorner,
+                                                         int endCorner, float maxDistance) const {
     edge = -1;
     const KRMeshTopoCache& cache = vertexAdjacency(*mesh);
     const KRStaticArray<const KRVec3f> positions = mesh->getPositions();

@@ -112,7 +112,8 @@ void KRMesh::setVertices(KRSetVerticesData& move) {
     if (!indices.empty() && !listedMoveIsApplicable(indices, given->size(), getNumVertices())) {
         return;
     }
-    const bool recordsUndo = move.undoRedoKind == KRSetVerticesData::kDoKind && KRMeshSceneHooks::shapeMustRecordUndo(*this);
+    const bool recordsUndo =
+        move.undoRedoKind == KRSetVerticesData::kDoKind && KRMeshSceneHooks::shapeMustRecordUndo(*this);
     if (isExternalVerticesConst()) {
         useInternalVertices(true);
     }

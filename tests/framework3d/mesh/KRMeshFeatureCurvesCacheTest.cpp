@@ -1,6 +1,7 @@
 #include "KRFakeSceneHooks.h"
 #include "KRMesh.h"
 #include "KRMeshFeatureCurvesCache.h"
+#include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace KRMeshItemSetsTestSupport;
 
 namespace {
 
@@ -19,36 +22,16 @@ public:
     FeatureCurveSources sources;
 };
 
-KRArray<int> setIndices(const KRBoolArray& bits) {
-    KRArray<int> out;
-    bits.getIndicesSet(out);
-    return out;
-}
-
-int edgeOf(const KRMesh& mesh, int a, int b) {
-    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    return KRMeshTopoCache::findEdgeFrom2Vertices(a, b, cache.edges, cache.v2e);
-}
-
-KRArray<int> edgesOf(const KRMesh& mesh, std::initializer_list<std::pair<int, int>> pairs) {
-    KRArray<int> out;
-    for (const auto& pair : pairs) {
-        out.push_back(edgeOf(mesh, pair.first, pair.second));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 void setPolygroups(KRMesh& mesh, KRArray<int> groups) { mesh.getMeshMapsForModif().swapPolygroups(groups, false); }
 
 // Two quads side by side, vertex 3 * row + column on a 2 x 3 lattice: every
 // edge but the middle rung 1-4 lies on the border.
 std::unique_ptr<KRMesh> makeStrip() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
-                                {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
+        {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, kKRQuadMeshType);
     return mesh;
 }
 

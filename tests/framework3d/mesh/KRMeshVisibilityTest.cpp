@@ -1,5 +1,6 @@
 #include "KRMesh.h"
 #include "KRMeshBBoxCache.h"
+#include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
@@ -10,6 +11,8 @@
 
 #include <memory>
 
+using namespace KRMeshItemSetsTestSupport;
+
 namespace {
 
 void setVisibleFaces(KRMesh& mesh, std::initializer_list<int> visible) {
@@ -18,17 +21,6 @@ void setVisibleFaces(KRMesh& mesh, std::initializer_list<int> visible) {
         bits.setBit(f);
     }
     mesh.getMeshMapsForModif().swapVisibility(bits);
-}
-
-KRArray<int> setIndices(const KRBoolArray& bits) {
-    KRArray<int> out;
-    bits.getIndicesSet(out);
-    return out;
-}
-
-int edgeOf(const KRMesh& mesh, int a, int b) {
-    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    return KRMeshTopoCache::findEdgeFrom2Vertices(a, b, cache.edges, cache.v2e);
 }
 
 // The 2 x 2 grid (vertex 3 * row + column) with face 0, the one at vertex 0,
@@ -204,7 +196,7 @@ TEST(KRMeshVisibilityTest, TriangulationEdges) {
         {0, true, true},    // one use flagged
         {0, false, false},  // corner 5 lies past the flags
         {1, false, true},   // a border edge whose single use is flagged
-        {1, true, true},  {2, true, false}, {2, false, true},
+        {1, true, true},   {2, true, false}, {2, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, isTriangulationEdge(c.edge, e2c, flags, c.any)) << "edge " << c.edge << " any " << c.any;
