@@ -72,8 +72,9 @@ bool KRHardEdgeCurveAlgo::chooseNormal(KRVec3f& out, const KRArray<KRVec3f>& nor
         return true;
     }
     if (g == 3) {
-        std::stable_sort(good.begin(), good.end(),
-                         [](const Neighbour& a, const Neighbour& b) { return a.sharedEdgeLength < b.sharedEdgeLength; });
+        std::stable_sort(good.begin(), good.end(), [](const Neighbour& a, const Neighbour& b) {
+            return a.sharedEdgeLength < b.sharedEdgeLength;
+        });
         const KRVec3f& n0 = normals[good[0].triangle];
         const KRVec3f& n1 = normals[good[1].triangle];
         if (n0.dot(n1) < kAgreeingNormalsDot) {

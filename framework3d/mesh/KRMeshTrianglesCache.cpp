@@ -85,7 +85,10 @@ KRMeshTrianglesCache::KRMeshTrianglesCache(const KRMeshTrianglesCache& other)
       triangleAreas(other.triangleAreas),
       stateFlags(other.stateFlags),
       meshArea(other.meshArea),
-      autoFixDegeneratedNormalsMode(other.autoFixDegeneratedNormalsMode) {}
+      autoFixDegeneratedNormalsMode(other.autoFixDegeneratedNormalsMode) {
+    // A copy has no owner: the clone may outlive the original's mesh.
+    mesh = nullptr;
+}
 
 KRMeshTrianglesCache::~KRMeshTrianglesCache() { releaseMemory(); }
 

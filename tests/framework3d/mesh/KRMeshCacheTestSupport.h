@@ -2,11 +2,7 @@
 
 #include "KRArray.h"
 #include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
 #include "KRSetVerticesData.h"
 #include "KRVec3f.h"
 
@@ -29,22 +25,14 @@ inline std::unique_ptr<KRMesh> makeTetrahedron() {
                     {0, 3, 6, 9, 12}, {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2}, kKRTriMeshType);
 }
 
-// Moves the listed vertices and sends the caches the notice of a listed
-// move, as the mesh's vertex move does.
+// A listed vertex move through the mesh, which notifies its caches.
 inline void moveVerticesLocally(KRMesh& mesh, const KRArray<int>& vertices, const KRArray<KRVec3f>& positions) {
     KRArray<int> indices(vertices);
+    KRArray<KRVec3f> newPositions(positions);
     KRSetVerticesData move;
     move.vertexIndices = &indices;
-    move.someVerticesOnly = true;
-    KRArray<KRVec3f>& stored = mesh.getVerticesArrayForModif_internal();
-    for (long long i = 0; i < vertices.size(); ++i) {
-        stored[vertices[i]] = positions[i];
-    }
-    mesh.refreshPositionsView();
-    mesh.getCentersCache(false)->onAfterPointsValueModif(move);
-    mesh.getNormalsCache(false)->onAfterPointsValueModif(move);
-    mesh.getTrianglesCache(false)->onAfterPointsValueModif(move);
-    mesh.getTreeCache(false)->onAfterPointsValueModif(move);
+    move.newPositions = &newPositions;
+    mesh.setVertices(move);
 }
 
 inline bool nearlyEqual(const KRVec3f& a, const KRVec3f& b, float tolerance = 1e-6f) {
