@@ -1,8 +1,8 @@
 #include "KRLocalPointModifInvalidFlags.h"
 
 #include "KRMesh.h"
+#include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
 
 namespace {
 
@@ -109,8 +109,8 @@ void KRLocalPointModifInvalidFlags::updateFaces(const KRMesh& mesh) {
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     KRBoolArray& faces = resetBits(invalidFaces, mesh.getNumFaces());
     const KRArray<int>& vertices = invalidVertices.getIndexArray();
-    krDispatchOnTopoAdapter(mesh, cache,
-                            [&](const auto& adapter) { setFacesOfVertices(faces, adapter, cache.v2c, vertices); });
+    krVisitTopoAdapter(mesh, cache.c2f,
+                       [&](const auto& adapter) { setFacesOfVertices(faces, adapter, cache.v2c, vertices); });
 }
 
 void KRLocalPointModifInvalidFlags::updateEdgesFromVtx(const KRMesh& mesh) {
@@ -136,8 +136,8 @@ void KRLocalPointModifInvalidFlags::updateEdgesFromFac(const KRMesh& mesh) {
     const KRBoolArray& faces = invalidFaces.getBoolArray();
     KRBoolArray& edges = resetBits(invalidEdgesFromFac, cache.numEdges);
     const int numFaces = mesh.getNumFaces();
-    krDispatchOnTopoAdapter(mesh, cache,
-                            [&](const auto& adapter) { setEdgesOfFaces(edges, adapter, cache.fae, faces, numFaces); });
+    krVisitTopoAdapter(mesh, cache.c2f,
+                       [&](const auto& adapter) { setEdgesOfFaces(edges, adapter, cache.fae, faces, numFaces); });
 }
 
 void KRLocalPointModifInvalidFlags::releaseMemory() {

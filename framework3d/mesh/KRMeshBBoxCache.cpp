@@ -2,7 +2,7 @@
 
 #include "KRBoolArray.h"
 #include "KRMesh.h"
-#include "KRTopoAdapterDispatch.h"
+#include "KRMeshTopoAdapterVisit.h"
 
 #include <utility>
 
@@ -94,8 +94,8 @@ void KRMeshBBoxCache::updateVisibleFacesBBoxSubCache() const {
         return;
     }
     resetBox(visibleFacesBBox);
-    // The walk goes by corner ranges: an n-gon adapter needs no valid cache.
-    krDispatchOnTopoAdapter(*mesh, *mesh->getTopoCache(false), [&](const auto& adapter) {
+    static const KRArray<int> s_noCornerToFace;
+    krVisitTopoAdapter(*mesh, s_noCornerToFace, [&](const auto& adapter) {
         addVisibleFaceVertices(visibleFacesBBox, adapter, *visibleFaces, mesh->getNumFaces(), mesh->getPositions());
     });
 }

@@ -3,10 +3,10 @@
 #include "KRBoolArray.h"
 #include "KRMeshBBoxCache.h"
 #include "KRMeshMaps.h"
+#include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
 
 namespace {
 
@@ -76,11 +76,9 @@ float KRMesh::getMeshArea() const { return getTrianglesCache(true)->getMeshArea(
 
 bool KRMesh::vertexIsVisible(int vertex, const KRBoolArray& faceVisible) const {
     const KRMeshTopoCache& cache = *getTopoCache(true);
-    bool visible = false;
-    krDispatchOnTopoAdapter(*this, cache, [&](const auto& adapter) {
-        visible = someFaceOfVertexIsSet(adapter, cache.v2c, faceVisible, vertex);
+    return krVisitTopoAdapter(*this, cache.c2f, [&](const auto& adapter) {
+        return someFaceOfVertexIsSet(adapter, cache.v2c, faceVisible, vertex);
     });
-    return visible;
 }
 
 bool KRMesh::vertexIsVisible(int vertex) const {
@@ -102,7 +100,7 @@ void KRMesh::filterSelWithVisibilityMap(KRTopoItemType type, KRBoolArray& select
         return;
     }
     const KRMeshTopoCache& cache = *getTopoCache(true);
-    krDispatchOnTopoAdapter(*this, cache, [&](const auto& adapter) {
+    krVisitTopoAdapter(*this, cache.c2f, [&](const auto& adapter) {
         deselectHiddenVertices(selection, adapter, cache.v2c, visibleFaces);
     });
 }

@@ -4,9 +4,9 @@
 #include "KRMeshMaps.h"
 #include "KRMeshSceneHooks.h"
 #include "KRMeshSymmetryCache.h"
+#include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
 #include "KRMiscMeshAlgo.h"
-#include "KRTopoAdapterDispatch.h"
 #include "KRUABIndexList.h"
 
 #include <cfloat>
@@ -203,8 +203,8 @@ void KRMeshFeatureCurvesCache::_buildMaps() const {
     const KRMeshMaps& maps = mesh->getMeshMaps();
     if ((builtWithFlags & kPolygroupsSource) != 0) {
         const KRArray<int>& groups = *maps.getMapArray<int>(KRMeshMaps::s_polygroupMapId);
-        krDispatchOnTopoAdapter(
-            *mesh, cache, [&](const auto& adapter) { setGroupBoundaryEdges(featureEdges, adapter, cache, groups); });
+        krVisitTopoAdapter(*mesh, cache.c2f,
+                           [&](const auto& adapter) { setGroupBoundaryEdges(featureEdges, adapter, cache, groups); });
     }
     if ((builtWithFlags & kHardEdgesSource) != 0) {
         featureEdges.set(*maps.getHardEdges_AsEdge(true));
