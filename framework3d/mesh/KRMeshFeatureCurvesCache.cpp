@@ -1,6 +1,7 @@
 #include "KRMeshFeatureCurvesCache.h"
 
 #include "KRMesh.h"
+#include "KRMeshCentersCache.h"
 #include "KRMeshMaps.h"
 #include "KRMeshSceneHooks.h"
 #include "KRMeshSymmetryCache.h"
@@ -191,10 +192,7 @@ void KRMeshFeatureCurvesCache::_buildMaps() const {
         return;
     }
     const KRMeshTopoCache& cache = vertexAdjacency(*mesh);
-    KRArray<float> edgeLengths;
-    for (int e = 0; e < cache.numEdges; ++e) {
-        edgeLengths.push_back(KRMiscMeshAlgo::calcEdgeLength(*mesh, cache.edges, e));
-    }
+    const KRArray<float>& edgeLengths = mesh->getCentersCache(true)->getEdgeLengths();
     const int n = mesh->getNumVertices();
     const int numEdges = cache.numEdges;
     featureEdges.resize(numEdges, false);
