@@ -216,6 +216,12 @@ void KRMeshFeatureCurvesCache::_buildMaps() const {
         featureEdges.set(cache.borderEdges.size(), cache.borderEdges.data(), true);
     }
 
+    if ((builtWithFlags & kSymmetryPlaneSource) != 0) {
+        const KRArray<int>& planeEdges = mesh->getSymmetryCache(true)->getSymPlaneEdges();
+        featureEdges.set(planeEdges.size(), planeEdges.data(), false);
+        featureEdges.resize(numEdges, false);
+    }
+
     KRArray<float> distances;
     KRUABIndexList queue(n);
     KRBoolArray branches(n, false);

@@ -3,6 +3,8 @@
 #include "KRMeshFeatureCurvesCache.h"
 #include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshMaps.h"
+#include "KRMeshSymmetryCache.h"
+#include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRSetVerticesData.h"
@@ -259,4 +261,20 @@ TEST(KRMeshFeatureCurvesCacheTest, CopySwapAndMemory) {
     copy.copy(*grid, true);
     EXPECT_TRUE(copy.getFeatureCurvesCache(false)->isValid()) << "a copy with caches takes it along";
     EXPECT_EQ(copy.getMemoryUsed() - copy.getDynMemoryUsed(), grid->getMemoryUsed() - grid->getDynMemoryUsed());
+}
+
+TEST(KRMeshFeatureCurvesCacheTest, SymmetryPlaneEdgesOnceTheSymmetryIsBuilt) {
+    auto box = KRMeshSymmetryFixtures::makeSubdividedBox();
+    EXPECT_EQ(0, box->getFeatureCurvesCache(true)->builtWithFlags & KRMeshFeatureCurvesCache::kSymmetryPlaneSource)
+        << "no symmetry built yet";
+    box->getSymmetryCache(false)->setSymmetryEnabled(true);
+    const KRArray<int>& planeEdges = box->getSymmetryCache(true)->getSymPlaneEdges();
+    ASSERT_FALSE(planeEdges.empty());
+    const KRMeshFeatureCurvesCache* cache = box->getFeatureCurvesCache(false);
+    cache->_checkBuiltWithFlagsAndRebuildIfNeeded();
+    EXPECT_EQ(KRMeshFeatureCurvesCache::kMeshBorderSource | KRMeshFeatureCurvesCache::kSymmetryPlaneSource,
+              cache->builtWithFlags);
+    KRArray<int> expected(planeEdges);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, setIndices(cache->featureEdges)) << "a closed box has no border";
 }
