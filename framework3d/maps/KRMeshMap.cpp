@@ -4,9 +4,11 @@
 #include "KRNativeFormatIO.h"
 #include "KRToNewToOld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 KR_TYPED_DEFINE_INSTANCE(KRMeshMap<unsigned char>, KRMeshMapBase);
 KR_TYPED_DEFINE_INSTANCE(KRMeshMap<unsigned short>, KRMeshMapBase);
@@ -207,6 +209,8 @@ int interpolateWeightedMean(const KRArray<int>& values, const KRSourceBloc& bloc
     return weightSum == 0.0f ? sum : wrapToInt(truncToInt64(static_cast<float>(sum) * (1.0f / weightSum)));
 }
 
+// Only float and int maps have a weighted-mean rule; the other members always
+// interpolate term by term.
 template <typename T>
 T interpolateWeightedMean(const KRArray<T>& values, const KRSourceBloc& bloc) {
     return interpolateTermByTerm(values, bloc);

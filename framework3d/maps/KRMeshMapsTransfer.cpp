@@ -8,6 +8,8 @@
 #include "KRMeshTopoModifData.h"
 #include "KRTopoModif.h"
 
+#include <utility>
+
 namespace {
 
 KRMeshMapBase* cloneMap(const KRMeshMapBase& map) { return dynamic_cast<KRMeshMapBase*>(map.copyClone()); }

@@ -12,6 +12,14 @@ KRMeshSceneHooks::LastVertexMoveItem KRMeshSceneHooks::getLastVertexMoveItem(con
 
 void KRMeshSceneHooks::pushVertexMoveUndo(KRMesh&, KRArray<int>&, KRArray<KRVec3f>&, bool) {}
 
+KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const {
+    return FeatureCurveSources();
+}
+
+KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::featureCurveSources() {
+    return s_hooks != nullptr ? s_hooks->getFeatureCurveSources() : FeatureCurveSources();
+}
+
 bool KRMeshSceneHooks::shapeMustRecordUndo(const KR3DShape& shape) {
     return s_hooks != nullptr && shape.getSceneObject() != nullptr && s_hooks->mustRecordUndo(shape);
 }

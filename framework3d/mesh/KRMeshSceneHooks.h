@@ -53,10 +53,24 @@ public:
     virtual void pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndices, KRArray<KRVec3f>& previousPositions,
                                     bool declareImportantChange);
 
+    // Which feature-curve sources are switched on in the 3D framework's
+    // settings ("snapedg-pg", "snapedg-ec", "snapedg-meshborder",
+    // "snapedg-sym"); each is on by default.
+    struct FeatureCurveSources {
+        bool polygroups = true;
+        bool hardEdges = true;
+        bool meshBorder = true;
+        bool symmetryPlane = true;
+    };
+    // Without a scene layer that holds the settings: every source on.
+    virtual FeatureCurveSources getFeatureCurveSources() const;
+
     // The installed hooks; null when there is no scene layer.
     static KRMeshSceneHooks* get() { return s_hooks; }
     static void install(KRMeshSceneHooks* hooks) { s_hooks = hooks; }
 
+    // The installed hooks' answer, every source on without hooks.
+    static FeatureCurveSources featureCurveSources();
     // Conveniences that do nothing without hooks or outside a scene.
     static bool shapeMustRecordUndo(const KR3DShape& shape);
     static void signalShapeContentChanged(const KR3DShape& shape, unsigned int code, KRTyped* changed, int number,

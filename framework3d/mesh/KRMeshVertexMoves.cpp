@@ -5,8 +5,10 @@
 #include "KRMeshCentersCache.h"
 #include "KRMeshFeatureCurvesCache.h"
 #include "KRMeshNormalsCache.h"
+#include "KRMatrixCode.h"
 #include "KRMeshRenderCache.h"
 #include "KRMeshSceneHooks.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRMeshTreeCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMoveUndoMergeRule.h"
@@ -94,6 +96,75 @@ void recordMoveUndo(KRMesh& mesh, KRSetVerticesData& move, KRArray<int>& indices
     hooks->pushVertexMoveUndo(mesh, move.swapIndicesIntoUndo ? indices : copied, saved, !last.isVertexMove);
 }
 
+KRVec3f transformPoint(const KRMatrix4f& m, const KRVec3f& p) {
+    KRVec3f out;
+    if (m.getMatrixType() > 4) {
+        KRMatrixCode::multMatrixVec3f(&out.x, m.m, &p.x);
+    } else {
+        KRMatrixCode::multAffineMatrixVec3f(&out.x, m.m, &p.x);
+    }
+    return out;
+}
+
+KRVec3f transformDirection(const KRMatrix4f& m, const KRVec3f& d) {
+    KRVec3f out;
+    KRMatrixCode::multAffineMatrixVec3fAsDir(&out.x, m.m, &d.x);
+    return out;
+}
+
+// The move completed for the mirror vertices (the buffers live with it): a
+// vertex on the plane is kept on it, a mirrored vertex moves its mirror by
+// the mirrored displacement. Only the reference items carry over; the rest of
+// the record is a plain move.
+struct SymmetricMove {
+    KRArray<int> vertexIndices;
+    KRArray<KRVec3f> newPositions;
+    KRSetVerticesData record;
+};
+
+bool completeWithMirrors(SymmetricMove& completed, const KRMesh& mesh, const KRSetVerticesData& move) {
+    if (move.vertexIndices == nullptr || move.vertexIndices->empty() || move.newPositions == nullptr ||
+        !listedMoveIsApplicable(*move.vertexIndices, move.newPositions->size(), mesh.getNumVertices())) {
+        return false;
+    }
+    if (!mesh.getSymmetryCache(false)->isSymmetryEnabled()) {
+        return false;
+    }
+    const KRMeshSymmetryCache& symmetry = *mesh.getSymmetryCache(true);
+    const KRArray<int>& mirrors = symmetry.getSymVertices();
+    if (!symmetry.hasSymmetry() || mirrors.size() != mesh.getNumVertices()) {
+        return false;
+    }
+    const KRArray<int>& indices = *move.vertexIndices;
+    const KRArray<KRVec3f>& positions = *move.newPositions;
+    const KRStaticArray<KRVec3f>& current = mesh.getPositions();
+    const bool itemsKept = move.vertexTopoItems != nullptr && move.topoItemsKept;
+    completed.vertexIndices.reserve(2 * indices.size());
+    completed.newPositions.reserve(2 * indices.size());
+    for (long long j = 0; j < indices.size(); ++j) {
+        const int v = indices[j];
+        const int m = mirrors[v];
+        const KRVec3f& p = positions[j];
+        completed.vertexIndices.push_back(v);
+        completed.newPositions.push_back(m == v ? transformPoint(symmetry.getProjMat(), p) : p);
+        if (m < 0 || m == v) {
+            continue;
+        }
+        completed.vertexIndices.push_back(m);
+        completed.newPositions.push_back(current[m] + transformDirection(symmetry.getSymMat(), p - current[v]));
+        if (itemsKept && m < move.vertexTopoItems->size()) {
+            (*move.vertexTopoItems)[m] = KRTopoItem();
+        }
+    }
+    completed.record.vertexIndices = &completed.vertexIndices;
+    completed.record.newPositions = &completed.newPositions;
+    if (itemsKept) {
+        completed.record.vertexTopoItems = move.vertexTopoItems;
+        completed.record.topoItemsKept = true;
+    }
+    return true;
+}
+
 long long addressWord(const int* p) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(p)); }
 
 }  // namespace
@@ -102,6 +173,13 @@ void KRMesh::setVertices(KRSetVerticesData& move) {
     KRArray<KRVec3f>* given = move.newPositions;
     if (given == nullptr || given->empty() || given == &getVerticesArray()) {
         return;
+    }
+    if (move.symmetrize) {
+        SymmetricMove completed;
+        if (completeWithMirrors(completed, *this, move)) {
+            setVertices(completed.record);
+            return;
+        }
     }
     KRArray<int> wholeArray;
     KRArray<int>& indices = move.vertexIndices != nullptr ? *move.vertexIndices : wholeArray;
@@ -112,7 +190,8 @@ void KRMesh::setVertices(KRSetVerticesData& move) {
     if (!indices.empty() && !listedMoveIsApplicable(indices, given->size(), getNumVertices())) {
         return;
     }
-    const bool recordsUndo = move.undoRedoKind == KRSetVerticesData::kDoKind && KRMeshSceneHooks::shapeMustRecordUndo(*this);
+    const bool recordsUndo =
+        move.undoRedoKind == KRSetVerticesData::kDoKind && KRMeshSceneHooks::shapeMustRecordUndo(*this);
     if (isExternalVerticesConst()) {
         useInternalVertices(true);
     }

@@ -28,8 +28,7 @@ public:
     // first request from vertexIndices and shared by every such cache); a
     // pending record is grown with the moved vertices, once per move however
     // many caches share it. The mesh is not read.
-    void updateLocalPointModifInvalidFlagsPtr(const KRMesh* mesh,
-                                              KRCountedPtr<KRLocalPointModifInvalidFlags>* pending);
+    void updateLocalPointModifInvalidFlagsPtr(const KRMesh* mesh, KRCountedPtr<KRLocalPointModifInvalidFlags>* pending);
 
     // One position per entry of vertexIndices, in the same order, or the whole
     // new array when vertexIndices is empty. After a whole-array move it

@@ -1,28 +1,18 @@
 #include "KRLocalPointModifInvalidFlags.h"
 #include "KRMesh.h"
+#include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 
+using KRMeshItemSetsTestSupport::edgesOf;
+
 namespace {
 
 KRArray<int> setIndices(const KRFlaggedIndexArray<int>& set) {
-    KRArray<int> out;
-    set.getBoolArray().getIndicesSet(out);
-    return out;
-}
-
-// The edge numbers of vertex pairs, from the mesh's topology cache.
-KRArray<int> edgesOf(const KRMesh& mesh, std::initializer_list<std::pair<int, int>> pairs) {
-    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    KRArray<int> out;
-    for (const auto& pair : pairs) {
-        out.push_back(KRMeshTopoCache::findEdgeFrom2Vertices(pair.first, pair.second, cache.edges, cache.v2e));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+    return KRMeshItemSetsTestSupport::setIndices(set.getBoolArray());
 }
 
 // A stand-in for a cache with a local refresh pending.

@@ -58,8 +58,7 @@ TEST(KRMeshBBoxCacheTest, BoxOfEveryVertex) {
         {"empty mesh", std::make_unique<KRMesh>(), true, KRVec3f(), KRVec3f()},
         {"one vertex", std::move(single), false, KRVec3f(1, -2, 3), KRVec3f(1, -2, 3)},
         {"unit cube", KRMeshTestFixtures::makeCube(), false, KRVec3f(0, 0, 0), KRVec3f(1, 1, 1)},
-        {"unused vertex counts", KRMeshTestFixtures::makeWithUnusedVertex(), false, KRVec3f(0, 0, 0),
-         KRVec3f(5, 5, 5)},
+        {"unused vertex counts", KRMeshTestFixtures::makeWithUnusedVertex(), false, KRVec3f(0, 0, 0), KRVec3f(5, 5, 5)},
     };
     for (Case& c : cases) {
         const KRMeshBBoxCache* cache = c.mesh->getBBoxCache(true);

@@ -343,8 +343,8 @@ TEST(KRMeshVertexMovesTest, DistortionRampColours) {
     ASSERT_EQ(values.size(), colors.size());
     for (long long i = 0; i < values.size(); ++i) {
         const KRColor4ub& got = colors[i];
-        EXPECT_EQ(cases[i].expected, got) << "value " << cases[i].value << " gave " << int(got.r) << ", "
-                                          << int(got.g) << ", " << int(got.b);
+        EXPECT_EQ(cases[i].expected, got)
+            << "value " << cases[i].value << " gave " << int(got.r) << ", " << int(got.g) << ", " << int(got.b);
     }
     // Just above twice the reference the last segment is already a ninth on.
     KRArray<float> justAbove = {4.0001f};
