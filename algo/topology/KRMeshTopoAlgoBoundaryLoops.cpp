@@ -16,10 +16,10 @@ enum class LoopWalkEnd {
     kNoEdgeAfterTurning,
     // The corner following a loop edge has no edge.
     kNoEdge,
-    // The turn around a vertex took more steps than the vertex has corners:
-    // the faces around it are not consistently oriented and the turn may
-    // never reach a border.
-    kTurnDoesNotEnd,
+    // The turn around a vertex stepped off it or took more steps than the
+    // vertex has corners: the faces around it are not consistently oriented,
+    // and the loop would not follow its edges.
+    kTurnLeavesVertex,
 };
 
 void closeBloc(KRArrayByBlocs<int>& blocs) { blocs.offsets.push_back(static_cast<int>(blocs.items.size())); }
@@ -53,14 +53,15 @@ LoopWalkEnd walkBorderLoop(const Adapter& adapter, const KRMeshTopoCache& cache,
         // until an edge that is not interior.
         int n = adapter.next(current);
         int e = cache.fae[n];
-        const int maxTurns = krBlocSizeOrZero(cache.v2c, adapter.vertex(n));
+        const int v = adapter.vertex(n);
+        const int maxTurns = krBlocSizeOrZero(cache.v2c, v);
         int turns = 0;
         while (e != -1 && cache.e2c.getBlocSize(e) == 2) {
-            if (turns++ >= maxTurns) {
-                return LoopWalkEnd::kTurnDoesNotEnd;
-            }
             n = adapter.next(krOtherUseOfEdge(cache, e, n));
             e = cache.fae[n];
+            if (adapter.vertex(n) != v || ++turns > maxTurns) {
+                return LoopWalkEnd::kTurnLeavesVertex;
+            }
         }
         if (e == -1) {
             return turns == 0 ? LoopWalkEnd::kNoEdge : LoopWalkEnd::kNoEdgeAfterTurning;

@@ -6,19 +6,42 @@
 #include "KRTopoAdapterDispatch.h"
 #include "KRTopoModif.h"
 
+#include <numeric>
+
 namespace {
 
 bool isCandidate(const KRBoolArray* filter, int v) { return filter == nullptr || krBitOrFalse(*filter, v); }
 
+// Whether the fan of the vertex's first corner misses some of its corners;
+// corners and edges are scratch arrays, reused across vertices.
+bool hasSeveralFans(const KRMeshTopology& topology, int v, KRArray<int>& corners, KRArray<int>& edges) {
+    return !KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(corners, edges, topology, v, false, -1);
+}
+
+// The first butterfly vertex at or after from, -1 when there is none.
+int nextButterflyVertex(const KRMeshTopology& topology, int from) {
+    KRArray<int> corners;
+    KRArray<int> edges;
+    const int vertexCount = topology.getNumVertices();
+    for (int v = from; v < vertexCount; ++v) {
+        if (hasSeveralFans(topology, v, corners, edges)) {
+            return v;
+        }
+    }
+    return -1;
+}
+
 // Appends one vertex per entry of sources at its source's position and
 // re-points the corners to newCorners (exchanged with the mesh's corners).
+// With cornersKept the edit declares every corner kept, so that per-edge-use
+// maps follow it.
 //
 // This is the whole edit of a vertex split in one place. The mesh has no
 // general edit entry yet, so the edit is sent as the two notices its maps,
 // selections and caches follow: vertices appended from their sources (vertex
 // maps copy the source's values), then the corner indices replaced with the
 // faces kept.
-void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<const int> sources) {
+void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<const int> sources, bool cornersKept) {
     KRArrayByBlocs<int> sourceBlocs;
     sourceBlocs.offsets.reserve(sources.size() + 1);
     sourceBlocs.items.reserve(sources.size());
@@ -42,20 +65,27 @@ void applyVertexSplit(KRMesh& mesh, KRArray<int>& newCorners, KRStaticArray<cons
     mesh.refreshPositionsView();
     mesh.onAfterTopoModif(notice);
 
-    mesh.swapFaceIndices(newCorners);
+    KRArray<int> sameCorners;
+    KRMeshTopology::KRFacesModifDesc desc;
+    if (cornersKept) {
+        sameCorners.resize(newCorners.size());
+        std::iota(sameCorners.begin(), sameCorners.end(), 0);
+        desc.toOldCorners = &sameCorners;
+    }
+    mesh.swapFaceIndices(newCorners, &desc);
 }
 
 // Runs the split plan on the candidates (null: every vertex) and applies it;
 // the sources of the new vertices are appended to sources. Returns the number
 // of new vertices.
-int splitPass(KRMesh& mesh, const KRBoolArray* candidates, KRArray<int>& sources) {
+int splitPass(KRMesh& mesh, const KRBoolArray* candidates, KRArray<int>& sources, bool cornersKept) {
     KRMeshTopoAlgo::SplitButterflyOptions options{true, candidates, {}};
     const long long before = sources.size();
     KRArray<int> newCorners;
     KRMeshTopoAlgo::splitButterflyVertices_internal(newCorners, sources, mesh, options);
     const long long created = sources.size() - before;
     if (created > 0) {
-        applyVertexSplit(mesh, newCorners, KRStaticArray<const int>(sources.data() + before, created));
+        applyVertexSplit(mesh, newCorners, KRStaticArray<const int>(sources.data() + before, created), cornersKept);
     }
     return static_cast<int>(created);
 }
@@ -89,27 +119,18 @@ void holdBackLighterEndsOfIsolatedNonManifoldEdges(KRBoolArray& candidates, cons
 bool KRMeshTopoAlgo::isButterflyVertex(const KRMeshTopology& topology, int vertex, bool) {
     KRArray<int> corners;
     KRArray<int> edges;
-    return !getCornersAndEdgesTurningAroundVertex(corners, edges, topology, vertex, false, -1);
+    return hasSeveralFans(topology, vertex, corners, edges);
 }
 
-void KRMeshTopoAlgo::getButterflyVertices(KRArray<int>& out, const KRMeshTopology& topology, bool unused) {
+void KRMeshTopoAlgo::getButterflyVertices(KRArray<int>& out, const KRMeshTopology& topology, bool) {
     out.reserve(20);
-    const int vertexCount = topology.getNumVertices();
-    for (int v = 0; v < vertexCount; ++v) {
-        if (isButterflyVertex(topology, v, unused)) {
-            out.push_back(v);
-        }
+    for (int v = nextButterflyVertex(topology, 0); v >= 0; v = nextButterflyVertex(topology, v + 1)) {
+        out.push_back(v);
     }
 }
 
-bool KRMeshTopoAlgo::hasButterflyVertices(const KRMeshTopology& topology, bool unused) {
-    const int vertexCount = topology.getNumVertices();
-    for (int v = 0; v < vertexCount; ++v) {
-        if (isButterflyVertex(topology, v, unused)) {
-            return true;
-        }
-    }
-    return false;
+bool KRMeshTopoAlgo::hasButterflyVertices(const KRMeshTopology& topology, bool) {
+    return nextButterflyVertex(topology, 0) >= 0;
 }
 
 void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, KRArray<int>& sources,
@@ -117,10 +138,12 @@ void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, K
                                                      const SplitButterflyOptions& options) {
     const int vertexCount = topology.getNumVertices();
     int nextVertex = vertexCount;
+    KRArray<int> corners;
+    KRArray<int> edges;
     KRArray<KRArray<int>> cornerFans;
     KRArray<KRArray<int>> edgeFans;
     for (int v = 0; v < vertexCount; ++v) {
-        if (!isCandidate(options.vertexFilter, v)) {
+        if (!isCandidate(options.vertexFilter, v) || !hasSeveralFans(topology, v, corners, edges)) {
             continue;
         }
         getCornersAndEdgesTurningAroundVertex(cornerFans, edgeFans, topology, v, false, -1);
@@ -144,7 +167,7 @@ void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, K
 
 int KRMeshTopoAlgo::splitButterflyVertices_simple(KRArray<int>& sources, KRMesh& mesh,
                                                   SplitButterflyOptions& options) {
-    return splitPass(mesh, options.vertexFilter, sources);
+    return splitPass(mesh, options.vertexFilter, sources, false);
 }
 
 int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& options) {
@@ -158,7 +181,7 @@ int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& 
     holdBackLighterEndsOfIsolatedNonManifoldEdges(candidates, mesh);
 
     options.sourceVertices.clear();
-    int created = splitPass(mesh, &candidates, options.sourceVertices);
+    int created = splitPass(mesh, &candidates, options.sourceVertices, true);
 
     // Now only the held-back vertices; the vertices just created are none.
     candidates.resize(vertexCount, false);
@@ -166,6 +189,6 @@ int KRMeshTopoAlgo::splitButterflyVertices(KRMesh& mesh, SplitButterflyOptions& 
     if (options.vertexFilter != nullptr) {
         candidates.inter(*options.vertexFilter);
     }
-    created += splitPass(mesh, &candidates, options.sourceVertices);
+    created += splitPass(mesh, &candidates, options.sourceVertices, true);
     return created;
 }

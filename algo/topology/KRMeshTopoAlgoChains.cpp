@@ -9,10 +9,6 @@
 
 namespace {
 
-const KRMeshTopology* asMeshTopology(const KRTopology& topology) {
-    return dynamic_cast<const KRMeshTopology*>(&topology);
-}
-
 // The end of edge e that is not v (v itself for an edge whose ends are both v).
 int otherEnd(const KRArray<int>& edgeVertices, int e, int v) {
     const int a = edgeVertices[2 * e];
@@ -264,7 +260,7 @@ void KRMeshTopoAlgo::groupConnectedEdges(KRArrayByBlocs<int>& groups, const KRAr
                                          const KRTopology& topology, const KRBoolArray* stopVertices,
                                          KRBoolArray* candidateEdges) {
     groups.clear();
-    const KRMeshTopology* meshTopology = asMeshTopology(topology);
+    const KRMeshTopology* meshTopology = krAsMeshTopology(topology);
     if (meshTopology == nullptr) {
         return;
     }
@@ -322,7 +318,7 @@ void KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& chai
                                                        const KRTopology& topology, GroupConnectedEdgesDatas& datas) {
     chainEdges.clear();
     chainVertices.clear();
-    const KRMeshTopology* meshTopology = asMeshTopology(topology);
+    const KRMeshTopology* meshTopology = krAsMeshTopology(topology);
     if (edges.empty() || meshTopology == nullptr) {
         return;
     }

@@ -1,20 +1,91 @@
 #pragma once
 
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRFlaggedIndexArray.h"
+#include "KRIncrFlagArray.h"
+#include "KRStaticArray.h"
+
 class KRBoolArray;
+class KRMesh;
 class KRMeshTopology;
+class KRTopology;
+
+// The topology the selection operations walk: the mesh's own, or with uv the
+// topology of its current UV set, which first takes the mesh's mesh type so
+// that UV faces are walked with the layout of the 3D faces (the mesh's own
+// topology when it has no current UV set). The pointer forms answer null for
+// a null mesh.
+KRMeshTopology& _getWorkingTopology(KRMesh& mesh, bool uv);
+const KRMeshTopology& _getWorkingTopology(const KRMesh& mesh, bool uv);
+KRMeshTopology* _getWorkingTopologyPtr(KRMesh* mesh, bool uv);
+const KRMeshTopology* _getWorkingTopologyPtr(const KRMesh* mesh, bool uv);
 
 // Conversions between sets of mesh items (vertices, edges, faces and edge
-// uses) given as flag arrays indexed by item. An edge use is a corner seen as
-// the directed half-edge from its vertex to the next corner's vertex, so edge
-// use flags are indexed by corner. Edges are those of the topology's cache.
+// uses). An edge use is a corner seen as the directed half-edge from its
+// vertex to the next corner's vertex, so edge use flags are indexed by
+// corner. Edges are those of the topology's cache.
 //
-// The conversions here only size their output (bits already set stay set, a
-// longer array is cut) and add their result to it. They build the cache
+// A set comes as flags (an index at or beyond the bit count reads as not
+// set), as an index list, or as a KRFlaggedIndexArray read in the form each
+// function names (the form is made current on the way). An output flag array
+// is either sized (bits already set stay set, a longer array is cut, and the
+// result is added) or reset (every bit clear, sized to the item count) before
+// it is filled; each function says which. The functions build the cache
 // tables they need when those are missing, so calls on one topology must not
-// run at the same time.
+// run at the same time. Input indices must be items of the topology.
 class KRSubSelAlgo {
 public:
     KRSubSelAlgo() = delete;
+
+    // ---- From vertices ----
+    // Sized to the face count: the faces with a corner on a listed vertex.
+    // Only the sizing for a topology that is no mesh topology.
+    static bool convertVertexSelToFaceSel(KRBoolArray& faceFlags, const KRFlaggedIndexArray<int>& vertices,
+                                          const KRTopology& topology);
+    // Reset to edgeCount: the edges of the listed vertices' blocks.
+    static bool convertVertexSelToEdgeSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& vertices,
+                                          const KRArrayByBlocs<int>& vertexToEdges, int edgeCount);
+    // Reset to the number of vertex pairs of edges: the edges whose two ends
+    // are flagged.
+    static bool convertVertexSelToEdgeInsideSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& vertices,
+                                                const KRArray<int>& edges);
+    // Reset to the face count: the faces whose every corner lies on a flagged
+    // vertex. True, output untouched, for a topology that is no mesh
+    // topology.
+    static bool convertVertexSelToFaceInsideSel(KRBoolArray& faceFlags, const KRFlaggedIndexArray<int>& vertices,
+                                                const KRTopology& topology);
+
+    // ---- From edges and edge uses ----
+    // Not provided: false, output untouched.
+    static bool convertEdgeSelToVertexInsideSel(KRBoolArray& vertexFlags, const KRFlaggedIndexArray<int>& edges,
+                                                const KRMeshTopology& topology);
+    // Reset to the vertex count: the vertices with exactly one flagged edge
+    // (the ends of open chains of flagged edges).
+    static bool convertEdgeSelToBorderVertexSel(KRBoolArray& vertexFlags, const KRFlaggedIndexArray<int>& edges,
+                                                const KRMeshTopology& topology);
+    // Sized to the vertex count: both ends of every flagged edge use.
+    static bool convertEdgeUseSelToVertexSel(KRBoolArray& vertexFlags, const KRFlaggedIndexArray<int>& edgeUses,
+                                             const KRMeshTopology& topology);
+    // Reset to the face count: the faces of the listed edges' uses, visible
+    // ones only when the topology has a visibility map over its faces. False
+    // for a topology that is no mesh topology.
+    static bool convertEdgeSelToFaceSel(KRBoolArray& faceFlags, const KRFlaggedIndexArray<int>& edges,
+                                        const KRTopology& topology);
+    // Sized to vertexCount (-1: not sized, grown to every end vertex + 1):
+    // both ends of each listed edge of the vertex-pair list edges. Each
+    // vertex newly set is appended to newVertices when given.
+    static bool convertEdgeSelToVertexSel(KRBoolArray& vertexFlags, KRArray<int>* newVertices,
+                                          const KRStaticArray<const int>& edgeIndices, const KRArray<int>& edges,
+                                          int vertexCount);
+    // The same with the topology's edges and vertex count.
+    static bool convertEdgeSelToVertexSel(KRBoolArray& vertexFlags, const KRFlaggedIndexArray<int>& edges,
+                                          const KRTopology& topology);
+    // The same into stamps reset for vertexCount items, so that repeated calls
+    // clear nothing.
+    static bool convertEdgeSelToVertexSel(KRIncrFlagArray<unsigned int>& vertexStamps, KRArray<int>* newVertices,
+                                          const KRStaticArray<const int>& edgeIndices, const KRArray<int>& edges,
+                                          int vertexCount);
 
     // edgeFlags sized to the edge count; an edge is set when some flagged
     // corner runs along it.
@@ -24,4 +95,42 @@ public:
     // flagged edge is set.
     static bool convertEdgeMapToEdgeUseMap(KRBoolArray& edgeUseFlags, const KRMeshTopology& topology,
                                            const KRBoolArray& edgeFlags);
+
+    // ---- From faces ----
+    // Reset to the edge count: the edges of the listed faces. False for a
+    // topology that is no mesh topology.
+    static bool convertFaceSelToEdgeSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
+                                        const KRTopology& topology);
+    // Reset to the edge count: the edges with at least two uses in flagged
+    // faces, and with withBorderEdges the mesh border edges of flagged faces.
+    static bool convertFaceSelToEdgeInsideSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
+                                              const KRTopology& topology, bool withBorderEdges);
+    // Reset to the edge count: the edges on the border of the flagged faces,
+    // mesh border edges of flagged faces included.
+    static bool convertFaceSelToBorderEdgesSel(KRBoolArray& edgeFlags, const KRBoolArray& faceFlags,
+                                               const KRTopology& topology);
+    // Reset to the edge count: the edges between a flagged and an unflagged
+    // face (a mesh border edge never is one).
+    static bool findBoundaryEdges(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
+                                  const KRMeshTopology& topology);
+    // Not provided: true, output untouched.
+    static bool findBoundaryEdges(KRArray<int>& edges, const KRFlaggedIndexArray<int>& faces,
+                                  const KRMeshTopology& topology);
+    // Sized to the vertex count: the corner vertices of the flagged or listed
+    // faces. The set form reads the list when it is current, else the flags.
+    static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, const KRBoolArray& faceFlags,
+                                          const KRMeshTopology& topology);
+    static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, const KRStaticArray<const int>& faces,
+                                          const KRMeshTopology& topology);
+    static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, const KRFlaggedIndexArray<int>& faces,
+                                          const KRMeshTopology& topology);
+    // The list form that also appends each newly set vertex to newVertices,
+    // in order of first meeting.
+    static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, KRArray<int>& newVertices,
+                                          const KRStaticArray<const int>& faces, const KRMeshTopology& topology);
+
+    // ---- Vertices without corners ----
+    static int getUnusedVerticesCount(const KRTopology& topology);
+    // Appends them in ascending order.
+    static void getUnusedVertices(KRArray<int>& out, const KRTopology& topology);
 };

@@ -27,6 +27,16 @@ bool krDispatchOnTopoAdapter(const KRMeshTopology& topology, const KRMeshTopoCac
     }
 }
 
+// The face storage behind a topology, null when it is none.
+inline const KRMeshTopology* krAsMeshTopology(const KRTopology& topology) {
+    return dynamic_cast<const KRMeshTopology*>(&topology);
+}
+
+// A mesh type with a topology adapter.
+inline bool krHasTopoAdapter(_KRMeshType type) {
+    return type == kKRNGonMeshType || type == kKRQuadMeshType || type == kKRTriMeshType;
+}
+
 // The topology cache of a face storage, built first when it is not valid.
 inline const KRMeshTopoCache& krValidTopoCache(const KRMeshTopology& topology) {
     return *topology.getTopoCache(true);
