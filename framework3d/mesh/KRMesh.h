@@ -2,11 +2,13 @@
 
 #include "KR3DShape.h"
 #include "KRArray.h"
+#include "KRBBox3f.h"
 #include "KRColoredMesh.h"
 #include "KREmbedding3D.h"
 #include "KRArrayByBlocs.h"
 #include "KRFlaggedIndexArray.h"
 #include "KRMeshTopology.h"
+#include "KRTopoItem.h"
 
 class KRBoolArray;
 class KRMeshBBoxCache;
@@ -22,6 +24,7 @@ class KRMeshSymmetryCache;
 class KRMeshTreeCache;
 class KRMeshTrianglesCache;
 class KRMeshUVs;
+class KRSetVerticesData;
 
 // The polygon mesh every algorithm takes and returns: triangle, quad or n-gon
 // faces (KRMeshTopology) over one array of positions (KREmbedding3D), with
@@ -180,6 +183,54 @@ public:
     const KRBoolArray* getVisibilityMap2() const;
     const KRBoolArray* getVisibilityEdgeFlags() const override;
     bool hasHiddenFaces() const;
+
+    // ---- Bounds, area and visibility queries (KRMeshBoundsAndVisibility.cpp) ----
+    // The box of every vertex: the tree's root box when the tree cache is
+    // valid, else the bounding-box cache's (built on request). Both follow
+    // vertex moves, so the box is always that of the current positions.
+    KRBBox3f getBBox() const;
+    // True when a box is available (builds the bounding-box cache when the
+    // tree cache is not valid).
+    bool getBBox_isComputed() const;
+    // The box of the vertices of the visible faces (the whole box without a
+    // visibility map).
+    const KRBBox3f& getVisibleFacesBBox() const;
+    // The total face area, from the triangles cache.
+    float getMeshArea() const;
+    // Some face with a corner on vertex has its bit in faceVisible (faces past
+    // the bits count as hidden). Builds the topology cache when needed.
+    bool vertexIsVisible(int vertex, const KRBoolArray& faceVisible) const;
+    // True without a visibility map.
+    bool vertexIsVisible(int vertex) const;
+    // Deselects hidden items (nothing when no face is hidden): faces by the
+    // visibility bits, edges by the visible-edge flags of the mesh's faces or,
+    // with uv, of the current UV set's faces, vertices (any other type) by
+    // vertexIsVisible.
+    void filterSelWithVisibilityMap(KRTopoItemType type, KRBoolArray& selection, bool uv) const;
+    // The same for a list of faces or edges, keeping the list order; lists of
+    // other types are left unchanged.
+    void filterSelWithVisibilityMap(KRTopoItemType type, KRArray<int>& indices, bool uv) const;
+
+    // ---- Vertex moves (KRMeshVertexMoves.cpp) ----
+    // Applies a move: symmetric completion when asked, notices before and
+    // after, reference items reset, scene signal, undo (see KRSetVerticesData
+    // for what comes back in the caller's arrays). A whole-array move whose
+    // array does not hold one position per vertex changes the vertex count
+    // and takes the topological road of swapVertices; a listed move with an
+    // index outside the vertices, or with fewer positions than indices,
+    // changes nothing.
+    void setVertices(KRSetVerticesData& move);
+    // A copy of positions replaces the position array (see swapVertices).
+    void setVertices(const KRStaticArray<KRVec3f>& positions);
+    // Exchanges positions with the mesh's: a whole-array move when the count
+    // is the vertex count, otherwise a topological edit (topoModif notices)
+    // that changes the count. The caller receives the previous positions.
+    void swapVertices(KRArray<KRVec3f>& positions);
+    void swapVertices(KRArray<KRVec3f>& positions, KRTopoModif& topoModif);
+    // The notices around a move, to the caches that follow positions, and
+    // after it to the UV sets and the scene ('MshP').
+    void onBeforePointsValueModif(KRSetVerticesData& move);
+    void onAfterPointsValueModif(KRSetVerticesData& move);
 
     // The process-wide copy of a mesh kept between the before and after
     // notices of a face replacement for undo (one editing thread).

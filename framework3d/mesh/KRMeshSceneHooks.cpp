@@ -6,6 +6,20 @@ KRMeshSceneHooks* KRMeshSceneHooks::s_hooks = nullptr;
 
 KRMeshSceneHooks::~KRMeshSceneHooks() = default;
 
+KRMeshSceneHooks::LastVertexMoveItem KRMeshSceneHooks::getLastVertexMoveItem(const KRMesh&) const {
+    return LastVertexMoveItem();
+}
+
+void KRMeshSceneHooks::pushVertexMoveUndo(KRMesh&, KRArray<int>&, KRArray<KRVec3f>&, bool) {}
+
+KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const {
+    return FeatureCurveSources();
+}
+
+KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::featureCurveSources() {
+    return s_hooks != nullptr ? s_hooks->getFeatureCurveSources() : FeatureCurveSources();
+}
+
 bool KRMeshSceneHooks::shapeMustRecordUndo(const KR3DShape& shape) {
     return s_hooks != nullptr && shape.getSceneObject() != nullptr && s_hooks->mustRecordUndo(shape);
 }

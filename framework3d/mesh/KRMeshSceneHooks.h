@@ -1,9 +1,12 @@
 #pragma once
 
+#include "KRArray.h"
+
 class KR3DShape;
 class KR3DShapeSOBase;
 class KRMesh;
 class KRTyped;
+class KRVec3f;
 
 // What the mesh layer needs of the scene layer, which lies above it: whether a
 // shape's scene records undo, the recording of a full-mesh undo step, and the
@@ -27,10 +30,47 @@ public:
     virtual void signalContentChanged(KR3DShapeSOBase& object, unsigned int code, KRTyped* changed, int number,
                                       long long word1, long long word2) = 0;
 
+    // The last item of the open undo step as a vertex move sees it before it
+    // records itself.
+    struct LastVertexMoveItem {
+        // The item is a vertex-move item; false when the open step holds no
+        // item or ends with another kind (a new move item is then an
+        // important change for the auto-save).
+        bool isVertexMove = false;
+        // It moves vertices of the same shape (unique id) and mesh channel.
+        bool sameShape = false;
+        // Its vertex list (empty: every vertex) and its number of positions.
+        const KRArray<int>* vertexIndices = nullptr;
+        long long numPositions = 0;
+    };
+    // Without a scene layer that records vertex moves: no item.
+    virtual LastVertexMoveItem getLastVertexMoveItem(const KRMesh& mesh) const;
+    // Pushes an already applied vertex-move item of mesh (its shape's unique
+    // id and mesh channel), taking vertexIndices and previousPositions by
+    // exchange; undoing it moves those vertices back to those positions. With
+    // declareImportantChange the scene counts the change for its auto-save.
+    // Without a scene layer that records vertex moves: nothing is kept.
+    virtual void pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndices, KRArray<KRVec3f>& previousPositions,
+                                    bool declareImportantChange);
+
+    // Which feature-curve sources are switched on in the 3D framework's
+    // settings ("snapedg-pg", "snapedg-ec", "snapedg-meshborder",
+    // "snapedg-sym"); each is on by default.
+    struct FeatureCurveSources {
+        bool polygroups = true;
+        bool hardEdges = true;
+        bool meshBorder = true;
+        bool symmetryPlane = true;
+    };
+    // Without a scene layer that holds the settings: every source on.
+    virtual FeatureCurveSources getFeatureCurveSources() const;
+
     // The installed hooks; null when there is no scene layer.
     static KRMeshSceneHooks* get() { return s_hooks; }
     static void install(KRMeshSceneHooks* hooks) { s_hooks = hooks; }
 
+    // The installed hooks' answer, every source on without hooks.
+    static FeatureCurveSources featureCurveSources();
     // Conveniences that do nothing without hooks or outside a scene.
     static bool shapeMustRecordUndo(const KR3DShape& shape);
     static void signalShapeContentChanged(const KR3DShape& shape, unsigned int code, KRTyped* changed, int number,

@@ -1,0 +1,324 @@
+// The queries of the face tree: closest points, boxes and groups by depth.
+
+#include "KRBasicGeom.h"
+#include "KRMesh.h"
+#include "KRMeshChartsCache.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTreeCache.h"
+#include "KRMeshTrianglesCache.h"
+#include "KRMiscMeshAlgo.h"
+#include "KRPlane.h"
+#include "KRTopoItem.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The best projection found so far.
+struct KRClosestPoint {
+    int face = -1;
+    int triangle = -1;
+    KRVec3f position;
+    float distance = 0.0f;
+};
+
+// Visits, in the walk's order (second children first), every face of the
+// leaves whose box grown by the pruning distance holds the point: the best
+// distance so far, or bound when smaller. The visitor shrinks the best
+// distance as it finds closer points.
+template <typename Visit>
+void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRClosestPoint& best, float bound,
+                    Visit&& visit) {
+    if (tree.rootNode < 0) {
+        return;
+    }
+    KRArray<long long> stack;
+    stack.reserve(20);
+    stack.push_back(tree.rootNode);
+    while (!stack.empty()) {
+        const KRMeshTreeNode& node = tree.treeNodes[stack.back()];
+        stack.pop_back();
+        if (!node.box.containsPoint(point, std::min(best.distance, bound))) {
+            continue;
+        }
+        if (node.isLeaf()) {
+            for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+                visit(tree.treeFaceIndices[k]);
+            }
+        } else if (node.firstChildOrEnd >= 0) {
+            stack.push_back(node.firstChildOrEnd);
+            stack.push_back(node.secondChildOrBegin);
+        }
+    }
+}
+
+float squaredDistanceToBox(const KRBBox3f& box, const KRVec3f& point) {
+    float inside = 0.0f;
+    float farthest = 0.0f;
+    return box.getNearestPointInBBoxMinMaxDistance2(point, inside, farthest) ? inside
+                                                                             : std::numeric_limits<float>::max();
+}
+
+// Visits the faces of one leaf near the point, reached by always stepping into
+// the nearer child box.
+template <typename Visit>
+void visitNearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point, Visit&& visit) {
+    long long at = tree.rootNode;
+    while (at >= 0 && !tree.treeNodes[at].isLeaf()) {
+        const KRMeshTreeNode& node = tree.treeNodes[at];
+        if (node.firstChildOrEnd < 0) {
+            return;
+        }
+        const float first = squaredDistanceToBox(tree.treeNodes[node.firstChildOrEnd].box, point);
+        const float second = squaredDistanceToBox(tree.treeNodes[node.secondChildOrBegin].box, point);
+        at = first < second ? node.firstChildOrEnd : node.secondChildOrBegin;
+    }
+    if (at < 0) {
+        return;
+    }
+    const KRMeshTreeNode& leaf = tree.treeNodes[at];
+    for (long long k = leaf.secondChildOrBegin; k < leaf.firstChildOrEnd; ++k) {
+        visit(tree.treeFaceIndices[k]);
+    }
+}
+
+// The walk with its pruning distance first bounded by the faces of the nearest
+// leaf. Nodes pruned by that bound hold only faces farther than a face already
+// known, and the nodes kept are visited in the same order, so the result (the
+// first closest face met in the walk) is the one of the walk alone.
+template <typename TestFace>
+void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, TestFace&& testFace) {
+    KRClosestPoint probe = best;
+    visitNearestLeaf(tree, point, [&](int f) { testFace(f, probe); });
+    walkCloseFaces(tree, point, best, probe.distance, [&](int f) { testFace(f, best); });
+}
+
+void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& point, const KRVec3f& a,
+                  const KRVec3f& b, const KRVec3f& c, const KRVec3f& normal) {
+    KRVec3f position;
+    float distance = 0.0f;
+    projectPointOnTriangle(position, distance, point, a, b, c, normal);
+    if (distance < best.distance) {
+        best.distance = distance;
+        best.position = position;
+        best.face = face;
+        best.triangle = triangle;
+    }
+}
+
+// Triangle meshes test each face with its own normal. Other meshes test the
+// triangles of each face, each with its own normal (so that the point found
+// lies on the triangle also when the face is not planar), and report the
+// face's first triangle.
+template <typename Accept>
+void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, Accept&& accept) {
+    const KRMesh& mesh = *tree.mesh;
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    const int* vertices = mesh.getCornerIndices().data();
+    if (mesh.getMeshType() == kKRTriMeshType) {
+        const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
+        searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
+            if (accept(f)) {
+                const int* v = vertices + 3 * f;
+                keepIfCloser(into, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
+            }
+        });
+        return;
+    }
+    const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
+    triangles.makeNormalsCurrent();
+    searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
+        int first = 0;
+        int count = 0;
+        if (!accept(f) || !triangles.getFaceTriangles(f, first, count)) {
+            return;
+        }
+        int corners[3];
+        for (int t = first; t < first + count; ++t) {
+            triangles.getTriangleCorners(t, corners);
+            keepIfCloser(into, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
+                         positions[vertices[corners[2]]], triangles.triangleNormals[t]);
+        }
+    });
+}
+
+float defaultRadius(const KRMesh& mesh) { return mesh.getBBox().getDiameter() / 40.0f; }
+
+void report(const KRClosestPoint& best, int& face, int& triangle, KRVec3f& position, float& distance) {
+    face = best.face;
+    triangle = best.triangle;
+    if (best.face >= 0) {
+        position = best.position;
+    }
+    distance = best.distance;
+}
+
+struct KRPendingGroup {
+    long long node;
+    int depth;
+    bool closing;
+};
+
+}  // namespace
+
+void projectPointOnTriangle(KRVec3f& position, float& distance, const KRVec3f& point, const KRVec3f& a,
+                            const KRVec3f& b, const KRVec3f& c, const KRVec3f& normal) {
+    const KRVec3f e0 = b - a;
+    const KRVec3f e1 = c - a;
+    if (e1.cross(normal).dot(e0) == 0.0f) {
+        distance = std::numeric_limits<float>::max();
+        return;
+    }
+    KRVec3f n = normal;
+    n.normalize();
+    KRVec3f q;
+    KRBasicGeom::projectionOrtho(q, point, KRPlane(n, -n.dot(a)));
+    const KRVec3f v = q - a;
+    const float d00 = e0.dot(e0);
+    const float d01 = e0.dot(e1);
+    const float d11 = e1.dot(e1);
+    const float d20 = e0.dot(v);
+    const float d21 = e1.dot(v);
+    const float denominator = d00 * d11 - d01 * d01;
+    const float s = (d11 * d20 - d01 * d21) / denominator;
+    const float t = (d00 * d21 - d01 * d20) / denominator;
+    if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) {
+        position = q;
+    } else {
+        KRVec3f onAB;
+        KRVec3f onBC;
+        KRVec3f onCA;
+        const float d1 = KRBasicGeom::distPointSegment(point, a, b, onAB);
+        const float d2 = KRBasicGeom::distPointSegment(point, b, c, onBC);
+        const float d3 = KRBasicGeom::distPointSegment(point, c, a, onCA);
+        if (d1 < d2 && d1 < d3) {
+            position = onAB;
+        } else if (d2 <= d1 && d2 < d3) {
+            position = onBC;
+        } else {
+            position = onCA;
+        }
+    }
+    distance = position.distance(point);
+}
+
+void KRMeshTreeCache::projectPointOnMesh(int& face, int& triangle, KRVec3f& position, float& distance,
+                                         const KRVec3f& point, float maxDistance) const {
+    KRClosestPoint best;
+    if (mesh != nullptr) {
+        best.distance = maxDistance >= 0.0f ? maxDistance : defaultRadius(*mesh);
+        searchMesh(*this, best, point, [](int) { return true; });
+    }
+    report(best, face, triangle, position, distance);
+}
+
+void KRMeshTreeCache::projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance,
+                                              const KRVec3f& point, int chart) const {
+    KRClosestPoint best;
+    if (mesh != nullptr) {
+        best.distance = defaultRadius(*mesh);
+        const KRArray<int>& chartOfFace = mesh->getChartsCache(true)->chartIdByFace;
+        searchMesh(*this, best, point,
+                   [&](int f) { return f < chartOfFace.size() && chartOfFace[f] == chart; });
+    }
+    report(best, face, triangle, position, distance);
+}
+
+void KRMeshTreeCache::projectPointOnMesh(KRTopoItem& item, KRVec3f& position, float& distance,
+                                         const KRVec3f& point, SnapData& snap) const {
+    int face = -1;
+    int triangle = -1;
+    projectPointOnMesh(face, triangle, position, distance, point, -1.0f);
+    if (face < 0) {
+        item = KRTopoItem();
+        return;
+    }
+    KRVec3f unused;
+    snapPointOnMesh(*mesh, item, unused, position, face, snap);
+}
+
+void KRMeshTreeCache::snapPointOnMesh(const KRMesh& mesh, KRTopoItem& item, KRVec3f&, const KRVec3f& position,
+                                      int face, SnapData& snap) {
+    item.type = kKRTopoItemFace;
+    item.index = face;
+    if (snap.vertexSnapDistSq < 0.0f) {
+        return;
+    }
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    for (const int v : mesh.getFaceVertices(face)) {
+        if (positions[v].squaredDistance(position) >= snap.vertexSnapDistSq) {
+            continue;
+        }
+        item.type = kKRTopoItemVertex;
+        item.index = v;
+        if (snap.cornerScanAll < 0.0f) {
+            return;
+        }
+    }
+}
+
+KRBBox3f KRMeshTreeCache::getBBoxAtLevel(int face, int level) const {
+    struct Entry {
+        long long node;
+        KRBBox3f carried;
+        int depth;
+    };
+    if (mesh == nullptr || rootNode < 0) {
+        return KRBBox3f();
+    }
+    const KRVec3f center = KRMiscMeshAlgo::getFaceCenter(*mesh, face);
+    KRArray<Entry> stack;
+    stack.reserve(20);
+    stack.push_back({rootNode, rootBox, 0});
+    while (!stack.empty()) {
+        const Entry entry = stack.back();
+        stack.pop_back();
+        const KRMeshTreeNode& node = treeNodes[entry.node];
+        if (!node.box.containsPoint(center)) {
+            continue;
+        }
+        if (node.isLeaf()) {
+            for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+                if (treeFaceIndices[k] == face) {
+                    return entry.carried;
+                }
+            }
+        } else if (node.firstChildOrEnd >= 0) {
+            for (const long long child : {node.firstChildOrEnd, node.secondChildOrBegin}) {
+                stack.push_back({child, entry.depth < level ? treeNodes[child].box : entry.carried, entry.depth + 1});
+            }
+        }
+    }
+    return KRBBox3f();
+}
+
+// Visited depth first, first children first; a node is closed (its group
+// counted) once both its subtrees are done.
+void KRMeshTreeCache::buildPolyGroupsAtLevel(KRArray<int>& groups, int& count, int level) const {
+    groups.resize(mesh != nullptr ? mesh->getNumFaces() : 0, 0);
+    count = 0;
+    if (rootNode < 0) {
+        return;
+    }
+    KRArray<KRPendingGroup> stack;
+    stack.reserve(20);
+    stack.push_back({rootNode, 0, false});
+    while (!stack.empty()) {
+        const KRPendingGroup entry = stack.back();
+        stack.pop_back();
+        const KRMeshTreeNode& node = treeNodes[entry.node];
+        if (entry.closing) {
+            count += entry.depth == level ? 1 : 0;
+        } else if (node.isLeaf()) {
+            for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+                groups[treeFaceIndices[k]] = count;
+            }
+            count += level >= entry.depth ? 1 : 0;
+        } else if (node.firstChildOrEnd >= 0) {
+            stack.push_back({entry.node, entry.depth, true});
+            stack.push_back({node.secondChildOrBegin, entry.depth + 1, false});
+            stack.push_back({node.firstChildOrEnd, entry.depth + 1, false});
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#include "KRMeshTriangulationEdges.h"
+
+#include "KRMesh.h"
+#include "KRMeshMaps.h"
+
+const KRBoolArray& getTriangulationHalfEdgeFlags(const KRMesh& mesh) {
+    static const KRBoolArray s_none;
+    const KRBoolArray* flags = mesh.getMeshMaps().getTriangulationEdgeUseFlags();
+    return flags != nullptr ? *flags : s_none;
+}
+
+bool isTriangulationEdge(int edge, const KRArrayByBlocs<int>& edgeToCorners, const KRBoolArray& edgeUseFlags,
+                         bool any) {
+    const long long numFlags = edgeUseFlags.size();
+    for (int c : edgeToCorners.getBloc(edge)) {
+        const bool flagged = c < numFlags && edgeUseFlags.getBit(c);
+        if (any && flagged) {
+            return true;
+        }
+        if (!any && !flagged) {
+            return false;
+        }
+    }
+    return !any;
+}
