@@ -5,6 +5,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTreeCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
 
@@ -66,9 +67,15 @@ const KRBoolArray& visibleEdgeFlags(const KRMesh& mesh, bool uv) {
 
 }  // namespace
 
-KRBBox3f KRMesh::getBBox() const { return getBBoxCache(true)->bbox; }
+// A valid tree already holds the box of every vertex, refreshed by moves.
+KRBBox3f KRMesh::getBBox() const {
+    if (treeCache->isValid()) {
+        return treeCache->rootBox;
+    }
+    return getBBoxCache(true)->bbox;
+}
 
-bool KRMesh::getBBox_isComputed() const { return getBBoxCache(true)->isValid(); }
+bool KRMesh::getBBox_isComputed() const { return treeCache->isValid() || getBBoxCache(true)->isValid(); }
 
 const KRBBox3f& KRMesh::getVisibleFacesBBox() const { return getBBoxCache(true)->getVisibleFacesBBox(); }
 

@@ -1,6 +1,7 @@
 #include "KRMesh.h"
 #include "KRMeshBBoxCache.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTreeCache.h"
 #include "KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,23 @@ TEST(KRMeshBBoxCacheTest, BoxFollowsEveryChangeOfPositions) {
 
     mesh->clear();
     EXPECT_TRUE(mesh->getBBox().isEmpty()) << "after clear";
+}
+
+TEST(KRMeshBBoxCacheTest, BoxFromAValidTreeFollowsMovesToo) {
+    for (const bool listed : {true, false}) {
+        auto mesh = KRMeshTestFixtures::makeTriangulatedCube();
+        mesh->getTreeCache(true);
+        if (listed) {
+            moveVertex(*mesh, 6, KRVec3f(2, 3, 4));
+        } else {
+            KRArray<KRVec3f> moved(mesh->getPositions().begin(), mesh->getPositions().end());
+            moved[6] = KRVec3f(2, 3, 4);
+            mesh->swapVertices(moved);
+        }
+        ASSERT_TRUE(mesh->getTreeCache(false)->isValid()) << "the tree refits instead of clearing";
+        expectBox(mesh->getBBox(), KRVec3f(0, 0, 0), KRVec3f(2, 3, 4), listed ? "listed move" : "whole-array move");
+        EXPECT_TRUE(mesh->getBBox_isComputed());
+    }
 }
 
 TEST(KRMeshBBoxCacheTest, ClearCachesDropsTheBox) {

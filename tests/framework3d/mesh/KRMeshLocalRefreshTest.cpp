@@ -5,6 +5,7 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTreeCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRSetVerticesData.h"
 
@@ -63,6 +64,22 @@ const CacheReading kReadings[] = {
     {"corner normals", [](const KRMesh& m) { return flatten(m.getNormalsCache(true)->getCornerNormals()); }},
     {"box", [](const KRMesh& m) { return boxOf(m.getBBox()); }},
     {"visible-faces box", [](const KRMesh& m) { return boxOf(m.getVisibleFacesBBox()); }},
+    {"tree root box", [](const KRMesh& m) { return boxOf(m.getTreeCache(true)->rootBox); }},
+    // A refitted tree must find what a tree built on the moved positions
+    // finds: the distance of the closest point of probes around the mesh.
+    {"closest-point distances",
+     [](const KRMesh& m) {
+         KRArray<float> distances;
+         for (const KRVec3f& probe :
+              {KRVec3f(0.3f, 0.2f, 2), KRVec3f(-1.5f, 0.5f, 0.1f), KRVec3f(1.2f, -0.7f, -0.4f)}) {
+             int face = -1, triangle = -1;
+             KRVec3f position;
+             float distance = -1;
+             m.getTreeCache(true)->projectPointOnMesh(face, triangle, position, distance, probe, -1.0f);
+             distances.push_back(distance);
+         }
+         return distances;
+     }},
     {"nearest feature vertices",
      [](const KRMesh& m) { return fromInts(m.getFeatureCurvesCache(true)->nearestFeatureVertex); }},
 };
