@@ -1,10 +1,14 @@
 #pragma once
 
 #include "KRMeshTopoAdapter.h"
+#include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopology.h"
 
-#include <utility>
+// A mesh type with a topology adapter.
+inline bool krHasTopoAdapter(_KRMeshType type) {
+    return type == kKRNGonMeshType || type == kKRQuadMeshType || type == kKRTriMeshType;
+}
 
 // Runs a per-face algorithm written once over a topology adapter with the
 // adapter of the topology's mesh type: fn(adapter) for n-gons, quads and
@@ -12,29 +16,16 @@
 // cache must be valid. False, fn not called, for any other mesh type.
 template <typename Fn>
 bool krDispatchOnTopoAdapter(const KRMeshTopology& topology, const KRMeshTopoCache& cache, Fn&& fn) {
-    switch (topology.getMeshType()) {
-        case kKRNGonMeshType:
-            std::forward<Fn>(fn)(KRMeshTopoAdapter(topology, cache.c2f));
-            return true;
-        case kKRQuadMeshType:
-            std::forward<Fn>(fn)(KRQuadMeshTopoAdapter(topology));
-            return true;
-        case kKRTriMeshType:
-            std::forward<Fn>(fn)(KRTriMeshTopoAdapter(topology));
-            return true;
-        default:
-            return false;
+    if (!krHasTopoAdapter(topology.getMeshType())) {
+        return false;
     }
+    krVisitTopoAdapter(topology, cache.c2f, [&fn](const auto& adapter) { fn(adapter); });
+    return true;
 }
 
 // The face storage behind a topology, null when it is none.
 inline const KRMeshTopology* krAsMeshTopology(const KRTopology& topology) {
     return dynamic_cast<const KRMeshTopology*>(&topology);
-}
-
-// A mesh type with a topology adapter.
-inline bool krHasTopoAdapter(_KRMeshType type) {
-    return type == kKRNGonMeshType || type == kKRQuadMeshType || type == kKRTriMeshType;
 }
 
 // The topology cache of a face storage, built first when it is not valid.
