@@ -11,6 +11,7 @@
 #include "KRMeshRenderCache.h"
 #include "KRMeshSceneHooks.h"
 #include "KRMeshSelections.h"
+#include "KRMeshSymmetrizeTopoModif.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
@@ -80,6 +81,14 @@ void KRMesh::applyTopoModif(KRMeshTopoModifData& edit) {
         return;
     }
     edit.editedMesh = this;
+    if (edit.symmetrize && symmetryCache->isSymmetryEnabled()) {
+        KRMeshTopoModifData mirrored;
+        KRMeshTopoModifData_Buffers buffers;
+        if (symmetrizeTopoModif(mirrored, buffers, edit, *this)) {
+            applyTopoModif(mirrored);
+            return;
+        }
+    }
     const int oldVertexCount = getNumVertices();
     const int oldCornerCount = getNumCorners();
     if (edit.isRemoveFacesOnlyCase() && edit.verticesToSwap == nullptr && !edit.appendsVertices()) {
