@@ -1,6 +1,7 @@
 #include "KR3DShapeServer.h"
 
 #include "KRMesh.h"
+#include "KRMeshCentersCache.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
@@ -83,6 +84,11 @@ const KRArray<KRVec3f>& KR3DShapeServer::getVerticesArray(const KR3DShape& shape
 const KRStaticArray<KRVec3f>& KR3DShapeServer::getVertices(const KR3DShape& shape) {
     const KREmbedding3D* embedding = dynamic_cast<const KREmbedding3D*>(&shape);
     return embedding != nullptr ? embedding->getPositions() : emptyV3fStaticArray();
+}
+
+const KRArray<float>& KR3DShapeServer::getEdgeLengths(const KR3DShape& shape) {
+    const KRMesh* mesh = dynamic_cast<const KRMesh*>(&shape);
+    return mesh != nullptr ? mesh->getCentersCache(true)->getEdgeLengths() : emptyFloatArray();
 }
 
 const KRMeshMaps* KR3DShapeServer::getMeshMaps(const KR3DShape& shape) {

@@ -33,6 +33,8 @@ public:
     // ---- Arrays of a shape ----
     static const KRArray<KRVec3f>& getVerticesArray(const KR3DShape& shape);
     static const KRStaticArray<KRVec3f>& getVertices(const KR3DShape& shape);
+    // For a mesh, the edge lengths of its centres cache (built first).
+    static const KRArray<float>& getEdgeLengths(const KR3DShape& shape);
     static const KRMeshMaps* getMeshMaps(const KR3DShape& shape);
     static KRMeshMaps* getMeshMapsForModif(KR3DShape& shape);
 

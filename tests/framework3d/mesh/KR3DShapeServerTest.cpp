@@ -104,6 +104,11 @@ TEST(KR3DShapeServerTest, MeshBehindAShape) {
     EXPECT_EQ(cube.get(), &KR3DShapeServer::getCurLevelMesh(shape));
     EXPECT_EQ(8, KR3DShapeServer::getVerticesArray(*shape).size());
     EXPECT_EQ(&cube->getMeshMaps(), KR3DShapeServer::getMeshMaps(*shape));
+    const KRArray<float>& lengths = KR3DShapeServer::getEdgeLengths(*shape);
+    ASSERT_EQ(12, lengths.size());
+    for (float length : lengths) {
+        EXPECT_FLOAT_EQ(1.0f, length) << "every edge of the unit cube";
+    }
 }
 
 TEST(KR3DShapeServerTest, CopiedShapeIsInNoScene) {
