@@ -2,13 +2,15 @@
 
 #include "KRArray.h"
 #include "KRArrayByBlocs.h"
+#include "KRBoolArray.h"
 #include "KRFlaggedIndexArray.h"
 #include "KRIncrFlagArray.h"
 #include "KRStaticArray.h"
 
-class KRBoolArray;
+
 class KRMesh;
 class KRMeshTopology;
+class KRSelection;
 class KRTopology;
 
 // The topology the selection operations walk: the mesh's own, or with uv the
@@ -128,6 +130,26 @@ public:
     // in order of first meeting.
     static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, KRArray<int>& newVertices,
                                           const KRStaticArray<const int>& faces, const KRMeshTopology& topology);
+
+    // ---- A selection read as vertices ----
+    // Work storage of the readers below; the conversions add to flags, so a
+    // fresh record is used per call.
+    struct KRGetSelectionAsData {
+        KRArray<int> indices;
+        KRBoolArray flags;
+    };
+    // The vertices of a selection: its own vertex channel when that is the
+    // main channel (both forms brought up to date, data not used), else the
+    // vertices of its edge or face channel converted into data on the
+    // topology of the selection's mesh. Either output may be null (not
+    // wanted); without a mesh target the outputs point at data's empty forms.
+    static void getSelectionAsVertexSelection(const KRArray<int>** indices, const KRBoolArray** flags,
+                                              const KRSelection& selection, KRGetSelectionAsData& data);
+    // Not provided: the outputs are left as they are.
+    static void getSelectionAsEdgeSelection(const KRArray<int>** indices, const KRBoolArray** flags,
+                                            const KRSelection& selection, KRGetSelectionAsData& data);
+    static void getSelectionAsFaceSelection(const KRArray<int>** indices, const KRBoolArray** flags,
+                                            const KRSelection& selection, KRGetSelectionAsData& data);
 
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
