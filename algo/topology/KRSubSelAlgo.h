@@ -151,6 +151,22 @@ public:
     static void getSelectionAsFaceSelection(const KRArray<int>** indices, const KRBoolArray** flags,
                                             const KRSelection& selection, KRGetSelectionAsData& data);
 
+    // ---- Borders of per-face tags (output sized to the edge count) ----
+    // The edges whose faces carry at least two different tags (the first face
+    // of the edge's uses against the others); an edge with a single use, a
+    // mesh border, only with withBorderEdges. A face beyond the tag array has
+    // no tag: it differs from every tagged face. Validates the topology cache.
+    static void buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
+                                                     const KRMeshTopology& topology, bool withBorderEdges);
+    // The same on the mesh's int "matIds" map; nothing at all, not even the
+    // sizing, without that map.
+    static void buildMaterialBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                               const KRMeshTopology& topology, bool withBorderEdges);
+    // The same on the mesh's int "polygroups" map; the cache is validated
+    // first, also without that map.
+    static void buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                                const KRMeshTopology& topology, bool withBorderEdges);
+
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
     // Appends them in ascending order.
