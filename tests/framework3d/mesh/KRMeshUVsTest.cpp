@@ -4,6 +4,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTopoModifData.h"
 #include "KRMeshTopologyFixtures.h"
 #include "KRMeshUVs.h"
 #include "KRMeshUVsCache.h"
@@ -262,4 +263,29 @@ TEST(KRMeshUVsTest, MemoryCountsFacesAndCoordinatesOnly) {
     uvs.getMeshUVsCache(true)->getEdgeLengths();
     EXPECT_EQ(before, uvs.getDynMemoryUsed()) << "seams, map and measures are not counted";
     EXPECT_EQ(static_cast<long long>(sizeof(KRMeshUVs)), uvs.getMemoryUsed() - uvs.getDynMemoryUsed());
+}
+
+TEST(KRMeshUVsTest, MeshFaceRemovalKeepsEverySetParallel) {
+    auto grid = KRMeshUVsTestFixtures::makeGridCutAlongMiddle();
+    KRMeshUVs& cut = *grid->getCurrentUVs();
+    KRMeshUVs& plain = *KRMeshUVsTestFixtures::installVertexUVs(*grid, 1);
+    cut.getUVSeamsAs3DEdges(true);
+    cut.getUVsToVerticesCache(true);
+    KRMeshTopoModifData edit;
+    KRArray<int> removed = {1};
+    edit.removeFaces(removed);
+    grid->applyTopoModif(edit);
+
+    EXPECT_TRUE(validateConnectivity(*grid));
+    for (const KRMeshUVs* uvs : {&cut, &plain}) {
+        EXPECT_TRUE(validateConnectivity(*uvs));
+        EXPECT_EQ(grid->getNumCorners(), uvs->getNumCorners());
+        EXPECT_EQ(grid->getMeshType(), uvs->getMeshType());
+    }
+    EXPECT_EQ(12, cut.getNumUVCoords());
+    EXPECT_EQ(9, plain.getNumUVCoords());
+    EXPECT_FALSE(cut.areUVSeamsValid());
+    EXPECT_FALSE(cut.isUVsToVerticesBuilt());
+    EXPECT_EQ(KRArray<int>({edgeOf(*grid, 4, 7)}), cut.getUVSeamsAs3DEdges(true))
+        << "1-4 became a mesh border, which is never a seam";
 }
