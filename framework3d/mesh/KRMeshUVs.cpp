@@ -22,8 +22,8 @@ void appendIfAbsent(KRArray<int>& out, int value) {
     }
 }
 
-// The first entry of table[from[i]] over the corners of bloc b, -1 when the
-// bloc is empty or names a corner outside table.
+// The table entry of the first corner of bloc b; -1 when b is no bloc, the
+// bloc is empty or its corner lies outside the table.
 int firstThroughBloc(const KRArrayByBlocs<int>& blocs, long long b, const KRArray<int>& table) {
     if (!isIndexBelow(b, blocs.getNumBlocs()) || blocs.getBlocSize(b) == 0) {
         return -1;

@@ -72,6 +72,7 @@ TEST(KRMeshUVsChangesTest, WholeArrayMoveTakesTheCallersArray) {
     EXPECT_TRUE(grid.uvs.getMeshUVsCache(false)->edgeLengths.empty());
     EXPECT_TRUE(grid.uvs.getMeshUVsCache(false)->facesAreaDisto.empty());
     EXPECT_TRUE(grid.uvs.isUVsToVerticesBuilt()) << "moving coordinates keeps their vertices";
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, ListedMoveWritesTheListedCoordinatesOnly) {
@@ -88,6 +89,7 @@ TEST(KRMeshUVsChangesTest, ListedMoveWritesTheListedCoordinatesOnly) {
     EXPECT_EQ(expected, grid.uvs.getUVCoords());
     EXPECT_EQ(2, values.size()) << "nothing is handed back outside undo";
     EXPECT_TRUE(grid.changeWasNotified());
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, OutOfRangeMovesAreRefusedUnwritten) {
@@ -116,6 +118,7 @@ TEST(KRMeshUVsChangesTest, OutOfRangeMovesAreRefusedUnwritten) {
         EXPECT_EQ(c.numValues, values.size()) << c.name;
         EXPECT_FALSE(grid.changeWasNotified()) << c.name;
         EXPECT_TRUE(hooks.items.empty()) << c.name;
+        expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
     }
 }
 
@@ -130,6 +133,7 @@ TEST(KRMeshUVsChangesTest, UndoRedoMoveHandsThePreviousValuesBack) {
     grid.uvs.setUVCoords(data);
     EXPECT_EQ(KRArray<KRVec2f>({KRVec2f(1, 0), KRVec2f(1.5f, 0)}), values);
     EXPECT_TRUE(hooks.items.empty()) << "applying undo records nothing";
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, WholeArrayMovesOfOneStepMakeOneItem) {
@@ -159,6 +163,7 @@ TEST(KRMeshUVsChangesTest, WholeArrayMovesOfOneStepMakeOneItem) {
     data.newCoords = &coords;
     grid.uvs.setUVCoords(data);
     EXPECT_EQ(2, hooks.items.size()) << "another undo step, another item";
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, ListedMovesMergeOnlyOverTheSameList) {
@@ -189,6 +194,7 @@ TEST(KRMeshUVsChangesTest, ListedMovesMergeOnlyOverTheSameList) {
             hooks.apply(i);
         }
         EXPECT_EQ(original, grid.uvs.getUVCoords()) << c.name << ": undo restores every moved coordinate";
+        expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
     }
 }
 
@@ -211,6 +217,7 @@ TEST(KRMeshUVsChangesTest, UndoOfACoordinateListedTwiceRestoresIt) {
     EXPECT_EQ(moved, grid.uvs.getUVCoords());
     hooks.apply(0);
     EXPECT_EQ(original, grid.uvs.getUVCoords());
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, DirectAccessOutsideAScene) {
@@ -224,6 +231,7 @@ TEST(KRMeshUVsChangesTest, DirectAccessOutsideAScene) {
     }
     EXPECT_EQ(KRVec2f(-1, -1), grid.uvs.getUVCoords()[0]);
     EXPECT_TRUE(grid.changeWasNotified()) << "the handle's destructor closed the change";
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, DirectAccessInASceneRecordsOneWholeArrayItem) {
@@ -242,6 +250,7 @@ TEST(KRMeshUVsChangesTest, DirectAccessInASceneRecordsOneWholeArrayItem) {
     EXPECT_TRUE(hooks.items[0].uvIndices.empty());
     hooks.apply(0);
     EXPECT_EQ(original, grid.uvs.getUVCoords());
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
 
 TEST(KRMeshUVsChangesTest, ReplacingFacesAndCoordinates) {
@@ -356,4 +365,5 @@ TEST(KRMeshUVsChangesTest, VertexMovesDropOnlyTheDistortion) {
     EXPECT_EQ(lengths, cache.getEdgeLengths().data()) << "edge lengths do not depend on positions";
     EXPECT_GT(cache.getFacesAreaDisto()[0], before);
     EXPECT_TRUE(cache.isValid());
+    expectSetMatchesMesh(grid.uvs, *grid.mesh, 12);
 }
