@@ -6,6 +6,7 @@
 #include "KRFlaggedIndexArray.h"
 #include "KRIncrFlagArray.h"
 #include "KRStaticArray.h"
+#include "KRTopoItem.h"
 
 
 class KRMesh;
@@ -130,6 +131,17 @@ public:
     // in order of first meeting.
     static bool convertFaceSelToVertexSel(KRBoolArray& vertexFlags, KRArray<int>& newVertices,
                                           const KRStaticArray<const int>& faces, const KRMeshTopology& topology);
+
+    // ---- Between the mesh and its current UV set ----
+    // Adds to out (sized to the 3D item count) the 3D vertices, edges or
+    // faces of the listed UV items of the mesh's current UV set. True, with
+    // nothing done, when the topology is no mesh or the type another.
+    static bool convertUVTo3D(KRBoolArray& out, const KRFlaggedIndexArray<int>& uvItems, KRTopoItemType type,
+                              const KRTopology& topology);
+    // out reset to the UV item count, then the UV vertices, edges (two on a
+    // seam) or faces of the listed 3D items.
+    static bool convert3DToUV(KRBoolArray& out, const KRFlaggedIndexArray<int>& items, KRTopoItemType type,
+                              const KRTopology& topology);
 
     // ---- A selection read as vertices ----
     // Work storage of the readers below; the conversions add to flags, so a
