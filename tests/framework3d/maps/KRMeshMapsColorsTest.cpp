@@ -1,5 +1,6 @@
 #include "KRMeshMaps.h"
 
+#include "KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
 #include "KRColorServer.h"
 #include "KRMeshBoolMap.h"
@@ -187,6 +188,34 @@ TEST_F(KRMeshMapsColorsTest, PartialUpdateRewritesListedEntriesOnly) {
     maps().partialUpdateMeshColors({2});
     EXPECT_EQ(mesh->getColors()[2], KRColor4ub(255, 0, 0, 255));
     EXPECT_EQ(mesh->getColors()[3], ramp(0.0f, 2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KRMeshMapsMaterialsTest, BothSettersShareReferencesAndCopiesAndSwapsFollow) {
+    KRCountedPtr<KRBasicMaterial> a(new KRBasicMaterial());
+    KRCountedPtr<KRBasicMaterial> b(new KRBasicMaterial());
+    KRMeshMaps maps;
+    maps.setMeshMaterials(KRArray<KRMaterial*>{a.get(), nullptr, b.get()});
+    ASSERT_EQ(maps.getMeshMaterials().size(), 3);
+    EXPECT_EQ(maps.getMeshMaterials()[1], nullptr);
+    EXPECT_EQ(a->getRefCount(), 2);
+    maps.setMeshMaterials(KRArray<KRMaterial*>{b.get()});
+    EXPECT_EQ(a->getRefCount(), 1);
+    {
+        KRMeshMaps copy(maps);
+        EXPECT_EQ(copy.getMeshMaterials()[0], b.get());
+        KRMeshMaps other;
+        other.setMeshMaterials(KRArray<KRCountedPtr<KRMaterial>>{a.get()});
+        other.swap(maps);
+        EXPECT_EQ(maps.getMeshMaterials()[0], a.get());
+        EXPECT_EQ(other.getMeshMaterials()[0], b.get());
+        other.copy(maps);
+        EXPECT_EQ(other.getMeshMaterials()[0], a.get());
+    }
+    EXPECT_EQ(b->getRefCount(), 1);
 }
 
 }  // namespace
