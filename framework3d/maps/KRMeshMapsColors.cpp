@@ -101,6 +101,22 @@ void boolColors(KRArray<KRColor4ub>& colors, const KRMeshBoolMap& map) {
     }
 }
 
+// A float map's colours: its item colours in mode 6, else the linear or
+// logarithmic ramp (mode 5 first installs the record's gradient). ramp and
+// logRamp get the values, the mode and the colour range.
+template <typename Ramp, typename LogRamp>
+void floatMapColors(KRArray<KRColor4ub>& colors, const KRMeshMap<float>& map, Ramp ramp, LogRamp logRamp) {
+    if (itemColorsOf(colors, map)) {
+        return;
+    }
+    installMixColors(map);
+    if ((map.flags & KRMeshMapBase::kLogScaleColorsFlag) != 0) {
+        logRamp(map.values, map.colorMode, map.getMinValueForColors(), map.getMaxValueForColors());
+    } else {
+        ramp(map.values, map.colorMode, map.getMinValueForColors(), map.getMaxValueForColors());
+    }
+}
+
 template <typename T>
 bool integerMapColors(KRArray<KRColor4ub>& colors, const KRMeshMap<T>& map) {
     if (!itemColorsOf(colors, map)) {
@@ -176,17 +192,14 @@ bool KRMeshMaps::computeColors_Generic(KRArray<KRColor4ub>& colors, const KRMesh
     }
     const int mode = map->colorMode;
     if (const auto* floats = dynamic_cast<const KRMeshMap<float>*>(map)) {
-        if (itemColorsOf(colors, *floats)) {
-            return true;
-        }
-        installMixColors(*floats);
-        if ((floats->flags & KRMeshMapBase::kLogScaleColorsFlag) != 0) {
-            KRColorServer::genColorsFromValues_LogScale(colors, floats->values, mode, floats->getMinValueForColors(),
-                                                        floats->getMaxValueForColors(), -1.0f);
-        } else {
-            KRColorServer::genColorsFromValues(colors, floats->values, mode, floats->getMinValueForColors(),
-                                               floats->getMaxValueForColors());
-        }
+        floatMapColors(
+            colors, *floats,
+            [&colors](const KRArray<float>& values, int m, float lo, float hi) {
+                KRColorServer::genColorsFromValues(colors, values, m, lo, hi);
+            },
+            [&colors](const KRArray<float>& values, int m, float lo, float hi) {
+                KRColorServer::genColorsFromValues_LogScale(colors, values, m, lo, hi, -1.0f);
+            });
         return true;
     }
     if (const auto* ints = dynamic_cast<const KRMeshMap<int>*>(map)) {
@@ -262,19 +275,14 @@ bool KRMeshMaps::partialUpdateColors_Generic(KRArray<KRColor4ub>& colors, const 
     }
     const int mode = map->colorMode;
     if (const auto* floats = dynamic_cast<const KRMeshMap<float>*>(map)) {
-        if (itemColorsOf(colors, *floats)) {
-            return true;
-        }
-        installMixColors(*floats);
-        if ((floats->flags & KRMeshMapBase::kLogScaleColorsFlag) != 0) {
-            KRColorServer::partialUpdateColorsFromValues_LogScale(items, colors, floats->values, mode,
-                                                                  floats->getMinValueForColors(),
-                                                                  floats->getMaxValueForColors(), -1.0f);
-        } else {
-            KRColorServer::partialUpdateColorsFromValues(items, colors, floats->values, mode,
-                                                         floats->getMinValueForColors(),
-                                                         floats->getMaxValueForColors());
-        }
+        floatMapColors(
+            colors, *floats,
+            [&colors, &items](const KRArray<float>& values, int m, float lo, float hi) {
+                KRColorServer::partialUpdateColorsFromValues(items, colors, values, m, lo, hi);
+            },
+            [&colors, &items](const KRArray<float>& values, int m, float lo, float hi) {
+                KRColorServer::partialUpdateColorsFromValues_LogScale(items, colors, values, m, lo, hi, -1.0f);
+            });
         return true;
     }
     if (const auto* ints = dynamic_cast<const KRMeshMap<int>*>(map)) {

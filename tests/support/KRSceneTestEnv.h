@@ -2,6 +2,7 @@
 
 #include "KR3DShapeSO.h"
 #include "KRFmk3D.h"
+#include "KRGroupSO.h"
 #include "KRMesh.h"
 #include "KRScene.h"
 #include "KRSceneEvents.h"
@@ -24,6 +25,12 @@ protected:
     void TearDown() override {
         KRFmk3D::release_Fmk3D();
         LoftanTempEnvTest::TearDown();
+    }
+    // A new group appended to parent.
+    static KRCountedPtr<KRGroupSO> add(KRSceneObject* parent) {
+        KRCountedPtr<KRGroupSO> object(new KRGroupSO());
+        parent->addChild(object);
+        return object;
     }
 };
 

@@ -14,11 +14,6 @@ namespace {
 
 class KRSceneObjectTest : public KRSceneTestEnv {
 protected:
-    KRCountedPtr<KRGroupSO> add(KRSceneObject* parent) {
-        KRCountedPtr<KRGroupSO> object(new KRGroupSO());
-        parent->addChild(object);
-        return object;
-    }
     KRScene scene;
 };
 

@@ -15,11 +15,6 @@ namespace {
 
 class KRSceneTest : public KRSceneTestEnv {
 protected:
-    KRCountedPtr<KRGroupSO> add(KRSceneObject* parent) {
-        KRCountedPtr<KRGroupSO> object(new KRGroupSO());
-        parent->addChild(object);
-        return object;
-    }
     KRScene scene;
 };
 
