@@ -33,8 +33,9 @@ public:
     // count); both halves flags false, header values 0, list empty.
     KRNativeFormatIO();
     // Frees the after-all-deserialized list (its objects are not touched) and
-    // closes the file.
-    ~KRNativeFormatIO();
+    // closes the file. Virtual: the scene file's reader derives from it, and
+    // records ask the stream they are given whether it is one.
+    virtual ~KRNativeFormatIO();
     KRNativeFormatIO(const KRNativeFormatIO&) = delete;
     KRNativeFormatIO& operator=(const KRNativeFormatIO&) = delete;
 

@@ -1,5 +1,6 @@
 #include "KRMeshMaps.h"
 
+#include "KRMaterial.h"
 #include "KRMesh.h"
 #include "KRMeshBBoxCache.h"
 #include "KRMeshBoolMap.h"
@@ -664,8 +665,6 @@ void KRMeshMaps::setDisplayModeFlag(int mask, bool on) {
     }
     fireMapsModif(kCurrentMapChangedCode);
 }
-
-void KRMeshMaps::updateMeshColors() {}
 
 // ---- Signals ----
 

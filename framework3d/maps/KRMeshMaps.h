@@ -2,6 +2,8 @@
 
 #include "KRArray.h"
 #include "KRBoolArray.h"
+#include "KRColor4ub.h"
+#include "KRCountedPtr.h"
 #include "KRFourCharCode.h"
 #include "KRStaticArray.h"
 #include "KRStringC.h"
@@ -9,9 +11,11 @@
 
 class KR3DShape;
 class KRMesh;
+class KRMaterial;
 class KRMeshBoolMap;
 class KRMeshMapBase;
 class KRMeshMapsUndoHooks;
+class KRColoredMesh;
 class KRMeshTopoModifData;
 class KRMeshTopology;
 class KRSetMeshMapOptions;
@@ -189,8 +193,23 @@ public:
     void setColorsNeedUpdate(bool on) { m_colorsNeedUpdate = on; }
     const KRMeshMapBase* getColoredMap() const { return m_coloredMap; }
     void setColoredMap(const KRMeshMapBase* map) { m_coloredMap = map; }
-    // The display colours are not computed here yet: nothing to do.
+    // Recomputes the mesh's display colours from the first displayable
+    // selected map (or the polygon groups) when they are stale.
     void updateMeshColors();
+    // After the listed elements of a face or vertex current map changed.
+    void partialUpdateMeshColors(const KRArray<int>& items);
+    // One colour per element of the map; false for boolean maps, maps
+    // without colour rule and a null map.
+    bool computeColors_Generic(KRArray<KRColor4ub>& colors, const KRMeshMapBase* map) const;
+    bool computeColors_Generic(KRArray<KRColor4ub>& colors, const KRStringC& id) const;
+    bool partialUpdateColors_Generic(KRArray<KRColor4ub>& colors, const KRMeshMapBase* map,
+                                     const KRArray<int>& items) const;
+    bool computeIndexedColors_Generic(KRArray<KRColor4ub>&, KRArray<int>&, const KRMeshMapBase*) const {
+        return false;
+    }
+    // Explicit colours (colour mode 6) on a boolean map, not of edge uses.
+    void easySetColorForBoolMap(KRMeshBoolMap* map, const KRColor4ub& unsetColor, const KRColor4ub& setColor);
+    void easySetColor_LastBoolMap(const KRColor4ub& unsetColor, const KRColor4ub& setColor);
 
     // Map ids stored with the container by the scene file.
     const KRArray<KRStringC>& getExtraMapIds() const { return m_extraMapIds; }
@@ -286,6 +305,11 @@ public:
     const KRBoolArray* getTriangulationEdgeUseFlags() const;
     bool hasTriangulationEdgeUseFlagsMap() const;
 
+    // ---- Materials the material ids index (shared references) ----
+    const KRArray<KRCountedPtr<KRMaterial>>& getMeshMaterials() const { return m_meshMaterials; }
+    void setMeshMaterials(const KRArray<KRCountedPtr<KRMaterial>>& materials);
+    void setMeshMaterials(const KRArray<KRMaterial*>& materials);
+
     // ---- Boolean maps by id ----
     // Flags for the vertices (2), edges (5) or faces (1) of the owner mesh,
     // set at the listed indices; null for another target or without owner.
@@ -343,6 +367,9 @@ private:
     bool keepOnlyHardEdgesForm(int target) const;
     // The other hard-edge form's flags converted to the form of target.
     bool convertHardEdges(KRBoolArray& out, int target, const KRBoolArray& otherForm) const;
+    // The display-colour rules of the map kinds.
+    bool computePolygroupColors(KRArray<KRColor4ub>& colors, const KRArray<int>& values) const;
+    bool installMapColors(KRColoredMesh& mesh, const KRMeshMapBase& map);
     template <typename T>
     KRMeshMap<T>* swapFaceMap(const KRStringC& id, KRArray<T>& values, bool makeCurrent);
 
@@ -354,4 +381,5 @@ private:
     const KRMeshMapBase* m_coloredMap = nullptr;
     KRArray<KRStringC> m_extraMapIds;
     bool m_colorsNeedUpdate = true;
+    KRArray<KRCountedPtr<KRMaterial>> m_meshMaterials;
 };

@@ -3,6 +3,7 @@
 
 #include "KRMeshMaps.h"
 
+#include "KRMaterial.h"
 #include "KRMesh.h"
 #include "KRMeshBoolMap.h"
 #include "KRMeshMap.h"
@@ -257,6 +258,17 @@ const KRBoolArray* KRMeshMaps::getTriangulationEdgeUseFlags() const {
 bool KRMeshMaps::hasTriangulationEdgeUseFlagsMap() const {
     const KRMeshBoolMap* map = getTriangulationEdgeUseFlagsMap();
     return map != nullptr && map->values.findFirst(true, 0) >= 0;
+}
+
+// ---- Materials ----
+
+void KRMeshMaps::setMeshMaterials(const KRArray<KRCountedPtr<KRMaterial>>& materials) { m_meshMaterials = materials; }
+
+void KRMeshMaps::setMeshMaterials(const KRArray<KRMaterial*>& materials) {
+    m_meshMaterials.resize(materials.size());
+    for (long long i = 0; i < materials.size(); ++i) {
+        m_meshMaterials[i] = materials[i];
+    }
 }
 
 // ---- Boolean maps by id ----

@@ -3,6 +3,7 @@
 
 #include "KRMeshMaps.h"
 
+#include "KRMaterial.h"
 #include "KRMesh.h"
 #include "KRMeshMap.h"
 #include "KRMeshTopoModifData.h"
@@ -29,7 +30,8 @@ KRMeshMaps::KRMeshMaps(const KRMeshMaps& other)
       m_currentMaps(other.m_currentMaps),
       m_displayModeFlags(other.m_displayModeFlags),
       m_extraMapIds(other.m_extraMapIds),
-      m_colorsNeedUpdate(other.m_colorsNeedUpdate) {
+      m_colorsNeedUpdate(other.m_colorsNeedUpdate),
+      m_meshMaterials(other.m_meshMaterials) {
     // Clones at the same list positions, so that the selection and the
     // coloured map point at this container's own maps.
     m_maps.reserve(other.m_maps.size());
@@ -61,6 +63,7 @@ void KRMeshMaps::copy(const KRMeshMaps& other) {
     m_displayModeFlags = other.m_displayModeFlags;
     m_colorsNeedUpdate = true;
     m_coloredMap = nullptr;
+    m_meshMaterials = other.m_meshMaterials;
 }
 
 void KRMeshMaps::swap(KRMeshMaps& other) {
@@ -69,6 +72,7 @@ void KRMeshMaps::swap(KRMeshMaps& other) {
     m_currentMaps.swap(other.m_currentMaps);
     std::swap(m_displayModeFlags, other.m_displayModeFlags);
     std::swap(m_coloredMap, other.m_coloredMap);
+    m_meshMaterials.swap(other.m_meshMaterials);
     m_colorsNeedUpdate = true;
 }
 

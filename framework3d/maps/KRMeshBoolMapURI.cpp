@@ -1,0 +1,34 @@
+#include "KRMeshBoolMapURI.h"
+
+#include "KRMeshBoolMap.h"
+#include "KRMeshMaps.h"
+#include "KRNativeFormatIO.h"
+
+KR_TYPED_DEFINE(KRMeshBoolMapURI, KRMeshMapBaseURI);
+
+KRMeshBoolMapURI::~KRMeshBoolMapURI() = default;
+
+void KRMeshBoolMapURI::onUndoRedo(KRUndoRedoEvent& event) {
+    applyExchange(
+        event, flags,
+        [this](KRMeshMaps& maps, KRBoolArray& held) -> KRMeshMapBase* {
+            return maps.easySwapBoolMap_internal(mapId, held, target, nullptr);
+        },
+        [this](KRMeshMaps& maps, KRBoolArray& held, KRStringC* heldCategory) {
+            maps.deleteBoolMapExtractData_internal(mapId, held, target, heldCategory);
+        });
+}
+
+std::int64_t KRMeshBoolMapURI::onGetMemoryUsed(KRUndoRedoItem*) const {
+    return static_cast<std::int64_t>(sizeof(*this)) + flags.getDynMemoryUsed();
+}
+
+bool KRMeshBoolMapURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {
+    const bool ok = writeIdentity(io.getBinaryFile());
+    return io.getBinaryFile().writeBoolArray(flags) && ok;
+}
+
+bool KRMeshBoolMapURI::onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {
+    auto* self = dynamic_cast<KRMeshBoolMapURI*>(item);
+    return self != nullptr && self->readIdentity(io.getBinaryFile()) && io.getBinaryFile().readBoolArray(self->flags);
+}

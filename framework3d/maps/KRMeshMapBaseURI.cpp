@@ -1,0 +1,46 @@
+#include "KRMeshMapBaseURI.h"
+
+#include "KR3DShapeSOBase.h"
+#include "KRApplication.h"
+#include "KRBinaryFile.h"
+#include "KRMesh.h"
+#include "KRMeshMaps.h"
+#include "KRScene.h"
+#include "KRStringServer.h"
+#include "KRUndoRedoEvent.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRMeshMapBaseURI, KRUndoRedoItem3D, KRUndoRedoHandler);
+
+KRMeshMapBaseURI::~KRMeshMapBaseURI() = default;
+
+bool KRMeshMapBaseURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const {
+    desc = KRStringW("MeshMap:");
+    desc += KRStringServer::fromNonUnicode(mapId);
+    return true;
+}
+
+KRMeshMaps* KRMeshMapBaseURI::findMaps(KRUndoRedoEvent& event) const {
+    KRScene* scene = KRScene::getScenePointer(event);
+    auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(sceneObjectUId)) : nullptr;
+    KRMesh* mesh = object != nullptr ? dynamic_cast<KRMesh*>(object->get3DShape(meshChannel)) : nullptr;
+    return mesh != nullptr ? &mesh->getMeshMapsForModif() : nullptr;
+}
+
+bool KRMeshMapBaseURI::writeIdentity(KRBinaryFile& file) const {
+    bool ok = file.writeUInt(sceneObjectUId);
+    ok = file.writeInt16(meshChannel) && ok;
+    ok = file.writeInt16(target) && ok;
+    return file.writeStringC(mapId) && ok;
+}
+
+bool KRMeshMapBaseURI::readIdentity(const KRBinaryFile& file) {
+    return file.readUInt(sceneObjectUId) && file.readInt16(meshChannel) && file.readInt16(target) &&
+           file.readStringC(mapId);
+}
+
+void KRMeshMapBaseURI::endApplication(KRUndoRedoEvent& event) {
+    if (KRApplication::s_app != nullptr) {
+        KRApplication::s_app->_redrawViews();
+    }
+    event.consume();
+}

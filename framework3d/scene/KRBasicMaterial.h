@@ -1,0 +1,54 @@
+#pragma once
+
+#include "KRColor4ub.h"
+#include "KRMaterial.h"
+#include "KRTextureUse.h"
+
+// The one concrete material: colours, scalar factors, two settings and
+// eleven texture channels. The stored record holds the id, the name, the
+// colours, seven channels and the specular shininess; reflection, shininess
+// and the other channel are kept, copied and assigned only.
+class KRBasicMaterial : public virtual KRMaterial {
+    KR_TYPED_DECLARE();
+
+public:
+    KRBasicMaterial() = default;
+    KRBasicMaterial(const KRBasicMaterial& other) = default;
+    // Every field, the id and the name included.
+    KRBasicMaterial& operator=(const KRBasicMaterial& other) = default;
+    ~KRBasicMaterial() override;
+
+    bool onSerialize(KRNativeFormatIO& io) const override;
+    // Fields that cannot be read keep what the binary file's readers leave.
+    bool onDeserialize(KRNativeFormatIO& io) override;
+    // The id and the name, and from a basic material the stored fields.
+    void copy(const KRMaterial& other) override;
+
+    // The channel's texture, created (default) when it has none.
+    KRTexture* getOrCreateDiffuseTexture() { return getOrCreate(diffuseTex); }
+    KRTexture* getOrCreateNormalMapTexture() { return getOrCreate(normalMapTex); }
+    KRTexture* getOrCreateDisplaceMapTexture() { return getOrCreate(displaceMapTex); }
+
+    KRTextureUse diffuseTex;
+    KRColor4ub diffuseColor{255, 255, 255, 255};
+    KRTextureUse ambientTex;
+    KRColor4ub ambientColor{0, 0, 0, 255};
+    KRTextureUse normalMapTex;
+    KRTextureUse bumpMapTex;
+    KRTextureUse displaceMapTex;
+    float reflectionFactor = 0.0f;
+    KRTextureUse reflectionTex;
+    float shininess = 0.5f;
+    KRTextureUse shininessTex;
+    KRTextureUse occlusionTex;
+    KRTextureUse otherTex;
+    KRTextureUse lightMapTex;
+    KRColor4ub specularColor{255, 255, 255, 255};
+    float specularShininess = 0.5f;
+    KRTextureUse specularTex;
+    bool firstSetting = true;
+    bool secondSetting = true;
+
+private:
+    static KRTexture* getOrCreate(KRTextureUse& use);
+};

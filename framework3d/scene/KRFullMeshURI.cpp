@@ -1,0 +1,48 @@
+#include "KRFullMeshURI.h"
+
+#include "KR3DShapeSOBase.h"
+#include "KRNativeFormatIO_Fmk3D.h"
+#include "KRScene.h"
+
+KR_TYPED_DEFINE(KRFullMeshURI, KRUndoRedoItem3D, KRUndoRedoHandler);
+
+KRFullMeshURI::KRFullMeshURI(const KRFullMeshURI& other)
+    : KRTyped(other),
+      KRCounted(other),
+      KRSerializable(other),
+      KRUndoRedoItem(other),
+      KRUndoRedoItem3D(other),
+      KRUndoRedoHandler(other),
+      mesh(other.mesh),
+      objectUId(other.objectUId) {}
+
+KRFullMeshURI::~KRFullMeshURI() = default;
+
+void KRFullMeshURI::onUndoRedo(KRUndoRedoEvent& event) {
+    KRScene* scene = getScene(event);
+    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(
+                                                scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
+                                          : nullptr;
+    KRMesh* current = object != nullptr ? object->getBaseMesh(-1) : nullptr;
+    if (current != nullptr) {
+        current->swap(mesh);
+    }
+}
+
+bool KRFullMeshURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const {
+    desc = KRStringW("Full Mesh Modif");
+    return true;
+}
+
+std::int64_t KRFullMeshURI::onGetMemoryUsed(KRUndoRedoItem*) const {
+    return mesh.getDynMemoryUsed() + static_cast<std::int64_t>(sizeof(KRFullMeshURI));
+}
+
+bool KRFullMeshURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {
+    return KRNativeFormatIO_Fmk3D::writeMesh(io, mesh, nullptr);
+}
+
+bool KRFullMeshURI::onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {
+    auto* self = dynamic_cast<KRFullMeshURI*>(item);
+    return self != nullptr && KRNativeFormatIO_Fmk3D::readMesh(io, self->mesh, nullptr);
+}

@@ -1,0 +1,5 @@
+#include "KRSOListener.h"
+
+void KRSOListener::onSODeleted(KRSODeletedEvent&) {}
+
+void KRSOListener::onSOContentChanged(KRSOContentChangedEvent&) {}

@@ -1,0 +1,29 @@
+#include "KRUndoRedoItem3D.h"
+
+#include "KRFmk3D.h"
+#include "KRScene.h"
+#include "KRUndoMgr.h"
+#include "KRUndoRedoEvent.h"
+#include "KRUndoRedoStack.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem3D, KRUndoRedoItem);
+
+KRScene* KRUndoRedoItem3D::getScene(KRUndoRedoEvent& event) {
+    auto* scene = dynamic_cast<KRScene*>(event.getDocument());
+    return scene != nullptr ? scene : KRFmk3D::getCurScene();
+}
+
+void KRUndoRedoItem3D::pushAndDo(KRUndoRedoStack* stack, KRUndoRedoItem* item) {
+    KRCountedPtr<KRUndoRedoItem> held(item);
+    if (stack != nullptr) {
+        stack->PUSH_AND_DO(item, nullptr);
+        return;
+    }
+    KRUndoMgr* mgr = KRUndoMgr::getUndoMgr();
+    if (mgr != nullptr) {
+        mgr->PUSH_AND_DO(item, nullptr);
+        return;
+    }
+    KRUndoRedoEvent event(item);
+    item->applyDo(event);
+}

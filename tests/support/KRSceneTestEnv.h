@@ -1,0 +1,74 @@
+#pragma once
+
+#include "KR3DShapeSO.h"
+#include "KRFmk3D.h"
+#include "KRGroupSO.h"
+#include "KRMesh.h"
+#include "KRScene.h"
+#include "KRSceneEvents.h"
+#include "KRSceneListener.h"
+#include "KRUndoRedoStack.h"
+#include "LoftanTestEnv.h"
+
+#include <memory>
+#include <vector>
+
+// Starts the 3D framework for each test (the mesh layer connected to the
+// scene, the material manager, the 3D parameters) in a temporary folder, and
+// stops it afterwards.
+class KRSceneTestEnv : public LoftanTempEnvTest {
+protected:
+    void SetUp() override {
+        LoftanTempEnvTest::SetUp();
+        KRFmk3D::init_Fmk3D();
+    }
+    void TearDown() override {
+        KRFmk3D::release_Fmk3D();
+        LoftanTempEnvTest::TearDown();
+    }
+    // A new group appended to parent.
+    static KRCountedPtr<KRGroupSO> add(KRSceneObject* parent) {
+        KRCountedPtr<KRGroupSO> object(new KRGroupSO());
+        parent->addChild(object);
+        return object;
+    }
+};
+
+// Records what a scene tells its listeners, as (event kind, object) pairs.
+class KRRecordingSceneListener : public KRSceneListener {
+public:
+    struct Entry {
+        char kind;
+        KRSceneObject* object;
+        unsigned int code;
+    };
+    void onSODeleted(KRSODeletedEvent& e) override { log.push_back({'D', e.sceneObject, 0}); }
+    void onRemovingSO(KRRemovingSOEvent& e) override { log.push_back({'r', e.sceneObject, 0}); }
+    void onRemovedSO(KRRemovedSOEvent& e) override { log.push_back({'R', e.sceneObject, 0}); }
+    void onAddingSO(KRAddingSOEvent& e) override { log.push_back({'A', e.sceneObject, 0}); }
+    void onSelectedObjectsListChanged(KRSelectedObjectsListChangedEvent&) override {
+        log.push_back({'S', nullptr, 0});
+    }
+    void onSOContentChanged(KRSOContentChangedEvent& e) override { log.push_back({'C', e.sceneObject, e.changeCode}); }
+    void onSceneChanged(KRSceneChangedEvent& e) override {
+        log.push_back({'G', nullptr, e.cause != nullptr ? 1u : 0u});
+    }
+
+    int count(char kind) const {
+        int n = 0;
+        for (const Entry& e : log) {
+            n += e.kind == kind ? 1 : 0;
+        }
+        return n;
+    }
+    bool hasCode(unsigned int code) const {
+        for (const Entry& e : log) {
+            if (e.kind == 'C' && e.code == code) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Entry> log;
+};
