@@ -1,5 +1,6 @@
 #include "KR3DShapeServer.h"
 
+#include "KR3DShapeSOBase.h"
 #include "KRMesh.h"
 #include "KRMeshCentersCache.h"
 #include "KRMeshChartsCache.h"
@@ -60,6 +61,22 @@ int KR3DShapeServer::getNumItem(KRTopoItemType kind, const KRTopology* topology)
 
 int KR3DShapeServer::getNumItem(KRTopoItemType kind, const KR3DShape* shape, bool uv) {
     return getNumItem(kind, countedTopology(shape, uv));
+}
+
+int KR3DShapeServer::getNumItem(KRTopoItemType kind, const KRSceneObject* object, bool uv) {
+    const KR3DShapeSOBase* holder = dynamic_cast<const KR3DShapeSOBase*>(object);
+    if (holder == nullptr) {
+        return -1;
+    }
+    return getNumItem(kind, holder->get3DShape(-1), uv);
+}
+
+bool KR3DShapeServer::checkTopoItemValidity(KRTopoItem item, const KRSceneObject* object, bool uv) {
+    const KR3DShapeSOBase* holder = dynamic_cast<const KR3DShapeSOBase*>(object);
+    if (holder == nullptr || holder->getBaseMesh(-1) == nullptr) {
+        return false;
+    }
+    return checkTopoItemValidity(item, holder->getBaseMesh(-1), uv);
 }
 
 bool KR3DShapeServer::checkTopoItemValidity(KRTopoItem item, const KRTopology* topology) {

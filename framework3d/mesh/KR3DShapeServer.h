@@ -10,6 +10,7 @@ class KR3DShape;
 class KRMesh;
 class KRMeshMaps;
 class KRMeshTopology;
+class KRSceneObject;
 class KRTopology;
 
 // Reaches the data of a shape or a topology without caring what kind of object
@@ -27,7 +28,11 @@ public:
     static int getNumItem(KRTopoItemType kind, const KRTopology* topology);
     // With uv the shape must be a mesh and its current UV set is counted.
     static int getNumItem(KRTopoItemType kind, const KR3DShape* shape, bool uv);
+    // -1 for a null object or one that holds no shape; else the count in its
+    // current shape (0 when that is no topology).
+    static int getNumItem(KRTopoItemType kind, const KRSceneObject* object, bool uv);
     static bool checkTopoItemValidity(KRTopoItem item, const KRTopology* topology);
+    static bool checkTopoItemValidity(KRTopoItem item, const KRSceneObject* object, bool uv);
     static bool checkTopoItemValidity(KRTopoItem item, const KR3DShape* shape, bool uv);
 
     // ---- Arrays of a shape ----

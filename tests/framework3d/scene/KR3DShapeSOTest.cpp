@@ -1,4 +1,5 @@
 #include "KR3DShapeSO.h"
+#include "KR3DShapeServer.h"
 
 #include "KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
@@ -184,3 +185,20 @@ TEST_F(KR3DShapeSORecordTest, PolylineIsStoredByClassNameOnly) {
 }
 
 }  // namespace
+
+TEST_F(KR3DShapeSOTest, ShapeServerCountsTheItemsOfAShapeObject) {
+    KRCountedPtr<KR3DShapeSO> object(new KR3DShapeSO());
+    std::unique_ptr<KRMesh> cube = makeCube();
+    ASSERT_TRUE(object->swap3DShape(cube.get(), -1));
+    EXPECT_EQ(6, KR3DShapeServer::getNumItem(kKRTopoItemFace, object.get(), false));
+    EXPECT_EQ(12, KR3DShapeServer::getNumItem(kKRTopoItemEdge, object.get(), false));
+    EXPECT_TRUE(KR3DShapeServer::checkTopoItemValidity(KRTopoItem{kKRTopoItemVertex, 7}, object.get(), false));
+    EXPECT_FALSE(KR3DShapeServer::checkTopoItemValidity(KRTopoItem{kKRTopoItemVertex, 8}, object.get(), false));
+    EXPECT_EQ(-1, KR3DShapeServer::getNumItem(kKRTopoItemFace, static_cast<const KRSceneObject*>(nullptr), false));
+
+    KRCountedPtr<KR3DShapeSO> line(new KR3DShapeSO());
+    KRPolyline polyline;
+    ASSERT_TRUE(line->swap3DShape(&polyline, -1));
+    EXPECT_EQ(0, KR3DShapeServer::getNumItem(kKRTopoItemVertex, line.get(), false)) << "a polyline is no topology";
+    EXPECT_FALSE(KR3DShapeServer::checkTopoItemValidity(KRTopoItem{kKRTopoItemVertex, 0}, line.get(), false));
+}
