@@ -7,9 +7,10 @@
 #include "KRVec3d.h"
 
 // The only unit that includes CGAL: its headers are large and slow to compile.
+// Its advice, on standard error, to keep a constraint hierarchy is declined.
+#define CGAL_NO_CDT_2_WARNING
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_face_base_2.h>
-#include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Triangulation_data_structure_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
@@ -38,10 +39,7 @@ using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<VertexInfo, Kerne
 using FaceBaseWithInfo = CGAL::Triangulation_face_base_with_info_2<FaceInfo, Kernel>;
 using FaceBase = CGAL::Constrained_triangulation_face_base_2<Kernel, FaceBaseWithInfo>;
 using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
-using DelaunayBase = CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_intersections_tag>;
-// The constraint hierarchy splits every segment at its crossings from the
-// input segment itself, so crossings are never computed from crossings.
-using Cdt = CGAL::Constrained_triangulation_plus_2<DelaunayBase>;
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_intersections_tag>;
 
 struct Triangulation {
     KRArray<int> triangles;
@@ -163,6 +161,10 @@ bool triangulate(const KRArray<KRVec2d>& points, const KRArray<int>& segments, b
         return false;
     }
     try {
+        // The kernel allocates its shared zero point on the first default
+        // point of a thread. That must not happen inside the triangulation:
+        // its vertex store is not safe against a constructor that throws.
+        const Cdt::Point zero;
         Cdt cdt;
         KRArray<Cdt::Vertex_handle> handles;
         insertPoints(cdt, points, handles);
