@@ -12,6 +12,14 @@ KRMeshSceneHooks::LastVertexMoveItem KRMeshSceneHooks::getLastVertexMoveItem(con
 
 void KRMeshSceneHooks::pushVertexMoveUndo(KRMesh&, KRArray<int>&, KRArray<KRVec3f>&, bool) {}
 
+KRMeshSceneHooks::LastUVMoveItem KRMeshSceneHooks::getLastUVMoveItem(const KRMeshUVs&) const {
+    return LastUVMoveItem();
+}
+
+void KRMeshSceneHooks::pushUVMoveUndo(KRMeshUVs&, KRArray<int>&, KRArray<KRVec2f>&) {}
+
+void KRMeshSceneHooks::pushUVSetUndo(KRMeshUVs&, KRMeshUVs&) {}
+
 KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const {
     return FeatureCurveSources();
 }

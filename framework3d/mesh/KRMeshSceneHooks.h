@@ -5,7 +5,9 @@
 class KR3DShape;
 class KR3DShapeSOBase;
 class KRMesh;
+class KRMeshUVs;
 class KRTyped;
+class KRVec2f;
 class KRVec3f;
 
 // What the mesh layer needs of the scene layer, which lies above it: whether a
@@ -52,6 +54,35 @@ public:
     // Without a scene layer that records vertex moves: nothing is kept.
     virtual void pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndices, KRArray<KRVec3f>& previousPositions,
                                     bool declareImportantChange);
+
+    // The last item of the open undo step as a UV coordinate move sees it
+    // before it records itself.
+    struct LastUVMoveItem {
+        // The item is a UV-move item; false when the open step holds no item
+        // or ends with another kind.
+        bool isUVMove = false;
+        // It moves coordinates of the same UV set: same scene object (unique
+        // id), mesh channel and UV-set index.
+        bool sameUVSet = false;
+        // Its coordinate list (empty: every coordinate) and its number of
+        // coordinates.
+        const KRArray<int>* uvIndices = nullptr;
+        long long numCoords = 0;
+    };
+    // Without a scene layer that records UV moves: no item.
+    virtual LastUVMoveItem getLastUVMoveItem(const KRMeshUVs& uvs) const;
+    // Pushes an already applied UV-move item of the set (its mesh's unique id
+    // and channel, its index in the mesh), taking uvIndices and
+    // previousCoords by exchange; undoing it gives those coordinates back.
+    // Without a scene layer that records UV moves: nothing is kept.
+    virtual void pushUVMoveUndo(KRMeshUVs& uvs, KRArray<int>& uvIndices, KRArray<KRVec2f>& previousCoords);
+    // Pushes previous (a detached set taken by exchange, its caches cleared)
+    // as the UV-topology undo step of uvs. When the last item of the open
+    // step restores the same UV set of the same scene object, the new item
+    // takes that item's older set and replaces it, so that one item restores
+    // the state from before the first change of the step. Without a scene
+    // layer that records UV changes: nothing is kept.
+    virtual void pushUVSetUndo(KRMeshUVs& uvs, KRMeshUVs& previous);
 
     // Which feature-curve sources are switched on in the 3D framework's
     // settings ("snapedg-pg", "snapedg-ec", "snapedg-meshborder",

@@ -11,6 +11,7 @@
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTreeCache.h"
 #include "KRMeshTrianglesCache.h"
+#include "KRMeshUVs.h"
 #include "KRMoveUndoMergeRule.h"
 #include "KRSetVerticesData.h"
 #include "KRTopoModif.h"
@@ -263,6 +264,11 @@ void KRMesh::onAfterPointsValueModif(KRSetVerticesData& move) {
     normalsCache->onAfterPointsValueModif(move);
     trianglesCache->onAfterPointsValueModif(move);
     centersCache->onAfterPointsValueModif(move);
+    for (KRMeshUVs* uvs : uvSets) {
+        if (uvs != nullptr) {
+            uvs->onAfterPointsValueModif(move);
+        }
+    }
     treeCache->onAfterPointsValueModif(move);
     bboxCache->onAfterPointsValueModif(move);
     renderCache->onAfterPointsValueModif(move);

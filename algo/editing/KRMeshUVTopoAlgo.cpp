@@ -1,0 +1,38 @@
+#include "KRMeshUVTopoAlgo.h"
+
+#include "KRMesh.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+
+void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh) {
+    computeSeamEdgesFromMeshUVs(flags, list, mesh, *mesh.getCurrentUVs());
+}
+
+void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh,
+                                                   const KRMeshUVs& uvs) {
+    const KRMeshTopoCache& meshTopo = *mesh.getTopoCache(true);
+    uvs.takeMeshTypeOfMesh();
+    const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);
+    flags.assign(meshTopo.numEdges, false);
+    long long numSeams = 0;
+    if (uvs.getNumCorners() == mesh.getNumCorners()) {
+        const long long numCorners = meshTopo.fae.size();
+        for (long long uvEdge = 0; uvEdge < uvTopo.e2c.getNumBlocs(); ++uvEdge) {
+            if (uvTopo.e2c.getBlocSize(uvEdge) != 1) {
+                continue;
+            }
+            const int c = uvTopo.e2c.getBloc(uvEdge)[0];
+            const int e = c >= 0 && c < numCorners ? meshTopo.fae[c] : -1;
+            if (e < 0 || meshTopo.e2c.getBlocSize(e) <= 1 || flags.getBit(e)) {
+                continue;
+            }
+            flags.setBit(e);
+            ++numSeams;
+        }
+    }
+    if (list != nullptr) {
+        list->clear();
+        list->reserve(numSeams);
+        flags.getIndicesSet(*list, -1);
+    }
+}

@@ -1,0 +1,5 @@
+#include "KRMeshUVsCacheBase.h"
+
+KR_TYPED_DEFINE_ABSTRACT(KRMeshUVsCacheBase, KR3DShapeCache);
+
+KRMeshUVsCacheBase::~KRMeshUVsCacheBase() = default;
