@@ -97,8 +97,8 @@ bool dropRuleForRetry(const KRMesh& in, ConvertOptions& options) {
     return false;
 }
 
-// Each face's value on each of its triangles; null when the map does not hold
-// one value per face.
+// Each face's value on each of its triangles; false when the map is not of
+// values of T or does not hold one value per face.
 template <typename T>
 bool repeatPerTriangle(const KRMeshMapBase& map, const KRArray<int>& faceStarts, int triangles, KRArray<T>& out) {
     const KRMeshMap<T>* typed = dynamic_cast<const KRMeshMap<T>*>(&map);
@@ -115,8 +115,9 @@ bool repeatPerTriangle(const KRMeshMapBase& map, const KRArray<int>& faceStarts,
     return true;
 }
 
-// One conversion attempt of a polygon mesh. Everything the caller or the
-// input can see is committed at the end, after the last allocation.
+// One conversion attempt of a polygon mesh. The moves of the input's vertex
+// maps and the caller's correspondence arrays are committed at the end, after
+// the last allocation, so a failed attempt leaves them as they were.
 class Conversion {
 public:
     Conversion(KRMesh& out, const KRMesh& in, const ConvertOptions& options)
@@ -134,6 +135,7 @@ private:
     void cutFaces();
     void installFaces();
     void installUVs();
+    void takeBadIndicesFlags(KRMeshTopology& out, const KRMeshTopology& in) const;
     void carryMaps();
     void addClone(const KRMeshMapBase& map);
     void carryFaceMap(const KRMeshMapBase& map);
@@ -256,22 +258,35 @@ void Conversion::cutFaces() {
 
 void Conversion::installFaces() {
     m_out.swapTriangles(m_vertices);
-    if (m_mirrored) {
-        m_out.setBadIndicesFlags(m_in.getBadIndicesFlags());
-    } else if (m_in.getBadIndicesFlags() != KRMeshTopology::kNoBadIndices) {
-        m_out.updateBadIndicesFlags(true);
-    } else {
-        m_out.setBadIndicesFlags(KRMeshTopology::kNoBadIndices);
-    }
+    takeBadIndicesFlags(m_out, m_in);
     // After the faces: replacing them clears the symmetry results.
     if (m_options.symmetric) {
         m_out.getSymmetryCache(false)->validateTriMeshSymCacheFromMeshSymCache(*m_in.getSymmetryCache(false));
     }
 }
 
+// Only the current UV set travels. The attached set takes the output's type.
 void Conversion::installUVs() {
     if (m_inputUVs == nullptr) {
         return;
+    }
+    KRMeshUVs& uvs = *m_out.getCurrentUVs();
+    KRArray<KRVec2f> coords(m_inputUVs->getUVCoords());
+    if (uvs.commitUVs_swap(m_uvCorners, coords)) {
+        takeBadIndicesFlags(uvs, *m_inputUVs);
+    }
+}
+
+// The output's corners hold only indices the input's corners hold, so a flag
+// saying there is no bad index carries over; the mirrored cut takes any flag
+// as it stands, the face rules work out the others anew.
+void Conversion::takeBadIndicesFlags(KRMeshTopology& out, const KRMeshTopology& in) const {
+    if (m_mirrored) {
+        out.setBadIndicesFlags(in.getBadIndicesFlags());
+    } else if (in.getBadIndicesFlags() != KRMeshTopology::kNoBadIndices) {
+        out.updateBadIndicesFlags(true);
+    } else {
+        out.setBadIndicesFlags(KRMeshTopology::kNoBadIndices);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTriMeshBridge.h"
+#include "KRMeshUVs.h"
+#include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +135,7 @@ std::unique_ptr<KRMesh> makeValenceTwoQuads() {
     return mesh;
 }
 
-// A quad and a pentagon with a vertex map and a face map.
+// A quad and a pentagon with a vertex map, a face map and UVs.
 std::unique_ptr<KRMesh> makeMappedPolygons() {
     auto mesh = std::make_unique<KRMesh>();
     KRMeshTestFixtures::setMesh(*mesh,
@@ -143,6 +145,7 @@ std::unique_ptr<KRMesh> makeMappedPolygons() {
     KRArray<int> groups = {3, 4};
     mesh->getMeshMapsForModif().easySwapMap(KRStringC("weights"), weights, KRMeshMapBase::kTargetVertex, nullptr);
     mesh->getMeshMapsForModif().easySwapMap(KRStringC("groups"), groups, KRMeshMapBase::kTargetFace, nullptr);
+    KRMeshUVsTestFixtures::installVertexUVs(*mesh, 0);
     return mesh;
 }
 
@@ -233,12 +236,14 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailureLeavesNoPartialOutputAndTheInpu
             if (!threw) {
                 EXPECT_TRUE(validateConnectivity(*out));
                 EXPECT_EQ(5, out->getNumFaces());
+                EXPECT_EQ(15, out->getCurrentUVs()->getNumCorners());
                 continue;
             }
             ++failures;
             EXPECT_EQ(0, out->getNumVertices());
             EXPECT_EQ(0, out->getNumFaces());
             EXPECT_EQ(0, out->getMeshMaps().getNumMaps());
+            EXPECT_EQ(0, out->getCurrentUVs()->getNumCorners());
             EXPECT_NE(&in->getVerticesArray(), &out->getVerticesArray());
             EXPECT_EQ(ownArray, &in->getVerticesArray());
             EXPECT_FALSE(in->isExternalVertices());
@@ -246,6 +251,7 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailureLeavesNoPartialOutputAndTheInpu
             EXPECT_EQ(reference->getCornerIndices(), in->getCornerIndices());
             EXPECT_EQ(reference->getFaceStarts(), in->getFaceStarts());
             EXPECT_EQ(2, in->getMeshMaps().getNumMaps());
+            EXPECT_EQ(reference->getCurrentUVs()->getCornerIndices(), in->getCurrentUVs()->getCornerIndices());
             EXPECT_NE(nullptr, in->getMeshMaps().findMap(KRStringC("weights"), KRMeshMapBase::kTargetVertex));
             EXPECT_EQ((KRArray<int>{-1}), triangleToFace);
             EXPECT_EQ((KRArray<int>{-2}), sourceCorners);

@@ -10,6 +10,8 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTriMeshBridge.h"
+#include "KRMeshUVs.h"
+#include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -420,4 +422,35 @@ TEST(KRMeshTriMeshBridgeTest, MixedAngleDefectOfABloc) {
     EXPECT_FLOAT_EQ(12.566371f - 3.5f, KRMeshTriMeshBridge::evalMixAngleDefect(mesh, blocs, 0, a, b));
     EXPECT_FLOAT_EQ(12.566371f, KRMeshTriMeshBridge::evalMixAngleDefect(mesh, blocs, 1, a, b));
     EXPECT_FLOAT_EQ(12.566371f - 1.0f, KRMeshTriMeshBridge::evalMixAngleDefect(mesh, blocs, 2, a, b));
+}
+
+TEST(KRMeshTriMeshBridgeTest, TheCurrentUVSetGetsOneUVCornerPerOutputCorner) {
+    auto in = KRMeshUVsTestFixtures::makeGridCutAlongMiddle();
+    KRMeshUVsTestFixtures::installVertexUVs(*in, 1);
+    const KRMeshUVs& inputUVs = *in->getCurrentUVs();
+    KRMesh out;
+    KRArray<int> sourceCorners;
+    ConvertOptions options;
+    options.cornerToSourceCorner = &sourceCorners;
+    ASSERT_TRUE(KRMeshTriMeshBridge::meshToTriMesh(out, *in, options));
+    const KRMeshUVs& uvs = *out.getCurrentUVs();
+    EXPECT_EQ(kKRTriMeshType, uvs.getMeshType());
+    EXPECT_EQ(inputUVs.getUVCoords(), uvs.getUVCoords());
+    ASSERT_EQ(out.getNumCorners(), uvs.getNumCorners());
+    for (int c = 0; c < out.getNumCorners(); ++c) {
+        EXPECT_EQ(inputUVs.getCornerIndices()[sourceCorners[c]], uvs.getCornerIndices()[c]) << "corner " << c;
+    }
+    EXPECT_TRUE(validateConnectivity(uvs));
+    EXPECT_EQ(KRMeshUVsTestFixtures::gridMiddleSeams(out), uvs.getUVSeamsAs3DEdges(true)) << "the cut stays";
+    EXPECT_EQ(1, out.getNumUVSets()) << "only the current set travels";
+}
+
+TEST(KRMeshTriMeshBridgeTest, AUVSetWithoutCoordinatesGivesNoUVCorners) {
+    auto in = makeQuadAndPentagon();
+    ASSERT_EQ(0, in->getCurrentUVs()->getNumUVCoords());
+    KRMesh out;
+    ConvertOptions options;
+    ASSERT_TRUE(KRMeshTriMeshBridge::meshToTriMesh(out, *in, options));
+    EXPECT_EQ(0, out.getCurrentUVs()->getNumCorners());
+    EXPECT_EQ(0, out.getCurrentUVs()->getNumUVCoords());
 }
