@@ -15,6 +15,7 @@
 #include "KRStringServer.h"
 
 #include <limits>
+#include <memory>
 
 KR_TYPED_DEFINE(KRMeshMaps, KRTyped);
 
@@ -220,11 +221,13 @@ X* KRMeshMaps::getOrCreateOfKind(const KRStringC& id, int target, bool* created)
         // another target's map that happens to come first under the id).
         deleteMap(index);
     }
-    X* made = new X();
+    // Owned here until the list holds it, so that running out of memory on
+    // the way loses nothing.
+    std::unique_ptr<X> made(new X());
     made->id = id;
     made->target = target;
-    m_maps.push_back(made);
-    return made;
+    m_maps.push_back(made.get());
+    return made.release();
 }
 
 template <typename T>

@@ -1,0 +1,314 @@
+// Out of memory during the triangle-mesh conversion and the constrained
+// Delaunay triangulation it calls for polygons.
+//
+// Exhaustion is simulated by replacing the global allocation functions:
+// while a KRConversionAllocationFailure is alive, the allocation it names
+// (and, when persistent, every later one) throws std::bad_alloc. A program
+// holds one replacement only, and the mesh test program already has its own,
+// so these tests live in this program, which links the whole mesh layer too.
+#include "KRDelaunayTriAlgo.h"
+#include "KRMesh.h"
+#include "KRMeshConnectivityValidator.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTriMeshBridge.h"
+#include "KRMeshUVs.h"
+#include "KRMeshUVsTestFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+struct AllocationPlan {
+    bool armed = false;
+    long long passing = 0;
+    bool persistent = false;
+    bool failed = false;
+};
+
+AllocationPlan g_plan;
+
+bool allocationFails() {
+    if (!g_plan.armed || (g_plan.failed && !g_plan.persistent)) {
+        return false;
+    }
+    if (g_plan.failed || g_plan.passing-- == 0) {
+        g_plan.failed = true;
+        return true;
+    }
+    return false;
+}
+
+void* allocate(std::size_t bytes, std::size_t alignment) {
+    if (allocationFails()) {
+        throw std::bad_alloc();
+    }
+    const std::size_t size = bytes == 0 ? 1 : bytes;
+    void* memory = alignment <= alignof(std::max_align_t)
+                       ? std::malloc(size)
+                       : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+// Arms a plan for its lifetime: the allocation numbered passing (from 0)
+// fails, and with persistent every later one too.
+class KRConversionAllocationFailure {
+public:
+    KRConversionAllocationFailure(long long passing, bool persistent) {
+        g_plan = AllocationPlan();
+        g_plan.passing = passing;
+        g_plan.persistent = persistent;
+        g_plan.armed = true;
+    }
+    ~KRConversionAllocationFailure() { g_plan = AllocationPlan(); }
+    KRConversionAllocationFailure(const KRConversionAllocationFailure&) = delete;
+    KRConversionAllocationFailure& operator=(const KRConversionAllocationFailure&) = delete;
+    static bool reached() { return g_plan.failed; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
+void* operator new[](std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+    return allocate(bytes, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) {
+    return allocate(bytes, static_cast<std::size_t>(alignment));
+}
+// The no-throw forms too: the standard library pairs them with the plain
+// deletes.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(bytes, alignof(std::max_align_t));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(bytes, static_cast<std::size_t>(alignment));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+    return operator new(bytes, alignment, tag);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+
+namespace {
+
+// Two quads meeting at vertex 1, which has two corners and two edges: the
+// first quad holds it at corner s + 2, so the valence rule and the length
+// rule split that quad differently.
+std::unique_ptr<KRMesh> makeValenceTwoQuads() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, -1, 0}, {1, 0.5f, 1}}, {0, 4, 8},
+                                {3, 0, 1, 2, 1, 0, 4, 2});
+    return mesh;
+}
+
+// A quad and a pentagon with a vertex map, a face map and UVs.
+std::unique_ptr<KRMesh> makeMappedPolygons() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh,
+                                {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2.5f, 0.5f, 0}, {2, 1, 0}},
+                                {0, 4, 9}, {0, 1, 2, 3, 1, 4, 5, 6, 2});
+    KRArray<float> weights = {0, 1, 2, 3, 4, 5, 6};
+    KRArray<int> groups = {3, 4};
+    mesh->getMeshMapsForModif().easySwapMap(KRStringC("weights"), weights, KRMeshMapBase::kTargetVertex, nullptr);
+    mesh->getMeshMapsForModif().easySwapMap(KRStringC("groups"), groups, KRMeshMapBase::kTargetFace, nullptr);
+    KRMeshUVsTestFixtures::installVertexUVs(*mesh, 0);
+    return mesh;
+}
+
+KRArray<int> convertedCorners(const KRMesh& in, bool valenceRule) {
+    KRMesh copy(in);
+    KRMesh out;
+    KRMeshTriMeshBridge::ConvertOptions options;
+    options.splitQuadsAtValence2 = valenceRule;
+    EXPECT_TRUE(KRMeshTriMeshBridge::meshToTriMesh(out, copy, options));
+    return out.getCornerIndices();
+}
+
+}  // namespace
+
+// One allocation fails, in turn each one of the conversion: the retry drops
+// the valence rule and gives the result without it, from an input that the
+// failed attempt left whole.
+TEST(KRMeshTriMeshBridgeOutOfMemoryTest, TheRetryDropsTheValenceRuleAndConvertsTheWholeInput) {
+    const auto reference = makeValenceTwoQuads();
+    const KRArray<int> withRule = convertedCorners(*reference, true);
+    const KRArray<int> withoutRule = convertedCorners(*reference, false);
+    ASSERT_NE(withRule, withoutRule);
+    int retries = 0;
+    for (long long index = 0;; ++index) {
+        auto in = makeValenceTwoQuads();
+        KRMesh out;
+        KRMeshTriMeshBridge::ConvertOptions options;
+        options.splitQuadsAtValence2 = true;
+        options.retryOnOutOfMemory = true;
+        options.shareVertices = true;
+        options.consumeInput = true;
+        bool converted = false;
+        {
+            KRConversionAllocationFailure failure(index, false);
+            converted = KRMeshTriMeshBridge::meshToTriMesh(out, *in, options);
+            if (!KRConversionAllocationFailure::reached()) {
+                break;
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "allocation " << index);
+        ASSERT_TRUE(converted);
+        retries += options.splitQuadsAtValence2 ? 0 : 1;
+        EXPECT_EQ(options.splitQuadsAtValence2 ? withRule : withoutRule, out.getCornerIndices());
+        EXPECT_EQ(reference->getVerticesArray(), out.getVerticesArray());
+        EXPECT_FALSE(out.isExternalVertices());
+        EXPECT_TRUE(validateConnectivity(out));
+        EXPECT_EQ(0, in->getNumVertices());
+        EXPECT_EQ(0, in->getNumFaces());
+    }
+    EXPECT_GT(retries, 0);
+}
+
+// Every allocation fails in turn, once or for good, without retry: the
+// failure reaches the caller, the output is empty and lets go of the input,
+// and the input, its maps and the caller's arrays are as they were.
+TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailureLeavesNoPartialOutputAndTheInputWhole) {
+    const auto reference = makeMappedPolygons();
+    for (const bool persistent : {false, true}) {
+        int failures = 0;
+        for (long long index = 0;; ++index) {
+            auto in = makeMappedPolygons();
+            const KRArray<KRVec3f>* ownArray = &in->getVerticesArray();
+            auto out = KRMeshTestFixtures::makeQuad();
+            KRArray<int> triangleToFace = {-1};
+            KRArray<int> sourceCorners = {-2};
+            KRMeshTriMeshBridge::ConvertOptions options;
+            options.splitQuadsByAngles = true;
+            options.carryMapsA = true;
+            options.moveVertexMaps = true;
+            options.shareVertices = true;
+            options.consumeInput = true;
+            options.buildTriangulationEdges = true;
+            options.triangleToFace = &triangleToFace;
+            options.cornerToSourceCorner = &sourceCorners;
+            bool threw = false;
+            {
+                KRConversionAllocationFailure failure(index, persistent);
+                try {
+                    KRMeshTriMeshBridge::meshToTriMesh(*out, *in, options);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                if (!KRConversionAllocationFailure::reached()) {
+                    break;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << (persistent ? "for good from " : "only ") << "allocation " << index);
+            if (!threw) {
+                EXPECT_TRUE(validateConnectivity(*out));
+                EXPECT_EQ(5, out->getNumFaces());
+                EXPECT_EQ(15, out->getCurrentUVs()->getNumCorners());
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(0, out->getNumVertices());
+            EXPECT_EQ(0, out->getNumFaces());
+            EXPECT_EQ(0, out->getMeshMaps().getNumMaps());
+            EXPECT_EQ(0, out->getCurrentUVs()->getNumCorners());
+            EXPECT_NE(&in->getVerticesArray(), &out->getVerticesArray());
+            EXPECT_EQ(ownArray, &in->getVerticesArray());
+            EXPECT_FALSE(in->isExternalVertices());
+            EXPECT_EQ(reference->getVerticesArray(), in->getVerticesArray());
+            EXPECT_EQ(reference->getCornerIndices(), in->getCornerIndices());
+            EXPECT_EQ(reference->getFaceStarts(), in->getFaceStarts());
+            EXPECT_EQ(2, in->getMeshMaps().getNumMaps());
+            EXPECT_EQ(reference->getCurrentUVs()->getCornerIndices(), in->getCurrentUVs()->getCornerIndices());
+            EXPECT_NE(nullptr, in->getMeshMaps().findMap(KRStringC("weights"), KRMeshMapBase::kTargetVertex));
+            EXPECT_EQ((KRArray<int>{-1}), triangleToFace);
+            EXPECT_EQ((KRArray<int>{-2}), sourceCorners);
+            EXPECT_TRUE(validateConnectivity(*in));
+        }
+        EXPECT_GT(failures, 0);
+    }
+}
+
+namespace {
+
+// CGAL does not free what it had allocated when an allocation fails inside
+// it; the leak checker is kept away from the failing calls only.
+class KRLeakCheckPause {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    KRLeakCheckPause() { __lsan_disable(); }
+    ~KRLeakCheckPause() { __lsan_enable(); }
+#endif
+    KRLeakCheckPause(const KRLeakCheckPause&) = delete;
+    KRLeakCheckPause& operator=(const KRLeakCheckPause&) = delete;
+};
+
+}  // namespace
+
+// Every allocation of a triangulation with crossing segments fails in turn,
+// once or for good: the call reports failure and appends nothing, and the
+// next triangulation works.
+TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailedDelaunayTriangulationAppendsNothing) {
+    const KRArray<KRVec2d> points = {{0, 0}, {3, 0}, {3, 1}, {0, 1}, {1, -1}, {2, 2}};
+    const KRArray<int> segments = {0, 1, 1, 2, 2, 3, 3, 0, 0, 2, 1, 3, 4, 5};
+    for (const bool persistent : {false, true}) {
+        int failures = 0;
+        for (long long index = 0;; ++index) {
+            KRDelaunayTriAlgo algo;
+            algo.outTriangles = {7};
+            algo.outPoints = {{8, 8}};
+            bool triangulated = false;
+            {
+                KRLeakCheckPause pause;
+                KRConversionAllocationFailure failure(index, persistent);
+                triangulated = algo.triangulatePointSetWithSegments(points, segments, false);
+                if (!KRConversionAllocationFailure::reached()) {
+                    break;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << (persistent ? "for good from " : "only ") << "allocation " << index);
+            if (triangulated) {
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ((KRArray<int>{7}), algo.outTriangles);
+            EXPECT_EQ((KRArray<KRVec2d>{{8, 8}}), algo.outPoints);
+        }
+        EXPECT_GT(failures, 0);
+    }
+    KRDelaunayTriAlgo algo;
+    EXPECT_TRUE(algo.triangulatePointSetWithSegments(points, segments, false));
+    EXPECT_EQ(9, algo.outPoints.size()) << "three crossings, one of them of three segments";
+}
