@@ -152,26 +152,30 @@ void BM_RepairPipeline(benchmark::State& state) {
     state.counters["oriented"] = options.reorientResult && KRMeshTopoAlgo::isOrientedMesh(mesh);
 }
 
-void BM_RemoveDuplicatedFaces(benchmark::State& state) {
+// Runs repair on a fresh copy of the defective mesh per iteration.
+template <typename Repair>
+void repairFreshCopies(benchmark::State& state, Repair repair) {
     const KRMesh& source = defectiveMeshOf(state.range(0));
     KRMesh mesh;
     for (auto _ : state) {
         freshCopy(state, mesh, source);
-        KRMeshTopoAlgo::RemoveDuplicatedFacesOptions duplicates{true};
-        benchmark::DoNotOptimize(KRMeshTopoAlgo::removeDuplicatedFaces(mesh, duplicates));
+        benchmark::DoNotOptimize(repair(mesh));
     }
     finish(state, source);
 }
 
+void BM_RemoveDuplicatedFaces(benchmark::State& state) {
+    repairFreshCopies(state, [](KRMesh& mesh) {
+        KRMeshTopoAlgo::RemoveDuplicatedFacesOptions duplicates{true};
+        return KRMeshTopoAlgo::removeDuplicatedFaces(mesh, duplicates);
+    });
+}
+
 void BM_MakeManifold(benchmark::State& state) {
-    const KRMesh& source = defectiveMeshOf(state.range(0));
-    KRMesh mesh;
-    for (auto _ : state) {
-        freshCopy(state, mesh, source);
+    repairFreshCopies(state, [](KRMesh& mesh) {
         KRMeshTopoAlgo::MakeManifoldOptions options = manifoldOptions();
-        benchmark::DoNotOptimize(KRMeshTopoAlgo::makeManifold(mesh, options));
-    }
-    finish(state, source);
+        return KRMeshTopoAlgo::makeManifold(mesh, options);
+    });
 }
 
 // The orientation repair alone, non-manifold edges ignored, from a built

@@ -12,6 +12,10 @@ namespace KRMeshDefectFixtures {
 
 namespace {
 
+const KRArray<KRVec3f> kUnitSquare = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
+
+}  // namespace
+
 std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const KRArray<int>& corners) {
     KRArray<int> starts;
     for (int c = 0; c <= corners.size(); c += 3) {
@@ -21,10 +25,6 @@ std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const K
     KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners, kKRTriMeshType);
     return mesh;
 }
-
-const KRArray<KRVec3f> kUnitSquare = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
-
-}  // namespace
 
 std::unique_ptr<KRMesh> makeOppositeOrientationPair() {
     return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},

@@ -12,6 +12,9 @@
 // positions.
 namespace KRMeshDefectFixtures {
 
+// A triangle mesh (type 2) over the positions, three corners per triangle.
+std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const KRArray<int>& corners);
+
 // The triangles (0, 1, 2) and (1, 2, 3) run their shared edge 1-2 the same
 // way: the second one is reversed (type 2). Area 1.
 std::unique_ptr<KRMesh> makeOppositeOrientationPair();

@@ -72,13 +72,7 @@ std::unique_ptr<KRMesh> makeCupWithRimAtOnePoint() {
             triangles.push_back(v);
         }
     }
-    KRArray<int> starts;
-    for (int c = 0; c <= triangles.size(); c += 3) {
-        starts.push_back(c);
-    }
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, positions, starts, triangles, kKRTriMeshType);
-    return mesh;
+    return KRMeshDefectFixtures::makeTriangles(positions, triangles);
 }
 
 // A ring of six quads around a hexagonal hole whose vertices alternate

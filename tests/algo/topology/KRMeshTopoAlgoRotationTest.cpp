@@ -13,21 +13,12 @@
 
 namespace {
 
+using KRMeshDefectFixtures::makeTriangles;
 using KRMeshTopologyFixtures::edgeOf;
 
 KRMeshTopoAlgo::RotateEdgesOptions rotateOptions(bool checkNewEdges, bool keepCornerOrigins,
                                                  KRArray<int>* newEdges) {
     return KRMeshTopoAlgo::RotateEdgesOptions{checkNewEdges, keepCornerOrigins, 0, newEdges};
-}
-
-std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const KRArray<int>& corners) {
-    KRArray<int> starts;
-    for (int c = 0; c <= corners.size(); c += 3) {
-        starts.push_back(c);
-    }
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners, kKRTriMeshType);
-    return mesh;
 }
 
 // The unit square as (0, 1, 2) and (0, 2, 3), plus extra triangles.
