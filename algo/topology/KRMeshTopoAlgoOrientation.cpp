@@ -1,0 +1,265 @@
+// Face orientation: which faces to reverse so that neighbours run their
+// shared edges in opposite directions, and the reversal itself.
+
+#include "KRMesh.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoModifData.h"
+#include "KRMeshUVs.h"
+#include "KRTopoAdapterDispatch.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+enum class Linking { kDone, kNonManifold, kConflict };
+
+// The faces joined through edges with two uses, as sets whose members know
+// their parity (reversed or not) relative to their set's root. Sets join by
+// size and paths are compressed, so the whole linking runs in near-linear time
+// while reading the corners in their stored order.
+class ParityForest {
+public:
+    explicit ParityForest(int faceCount) : m_parent(faceCount), m_parity(faceCount, 0), m_size(faceCount, 1) {
+        for (int f = 0; f < faceCount; ++f) {
+            m_parent[f] = f;
+        }
+    }
+
+    // The root of f's set; parity receives f's parity relative to it.
+    int find(int f, unsigned char& parity) {
+        unsigned char p = 0;
+        int root = f;
+        while (m_parent[root] != root) {
+            p ^= m_parity[root];
+            root = m_parent[root];
+        }
+        parity = p;
+        // Point every face of the path at the root.
+        while (m_parent[f] != root && f != root) {
+            const int next = m_parent[f];
+            const unsigned char own = m_parity[f];
+            m_parent[f] = root;
+            m_parity[f] = p;
+            p ^= own;
+            f = next;
+        }
+        return root;
+    }
+
+    // Joins a and b so that their parities differ exactly when mustDiffer is
+    // 1; false when they already are in one set with the other relation.
+    bool link(int a, int b, unsigned char mustDiffer) {
+        unsigned char pa = 0;
+        unsigned char pb = 0;
+        int ra = find(a, pa);
+        int rb = find(b, pb);
+        if (ra == rb) {
+            return (pa ^ pb) == mustDiffer;
+        }
+        if (m_size[ra] < m_size[rb]) {
+            std::swap(ra, rb);
+        }
+        m_parent[rb] = ra;
+        m_parity[rb] = static_cast<unsigned char>(pa ^ pb ^ mustDiffer);
+        m_size[ra] += m_size[rb];
+        return true;
+    }
+
+private:
+    KRArray<int> m_parent;
+    KRArray<unsigned char> m_parity;
+    KRArray<int> m_size;
+};
+
+// Links the two faces of every edge with two uses (each edge at its first
+// use); two uses at the same vertex run the edge the same way, so one of the
+// faces must turn.
+template <typename Adapter>
+Linking linkAcrossEdges(const Adapter& adapter, const KRMeshTopoCache& cache, int cornerCount, ParityForest& forest,
+                        bool ignoreNonManifoldEdges) {
+    for (int c = 0; c < cornerCount; ++c) {
+        const int e = cache.fae[c];
+        if (e == -1) {
+            continue;
+        }
+        const long long uses = cache.e2c.getBlocSize(e);
+        if (uses > 2 && !ignoreNonManifoldEdges) {
+            return Linking::kNonManifold;
+        }
+        const int first = cache.e2c.items[cache.e2c.offsets[e]];
+        if (uses != 2 || first != c) {
+            continue;
+        }
+        const int second = cache.e2c.items[cache.e2c.offsets[e] + 1];
+        const unsigned char mustDiffer = adapter.vertex(first) == adapter.vertex(second) ? 1 : 0;
+        if (!forest.link(adapter.face(first), adapter.face(second), mustDiffer)) {
+            return Linking::kConflict;
+        }
+    }
+    return Linking::kDone;
+}
+
+// The faces to reverse: those whose parity differs from that of the lowest
+// face of their set, which keeps its orientation.
+void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount) {
+    KRArray<signed char> reference(faceCount, -1);
+    for (int f = 0; f < faceCount; ++f) {
+        unsigned char parity = 0;
+        const int root = forest.find(f, parity);
+        if (reference[root] < 0) {
+            reference[root] = static_cast<signed char>(parity);
+        }
+        if (parity != reference[root]) {
+            reversed.push_back(f);
+        }
+    }
+}
+
+// The corner order of each listed face reversed in corners; the face ranges
+// are the mesh's (a UV set has the same ones).
+void reverseFaceRanges(KRArray<int>& corners, const KRMeshTopology& faces, const KRArray<int>& reversed) {
+    for (int f : reversed) {
+        std::reverse(corners.begin() + faces.getFaceStart(f), corners.begin() + faces.getFaceEnd(f));
+    }
+}
+
+// For each corner after the reversal, the corner it was: corner j of a
+// reversed face [s, e) was s + e - 1 - j. Its edge use runs along the old
+// edge use before that corner, s + e - 2 - j (wrapping to e - 1).
+void buildReversalOrigins(KRArray<int>& toOldCorners, KRArray<int>& toOldEdgeUses, const KRMeshTopology& faces,
+                          const KRArray<int>& reversed) {
+    const int cornerCount = faces.getNumCorners();
+    toOldCorners.resize(cornerCount);
+    for (int c = 0; c < cornerCount; ++c) {
+        toOldCorners[c] = c;
+    }
+    toOldEdgeUses = toOldCorners;
+    for (int f : reversed) {
+        const int s = faces.getFaceStart(f);
+        const int e = faces.getFaceEnd(f);
+        for (int j = s; j < e; ++j) {
+            toOldCorners[j] = s + e - 1 - j;
+            const int use = s + e - 2 - j;
+            toOldEdgeUses[j] = use < s ? e - 1 : use;
+        }
+    }
+}
+
+// Every UV set parallel to the faces reverses the same corner ranges, so
+// that its corners keep matching the mesh's. A set whose corner array is
+// borrowed cannot be rewritten and is left as it is.
+void reverseUVSets(KRMesh& mesh, const KRArray<int>& reversed) {
+    for (int i = 0; i < mesh.getNumUVSets(); ++i) {
+        KRMeshUVs* uvs = mesh.getUVsForModif(i, false);
+        if (uvs == nullptr || uvs->getNumCorners() != mesh.getNumCorners() || uvs->isCornerIndicesExternal()) {
+            continue;
+        }
+        KRArray<int> uvCorners(uvs->getCornerIndices());
+        reverseFaceRanges(uvCorners, mesh, reversed);
+        uvs->swapFaceIndices(uvCorners);
+        uvs->clearCaches();
+    }
+}
+
+}  // namespace
+
+bool KRMeshTopoAlgo::isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
+                                  bool ignoreNonManifoldEdges) {
+    if (!krHasTopoAdapter(topology.getMeshType())) {
+        return false;
+    }
+    const KRMeshTopoCache& cache = krValidTopoCache(topology);
+    const int faceCount = topology.getNumFaces();
+    ParityForest forest(faceCount);
+    Linking result = Linking::kDone;
+    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
+        result = linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, ignoreNonManifoldEdges);
+    });
+    if (result == Linking::kNonManifold) {
+        return false;
+    }
+    if (result == Linking::kConflict) {
+        if (facesToReverse != nullptr) {
+            facesToReverse->clear();
+        }
+        return false;
+    }
+    if (facesToReverse != nullptr) {
+        facesToReverse->clear();
+        collectReversed(*facesToReverse, forest, faceCount);
+    }
+    return true;
+}
+
+bool KRMeshTopoAlgo::reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges) {
+    KRArray<int> reversed;
+    if (!isOrientable(mesh, &reversed, ignoreNonManifoldEdges)) {
+        return false;
+    }
+    if (reversed.empty()) {
+        return true;
+    }
+    KRArray<int> newCorners(mesh.getCornerIndices());
+    reverseFaceRanges(newCorners, mesh, reversed);
+    KRArray<int> toOldCorners;
+    KRArray<int> toOldEdgeUses;
+    buildReversalOrigins(toOldCorners, toOldEdgeUses, mesh, reversed);
+    reverseUVSets(mesh, reversed);
+
+    // Hard edges kept per edge would be dropped by a corner change: stored
+    // per edge use, they follow the edge-use origins.
+    mesh.getMeshMaps().convertHardEdgesAsEdgeUseOnly();
+    KRMeshTopoModifData edit;
+    edit.swapFaceIndices(newCorners, true);
+    edit.verticesRemap.mode = KRToNewToOld::kModeUnchanged;
+    edit.cornersRemap.setToOld(&toOldCorners, false);
+    edit.edgeUsesRemap.setToOld(&toOldEdgeUses, false);
+    mesh.applyTopoModif(edit);
+    return true;
+}
+
+bool KRMeshTopoAlgo::isOrientedMesh(const KRTopology& topology) {
+    const KRMeshTopology* faces = krAsMeshTopology(topology);
+    if (faces == nullptr) {
+        return false;
+    }
+    const KRMeshTopoCache& cache = krValidTopoCache(*faces);
+    const KRArray<int>& corners = faces->getCornerIndices();
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const long long uses = cache.e2c.getBlocSize(e);
+        if (uses > 2) {
+            return false;
+        }
+        if (uses == 2 && corners[cache.e2c.items[cache.e2c.offsets[e]]] ==
+                             corners[cache.e2c.items[cache.e2c.offsets[e] + 1]]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void KRMeshTopoAlgo::getBadOrientMeshEdges(KRArray<int>& badEdges, const KRTopology& topology,
+                                           bool includeNonManifoldEdges) {
+    const KRMeshTopology* faces = krAsMeshTopology(topology);
+    if (faces == nullptr) {
+        return;
+    }
+    const KRMeshTopoCache& cache = krValidTopoCache(*faces);
+    const KRArray<int>& corners = faces->getCornerIndices();
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const long long uses = cache.e2c.getBlocSize(e);
+        if (uses > 2 && includeNonManifoldEdges) {
+            badEdges.push_back(e);
+        }
+        if (uses == 1) {
+            continue;
+        }
+        const int first = cache.e2c.items[cache.e2c.offsets[e]];
+        const int last = cache.e2c.items[cache.e2c.offsets[e + 1] - 1];
+        if (corners[first] == corners[last]) {
+            badEdges.push_back(e);
+        }
+    }
+}
