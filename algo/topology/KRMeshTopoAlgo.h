@@ -180,4 +180,31 @@ public:
     static void findExternalLoopAndMakeItFirst(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
                                                KRArray<float>& lengths, const KRMeshTopology& topology, int chart,
                                                int unused);
+
+    // ---- Small hole closing ----
+
+    // Options of closeSmallHoles. No constructor: callers fill every field.
+    struct CloseSmallHolesOptions {
+        // A loop whose perimeter is below this is closed; 0 or less: no
+        // perimeter test.
+        float maxPerimeter;
+        // A loop whose area measure (a quarter of the summed lengths of the
+        // cross products of consecutive loop edges) is below this is closed;
+        // 0 or less: no area test.
+        float maxArea;
+        // Loops with more edges are never closed.
+        int maxHoleEdgeCount;
+        // Uniform smoothing of the vertices around the filled holes; 0 or
+        // less: none.
+        int smoothIterations;
+        float smoothFactor;
+        // Each new face takes the face-map values of the face at its loop's
+        // first vertex.
+        bool copyFaceMaps;
+    };
+
+    // Gives every small border loop of the charts one n-gon face spanning
+    // it, oriented like the faces around it, all in one edit, then smooths
+    // the loop vertices. Returns the number of holes closed.
+    static int closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& options);
 };
