@@ -68,6 +68,7 @@ void KRMiscMeshAlgo::analyseAndLogTopology(const KR3DShape* shape, bool onUVs) {
     calcGenus(*topology);
     const KRMeshChartsCache& charts = *topology->getChartsCache(true);
     charts.getNumVertexInMultipleChart();
+    KRMeshTopoAlgo::isOrientable(*topology, nullptr, false);
     if (!onUVs) {
         mesh->getSymmetryCache(true)->hasSymmetry();
     }
