@@ -14,30 +14,15 @@
 
 namespace {
 
+using KRMeshGeneratedSurfaces::faceVertexLists;
+using KRMeshGeneratedSurfaces::makeTwoTriangles;
 using KRMeshTopologyFixtures::edgeOf;
 
-// The faces of a mesh as vertex lists, for comparisons.
-KRArray<KRArray<int>> facesOf(const KRMesh& mesh) {
-    KRArray<KRArray<int>> faces;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
-        faces.push_back(KRArray<int>(vertices.begin(), vertices.end()));
-    }
-    return faces;
-}
 
 std::unique_ptr<KRMesh> makeTriangle() {
     auto mesh = std::make_unique<KRMesh>();
     KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 2, 0)}, {0, 3}, {0, 1, 2},
                                 kKRTriMeshType);
-    return mesh;
-}
-
-// Two triangles (0, 1, 2) and (2, 1, 3) sharing the edge 1-2.
-std::unique_ptr<KRMesh> makeTwoTriangles() {
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
-                                {0, 3, 6}, {0, 1, 2, 2, 1, 3}, kKRTriMeshType);
     return mesh;
 }
 
@@ -64,11 +49,11 @@ const KRArray<float>& vertexMapValues(const KRMesh& mesh) {
 
 TEST(KRDensifyAlgoTessellationTest, NoSplitKeepsEveryFaceInOrder) {
     auto mesh = KRMeshTestFixtures::makeMixedNGons();
-    const KRArray<KRArray<int>> before = facesOf(*mesh);
+    const KRArray<KRArray<int>> before = faceVertexLists(*mesh);
     KRDensifyAlgo algo;
     algo.setMesh(mesh.get());
     EXPECT_TRUE(algo.tesselateEdges(KRArray<int>()));
-    EXPECT_EQ(before, facesOf(*mesh));
+    EXPECT_EQ(before, faceVertexLists(*mesh));
     EXPECT_TRUE(validateConnectivity(*mesh));
 }
 
@@ -80,7 +65,7 @@ TEST(KRDensifyAlgoTessellationTest, ASharedEdgeSplitsBothTrianglesAndABorderEdge
     EXPECT_EQ(kKRTriMeshType, mesh->getMeshType());
     ASSERT_EQ(5, mesh->getNumVertices());
     EXPECT_EQ(KRVec3f(0.5f, 0.5f, 0), mesh->getPositions()[4]);
-    EXPECT_EQ(KRArray<KRArray<int>>({{4, 2, 0}, {4, 0, 1}, {4, 1, 3}, {4, 3, 2}}), facesOf(*mesh));
+    EXPECT_EQ(KRArray<KRArray<int>>({{4, 2, 0}, {4, 0, 1}, {4, 1, 3}, {4, 3, 2}}), faceVertexLists(*mesh));
     EXPECT_TRUE(validateConnectivity(*mesh));
 
     ASSERT_TRUE(algo.tesselateEdges({edgeOf(*mesh, 0, 1)}));
@@ -140,7 +125,7 @@ TEST(KRDensifyAlgoTessellationTest, TrianglePatterns) {
             algo.newVertexPositions[1] = KRVec3f(0, 1.5f, 0);
         }
         ASSERT_TRUE(algo._tesselateEdgesAndFaces_()) << c.name;
-        EXPECT_EQ(c.faces, facesOf(*mesh)) << c.name;
+        EXPECT_EQ(c.faces, faceVertexLists(*mesh)) << c.name;
         EXPECT_TRUE(validateConnectivity(*mesh)) << c.name;
     }
 }
@@ -152,7 +137,7 @@ TEST(KRDensifyAlgoTessellationTest, KeepingQuadsMakesAnNGonMeshOfATriangleMesh) 
     algo.keepQuads = true;
     ASSERT_TRUE(algo.tesselateEdges({edgeOf(*mesh, 0, 1), edgeOf(*mesh, 2, 0)}));
     EXPECT_EQ(kKRNGonMeshType, mesh->getMeshType());
-    EXPECT_EQ(KRArray<KRArray<int>>({{0, 3, 4}, {1, 2, 4, 3}}), facesOf(*mesh));
+    EXPECT_EQ(KRArray<KRArray<int>>({{0, 3, 4}, {1, 2, 4, 3}}), faceVertexLists(*mesh));
     EXPECT_TRUE(validateConnectivity(*mesh));
 }
 
@@ -167,7 +152,7 @@ TEST(KRDensifyAlgoTessellationTest, FlaggedTrianglesWithoutSplitEdgeAreCutAtThei
     const KRVec3f centroid = mesh->getPositions()[4];
     EXPECT_NEAR(2.0f / 3.0f, centroid.x, 1e-6f);
     EXPECT_NEAR(2.0f / 3.0f, centroid.y, 1e-6f);
-    EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2}, {2, 1, 4}, {1, 3, 4}, {3, 2, 4}}), facesOf(*mesh));
+    EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2}, {2, 1, 4}, {1, 3, 4}, {3, 2, 4}}), faceVertexLists(*mesh));
 }
 
 TEST(KRDensifyAlgoTessellationTest, AQuadMeshBecomesAnNGonMeshOfFourQuadsAroundItsCentre) {
@@ -179,7 +164,7 @@ TEST(KRDensifyAlgoTessellationTest, AQuadMeshBecomesAnNGonMeshOfFourQuadsAroundI
     EXPECT_EQ(kKRNGonMeshType, mesh->getMeshType()) << "no quad-type mesh with faces that are no quads";
     ASSERT_EQ(9, mesh->getNumVertices());
     EXPECT_EQ(KRVec3f(0.5f, 0.5f, 0), mesh->getPositions()[8]) << "the centre comes after every edge vertex";
-    EXPECT_EQ(KRArray<KRArray<int>>({{0, 4, 8, 7}, {1, 5, 8, 4}, {2, 6, 8, 5}, {3, 7, 8, 6}}), facesOf(*mesh));
+    EXPECT_EQ(KRArray<KRArray<int>>({{0, 4, 8, 7}, {1, 5, 8, 4}, {2, 6, 8, 5}, {3, 7, 8, 6}}), faceVertexLists(*mesh));
     EXPECT_TRUE(validateConnectivity(*mesh));
 }
 
@@ -210,7 +195,7 @@ TEST(KRDensifyAlgoTessellationTest, QuadPatterns) {
             edges.push_back(edgeOf(*mesh, k, (k + 1) % 4));
         }
         ASSERT_TRUE(algo.tesselateEdges(edges)) << c.name;
-        EXPECT_EQ(c.faces, facesOf(*mesh)) << c.name;
+        EXPECT_EQ(c.faces, faceVertexLists(*mesh)) << c.name;
         EXPECT_TRUE(validateConnectivity(*mesh)) << c.name;
     }
 }
