@@ -191,10 +191,10 @@ public:
     // edge with two uses is run in opposite directions by its two faces; the
     // lowest face of each component keeps its orientation. facesToReverse
     // (optional) receives them in ascending order. False when no choice
-    // exists (facesToReverse emptied), or at once when an edge has more than
-    // two uses and ignoreNonManifoldEdges is off (facesToReverse untouched);
-    // with it on such edges link nothing. False for a mesh type without an
-    // adapter.
+    // exists (facesToReverse emptied), or when an edge has more than two uses
+    // and ignoreNonManifoldEdges is off (facesToReverse untouched, unless a
+    // conflict came first in corner order); with it on such edges link
+    // nothing. False for a mesh type without an adapter.
     static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
                              bool ignoreNonManifoldEdges);
     // Reverses the faces isOrientable lists, in one edit; the UV sets
