@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -39,21 +40,44 @@ double orientedAngle(const KRVec3f& u, const KRVec3f& w, const KRVec3f& normal) 
     return angle;
 }
 
-// What the sharp-corner tests read of the mesh.
-struct CornerContext {
-    const KRMesh& mesh;
-    const KRMeshTopoCache& cache;
-    const KRArray<float>& cornerAngles;
-    const KRArray<float>& edgeAngles;
-    const KRArray<KRVec3f>& faceNormals;
-    const KRDensifyAlgo& algo;
+// What the sharp-corner tests read of the mesh. The angles and normals cost
+// a pass over the whole mesh, so they are fetched at the first corner that
+// passes the selection tests: most iterations meet none.
+class CornerContext {
+public:
+    CornerContext(const KRMesh& mesh, const KRDensifyAlgo& algo)
+        : mesh(mesh), cache(*mesh.getTopoCache(false)), algo(algo) {}
 
     int vertex(int c) const { return mesh.getCornerIndices()[c]; }
     const KRVec3f& position(int v) const { return mesh.getPositions()[v]; }
+    float cornerAngle(int c) const { return measures().cornerAngles[c]; }
+    const KRVec3f& faceNormal(int f) const { return measures().faceNormals[f]; }
     bool isFeature(int e) const {
-        return edgeAngles[e] >= kCreaseAngle || (algo.featureEdges != nullptr && bitOf(*algo.featureEdges, e)) ||
+        return measures().edgeAngles[e] >= kCreaseAngle ||
+               (algo.featureEdges != nullptr && bitOf(*algo.featureEdges, e)) ||
                (algo.bordersAsFeatures && cache.e2c.getBlocSize(e) == 1);
     }
+
+    const KRMesh& mesh;
+    const KRMeshTopoCache& cache;
+    const KRDensifyAlgo& algo;
+
+private:
+    struct Measures {
+        const KRArray<float>& cornerAngles;
+        const KRArray<float>& edgeAngles;
+        const KRArray<KRVec3f>& faceNormals;
+    };
+    const Measures& measures() const {
+        if (!m_measures) {
+            const KRMeshCentersCache& centres = *mesh.getCentersCache(true);
+            m_measures = std::make_unique<Measures>(Measures{centres.getCornerAngles(), centres.getEdgeAngles(),
+                                                             mesh.getNormalsCache(true)->getFaceNormals()});
+        }
+        return *m_measures;
+    }
+
+    mutable std::unique_ptr<Measures> m_measures;
 };
 
 // The valence rule: an inner vertex of at most four triangles keeps a
@@ -96,7 +120,7 @@ bool foldAllows(const CornerContext& context, int c, int e, const KRVec3f& m, co
         return true;
     }
     const KRVec3f& w = context.position(context.vertex(prevInTriangle(other)));
-    const KRVec3f& normal = context.faceNormals[other / 3];
+    const KRVec3f& normal = context.faceNormal(other / 3);
     return orientedAngle(m - w, first - w, normal) <= limit && orientedAngle(second - w, m - w, normal) <= limit;
 }
 
@@ -106,14 +130,17 @@ bool foldAllows(const CornerContext& context, int c, int e, const KRVec3f& m, co
 // the shared vertex's place.
 bool acceptSharpCorner(const CornerContext& context, int corner, const KRBoolArray& selected, KRVec3f& position) {
     const KRArray<int>& edgeNewVertex = context.algo.edgeNewVertex;
-    const float alpha = context.cornerAngles[corner];
     const int next = nextInTriangle(corner);
     const int prev = prevInTriangle(corner);
     const int ei = context.cache.fae[corner];
     const int ep = context.cache.fae[prev];
     const int eo = context.cache.fae[next];
-    if (!(alpha <= kSharpCornerAngle) || !bitOf(selected, ei) || !bitOf(selected, ep) || bitOf(selected, eo) ||
-        edgeNewVertex[ei] >= 0 || edgeNewVertex[ep] >= 0) {
+    if (!bitOf(selected, ei) || !bitOf(selected, ep) || bitOf(selected, eo) || edgeNewVertex[ei] >= 0 ||
+        edgeNewVertex[ep] >= 0) {
+        return false;
+    }
+    const float alpha = context.cornerAngle(corner);
+    if (!(alpha <= kSharpCornerAngle)) {
         return false;
     }
     const int v = context.vertex(corner);
@@ -177,12 +204,17 @@ int KRDensifyAlgo::appendNewVertex(const KRVec3f& position, KRStaticArray<const 
                                    bool recordSources) {
     const int index = m_vertexBase + static_cast<int>(newVertexPositions.size());
     newVertexPositions.push_back(position);
-    if (recordSources) {
-        newVertexSources.addBloc(sources);
+    if (!recordSources) {
+        return index;
+    }
+    // Item by item: a range insert would build a temporary array per vertex.
+    for (long long i = 0; i < sources.size(); ++i) {
+        newVertexSources.items.push_back(sources[i]);
         if (weights != nullptr) {
-            newVertexWeights.insert(newVertexWeights.end(), weights, weights + sources.size());
+            newVertexWeights.push_back(weights[i]);
         }
     }
+    newVertexSources.offsets.push_back(static_cast<int>(newVertexSources.items.size()));
     return index;
 }
 
@@ -274,13 +306,7 @@ void KRDensifyAlgo::runCornerPass(const KRBoolArray& selected, int budget) {
     const KRArray<int>& vertices = mesh->getCornerIndices();
     const KRArray<int>& cornerEdges = mesh->getTopoCache(false)->fae;
     const int cornerCount = mesh->getNumCorners();
-    const KRMeshCentersCache& centres = *mesh->getCentersCache(true);
-    const CornerContext context{*mesh,
-                                *mesh->getTopoCache(false),
-                                centres.getCornerAngles(),
-                                centres.getEdgeAngles(),
-                                mesh->getNormalsCache(true)->getFaceNormals(),
-                                *this};
+    const CornerContext context(*mesh, *this);
     KRVec3f position;
     for (int c = 0; c < cornerCount && newVertexPositions.size() < budget; ++c) {
         if (!acceptSharpCorner(context, c, selected, position)) {
