@@ -183,76 +183,104 @@ void tessellatePolygon(PatternContext& context, int first, int end) {
     out.closeFace();
 }
 
-void tessellateQuad(PatternContext& context, int first) {
-    const KRArray<int>& vertices = context.algo.mesh->getCornerIndices();
+// A quad's corners V0 to V3 and the new vertices N0 to N3 of its edges,
+// indices taken modulo 4.
+struct QuadSplit {
     int v[4];
     int n[4];
     int splits = 0;
-    for (int k = 0; k < 4; ++k) {
-        v[k] = vertices[first + k];
-        n[k] = context.splitVertex(first + k);
-        splits += n[k] >= 0 ? 1 : 0;
+
+    int V(int k) const { return v[k % 4]; }
+    int N(int k) const { return n[k % 4]; }
+    // The first edge that is (is not) split.
+    int firstEdge(bool split) const {
+        int k = 0;
+        while ((n[k] >= 0) != split) {
+            ++k;
+        }
+        return k;
     }
-    const auto V = [&v](int k) { return v[k % 4]; };
-    const auto N = [&n](int k) { return n[k % 4]; };
+};
+
+void tessellateQuadWithOneSplit(PatternContext& context, const QuadSplit& q, int first) {
+    if (!context.algo.triangulateOneSplitQuads) {
+        tessellatePolygon(context, first, first + 4);
+        return;
+    }
+    const int k = q.firstEdge(true);
+    context.out.add({q.N(k), q.V(k + 1), q.V(k + 2)});
+    context.out.add({q.N(k), q.V(k + 2), q.V(k + 3)});
+    context.out.add({q.N(k), q.V(k + 3), q.V(k)});
+}
+
+void tessellateQuadWithTwoSplits(PatternContext& context, const QuadSplit& q) {
     NewFaces& out = context.out;
-    const KRDensifyAlgo& algo = context.algo;
-    if (splits == 0) {
-        out.add({v[0], v[1], v[2], v[3]});
+    if ((q.n[0] >= 0) == (q.n[2] >= 0)) {
+        const int a = q.firstEdge(true);
+        out.add({q.N(a), q.V(a + 1), q.V(a + 2), q.N(a + 2)});
+        out.add({q.N(a + 2), q.V(a + 3), q.V(a), q.N(a)});
         return;
     }
-    if (splits == 1) {
-        const int k = n[0] >= 0 ? 0 : (n[1] >= 0 ? 1 : (n[2] >= 0 ? 2 : 3));
-        if (!algo.triangulateOneSplitQuads) {
-            tessellatePolygon(context, first, first + 4);
+    int p = 0;
+    while (!(q.n[p] >= 0 && q.N(p + 1) >= 0)) {
+        ++p;
+    }
+    const int r = p + 1;
+    if (context.algo.twoAdjacentSplitQuadMode == 1) {
+        out.add({q.N(p), q.V(r), q.N(r)});
+        out.add({q.N(r), q.V(r + 1), q.V(r + 2), q.V(p), q.N(p)});
+        return;
+    }
+    const int centre = context.centreVertex({q.v[0], q.v[1], q.v[2], q.v[3]});
+    out.add({centre, q.N(p), q.V(r), q.N(r)});
+    out.add({centre, q.N(r), q.V(r + 1), q.V(r + 2)});
+    out.add({centre, q.V(r + 2), q.V(p), q.N(p)});
+}
+
+void tessellateQuadWithThreeSplits(PatternContext& context, const QuadSplit& q) {
+    const int a = q.firstEdge(false) + 1;
+    NewFaces& out = context.out;
+    out.add({q.N(a), q.V(a + 1), q.N(a + 1)});
+    out.add({q.N(a), q.N(a + 1), q.N(a + 2)});
+    out.add({q.N(a + 1), q.V(a + 2), q.N(a + 2)});
+    out.add({q.N(a), q.N(a + 2), q.V(a + 3), q.V(a)});
+}
+
+void tessellateQuadWithFourSplits(PatternContext& context, const QuadSplit& q) {
+    const int centre = context.centreVertex({q.v[0], q.v[1], q.v[2], q.v[3]});
+    for (int k = 0; k < 4; ++k) {
+        context.out.add({q.v[k], q.n[k], centre, q.N(k + 3)});
+    }
+}
+
+void tessellateQuad(PatternContext& context, int first) {
+    const KRArray<int>& vertices = context.algo.mesh->getCornerIndices();
+    QuadSplit q;
+    for (int k = 0; k < 4; ++k) {
+        q.v[k] = vertices[first + k];
+        q.n[k] = context.splitVertex(first + k);
+        q.splits += q.n[k] >= 0 ? 1 : 0;
+    }
+    switch (q.splits) {
+        case 0:
+            context.out.add({q.v[0], q.v[1], q.v[2], q.v[3]});
             return;
-        }
-        out.add({N(k), V(k + 1), V(k + 2)});
-        out.add({N(k), V(k + 2), V(k + 3)});
-        out.add({N(k), V(k + 3), V(k)});
-        return;
-    }
-    if (splits == 2 && (n[0] >= 0) == (n[2] >= 0)) {
-        const int a = n[0] >= 0 ? 0 : 1;
-        out.add({N(a), V(a + 1), V(a + 2), N(a + 2)});
-        out.add({N(a + 2), V(a + 3), V(a), N(a)});
-        return;
-    }
-    if (splits == 2) {
-        int p = 0;
-        while (!(n[p] >= 0 && N(p + 1) >= 0)) {
-            ++p;
-        }
-        const int q = p + 1;
-        if (algo.twoAdjacentSplitQuadMode == 1) {
-            out.add({N(p), V(q), N(q)});
-            out.add({N(q), V(q + 1), V(q + 2), V(p), N(p)});
+        case 1:
+            tessellateQuadWithOneSplit(context, q, first);
             return;
-        }
-        const int centre = context.centreVertex({v[0], v[1], v[2], v[3]});
-        out.add({centre, N(p), V(q), N(q)});
-        out.add({centre, N(q), V(q + 1), V(q + 2)});
-        out.add({centre, V(q + 2), V(p), N(p)});
-        return;
+        case 2:
+            tessellateQuadWithTwoSplits(context, q);
+            return;
+        case 3:
+            tessellateQuadWithThreeSplits(context, q);
+            return;
+        default:
+            tessellateQuadWithFourSplits(context, q);
+            return;
     }
-    if (splits == 3) {
-        const int unsplit = n[0] < 0 ? 0 : (n[1] < 0 ? 1 : (n[2] < 0 ? 2 : 3));
-        const int a = unsplit + 1;
-        out.add({N(a), V(a + 1), N(a + 1)});
-        out.add({N(a), N(a + 1), N(a + 2)});
-        out.add({N(a + 1), V(a + 2), N(a + 2)});
-        out.add({N(a), N(a + 2), V(a + 3), V(a)});
-        return;
-    }
-    const int centre = context.centreVertex({v[0], v[1], v[2], v[3]});
-    out.add({v[0], n[0], centre, n[3]});
-    out.add({v[1], n[1], centre, n[0]});
-    out.add({v[2], n[2], centre, n[1]});
-    out.add({v[3], n[3], centre, n[2]});
 }
 
 }  // namespace
-
 
 bool KRDensifyAlgo::tesselateEdges(const KRArray<int>& edges) {
     return tesselateEdgesAndFaces(edges, KRArray<KRVec3f>(), KRArray<float>(), nullptr);
