@@ -121,7 +121,7 @@ bool foldAllows(const CornerContext& context, int c, int e, const KRVec3f& m, co
     }
     const KRVec3f& w = context.position(context.vertex(prevInTriangle(other)));
     const KRVec3f& normal = context.faceNormal(other / 3);
-    return orientedAngle(m - w, first - w, normal) <= limit && orientedAngle(second - w, m - w, normal) <= limit;
+    return !(orientedAngle(m - w, first - w, normal) > limit) && !(orientedAngle(second - w, m - w, normal) > limit);
 }
 
 // The candidate test of a sharp corner: a corner of at most 12 degrees
@@ -291,7 +291,7 @@ void KRDensifyAlgo::selectLongEdges(KRBoolArray& selected, const KRArray<int>* m
         if (selected.getBit(e) || (freezeBorders && cache.e2c.getBlocSize(e) == 1)) {
             continue;
         }
-        if (positions[cache.edges[2 * e]].squaredDistance(positions[cache.edges[2 * e + 1]]) <= limit) {
+        if (!(positions[cache.edges[2 * e]].squaredDistance(positions[cache.edges[2 * e + 1]]) > limit)) {
             continue;
         }
         selected.setBit(e);

@@ -307,7 +307,7 @@ void markRemainingTwoEdgeVertices(const KRMesh& mesh, MergePlan& plan, float max
         }
         const KRVec3f& p = positions[v];
         const double turn = KRMiscMeshAlgo::cornerAngleFromEdges(p - positions[ends[0]], positions[ends[1]] - p);
-        if (turn > maxAngle) {
+        if (!(turn <= maxAngle)) {
             continue;
         }
         plan.dissolvedVertices.setBit(v);

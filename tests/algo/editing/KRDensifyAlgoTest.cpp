@@ -74,6 +74,15 @@ TEST(KRDensifyAlgoTest, ShortEdgesLeaveTheMeshUnchanged) {
     EXPECT_EQ(16, mesh->getNumVertices());
 }
 
+TEST(KRDensifyAlgoTest, ANaNLengthSelectsNoEdgeSoTheRunEnds) {
+    auto mesh = KRMeshGeneratedSurfaces::makeTriangleGrid(2, 2, 1.0f);
+    KRDensifyAlgo algo = densifier(*mesh, std::nanf(""));
+    algo.maxNumIter = -1;
+    ASSERT_TRUE(algo.doDensification());
+    EXPECT_EQ(1, algo.numIterDone);
+    EXPECT_EQ(9, mesh->getNumVertices());
+}
+
 TEST(KRDensifyAlgoTest, IterationLimits) {
     struct Case {
         int maxNumIter;
