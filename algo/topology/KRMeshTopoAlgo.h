@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
+#include "KRRetCode.h"
 #include "KRStaticArray.h"
 
 class KRMesh;
@@ -343,4 +344,80 @@ public:
     // it when both triangles stay well shaped. 2 for a mesh that is not a
     // triangle mesh, 0 when no edge is chosen, else rotateEdges' result.
     static int remove2EdgBorderVertexByEdgeRotate(KRMesh& mesh, Rmv2edgBorderVertexData& data);
+
+    // ---- Small hole closing ----
+
+    // Options of closeSmallHoles. No constructor: callers fill every field.
+    struct CloseSmallHolesOptions {
+        // A loop whose perimeter is below this is closed; 0 or less: no
+        // perimeter test.
+        float maxPerimeter;
+        // A loop whose area measure (a quarter of the summed lengths of the
+        // cross products of consecutive loop edges) is below this is closed;
+        // 0 or less: no area test.
+        float maxArea;
+        // Loops with more edges are never closed.
+        int maxHoleEdgeCount;
+        // Uniform smoothing of the vertices around the filled holes; 0 or
+        // less: none.
+        int smoothIterations;
+        float smoothFactor;
+        // Each new face takes the face-map values of the face at its loop's
+        // first vertex.
+        bool copyFaceMaps;
+    };
+
+    // Gives every small border loop of the charts one n-gon face spanning
+    // it, oriented like the faces around it, all in one edit, then smooths
+    // the loop vertices. Returns the number of holes closed.
+    static int closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& options);
+
+    // ---- Splitting a mesh into parts ----
+
+    // Options of the mesh splits. No constructor: callers fill every field.
+    struct SplitMeshOptions {
+        // splitMeshByCharts: a mesh of one chart is its own single part.
+        bool keepSourceIfSingleChart;
+        // splitMeshByFlags: each part numbers its vertices in ascending source
+        // order (else in order of first use by its faces).
+        bool keepVertexOrder;
+        // Set by the callers; not read.
+        bool unusedFlag1;
+        // splitMeshByCharts: each part takes the source's symmetry definition
+        // (when the source's symmetry cache is valid).
+        bool withSymmetry;
+        bool withFaceMaps;
+        bool withVertexMaps;
+        // Set by the callers; not read.
+        bool unusedFlag2;
+        bool unusedFlag3;
+        bool unusedFlag4;
+        // splitMeshByFlags, optional: per source vertex its index in the
+        // flagged part (the other part), -1 when it has none.
+        KRArray<int>* outFlaggedVertexMap;
+        KRArray<int>* outUnflaggedVertexMap;
+        // splitMeshByCharts, optional: per source face its index in its part.
+        KRArray<int>* outFaceIndexInPart;
+    };
+
+    // One new mesh per chart of the charts cache (see the general form).
+    static _KRRetCode splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh, SplitMeshOptions& options);
+    // One new mesh per chart block: its faces in block order (a triangle
+    // source gives triangle meshes, any other n-gon meshes) over its vertices
+    // in ascending source order, with the maps and symmetry asked for. The
+    // blocks must list their faces in ascending order; chartOfFace may be
+    // null (derived from the blocks); chartOfVertex (negative: in no chart)
+    // is needed for a mesh with vertices (2 without it). 1, nothing made,
+    // when some vertex lies in several charts. The parts belong to the
+    // caller, except the source itself as the single part of a one-chart
+    // mesh with keepSourceIfSingleChart.
+    static _KRRetCode splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh,
+                                        const KRArrayByBlocs<int>& chartFaces, const KRArray<int>* chartOfFace,
+                                        const KRArray<int>* chartOfVertex, bool hasSharedVertices,
+                                        SplitMeshOptions& options);
+    // Two new meshes of the source's type: the flagged faces (a flag beyond
+    // the array reads as clear), then the others; a vertex used by both is
+    // in both. 2, nothing made, for a mesh type without an adapter.
+    static _KRRetCode splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRBoolArray& faceFlags,
+                                       SplitMeshOptions& options);
 };
