@@ -812,7 +812,8 @@ void KRHardEdgeCurveAlgo::DEBUG_addExtractCurvesAsMaps() {
         }
     }
     KRMeshMap<int>* map =
-        mesh->getMeshMapsForModif().easySwapMap<int>("HE-ExtractCurveResult", values, 5, &denoiseMapOptions());
+        mesh->getMeshMapsForModif().easySwapMap<int>("HE-ExtractCurveResult", values, KRMeshMapBase::kTargetEdge,
+                                                   &denoiseMapOptions());
     if (map == nullptr) {
         return;
     }
