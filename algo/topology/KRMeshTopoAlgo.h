@@ -414,4 +414,33 @@ public:
     // edit: each new vertex copies its source's position and vertex-map
     // values; faces, corners and edge uses keep their numbering.
     static void dissociateEdges(KRMesh& mesh, const KRArray<int>& edges, const KRBoolArray* edgeFlags);
+
+    // ---- Border welding ----
+
+    // No constructor: callers fill every field.
+    struct WeldBorderVerticesOptions {
+        // Set to null by the callers; not read.
+        void* spareField;
+        // Merge only vertices of different border groups (connected chains
+        // of border edges).
+        bool acrossGroupsOnly;
+        // After the merge of coincident vertices, zip the border stretches
+        // running between two merged points with as many vertices each.
+        bool stitchBorderPaths;
+        // A stitched stretch holds at most 2^k + 1 vertices (k clamped to
+        // [0, 30]).
+        int stitchLengthExponent;
+        int spareIntA;
+        // Negative: no limit; otherwise only a vertex below it may be merged
+        // onto another.
+        int movableVertexLimit;
+        int spareIntB;
+    };
+
+    // Merges border vertices at exactly the same position (among coincident
+    // ones the lowest vertex index survives) and optionally stitches, in one
+    // replacement of the corner indices; the merged-away vertices stay
+    // without corners. Returns the number of vertex merges, stitched
+    // positions included, 0 when nothing is welded.
+    static int weldBorderVertices(KRMesh& mesh, WeldBorderVerticesOptions& options);
 };
