@@ -308,7 +308,6 @@ private:
         datas.outChainEndNodes = &m_chainEndNodes;
         KRMeshTopoAlgo::computeMetaEdgesConnectivity(m_nodeChains, m_nodes, m_chainVertices, m_mesh.getNumVertices(),
                                                      datas);
-        m_recorded.assign(chainCount(), false);
     }
 
     // ---- First loop: short and clean chains ----
@@ -683,7 +682,7 @@ private:
 
     // The chain's edges are no longer hard; with recordIfProtected a chain
     // whose first edge an earlier pass protected is kept among the delivered
-    // curves, once however often it is withdrawn.
+    // curves.
     void withdraw(int j, bool recordIfProtected) {
         m_changed = true;
         const KRStaticArray<const int> edges = edgesOf(j);
@@ -691,10 +690,9 @@ private:
             m_hard.clearBit(e);
             m_rejected.setBit(e);
         }
-        if (!recordIfProtected || !m_protected.getBit(edges[0]) || m_recorded.getBit(j)) {
+        if (!recordIfProtected || !m_protected.getBit(edges[0])) {
             return;
         }
-        m_recorded.setBit(j);
         m_rejectedVertexBlocks.addBloc(verticesOf(j));
         m_rejectedEdgeBlocks.addBloc(edges);
     }
@@ -751,7 +749,6 @@ private:
     KRArray<int> m_chainEndNodes;
     KRArray<int> m_status;
     KRArray<__MetaEdgesInfo> m_infos;
-    KRBoolArray m_recorded;
     int m_pass = 0;
     bool m_changed = false;
 };

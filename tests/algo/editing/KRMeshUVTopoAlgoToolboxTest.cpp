@@ -177,6 +177,7 @@ TEST(KRMeshUVTopoAlgoToolboxTest, GeneratorModes) {
     EXPECT_EQ(seam, seams);
 
     KRMeshUVTopoAlgo::generateUVsFromSeams(*grid, seam, nullptr, 1);
+    EXPECT_EQ(grid->getNumCorners(), uvs.getNumCorners()) << "a quad mesh keeps its UV faces";
     EXPECT_EQ(12, uvs.getNumUVCoords());
     EXPECT_TRUE(allZero(uvs.getUVCoords()));
     EXPECT_TRUE(validateConnectivity(uvs));
