@@ -19,7 +19,7 @@ KRArray<int> sortedItems(const KRArrayByBlocs<int>& blocs) {
     return items;
 }
 
-KRArray<int> allEdges(int count) {
+KRArray<int> indicesBelow(int count) {
     KRArray<int> edges;
     for (int e = 0; e < count; ++e) {
         edges.push_back(e);
@@ -68,12 +68,15 @@ TEST(KRHardEdgeCurveAlgoCurvesTest, CubeEdgesAreTwelveCurvesBetweenItsCorners) {
     algo.extractCurves();
     ASSERT_EQ(12, algo.curveEdges.getNumBlocs());
     ASSERT_EQ(12, algo.curveVertices.getNumBlocs());
-    EXPECT_EQ(allEdges(12), sortedItems(algo.curveEdges));
+    EXPECT_EQ(indicesBelow(12), sortedItems(algo.curveEdges));
     EXPECT_EQ(KRArray<int>(12, 2), algo.curveStatus);
     for (long long b = 0; b < 12; ++b) {
         EXPECT_EQ(1, algo.curveEdges.getBlocSize(b));
         EXPECT_EQ(2, algo.curveVertices.getBlocSize(b));
     }
+    KRArray<int> ends = sortedItems(algo.curveVertices);
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    EXPECT_EQ(indicesBelow(8), ends) << "the curves run between the eight corners";
 
     algo.DEBUG_addExtractCurvesAsMaps();
     const KRArray<int>* values = cube->getMeshMaps().getMapArray<int>("HE-ExtractCurveResult");
