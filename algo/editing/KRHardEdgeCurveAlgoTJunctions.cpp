@@ -4,6 +4,7 @@
 #include "KRHardEdgeCurveAlgo.h"
 
 #include "KRBasicGeom.h"
+#include "KRHardEdgeChainStats.h"
 #include "KRLaplacianSmoothing.h"
 #include "KRMesh.h"
 #include "KRMeshCentersCache.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr float deg(double degrees) { return static_cast<float>(degrees * 3.14159265358979323846 / 180.0); }
+using KRHardEdgeChainStats::deg;
 
 constexpr int kMaxCycles = 4;
 constexpr int kMaxPasses = 4;
