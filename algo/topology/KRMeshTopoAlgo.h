@@ -7,12 +7,15 @@
 
 class KRMesh;
 class KRMeshTopology;
+class KRProgressBar;
 class KRTopology;
 
 // Topology analysis and repair of face storages: edge chains and the graph
 // they form, face groups (charts) and their boundary loops, the fans of faces
-// around a vertex, and the splitting of vertices whose faces form several
-// fans. A toolbox of static functions: no state, nothing kept between calls.
+// around a vertex, the splitting of vertices whose faces form several fans,
+// face orientation, the removal of unused vertices and duplicated faces, the
+// manifold repair, and the collapse and rotation of edges. A toolbox of
+// static functions: no state, nothing kept between calls.
 //
 // Every function makes the topology cache it reads valid first. Indices given
 // as input are trusted: they must be items of the topology. Outputs passed by
@@ -180,4 +183,191 @@ public:
     static void findExternalLoopAndMakeItFirst(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
                                                KRArray<float>& lengths, const KRMeshTopology& topology, int chart,
                                                int unused);
+
+    // ---- Face orientation ----
+
+    // Chooses, component by component, the faces to reverse so that every
+    // edge with two uses is run in opposite directions by its two faces; the
+    // lowest face of each component keeps its orientation. facesToReverse
+    // (optional) receives them in ascending order. False when no choice
+    // exists (facesToReverse emptied), or at once when an edge has more than
+    // two uses and ignoreNonManifoldEdges is off (facesToReverse untouched);
+    // with it on such edges link nothing. False for a mesh type without an
+    // adapter.
+    static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
+                             bool ignoreNonManifoldEdges);
+    // Reverses the faces isOrientable lists, in one edit; the UV sets
+    // reverse the same corner ranges and per-corner and per-edge-use data
+    // follow the corners. Nothing is touched when no face needs reversing or
+    // when the mesh cannot be oriented (false).
+    static bool reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges);
+    // No edge with more than two uses, and none whose two uses stand at the
+    // same vertex. True for a topology without edges; false for one that is
+    // no face storage.
+    static bool isOrientedMesh(const KRTopology& topology);
+    // Appends, edge by edge, the non-manifold edges (when asked) and the
+    // edges whose first and last uses stand at the same vertex; a
+    // non-manifold edge may thus come twice.
+    static void getBadOrientMeshEdges(KRArray<int>& badEdges, const KRTopology& topology,
+                                      bool includeNonManifoldEdges);
+
+    // ---- Unused vertices and duplicated faces ----
+
+    // No constructor: callers fill every field.
+    struct RemoveUnusedVerticesOptions {
+        // Null: every unused vertex goes; else only those whose flag is set
+        // (a vertex beyond the array is kept).
+        const KRBoolArray* vertexFilter;
+        // Set to 0.
+        int status;
+        // Output: the vertex count before the removal.
+        int vertexCountBefore;
+        // Optional output: old-to-new vertex indices (-1 removed), written
+        // only when some vertex is removed.
+        KRArray<int>* oldToNew;
+    };
+
+    // No constructor: callers fill it.
+    struct RemoveDuplicatedFacesOptions {
+        // A face listing the same vertex cycle backwards is a duplicate too.
+        bool includeReversed;
+    };
+
+    // Removes the vertices no face uses and renumbers the others in order, in
+    // one edit of the mesh or UV set owning the topology (a bare topology is
+    // not changed, but the count and map are given). Returns the number
+    // removed.
+    static int removeUnusedVertices(KRMeshTopology* topology, RemoveUnusedVerticesOptions& options);
+    static int removeUnusedVertices(KRMesh& mesh, RemoveUnusedVerticesOptions& options);
+    // Removes every face that repeats the vertex cycle of a lower-numbered
+    // face (from any start corner), and every face that matches itself from
+    // another of its corners; the lowest face of each set of duplicates
+    // stays. Returns the number removed.
+    static int removeDuplicatedFaces(KRMesh& mesh, RemoveDuplicatedFacesOptions& options);
+
+    // ---- Manifold repair ----
+
+    // No constructor: callers fill every field. Outputs that an abort skips
+    // keep the caller's values.
+    struct MakeManifoldOptions {
+        // Only 0 does anything.
+        int mode;
+        // Make the orientation consistent after the first split.
+        bool reorient;
+        // Set by the callers; not read.
+        bool callerFlagA;
+        bool callerFlagB;
+        float epsilon;
+        // Weld border loops whose vertices coincide.
+        bool fixFakeHoles;
+        bool callerFlagC;
+        // Polled for abort requests; null: the global current bar.
+        KRProgressBar* progressBar;
+        // Outputs: vertices created by the splits, merges of the fake-hole
+        // weld, unused vertices removed at the end.
+        int splitCount;
+        int fakeHoleMerges;
+        int removedUnusedCount;
+        // Output, written only with reorient: the orientation repair's result.
+        bool reorientResult;
+        // Output: for each vertex created by the splits, in creation order,
+        // the vertex it was split from.
+        KRArray<int> sourceVertices;
+    };
+
+    // Splits butterfly vertices, optionally reorients and welds fake holes,
+    // splits again while non-manifold edges remain, and removes the vertices
+    // left unused. Stops early, leaving the mesh as edited so far, when the
+    // progress bar asks for an abort between steps. Returns the sum of the
+    // counts computed.
+    static int makeManifold(KRMesh& mesh, MakeManifoldOptions& options);
+    // Welds the border loops that enclose no area because their vertices
+    // coincide in position, unless the weld would make a non-manifold or
+    // pinched polygon of the loop, then removes the faces that became
+    // degenerate. The merged-away vertices stay without corners. Returns the
+    // number of vertex merges.
+    static int fixFakeTopoHoles(KRMesh& mesh);
+
+    // ---- Edge collapse and rotation ----
+
+    // No constructor: callers fill it.
+    struct CollapseNullEdgesOptions {
+        // An edge at most this long (squared) collapses; 0 selects exactly
+        // coincident ends only.
+        float maxSquaredLength;
+        // Triangle meshes, above 0: an edge at most this long (squared)
+        // collapses too when every triangle at it is tiny.
+        float maxSquaredLengthTinyFaces;
+        // Set by the caller; not read.
+        bool callerFlag;
+        // Each group keeps its first border vertex when it has one.
+        bool preferBorderTarget;
+        // The weld's keepFaceMaps.
+        bool weldFaceMaps;
+        // Output: the number of edges selected.
+        int nullEdgeCount;
+    };
+
+    // No constructor: callers fill it.
+    struct RotateEdgesOptions {
+        // Refuse rotations whose new diagonal is an edge already, or the
+        // diagonal of another rotation of the call.
+        bool checkNewEdges;
+        // Per-corner data follows the rotated triangles' corners.
+        bool keepCornerOrigins;
+        // Callers set 0; not read.
+        int spareInt;
+        // Optional output: the rotated edges' indices after the change,
+        // appended.
+        KRArray<int>* newEdges;
+    };
+
+    struct Rmv2edgBorderVertexData {
+        // Output: the number of edges chosen for rotation.
+        int chosenEdgeCount;
+    };
+
+    // Welds the vertices of each connected group of (near) zero-length edges
+    // onto one of them (see CollapseNullEdgesOptions); on triangle meshes
+    // short edges between tiny triangles too. Always 0.
+    static int collapseNullEdges(KRMesh& mesh, CollapseNullEdgesOptions& options);
+    // The same weld for the listed edges. Always 0.
+    static int collapseEdges(KRMesh& mesh, const KRArray<int>& edges, bool weldFaceMaps);
+    // Replaces each listed edge shared by two opposite triangles by the other
+    // diagonal of their quad, in one change computed from the corners before
+    // the call. An edge whose triangle an earlier listed edge already rotates
+    // is skipped. 2 (nothing changed) for a mesh that is not a triangle mesh,
+    // else 0.
+    static int rotateEdges(KRMesh& mesh, const KRArray<int>& edges, RotateEdgesOptions& options);
+    // Rotates, for each border vertex in a single triangle, the edge opposite
+    // it when both triangles stay well shaped. 2 for a mesh that is not a
+    // triangle mesh, 0 when no edge is chosen, else rotateEdges' result.
+    static int remove2EdgBorderVertexByEdgeRotate(KRMesh& mesh, Rmv2edgBorderVertexData& data);
+
+    // ---- Small hole closing ----
+
+    // Options of closeSmallHoles. No constructor: callers fill every field.
+    struct CloseSmallHolesOptions {
+        // A loop whose perimeter is below this is closed; 0 or less: no
+        // perimeter test.
+        float maxPerimeter;
+        // A loop whose area measure (a quarter of the summed lengths of the
+        // cross products of consecutive loop edges) is below this is closed;
+        // 0 or less: no area test.
+        float maxArea;
+        // Loops with more edges are never closed.
+        int maxHoleEdgeCount;
+        // Uniform smoothing of the vertices around the filled holes; 0 or
+        // less: none.
+        int smoothIterations;
+        float smoothFactor;
+        // Each new face takes the face-map values of the face at its loop's
+        // first vertex.
+        bool copyFaceMaps;
+    };
+
+    // Gives every small border loop of the charts one n-gon face spanning
+    // it, oriented like the faces around it, all in one edit, then smooths
+    // the loop vertices. Returns the number of holes closed.
+    static int closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& options);
 };

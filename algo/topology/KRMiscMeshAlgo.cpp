@@ -2,6 +2,8 @@
 
 #include "KRBasicGeom.h"
 #include "KRMesh.h"
+#include "KRMeshTopoAdapterVisit.h"
+#include "KRMeshTopoCache.h"
 #include "KRSegment.h"
 
 #include <algorithm>
@@ -9,15 +11,14 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-template <typename Vec, typename Scalar>
-void newellSum(Vec& out, const KRStaticArray<const KRVec3f>& positions, const KRStaticArray<const int>& vertices) {
+// The Newell sum of the polygon point(0) .. point(n - 1): consecutive pairs
+// first, the closing pair last, each coordinate taken as Scalar.
+template <typename Vec, typename Scalar, typename PointOf>
+void newellSum(Vec& out, long long n, PointOf pointOf) {
     out = Vec();
-    const long long n = vertices.size();
     for (long long i = 0; i < n; ++i) {
-        const KRVec3f& a = positions[vertices[i]];
-        const KRVec3f& b = positions[vertices[i + 1 == n ? 0 : i + 1]];
+        const KRVec3f& a = pointOf(i);
+        const KRVec3f& b = pointOf(i + 1 == n ? 0 : i + 1);
         const Scalar ax = a.x, ay = a.y, az = a.z;
         const Scalar bx = b.x, by = b.y, bz = b.z;
         out.x += (ay - by) * (az + bz);
@@ -26,23 +27,40 @@ void newellSum(Vec& out, const KRStaticArray<const KRVec3f>& positions, const KR
     }
 }
 
-// The next and previous corners of corner c inside its face. N-gon faces are
-// found by a binary search of the face starts, so no cache is needed.
-void faceNeighbours(const KRMesh& mesh, int c, int& next, int& prev) {
-    const _KRMeshType type = mesh.getMeshType();
-    if (type == kKRTriMeshType || type == kKRQuadMeshType) {
-        const int k = type == kKRTriMeshType ? 3 : 4;
-        const int first = c - c % k;
-        next = first + (c - first + 1) % k;
-        prev = first + (c - first + k - 1) % k;
-        return;
+template <typename Vec, typename Scalar>
+void newellSum(Vec& out, const KRStaticArray<const KRVec3f>& positions, const KRStaticArray<const int>& vertices) {
+    newellSum<Vec, Scalar>(out, vertices.size(),
+                           [&](long long i) -> const KRVec3f& { return positions[vertices[i]]; });
+}
+
+// The normalised sum of the normals of the faces of an edge's corners, the
+// face of a corner given by faceOf; zero for more than two corners.
+template <typename FaceOf>
+KRVec3f edgeNormal(const KRArrayByBlocs<int>& edgeToCorners, const KRArray<KRVec3f>& faceNormals, int edge,
+                   FaceOf faceOf) {
+    const KRStaticArray<const int> corners = edgeToCorners.getBloc(edge);
+    KRVec3f sum;
+    if (corners.size() > 2) {
+        return sum;
     }
-    const KRArray<int>& starts = mesh.getFaceStarts();
-    const int* after = std::upper_bound(starts.begin(), starts.end(), c);
-    const int first = *(after - 1);
-    const int end = *after;
-    next = c + 1 == end ? first : c + 1;
-    prev = c == first ? end - 1 : c - 1;
+    for (const int c : corners) {
+        sum += faceNormals[faceOf(c)];
+    }
+    sum.normalize();
+    return sum;
+}
+
+// Applies fn(length) to the length of every edge of the face (corners
+// without an edge skipped).
+template <typename Fn>
+void forEachFaceEdgeLength(const KRMesh& mesh, int face, Fn fn) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
+        const int e = cache.fae[c];
+        if (e >= 0) {
+            fn(KRMiscMeshAlgo::calcEdgeLength(mesh, cache.edges, e));
+        }
+    }
 }
 
 }  // namespace
@@ -69,36 +87,55 @@ void KRMiscMeshAlgo::calcFaceNormal(KRVec3d& out, const KRStaticArray<const KRVe
     out.normalize();
 }
 
-double KRMiscMeshAlgo::clampedAcos(double cosine) {
-    if (cosine <= -1.0) {
-        return kPi;
-    }
-    if (cosine >= 1.0) {
-        return 0.0;
-    }
-    return std::acos(cosine);
+void KRMiscMeshAlgo::calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
+    newellSum<KRVec3f, float>(out, points.size(), [&points](long long i) -> const KRVec3f& { return points[i]; });
 }
 
-double KRMiscMeshAlgo::cornerAngleFromEdges(const KRVec3f& toNext, const KRVec3f& toPrev) {
-    const double lengths = static_cast<double>(toNext.length()) * static_cast<double>(toPrev.length());
-    if (lengths == 0.0) {
-        return 0.0;
-    }
-    return clampedAcos(static_cast<double>(toNext.dot(toPrev)) / lengths);
+void KRMiscMeshAlgo::calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
+    calcFaceNormal_NotNormalized(out, points);
+    out.normalize();
 }
 
-double KRMiscMeshAlgo::calcCornerAngleD(const KRMesh& mesh, int corner) {
-    int next = 0;
-    int prev = 0;
-    faceNeighbours(mesh, corner, next, prev);
+void KRMiscMeshAlgo::calcTriangleNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
+                                        const int* triangle) {
+    const KRVec3f& p0 = positions[triangle[0]];
+    out = (positions[triangle[1]] - p0).cross(positions[triangle[2]] - p0);
+    out.normalize();
+}
+
+void KRMiscMeshAlgo::evalVertexNormal(KRVec3f& out, const KRMesh& mesh, int vertex) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
-    const KRArray<int>& vertices = mesh.getCornerIndices();
-    const KRVec3f& p = positions[vertices[corner]];
-    return cornerAngleFromEdges(positions[vertices[next]] - p, positions[vertices[prev]] - p);
+    out = KRVec3f();
+    krVisitTopoAdapter(mesh, cache.c2f, [&](const auto& faces) {
+        for (const int c : cache.v2c.getBloc(vertex)) {
+            const KRVec3f& p = positions[faces.vertex(c)];
+            out += (positions[faces.vertex(faces.next(c))] - p).cross(positions[faces.vertex(faces.prev(c))] - p);
+        }
+    });
+    out.normalize();
 }
 
-float KRMiscMeshAlgo::calcCornerAngle(const KRMesh& mesh, int corner) {
-    return static_cast<float>(calcCornerAngleD(mesh, corner));
+KRVec3f KRMiscMeshAlgo::calcEdgeNormal_Tri(const KRArrayByBlocs<int>& edgeToCorners,
+                                           const KRArray<KRVec3f>& faceNormals, int edge) {
+    return edgeNormal(edgeToCorners, faceNormals, edge, [](int c) { return c / 3; });
+}
+
+KRVec3f KRMiscMeshAlgo::calcEdgeNormal_NGon(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
+                                            int edge) {
+    return edgeNormal(cache.e2c, faceNormals, edge, [&cache](int c) { return cache.c2f[c]; });
+}
+
+KRVec3f KRMiscMeshAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
+                                          int edge) {
+    const _KRMeshType type = cache.topology != nullptr ? cache.topology->getMeshType() : kKRNGonMeshType;
+    if (type == kKRTriMeshType) {
+        return calcEdgeNormal_Tri(cache.e2c, faceNormals, edge);
+    }
+    if (type == kKRQuadMeshType) {
+        return edgeNormal(cache.e2c, faceNormals, edge, [](int c) { return c / 4; });
+    }
+    return calcEdgeNormal_NGon(cache, faceNormals, edge);
 }
 
 KRVec3f KRMiscMeshAlgo::getFaceCenter(const KRMesh& mesh, int face) {
@@ -112,9 +149,36 @@ KRVec3f KRMiscMeshAlgo::getFaceCenter(const KRMesh& mesh, int face) {
     return count > 0.0f ? sum / count : sum;
 }
 
+float KRMiscMeshAlgo::getFaceMeanEdgeLength(const KRMesh& mesh, int face) {
+    float sum = 0.0f;
+    forEachFaceEdgeLength(mesh, face, [&sum](float length) { sum += length; });
+    const int count = mesh.getFaceSize(face);
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+float KRMiscMeshAlgo::getFaceMaxEdgeLength(const KRMesh& mesh, int face) {
+    float longest = 0.0f;
+    forEachFaceEdgeLength(mesh, face, [&longest](float length) { longest = std::max(longest, length); });
+    return longest;
+}
+
 float KRMiscMeshAlgo::calcEdgeLength(const KRMesh& mesh, const KRArray<int>& edges, int edge) {
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     return positions[edges[2 * edge]].distance(positions[edges[2 * edge + 1]]);
+}
+
+float KRMiscMeshAlgo::calcEdgeLength2(const KRMeshTopology& topology, const KRArray<int>& edges, int edge) {
+    KRVec3f a;
+    KRVec3f b;
+    topology.getVertexPos(a, edges[2 * edge]);
+    topology.getVertexPos(b, edges[2 * edge + 1]);
+    return a.distance(b);
+}
+
+float KRMiscMeshAlgo::distanceVertexEdge(int vertex, int edge, const KRArray<int>& corners,
+                                         const KRArray<int>& edgeVertices,
+                                         const KRStaticArray<const KRVec3f>& positions, float& t) {
+    return distancePointEdge(positions[vertex], edge, corners, edgeVertices, positions, t);
 }
 
 float KRMiscMeshAlgo::distancePointEdge(const KRVec3f& p, int edge, const KRArray<int>&,
@@ -129,4 +193,8 @@ KRVec3f KRMiscMeshAlgo::getPointOnEdge(int edge, float t, const KRArray<int>& ed
     const KRVec3f& a = positions[edgeVertices[2 * edge]];
     const KRVec3f& b = positions[edgeVertices[2 * edge + 1]];
     return a * (1.0f - t) + b * t;
+}
+
+KRVec3f KRMiscMeshAlgo::getPointOnEdge(int edge, float t, const KRMesh& mesh) {
+    return getPointOnEdge(edge, t, mesh.getTopoCache(true)->edges, mesh.getPositions());
 }
