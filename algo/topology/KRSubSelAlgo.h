@@ -10,6 +10,7 @@
 
 
 class KRMesh;
+class KRMeshTopoCache;
 class KRMeshTopology;
 class KRSelection;
 class KRTopology;
@@ -178,9 +179,72 @@ public:
     // first, also without that map.
     static void buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                 const KRMeshTopology& topology, bool withBorderEdges);
+    // The same rule after building only the edge list and its uses (the
+    // rest of the cache is not validated); an edge with fewer than two uses
+    // is set exactly when withBorderEdges is true. Always true.
+    template <typename T>
+    static bool selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
+                                         const KRMeshTopology& topology, bool withBorderEdges);
+    // The edges where exactly one face around them carries the polygroup
+    // group (the group's outline, mesh borders included); nothing without a
+    // "polygroups" map.
+    static void buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                                   const KRMeshTopology& topology, int group);
+
+    // ---- Groups in use and selected (flags indexed by tag value) ----
+    // Reset to *groupCount groups (65536 when null), then the tag of every
+    // face is set; a tag beyond the array first grows it to the largest tag
+    // of this and the later faces plus one. Negative tags are skipped.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRArray<int>& faceTags, const int* groupCount);
+    // The same on the "polygroups" map; nothing without the map.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRMesh& mesh);
+    // False when the "polygroups" map is missing or not one tag per face;
+    // else faces is sized to the face count and every face carrying the tag
+    // of face gets set (flags) or appended in ascending order (list, not
+    // emptied first).
+    static bool getPolygroupSel(KRBoolArray& faces, int face, const KRMesh& mesh);
+    static bool getPolygroupSel(KRArray<int>& faces, int face, const KRMesh& mesh);
+    // Sized to the face count: with the "polygroups" map, the faces whose tag
+    // is set in groups.
+    static void buildFaceSelFromPGSelected(KRBoolArray& faces, const KRBoolArray& groups, const KRMesh& mesh);
+    // Freed, then the tags of the faces the mesh's current selection touches
+    // (its main channel read as faces, on the UV set for a UV channel): sized
+    // to the largest such tag plus one; empty without a selection, a
+    // "polygroups" map or a selected face. The second form also gives the
+    // smallest and largest of those tags (2147483647 and 0 when none).
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, const KRMesh& mesh);
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, int& minGroup, int& maxGroup, const KRMesh& mesh);
+
+    // ---- Faces by tag ----
+    // One block per distinct tag, in the order the tags first occur, each
+    // holding its faces ascending. Any int is a tag. Always true.
+    static bool getFaceGroupsByTagsAsFaceBlocs(KRArrayByBlocs<int>& blocks, const KRArray<int>& faceTags);
+
+    // ---- Border tests of single items ----
+    // The faces of the vertex's corners (face by the mesh type of the cache's
+    // topology) do not all carry the tag of the first one. The vertex must
+    // have a corner.
+    static bool vertexIsOnPolygroupBorder(int vertex, const KRArray<int>& faceTags,
+                                          const KRArrayByBlocs<int>& vertexToCorners, const KRMeshTopoCache& cache);
+    static bool vertexIsOnPolygroupBorder_TriMesh(int vertex, const KRArray<int>& faceTags,
+                                                  const KRArrayByBlocs<int>& vertexToCorners);
+    // An edge with a single use answers borderCounts; otherwise whether some
+    // face around it carries another tag than the first.
+    static bool edgeIsOnPolygroupBorder(int edge, const KRArray<int>& faceTags,
+                                        const KRArrayByBlocs<int>& edgeToCorners, const KRMeshTopoCache& cache,
+                                        bool borderCounts);
+    static bool edgeIsOnPolygroupBorder_TriMesh(int edge, const KRArray<int>& faceTags,
+                                                const KRArrayByBlocs<int>& edgeToCorners, bool borderCounts);
+    // Not provided: false.
+    static bool vertexIsOnCreasedEdges(int vertex, const KRBoolArray& creasedEdges,
+                                       const KRArrayByBlocs<int>& vertexToEdges);
 
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
     // Appends them in ascending order.
     static void getUnusedVertices(KRArray<int>& out, const KRTopology& topology);
 };
+
+// The largest of start and the entries of values from index from up to to
+// (excluded).
+int __getMaxValue(const KRArray<int>& values, int from, int to, int start);
