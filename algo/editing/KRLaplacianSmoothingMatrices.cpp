@@ -130,6 +130,29 @@ KRVec3f rowTimes(const KRSparseVectorDyn<float>& row, const KRArray<KRVec3f>& po
     return sum;
 }
 
+// iterations products by the smoothing matrix from the positions into out:
+// a vertex of strength s goes to s times its row's product plus 1 - s times
+// where it was; strength 0 keeps it. A matrix over other items (UV points)
+// moves nothing.
+template <typename StrengthOf>
+void iterateMatrixSmoothing(KRArray<KRVec3f>& out, const KRStaticArray<KRVec3f>& positions,
+                            const KRSparseMatrixDyn<float>& matrix, int iterations, StrengthOf strengthOf) {
+    KRArray<KRVec3f> cur(positions.begin(), positions.end());
+    const int n = static_cast<int>(cur.size());
+    const bool usable = matrix.lines.size() == n;
+    KRArray<KRVec3f> next;
+    for (int iteration = 0; usable && iteration < iterations; ++iteration) {
+        next.clear();
+        next.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const float s = strengthOf(i);
+            next[i] = s == 0.0f ? cur[i] : rowTimes(matrix.lines[i], cur) * s + cur[i] * (1.0f - s);
+        }
+        cur.swap(next);
+    }
+    out.swap(cur);
+}
+
 }  // namespace
 
 float KRLaplacianSmoothing::weightOf(int edge) const {
@@ -321,80 +344,44 @@ void KRLaplacianSmoothing::buildUVSmoothingMatrix() {
 }
 
 void KRLaplacianSmoothing::smoothGeometry(KRArray<KRVec3f>& out) {
-    if (mesh != nullptr) {
-        if (laplacianFormula == 0) {
-            smoothGeometry_Mesh_Uniform(out, KRArray<float>(), nullptr, false);
-            return;
-        }
-        updateTriMeshForMesh();
+    if (mesh != nullptr && laplacianFormula == 0) {
+        smoothGeometry_Mesh_Uniform(out, KRArray<float>(), nullptr, false);
+        return;
     }
+    updateTriMeshForMesh();
     if (weightsMesh == nullptr) {
         return;
     }
-    const KRStaticArray<KRVec3f>& positions = weightsMesh->getPositions();
-    KRArray<KRVec3f> cur(positions.begin(), positions.end());
-    const int n = static_cast<int>(cur.size());
-    if (smoothingMatrix.lines.size() != n) {
+    if (smoothingMatrix.lines.size() != weightsMesh->getNumVertices()) {
         calcLaplacianSmoothingMatrix();
     }
-    // A matrix over other items (UV points) cannot move the vertices.
-    const bool usable = smoothingMatrix.lines.size() == n;
     KRBoolArray fixed;
     if (keepBorderVerticesFixed) {
         weightsMesh->getTopoCache(true)->buildBorderVerticesFlags(fixed);
     }
-    KRArray<KRVec3f> next;
-    for (int iteration = 0; iteration < iterationCount; ++iteration) {
-        next.clear();
-        next.resize(cur.size());
-        for (int i = 0; i < n; ++i) {
-            const KRSparseVectorDyn<float>* row = usable ? &smoothingMatrix.lines[i] : nullptr;
-            if (row == nullptr || row->cells.empty() || krBitOrFalse(fixed, i)) {
-                next[i] = cur[i];
-                continue;
-            }
-            next[i] = rowTimes(*row, cur) * smoothFactor + cur[i] * (1.0f - smoothFactor);
-        }
-        cur.swap(next);
-    }
-    out.swap(cur);
+    const KRArray<KRSparseVectorDyn<float>>& rows = smoothingMatrix.lines;
+    iterateMatrixSmoothing(out, weightsMesh->getPositions(), smoothingMatrix, iterationCount, [&](int i) {
+        return rows[i].cells.empty() || krBitOrFalse(fixed, i) ? 0.0f : smoothFactor;
+    });
 }
 
 void KRLaplacianSmoothing::smoothGeometry(KRArray<KRVec3f>& out, const KRArray<float>& vertexStrengths,
                                           const KRArray<int>* vertices) {
-    if (mesh != nullptr) {
-        if (laplacianFormula == 0) {
-            smoothGeometry_Mesh_Uniform(out, vertexStrengths, vertices, false);
-            return;
-        }
-        updateTriMeshForMesh();
+    if (mesh != nullptr && laplacianFormula == 0) {
+        smoothGeometry_Mesh_Uniform(out, vertexStrengths, vertices, false);
+        return;
     }
+    updateTriMeshForMesh();
     if (weightsMesh == nullptr) {
         return;
     }
-    const KRStaticArray<KRVec3f>& positions = weightsMesh->getPositions();
-    KRArray<KRVec3f> cur(positions.begin(), positions.end());
-    const int n = static_cast<int>(cur.size());
     calcLaplacianSmoothingMatrix();
-    KRBoolArray moved;
+    KRBoolArray listed;
     if (vertices != nullptr) {
-        moved.assign(n, false);
-        moved.set(vertices->size(), vertices->data(), true);
+        listed.set(vertices->size(), vertices->data(), false);
     }
-    const bool usable = smoothingMatrix.lines.size() == n;
-    KRArray<KRVec3f> next;
-    for (int iteration = 0; iteration < iterationCount; ++iteration) {
-        next.clear();
-        next.resize(cur.size());
-        for (int i = 0; i < n; ++i) {
-            const float s = i < vertexStrengths.size() ? vertexStrengths[i] : 0.0f;
-            if (s == 0.0f || !usable || (vertices != nullptr && !moved.getBit(i))) {
-                next[i] = cur[i];
-                continue;
-            }
-            next[i] = rowTimes(smoothingMatrix.lines[i], cur) * s + cur[i] * (1.0f - s);
-        }
-        cur.swap(next);
-    }
-    out.swap(cur);
+    iterateMatrixSmoothing(out, weightsMesh->getPositions(), smoothingMatrix, iterationCount, [&](int i) {
+        const bool moves = vertices == nullptr || krBitOrFalse(listed, i);
+        return moves && i < vertexStrengths.size() ? vertexStrengths[i] : 0.0f;
+    });
 }
