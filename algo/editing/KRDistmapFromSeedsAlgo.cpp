@@ -135,6 +135,15 @@ void KRDistmapFromSeedsAlgo::queueSeeds(KRUABIndexList& list) {
     }
 }
 
+void KRDistmapFromSeedsAlgo::offer(KRUABIndexList& list, int item, const KRDistMapItem& reached) {
+    KRDistMapItem& to = distMap[item];
+    if (to.seedIndex < 0 || reached.distance < to.distance) {
+        to = reached;
+        list.pushFIFO(item);
+        maxDistance = std::max(maxDistance, reached.distance);
+    }
+}
+
 void KRDistmapFromSeedsAlgo::relaxVertices(KRUABIndexList& list, const KRArray<float>& weights, float& stopDistance,
                                            int target, float margin) {
     const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
@@ -150,14 +159,7 @@ void KRDistmapFromSeedsAlgo::relaxVertices(KRUABIndexList& list, const KRArray<f
             continue;
         }
         for (const int h : cache.v2e.getBloc(v)) {
-            const int w = otherEnd(cache, h, v);
-            const float d = from.distance + usableWeight(weights, h);
-            KRDistMapItem& to = distMap[w];
-            if (to.seedIndex < 0 || d < to.distance) {
-                to = {from.seedIndex, h, d};
-                list.pushFIFO(w);
-                maxDistance = std::max(maxDistance, d);
-            }
+            offer(list, otherEnd(cache, h, v), {from.seedIndex, h, from.distance + usableWeight(weights, h)});
         }
     }
 }
@@ -189,14 +191,7 @@ void KRDistmapFromSeedsAlgo::buildFaceMap(const KRArray<float>& weights) {
                 if (other < 0) {
                     continue;
                 }
-                const int g = adapter.face(other);
-                const float d = from.distance + usableWeight(weights, e);
-                KRDistMapItem& to = distMap[g];
-                if (to.seedIndex < 0 || d < to.distance) {
-                    to = {from.seedIndex, e, d};
-                    list.pushFIFO(g);
-                    maxDistance = std::max(maxDistance, d);
-                }
+                offer(list, adapter.face(other), {from.seedIndex, e, from.distance + usableWeight(weights, e)});
             }
         }
     });

@@ -125,6 +125,8 @@ private:
     // lowers the stop distance to its distance plus the margin.
     void relaxVertices(KRUABIndexList& list, const KRArray<float>& weights, float& stopDistance, int target,
                        float margin);
+    // The item takes reached when it is unreached or farther, and is queued.
+    void offer(KRUABIndexList& list, int item, const KRDistMapItem& reached);
     void queueFrontier(KRUABIndexList& list);
     void workListFor(int count);
     bool isReached(int item) const { return item >= 0 && item < distMap.size() && distMap[item].seedIndex >= 0; }
