@@ -4,6 +4,7 @@
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
 #include "KRFlaggedIndexArray.h"
+#include "KRRetCode.h"
 #include "KRStaticArray.h"
 
 class KRMesh;
@@ -191,10 +192,10 @@ public:
     // edge with two uses is run in opposite directions by its two faces; the
     // lowest face of each component keeps its orientation. facesToReverse
     // (optional) receives them in ascending order. False when no choice
-    // exists (facesToReverse emptied), or at once when an edge has more than
-    // two uses and ignoreNonManifoldEdges is off (facesToReverse untouched);
-    // with it on such edges link nothing. False for a mesh type without an
-    // adapter.
+    // exists (facesToReverse emptied), or when an edge has more than two uses
+    // and ignoreNonManifoldEdges is off (facesToReverse untouched, unless a
+    // conflict came first in corner order); with it on such edges link
+    // nothing. False for a mesh type without an adapter.
     static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
                              bool ignoreNonManifoldEdges);
     // Reverses the faces isOrientable lists, in one edit; the UV sets
@@ -404,4 +405,53 @@ public:
     // One new mesh per block of face lists (owned by the caller). RC_OK.
     static int extractSubMeshes(KRArray<KRMesh*>& subMeshes, const KRMesh& mesh, const KRArrayByBlocs<int>& faceBlocks,
                                 ExtractSubMeshOptions& options);
+
+    // ---- Splitting a mesh into parts ----
+
+    // Options of the mesh splits. No constructor: callers fill every field.
+    struct SplitMeshOptions {
+        // splitMeshByCharts: a mesh of one chart is its own single part.
+        bool keepSourceIfSingleChart;
+        // splitMeshByFlags: each part numbers its vertices in ascending source
+        // order (else in order of first use by its faces).
+        bool keepVertexOrder;
+        // Set by the callers; not read.
+        bool unusedFlag1;
+        // splitMeshByCharts: each part takes the source's symmetry definition
+        // (when the source's symmetry cache is valid).
+        bool withSymmetry;
+        bool withFaceMaps;
+        bool withVertexMaps;
+        // Set by the callers; not read.
+        bool unusedFlag2;
+        bool unusedFlag3;
+        bool unusedFlag4;
+        // splitMeshByFlags, optional: per source vertex its index in the
+        // flagged part (the other part), -1 when it has none.
+        KRArray<int>* outFlaggedVertexMap;
+        KRArray<int>* outUnflaggedVertexMap;
+        // splitMeshByCharts, optional: per source face its index in its part.
+        KRArray<int>* outFaceIndexInPart;
+    };
+
+    // One new mesh per chart of the charts cache (see the general form).
+    static _KRRetCode splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh, SplitMeshOptions& options);
+    // One new mesh per chart block: its faces in block order (a triangle
+    // source gives triangle meshes, any other n-gon meshes) over its vertices
+    // in ascending source order, with the maps and symmetry asked for. The
+    // blocks must list their faces in ascending order; chartOfFace may be
+    // null (derived from the blocks); chartOfVertex (negative: in no chart)
+    // is needed for a mesh with vertices (2 without it). 1, nothing made,
+    // when some vertex lies in several charts. The parts belong to the
+    // caller, except the source itself as the single part of a one-chart
+    // mesh with keepSourceIfSingleChart.
+    static _KRRetCode splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh,
+                                        const KRArrayByBlocs<int>& chartFaces, const KRArray<int>* chartOfFace,
+                                        const KRArray<int>* chartOfVertex, bool hasSharedVertices,
+                                        SplitMeshOptions& options);
+    // Two new meshes of the source's type: the flagged faces (a flag beyond
+    // the array reads as clear), then the others; a vertex used by both is
+    // in both. 2, nothing made, for a mesh type without an adapter.
+    static _KRRetCode splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRBoolArray& faceFlags,
+                                       SplitMeshOptions& options);
 };

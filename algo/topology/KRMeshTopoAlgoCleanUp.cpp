@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -196,6 +197,10 @@ private:
 
 int KRMeshTopoAlgo::removeUnusedVertices(KRMeshTopology* topology, RemoveUnusedVerticesOptions& options) {
     options.status = 0;
+    if (topology == nullptr) {
+        options.vertexCountBefore = 0;
+        return 0;
+    }
     KRArray<int> oldToNew;
     const int kept = planVertexRemoval(oldToNew, *topology, options.vertexFilter);
     const int vertexCount = static_cast<int>(oldToNew.size());

@@ -41,6 +41,23 @@ void orderLoopPositions(KRArray<int>& order, const KRArray<KRVec3f>& points) {
 
 bool samePosition(const KRVec3f& a, const KRVec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Whether two of the given vertices stand at one place.
+bool somePositionsCoincide(const KRMesh& mesh, const KRArray<int>& vertices) {
+    KRArray<KRVec3f> points;
+    points.reserve(vertices.size());
+    for (int v : vertices) {
+        points.push_back(mesh.getPositions()[v]);
+    }
+    KRArray<int> order;
+    orderLoopPositions(order, points);
+    for (long long i = 1; i < order.size(); ++i) {
+        if (samePosition(points[order[i - 1]], points[order[i]])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The weld keeps the polygon free of edges used more than twice and of
 // vertices with several fans.
 bool weldKeepsLoopManifold(int vertexCount, const KRArray<int>& rep) {
@@ -137,6 +154,15 @@ int KRMeshTopoAlgo::makeManifold(KRMesh& mesh, MakeManifoldOptions& options) {
 
 int KRMeshTopoAlgo::fixFakeTopoHoles(KRMesh& mesh) {
     const KRMeshTopoCache& cache = krValidTopoCache(mesh);
+    if ((cache.flags & KRMeshTopoCache::kBorderVerticesFlag) == 0) {
+        cache.updateBorderVertices();
+    }
+    // Loops are made of border vertices, each passing once through a vertex:
+    // without two border vertices at one place there is no fake hole, and the
+    // charts and their loops need not be built.
+    if (!somePositionsCoincide(mesh, cache.borderVertices)) {
+        return 0;
+    }
     const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
     if (charts.boundaryLoopsAsVertices.empty()) {
         charts.buildBoundaryLoopsSubCache();

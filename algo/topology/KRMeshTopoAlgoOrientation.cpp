@@ -7,83 +7,114 @@
 #include "KRMeshTopoModifData.h"
 #include "KRMeshUVs.h"
 #include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr unsigned char kKeeps = 0;
-constexpr unsigned char kReversed = 1;
-constexpr unsigned char kNotVisited = 2;
+enum class Linking { kDone, kNonManifold, kConflict };
 
-enum class Propagation { kDone, kNonManifold, kConflict };
-
-// Spreads the state of seed's face over every face reachable across edges
-// with two uses, first in first out. reversedCount grows by the faces put
-// in the reversed state.
-template <typename Adapter>
-Propagation propagateFrom(const Adapter& adapter, const KRMeshTopoCache& cache, int seed,
-                          KRArray<unsigned char>& state, KRUABIndexList& queue, bool ignoreNonManifoldEdges,
-                          long long& reversedCount) {
-    state[seed] = kKeeps;
-    queue.pushFIFO(seed);
-    for (int g = queue.pop(); g != -1; g = queue.pop()) {
-        for (int c = adapter.faceStart(g); c < adapter.faceEnd(g); ++c) {
-            const int e = cache.fae[c];
-            if (e == -1) {
-                continue;
-            }
-            const long long uses = cache.e2c.getBlocSize(e);
-            if (uses == 1) {
-                continue;
-            }
-            if (uses > 2) {
-                if (!ignoreNonManifoldEdges) {
-                    return Propagation::kNonManifold;
-                }
-                continue;
-            }
-            const int first = cache.e2c.items[cache.e2c.offsets[e]];
-            const int second = cache.e2c.items[cache.e2c.offsets[e] + 1];
-            const int neighbour = adapter.face(first) != g ? adapter.face(first) : adapter.face(second);
-            // Two uses at the same vertex run the edge the same way: one of
-            // the two faces must turn.
-            const bool sameWay = adapter.vertex(first) == adapter.vertex(second);
-            const unsigned char required = sameWay ? static_cast<unsigned char>(1 - state[g]) : state[g];
-            if (state[neighbour] == kNotVisited) {
-                state[neighbour] = required;
-                reversedCount += required;
-                queue.pushFIFO(neighbour);
-            } else if (state[neighbour] != required) {
-                queue.clearOneByOne();
-                return Propagation::kConflict;
-            }
+// The faces joined through edges with two uses, as sets whose members know
+// their parity (reversed or not) relative to their set's root. Sets join by
+// size and paths are compressed, so the whole linking runs in near-linear time
+// while reading the corners in their stored order.
+class ParityForest {
+public:
+    explicit ParityForest(int faceCount) : m_parent(faceCount), m_parity(faceCount, 0), m_size(faceCount, 1) {
+        for (int f = 0; f < faceCount; ++f) {
+            m_parent[f] = f;
         }
     }
-    return Propagation::kDone;
-}
 
-// Every face not reached yet seeds a propagation, in ascending order: the
-// first seed of each chart is its lowest face, and a part of a chart joined
-// to the rest only through ignored non-manifold edges is oriented on its own
-// instead of being left as it is.
+    // The root of f's set; parity receives f's parity relative to it.
+    int find(int f, unsigned char& parity) {
+        unsigned char p = 0;
+        int root = f;
+        while (m_parent[root] != root) {
+            p ^= m_parity[root];
+            root = m_parent[root];
+        }
+        parity = p;
+        // Point every face of the path at the root.
+        while (m_parent[f] != root && f != root) {
+            const int next = m_parent[f];
+            const unsigned char own = m_parity[f];
+            m_parent[f] = root;
+            m_parity[f] = p;
+            p ^= own;
+            f = next;
+        }
+        return root;
+    }
+
+    // Joins a and b so that their parities differ exactly when mustDiffer is
+    // 1; false when they already are in one set with the other relation.
+    bool link(int a, int b, unsigned char mustDiffer) {
+        unsigned char pa = 0;
+        unsigned char pb = 0;
+        int ra = find(a, pa);
+        int rb = find(b, pb);
+        if (ra == rb) {
+            return (pa ^ pb) == mustDiffer;
+        }
+        if (m_size[ra] < m_size[rb]) {
+            std::swap(ra, rb);
+        }
+        m_parent[rb] = ra;
+        m_parity[rb] = static_cast<unsigned char>(pa ^ pb ^ mustDiffer);
+        m_size[ra] += m_size[rb];
+        return true;
+    }
+
+private:
+    KRArray<int> m_parent;
+    KRArray<unsigned char> m_parity;
+    KRArray<int> m_size;
+};
+
+// Links the two faces of every edge with two uses (each edge at its first
+// use); two uses at the same vertex run the edge the same way, so one of the
+// faces must turn.
 template <typename Adapter>
-Propagation orientAll(const Adapter& adapter, const KRMeshTopoCache& cache, KRArray<unsigned char>& state,
-                      bool ignoreNonManifoldEdges, long long& reversedCount) {
-    const int faceCount = static_cast<int>(state.size());
-    KRUABIndexList queue(faceCount);
-    for (int f = 0; f < faceCount; ++f) {
-        if (state[f] != kNotVisited) {
+Linking linkAcrossEdges(const Adapter& adapter, const KRMeshTopoCache& cache, int cornerCount, ParityForest& forest,
+                        bool ignoreNonManifoldEdges) {
+    for (int c = 0; c < cornerCount; ++c) {
+        const int e = cache.fae[c];
+        if (e == -1) {
             continue;
         }
-        const Propagation result =
-            propagateFrom(adapter, cache, f, state, queue, ignoreNonManifoldEdges, reversedCount);
-        if (result != Propagation::kDone) {
-            return result;
+        const long long uses = cache.e2c.getBlocSize(e);
+        if (uses > 2 && !ignoreNonManifoldEdges) {
+            return Linking::kNonManifold;
+        }
+        const int first = cache.e2c.items[cache.e2c.offsets[e]];
+        if (uses != 2 || first != c) {
+            continue;
+        }
+        const int second = cache.e2c.items[cache.e2c.offsets[e] + 1];
+        const unsigned char mustDiffer = adapter.vertex(first) == adapter.vertex(second) ? 1 : 0;
+        if (!forest.link(adapter.face(first), adapter.face(second), mustDiffer)) {
+            return Linking::kConflict;
         }
     }
-    return Propagation::kDone;
+    return Linking::kDone;
+}
+
+// The faces to reverse: those whose parity differs from that of the lowest
+// face of their set, which keeps its orientation.
+void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount) {
+    KRArray<signed char> reference(faceCount, -1);
+    for (int f = 0; f < faceCount; ++f) {
+        unsigned char parity = 0;
+        const int root = forest.find(f, parity);
+        if (reference[root] < 0) {
+            reference[root] = static_cast<signed char>(parity);
+        }
+        if (parity != reference[root]) {
+            reversed.push_back(f);
+        }
+    }
 }
 
 // The corner order of each listed face reversed in corners; the face ranges
@@ -140,16 +171,16 @@ bool KRMeshTopoAlgo::isOrientable(const KRMeshTopology& topology, KRArray<int>* 
         return false;
     }
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
-    KRArray<unsigned char> state(topology.getNumFaces(), kNotVisited);
-    long long reversedCount = 0;
-    Propagation result = Propagation::kDone;
+    const int faceCount = topology.getNumFaces();
+    ParityForest forest(faceCount);
+    Linking result = Linking::kDone;
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
-        result = orientAll(adapter, cache, state, ignoreNonManifoldEdges, reversedCount);
+        result = linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, ignoreNonManifoldEdges);
     });
-    if (result == Propagation::kNonManifold) {
+    if (result == Linking::kNonManifold) {
         return false;
     }
-    if (result == Propagation::kConflict) {
+    if (result == Linking::kConflict) {
         if (facesToReverse != nullptr) {
             facesToReverse->clear();
         }
@@ -157,12 +188,7 @@ bool KRMeshTopoAlgo::isOrientable(const KRMeshTopology& topology, KRArray<int>* 
     }
     if (facesToReverse != nullptr) {
         facesToReverse->clear();
-        facesToReverse->reserve(reversedCount);
-        for (int f = 0; f < state.size(); ++f) {
-            if (state[f] == kReversed) {
-                facesToReverse->push_back(f);
-            }
-        }
+        collectReversed(*facesToReverse, forest, faceCount);
     }
     return true;
 }

@@ -33,11 +33,7 @@ int KRMiscMeshAlgo::calcEulerCharacteristic(const KRMeshTopology& topology) {
 
 float KRMiscMeshAlgo::calcGenus(const KRMeshTopology& topology) {
     const int chi = calcEulerCharacteristic(topology);
-    const KRMeshChartsCache& charts = *topology.getChartsCache(true);
-    if (charts.boundaryLoopsAsVertices.empty()) {
-        charts.buildBoundaryLoopsSubCache();
-    }
-    const int loops = charts.getTotalBoundaryLoopCount();
+    const int loops = topology.getChartsCache(true)->getTotalBoundaryLoopCount();
     return static_cast<float>(1 - (chi + loops) / 2);
 }
 

@@ -135,6 +135,25 @@ std::unique_ptr<KRMesh> makeQuadGrid(int columns, int rows, float step) {
     return makeGrid(columns, rows, step, false);
 }
 
+std::unique_ptr<KRMesh> makeTwoTriangles() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)};
+    mesh->getVerticesArrayForModif_internal().swap(positions);
+    mesh->refreshPositionsView();
+    KRArray<int> corners = {0, 1, 2, 2, 1, 3};
+    mesh->swapTriangles(corners);
+    return mesh;
+}
+
+KRArray<KRArray<int>> faceVertexLists(const KRMesh& mesh) {
+    KRArray<KRArray<int>> faces;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
+        faces.push_back(KRArray<int>(vertices.begin(), vertices.end()));
+    }
+    return faces;
+}
+
 ::testing::AssertionResult isClosedManifold(const KRMeshTopology& topology) {
     const KRMeshTopoCache& cache = *topology.getTopoCache(true);
     for (int e = 0; e < cache.numEdges; ++e) {

@@ -23,6 +23,12 @@ std::unique_ptr<KRMesh> makeVoxelSlab(const char* const* rows, int rowCount);
 std::unique_ptr<KRMesh> makeTriangleGrid(int columns, int rows, float step);
 // The same lattice as quads (type 1).
 std::unique_ptr<KRMesh> makeQuadGrid(int columns, int rows, float step);
+// The unit square as the triangles (0, 1, 2) and (2, 1, 3), sharing the edge
+// 1-2 (type 2).
+std::unique_ptr<KRMesh> makeTwoTriangles();
+
+// The vertices of every face in corner order, for comparisons.
+KRArray<KRArray<int>> faceVertexLists(const KRMesh& mesh);
 
 // Every edge has exactly two uses and every vertex a single fan.
 ::testing::AssertionResult isClosedManifold(const KRMeshTopology& topology);

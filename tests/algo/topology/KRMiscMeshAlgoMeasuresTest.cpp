@@ -5,6 +5,7 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "KRMeshUVs.h"
 #include "KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,10 @@ TEST(KRMiscMeshAlgoMeasuresTest, UVAreaNeedsATriangleMeshWithUVs) {
     EXPECT_EQ(0.0f, KRMiscMeshAlgo::calcFaceAreaUV(*quad, 0));
     auto triangle = makeRightTriangle();
     EXPECT_EQ(0.0f, KRMiscMeshAlgo::calcFaceAreaUV(*triangle, 0)) << "its UV set holds no corner";
+    KRMeshUVs& uvs = *triangle->getCurrentUVs();
+    *uvs.getCornerIndicesForModif_internal() = {0, 1, 2};
+    uvs.getUVCoordsForModif_internal() = {KRVec2f(0, 0), KRVec2f(2, 0), KRVec2f(0, 2)};
+    EXPECT_FLOAT_EQ(2.0f, KRMiscMeshAlgo::calcFaceAreaUV(*triangle, 0));
 }
 
 TEST(KRMiscMeshAlgoMeasuresTest, NewellNormalOfAPointList) {

@@ -1,0 +1,247 @@
+#include "KRMesh.h"
+#include "KRMeshConnectivityValidator.h"
+#include "KRMeshMaps.h"
+#include "KRMeshSymmetryCache.h"
+#include "KRMeshSymmetryFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopologyFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+KRMeshTopoAlgo::SplitMeshOptions defaultOptions() {
+    KRMeshTopoAlgo::SplitMeshOptions options;
+    options.keepSourceIfSingleChart = false;
+    options.keepVertexOrder = false;
+    options.unusedFlag1 = false;
+    options.withSymmetry = false;
+    options.withFaceMaps = false;
+    options.withVertexMaps = false;
+    options.unusedFlag2 = false;
+    options.unusedFlag3 = false;
+    options.unusedFlag4 = false;
+    options.outFlaggedVertexMap = nullptr;
+    options.outUnflaggedVertexMap = nullptr;
+    options.outFaceIndexInPart = nullptr;
+    return options;
+}
+
+// Owns the parts of a split (but not the source when it is a part).
+struct Parts {
+    explicit Parts(const KRMesh* source) : source(source) {}
+    ~Parts() {
+        for (KRMesh* part : meshes) {
+            if (part != source) {
+                delete part;
+            }
+        }
+    }
+    const KRMesh* source;
+    KRArray<KRMesh*> meshes;
+};
+
+// Two squares of two triangles each, interleaved: faces 0 and 2 over
+// vertices 0-3, faces 1 and 3 over vertices 4-7, with the material of face f
+// 100 + f and the vertex map value 10 v.
+std::unique_ptr<KRMesh> makeInterleavedSquares() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh,
+                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
+                                 KRVec3f(5, 0, 0), KRVec3f(6, 0, 0), KRVec3f(6, 1, 0), KRVec3f(5, 1, 0)},
+                                {0, 3, 6, 9, 12}, {0, 1, 2, 4, 5, 6, 0, 2, 3, 4, 6, 7}, kKRTriMeshType);
+    KRArray<int> materials = {100, 101, 102, 103};
+    mesh->getMeshMapsForModif().swapMaterialIds(materials, false);
+    KRArray<int> values;
+    for (int v = 0; v < 8; ++v) {
+        values.push_back(10 * v);
+    }
+    mesh->getMeshMapsForModif().easySwapMap<int>("ids", values, 2, nullptr);
+    return mesh;
+}
+
+const KRArray<int>& intMap(const KRMesh& mesh, const KRStringC& id) {
+    const KRArray<int>* values = mesh.getMeshMaps().getMapArray<int>(id);
+    static const KRArray<int> none;
+    return values != nullptr ? *values : none;
+}
+
+}  // namespace
+
+TEST(KRMeshTopoAlgoSplitMeshTest, OneChartIsTheSourceItselfOrACopyOfItsUsedPart) {
+    auto mesh = KRMeshTestFixtures::makeWithUnusedVertex();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    options.keepSourceIfSingleChart = true;
+    Parts same(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(same.meshes, *mesh, options));
+    ASSERT_EQ(1, same.meshes.size());
+    EXPECT_EQ(mesh.get(), same.meshes[0]);
+
+    options.keepSourceIfSingleChart = false;
+    Parts copy(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(copy.meshes, *mesh, options));
+    ASSERT_EQ(1, copy.meshes.size());
+    ASSERT_NE(mesh.get(), copy.meshes[0]);
+    EXPECT_EQ(4, copy.meshes[0]->getNumVertices()) << "the unused vertex is left out";
+    EXPECT_EQ(mesh->getCornerIndices(), copy.meshes[0]->getCornerIndices());
+    EXPECT_EQ(kKRTriMeshType, copy.meshes[0]->getMeshType());
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, ChartsCarryTheirFacesMapsAndFaceIndices) {
+    auto mesh = makeInterleavedSquares();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    options.withFaceMaps = true;
+    options.withVertexMaps = true;
+    KRArray<int> indexInPart;
+    options.outFaceIndexInPart = &indexInPart;
+    Parts parts(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, options));
+    ASSERT_EQ(2, parts.meshes.size());
+    EXPECT_EQ(KRArray<int>({0, 0, 1, 1}), indexInPart);
+    const KRMesh& second = *parts.meshes[1];
+    EXPECT_EQ(KRArray<int>({0, 1, 2, 0, 2, 3}), second.getCornerIndices());
+    EXPECT_EQ(KRVec3f(5, 0, 0), second.getPositions()[0]);
+    EXPECT_EQ(KRArray<int>({101, 103}), intMap(second, KRMeshMaps::s_materialIdsMapId));
+    EXPECT_EQ(KRArray<int>({40, 50, 60, 70}), intMap(second, "ids"));
+    EXPECT_EQ(KRArray<int>({100, 102}), intMap(*parts.meshes[0], KRMeshMaps::s_materialIdsMapId));
+    for (KRMesh* part : parts.meshes) {
+        EXPECT_TRUE(validateConnectivity(*part));
+    }
+
+    // With chartOfFace left out it is derived from the blocks.
+    Parts derived(mesh.get());
+    KRArrayByBlocs<int> blocks;
+    blocks.addBloc(KRArray<int>({0, 2}));
+    blocks.addBloc(KRArray<int>({1, 3}));
+    const KRArray<int> chartOfVertex = {0, 0, 0, 0, 1, 1, 1, 1};
+    ASSERT_EQ(RC_OK,
+              KRMeshTopoAlgo::splitMeshByCharts(derived.meshes, *mesh, blocks, nullptr, &chartOfVertex, false, options));
+    EXPECT_EQ(KRArray<int>({101, 103}), intMap(*derived.meshes[1], KRMeshMaps::s_materialIdsMapId));
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, SharedVerticesOrAMissingVertexChartAreRefused) {
+    auto mesh = KRMeshTopologyFixtures::makeTrianglesSharingOneVertex();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    Parts parts(mesh.get());
+    EXPECT_EQ(RC_FAILED, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, options));
+    EXPECT_TRUE(parts.meshes.empty());
+    KRArrayByBlocs<int> blocks;
+    blocks.addBloc(KRArray<int>({0, 1}));
+    EXPECT_EQ(RC_BAD_INPUT, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, blocks, nullptr, nullptr, false,
+                                                              options));
+    EXPECT_TRUE(parts.meshes.empty());
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, QuadsGiveNGonPartsByChartsAndQuadPartsByFlags) {
+    auto mesh = KRMeshTopologyFixtures::makeGridWithHole();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    Parts byCharts(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(byCharts.meshes, *mesh, options));
+    ASSERT_EQ(1, byCharts.meshes.size());
+    const KRMesh& ngons = *byCharts.meshes[0];
+    EXPECT_EQ(kKRNGonMeshType, ngons.getMeshType());
+    for (int f = 0; f < ngons.getNumFaces(); ++f) {
+        EXPECT_EQ(4, ngons.getFaceSize(f));
+    }
+    Parts byFlags(mesh.get());
+    KRBoolArray flags(2, true);
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByFlags(byFlags.meshes, *mesh, flags, options));
+    ASSERT_EQ(2, byFlags.meshes.size());
+    EXPECT_EQ(kKRQuadMeshType, byFlags.meshes[0]->getMeshType());
+    EXPECT_EQ(2, byFlags.meshes[0]->getNumFaces());
+    EXPECT_EQ(6, byFlags.meshes[1]->getNumFaces()) << "faces beyond the flags go to the second part";
+    for (KRMesh* part : byFlags.meshes) {
+        EXPECT_TRUE(validateConnectivity(*part));
+    }
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, FlagSplitsNumberVerticesByUseOrByOrder) {
+    struct Case {
+        bool keepVertexOrder;
+        KRArray<int> flaggedMap;
+        KRArray<int> otherMap;
+    };
+    // Faces of the mixed n-gons: triangle (1, 2, 0) flagged, quad
+    // (1, 3, 4, 2) and pentagon (3, 5, 6, 7, 4) not.
+    const Case cases[] = {
+        {false, {2, 0, 1, -1, -1, -1, -1, -1}, {-1, 0, 3, 1, 2, 4, 5, 6}},
+        {true, {0, 1, 2, -1, -1, -1, -1, -1}, {-1, 0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        // A fresh mesh: no table of its topology cache is built yet.
+        auto mesh = KRMeshTestFixtures::makeMixedNGons();
+        KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+        options.keepVertexOrder = c.keepVertexOrder;
+        KRArray<int> flaggedMap;
+        KRArray<int> otherMap = {99};
+        options.outFlaggedVertexMap = &flaggedMap;
+        options.outUnflaggedVertexMap = &otherMap;
+        KRBoolArray flags(3, false);
+        flags.setBit(0);
+        Parts parts(mesh.get());
+        ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByFlags(parts.meshes, *mesh, flags, options));
+        EXPECT_EQ(c.flaggedMap, flaggedMap) << c.keepVertexOrder;
+        EXPECT_EQ(c.otherMap, otherMap) << c.keepVertexOrder;
+        EXPECT_EQ(3, parts.meshes[0]->getNumVertices());
+        EXPECT_EQ(7, parts.meshes[1]->getNumVertices()) << "vertices 1 and 2 are in both parts";
+        EXPECT_EQ(kKRNGonMeshType, parts.meshes[1]->getMeshType());
+        for (KRMesh* part : parts.meshes) {
+            EXPECT_TRUE(validateConnectivity(*part));
+        }
+    }
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, NoFlaggedFaceGivesAnEmptyFirstPart) {
+    auto mesh = makeInterleavedSquares();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    options.withFaceMaps = true;
+    options.withVertexMaps = true;
+    Parts parts(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByFlags(parts.meshes, *mesh, KRBoolArray(), options));
+    ASSERT_EQ(2, parts.meshes.size());
+    EXPECT_EQ(0, parts.meshes[0]->getNumFaces());
+    EXPECT_EQ(0, parts.meshes[0]->getNumVertices());
+    EXPECT_EQ(4, parts.meshes[1]->getNumFaces());
+    EXPECT_EQ(KRArray<int>({100, 101, 102, 103}), intMap(*parts.meshes[1], KRMeshMaps::s_materialIdsMapId));
+    EXPECT_EQ(KRArray<int>({0, 10, 20, 40, 50, 60, 30, 70}), intMap(*parts.meshes[1], "ids"))
+        << "vertices in order of first use";
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, PartsKeepTheMirrorPairsTheyHoldWhole) {
+    // Mirror components: the second square mirrors the first about x = 3.
+    auto mesh = makeInterleavedSquares();
+    KRMeshSymmetryCache& symmetry = *mesh->getSymmetryCache(false);
+    KRArray<int> mirror = {5, 4, 7, 6, 1, 0, 3, 2};
+    KRBoolArray up(8, false);
+    up.set(4, 4);
+    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
+    symmetry.setUserSymPointsDef(mirror, up, 8);
+    symmetry.setUserPlaneDef(KRVec3f(3, 0, 0), 0);
+    symmetry.flags |= KR3DShapeCache::kValidFlag;
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    options.withSymmetry = true;
+    Parts parts(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, options));
+    ASSERT_EQ(2, parts.meshes.size());
+    for (int p = 0; p < 2; ++p) {
+        const KRMeshSymmetryCache& part = *parts.meshes[p]->getSymmetryCache(false);
+        EXPECT_EQ(KRArray<int>(4, -1), part.getSymVertices()) << p;
+        EXPECT_EQ(0, part.getNumSymVertices()) << p;
+        EXPECT_EQ(KRMeshSymmetryCache::kGivenVerticesMode, part.getUserMode());
+        EXPECT_EQ(KRVec3f(3, 0, 0), part.getSymmetryPlaneCenter());
+    }
+    EXPECT_TRUE(parts.meshes[1]->getSymmetryCache(false)->getVertexUpFlags().getBit(0));
+
+    auto grid = KRMeshSymmetryFixtures::makeSymmetricGrid(1, 1);
+    const KRMeshSymmetryCache& whole = *grid->getSymmetryCache(true);
+    ASSERT_TRUE(whole.hasSymmetry());
+    Parts single(grid.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(single.meshes, *grid, options));
+    const KRMeshSymmetryCache& kept = *single.meshes[0]->getSymmetryCache(false);
+    EXPECT_EQ(whole.getSymVertices(), kept.getSymVertices());
+    EXPECT_EQ(grid->getNumVertices(), kept.getNumSymVertices()) << "each pair counted from both sides";
+    EXPECT_TRUE(kept.hasSymmetry());
+}
