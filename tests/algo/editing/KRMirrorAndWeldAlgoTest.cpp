@@ -327,3 +327,24 @@ TEST(KRMirrorAndWeldAlgoTest, SourceSideChoices) {
     EXPECT_EQ(KRStringC(""), _mirrorAxisStr(3));
     EXPECT_EQ(KRStringC("Y"), _mirrorAxisStr(1));
 }
+
+TEST(KRMirrorAndWeldAlgoTest, AHardEdgeParallelToThePlaneMovesItsVertexStraightOntoIt) {
+    // Vertex 1 moves; its hard edge use runs to vertex 2 at the same x, so
+    // the line along it never meets the plane.
+    auto quad = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*quad, {KRVec3f(-2, 0, 0), KRVec3f(0.4f, 0, 0), KRVec3f(0.4f, 1, 0), KRVec3f(-2, 1, 0)},
+                                {0, 4}, {0, 1, 2, 3}, kKRQuadMeshType);
+    KRBoolArray hardUses(4, false);
+    hardUses.setBit(1);
+    quad->getMeshMapsForModif().swapHardEdges(hardUses, 7);
+    KRMirrorAndWeldAlgo mirror = mirrorAt(*quad, 0.0f);
+    mirror.cutOnly = true;
+    ASSERT_TRUE(mirror.doMirror());
+    ASSERT_EQ(4, quad->getNumVertices());
+    for (const KRVec3f& p : quad->getPositions()) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    EXPECT_EQ(KRVec3f(0, 0, 0), quad->getPositions()[2]);
+    EXPECT_EQ(KRVec3f(0, 1, 0), quad->getPositions()[3]);
+    EXPECT_TRUE(quad->checkIntegrity(true, false, false, 0));
+}
