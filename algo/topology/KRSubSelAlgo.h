@@ -239,6 +239,107 @@ public:
     static bool vertexIsOnCreasedEdges(int vertex, const KRBoolArray& creasedEdges,
                                        const KRArrayByBlocs<int>& vertexToEdges);
 
+    // ---- Edge loops and edge rings ----
+    // Walks stop at borders and irregular places, at the caller's stop items,
+    // at hidden edges and, with followSymmetry on a mesh whose symmetry is
+    // enabled, at edges that are their own mirror; every walk takes at most
+    // 500000 edges.
+    struct EdgeLoopOptions {
+        EdgeLoopOptions();
+        // Bit 0: go on only through vertices of four faces; bit 1: follow
+        // mesh borders from border edge to border edge.
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Tested on the vertex the walk stands on, before each step.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge refused by stopEdges or the symmetry rule.
+        int stopEdge;
+        // Output: the vertex where the walk stopped.
+        int lastVertex;
+        // Optional outputs of the flag-array forms: the walk through the
+        // first end vertex, the walk through the second.
+        KRArray<int>* loopOut[2];
+    };
+    // No constructor: callers fill it.
+    struct EdgeRingOptions {
+        // Bit 0: cross faces of exactly four corners only (else any face of
+        // even corner count).
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Not read by the ring walk.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge that stopped the ring (stop edge, hidden edge or
+        // own mirror).
+        int stopEdge;
+        int lastVertex;
+        // Optional outputs: the ring into the first side, into the second.
+        KRArray<int>* ringOut[2];
+    };
+    // The loop from edge through its first (firstEnd) or second end vertex,
+    // appended to loop and flagged in visited (reset to the edge count when
+    // it has no bits; flags of earlier walks stop this one). True when it met
+    // a visited edge, or stopped after appending at least one edge.
+    static bool getEdgeLoop(KRArray<int>& loop, KRBoolArray& visited, int edge, bool firstEnd,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The same into a list handed to the matching loopOut entry when true.
+    static bool getEdgeLoop(KRBoolArray& visited, int edge, bool firstEnd, const KRMeshTopology& topology,
+                            EdgeLoopOptions& options);
+    // Both walks of every listed edge; true when any walk was.
+    static bool getEdgeLoop(KRBoolArray& visited, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The ring from edge into the face of its first (firstSide, or a single
+    // use) or second use, appended to ring; a closed ring lists the start
+    // edge again at its end. False for edge -1, no corners or an unused
+    // edge.
+    static bool getEdgeRing(KRArray<int>& ring, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // The same into a list whose edges are set in edgeFlags (grown as
+    // needed) and handed to the side's ringOut entry when true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // Both rings of every listed edge. Always true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeRingOptions& options);
+
+    // ---- Face fill, connections and group splitting ----
+    struct ConnectEdgesOptions {
+        // 0 by edge rings, 1 by edge loops, 2 and more by a shortest edge
+        // path over a distance map.
+        unsigned int mode;
+        // Split the listed edges into chains, so that a connection back into
+        // its own chain is refused; modes 0 and 1 need it.
+        bool groupByChains;
+    };
+    // Read by nothing.
+    struct SplitGroupsWithEdgesOptions {};
+    // Reset to the face count: the faces reached from startFace across edges
+    // that are no barrier, to faces that are not blocked and (with tags) carry
+    // the start face's tag; a hidden face is reached but not left. False for
+    // a topology without corners.
+    static bool fillFaceArea(KRBoolArray& area, int startFace, const KRBoolArray* blockedFaces,
+                             const KRBoolArray* barrierEdges, const KRMeshTopology& topology,
+                             const KRArray<int>* faceTags);
+    // Adds to connection the edges joining the selected edge chains (see
+    // ConnectEdgesOptions), starting from the listed edges; true when
+    // anything was added.
+    static bool connectEdges(KRBoolArray& connection, const KRArray<int>& edges,
+                             const KRFlaggedIndexArray<int>& selectedEdges, const KRMeshTopology& topology,
+                             ConnectEdgesOptions& options);
+    static bool connectEdges(KRBoolArray& connection, const KRFlaggedIndexArray<int>& selectedEdges,
+                             const KRMeshTopology& topology, ConnectEdgesOptions& options);
+    // Reset to the face count: the strips of faces joining selected faces
+    // along edge rings, the selected faces included. Always true.
+    static bool connectFaces(KRBoolArray& faces, const KRBoolArray& selectedFaces, const KRMeshTopology& topology);
+    // One tag per face: polygroups cut in pieces by the flagged edges, the
+    // largest piece of each cut group keeping its tag and the others taking
+    // unused tags (above 0); without a "polygroups" map the components
+    // between cut edges, numbered from 0. cutEdges comes back with the group
+    // borders added.
+    static void splitGroupsWithEdges(KRArray<int>& newTags, KRBoolArray& cutEdges, const KRMesh& mesh,
+                                     SplitGroupsWithEdgesOptions& options);
+
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
     // Appends them in ascending order.
