@@ -72,5 +72,11 @@ void BM_DensifyOneIteration_VertexMap(benchmark::State& state) { densifyOnce(sta
 
 }  // namespace
 
-BENCHMARK(BM_DensifyOneIteration)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DensifyOneIteration_VertexMap)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// The warm-up lets the allocator reach its steady state before timing, so
+// the first benchmark does not pay for growing the heap.
+BENCHMARK(BM_DensifyOneIteration)->Arg(100000)->Arg(1000000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DensifyOneIteration_VertexMap)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinWarmUpTime(0.5)
+    ->Unit(benchmark::kMillisecond);

@@ -406,6 +406,79 @@ public:
     static int extractSubMeshes(KRArray<KRMesh*>& subMeshes, const KRMesh& mesh, const KRArrayByBlocs<int>& faceBlocks,
                                 ExtractSubMeshOptions& options);
 
+    // ---- New topology from seams ----
+
+    // The corners of the topology with its vertices split along the seams:
+    // around each vertex with at least two seam or border edges, the corners
+    // fall into groups that no non-seam edge joins, and every group but the
+    // one holding the vertex's lowest corner gets a new vertex. newCorners
+    // receives one vertex per corner, newVertexSources the vertex each new
+    // vertex (numbered from the owner's vertex count on) was split from. The
+    // seam list decides which vertices are examined, seamFlags (made from
+    // the list when null) which edges separate groups. The topology is not
+    // changed. A triangle topology is handed to the triangle form.
+    static void generateNewTopoFromSeams(KRArray<int>& newCorners, KRArray<int>& newVertexSources,
+                                         const KRMeshTopology& topology, const KRArray<int>& seamEdges,
+                                         const KRBoolArray* seamFlags);
+    // The same for a triangle topology; any other leaves both outputs as
+    // they are.
+    static void generateNewTopoFromSeams_TriMesh(KRArray<int>& newCorners, KRArray<int>& newVertexSources,
+                                                 const KRMeshTopology& topology, const KRArray<int>& seamEdges,
+                                                 const KRBoolArray* seamFlags);
+
+    // ---- Crease tags and edge dissociation ----
+
+    // No constructor: callers fill it.
+    struct AddEdgeCreaseTagsFromIndexedNormalsOptions {
+        // Edges with exactly one use are tagged.
+        bool tagBorderEdges;
+        // Edges with neither one nor two uses are tagged.
+        bool tagNonManifoldEdges;
+    };
+
+    // tags sized to the edge count (flags already set stay): an edge whose
+    // two faces run it in opposite directions and use different installed
+    // normal indices at one of its ends. 2, tags untouched, when the mesh has
+    // no installed normal index per corner; else 0.
+    static int getEdgeCreaseTagsFromIndexedNormals(KRBoolArray& tags, const KRMesh& mesh,
+                                                   AddEdgeCreaseTagsFromIndexedNormalsOptions& options);
+    // The crease tags become the mesh's hard edges, unless they equal them
+    // already or the mesh has no installed normal indices. Always 0.
+    static int addEdgeCreaseTagsFromIndexedNormals(KRMesh& mesh, AddEdgeCreaseTagsFromIndexedNormalsOptions& options);
+    // Cuts the mesh along the edges (see generateNewTopoFromSeams) in one
+    // edit: each new vertex copies its source's position and vertex-map
+    // values; faces, corners and edge uses keep their numbering.
+    static void dissociateEdges(KRMesh& mesh, const KRArray<int>& edges, const KRBoolArray* edgeFlags);
+
+    // ---- Border welding ----
+
+    // No constructor: callers fill every field.
+    struct WeldBorderVerticesOptions {
+        // Set to null by the callers; not read.
+        void* spareField;
+        // Merge only vertices of different border groups (connected chains
+        // of border edges).
+        bool acrossGroupsOnly;
+        // After the merge of coincident vertices, zip the border stretches
+        // running between two merged points with as many vertices each.
+        bool stitchBorderPaths;
+        // A stitched stretch holds at most 2^k + 1 vertices (k clamped to
+        // [0, 30]).
+        int stitchLengthExponent;
+        int spareIntA;
+        // Negative: no limit; otherwise only a vertex below it may be merged
+        // onto another.
+        int movableVertexLimit;
+        int spareIntB;
+    };
+
+    // Merges border vertices at exactly the same position (among coincident
+    // ones the lowest vertex index survives) and optionally stitches, in one
+    // replacement of the corner indices; the merged-away vertices stay
+    // without corners. Returns the number of vertex merges, stitched
+    // positions included, 0 when nothing is welded.
+    static int weldBorderVertices(KRMesh& mesh, WeldBorderVerticesOptions& options);
+
     // ---- Splitting a mesh into parts ----
 
     // Options of the mesh splits. No constructor: callers fill every field.

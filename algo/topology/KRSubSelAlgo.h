@@ -344,8 +344,83 @@ public:
     static int getUnusedVerticesCount(const KRTopology& topology);
     // Appends them in ascending order.
     static void getUnusedVertices(KRArray<int>& out, const KRTopology& topology);
+
+    // ---- Adjacency (outputs set to -1 first; list outputs are appended to) ----
+    // The edge of the face n/2 corners after the corner whose edge is edge
+    // (n the face's corner count). False for a triangle topology, a face of
+    // odd corner count, or an edge that is not the face's.
+    static bool getOppositeEdgeInFace(int& opposite, int edge, int face, const KRMeshTopology& topology);
+    // The same for faces of exactly four corners.
+    static bool getOppositeEdgeInFace_QuadOnly(int& opposite, int edge, int face, const KRMeshTopology& topology);
+    // The edge that continues edge straight through vertex: the middle one of
+    // the edges met when turning around the vertex from edge (see the
+    // source). flags bit 0 (1): only through vertices of four faces; bit 1
+    // (2): at a border vertex, a border edge continues along the border.
+    static void getOppositeEdgeThroughVertex(int& next, int edge, int vertex, const KRMeshTopology& topology,
+                                             int flags);
+    // Not provided: true, opposite untouched.
+    static bool getOppositeVertexThroughVertex(int& opposite, int from, int vertex, const KRMeshTopology& topology);
+    // The other edge of the face at vertex: the edge arriving at the face's
+    // corner on vertex when edge leaves it, the leaving one when edge arrives
+    // there; -1 when the face has no corner on vertex or edge is neither.
+    static void getAdjEdgeInFace(int& adjacent, int vertex, int edge, int face, const KRMeshTopology& topology);
+    // The other face of an edge with exactly two uses, when face is one of
+    // them.
+    static void getAdjFaceThroughEdge(int& other, int face, int edge, const KRArrayByBlocs<int>& edgeToCorners,
+                                      const KRArray<int>& cornerToFace);
+    // Triangle topologies: the triangle of the item's first corner (vertex or
+    // edge), the face itself for a face; -1 for another type or an item with
+    // no corner.
+    static int getFirstAdjTriangle(const KRMeshTopology& topology, const KRTopoItem& item);
+    // The triangles of the item's corners, in block order (an edge a
+    // triangle uses twice gives it twice), or the face itself.
+    static void getAdjTriangles(KRArray<int>& triangles, const KRMeshTopology& topology, const KRTopoItem& item);
+    // The faces of a vertex's corners in block order, or the face itself.
+    static void getAdjFaces(KRArray<int>& faces, const KRMeshTopology& topology, const KRTopoItem& item);
+    // The vertices of the faces around vertex (itself included), each once,
+    // in order of first meeting; the faces come through cornerToFace, or as
+    // corner / 3.
+    static void getAdjVertices_ThroughAdjFace(KRArray<int>& vertices, int vertex, const KRMesh& mesh,
+                                              const KRArrayByBlocs<int>& vertexToCorners,
+                                              const KRArray<int>& cornerToFace);
+    static void getAdjVertices_ThroughAdjTriangles(KRArray<int>& vertices, int vertex, const KRMesh& mesh,
+                                                   const KRArrayByBlocs<int>& vertexToCorners);
+    // faces becomes the first face that holds all but missing of the listed
+    // vertices (a vertex listed twice counts twice); counts keeps, per face,
+    // the number of listed vertices met. False when no face gets there.
+    static bool getCommonFacesFromPoints(KRArray<int>& faces, const KRArray<int>& points,
+                                         const KRMeshTopology& topology, KRArray<int>& counts, int missing);
+
+    // ---- Item flags (reset to the item count unless said; always true) ----
+    // n-gon faces of more than four corners.
+    static bool getFacesWithMoreThan4Vertices(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Faces of three corners (every face of a triangle topology).
+    static bool getFacesWith3Vertices(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Faces of another corner count than four.
+    static bool getNotQuadFaces(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Not provided: false, faceFlags untouched.
+    static bool getNotPlanarFaces(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Edges of more than two uses.
+    static bool getNotManifoldEdges(KRBoolArray& edgeFlags, const KRTopology& topology);
+    // Edges of exactly one use.
+    static bool getBorderEdges(KRBoolArray& edgeFlags, const KRTopology& topology);
+    // Vertices whose corners form more than one fan; the flags keep their
+    // size (every bit cleared) and grow as needed.
+    static bool getNotManifoldVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
+    // Vertices with another edge count than four; with skipBorderVertices
+    // those with a border edge are left out (a vertex without edges is
+    // always set).
+    static bool getNot4EdgesVertices(KRBoolArray& vertexFlags, const KRMeshTopology& topology,
+                                     bool skipBorderVertices);
+    // Vertices with exactly two edges.
+    static bool get2EdgesVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
 };
 
 // The largest of start and the entries of values from index from up to to
 // (excluded).
 int __getMaxValue(const KRArray<int>& values, int from, int to, int start);
+
+// The first pair (i ascending, then j ascending) with a[i] == b[j]; i and j
+// untouched and false when there is none.
+bool findFirstCommonItem(int& i, int& j, const int* a, int countA, const int* b, int countB);
+bool findFirstCommonItem(int& i, int& j, const KRArray<int>& a, const KRArray<int>& b);
