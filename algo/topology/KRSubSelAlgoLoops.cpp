@@ -7,6 +7,7 @@
 #include "KRMeshSymmetryCache.h"
 #include "KRTopoAdapterDispatch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -156,6 +157,9 @@ bool KRSubSelAlgo::getEdgeRing(KRArray<int>& ring, int edge, bool firstSide, con
     ring.push_back(edge);
     int current = edge;
     int steps = 0;
+    // A ring meets each side of each edge at most once before it closes, so
+    // a longer one is cycling on damaged faces.
+    const long long stepLimit = std::min<long long>(kMaxWalkEdges, 2LL * cache.numEdges + 1);
     const bool quadsOnly = (options.flags & 1) != 0;
     while (true) {
         int u = -1;
@@ -185,7 +189,7 @@ bool KRSubSelAlgo::getEdgeRing(KRArray<int>& ring, int edge, bool firstSide, con
         const int first = cornerToFace[across[0]];
         const int second = cornerToFace[across[1]];
         const int next = face == first ? second : face == second ? first : -1;
-        if (next < 0 || steps >= kMaxWalkEdges) {
+        if (next < 0 || steps >= stepLimit) {
             return true;
         }
         face = next;
