@@ -171,6 +171,7 @@ TEST(KRMirrorAndWeldAlgoTest, NothingOnTheSourceSideLeavesAnEmptyMesh) {
     ASSERT_TRUE(mirror.doMirror());
     EXPECT_EQ(0, mesh->getNumVertices());
     EXPECT_EQ(0, mesh->getNumFaces());
+    EXPECT_TRUE(validateConnectivity(*mesh));
 }
 
 TEST(KRMirrorAndWeldAlgoTest, SnapThresholdAndPlaneAtTheBoxCentre) {
@@ -183,6 +184,7 @@ TEST(KRMirrorAndWeldAlgoTest, SnapThresholdAndPlaneAtTheBoxCentre) {
     const float threshold = mirror.planeSnapThreshold;
     ASSERT_TRUE(mirror.doMirror());
     EXPECT_EQ(threshold, mirror.planeSnapThreshold) << "kept for a second call";
+    EXPECT_TRUE(validateConnectivity(*box));
 
     // A centre closer to 0 than 1e-7 of the diameter is 0.
     auto grid = KRMeshSymmetryFixtures::makeSymmetricGrid(2, 3);
@@ -195,6 +197,7 @@ TEST(KRMirrorAndWeldAlgoTest, SnapThresholdAndPlaneAtTheBoxCentre) {
     centred.setMesh(grid.get());
     ASSERT_TRUE(centred.doMirror());
     EXPECT_EQ(0.0f, centred.planeOffset);
+    EXPECT_TRUE(validateConnectivity(*grid));
 }
 
 TEST(KRMirrorAndWeldAlgoTest, VerticesAtTheSnapBoundsStayShared) {
@@ -212,6 +215,7 @@ TEST(KRMirrorAndWeldAlgoTest, VerticesAtTheSnapBoundsStayShared) {
     EXPECT_EQ(2, grid->getNumFaces());
     EXPECT_TRUE(noCoincidentVertices(*grid));
     EXPECT_TRUE(pairsMirrorAcross(*grid, 0.0f));
+    EXPECT_TRUE(validateConnectivity(*grid));
 }
 
 TEST(KRMirrorAndWeldAlgoTest, WhichEndOfACrossingEdgeMovesOntoThePlane) {
@@ -260,6 +264,7 @@ TEST(KRMirrorAndWeldAlgoTest, FarVerticesSlideAlongEdgesAndHardEdgesFirst) {
     ASSERT_EQ(3, mesh->getNumVertices());
     EXPECT_EQ(0.0f, mesh->getPositions()[2].x);
     EXPECT_NEAR(1.0f, mesh->getPositions()[2].y, 1e-6f);
+    EXPECT_TRUE(validateConnectivity(*mesh));
 
     // With the edge use 2 -> 0 hard, vertex 2 slides along it instead.
     auto hard = makeTriangle();
@@ -347,4 +352,5 @@ TEST(KRMirrorAndWeldAlgoTest, AHardEdgeParallelToThePlaneMovesItsVertexStraightO
     EXPECT_EQ(KRVec3f(0, 0, 0), quad->getPositions()[2]);
     EXPECT_EQ(KRVec3f(0, 1, 0), quad->getPositions()[3]);
     EXPECT_TRUE(quad->checkIntegrity(true, false, false, 0));
+    EXPECT_TRUE(validateConnectivity(*quad));
 }
