@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
+#include "KRFlaggedIndexArray.h"
 #include "KRRetCode.h"
 #include "KRStaticArray.h"
 
@@ -371,6 +372,39 @@ public:
     // it, oriented like the faces around it, all in one edit, then smooths
     // the loop vertices. Returns the number of holes closed.
     static int closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& options);
+
+    // ---- Sub-mesh extraction ----
+
+    // No constructor: callers fill every field.
+    struct ExtractSubMeshOptions {
+        // The destination reads the source's position array (every source
+        // vertex, same indices) and takes only the faces; false: it owns a
+        // compacted copy of the vertices its faces use.
+        bool shareSourceVertices;
+        // Carry the current UV set (ignored when it has no coordinates).
+        bool withUVs;
+        bool withFaceMaps;
+        bool withVertexMaps;
+        bool withCornerMaps;
+        bool withEdgeUseMaps;
+        // Optional output: per source vertex its destination index or -1
+        // (empty when the vertices are shared).
+        KRArray<int>* outVertexMap;
+    };
+
+    // Fills the empty dst with the chosen faces of mesh, in its mesh type:
+    // the set flags in ascending order, or the listed faces in list order
+    // (when both are given the flags choose). RC_BAD_INPUT, nothing
+    // changed, without either; else RC_OK. A destination sharing the source's
+    // vertices must not outlive them.
+    static int extractSubMesh(KRMesh& dst, const KRMesh& mesh, const KRBoolArray* faceFlags,
+                              const KRStaticArray<int>* faceList, ExtractSubMeshOptions& options);
+    // The set read as flags when that form is current, else as its list.
+    static int extractSubMesh(KRMesh& dst, const KRMesh& mesh, const KRFlaggedIndexArray<int>& faces,
+                              ExtractSubMeshOptions& options);
+    // One new mesh per block of face lists (owned by the caller). RC_OK.
+    static int extractSubMeshes(KRArray<KRMesh*>& subMeshes, const KRMesh& mesh, const KRArrayByBlocs<int>& faceBlocks,
+                                ExtractSubMeshOptions& options);
 
     // ---- New topology from seams ----
 

@@ -10,6 +10,7 @@
 
 
 class KRMesh;
+class KRMeshTopoCache;
 class KRMeshTopology;
 class KRSelection;
 class KRTopology;
@@ -178,6 +179,166 @@ public:
     // first, also without that map.
     static void buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                 const KRMeshTopology& topology, bool withBorderEdges);
+    // The same rule after building only the edge list and its uses (the
+    // rest of the cache is not validated); an edge with fewer than two uses
+    // is set exactly when withBorderEdges is true. Always true.
+    template <typename T>
+    static bool selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
+                                         const KRMeshTopology& topology, bool withBorderEdges);
+    // The edges where exactly one face around them carries the polygroup
+    // group (the group's outline, mesh borders included); nothing without a
+    // "polygroups" map.
+    static void buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                                   const KRMeshTopology& topology, int group);
+
+    // ---- Groups in use and selected (flags indexed by tag value) ----
+    // Reset to *groupCount groups (65536 when null), then the tag of every
+    // face is set; a tag beyond the array first grows it to the largest tag
+    // of this and the later faces plus one. Negative tags are skipped.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRArray<int>& faceTags, const int* groupCount);
+    // The same on the "polygroups" map; nothing without the map.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRMesh& mesh);
+    // False when the "polygroups" map is missing or not one tag per face;
+    // else faces is sized to the face count and every face carrying the tag
+    // of face gets set (flags) or appended in ascending order (list, not
+    // emptied first).
+    static bool getPolygroupSel(KRBoolArray& faces, int face, const KRMesh& mesh);
+    static bool getPolygroupSel(KRArray<int>& faces, int face, const KRMesh& mesh);
+    // Sized to the face count: with the "polygroups" map, the faces whose tag
+    // is set in groups.
+    static void buildFaceSelFromPGSelected(KRBoolArray& faces, const KRBoolArray& groups, const KRMesh& mesh);
+    // Freed, then the tags of the faces the mesh's current selection touches
+    // (its main channel read as faces, on the UV set for a UV channel): sized
+    // to the largest such tag plus one; empty without a selection, a
+    // "polygroups" map or a selected face. The second form also gives the
+    // smallest and largest of those tags (2147483647 and 0 when none).
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, const KRMesh& mesh);
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, int& minGroup, int& maxGroup, const KRMesh& mesh);
+
+    // ---- Faces by tag ----
+    // One block per distinct tag, in the order the tags first occur, each
+    // holding its faces ascending. Any int is a tag. Always true.
+    static bool getFaceGroupsByTagsAsFaceBlocs(KRArrayByBlocs<int>& blocks, const KRArray<int>& faceTags);
+
+    // ---- Border tests of single items ----
+    // The faces of the vertex's corners (face by the mesh type of the cache's
+    // topology) do not all carry the tag of the first one. The vertex must
+    // have a corner.
+    static bool vertexIsOnPolygroupBorder(int vertex, const KRArray<int>& faceTags,
+                                          const KRArrayByBlocs<int>& vertexToCorners, const KRMeshTopoCache& cache);
+    static bool vertexIsOnPolygroupBorder_TriMesh(int vertex, const KRArray<int>& faceTags,
+                                                  const KRArrayByBlocs<int>& vertexToCorners);
+    // An edge with a single use answers borderCounts; otherwise whether some
+    // face around it carries another tag than the first.
+    static bool edgeIsOnPolygroupBorder(int edge, const KRArray<int>& faceTags,
+                                        const KRArrayByBlocs<int>& edgeToCorners, const KRMeshTopoCache& cache,
+                                        bool borderCounts);
+    static bool edgeIsOnPolygroupBorder_TriMesh(int edge, const KRArray<int>& faceTags,
+                                                const KRArrayByBlocs<int>& edgeToCorners, bool borderCounts);
+    // Not provided: false.
+    static bool vertexIsOnCreasedEdges(int vertex, const KRBoolArray& creasedEdges,
+                                       const KRArrayByBlocs<int>& vertexToEdges);
+
+    // ---- Edge loops and edge rings ----
+    // Walks stop at borders and irregular places, at the caller's stop items,
+    // at hidden edges and, with followSymmetry on a mesh whose symmetry is
+    // enabled, at edges that are their own mirror; every walk takes at most
+    // 500000 edges.
+    struct EdgeLoopOptions {
+        EdgeLoopOptions();
+        // Bit 0: go on only through vertices of four faces; bit 1: follow
+        // mesh borders from border edge to border edge.
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Tested on the vertex the walk stands on, before each step.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge refused by stopEdges or the symmetry rule.
+        int stopEdge;
+        // Output: the vertex where the walk stopped.
+        int lastVertex;
+        // Optional outputs of the flag-array forms: the walk through the
+        // first end vertex, the walk through the second.
+        KRArray<int>* loopOut[2];
+    };
+    // No constructor: callers fill it.
+    struct EdgeRingOptions {
+        // Bit 0: cross faces of exactly four corners only (else any face of
+        // even corner count).
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Not read by the ring walk.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge that stopped the ring (stop edge, hidden edge or
+        // own mirror).
+        int stopEdge;
+        int lastVertex;
+        // Optional outputs: the ring into the first side, into the second.
+        KRArray<int>* ringOut[2];
+    };
+    // The loop from edge through its first (firstEnd) or second end vertex,
+    // appended to loop and flagged in visited (reset to the edge count when
+    // it has no bits; flags of earlier walks stop this one). True when it met
+    // a visited edge, or stopped after appending at least one edge.
+    static bool getEdgeLoop(KRArray<int>& loop, KRBoolArray& visited, int edge, bool firstEnd,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The same into a list handed to the matching loopOut entry when true.
+    static bool getEdgeLoop(KRBoolArray& visited, int edge, bool firstEnd, const KRMeshTopology& topology,
+                            EdgeLoopOptions& options);
+    // Both walks of every listed edge; true when any walk was.
+    static bool getEdgeLoop(KRBoolArray& visited, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The ring from edge into the face of its first (firstSide, or a single
+    // use) or second use, appended to ring; a closed ring lists the start
+    // edge again at its end. False for edge -1, no corners or an unused
+    // edge.
+    static bool getEdgeRing(KRArray<int>& ring, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // The same into a list whose edges are set in edgeFlags (grown as
+    // needed) and handed to the side's ringOut entry when true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // Both rings of every listed edge. Always true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeRingOptions& options);
+
+    // ---- Face fill, connections and group splitting ----
+    struct ConnectEdgesOptions {
+        // 0 by edge rings, 1 by edge loops, 2 and more by a shortest edge
+        // path over a distance map.
+        unsigned int mode;
+        // Split the listed edges into chains, so that a connection back into
+        // its own chain is refused; modes 0 and 1 need it.
+        bool groupByChains;
+    };
+    // Read by nothing.
+    struct SplitGroupsWithEdgesOptions {};
+    // Reset to the face count: the faces reached from startFace across edges
+    // that are no barrier, to faces that are not blocked and (with tags) carry
+    // the start face's tag; a hidden face is reached but not left. False for
+    // a topology without corners.
+    static bool fillFaceArea(KRBoolArray& area, int startFace, const KRBoolArray* blockedFaces,
+                             const KRBoolArray* barrierEdges, const KRMeshTopology& topology,
+                             const KRArray<int>* faceTags);
+    // Adds to connection the edges joining the selected edge chains (see
+    // ConnectEdgesOptions), starting from the listed edges; true when
+    // anything was added.
+    static bool connectEdges(KRBoolArray& connection, const KRArray<int>& edges,
+                             const KRFlaggedIndexArray<int>& selectedEdges, const KRMeshTopology& topology,
+                             ConnectEdgesOptions& options);
+    static bool connectEdges(KRBoolArray& connection, const KRFlaggedIndexArray<int>& selectedEdges,
+                             const KRMeshTopology& topology, ConnectEdgesOptions& options);
+    // Reset to the face count: the strips of faces joining selected faces
+    // along edge rings, the selected faces included. Always true.
+    static bool connectFaces(KRBoolArray& faces, const KRBoolArray& selectedFaces, const KRMeshTopology& topology);
+    // One tag per face: polygroups cut in pieces by the flagged edges, the
+    // largest piece of each cut group keeping its tag and the others taking
+    // unused tags (above 0); without a "polygroups" map the components
+    // between cut edges, numbered from 0. cutEdges comes back with the group
+    // borders added.
+    static void splitGroupsWithEdges(KRArray<int>& newTags, KRBoolArray& cutEdges, const KRMesh& mesh,
+                                     SplitGroupsWithEdgesOptions& options);
 
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
@@ -254,6 +415,10 @@ public:
     // Vertices with exactly two edges.
     static bool get2EdgesVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
 };
+
+// The largest of start and the entries of values from index from up to to
+// (excluded).
+int __getMaxValue(const KRArray<int>& values, int from, int to, int start);
 
 // The first pair (i ascending, then j ascending) with a[i] == b[j]; i and j
 // untouched and false when there is none.
