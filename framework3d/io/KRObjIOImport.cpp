@@ -124,7 +124,7 @@ void buildVertexMaps(KRMesh& mesh, MeshDataReceiver& receiver, const KRObjImport
     if (options.importPolypaint && receiver.polypaintColors.size() == vertices && vertices > 0) {
         maps.easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, receiver.polypaintColors,
                                      KRMeshMapBase::kTargetVertex, nullptr);
-    } else if (options.importVertexColors && receiver.hasColorPerPosition()) {
+    } else if (options.importVertexColors && receiver.hasColorPerPosition(vertices)) {
         maps.easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, receiver.vertexColors,
                                      KRMeshMapBase::kTargetVertex, nullptr);
     }

@@ -1,5 +1,8 @@
 #include "KRObjLineScanner.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -10,11 +13,24 @@ bool isLineEnd(char c) {
 
 }  // namespace
 
+void KRObjLineScanner::reserve(long long capacity) {
+    if (capacity <= m_capacity) {
+        return;
+    }
+    std::unique_ptr<char[]> grown(new char[static_cast<size_t>(capacity) + 1]);
+    if (m_filled > 0) {
+        std::memcpy(grown.get(), m_buffer.get(), static_cast<size_t>(m_filled));
+    }
+    m_buffer.swap(grown);
+    m_capacity = capacity;
+}
+
 void KRObjLineScanner::start(FILE* file) {
     m_file = file;
-    if (m_buffer.size() < s_chunkSize + 1) {
-        m_buffer.resize(s_chunkSize + 1);
-    }
+    m_filled = 0;
+    struct stat info {};
+    const long long size = ::fstat(fileno(file), &info) == 0 ? static_cast<long long>(info.st_size) : s_chunkSize;
+    reserve(std::clamp<long long>(size + 1, 64, s_chunkSize));
     m_filled = 0;
     m_handedOut = 0;
     m_endOfFile = false;
@@ -25,12 +41,11 @@ bool KRObjLineScanner::fill() {
     if (m_endOfFile) {
         return false;
     }
-    // One byte stays free for the line end given to an unterminated last line.
-    if (m_filled + 1 >= m_buffer.size()) {
-        m_buffer.resize(m_buffer.size() * 2);
+    if (m_filled >= m_capacity) {
+        reserve(m_capacity * 2);
     }
-    const size_t room = static_cast<size_t>(m_buffer.size() - 1 - m_filled);
-    const size_t got = std::fread(m_buffer.data() + m_filled, 1, room, m_file);
+    const size_t room = static_cast<size_t>(m_capacity - m_filled);
+    const size_t got = std::fread(m_buffer.get() + m_filled, 1, room, m_file);
     m_filled += static_cast<long long>(got);
     if (got < room) {
         m_endOfFile = true;
@@ -40,7 +55,7 @@ bool KRObjLineScanner::fill() {
 }
 
 long long KRObjLineScanner::findCut() const {
-    const char* data = m_buffer.data();
+    const char* data = m_buffer.get();
     for (long long i = m_filled - 1; i >= 0; --i) {
         const char c = data[i];
         if (!isLineEnd(c)) {
@@ -64,7 +79,7 @@ bool KRObjLineScanner::nextLines(const char*& begin, const char*& end) {
         return false;
     }
     if (m_handedOut > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_handedOut, static_cast<size_t>(m_filled - m_handedOut));
+        std::memmove(m_buffer.get(), m_buffer.get() + m_handedOut, static_cast<size_t>(m_filled - m_handedOut));
         m_filled -= m_handedOut;
         m_handedOut = 0;
     }
@@ -86,7 +101,7 @@ bool KRObjLineScanner::nextLines(const char*& begin, const char*& end) {
         m_handedOut = m_filled;
         break;
     }
-    begin = m_buffer.data();
-    end = m_buffer.data() + m_handedOut;
+    begin = m_buffer.get();
+    end = m_buffer.get() + m_handedOut;
     return true;
 }

@@ -35,8 +35,11 @@ public:
 
     int getNumFaces() const { return static_cast<int>(faceStarts.size() - 1); }
     int getNumCorners() const { return static_cast<int>(cornerVertices.size()); }
-    // The per-vertex colours when every position has one.
-    bool hasColorPerPosition() const { return !positions.empty() && coloredPositions == positions.size(); }
+    // Whether every one of the file's positions had a colour (the positions
+    // may have been handed over already).
+    bool hasColorPerPosition(long long numPositions) const {
+        return numPositions > 0 && coloredPositions == numPositions && vertexColors.size() == numPositions;
+    }
 
     KRArray<KRVec3f> positions;
     KRArray<int> faceStarts{0};
