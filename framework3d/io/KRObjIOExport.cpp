@@ -305,7 +305,10 @@ int KRObjIO::exportMesh(FILE* file, const KR3DShape& shape, const KRObjExportOpt
     const std::map<int, KRStringC> names = ids ? meshMaterialNames(*mesh, *ids) : std::map<int, KRStringC>();
     KRObjTextWriter out(file);
     writeMeshRecords(out, *mesh, chosen, nullptr, names);
-    return out.flush() ? 1 : 0;
+    // The stream's own buffer may hold the last bytes: a failure to hand
+    // them over is a failed write too.
+    const bool written = out.flush();
+    return std::fflush(file) == 0 && written ? 1 : 0;
 }
 
 int KRObjIO::exportMesh(const KRStringW& path, const KR3DShape& shape, const KRObjExportOptions* options) {
