@@ -1,6 +1,6 @@
 #include "KRUndoRedoItem3D.h"
 
-#include "KRFmk3D.h"
+#include "KRApplication3D.h"
 #include "KRScene.h"
 #include "KRUndoMgr.h"
 #include "KRUndoRedoEvent.h"
@@ -10,7 +10,7 @@ KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem3D, KRUndoRedoItem);
 
 KRScene* KRUndoRedoItem3D::getScene(KRUndoRedoEvent& event) {
     auto* scene = dynamic_cast<KRScene*>(event.getDocument());
-    return scene != nullptr ? scene : KRFmk3D::getCurScene();
+    return scene != nullptr ? scene : KRApplication3D::getAppCurScene();
 }
 
 void KRUndoRedoItem3D::pushAndDo(KRUndoRedoStack* stack, KRUndoRedoItem* item) {

@@ -14,7 +14,8 @@ class KRUndoRedoItem3D : public virtual KRUndoRedoItem {
 
 public:
     // The document of the event's stack when it is a scene, else the 3D
-    // framework's current scene (null when there is none).
+    // application's current scene (created when there is none; null only
+    // without a 3D application).
     static KRScene* getScene(KRUndoRedoEvent& event);
     // Applies the item and records it on stack; without a stack on the undo
     // manager's current one, and without a manager it is only applied. The

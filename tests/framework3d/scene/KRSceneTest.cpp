@@ -161,8 +161,7 @@ TEST_F(KRSceneUndoTest, ClearSceneUndoRestoresNameChildrenAndSelection) {
     KRCountedPtr<KRGroupSO> b = add(scene.getRoot());
     KRCountedPtr<KRGroupSO> c = add(scene.getRoot());
     scene.setFileName(KRStringW("f"));
-    KRUndoMgr::initSingleton();
-    KRFmk3D::setCurScene(&scene);
+    KRUndoMgr::getUndoMgr()->setCurStack(scene.getUndoRedoStack());
     scene.getSelectionMgr().setSelectedObjects({b});
     EXPECT_TRUE(scene.clearScene_URI());
     EXPECT_EQ(scene.getNumObjects(true), 0);
@@ -174,8 +173,6 @@ TEST_F(KRSceneUndoTest, ClearSceneUndoRestoresNameChildrenAndSelection) {
     EXPECT_EQ(scene.getObject(1), b.get());
     EXPECT_EQ(scene.getObject(2), c.get());
     EXPECT_EQ(scene.getSelectionMgr().getFirstSelectedObject(), b.get());
-    KRFmk3D::setCurScene(nullptr);
-    KRUndoMgr::releaseSingleton();
 }
 
 TEST_F(KRSceneUndoTest, RemoveAndMoveUndoPutObjectsBack) {
