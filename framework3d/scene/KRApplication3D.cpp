@@ -34,14 +34,14 @@ KRMeshMapsSceneUndoHooks& mapsUndoHooks() {
     return hooks;
 }
 
-int sceneObjectUId(const KR3DShapeSOBase* object) {
+int objectUId(const KR3DShapeSOBase* object) {
     const auto* sceneObject = dynamic_cast<const KRSceneObject*>(object);
     return sceneObject != nullptr ? static_cast<int>(sceneObject->getUId()) : -1;
 }
 
 void connectMeshLayer(bool on) {
     KRMeshSceneHooks::install(on ? &meshHooks() : nullptr);
-    KR3DShape::s_sceneObjectUIdGetter = on ? &sceneObjectUId : nullptr;
+    KR3DShape::s_sceneObjectUIdGetter = on ? &objectUId : nullptr;
     KRMeshMapsUndoHooks::install(on ? &mapsUndoHooks() : nullptr);
 }
 
