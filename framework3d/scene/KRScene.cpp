@@ -489,7 +489,7 @@ void KRScene::setupDefaultGrid() {
     if (m_grid == nullptr) {
         m_grid = new KRGrid();
     }
-    m_grid->getYAxisParam().setValue(KRVec3f(0.0f, 0.0f, 1.0f), nullptr);
+    m_grid->axisY->setValue(KRVec3f(0.0f, 0.0f, 1.0f), nullptr);
 }
 
 void KRScene::releaseDefaultGrid() {

@@ -24,7 +24,6 @@ KRSceneObject::KRSceneObject(const KRSceneObject& other)
     : KRTyped(other),
       KRCounted(other),
       KRSerializable(other),
-      m_listeners(other.m_listeners),
       m_placement(other.m_placement),
       m_userName(other.m_userName),
       m_components(other.m_components),

@@ -27,7 +27,7 @@ TEST_F(KRSceneTest, NewSceneHoldsRootLightsAndGrid) {
     EXPECT_FLOAT_EQ(scene.getDefaultLights()[1]->direction.length(), 1.0f);
     EXPECT_EQ(scene.getDefaultLights()[0]->colorA, KRColor4ub(119, 119, 105, 178));
     KRVec3f y;
-    scene.getGrid()->getYAxisParam().getValueAsVec3f(y);
+    scene.getGrid()->axisY->getValueAsVec3f(y);
     EXPECT_EQ(y, KRVec3f(0, 0, 1));
 }
 
