@@ -11,7 +11,7 @@ KR_TYPED_DEFINE(KRIOFormat, KRTyped);
 namespace {
 
 constexpr bool kDefaultFormatFlags[KRIOFormat::kNumFormatFlags] = {false, true, true,  true,  true, false,
-                                                                     true,  true, false, false, false};
+                                                                   true,  true, false, false, false};
 
 KRStringC optionParamId(const KRStringC& prefix, const KRStringC& key) { return prefix + "-" + key; }
 
@@ -65,8 +65,7 @@ void KRIOFormat::getDefaultImportOptions(FileImportOptions& options) { options =
 
 void KRIOFormat::getDefaultExportOptions(FileExportOptions& options) { options = FileExportOptions(); }
 
-void KRIOFormat::getFormatPolicy_CleanMeshAtImport(bool& cleanBadFaces, bool& removeUnusedPoints,
-                                                   bool& makeManifold) {
+void KRIOFormat::getFormatPolicy_CleanMeshAtImport(bool& cleanBadFaces, bool& removeUnusedPoints, bool& makeManifold) {
     cleanBadFaces = true;
     removeUnusedPoints = true;
     makeManifold = true;

@@ -84,8 +84,7 @@ public:
     virtual void getDefaultExportOptions(FileExportOptions& options);
     // Whether a mesh this format imported may be cleaned of bad faces, of
     // unused points, and made manifold; all three here.
-    virtual void getFormatPolicy_CleanMeshAtImport(bool& cleanBadFaces, bool& removeUnusedPoints,
-                                                   bool& makeManifold);
+    virtual void getFormatPolicy_CleanMeshAtImport(bool& cleanBadFaces, bool& removeUnusedPoints, bool& makeManifold);
     virtual void createOptionsParams();
     virtual void fillImportOptionsFromParams(FileImportOptions& options);
     virtual void fillExportOptionsFromParams(FileExportOptions& options);

@@ -2,6 +2,7 @@
 
 #include "KRDiskServer.h"
 #include "KRIOFormat.h"
+#include "KRIOFormat_ZemMesh.h"
 
 KRIOFormatMgr* KRIOFormatMgr::s_mgr = nullptr;
 
@@ -43,3 +44,5 @@ KRIOFormat* KRIOFormatMgr::getFormatFromExtension(const KRStringW& extension, in
 KRIOFormat* KRIOFormatMgr::getFormatFromFilename(const KRStringW& path, int mode) const {
     return getFormatFromExtension(KRDiskServer::getFileNameExtension(path), mode);
 }
+
+void KRIOFormatMgr::buildBuiltInFormats() { addFormat(new KRIOFormat_ZemMesh()); }

@@ -38,6 +38,8 @@ public:
     KRIOFormat* getFormatFromExtension(const KRStringW& extension, int mode) const;
     // The same for the extension of the path's file name.
     KRIOFormat* getFormatFromFilename(const KRStringW& path, int mode) const;
+    // Registers the native mesh format.
+    void buildBuiltInFormats();
 
 private:
     static KRIOFormatMgr* s_mgr;

@@ -73,8 +73,7 @@ bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long cou
     for (long long i = 0; i < indices.size(); ++i) {
         const int index = indices[i];
         if (index >= count || (index < 0 && !allowNegative)) {
-            return fail(message,
-                        KRStringC::SPrintf("%s %lld is %d, outside [0, %lld)", what, i, index, count));
+            return fail(message, KRStringC::SPrintf("%s %lld is %d, outside [0, %lld)", what, i, index, count));
         }
     }
     return true;
@@ -82,8 +81,7 @@ bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long cou
 
 bool KRMeshInputChecker::checkFaces(int meshType, const KRArray<int>& starts, const KRArray<int>& corners,
                                     long long numVertices, KRStringC& message) {
-    if (!KRMeshLimits::fits(numVertices) || !KRMeshLimits::fits(corners.size()) ||
-        !KRMeshLimits::fits(starts.size())) {
+    if (!KRMeshLimits::fits(numVertices) || !KRMeshLimits::fits(corners.size()) || !KRMeshLimits::fits(starts.size())) {
         return fail(message, "more vertices, corners or faces than a mesh can hold");
     }
     switch (meshType) {
@@ -107,8 +105,7 @@ bool KRMeshInputChecker::checkFaces(int meshType, const KRArray<int>& starts, co
     return checkIndices(corners, numVertices, false, "vertex index of corner", message);
 }
 
-bool KRMeshInputChecker::checkPositions(KRStaticArray<const KRVec3f> positions, const char* what,
-                                        KRStringC& message) {
+bool KRMeshInputChecker::checkPositions(KRStaticArray<const KRVec3f> positions, const char* what, KRStringC& message) {
     for (long long i = 0; i < positions.size(); ++i) {
         if (!isFinite(positions[i])) {
             return fail(message, KRStringC::SPrintf("%s %lld is not a finite point", what, i));
@@ -123,12 +120,12 @@ bool KRMeshInputChecker::checkMaps(const KRMesh& mesh, KRStringC& message) {
         const KRMeshMapBase* map = maps.getMap(i);
         const long long expected = targetCount(mesh, map->target);
         if (expected < 0) {
-            return fail(message, KRStringC::SPrintf("map \"%s\" has the unknown target %d", map->id.c_str(),
-                                                    map->target));
+            return fail(message,
+                        KRStringC::SPrintf("map \"%s\" has the unknown target %d", map->id.c_str(), map->target));
         }
         if (map->getSize() != expected) {
-            return fail(message, KRStringC::SPrintf("map \"%s\" holds %d values for %lld elements",
-                                                    map->id.c_str(), map->getSize(), expected));
+            return fail(message, KRStringC::SPrintf("map \"%s\" holds %d values for %lld elements", map->id.c_str(),
+                                                    map->getSize(), expected));
         }
     }
     return true;

@@ -31,8 +31,8 @@ public:
 
     // Face arrays before they are installed: meshType 0 (n-gons with
     // starts), 1 (quads) or 2 (triangles; starts not read for 1 and 2).
-    static bool checkFaces(int meshType, const KRArray<int>& starts, const KRArray<int>& corners,
-                           long long numVertices, KRStringC& message);
+    static bool checkFaces(int meshType, const KRArray<int>& starts, const KRArray<int>& corners, long long numVertices,
+                           KRStringC& message);
     static bool checkPositions(KRStaticArray<const KRVec3f> positions, const char* what, KRStringC& message);
     static bool checkMaps(const KRMesh& mesh, KRStringC& message);
     static bool checkUVSets(const KRMesh& mesh, KRStringC& message);
