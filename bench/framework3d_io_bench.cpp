@@ -9,6 +9,7 @@
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRMeshUVs.h"
+#include "KRObjIO.h"
 #include "KRVec3f.h"
 #include "KRZemMeshIO.h"
 
@@ -109,5 +110,42 @@ void BM_NativeRead(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_NativeRead)->Arg(0)->Arg(1)->ArgName("uvsAndGroups")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- OBJ ----
+// The writer's default options: positions, UVs and faces (about 60 MB of
+// text for the benchmark mesh).
+
+void BM_ObjWrite(benchmark::State& state) {
+    const KRMesh& mesh = benchMesh();
+    const std::string path = benchPath("obj");
+    for (auto _ : state) {
+        if (!KRObjIO().exportMesh(KRStringW(path.c_str()), mesh, nullptr)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ObjWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ObjRead(benchmark::State& state) {
+    const std::string path = benchPath("obj");
+    if (!KRObjIO().exportMesh(KRStringW(path.c_str()), benchMesh(), nullptr)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    for (auto _ : state) {
+        KRMesh mesh;
+        if (!KRObjIO().importMesh(KRStringW(path.c_str()), mesh)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(mesh.getNumFaces());
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ObjRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
