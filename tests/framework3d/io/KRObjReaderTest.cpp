@@ -133,6 +133,13 @@ TEST_F(KRObjReaderTest, CountCommentsThatUnderstateTheRecords) {
     EXPECT_EQ(mesh.getNumVertices(), 300);
     EXPECT_EQ(mesh.getNumFaces(), 298);
     EXPECT_EQ(mesh.getPositions()[299].x, 299.0f);
+
+    // Counts far beyond what the file can hold reserve nothing absurd.
+    ASSERT_TRUE(import("#Vertex Count 2000000000\n#UV Vertex Count 2000000000\n#Normal Count 2000000000\n"
+                       "#Face Count 600000000\n" +
+                       std::string(kThreeVertices) + "f 1 2 3\n"))
+        << datas.message;
+    EXPECT_EQ(mesh.getNumFaces(), 1);
 }
 
 TEST_F(KRObjReaderTest, RunsOfGroupsObjectsAndSmoothingGroups) {
