@@ -1,3 +1,4 @@
+#include "KR3DShapeSO.h"
 #include "KRApplication3D.h"
 #include "KRBoolParam.h"
 #include "KREnumParam.h"
@@ -7,6 +8,8 @@
 #include "KRRootSO.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTopoCache.h"
+#include "KRMiscMeshAlgo.h"
 #include "KRParamMgr.h"
 #include "KRSceneTestEnv.h"
 #include "KRStringParam.h"
@@ -210,3 +213,17 @@ TEST_F(KRFmk3DParamsTest, SymmetrySettingsFollowTheSelectedMesh) {
 }
 
 }  // namespace
+
+TEST_F(KRApplication3DTest, TopologyAnalysisOfTheCurrentSceneBuildsTheShapesCaches) {
+    KRScene* scene = app->getCurScene();
+    ASSERT_NE(nullptr, scene);
+    KRCountedPtr<KR3DShapeSO> object(new KR3DShapeSO());
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    ASSERT_TRUE(object->swap3DShape(cube.get(), -1));
+    scene->addObject(object.get());
+    const KRMesh* mesh = object->getBaseMesh(-1);
+    ASSERT_NE(nullptr, mesh);
+    ASSERT_FALSE(mesh->getTopoCache(false)->isValid());
+    KRMiscMeshAlgo::analyseAndLogTopology(false);
+    EXPECT_TRUE(mesh->getTopoCache(false)->isValid()) << "the analysis reached the scene's shape";
+}
