@@ -370,6 +370,15 @@ private:
             m_work.positions.back() = m_work.positions.front();
             return;
         }
+        // Both ends at one vertex, encoded through different edges: the last
+        // point takes the first one's encoding, so the curve reads as closed.
+        const int v0 = getVtx(e0, t0, m_cache.edges);
+        if (v0 != -1 && v0 == getVtx(e1, t1, m_cache.edges)) {
+            m_work.edgeIndices.back() = e0;
+            m_work.edgeParams.back() = t0;
+            m_work.positions.back() = m_work.positions.front();
+            return;
+        }
         const int f = e0 == -1 || e1 == -1 ? -1 : m_cache.findFaceFrom2Edges(e0, e1);
         if (f == -1) {
             return;

@@ -239,6 +239,11 @@ bool findPathToNextPoint_Dijkstra(KRArray<int>& edges, KRArray<float>& params, K
         positions.push_back(krTracedPosition(vertexPositions, v));
         faces.push_back(-1);
     }
+    // From a point inside a face the path starts across that face to one of
+    // its vertices, not along an edge.
+    if (previousItem.type == kKRTopoItemFace && !faces.empty()) {
+        faces[0] = previousItem.index;
+    }
     return true;
 }
 

@@ -18,7 +18,9 @@ class KRMeshTopology;
 // position stays below the bound.
 //
 // The outputs are emptied first and receive one point per path vertex (its
-// first edge with parameter 0 or 1, its position, segment face -1). The path
+// first edge with parameter 0 or 1, its position, segment face -1, but the
+// previous item's face for the first segment when that item is a face). The
+// path
 // starts at a vertex of the previous item (after it for a vertex item) and
 // ends at a seed vertex. False, outputs empty, when no goal can be reached
 // within the bound (also between separate parts of the mesh). Items must be
