@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,9 +126,11 @@ KRDateTime fileDate(const KRStringC& path) {
     return created < modified ? modified : created;
 }
 
-// A numbered name that exists as a regular file (a folder is never one).
+// A numbered name that exists as a regular file: the disk services do not
+// tell folders from files, and a series never deletes a folder.
 bool isSeriesFile(const KRStringC& name) {
-    return KRDiskServer::fileExists(name) && !KRDiskServer::folderExists(name);
+    struct stat info;
+    return KRDiskServer::fileExists(name) && ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
