@@ -166,36 +166,35 @@ float myInterLineLine(const KRLine& l1, const KRLine& l2, float& s1, float& s2, 
     return w.cross(l1.m_dir).length();
 }
 
-double myInterLineSegment(const KRLine_d& line, const KRSegment_d& segment, double& s, double& t, bool& parallel) {
-    const KRVec3d along = segment.m_b - segment.m_a;
-    const double length = along.length();
-    if (!(length > 0.0)) {
-        const KRVec3d w = segment.m_a - line.m_point;
+namespace {
+
+// The line-segment closest points in either precision. A segment of zero
+// length is taken as its point, parallel to the line at t = 0.
+template <typename Line, typename Segment, typename Scalar>
+Scalar interLineSegment(const Line& line, const Segment& segment, Scalar& s, Scalar& t, bool& parallel) {
+    const auto along = segment.m_b - segment.m_a;
+    const Scalar length = along.length();
+    if (!(length > Scalar(0))) {
+        const auto w = segment.m_a - line.m_point;
         s = w.dot(line.m_dir);
-        t = 0.0;
+        t = Scalar(0);
         parallel = true;
         return w.cross(line.m_dir).length();
     }
-    double u = 0.0;
-    const double result = myInterLineLine(line, KRLine_d(segment.m_a, along / length), s, u, parallel);
+    Scalar u = Scalar(0);
+    const Scalar result = myInterLineLine(line, Line(segment.m_a, along / length), s, u, parallel);
     t = u / length;
     return result;
 }
 
+}  // namespace
+
+double myInterLineSegment(const KRLine_d& line, const KRSegment_d& segment, double& s, double& t, bool& parallel) {
+    return interLineSegment(line, segment, s, t, parallel);
+}
+
 float myInterLineSegment(const KRLine& line, const KRSegment& segment, float& s, float& t, bool& parallel) {
-    const KRVec3f along = segment.m_b - segment.m_a;
-    const float length = along.length();
-    if (!(length > 0.0f)) {
-        const KRVec3f w = segment.m_a - line.m_point;
-        s = w.dot(line.m_dir);
-        t = 0.0f;
-        parallel = true;
-        return w.cross(line.m_dir).length();
-    }
-    float u = 0.0f;
-    const float result = myInterLineLine(line, KRLine(segment.m_a, along / length), s, u, parallel);
-    t = u / length;
-    return result;
+    return interLineSegment(line, segment, s, t, parallel);
 }
 
 #define KR_SNAP_ITEM_INSTANCE(Adapter, Position)                                                                  \
