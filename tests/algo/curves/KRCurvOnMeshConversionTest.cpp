@@ -385,6 +385,55 @@ TEST(CurvConversionTest, HostPointsThatNameNothingAreDropped) {
     EXPECT_TRUE(none.empty());
 }
 
+// Random guide curves around curved surfaces of each mesh type, some points
+// off the surface, far away or not finite: every curve that comes out is
+// contiguous and on the surface.
+TEST(CurvConversionTest, RandomHostCurvesStayOnTheSurface) {
+    auto sphere = KRMeshTubeFixtures::makeQuadSphere(12, 8, 1.0f);
+    auto triangles = KRMeshTubeFixtures::triangulateFaces(*sphere);
+    auto torus = KRMeshTubeFixtures::makeQuadTorus(16, 10, 2.0f, 0.6f);
+    unsigned int state = 12345u;
+    const auto random = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const KRMesh* mesh : {sphere.get(), triangles.get(), torus.get()}) {
+        const float size = mesh->getBBox().getDiameter();
+        int traced = 0;
+        for (int c = 0; c < 25; ++c) {
+            KRArray<KRVec3f> polyline;
+            const int n = 2 + static_cast<int>(random() * 8);
+            for (int k = 0; k < n; ++k) {
+                const float roll = random();
+                // Near a random point of a random face.
+                const int f = static_cast<int>(random() * (mesh->getNumFaces() - 1));
+                const KRStaticArray<const int> corners = mesh->getFaceVertices(f);
+                const float a = random();
+                const float b = random() * (1.0f - a);
+                const KRVec3f& p0 = mesh->getPositions()[corners[0]];
+                KRVec3f p = p0 + (mesh->getPositions()[corners[1]] - p0) * a +
+                            (mesh->getPositions()[corners[2]] - p0) * b +
+                            KRVec3f(random() - 0.5f, random() - 0.5f, random() - 0.5f) * (0.01f * size);
+                if (roll < 0.05f) {
+                    p.x = nan;
+                } else if (roll < 0.1f) {
+                    p = p * 100.0f;
+                }
+                polyline.push_back(p);
+            }
+            if (c % 5 == 0) {
+                polyline.push_back(polyline.front());
+            }
+            for (const KRContiguousCurvOnMesh& curve : projectAndConvert(*mesh, polyline)) {
+                EXPECT_TRUE(liesOnMesh(*mesh, curve)) << "curve " << c;
+                traced += curve.getNumPoints() > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(traced, 15);
+    }
+}
+
 TEST(CurvConversionTest, TracingInUVs) {
     auto grid = KRMeshGeneratedSurfaces::makeQuadGrid(3, 3, 1.0f);
     KRCurvOnMeshAlgo algo;

@@ -51,6 +51,33 @@ TEST(PlaneSectionTest, OpenGridEndsAtTheBorder) {
     }
 }
 
+TEST(PlaneSectionTest, RandomSectionsOfCurvedSurfacesAreContiguous) {
+    auto sphere = KRMeshTubeFixtures::makeQuadSphere(10, 7, 1.0f);
+    auto triangles = KRMeshTubeFixtures::triangulateFaces(*sphere);
+    auto torus = KRMeshTubeFixtures::makeQuadTorus(12, 8, 2.0f, 0.5f);
+    unsigned int state = 777u;
+    const auto random = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) - 0.5f;
+    };
+    for (const KRMesh* mesh : {sphere.get(), triangles.get(), torus.get()}) {
+        int closed = 0;
+        for (int k = 0; k < 30; ++k) {
+            const int start = static_cast<int>((random() + 0.5f) * (mesh->getNumFaces() - 1));
+            const KRStaticArray<const int> corners = mesh->getFaceVertices(start);
+            const KRVec3f point = (mesh->getPositions()[corners[0]] + mesh->getPositions()[corners[1]] +
+                                   mesh->getPositions()[corners[2]]) /
+                                  3.0f;
+            const KRContiguousCurvOnMesh curve = section(*mesh, start, point, KRVec3f(random(), random(), random()),
+                                                         KRVec3f(random(), random(), random()));
+            EXPECT_TRUE(curve.checkIntegrity(mesh, false, false)) << k;
+            EXPECT_LE(curve.getNumPoints(), mesh->getNumFaces() + 1);
+            closed += curve.getNumPoints() > 2 && curve.positions.back() == curve.positions.front() ? 1 : 0;
+        }
+        EXPECT_GT(closed, 10);
+    }
+}
+
 TEST(PlaneSectionTest, NothingTraced) {
     auto grid = KRMeshGeneratedSurfaces::makeQuadGrid(2, 2, 1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
