@@ -434,6 +434,45 @@ TEST(CurvConversionTest, RandomHostCurvesStayOnTheSurface) {
     }
 }
 
+TEST(CurvConversionTest, PathsPulledOntoTheSegmentBetweenTheirPoints) {
+    // Around vertex 0 of the triangle grid: edges of length 1, 1 and the
+    // diagonal, so the threshold is their mean, about 1.14.
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(4, 4, 1.0f);
+    KRCurvOnMeshAlgo algo;
+    algo.setMesh(grid.get());
+    const KRVec3f a(0, 0, 0);
+    const KRVec3f b(3, 0, 0);
+    KRArray<KRVec3f> near = {KRVec3f(1, 0.3f, 0), KRVec3f(2, 0.1f, 0)};
+    EXPECT_TRUE(algo.projectOnCurveSegment(near, a, b, vertex(0), face(5), false));
+    EXPECT_EQ(near, (KRArray<KRVec3f>{KRVec3f(1, 0, 0), KRVec3f(2, 0, 0)}));
+
+    KRArray<KRVec3f> far = {KRVec3f(1, 0.3f, 0), KRVec3f(2, 1.5f, 0)};
+    EXPECT_FALSE(algo.projectOnCurveSegment(far, a, b, vertex(0), face(5), false));
+    EXPECT_EQ(far[0], KRVec3f(1, 0, 0)) << "points before the far one stay moved";
+    far = {KRVec3f(1, 0.3f, 0), KRVec3f(2, 1.5f, 0)};
+    EXPECT_TRUE(algo.projectOnCurveSegment(far, a, b, vertex(0), face(5), true));
+    EXPECT_EQ(far, (KRArray<KRVec3f>{KRVec3f(1, 0, 0), KRVec3f(2, 1.5f, 0)}));
+
+    KRArray<KRVec3f> noVertex = {KRVec3f(1, 0.01f, 0)};
+    EXPECT_FALSE(algo.projectOnCurveSegment(noVertex, a, b, face(0), face(5), false)) << "threshold 0";
+    KRArray<KRVec3f> none;
+    EXPECT_TRUE(algo.projectOnCurveSegment(none, a, b, face(0), face(5), false));
+
+    // Vertex curves with the projection on: the chain between two vertices
+    // that no edge joins lies on the straight segment between them.
+    algo.projectOnSegment = true;
+    KRCurvOnMesh interpolating = sparse({KRVec3f(0, 0, 0), KRVec3f(3, 0, 0)}, {vertex(0), vertex(3)});
+    interpolating.pointTags = {0, 1};
+    KRArray<KRContiguousCurvOnMesh> out;
+    algo.convertToContiguousCurves(out, interpolating);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].getNumPoints(), 4);
+    EXPECT_EQ(out[0].sourceIndices, (KRArray<int>{0, -1, -1, 1}));
+    for (const KRVec3f& p : out[0].positions) {
+        EXPECT_EQ(p.y, 0.0f);
+    }
+}
+
 TEST(CurvConversionTest, TracingInUVs) {
     auto grid = KRMeshGeneratedSurfaces::makeQuadGrid(3, 3, 1.0f);
     KRCurvOnMeshAlgo algo;
