@@ -123,4 +123,21 @@ std::unique_ptr<KRMesh> triangulateFaces(const KRMesh& mesh) {
     return triangles;
 }
 
+std::unique_ptr<KRMesh> makeSeparateTriangles() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh,
+                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(3, 0, 0),
+                                 KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
+                                {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
+    return mesh;
+}
+
+KRArray<std::unique_ptr<KRMesh>> makeCurvedSurfaces() {
+    KRArray<std::unique_ptr<KRMesh>> surfaces;
+    surfaces.push_back(makeQuadSphere(12, 8, 1.0f));
+    surfaces.push_back(triangulateFaces(*surfaces[0]));
+    surfaces.push_back(makeQuadTorus(16, 10, 2.0f, 0.6f));
+    return surfaces;
+}
+
 }  // namespace KRMeshTubeFixtures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRArray.h"
 #include "KRMesh.h"
 
 #include <memory>
@@ -24,5 +25,25 @@ std::unique_ptr<KRMesh> makeQuadSphere(int segments, int rings, float radius);
 // The same vertices with every face of n corners fanned from its first
 // corner into n - 2 triangles (type 2).
 std::unique_ptr<KRMesh> triangulateFaces(const KRMesh& mesh);
+// Two triangles 0 (0,0) 1 (1,0) 2 (0,1) and 3 (3,0) 4 (4,0) 5 (3,1) that
+// share nothing: two parts with no path between them (type 2).
+std::unique_ptr<KRMesh> makeSeparateTriangles();
+// One curved closed surface of each mesh type: a sphere of 12 segments and 8
+// rings as n-gons, its triangulation, a torus of 16 x 10 quads.
+KRArray<std::unique_ptr<KRMesh>> makeCurvedSurfaces();
+
+// Floats in [0, 1) from a fixed seed, the same on every machine, for tests
+// that sample many cases.
+class KRTestRandom {
+public:
+    explicit KRTestRandom(unsigned int seed) : m_state(seed) {}
+    float next() {
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>(m_state >> 8) / static_cast<float>(1u << 24);
+    }
+
+private:
+    unsigned int m_state;
+};
 
 }  // namespace KRMeshTubeFixtures

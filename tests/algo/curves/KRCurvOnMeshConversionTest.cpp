@@ -344,11 +344,8 @@ TEST(CurvConversionTest, ClosedSourceEndsAtItsFirstPoint) {
 }
 
 TEST(CurvConversionTest, NoPathSplitsTheCurve) {
-    KRMesh twoParts;
-    KRMeshTestFixtures::setMesh(twoParts,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(3, 0, 0),
-                                 KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
-                                {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
+    const std::unique_ptr<KRMesh> parts = KRMeshTubeFixtures::makeSeparateTriangles();
+    const KRMesh& twoParts = *parts;
     const KRCurvOnMesh curve = sparse({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(3, 0, 0), KRVec3f(4, 0, 0),
                                        KRVec3f(3, 1, 0)},
                                       {vertex(0), vertex(1), vertex(3), vertex(4), vertex(5)});
@@ -389,16 +386,12 @@ TEST(CurvConversionTest, HostPointsThatNameNothingAreDropped) {
 // off the surface, far away or not finite: every curve that comes out is
 // contiguous and on the surface.
 TEST(CurvConversionTest, RandomHostCurvesStayOnTheSurface) {
-    auto sphere = KRMeshTubeFixtures::makeQuadSphere(12, 8, 1.0f);
-    auto triangles = KRMeshTubeFixtures::triangulateFaces(*sphere);
-    auto torus = KRMeshTubeFixtures::makeQuadTorus(16, 10, 2.0f, 0.6f);
-    unsigned int state = 12345u;
-    const auto random = [&state]() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    };
+    const KRArray<std::unique_ptr<KRMesh>> surfaces = KRMeshTubeFixtures::makeCurvedSurfaces();
+    KRMeshTubeFixtures::KRTestRandom generator(12345u);
+    const auto random = [&generator]() { return generator.next(); };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const KRMesh* mesh : {sphere.get(), triangles.get(), torus.get()}) {
+    for (const std::unique_ptr<KRMesh>& surface : surfaces) {
+        const KRMesh* mesh = surface.get();
         const float size = mesh->getBBox().getDiameter();
         int traced = 0;
         for (int c = 0; c < 25; ++c) {

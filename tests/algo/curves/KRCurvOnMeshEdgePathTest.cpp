@@ -3,9 +3,9 @@
 
 #include "KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "KRMeshTubeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +90,8 @@ TEST_F(EdgePathTest, EdgeAndFaceItemsStartAndEndAtTheirVertices) {
 }
 
 TEST(EdgePathSearchTest, SeparatePartsAndQuadMeshesHaveNoPath) {
-    KRMesh twoParts;
-    KRMeshTestFixtures::setMesh(twoParts,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(3, 0, 0),
-                                 KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
-                                {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
+    const std::unique_ptr<KRMesh> parts = KRMeshTubeFixtures::makeSeparateTriangles();
+    const KRMesh& twoParts = *parts;
     const PathResult r = search(twoParts, vertex(0), KRVec3f(0, 0, 0), vertex(4), KRVec3f(4, 0, 0));
     EXPECT_FALSE(r.found);
     EXPECT_TRUE(r.edges.empty());

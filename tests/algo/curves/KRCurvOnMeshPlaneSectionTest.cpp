@@ -52,15 +52,11 @@ TEST(PlaneSectionTest, OpenGridEndsAtTheBorder) {
 }
 
 TEST(PlaneSectionTest, RandomSectionsOfCurvedSurfacesAreContiguous) {
-    auto sphere = KRMeshTubeFixtures::makeQuadSphere(10, 7, 1.0f);
-    auto triangles = KRMeshTubeFixtures::triangulateFaces(*sphere);
-    auto torus = KRMeshTubeFixtures::makeQuadTorus(12, 8, 2.0f, 0.5f);
-    unsigned int state = 777u;
-    const auto random = [&state]() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) - 0.5f;
-    };
-    for (const KRMesh* mesh : {sphere.get(), triangles.get(), torus.get()}) {
+    const KRArray<std::unique_ptr<KRMesh>> surfaces = KRMeshTubeFixtures::makeCurvedSurfaces();
+    KRMeshTubeFixtures::KRTestRandom generator(777u);
+    const auto random = [&generator]() { return generator.next() - 0.5f; };
+    for (const std::unique_ptr<KRMesh>& surface : surfaces) {
+        const KRMesh* mesh = surface.get();
         int closed = 0;
         for (int k = 0; k < 30; ++k) {
             const int start = static_cast<int>((random() + 0.5f) * (mesh->getNumFaces() - 1));
