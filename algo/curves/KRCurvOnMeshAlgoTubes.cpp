@@ -39,6 +39,9 @@ public:
     // The loop through start, leaving it by its second vertex; true when at
     // least one edge after start was added or the loop closed.
     bool walk(KRArray<int>& loop, int start) {
+        if (start < 0) {
+            return false;
+        }
         if (m_flags.size() == 0) {
             m_flags.resize(m_cache.numEdges, false);
         }
