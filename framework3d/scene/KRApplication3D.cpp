@@ -2,6 +2,7 @@
 
 #include "KR3DShape.h"
 #include "KR3DShapeSOBase.h"
+#include "KRCurvOnMeshCacheAlgorithms.h"
 #include "KRFmk3DParams.h"
 #include "KRMaterialMgr.h"
 #include "KRMeshMapsSceneUndoHooks.h"
@@ -43,6 +44,7 @@ void connectMeshLayer(bool on) {
     KRMeshSceneHooks::install(on ? &meshHooks() : nullptr);
     KR3DShape::s_sceneObjectUIdGetter = on ? &objectUId : nullptr;
     KRMeshMapsUndoHooks::install(on ? &mapsUndoHooks() : nullptr);
+    KRCurvOnMeshCacheAlgorithms::install(on);
 }
 
 KRStringParam* createDisplayParam(KRParamPool& pool, const char* id) {

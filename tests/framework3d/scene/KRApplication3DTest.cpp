@@ -1,5 +1,7 @@
 #include "KR3DShapeSO.h"
 #include "KRApplication3D.h"
+#include "KRCutMeshCurvesCache.h"
+#include "KRMeshGeneratedSurfaces.h"
 #include "KRBoolParam.h"
 #include "KREnumParam.h"
 #include "KRFloatParam.h"
@@ -67,6 +69,21 @@ TEST_F(KRApplication3DLifeTest, DestructorReleasesOnlyWhatIsStillRunning) {
     // a second time.
     EXPECT_NE(KRFmk3DParams::s_obj, nullptr);
     KRFmk3DParams::releaseSingleton();
+}
+
+TEST_F(KRApplication3DLifeTest, StartInstallsTheCurveAlgorithmsOfTheCutMeshCaches) {
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
+    KRCurvOnMesh user;
+    user.points = {KRVec3f(0.2f, 0.3f, 0), KRVec3f(2.6f, 2.5f, 0)};
+    KRApplication3D app;
+    app.init_Fmk3D();
+    KRCutMeshCurvesCache running;
+    EXPECT_TRUE(running.validateCurveOnInputMesh(*grid, user));
+    EXPECT_TRUE(running.validateContiguousCurvesOnInputMesh(*grid));
+    EXPECT_EQ(running.contiguousCurves.size(), 1);
+    app.release_Fmk3D();
+    KRCutMeshCurvesCache released;
+    EXPECT_FALSE(released.validateCurveOnInputMesh(*grid, user));
 }
 
 TEST_F(KRApplication3DLifeTest, CopySharesTheSceneWithoutOwningIt) {
