@@ -114,6 +114,15 @@ TEST_F(KRSceneFileMeshRecordTest, SharedPositionsFollowTheListOfMeshesWritten) {
     EXPECT_EQ(bytesLeft, 0);
     KRMesh unresolved;
     EXPECT_FALSE(read(unresolved, bytes)) << "faces without their positions fail the input check";
+
+    // A position beyond the int16 field would wrap to another index: the
+    // positions are stored instead.
+    KRArray<const KRMesh*> many(40000, nullptr);
+    many.push_back(owner.get());
+    KRMesh far;
+    ASSERT_TRUE(read(far, write(borrower, &many), 9, &many)) << lastError;
+    EXPECT_FALSE(far.isExternalVertices());
+    EXPECT_EQ(far.getPositions()[2], owner->getPositions()[2]);
 }
 
 TEST_F(KRSceneFileMeshRecordTest, OlderMeshVersionsEndEarlier) {
@@ -209,6 +218,18 @@ TEST_F(KRSceneFileMeshRecordTest, DamagedRecordsAreRefused) {
          },
          "bloc of id 12"},
         {"record cut short", [&] { return plain.substr(0, plain.size() - 3); }, "normals"},
+        {"map bloc naming a class that is not a map",
+         [&] {
+             std::unique_ptr<KRMesh> withMap = KRMeshTestFixtures::makeQuad();
+             KRArray<int> groups = {2};
+             withMap->getMeshMapsForModif().swapPolygroups(groups, false);
+             std::string b = write(*withMap);
+             const size_t at = b.find("KRMeshMap<int>");
+             EXPECT_NE(at, std::string::npos);
+             b.replace(at, 14, "KRMeshUVsCache");
+             return b;
+         },
+         "not a mesh map"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<KRMesh> target = KRMeshTestFixtures::makeCube();
