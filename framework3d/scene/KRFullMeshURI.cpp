@@ -1,8 +1,6 @@
 #include "KRFullMeshURI.h"
 
-#include "KR3DShapeSOBase.h"
 #include "KRNativeFormatIO_Fmk3D.h"
-#include "KRScene.h"
 
 KR_TYPED_DEFINE(KRFullMeshURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

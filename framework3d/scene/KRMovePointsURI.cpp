@@ -1,9 +1,7 @@
 #include "KRMovePointsURI.h"
 
-#include "KR3DShapeSOBase.h"
 #include "KRMesh.h"
 #include "KRNativeFormatIO.h"
-#include "KRScene.h"
 #include "KRSetVerticesData.h"
 #include "KRUndoRecordCheck.h"
 #include "KRUndoRedoEvent.h"

@@ -153,64 +153,85 @@ void KRNativeFormatIO_Fmk3D::bindMaterials() {
 //
 // The record: int32 0, up vector, position, view direction, central point,
 // uint8 rotation lock, int32 projection mode, int32 projection input, the
-// field of view, orthographic size and ratio (input 0) or four frustum
-// bounds (any other input), near, far, then the viewport as four int32. The
-// camera keeps no rotation lock, frustum bounds or viewport: they are
-// written as a new camera has them and dropped on reading.
-
-namespace {
-
-constexpr int kFieldOfViewInput = 0;
-
-}  // namespace
+// field of view, orthographic size and ratio (input 0) or the four frustum
+// bounds (any other input), near, far, then the viewport as width, height,
+// x and y.
 
 bool KRNativeFormatIO_Fmk3D::writeCamera(KRNativeFormatIO& io, const KRCamera& camera) {
     KRBinaryFile& file = io.getBinaryFile();
     bool ok = file.writeInt(0);
-    ok = file.writeVec3f(camera.upVector) && ok;
-    ok = file.writeVec3f(camera.position) && ok;
-    ok = file.writeVec3f(camera.viewDirection) && ok;
-    ok = file.writeVec3f(camera.centralPoint) && ok;
-    ok = file.writeUInt8(0) && ok;
-    ok = file.writeInt(camera.projectionMode) && ok;
-    ok = file.writeInt(kFieldOfViewInput) && ok;
-    ok = file.writeFloat(camera.fieldOfView) && ok;
-    ok = file.writeFloat(camera.orthoSize) && ok;
-    ok = file.writeFloat(camera.ratio) && ok;
-    ok = file.writeFloat(camera.nearPlane) && ok;
-    ok = file.writeFloat(camera.farPlane) && ok;
-    for (int i = 0; i < 4; ++i) {
-        ok = file.writeInt(0) && ok;
+    ok = file.writeVec3f(camera.getUpVector()) && ok;
+    ok = file.writeVec3f(camera.getPosition()) && ok;
+    ok = file.writeVec3f(camera.getViewDirection()) && ok;
+    ok = file.writeVec3f(camera.getCentralPoint()) && ok;
+    ok = file.writeUInt8(camera.getLockRotate() ? 1 : 0) && ok;
+    ok = file.writeInt(camera.getProjectionMode()) && ok;
+    const int input = camera.getProjectionInputLayer();
+    ok = file.writeInt(input) && ok;
+    if (input == 0) {
+        ok = file.writeFloat(camera.getFov()) && ok;
+        ok = file.writeFloat(camera.getOrthoViewSize()) && ok;
+        ok = file.writeFloat(camera.getRealRatio()) && ok;
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            ok = file.writeFloat(camera.getProjParam(i)) && ok;
+        }
     }
-    return ok;
+    ok = file.writeFloat(camera.getProjParam(4)) && ok;
+    ok = file.writeFloat(camera.getProjParam(5)) && ok;
+    ok = file.writeInt(camera.getViewportSize().width) && ok;
+    ok = file.writeInt(camera.getViewportSize().height) && ok;
+    ok = file.writeInt(camera.getViewportPos().x) && ok;
+    return file.writeInt(camera.getViewportPos().y) && ok;
 }
 
 bool KRNativeFormatIO_Fmk3D::readCamera(KRNativeFormatIO& io, KRCamera& camera) {
     const KRBinaryFile& file = io.getBinaryFile();
-    KRCamera read;
     int version = 0;
+    KRVec3f up;
+    KRVec3f position;
+    KRVec3f direction;
+    KRVec3f center;
     unsigned char rotationLock = 0;
-    int projectionInput = 0;
-    if (!file.readInt(version) || !file.readVec3f(read.upVector) || !file.readVec3f(read.position) ||
-        !file.readVec3f(read.viewDirection) || !file.readVec3f(read.centralPoint) || !file.readUInt8(rotationLock) ||
-        !file.readInt(read.projectionMode) || !file.readInt(projectionInput)) {
+    int mode = 0;
+    int input = 0;
+    if (!file.readInt(version) || !file.readVec3f(up) || !file.readVec3f(position) || !file.readVec3f(direction) ||
+        !file.readVec3f(center) || !file.readUInt8(rotationLock) || !file.readInt(mode) || !file.readInt(input)) {
         return false;
     }
-    if (projectionInput == kFieldOfViewInput) {
-        if (!file.readFloat(read.fieldOfView) || !file.readFloat(read.orthoSize) || !file.readFloat(read.ratio)) {
-            return false;
-        }
+    float projection[3] = {};
+    float bounds[4] = {};
+    float nearFar[2] = {};
+    int viewport[4] = {};
+    if (!(input == 0 ? file.readData(projection, sizeof(projection)) : file.readData(bounds, sizeof(bounds))) ||
+        !file.readData(nearFar, sizeof(nearFar)) || !file.readData(viewport, sizeof(viewport))) {
+        return false;
+    }
+    // Built apart, so that a record cut short leaves the camera as it was.
+    KRCamera read;
+    read.resetPlacement();
+    read.resetProjection();
+    read.setCameraPlacement(position, direction, up);
+    read.setCentralPoint(center);
+    read.lockRotate(rotationLock != 0);
+    read.setProjectionMode(mode == KRCamera::kOrthographic ? KRCamera::kOrthographic : KRCamera::kPerspective);
+    read.setProjectionInputLayer(input);
+    if (input == 0) {
+        read.setFov(projection[0]);
+        read.setOrthoViewSize(projection[1]);
+        read.setRealRatio(projection[2]);
     } else {
-        float bounds[4];
-        if (!file.readData(bounds, sizeof(bounds))) {
-            return false;
+        for (int i = 0; i < 4; ++i) {
+            read.setProjParam(bounds[i], i);
         }
     }
-    int viewport[4];
-    if (!file.readFloat(read.nearPlane) || !file.readFloat(read.farPlane) ||
-        !file.readData(viewport, sizeof(viewport))) {
-        return false;
-    }
+    read.setProjParam(nearFar[0], 4);
+    read.setProjParam(nearFar[1], 5);
+    read.setViewportSize(KRPixSize(viewport[0], viewport[1]));
+    read.setViewportPos(KRVec2i(viewport[2], viewport[3]));
+    read.nearFarModified();
+    read.viewingModified();
+    read.projectionModified();
     camera = read;
     return true;
 }

@@ -104,8 +104,10 @@ protected:
         light->light.lightSwitch = false;
         outer->addChild(light);
         KRCountedPtr<KRCameraSO> camera(new KRCameraSO());
-        camera->camera.fieldOfView = 1.25f;
-        camera->camera.farPlane = 99.0f;
+        camera->camera.setFov(1.25f);
+        camera->camera.setProjParam(99.0f, 5);
+        camera->camera.setViewportSize(KRPixSize(640, 480));
+        camera->camera.lockRotate(true);
         camera->label = KRStringW("not stored");
         scene.addObject(camera);
         scene.getSelectionMgr().setSelectedObjects({second, light});
@@ -174,10 +176,12 @@ protected:
         }
         if (const auto* camera = dynamic_cast<const KRCameraSO*>(&a)) {
             const KRCameraSO& other = dynamic_cast<const KRCameraSO&>(b);
-            EXPECT_EQ(other.camera.fieldOfView, camera->camera.fieldOfView);
-            EXPECT_EQ(other.camera.farPlane, camera->camera.farPlane);
-            EXPECT_EQ(other.camera.viewDirection, camera->camera.viewDirection);
-            EXPECT_EQ(other.camera.upVector, camera->camera.upVector);
+            EXPECT_EQ(other.camera.getFov(), camera->camera.getFov());
+            EXPECT_EQ(other.camera.getProjParam(5), camera->camera.getProjParam(5));
+            EXPECT_EQ(other.camera.getViewDirection(), camera->camera.getViewDirection());
+            EXPECT_EQ(other.camera.getUpVector(), camera->camera.getUpVector());
+            EXPECT_EQ(other.camera.getViewportSize(), camera->camera.getViewportSize());
+            EXPECT_TRUE(other.camera.getLockRotate());
             EXPECT_TRUE(other.label.empty());
         }
         ASSERT_EQ(a.getNumChildren(), b.getNumChildren());
@@ -368,6 +372,35 @@ TEST_F(KRSceneFileTest, CameraBlocsAndOlderFilesAreRead) {
     ASSERT_EQ(target.getNumObjects(true), 2);
     EXPECT_EQ(target.getObject(1)->getUId(), 42u);
     EXPECT_EQ(target.getSelectionMgr().getFirstSelectedObject(), target.getObject(1));
+}
+
+TEST_F(KRSceneFileTest, CameraRecordWithGivenBoundsComesBack) {
+    KRCamera camera;
+    camera.setCameraPlacement(KRVec3f(1, 2, 3), KRVec3f(0, 0, -1), KRVec3f(0, 1, 0));
+    camera.setProjectionMode(KRCamera::kOrthographic);
+    camera.setProjectionInputLayer(1);
+    const float bounds[6] = {-2, 2, -1, 1, 0.5f, 50};
+    for (int i = 0; i < 6; ++i) {
+        camera.setProjParam(bounds[i], i);
+    }
+    camera.setViewportPos(KRVec2i(5, 6));
+    {
+        KRNativeFormatIO_Fmk3D writer;
+        ASSERT_TRUE(writer.getBinaryFile().open(path("camera.bin"), "wb"));
+        ASSERT_TRUE(KRNativeFormatIO_Fmk3D::writeCamera(writer, camera));
+    }
+    EXPECT_EQ(readFileBytes(tempPath("camera.bin")).size(), 4u + 48 + 1 + 8 + 16 + 8 + 16);
+    KRNativeFormatIO_Fmk3D reader;
+    ASSERT_TRUE(reader.getBinaryFile().open(path("camera.bin"), "rb"));
+    KRCamera back;
+    ASSERT_TRUE(KRNativeFormatIO_Fmk3D::readCamera(reader, back));
+    EXPECT_EQ(back.getPosition(), KRVec3f(1, 2, 3));
+    EXPECT_EQ(back.getProjectionMode(), KRCamera::kOrthographic);
+    EXPECT_EQ(back.getProjectionInputLayer(), 1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(back.getProjParam(i), bounds[i]) << i;
+    }
+    EXPECT_EQ(back.getViewportPos(), KRVec2i(5, 6));
 }
 
 TEST_F(KRSceneFileTest, ClaimingATakenUIdStillGivesTheObjectThatUId) {
