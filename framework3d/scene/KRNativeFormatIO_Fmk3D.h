@@ -61,7 +61,6 @@ public:
     static constexpr int kCurrentSeventhVersion = 0;
 
     static constexpr unsigned int kObjectBlocId = 1;
-    static constexpr unsigned int kSceneObjectBlocId = kObjectBlocId;
     static constexpr unsigned int kCameraBlocId = 2;
     static constexpr unsigned int kHeaderBlocId = 3;
     static constexpr unsigned int kDateBlocId = 4;
@@ -138,7 +137,6 @@ public:
     // The first buffered object with the UId, taken out of the buffer; null
     // when there is none.
     KRCountedPtr<KRSceneObject> extractSOFromReadBuffer(unsigned int uid);
-    long long getReadBufferSize() const { return m_readBuffer.size(); }
 
     // ---- UIds ----
     static bool writeSceneObjectUId(KRNativeFormatIO& io, const KRSceneObject* object);

@@ -403,6 +403,16 @@ TEST_F(KRSceneFileTest, CameraRecordWithGivenBoundsComesBack) {
     EXPECT_EQ(back.getViewportPos(), KRVec2i(5, 6));
 }
 
+TEST_F(KRSceneFileTest, AbortClosesTheFileAndClearsTheScene) {
+    ASSERT_TRUE(save(scene));
+    KRNativeFormatIO_Fmk3D reader;
+    reader.setScene(&scene);
+    ASSERT_TRUE(reader.getBinaryFile().open(path("scene.varno"), "rb"));
+    reader.abortLoad(0);
+    EXPECT_FALSE(reader.getBinaryFile().isOpen());
+    EXPECT_EQ(scene.getNumObjects(true), 0);
+}
+
 TEST_F(KRSceneFileTest, ClaimingATakenUIdStillGivesTheObjectThatUId) {
     KRCountedPtr<KRGroupSO> holder = add(scene.getRoot());
     KRTestBytes bytes;
