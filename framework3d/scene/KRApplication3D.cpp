@@ -4,6 +4,7 @@
 #include "KR3DShapeSOBase.h"
 #include "KRCurvOnMeshCacheAlgorithms.h"
 #include "KRFmk3DParams.h"
+#include "KRIOFormatMgr.h"
 #include "KRMaterialMgr.h"
 #include "KRMeshMapsSceneUndoHooks.h"
 #include "KRMeshMapsUndoHooks.h"
@@ -96,6 +97,7 @@ void KRApplication3D::init_Fmk3D() {
     connectMeshLayer(true);
     KRMaterialMgr::initSingleton();
     KRFmk3DParams::initSingleton();
+    KRIOFormatMgr::initSingleton();
 }
 
 void KRApplication3D::release_Fmk3D() {
@@ -105,6 +107,7 @@ void KRApplication3D::release_Fmk3D() {
         m_curScene->clear();
     }
     KRFmk3DParams::releaseSingleton();
+    KRIOFormatMgr::releaseSingleton();
     if (m_ownsCurScene) {
         delete m_curScene;
     }

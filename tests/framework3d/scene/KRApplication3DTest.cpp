@@ -6,6 +6,7 @@
 #include "KREnumParam.h"
 #include "KRFloatParam.h"
 #include "KRFmk3DParams.h"
+#include "KRIOFormatMgr.h"
 #include "KRIntParam.h"
 #include "KRRootSO.h"
 #include "KRMeshSymmetryCache.h"
@@ -48,6 +49,7 @@ TEST_F(KRApplication3DLifeTest, ReleaseWithoutSceneMakesNone) {
     app.release_Fmk3D();
     EXPECT_EQ(app.peekCurScene(), nullptr);
     EXPECT_EQ(KRMeshSceneHooks::get(), nullptr);
+    EXPECT_EQ(KRIOFormatMgr::getMgr(), nullptr);
 }
 
 TEST_F(KRApplication3DLifeTest, DestructorReleasesOnlyWhatIsStillRunning) {
@@ -243,4 +245,8 @@ TEST_F(KRApplication3DTest, TopologyAnalysisOfTheCurrentSceneBuildsTheShapesCach
     ASSERT_FALSE(mesh->getTopoCache(false)->isValid());
     KRMiscMeshAlgo::analyseAndLogTopology(false);
     EXPECT_TRUE(mesh->getTopoCache(false)->isValid()) << "the analysis reached the scene's shape";
+}
+
+TEST_F(KRApplication3DTest, TheFormatRegistryLivesWithThe3DFramework) {
+    EXPECT_NE(nullptr, KRIOFormatMgr::getMgr());
 }
