@@ -8,6 +8,7 @@
 #include "KRMeshMapBase.h"
 #include "KRScene.h"
 #include "KRSceneObject.h"
+#include "KRSceneObjectRef.h"
 #include "KRTexture.h"
 
 namespace {
@@ -77,6 +78,19 @@ KRCountedPtr<KRSceneObject> KRNativeFormatIO_Fmk3D::extractSOFromReadBuffer(unsi
 
 bool KRNativeFormatIO_Fmk3D::writeSceneObjectUId(KRNativeFormatIO& io, const KRSceneObject* object) {
     return io.getBinaryFile().writeUInt(object->getUId());
+}
+
+bool KRNativeFormatIO_Fmk3D::writeSceneObjectRef(KRNativeFormatIO& io, const KRSceneObjectRef& ref) {
+    return io.getBinaryFile().writeUInt(ref.getUId());
+}
+
+bool KRNativeFormatIO_Fmk3D::readSceneObjectRef(KRNativeFormatIO& io, KRSceneObjectRef& ref) {
+    unsigned int uid = 0;
+    if (!io.getBinaryFile().readUInt(uid)) {
+        return false;
+    }
+    ref.setUId(uid);
+    return true;
 }
 
 bool KRNativeFormatIO_Fmk3D::readSceneObjectUId(KRNativeFormatIO& io, KRSceneObject* object) {

@@ -22,6 +22,7 @@ class KRMeshTopology;
 class KRSODisplayOptions;
 class KRScene;
 class KRSceneObject;
+class KRSceneObjectRef;
 class KRTexture;
 class KRUndoRedoStack;
 
@@ -143,6 +144,9 @@ public:
     // Stores the UId in the object (files of version 2 or lower hold an int
     // one below it) and claims it in the scene being loaded.
     static bool readSceneObjectUId(KRNativeFormatIO& io, KRSceneObject* object);
+    // A reference to a scene object is stored as the referenced UId.
+    static bool writeSceneObjectRef(KRNativeFormatIO& io, const KRSceneObjectRef& ref);
+    static bool readSceneObjectRef(KRNativeFormatIO& io, KRSceneObjectRef& ref);
 
     // ---- Tree ----
     // Every object of the subtree after its children, one bloc of id 1 each
