@@ -233,6 +233,25 @@ bool KRFbxProperty::getInt64s(KRArray<long long>& out) const { return convertArr
 
 bool KRFbxProperty::getDoubles(KRArray<double>& out) const { return convertArray(out); }
 
+long long KRFbxProperty::getInt64At(long long index) const {
+    if (!isArray() || index < 0 || index >= m_count) {
+        return 0;
+    }
+    const char* bytes = m_bytes.data();
+    switch (m_type) {
+        case kBoolArray:
+            return bytes[index] != 0 ? 1 : 0;
+        case kInt32Array:
+            return readElement<int>(bytes, index);
+        case kInt64Array:
+            return readElement<long long>(bytes, index);
+        case kFloatArray:
+            return clampToInt64(readElement<float>(bytes, index));
+        default:
+            return clampToInt64(readElement<double>(bytes, index));
+    }
+}
+
 bool KRFbxProperty::operator==(const KRFbxProperty& other) const {
     if (m_type != other.m_type || m_count != other.m_count || m_bytes != other.m_bytes) {
         return false;

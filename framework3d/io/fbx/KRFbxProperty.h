@@ -76,6 +76,8 @@ public:
     bool getInts(KRArray<int>& out) const;
     bool getInt64s(KRArray<long long>& out) const;
     bool getDoubles(KRArray<double>& out) const;
+    // One element of an array converted; 0 outside the array.
+    long long getInt64At(long long index) const;
     // The bytes as stored: texts, raw data, arrays' elements.
     const std::string& getBytes() const { return m_bytes; }
 
