@@ -58,7 +58,7 @@ def main():
     reset()
     featured_cube()
     hidden = cube("HiddenCube", (4.0, 0.0, 0.0))
-    hidden.hide_set(True)
+    hidden.hide_viewport = True
     export("blender_cube_74.fbx", use_mesh_edges=False, mesh_smooth_type='EDGE',
            use_subsurf=False, use_custom_props=True, axis_forward='-Z', axis_up='Y')
     reset()
