@@ -44,6 +44,10 @@ void ResetAllMeshesRec(KRFbxNode* node);
 void convertMatrix_FBX_2_KR(KRMatrix4d& out, const KRMatrix4d& fbx);
 void convertMatrix_FBX_2_KR(KRMatrix4f& out, const KRMatrix4d& fbx);
 void Fbx2KRArray(KRArray<int>& out, const KRArray<int>& fbx);
+// A colour channel times 255, truncated and clamped into [0, 255]; NaN
+// gives 0. The plain conversion of an out-of-range float to a byte is
+// undefined, and wrapping would turn a bright 1.2 into a dark 50.
+unsigned char fbxChannelToByte(double channel);
 
 // ---- Import ----
 // The node's material list, as engine materials (made once per FBX

@@ -61,20 +61,9 @@ struct MeshRead {
     std::vector<UserMapRead> userMaps;
 };
 
-// A colour channel times 255, truncated and clamped into [0, 255]; NaN
-// gives 0. The plain conversion of an out-of-range float to a byte is
-// undefined, and wrapping turns a bright 1.2 into a dark 50.
-unsigned char toByte(double channel) {
-    const double scaled = channel * 255.0;
-    if (!(scaled > 0.0)) {
-        return 0;
-    }
-    return scaled >= 255.0 ? 255 : static_cast<unsigned char>(scaled);
-}
-
 KRColor4ub colorAt(const KRArray<double>& rgba, long long index, bool opaque) {
     const double* c = &rgba[4 * index];
-    return KRColor4ub(toByte(c[0]), toByte(c[1]), toByte(c[2]), opaque ? 255 : toByte(c[3]));
+    return KRColor4ub(fbxChannelToByte(c[0]), fbxChannelToByte(c[1]), fbxChannelToByte(c[2]), opaque ? 255 : fbxChannelToByte(c[3]));
 }
 
 KRVec3f transformPoint(const KRMatrix4d& m, const double* p) {

@@ -103,3 +103,11 @@ void convertMatrix_FBX_2_KR(KRMatrix4f& out, const KRMatrix4d& fbx) {
 }
 
 void Fbx2KRArray(KRArray<int>& out, const KRArray<int>& fbx) { out = fbx; }
+
+unsigned char fbxChannelToByte(double channel) {
+    const double scaled = channel * 255.0;
+    if (!(scaled > 0.0)) {
+        return 0;
+    }
+    return scaled >= 255.0 ? 255 : static_cast<unsigned char>(scaled);
+}

@@ -28,18 +28,10 @@ namespace {
 
 constexpr int kCurveStepsPerSpan = 16;
 
-unsigned char channelByte(double channel) {
-    const double scaled = channel * 255.0;
-    if (!(scaled > 0.0)) {
-        return 0;
-    }
-    return scaled >= 255.0 ? 255 : static_cast<unsigned char>(scaled);
-}
-
 void setColor(KRColor4ub& color, const KRVec3d& value) {
-    color.r = channelByte(value.x);
-    color.g = channelByte(value.y);
-    color.b = channelByte(value.z);
+    color.r = fbxChannelToByte(value.x);
+    color.g = fbxChannelToByte(value.y);
+    color.b = fbxChannelToByte(value.z);
 }
 
 // The file of the channel's first file texture, named after its last

@@ -34,14 +34,18 @@ bool isGeometryData(const std::string& name) {
 
 KRFbxMesh::KRFbxMesh(KRFbxScene& scene, KRFbxElement* geometry) : KRFbxObject(scene, geometry) {}
 
-bool KRFbxMesh::parse(std::string& message) {
-    const KRFbxElement* element = getElement();
+void KRFbxMesh::clearDecoded() {
     m_points.clear();
     m_starts.clear();
     m_starts.push_back(0);
     m_corners.clear();
     m_edgeCorners.clear();
     m_edgeEnds.clear();
+}
+
+bool KRFbxMesh::parse(std::string& message) {
+    const KRFbxElement* element = getElement();
+    clearDecoded();
     element->childValue("Vertices").getDoubles(m_points);
     if (m_points.size() % 3 != 0 || m_points.size() / 3 >= 0x7fffffff) {
         message = "a mesh's control points are not whole triples";
@@ -248,12 +252,7 @@ void KRFbxMesh::reset() {
             element->removeChild(element->getChild(i));
         }
     }
-    m_points.clear();
-    m_starts.clear();
-    m_starts.push_back(0);
-    m_corners.clear();
-    m_edgeCorners.clear();
-    m_edgeEnds.clear();
+    clearDecoded();
 }
 
 void KRFbxMesh::setControlPoints(const KRArray<double>& xyz) {

@@ -73,6 +73,7 @@ public:
                                   const std::string& indexName, KRFbxProperty indices);
 
 private:
+    void clearDecoded();
     const KRFbxElement* findTypedElement(const std::string& type, int typedIndex) const;
     bool hasLayers() const;
     void cornerPolygons(KRArray<int>& out) const;

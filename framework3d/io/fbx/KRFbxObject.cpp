@@ -23,8 +23,10 @@ std::string KRFbxObject::getClassName() const { return m_element ? m_element->ge
 
 std::string KRFbxObject::getSubClass() const { return m_element ? m_element->prop(2).asString() : std::string(); }
 
-const KRFbxElement* KRFbxObject::findOwnProperty(const std::string& name) const {
-    const KRFbxElement* properties = m_element ? m_element->findChild("Properties70") : nullptr;
+namespace {
+
+// The "P" entry of the name in a "Properties70" element (null: none).
+const KRFbxElement* findEntry(const KRFbxElement* properties, const std::string& name) {
     if (!properties) {
         return nullptr;
     }
@@ -37,21 +39,17 @@ const KRFbxElement* KRFbxObject::findOwnProperty(const std::string& name) const 
     return nullptr;
 }
 
+}  // namespace
+
+const KRFbxElement* KRFbxObject::findOwnProperty(const std::string& name) const {
+    return findEntry(m_element ? m_element->findChild("Properties70") : nullptr, name);
+}
+
 const KRFbxElement* KRFbxObject::findProperty(const std::string& name) const {
     if (const KRFbxElement* own = findOwnProperty(name)) {
         return own;
     }
-    const KRFbxElement* properties = m_scene.findTemplateProperties(*this);
-    if (!properties) {
-        return nullptr;
-    }
-    for (int i = 0; i < properties->getNumChildren(); ++i) {
-        const KRFbxElement* entry = properties->getChild(i);
-        if (entry->getName() == "P" && entry->prop(0).asString() == name) {
-            return entry;
-        }
-    }
-    return nullptr;
+    return findEntry(m_scene.findTemplateProperties(*this), name);
 }
 
 double KRFbxObject::getDouble(const std::string& name, double fallback) const {

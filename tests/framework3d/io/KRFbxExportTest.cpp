@@ -23,6 +23,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace KRMeshTestFixtures;
@@ -312,4 +313,19 @@ TEST_F(KRFbxExportTest, FailedWritesLeaveNoFileAndMissingFoldersAreMade) {
     EXPECT_EQ(exportScene(scene, tempDir(), true), 1);
     KRScene empty;
     EXPECT_EQ(exportScene(empty, tempPath("empty.fbx"), true), 0);
+}
+
+// Writes the featured cube for scripts/interop-fbx, which has Blender read
+// it; without LOFTAN_FBX_INTEROP_OUT it only checks that the file is written.
+class KRFbxInterop : public KRSceneTestEnv {};
+
+TEST_F(KRFbxInterop, WriteForBlender) {
+    const char* out = std::getenv("LOFTAN_FBX_INTEROP_OUT");
+    const std::string path = out ? std::string(out) : tempPath("interop.fbx");
+    KRScene scene;
+    scene.addMesh(*featuredCube())->setUserName(KRStringW("EngineCube"));
+    KRIOFormat_Fbx format;
+    KRIOFormat::FileExportOptions options;
+    format.getDefaultExportOptions(options);
+    EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
 }
