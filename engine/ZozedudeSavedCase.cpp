@@ -9,20 +9,6 @@
 
 namespace {
 
-KRZemMeshExportOptions caseMeshOptions() {
-    KRZemMeshExportOptions options;
-    options.writeUVs = true;
-    options.writePolygroups = true;
-    options.writeVertexColors = true;
-    options.writeMaterialIds = true;
-    options.writeMaterialNames = true;
-    options.writeSmoothingGroups = true;
-    options.writeNormals = true;
-    options.hardEdgesMode = 0;
-    options.writeCurves = true;
-    return options;
-}
-
 bool writeCaseMesh(const Zozedude_RemeshingData& handle, const KRStringW& path) {
     KRMesh mesh;
     KRStringC message;
@@ -30,7 +16,8 @@ bool writeCaseMesh(const Zozedude_RemeshingData& handle, const KRStringW& path) 
         KRLogServer::userLog("ERROR: the input mesh cannot be saved: %s", message.c_str());
         return false;
     }
-    KRZemMeshExportOptions options = caseMeshOptions();
+    // Everything the record gave, the guide curves included.
+    KRZemMeshExportOptions options = KRZemMeshExportOptions::allMeshData();
     KRZemMeshIO writer;
     if (!writer.exportMesh(path, mesh, options)) {
         KRLogServer::userLog("%s", writer.getErrorMessage().c_str());

@@ -15,7 +15,18 @@ namespace {
 
 using Behaviour = KRTestRemesher::Behaviour;
 
-class TSLibInterfaceTest : public EngineTestEnv {};
+class TSLibInterfaceTest : public EngineTestEnv {
+protected:
+    // A new handle whose input is the two-quad square.
+    void* openTwoQuadsRun() {
+        void* handle = TSLib_startOneRemeshing(nullptr);
+        const TSLib_Mesh record = host.record();
+        TSLib_setInputMesh(&record, handle);
+        return handle;
+    }
+
+    const HostMesh host = HostMesh::twoQuads();
+};
 
 TEST_F(TSLibInterfaceTest, CallsBeforeTheStartAreRefused) {
     TSLib_Mesh mesh{};
@@ -103,7 +114,6 @@ TEST_F(TSLibInterfaceTest, ARunDeliversToTheOutputCallbackOnly) {
     startAsHost();
     int userData = 0;
     void* handle = TSLib_startOneRemeshing(&userData);
-    const HostMesh host = HostMesh::twoQuads();
     const TSLib_Mesh record = host.record();
     TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
     settings.AdaptiveQuadCount = false;
@@ -150,11 +160,8 @@ TEST_F(TSLibInterfaceTest, ARunDeliversToTheOutputCallbackOnly) {
 TEST_F(TSLibInterfaceTest, RunFieldsReachTheRemesherConverted) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     startAsHost();
-    void* handle = TSLib_startOneRemeshing(nullptr);
+    void* handle = openTwoQuadsRun();
     auto* run = static_cast<Zozedude_RemeshingData*>(handle);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
     run->DenoiseStrength = 50.0f;
     run->AutoDetectHardEdges_Angle = 30.0f;
     const float coefs[] = {2.0f, 0.0f, -1.0f};
@@ -174,7 +181,6 @@ TEST_F(TSLibInterfaceTest, GuideCurvesAndPercentageReachTheRemesher) {
     KRTestRemesherScope remesher(Behaviour::Triangulate);
     startAsHost();
     void* handle = TSLib_startOneRemeshing(nullptr);
-    const HostMesh host = HostMesh::twoQuads();
     const TSLib_Mesh record = host.record();
     const float points[] = {0, 0, 0, 1, 1, 0};
     const TSLib_Curve curve{points, 2, 2, 50.0f};
@@ -200,11 +206,8 @@ TEST_F(TSLibInterfaceTest, GuideCurvesAndPercentageReachTheRemesher) {
 TEST_F(TSLibInterfaceTest, ASecondRunReusesTheBarAndReplacesTheRemesher) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     startAsHost();
-    void* handle = TSLib_startOneRemeshing(nullptr);
+    void* handle = openTwoQuadsRun();
     auto* run = static_cast<Zozedude_RemeshingData*>(handle);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
     ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
     const KRProgressBar* bar = run->progressBar.get();
     const Zozedude_PBarListener* listener = run->progressListener.get();
@@ -225,10 +228,7 @@ TEST_F(TSLibInterfaceTest, WithoutAnOutputCallbackTheResultIsDroppedWithAWarning
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     startAsHost();
     TSLib_setOutputCallback(nullptr);
-    void* handle = TSLib_startOneRemeshing(nullptr);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
+    void* handle = openTwoQuadsRun();
     ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
     EXPECT_TRUE(HostCallbacks::errors().empty());
     EXPECT_TRUE(userLogHas(" WARNING: Remeshing succeded but there is no outputCB() defined!"));
@@ -238,10 +238,7 @@ TEST_F(TSLibInterfaceTest, WithoutAnOutputCallbackTheResultIsDroppedWithAWarning
 TEST_F(TSLibInterfaceTest, AnAbortFromTheProgressCallbackEndsTheRunSilently) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     startAsHost();
-    void* handle = TSLib_startOneRemeshing(nullptr);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
+    void* handle = openTwoQuadsRun();
     HostCallbacks::abortFromCall() = 2;
     ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
     EXPECT_TRUE(HostCallbacks::outputs().empty());
@@ -270,10 +267,7 @@ TEST_F(TSLibInterfaceTest, AReadOnlyLogFolderNeverFailsARun) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     KRProcessServer::setCachedProcessFileName(KRStringW(L"/proc/no-such-folder/host-program"));
     startAsHost();
-    void* handle = TSLib_startOneRemeshing(nullptr);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
+    void* handle = openTwoQuadsRun();
     TSLib_setOutputCallback(nullptr);  // the run logs a warning
     ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
     TSLib_setOutputCallback(&HostCallbacks::onOutput);
@@ -285,10 +279,7 @@ TEST_F(TSLibInterfaceTest, AReadOnlyLogFolderNeverFailsARun) {
 TEST_F(TSLibInterfaceTest, EndReleasesTheHandlesStillOpen) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
     startAsHost();
-    void* handle = TSLib_startOneRemeshing(nullptr);
-    const HostMesh host = HostMesh::twoQuads();
-    const TSLib_Mesh record = host.record();
-    TSLib_setInputMesh(&record, handle);
+    void* handle = openTwoQuadsRun();
     ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
     ASSERT_EQ(TSLib_end(), 1);
     // The handle went with the engine; ending it again touches nothing.

@@ -74,6 +74,13 @@ protected:
         EngineTestEnv::TearDown();
     }
 
+    // A run while the big allocations fail.
+    int runShortOfMemory() {
+        handle->copyTSLibInputSettings();
+        AllocationsAbove failure(kLimit);
+        return Zozedude::_doRetopo_MAIN(*handle);
+    }
+
     HostMesh host = HostMesh::twoQuads();
     Zozedude_RemeshingData* handle = nullptr;
 };
@@ -83,13 +90,7 @@ TEST_F(ZozedudeOutOfMemoryTest, MemoryExhaustedWhileLoadingIsReportedAsSuch) {
     TSLib_Mesh record = host.record();
     record.numVertices = 10000000;  // sized before anything is read
     TSLib_setInputMesh(&record, handle);
-    handle->copyTSLibInputSettings();
-    int code = 0;
-    {
-        AllocationsAbove failure(kLimit);
-        code = Zozedude::_doRetopo_MAIN(*handle);
-    }
-    EXPECT_EQ(code, Zozedude::kRunOutOfMemory);
+    EXPECT_EQ(runShortOfMemory(), Zozedude::kRunOutOfMemory);
     ASSERT_EQ(HostCallbacks::errors().size(), 1u);
     EXPECT_EQ(HostCallbacks::errors()[0].message, "Error: Remeshing failed. (OutOfMemory)");
     EXPECT_TRUE(userLogHas("Exception while loading! (a)"));
@@ -104,13 +105,7 @@ TEST_F(ZozedudeOutOfMemoryTest, ASymmetryTextThatCannotBeCopiedEndsTheRun) {
     TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
     settings.SymAxis = axes.c_str();
     TSLib_setRemeshSettings(&settings, handle);
-    handle->copyTSLibInputSettings();
-    int code = 0;
-    {
-        AllocationsAbove failure(kLimit);
-        code = Zozedude::_doRetopo_MAIN(*handle);
-    }
-    EXPECT_EQ(code, Zozedude::kRunOutOfMemory);
+    EXPECT_EQ(runShortOfMemory(), Zozedude::kRunOutOfMemory);
     EXPECT_EQ(KRTestRemesher::received().runs, 0);
     ASSERT_EQ(HostCallbacks::errors().size(), 1u);
     EXPECT_EQ(HostCallbacks::errors()[0].message, "Error: Remeshing failed. (OutOfMemory)");
