@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using Behaviour = KRTestRemesher::Behaviour;
@@ -286,6 +288,59 @@ TEST_F(TSLibInterfaceTest, EndReleasesTheHandlesStillOpen) {
     TSLib_endOneRemeshing(handle);
     startAsHost();
     EXPECT_EQ(TSLib_setHashCode(1, handle), 0);
+}
+
+TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
+    startAsHost();
+    const std::string first = writeTempFile("a.txt", "FileIn=\"./a.obj\"\nTargetQuadCount=700\nSymAxis=2\nHostApp=Modo\n");
+    const std::string second = writeTempFile("b.txt", "FileIn=./b.obj\n");
+    TSLib_RemeshSettings out{};
+    const char* fileIn = nullptr;
+    const char* hostApp = nullptr;
+    ASSERT_EQ(TSLib_readSettings(first.c_str(), &out, &fileIn, nullptr, nullptr, &hostApp), 1);
+    EXPECT_STREQ(fileIn, "./a.obj");
+    EXPECT_STREQ(hostApp, "Modo");
+    EXPECT_STREQ(out.SymAxis, "Z");
+    EXPECT_EQ(out.TargetQuadCount, 700);
+    const char* firstText = fileIn;
+
+    ASSERT_EQ(TSLib_readSettings(second.c_str(), &out, &fileIn, nullptr, nullptr, nullptr), 1);
+    EXPECT_STREQ(firstText, "./b.obj");
+    EXPECT_EQ(out.TargetQuadCount, 700);  // the buffer keeps what the second file does not set
+
+    const char* untouched = "unchanged";
+    fileIn = untouched;
+    EXPECT_EQ(TSLib_readSettings(tempPath("none.txt").c_str(), &out, &fileIn, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(fileIn, untouched);
+    EXPECT_EQ(TSLib_readSettings(nullptr, &out, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(TSLibInterfaceTest, ASavedCaseIsWrittenWholeOrReportedAsNotSaved) {
+    startAsHost();
+    void* handle = openTwoQuadsRun();
+    ASSERT_EQ(TSLib_saveCurrentMeshAndSettings(tempPath("plain.txt").c_str(), nullptr, handle), 1);
+    EXPECT_EQ(readFileBytes(tempPath("plain.txt")).find("SHCode"), std::string::npos);
+    EXPECT_FALSE(readFileBytes(tempPath("plain_inputMesh.zemmesh")).empty());
+
+    TSLib_setHashCode(123, handle);
+    std::filesystem::create_directory(tempPath("case"));
+    ASSERT_EQ(TSLib_saveCurrentMeshAndSettings(tempPath("case/coded.txt").c_str(), "../given.zemmesh", handle), 1);
+    const std::string coded = readFileBytes(tempPath("case/coded.txt"));
+    EXPECT_NE(coded.find("SHCode=123\n"), std::string::npos);
+    EXPECT_NE(coded.find("FileIn=../given.zemmesh\nFileOut=../given_retopo.zemmesh\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(tempPath("given.zemmesh")));
+
+    EXPECT_EQ(TSLib_saveCurrentMeshAndSettings("s.txt", nullptr, handle), 0);
+    EXPECT_TRUE(userLogHas("bad settings path"));
+    EXPECT_EQ(TSLib_saveCurrentMeshAndSettings(tempPath("missing/s.txt").c_str(), nullptr, handle), 0);
+
+    HostMesh broken = host;
+    broken.corners[0] = 40;
+    const TSLib_Mesh record = broken.record();
+    TSLib_setInputMesh(&record, handle);
+    EXPECT_EQ(TSLib_saveCurrentMeshAndSettings(tempPath("broken.txt").c_str(), nullptr, handle), 0);
+    EXPECT_FALSE(std::filesystem::exists(tempPath("broken.txt")));
+    TSLib_endOneRemeshing(handle);
 }
 
 }  // namespace
