@@ -1,0 +1,23 @@
+#include "KRAutoRetopoRunner.h"
+
+namespace {
+
+// No remesher is built into the engine yet.
+std::unique_ptr<KRAutoRetopoRunner> createBuiltInRemesher() { return nullptr; }
+
+// Built on first use, so that a factory installed by another unit's static
+// initialiser is never overwritten by this one's.
+KRAutoRetopoRunner::Factory& currentFactory() {
+    static KRAutoRetopoRunner::Factory factory = &createBuiltInRemesher;
+    return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<KRAutoRetopoRunner> KRAutoRetopoRunner::create() { return currentFactory()(); }
+
+KRAutoRetopoRunner::Factory KRAutoRetopoRunner::setFactory(Factory factory) {
+    Factory previous = currentFactory();
+    currentFactory() = factory != nullptr ? factory : &createBuiltInRemesher;
+    return previous;
+}
