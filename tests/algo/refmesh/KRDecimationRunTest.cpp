@@ -71,26 +71,29 @@ std::unique_ptr<KRMesh> triangulated(const KRMesh& quads) {
 
 bool isExtreme(float value, float low, float high) { return value == low || value == high; }
 
-// Where a point of the 8 x 8 x 1 box lies: one bit per coordinate at its
+constexpr float kBoxSide = 12.0f;
+
+// Where a point of the 12 x 12 x 1 box lies: one bit per coordinate at its
 // bound.
 int boundsOf(const KRVec3f& p) {
-    return (isExtreme(p.x, 0, 8) ? 1 : 0) | (isExtreme(p.y, 0, 8) ? 2 : 0) | (isExtreme(p.z, 0, 1) ? 4 : 0);
+    return (isExtreme(p.x, 0, kBoxSide) ? 1 : 0) | (isExtreme(p.y, 0, kBoxSide) ? 2 : 0) |
+           (isExtreme(p.z, 0, 1) ? 4 : 0);
 }
 
 // Two points on one edge of the box share two coordinates at their bounds.
 bool onOneBoxEdge(const KRVec3f& a, const KRVec3f& b) {
     int shared = 0;
-    shared += isExtreme(a.x, 0, 8) && a.x == b.x;
-    shared += isExtreme(a.y, 0, 8) && a.y == b.y;
+    shared += isExtreme(a.x, 0, kBoxSide) && a.x == b.x;
+    shared += isExtreme(a.y, 0, kBoxSide) && a.y == b.y;
     shared += isExtreme(a.z, 0, 1) && a.z == b.z;
     return shared >= 2;
 }
 
-// The closed 8 x 8 x 1 box as triangles, its twelve edges hard.
+// The closed 12 x 12 x 1 box as triangles, its twelve edges hard.
 std::unique_ptr<KRMesh> makeHardBox() {
-    const char* const rows[] = {"########", "########", "########", "########",
-                                "########", "########", "########", "########"};
-    auto box = triangulated(*KRMeshGeneratedSurfaces::makeVoxelSlab(rows, 8));
+    const char* const row = "############";
+    const char* const rows[] = {row, row, row, row, row, row, row, row, row, row, row, row};
+    auto box = triangulated(*KRMeshGeneratedSurfaces::makeVoxelSlab(rows, 12));
     KRArray<std::pair<int, int>> hard;
     const KRArray<int>& corners = box->getCornerIndices();
     for (long long c = 0; c < corners.size(); ++c) {
@@ -201,7 +204,7 @@ TEST(KRDecimationRunTest, HardEdgesKeepTheBoxCornersEdgesAndFlatSides) {
     for (const int threads : {1, 2, 6}) {
         auto box = makeHardBox();
         Settings settings;
-        settings.target = 40;
+        settings.target = 90;
         settings.threads = threads;
         decimate(*box, settings);
         EXPECT_TRUE(isValidClosedSurface(*box)) << threads << " threads";

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace KRDecimationTestSupport {
 
@@ -72,6 +73,10 @@ int countInwardFaces(const KRMesh& mesh) {
 }
 
 int processThreadCount() {
+    // A sanitizer starts a helper thread of its own with the first thread the
+    // program creates: one thread started and joined first makes counts
+    // comparable.
+    std::thread([] {}).join();
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {

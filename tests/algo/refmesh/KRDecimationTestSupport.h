@@ -27,7 +27,8 @@ KR_PM_ByThreadData& collapseRecord(__Algo_Main_Base__& engine);
 
 // Faces whose normal points towards the origin (for meshes around it).
 int countInwardFaces(const KRMesh& mesh);
-// Live threads of the process, from /proc/self/status.
+// Live threads of the process, from /proc/self/status, once any helper
+// thread of a sanitizer is running.
 int processThreadCount();
 
 }  // namespace KRDecimationTestSupport
