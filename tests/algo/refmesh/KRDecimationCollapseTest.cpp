@@ -226,12 +226,7 @@ TEST(KRDecimationCollapseTest, UVsFollowTheCollapsePositionUnlessTheRemovedVerte
     } cases[] = {{false, KRVec2f(2.5f, 2.0f)}, {true, KRVec2f(2.0f, 2.0f)}};
     for (const auto& c : cases) {
         auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(4, 4, 1.0f);
-        KRArray<KRVec2f> uvs;
-        for (const KRVec3f& p : grid->getPositions()) {
-            uvs.push_back(KRVec2f(p.x, p.y));
-        }
-        KRArray<int> uvCorners = grid->getCornerIndices();
-        grid->getCurrentUVs()->commitUVs_swap(uvCorners, uvs);
+        KRDecimationTestSupport::setPlanarUVs(*grid, 1.0f);
         Prepared engine = prepare(*grid, false, false, true);
         ASSERT_TRUE(engine->uvsActive);
         if (c.seam) {

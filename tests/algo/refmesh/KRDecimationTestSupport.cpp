@@ -1,6 +1,7 @@
 #include "KRDecimationTestSupport.h"
 
 #include "KRMeshMaps.h"
+#include "KRMeshUVs.h"
 #include "KRMeshSphereFixture.h"
 
 #include <fstream>
@@ -37,6 +38,15 @@ void setHardEdges(KRMesh& mesh, const KRArray<std::pair<int, int>>& edges) {
         }
     }
     mesh.getMeshMapsForModif().swapHardEdges(bits, 7);
+}
+
+void setPlanarUVs(KRMesh& mesh, float scale) {
+    KRArray<KRVec2f> uvs;
+    for (const KRVec3f& p : mesh.getPositions()) {
+        uvs.push_back(KRVec2f(p.x * scale, p.y * scale));
+    }
+    KRArray<int> uvCorners = mesh.getCornerIndices();
+    mesh.getCurrentUVs()->commitUVs_swap(uvCorners, uvs);
 }
 
 void setPolygroups(KRMesh& mesh, KRArray<int> groups) { mesh.getMeshMapsForModif().swapPolygroups(groups, false); }

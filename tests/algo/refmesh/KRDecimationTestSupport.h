@@ -16,6 +16,8 @@ std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const K
 std::unique_ptr<KRMesh> makeSphere(int rings, int segments);
 // Marks both uses of every listed edge (vertex pairs) as hard, per edge use.
 void setHardEdges(KRMesh& mesh, const KRArray<std::pair<int, int>>& edges);
+// Gives the current UV set one coordinate per vertex, its (x, y) times scale.
+void setPlanarUVs(KRMesh& mesh, float scale);
 // Installs one polygon group per face.
 void setPolygroups(KRMesh& mesh, KRArray<int> groups);
 

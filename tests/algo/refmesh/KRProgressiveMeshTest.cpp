@@ -41,15 +41,12 @@ void expectSameLevel(const Level& expected, const Level& actual, const char* wha
 // A 10 x 10 grid lifted into a bump, with UVs equal to its plane positions.
 std::unique_ptr<KRMesh> makeBumpWithUVs() {
     auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(10, 10, 1.0f);
+    KRDecimationTestSupport::setPlanarUVs(*grid, 0.1f);
     KRArray<KRVec3f> positions = grid->getVerticesArray();
-    KRArray<KRVec2f> uvs;
     for (KRVec3f& p : positions) {
-        uvs.push_back(KRVec2f(p.x / 10.0f, p.y / 10.0f));
         p.z = 0.1f * (p.x - 5.0f) * (p.x - 5.0f) - 0.05f * (p.y - 5.0f) * (p.y - 5.0f);
     }
     grid->setVertices(positions);
-    KRArray<int> uvCorners = grid->getCornerIndices();
-    grid->getCurrentUVs()->commitUVs_swap(uvCorners, uvs);
     return grid;
 }
 
