@@ -276,6 +276,30 @@ TEST(KRDecimationRunTest, PolygroupsAndColoursComeThroughAndGroupBordersStayPut)
     }
 }
 
+TEST(KRDecimationRunTest, AZeroLengthEdgeCollapseKeepsTheColourOfTheKeptVertex) {
+    // On a flat grid vertex 6 sits on vertex 0: the first collapse, 0 onto 6,
+    // happens where both already are.
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(4, 4, 1.0f);
+    KRArray<KRVec3f> positions = grid->getVerticesArray();
+    positions[6] = positions[0];
+    grid->setVertices(positions);
+    KRArray<KRColor3ub> colors(grid->getNumVertices(), KRColor3ub(255, 255, 255));
+    colors[0] = KRColor3ub(255, 0, 0);
+    colors[6] = KRColor3ub(0, 0, 255);
+    grid->getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors, 2, nullptr);
+    Settings settings;
+    settings.target = grid->getNumVertices() - 1;
+    decimate(*grid, settings);
+    ASSERT_EQ(settings.target, grid->getNumVertices());
+    const KRArray<KRColor3ub>& out = *grid->getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+    int white = 0;
+    for (const KRColor3ub& c : out) {
+        white += c == KRColor3ub(255, 255, 255);
+    }
+    EXPECT_EQ(grid->getNumVertices() - 1, white);
+    EXPECT_TRUE(out[5] == KRColor3ub(0, 0, 255)) << "vertex 6, now 5: " << int(out[5].r) << " " << int(out[5].b);
+}
+
 TEST(KRDecimationRunTest, AMeshAtOrBelowTheTargetComesBackUnchanged) {
     auto sphere = makeSphere(8, 10);
     const KRArray<int> corners = sphere->getCornerIndices();

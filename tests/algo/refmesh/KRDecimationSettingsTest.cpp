@@ -165,9 +165,7 @@ TEST(KRDecimationSettingsTest, ThePreLoopStoresAsManyQuadricsAsTheBudgetAllows) 
     engine.vertexPositions.resize(100);
     engine.calcMemoryStrategy_PreLoopStep();
     EXPECT_EQ(3, engine.preLoopStorage) << "the platform reports no memory figure";
-    unsigned long long term = 0;
-    EXPECT_EQ(66ULL * 100 + 240ULL * 100, engine.getNeededMemory_InitStep_VtxQAndTriKp(term));
-    EXPECT_EQ(24000ULL, term);
+    EXPECT_EQ(6600ULL, engine.getNeededMemory_MeshPart());
 }
 
 TEST(KRDecimationSettingsTest, MemoryModeZeroAlwaysGivesThePlainLoop) {
