@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned long long kGiB = 1ULL << 30;
 
 // The user log switched on for the test, into its temporary folder.
-class DecimationLogTest : public LoftanTempEnvTest {
+class KRDecimationLogTest : public LoftanTempEnvTest {
 protected:
     void SetUp() override {
         LoftanTempEnvTest::SetUp();
@@ -181,7 +181,7 @@ TEST(KRDecimationSettingsTest, MemoryModeZeroAlwaysGivesThePlainLoop) {
     EXPECT_TRUE(engine.storeTargetPositionsRequest);
 }
 
-TEST_F(DecimationLogTest, StopwatchesAreLoggedOnlyWithTheMainSteps) {
+TEST_F(KRDecimationLogTest, StopwatchesAreLoggedOnlyWithTheMainSteps) {
     __Algo_Main__ decimation;
     const bool timePrefix = KRLogServer::getAddTimeInLog();
     decimation.logChronos(false, false);
