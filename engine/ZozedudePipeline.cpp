@@ -172,6 +172,18 @@ int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result) {
     return kRunDone;
 }
 
+// The remesher's own bad-input and out-of-memory results keep their meaning
+// for the host; every other failure is a failed remeshing.
+int runCodeOfRemesherFailure(int result) {
+    if (result == KRAutoRetopoRunner::kBadInput) {
+        return kRunBadInput;
+    }
+    if (result == KRAutoRetopoRunner::kOutOfMemory) {
+        return kRunOutOfMemory;
+    }
+    return kRunFailed;
+}
+
 // The remesher on the loaded mesh, its output post-processed; answers the
 // remesh step's code.
 int remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
@@ -194,7 +206,7 @@ int remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
     }
     if (result != KRAutoRetopoRunner::kDone) {
         KRLogServer::userLog("ERROR: the remesher failed with the code %d", result);
-        return kRunFailed;
+        return runCodeOfRemesherFailure(result);
     }
     postProcess(handle, algo.getOutputMesh());
     if (algo.getOutputMesh().getNumFaces() == 0) {
@@ -343,7 +355,6 @@ void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, K
     settings.gradEqWeightMax = 10000.0f;
     settings.maxThreadCount = ZozedudeRunChecks::boundThreadCount(handle.MaxThreadCount);
     settings.curvesColorPolygroups = false;
-    settings.debugSaveSteps = false;
 }
 
 void DoPostProcess_splitPointsOnCreasedNormals(KRMesh& mesh) {

@@ -1,9 +1,10 @@
 #include "KRAutoRetopoRunner.h"
 
+#include "KRAutoRetopoAlgoRunner.h"
+
 namespace {
 
-// No remesher is built into the engine yet.
-std::unique_ptr<KRAutoRetopoRunner> createBuiltInRemesher() { return nullptr; }
+std::unique_ptr<KRAutoRetopoRunner> createBuiltInRemesher() { return std::make_unique<KRAutoRetopoAlgoRunner>(); }
 
 // Built on first use, so that a factory installed by another unit's static
 // initialiser is never overwritten by this one's.

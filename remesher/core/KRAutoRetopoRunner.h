@@ -17,7 +17,7 @@ class KRProgressBar;
 // The driver knows the remesher only through this interface and obtains it
 // from create(), so the remesher behind it can be replaced (the tests put
 // their own through setFactory) without any change to the driver. The
-// default factory gives null while no remesher is built into the engine.
+// default factory gives the built-in remesher, KRAutoRetopoAlgoRunner.
 //
 // Calling order: setProgressBar, setSettings, setInputRefMesh(mesh, true),
 // setInputRefMesh_IsPartialRetopoCase(false), setUserCurves,
@@ -30,6 +30,8 @@ public:
     // Codes of doComputeRemesh besides the remesher's own failures.
     static constexpr int kDone = 0;
     static constexpr int kAborted = 3;
+    static constexpr int kBadInput = 101;
+    static constexpr int kOutOfMemory = 106;
 
     virtual ~KRAutoRetopoRunner() = default;
 
@@ -46,7 +48,7 @@ public:
     // The result of the last successful run.
     virtual KRMesh& getOutputMesh() = 0;
 
-    // A new remesher from the current factory; null when none is built in.
+    // A new remesher from the current factory (a test factory may give null).
     static std::unique_ptr<KRAutoRetopoRunner> create();
     // Replaces the factory (null restores the default) and answers the
     // previous one.

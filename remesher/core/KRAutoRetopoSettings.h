@@ -50,6 +50,4 @@ struct KRAutoRetopoSettings {
     // Bound of the decimation's worker threads; 0 or less: automatic.
     int maxThreadCount = 0;
     bool curvesColorPolygroups = false;
-    // Saving of intermediate steps for debugging.
-    bool debugSaveSteps = false;
 };

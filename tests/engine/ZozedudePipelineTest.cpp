@@ -78,10 +78,10 @@ TEST_F(ZozedudePipelineTest, RemesherOutcomesBecomeResultCodesAndMessages) {
     }
 }
 
-TEST_F(ZozedudePipelineTest, WithoutARemesherTheRunFails) {
+TEST_F(ZozedudePipelineTest, TheBuiltInRemesherWithoutPhasesFailsTheRun) {
     EXPECT_EQ(run(), Zozedude::kRunFailed);
     expectOneError("Error: Remeshing Failed.");
-    EXPECT_TRUE(userLogHas("no remesher is built into this engine"));
+    EXPECT_TRUE(userLogHas("the remeshing phases are not available"));
 }
 
 TEST_F(ZozedudePipelineTest, AnErrorComesAfterTheProgressReports) {
