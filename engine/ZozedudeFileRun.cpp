@@ -13,6 +13,7 @@
 #include "KRStringServer.h"
 #include "KRTimeServer.h"
 #include "KRZemMeshIO.h"
+#include "ZozedudeFbxFileRun.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeRunLevel.h"
 #include "Zozedude_PBarListener.h"
@@ -34,18 +35,6 @@ bool isNativeFile(const KRStringW& path, const wchar_t* zmh, const wchar_t* zemm
 int cannotLoad(const KRStringW& path) {
     KRLogServer::userLog("Warning : cannot load input file (%s)", KRStringServer::toAscii(path).c_str());
     return Zozedude::kRunBadInput;
-}
-
-// FBX files are read and written by the FBX format object, which this
-// engine does not hold yet.
-int readFbxInput(const KRStringW& path) {
-    KRLogServer::userLog("Warning : FBX files are not supported by this engine");
-    return cannotLoad(path);
-}
-
-bool writeFbxOutput() {
-    KRLogServer::userLog("ERROR: FBX files are not supported by this engine");
-    return false;
 }
 
 // A per-vertex float map "density" becomes the vertex colours that encode
@@ -93,9 +82,10 @@ bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
     return true;
 }
 
-bool writeResult(const KRStringW& path, KRMesh& result) {
+bool writeResult(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    const KRStringW& path = handle.fileOutPath;
     if (hasEnding(path, L".fbx")) {
-        return writeFbxOutput();
+        return ZozedudeFbxFileRun::writeOutput(handle, result);
     }
     if (hasEnding(path, L".obj")) {
         return KRObjIO().exportMesh(path, result, nullptr) != 0;
@@ -139,7 +129,7 @@ int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (hasEnding(path, L"fbx")) {
         handle.inputFileFormat = kFbxFormat;
         s_staticDatas.fbxInputFlag = handle.outputFileFormat == kFbxFormat;
-        return readFbxInput(path);
+        return ZozedudeFbxFileRun::readInput(handle, mesh) ? Zozedude::kRunDone : cannotLoad(path);
     }
     if (isNativeFile(path, L"zmh", L"zemmesh")) {
         handle.inputFileFormat = kNativeFormat;
@@ -156,7 +146,7 @@ int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result
     if (bar.mustAbort()) {
         return Zozedude::kRunAborted;
     }
-    const bool written = writeResult(handle.fileOutPath, result);
+    const bool written = writeResult(handle, result);
     const double exported = KRTimeServer::getAppTimeInS();
     level.close();
     if ((times.userLogFlags & Zozedude_StaticData::kTimingLinesFlag) != 0) {

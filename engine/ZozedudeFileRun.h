@@ -18,7 +18,7 @@ struct ZozedudeRunTimes {
 // The two points where a file-based run (the command-line job) differs from
 // a library run: its input is read from the handle's fileInPath and its
 // result written to fileOutPath, reader and writer chosen by the files'
-// endings (OBJ, the native mesh file; FBX comes with the FBX format).
+// endings (FBX, OBJ, the native mesh file).
 //
 // The output file is only ever replaced whole, through a temporary file
 // renamed over it: a run that fails, is aborted or has no writer for the

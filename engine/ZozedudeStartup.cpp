@@ -5,6 +5,7 @@
 #include "KRProcessServer.h"
 #include "KRTimeServer.h"
 #include "ZozedudeApp.h"
+#include "ZozedudeFbxFileRun.h"
 #include "Zozedude_StaticData.h"
 
 #include <memory>
@@ -50,6 +51,7 @@ void doReleaseApp() {
         appSlot()->releaseApp();
         appSlot().reset();
     }
+    ZozedudeFbxFileRun::release();
     s_staticDatas.release();
     KRLogServer::uninit();
 }

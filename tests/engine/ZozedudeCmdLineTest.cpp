@@ -1,4 +1,4 @@
-#include "EngineTestEnv.h"
+#include "EngineJobTestEnv.h"
 #include "KRBinaryFileTestSupport.h"
 #include "KRLogServer.h"
 #include "KRMeshMaps.h"
@@ -19,13 +19,6 @@ namespace {
 
 using Behaviour = KRTestRemesher::Behaviour;
 
-const char* const kQuadObj =
-    "v 0 0 0\n"
-    "v 1 0 0\n"
-    "v 1 1 0\n"
-    "v 0 1 0\n"
-    "f 1 2 3 4\n";
-
 // A native mesh file of one quad whose four vertices carry a "density" map.
 std::string quadWithDensity() {
     KRTestBytes positions;
@@ -41,37 +34,7 @@ std::string quadWithDensity() {
     return bytes.bytes();
 }
 
-class ZozedudeCmdLineTest : public EngineTestEnv {
-protected:
-    // The job with the given arguments after the program name.
-    static int job(const std::vector<std::string>& args) {
-        std::vector<std::string> all{"loftan"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all) {
-            argv.push_back(arg.data());
-        }
-        return dllLinuxMain(static_cast<int>(argv.size()), argv.data());
-    }
-
-    // Writes the settings file "job/settings.txt" naming "./in.<ending>",
-    // "./<output>" and "./progress.txt", with the extra lines.
-    std::string writeJob(const std::string& inputEnding, const std::string& output, const std::string& extra = "") {
-        ::mkdir(tempPath("job").c_str(), 0700);
-        return writeTempFile("job/settings.txt", "FileIn=./in." + inputEnding + "\nFileOut=./" + output +
-                                                     "\nProgressFile=./progress.txt\n" + extra);
-    }
-    std::string progress() const { return readFileBytes(tempPath("job/progress.txt")); }
-    // Every file of the job's folder; a temporary file left behind shows here.
-    std::vector<std::string> jobFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tempPath("job"))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+class ZozedudeCmdLineTest : public EngineJobTestEnv {};
 
 TEST_F(ZozedudeCmdLineTest, ArgumentsNameTheSettingsFile) {
     struct Case {
@@ -183,7 +146,6 @@ TEST_F(ZozedudeCmdLineTest, AnOutputThatCannotBeWrittenKeepsTheUsersFile) {
     };
     const Case cases[] = {{"result.mesh", "no writer for the output file"},
                           {"resultobj", "no writer for the output file"},
-                          {"result.fbx", "FBX files are not supported"},
                           {"missing/result.obj", ""}};
     for (const Case& c : cases) {
         const std::string settings = writeJob("obj", c.output, "UserLogFlags=3\n");
@@ -212,7 +174,7 @@ TEST_F(ZozedudeCmdLineTest, InputsThatCannotBeReadAreBadInputAndLeaveTheFormerOu
     const Case cases[] = {{"obj", nullptr, "Warning : cannot load input file ("},
                           {"obj", "v 0 0\nf 1 2 3\n", "Warning : cannot load input file ("},
                           {"zemmesh", "not a mesh file", "Error while reading zemmesh file!"},
-                          {"fbx", "", "FBX files are not supported"},
+                          {"fbx", "", "Warning : cannot load input file ("},
                           {"stl", "solid", "Unknown file format!"}};
     for (const Case& c : cases) {
         const std::string settings = writeJob(c.ending, "out.obj");

@@ -188,6 +188,11 @@ bool KRFbxProperty::convertArray(KRArray<Out>& out) const {
         return false;
     }
     out.resize(m_count);
+    // An empty result may have no buffer at all, and copying into none is
+    // undefined even for zero bytes.
+    if (m_count == 0) {
+        return true;
+    }
     const char* bytes = m_bytes.data();
     switch (m_type) {
         case kBoolArray:

@@ -180,3 +180,19 @@ TEST(KRFbxCodecTest, MalformedAsciiFilesAreRefusedNamingTheLine) {
     EXPECT_FALSE(KRFbxDocumentFile::readBytes(old.data(), old.size(), read, message));
     EXPECT_NE(message.find("6100"), std::string::npos);
 }
+
+// A file may hold empty arrays (a mesh without polygons); each reads back
+// into a fresh array, which has no buffer yet, as an empty array.
+TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
+    const KRFbxProperty arrays[] = {KRFbxProperty::makeIntArray(KRArray<int>()),
+                                    KRFbxProperty::makeDoubleArray(KRArray<double>()),
+                                    KRFbxProperty::makeFloatArray(KRArray<float>())};
+    for (const KRFbxProperty& array : arrays) {
+        KRArray<int> ints;
+        KRArray<double> doubles;
+        EXPECT_TRUE(array.getInts(ints));
+        EXPECT_TRUE(array.getDoubles(doubles));
+        EXPECT_TRUE(ints.empty());
+        EXPECT_TRUE(doubles.empty());
+    }
+}

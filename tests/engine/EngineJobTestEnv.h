@@ -1,0 +1,54 @@
+#pragma once
+
+#include "EngineTestEnv.h"
+#include "LoftanLib.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The OBJ text of one unit quad, an input every job can remesh.
+inline const char* const kQuadObj =
+    "v 0 0 0\n"
+    "v 1 0 0\n"
+    "v 1 1 0\n"
+    "v 0 1 0\n"
+    "f 1 2 3 4\n";
+
+// Runs of the command-line job in the test's folder: a settings file
+// "job/settings.txt" naming the input, the output and the progress file, all
+// in the folder "job".
+class EngineJobTestEnv : public EngineTestEnv {
+protected:
+    // The job with the given arguments after the program name.
+    static int job(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"loftan"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) {
+            argv.push_back(arg.data());
+        }
+        return dllLinuxMain(static_cast<int>(argv.size()), argv.data());
+    }
+
+    // Writes the settings file "job/settings.txt" naming "./in.<ending>",
+    // "./<output>" and "./progress.txt", with the extra lines.
+    std::string writeJob(const std::string& inputEnding, const std::string& output, const std::string& extra = "") {
+        ::mkdir(tempPath("job").c_str(), 0700);
+        return writeTempFile("job/settings.txt", "FileIn=./in." + inputEnding + "\nFileOut=./" + output +
+                                                     "\nProgressFile=./progress.txt\n" + extra);
+    }
+    std::string jobPath(const std::string& name) const { return tempPath("job/" + name); }
+    std::string progress() const { return readFileBytes(jobPath("progress.txt")); }
+    // Every file of the job's folder; a temporary file left behind shows here.
+    std::vector<std::string> jobFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tempPath("job"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};

@@ -1,0 +1,307 @@
+#include "EngineJobTestEnv.h"
+#include "KRFbxDocument.h"
+#include "KRFbxDocumentFile.h"
+#include "KRFbxElement.h"
+#include "KRFbxIO.h"
+#include "KRFbxIO_InternalData.h"
+#include "KRFbxMesh.h"
+#include "KRFbxNode.h"
+#include "KRFbxScene.h"
+#include "KRIOFormat_Fbx.h"
+#include "KRMesh.h"
+#include "KRObjIO.h"
+#include "KRZemMeshIO.h"
+#include "ZozedudeFbxFileRun.h"
+#include "ZozedudePipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Behaviour = KRTestRemesher::Behaviour;
+
+// The unit cube's corners and its six quads.
+const KRArray<double> kCubePoints{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+const KRArray<int> kCubeStarts{0, 4, 8, 12, 16, 20, 24};
+const KRArray<int> kCubeCorners{0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+constexpr double kBodyOffset = 10.0;
+
+// An FBX file built with the project's own object layer, as a DCC tool
+// would leave it: a scene with whatever the test adds.
+struct FbxFixture {
+    KRFbxScene scene{"fixture"};
+
+    KRFbxNode* addMesh(const std::string& name, const KRArray<double>& points, const KRArray<int>& starts,
+                       const KRArray<int>& corners) {
+        KRFbxNode* node = scene.createNode(name, "Mesh", nullptr);
+        KRFbxMesh* mesh = createFbxMesh(scene);
+        mesh->setControlPoints(points);
+        mesh->setPolygons(starts, corners);
+        mesh->writeEdges();
+        node->setNodeAttribute(*mesh);
+        return node;
+    }
+    void addAttributeNode(const std::string& name, const std::string& subClass) {
+        KRFbxNode* node = scene.createNode(name, subClass, nullptr);
+        KRFbxElement* attribute = scene.createObjectElement("NodeAttribute", name, subClass);
+        attribute->addChild("Properties70");
+        attribute->addValue("TypeFlags", KRFbxProperty::makeString(subClass));
+        node->setNodeAttribute(*scene.getObject(attribute->prop(0).asInt64()));
+    }
+    void write(const std::string& path) {
+        scene.refreshDefinitions();
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::write(KRStringW(path.c_str()), scene.getDocument(), message)) << message;
+    }
+};
+
+// The cube "Body" moved along x, two materials on it; a second mesh
+// "Prop" carrying a custom property; a light and a camera.
+void writeRichScene(const std::string& path) {
+    FbxFixture file;
+    KRFbxNode* body = file.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+    body->setLocalTransform(KRVec3d(kBodyOffset, 0.0, 0.0), KRVec3d(0.0, 0.0, 0.0), KRVec3d(1.0, 1.0, 1.0), 0);
+    _AddMaterials_toNode(0, 2, file.scene, *body);
+    KRFbxNode* prop =
+        file.addMesh("Prop", KRArray<double>{5, 5, 5, 6, 5, 5, 6, 6, 5}, KRArray<int>{0, 3}, KRArray<int>{0, 1, 2});
+    prop->setInt("StudioTag", 42, "int", "Integer", "U");
+    file.addAttributeNode("Lamp", "Light");
+    file.addAttributeNode("Eye", "Camera");
+    file.write(path);
+}
+
+struct ReadFbx {
+    KRFbxDocument document;
+    std::unique_ptr<KRFbxScene> scene = std::make_unique<KRFbxScene>("read");
+
+    explicit ReadFbx(const std::string& path) {
+        std::string message;
+        EXPECT_TRUE(KRFbxDocumentFile::read(KRStringW(path.c_str()), document, message)) << message;
+        KRFbxDocument indexed;
+        EXPECT_TRUE(KRFbxDocumentFile::read(KRStringW(path.c_str()), indexed, message)) << message;
+        EXPECT_TRUE(scene->setDocument(indexed, message)) << message;
+    }
+    KRFbxNode* node(const std::string& name) const {
+        for (int i = 0; i < scene->getNodeCount(); ++i) {
+            if (scene->getNode(i)->getName() == name) {
+                return scene->getNode(i);
+            }
+        }
+        return nullptr;
+    }
+    // The node's mesh, decoded; null when the node has none or it is malformed.
+    KRFbxMesh* mesh(const std::string& name) const {
+        KRFbxNode* found = node(name);
+        KRFbxMesh* mesh = found != nullptr ? found->getMesh() : nullptr;
+        std::string message;
+        return mesh != nullptr && mesh->parse(message) ? mesh : nullptr;
+    }
+    std::vector<std::string> nodeNames() const {
+        std::vector<std::string> names;
+        for (int i = 1; i < scene->getNodeCount(); ++i) {
+            names.push_back(scene->getNode(i)->getName());
+        }
+        return names;
+    }
+    const KRFbxElement& objects() const { return *document.getRoot().findChild("Objects"); }
+};
+
+// The smallest and largest x of the mesh's vertices.
+std::pair<float, float> xRange(const KRMesh& mesh) {
+    float lo = std::numeric_limits<float>::max();
+    float hi = std::numeric_limits<float>::lowest();
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        KRVec3f p;
+        mesh.getVertexPos(p, v);
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    return {lo, hi};
+}
+
+class ZozedudeFbxFileRunTest : public EngineJobTestEnv {
+protected:
+    static const KRFbxIO_InternalData& fbxState() { return ZozedudeFbxFileRun::format().getInternalData(); }
+};
+
+// Without an FBX output the input's scene is not kept; its mesh is read in
+// world space for OBJ and in its node's own coordinates for the native file.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWritesObjInWorldSpaceAndNativeInLocalSpace) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    struct Case {
+        const char* output;
+        float lowestX;
+    };
+    const Case cases[] = {{"out.obj", static_cast<float>(kBodyOffset)}, {"out.zmh", 0.0f}};
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("fbx", c.output);
+        writeRichScene(jobPath("in.fbx"));
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.output;
+        EXPECT_EQ(progress(), "2\n\n");
+        EXPECT_EQ(KRTestRemesher::received().input.getNumFaces(), 6) << c.output;
+        EXPECT_EQ(fbxState().keptScene, nullptr) << c.output;
+        KRMesh written;
+        const KRStringW path(jobPath(c.output).c_str());
+        KRZemMeshImportOptions options;
+        ASSERT_TRUE(c.output == std::string("out.obj") ? KRObjIO().importMesh(path, written)
+                                                       : KRZemMeshIO().importMesh(path, written, options));
+        EXPECT_EQ(written.getNumFaces(), 12) << c.output;
+        EXPECT_FLOAT_EQ(xRange(written).first, c.lowestX) << c.output;
+    }
+}
+
+// FBX to FBX: the output is the input file with the remeshed mesh in place
+// of the one the run took, its node renamed; every other object (the second
+// mesh, the light, the camera, the materials, the custom property) comes
+// back byte for byte. A second run of the process does the same, nothing
+// written twice.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputOfAnFbxInputKeepsEverythingTheRunDidNotTouch) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.fbx");
+    writeRichScene(jobPath("in.fbx"));
+    const ReadFbx input(jobPath("in.fbx"));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << pass;
+        const ReadFbx output(jobPath("out.fbx"));
+        EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_Body", "Prop", "Lamp", "Eye"}));
+        KRFbxNode* body = output.node("Retopo_Body");
+        KRFbxMesh* bodyMesh = output.mesh("Retopo_Body");
+        ASSERT_NE(bodyMesh, nullptr);
+        EXPECT_EQ(bodyMesh->getPolygonCount(), 12);
+        // The mesh stays in its node's coordinates, under the node's transform.
+        const KRArray<double>& points = bodyMesh->getControlPoints();
+        EXPECT_LE(*std::max_element(points.begin(), points.end()), 1.0);
+        EXPECT_EQ(body->getVector("Lcl Translation", KRVec3d(0, 0, 0)).x, kBodyOffset);
+        EXPECT_EQ(body->getMaterialCount(), 2);
+        ASSERT_NE(output.mesh("Prop"), nullptr);
+        EXPECT_EQ(output.mesh("Prop")->getControlPointsCount(), 3);
+        EXPECT_EQ(output.node("Prop")->getInt("StudioTag", 0), 42);
+
+        // All objects are as read but the Body model (renamed) and its
+        // geometry (replaced, under a new id).
+        int unchanged = 0;
+        for (int i = 0; i < input.objects().getNumChildren(); ++i) {
+            const KRFbxElement* read = input.objects().getChild(i);
+            for (int j = 0; j < output.objects().getNumChildren(); ++j) {
+                const KRFbxElement* written = output.objects().getChild(j);
+                unchanged += written->prop(0).asInt64() == read->prop(0).asInt64() && written->equals(*read);
+            }
+        }
+        EXPECT_EQ(unchanged, input.objects().getNumChildren() - 2);
+        EXPECT_EQ(output.objects().getNumChildren(), input.objects().getNumChildren());
+    }
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.fbx", "out.fbx", "progress.txt", "settings.txt"}));
+}
+
+TEST_F(ZozedudeFbxFileRunTest, TheOutputNodeIsNamedAfterTheInputMesh) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    struct Case {
+        const char* inputName;
+        const char* settings;
+        const char* expected;
+    };
+    const Case cases[] = {{"Body", "", "Retopo_Body"},
+                          {"Retopo_Body", "", "Retopo_Body"},
+                          {"Body", "RetopoNodeName=Mine\n", "Mine"},
+                          {"Body", "HostApp=3dsMax\n", nullptr}};
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("fbx", "out.fbx", c.settings);
+        FbxFixture file;
+        file.addMesh(c.inputName, kCubePoints, kCubeStarts, kCubeCorners);
+        file.write(jobPath("in.fbx"));
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.settings;
+        const std::vector<std::string> names = ReadFbx(jobPath("out.fbx")).nodeNames();
+        ASSERT_EQ(names.size(), 1u) << c.settings;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(names[0], c.expected) << c.settings;
+        } else {
+            EXPECT_EQ(names[0].size(), 10u);
+            EXPECT_EQ(names[0].substr(0, 4), "Body");
+        }
+    }
+}
+
+// An OBJ input gives a new FBX scene holding only the result, also after an
+// FBX-to-FBX run left its scene in the format object.
+TEST_F(ZozedudeFbxFileRunTest, AnObjInputWritesANewFbxScene) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string fbxToFbx = writeJob("fbx", "kept.fbx");
+    writeRichScene(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", fbxToFbx}), Zozedude::kRunDone);
+
+    const std::string settings = writeJob("obj", "out.fbx");
+    writeTempFile("job/in.obj", kQuadObj);
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    EXPECT_EQ(progress(), "2\n\n");
+    const ReadFbx output(jobPath("out.fbx"));
+    EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Mesh0"}));
+    KRFbxMesh* mesh = output.mesh("Mesh0");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getPolygonCount(), 2);
+    EXPECT_EQ(mesh->getControlPointsCount(), 4);
+}
+
+// An input that cannot be read, or that has no mesh to remesh, ends the run
+// before the remesher, with no output written.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWithoutAReadableMeshIsBadInput) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    writeRichScene(tempPath("good.fbx"));
+    const std::string good = readFileBytes(tempPath("good.fbx"));
+    FbxFixture lightOnly;
+    lightOnly.addAttributeNode("Lamp", "Light");
+    lightOnly.write(tempPath("light.fbx"));
+    FbxFixture noFace;
+    noFace.addMesh("Dots", KRArray<double>{0, 0, 0, 1, 0, 0, 1, 1, 0}, KRArray<int>{0}, KRArray<int>{});
+    noFace.write(tempPath("dots.fbx"));
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "refused"},
+        {"not FBX", "Kaydara? no, a text file", "refused"},
+        {"empty", "", "Warning : cannot load input file ("},
+        {"a light only", readFileBytes(tempPath("light.fbx")), "the FBX file holds no mesh"},
+        {"a mesh without face", readFileBytes(tempPath("dots.fbx")), "no face"},
+    };
+    for (const char* output : {"out.fbx", "out.obj"}) {
+        for (const Case& c : cases) {
+            const std::string settings = writeJob("fbx", output);
+            writeTempFile("job/in.fbx", c.content);
+            EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << c.what;
+            EXPECT_EQ(progress(), "-1\nError: Remeshing failed. (BadInput)\n") << c.what;
+            EXPECT_TRUE(userLogHas(c.logged)) << c.what;
+            EXPECT_TRUE(userLogHas("Warning : cannot load input file (")) << c.what;
+            EXPECT_EQ(KRTestRemesher::received().runs, 0) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(jobPath(output))) << c.what;
+        }
+    }
+}
+
+// An FBX output that cannot be written leaves no file, neither the output
+// nor a temporary one, whether the run builds a new scene or writes into
+// the kept one.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputThatCannotBeWrittenLeavesNoFile) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    for (const char* input : {"obj", "fbx"}) {
+        const std::string settings = writeJob(input, "blocker/out.fbx");
+        writeTempFile("job/blocker", "a file where the output's folder should be");
+        writeTempFile("job/in.obj", kQuadObj);
+        writeRichScene(jobPath("in.fbx"));
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << input;
+        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed.\n") << input;
+        EXPECT_TRUE(userLogHas("ERROR: cannot write the FBX output file (")) << input;
+        EXPECT_EQ(jobFiles(), (std::vector<std::string>{"blocker", "in.fbx", "in.obj", "progress.txt", "settings.txt"}))
+            << input;
+    }
+}
+
+}  // namespace
