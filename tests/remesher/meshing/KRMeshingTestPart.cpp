@@ -149,13 +149,23 @@ void KRMeshingTestPart::openProgressLevel() {
     bar.startNextStep();
 }
 
-int KRMeshingTestPart::traceOnly() {
+bool KRMeshingTestPart::beginRun() {
     endRun();
     openProgressLevel();
+    m_run = std::make_unique<KRMeshingRunObjects>(part);
     if (!KRMeshingBlockServer::cachePartMeshPointers(part)) {
+        return false;
+    }
+    part.triUVReversed.clear();
+    part.triUVReversed.resize(mesh().getNumFaces(), 0);
+    part.snapTolerance = static_cast<float>(mesh().getBBox().getDiameter() * 1e-7);
+    return true;
+}
+
+int KRMeshingTestPart::traceOnly() {
+    if (!beginRun()) {
         return -1;
     }
-    m_run = std::make_unique<KRMeshingRunObjects>(part);
     return algo.Meshing_A_TricoteQuads(part);
 }
 

@@ -40,8 +40,11 @@ public:
     // does, inside a progress level of the pipeline's four steps: the first
     // code that is not 0, else 0.
     int traceAndBuild();
-    // The tracing alone, leaving the nodes and polygons for inspection; the
-    // run's objects live until endRun.
+    // Opens a run as the pipeline does (progress level, cached pointers, run
+    // objects, UV orientation cache, snap tolerance) without tracing; the
+    // run's objects live until endRun. False when the mesh has no UVs.
+    bool beginRun();
+    // The tracing alone, leaving the nodes and polygons for inspection.
     int traceOnly();
     void endRun();
 
