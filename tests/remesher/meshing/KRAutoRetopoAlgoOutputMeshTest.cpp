@@ -14,10 +14,7 @@ namespace {
 class KRAutoRetopoAlgoOutputMeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test.addGrid(
-            2, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
-            [](int i, int j) { return KRVec2f(float(i), float(j)); });
-        test.build();
+        test.buildIndexGrid(2, 0.5f);
         ASSERT_TRUE(test.beginRun());
     }
 

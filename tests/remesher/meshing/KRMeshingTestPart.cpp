@@ -68,6 +68,13 @@ void KRMeshingTestPart::addGrid(int cells, const std::function<KRVec3f(int, int)
     }
 }
 
+void KRMeshingTestPart::buildIndexGrid(int cells, float side) {
+    addGrid(
+        cells, [side](int i, int j) { return KRVec3f(side * i, side * j, 0.0f); },
+        [](int i, int j) { return KRVec2f(float(i), float(j)); });
+    build();
+}
+
 void KRMeshingTestPart::build() {
     auto mesh = std::make_unique<KRMesh>();
     mesh->getVerticesArrayForModif_internal() = m_positions;

@@ -20,10 +20,7 @@ using Polygons = std::vector<std::vector<int>>;
 class KRPolygonRecordServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test.addGrid(
-            1, [](int i, int j) { return KRVec3f(float(i), float(j), 0.0f); },
-            [](int i, int j) { return KRVec2f(float(i), float(j)); });
-        test.build();
+        test.buildIndexGrid(1, 1.0f);
         ASSERT_TRUE(test.beginRun());
     }
 
