@@ -224,3 +224,26 @@ TEST(KRQuadTracing, SheetsCloserThanTheSnapToleranceShareNoNode) {
         EXPECT_FALSE(top && bottom) << "face " << f << " joins both layers";
     }
 }
+
+TEST(KRQuadTracing, ASeedOffTheGridInEveryChartTracesNothing) {
+    // u = 3x + 0.25: the seed's UV is not a grid point, so no trace starts
+    // and the single seeding pass ends the tracing without polygons.
+    KRMeshingTestPart test;
+    test.addGrid(
+        2, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+        [](int i, int j) { return KRVec2f(1.5f * i + 0.25f, 1.5f * j); });
+    test.build();
+    test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+    ASSERT_EQ(0, test.traceAndBuild());
+    EXPECT_EQ(0, test.result().getNumFaces());
+    EXPECT_EQ(1, test.result().getNumVertices());
+}
+
+TEST(KRQuadTracing, APartWithoutTrianglesIsRefused) {
+    KRMeshingTestPart test;
+    test.build();
+    EXPECT_FALSE(test.beginRun());
+    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_A_TricoteQuads(test.part));
+    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    test.endRun();
+}
