@@ -453,8 +453,10 @@ int KRGridWalk::arrive(const KRGridLineCrossings& lines, const Exit& exit, doubl
 bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const Exit& exit,
                                  KRVec3f& position) const {
     if (corner >= 0) {
+        // A vertex without a finite position has no fallback: the node
+        // would carry it into the output.
         position = m_view.position(m_view.vertexOf(m_state.triangle, corner));
-        return true;
+        return isFinite(position);
     }
     if (edge >= 0) {
         position = edgePosition(edge, uv);

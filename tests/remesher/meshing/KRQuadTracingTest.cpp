@@ -1,3 +1,4 @@
+#include "KRMeshConnectivityValidator.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,25 @@ TEST(KRQuadTracing, APartWithoutTrianglesIsRefused) {
     EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_A_TricoteQuads(test.part));
     EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_B_BuildOutputMesh(test.part));
     test.endRun();
+}
+
+TEST(KRQuadTracing, NonFinitePositionsGiveNoNonFiniteVertex) {
+    const KRVec3f seed(0, 0, 0);
+    const KRVec3f inner(1.0f / 3, 1.0f / 3, 0.0f);
+    for (const KRVec3f& broken : {inner, seed}) {
+        SCOPED_TRACE(broken == seed ? "the seed vertex" : "an inner vertex");
+        KRMeshingTestPart test;
+        test.addGrid(
+            3, [](int i, int j) { return KRVec3f(float(i) / 3, float(j) / 3, 0.0f); },
+            [](int i, int j) { return KRVec2f(float(i), float(j)); });
+        test.build();
+        test.part.uvIntegerVertices = {test.vertexAt(seed)};
+        test.mesh().getVerticesArrayForModif_internal()[test.vertexAt(broken)] = KRVec3f(std::nanf(""), 0, 0);
+        test.mesh().refreshPositionsView();
+        ASSERT_EQ(0, test.traceAndBuild());
+        for (const KRVec3f& p : test.result().getPositions()) {
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+        EXPECT_TRUE(validateConnectivity(test.result()));
+    }
 }
