@@ -279,3 +279,34 @@ TEST(KRQuadTracing, NonFinitePositionsGiveNoNonFiniteVertex) {
         EXPECT_TRUE(validateConnectivity(test.result()));
     }
 }
+
+TEST(KRQuadTracing, FrozenBorderVerticesJoinTheCellAsOnePolygon) {
+    // One grid cell over a strip of `columns` columns: the bottom and top
+    // sides pass through columns - 1 frozen border vertices each, which join
+    // the traced loop; the cell is recorded as one polygon through them.
+    for (const int columns : {3, 5}) {
+        SCOPED_TRACE(columns);
+        KRMeshingTestPart test;
+        for (int k = 0; k < columns; ++k) {
+            const float x0 = float(k) / columns;
+            const float x1 = float(k + 1) / columns;
+            const KRVec3f p[4] = {KRVec3f(x0, 0, 0), KRVec3f(x1, 0, 0), KRVec3f(x1, 1, 0), KRVec3f(x0, 1, 0)};
+            const KRVec2f t[4] = {KRVec2f(x0, 0), KRVec2f(x1, 0), KRVec2f(x1, 1), KRVec2f(x0, 1)};
+            test.addQuad(p, t);
+        }
+        test.build();
+        test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+        KRArray<unsigned char> frozen(test.mesh().getNumVertices(), 1);
+        test.part.fbVtxFlags = frozen.data();
+        ASSERT_EQ(0, test.traceAndBuild());
+        test.part.fbVtxFlags = nullptr;
+        ASSERT_EQ(1, test.result().getNumFaces());
+        EXPECT_EQ(4 + 2 * (columns - 1), test.result().getFaceSize(0));
+        EXPECT_TRUE(windingFollowsReference(test));
+        // Every border vertex is an output vertex of the face.
+        EXPECT_EQ(2 * (columns + 1), test.result().getNumVertices());
+        for (int v = 0; v < test.mesh().getNumVertices(); ++v) {
+            EXPECT_GE(test.part.refVtxToOutVtx[v], 0) << "vertex " << v;
+        }
+    }
+}
