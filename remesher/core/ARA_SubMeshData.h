@@ -17,8 +17,10 @@ class KRAutoRetopoAlgo;
 class KRCurvatureDirAlgo;
 template <typename T>
 class KRConstrainedSolver;
+class KRMeshTopoCache;
 struct SmoothVFCSData;
 struct VertexNode;
+struct VertexNodeChains;
 
 // Everything the remesher knows about one connected part of its working
 // reference mesh: the part mesh and its step copies, its curve pieces, its
@@ -229,4 +231,36 @@ struct ARA_SubMeshData {
     KRArrayByBlocs<int> curvesBlocsC;
     KRArray<int> curvesListC;
     KRBoolArray curvesFlags2;
+
+    // ---- Meshing block: the data the quad-extraction stages share ----
+    // Pointers into the part mesh, its current UV set and its topology
+    // cache, set at the start of every extraction; never freed here.
+    const KRArray<KRVec3f>* partMeshPositions = nullptr;
+    const KRVec2f* partMeshUVs = nullptr;
+    const KRArray<int>* partMeshTriVertices = nullptr;
+    const KRArray<int>* partMeshTriUVVertices = nullptr;
+    KRMeshTopoCache* partMeshTopoCache = nullptr;
+    const KRArray<int>* partMeshCornerEdges = nullptr;
+    const KRArray<int>* partMeshEdgeVertices = nullptr;
+    const KRArrayByBlocs<int>* partMeshVtxToCorners = nullptr;
+    // Objects of one extraction run, owned by the run: they dangle once the
+    // extraction returns.
+    KRArray<VertexNode*>* nodeStack = nullptr;
+    VertexNodeChains* triNodeChains = nullptr;
+    KRArrayByBlocs<int>* tracedPolygons = nullptr;
+    // Per part triangle: 0 not yet known, 1 UV orientation reversed, 2 not.
+    KRArray<unsigned char> triUVReversed;
+    float snapTolerance = 0.0f;
+    bool collectFrozenBorderNodes = false;
+    // Per output vertex; the direction neighbours in the order +U, +V, -U, -V.
+    KRArray<KRTopoItem> outVtxRefItems;
+    KRArray<int> outVtxDirNeighbours[4];
+    KRArray<int> outVtxRefTriangle;
+    KRBoolArray outVtxOnInterpCurves;
+    KRBoolArray outVtxOpenFlags;
+    KRBoolArray outVtxBorderFlags;
+    // Per reference vertex: the output vertex placed at it, -1.
+    KRArray<int> refVtxToOutVtx;
+    KRBoolArray refVtxOnInterpCurves;
+    KRBoolArray refEdgOnInterpCurves;
 };

@@ -198,6 +198,20 @@ public:
     void invalidateRefMeshSOMeshPtr();
     bool DEBUG_checkShrinkedEdgesAndFaces(ARA_SubMeshData& part) const;
 
+    // ---- Quad extraction (defined with the meshing stages) ----
+    // Traces the integer grid of the part's UVs into polygons of vertex
+    // nodes: 0 done, 3 aborted.
+    int Meshing_A_TricoteQuads(ARA_SubMeshData& part);
+    // Traces one polygon from node, leaving in direction dir of triangle's
+    // chart at uv; true when a polygon was closed and recorded.
+    bool tricoteQuad(ARA_SubMeshData& part, VertexNode* node, int dir, int triangle, KRVec2f uv);
+    // One grid unit from node along dir (a direction of triangle's chart);
+    // 0 when outNode was reached, else why the walk stopped.
+    int goToNextInteger(ARA_SubMeshData& part, VertexNode*& outNode, int& outDir, VertexNode* node, int dir,
+                        int& triangle, KRVec2f& uv, bool firstStepFromSeed, bool& sameValue);
+    // The traced polygons become the part's result mesh: 0 done, 3 aborted.
+    int Meshing_B_BuildOutputMesh(ARA_SubMeshData& part);
+
     // ---- Data ----
     KRMesh* inputMesh = nullptr;
     KRMesh refMesh;

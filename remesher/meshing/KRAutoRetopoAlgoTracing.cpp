@@ -1,0 +1,212 @@
+#include "KRAutoRetopoAlgo.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRGridDir.h"
+#include "KRGridDirServer.h"
+#include "KRLogServer.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRMeshingBlockServer.h"
+#include "KRMeshingPartView.h"
+#include "KRMeshingUVCheck.h"
+#include "KRPolygonRecordServer.h"
+#include "KRProgressBar.h"
+#include "KRVertexNodeServer.h"
+#include "VertexNode.h"
+#include "VertexNodeChains.h"
+
+namespace {
+
+constexpr int kSeedAbortPeriod = 50;
+constexpr int kPolygonAbortPeriod = 500;
+constexpr int kMaxTracedNodes = 10;
+
+// Points the part's node stack at a local array for the tracing only.
+class NodeStackScope {
+public:
+    NodeStackScope(ARA_SubMeshData& part, KRArray<VertexNode*>& stack) : m_part(part) { part.nodeStack = &stack; }
+    NodeStackScope(const NodeStackScope&) = delete;
+    NodeStackScope& operator=(const NodeStackScope&) = delete;
+    ~NodeStackScope() { m_part.nodeStack = nullptr; }
+
+private:
+    ARA_SubMeshData& m_part;
+};
+
+// One seed node per seed vertex (null for a vertex without triangles, or
+// without a finite position, which would reach the output), with its id at
+// once; seeds belong to no chart and are not traced from the stack.
+KRArray<VertexNode*> createSeedNodes(ARA_SubMeshData& part, const KRArray<int>& seeds) {
+    const KRMeshingPartView view(part);
+    KRArray<VertexNode*> nodes;
+    nodes.reserve(seeds.size());
+    for (const int vertex : seeds) {
+        if (vertex < 0 || vertex >= view.vertexCount() || view.cornersAround(vertex).empty() ||
+            !view.hasFinitePosition(vertex)) {
+            nodes.push_back(nullptr);
+            continue;
+        }
+        const int triangle = view.cornersAround(vertex)[0] / 3;
+        VertexNode* node = KRVertexNodeServer::pushNewVertexNode(part, triangle, view.position(vertex), KRVec2f());
+        part.nodeStack->pop_back();
+        node->triangle = -1;
+        node->refItem.type = kKRTopoItemVertex;
+        node->refItem.index = vertex;
+        node->flags = VertexNode::kSeedOnPartVertex | (view.hasBorderEdge(vertex) ? VertexNode::kOnPartBorder : 0);
+        node->id = part.triNodeChains->takeNextId();
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+bool startNextProgressStep(const ARA_SubMeshData& part) {
+    if (part.algo != nullptr && part.algo->progressBar != nullptr) {
+        part.algo->progressBar->startNextStep();
+    }
+    return KRMeshingBlockServer::mustAbort(part);
+}
+
+}  // namespace
+
+int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
+    if (part.triNodeChains == nullptr || part.tracedPolygons == nullptr ||
+        !KRMeshingBlockServer::cachePartMeshPointers(part)) {
+        KRLogServer::userLog("Quad extraction, part %d: no triangle mesh with UVs to trace", part.partIndex);
+        return kPartMissingInput;
+    }
+    KRMeshingUVCheck::checkAndLog(part);
+    const KRMeshingPartView view(part);
+    part.triUVReversed.clear();
+    part.triUVReversed.resize(view.triangleCount(), 0);
+    KRArray<VertexNode*> stack;
+    stack.reserve(200);
+    const NodeStackScope stackScope(part, stack);
+
+    const KRArray<int>& seeds = !part.singularVertices.empty() ? part.singularVertices : part.uvIntegerVertices;
+    const KRArray<VertexNode*> seedNodes = createSeedNodes(part, seeds);
+    part.snapTolerance = static_cast<float>(part.inputRefMesh->getBBox().getDiameter() * 1e-7);
+    const KRMeshUVs& uvs = *part.inputRefMesh->getCurrentUVs();
+    const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);
+    KRArray<int> seedUVs;
+    for (long long i = 0; i < seedNodes.size(); ++i) {
+        VertexNode* seed = seedNodes[i];
+        if (seed == nullptr) {
+            continue;
+        }
+        if (i % kSeedAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
+            return kResultAborted;
+        }
+        seedUVs.clear();
+        uvs.getUVsFromVertexInd(seedUVs, seed->refItem.index);
+        for (const int uvIndex : seedUVs) {
+            const KRVec2f uv = uvs.getUVCoords()[uvIndex];
+            if (!KRGridDir::isGridPoint(uv)) {
+                continue;
+            }
+            for (const int corner : uvTopo.v2c.getBloc(uvIndex)) {
+                tricoteQuad(part, seed, KRGridDir::kPlusU, corner / 3, uv);
+                tricoteQuad(part, seed, KRGridDir::kPlusV, corner / 3, uv);
+            }
+        }
+    }
+    if (KRMeshingBlockServer::mustAbort(part)) {
+        KRVertexNodeServer::releaseAllVertexNodes(part);
+        KRArray<unsigned char>().swap(part.triUVReversed);
+    }
+    if (startNextProgressStep(part)) {
+        return kResultAborted;
+    }
+    while (!stack.empty()) {
+        VertexNode* node = stack.back();
+        stack.pop_back();
+        for (int dir = 0; dir < 4; ++dir) {
+            if (node->hasTraced(dir) || !tricoteQuad(part, node, dir, node->triangle, node->uv)) {
+                continue;
+            }
+            if (part.tracedPolygons->getNumBlocs() % kPolygonAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
+                return kResultAborted;
+            }
+        }
+    }
+    return kResultDone;
+}
+
+bool KRAutoRetopoAlgo::tricoteQuad(ARA_SubMeshData& part, VertexNode* node, int dir, int triangle, KRVec2f uv) {
+    KRArray<VertexNode*> nodes;
+    KRArray<int> directions;
+    KRArray<int> triangles;
+    KRArray<char> sameValues;
+    nodes.reserve(5);
+    directions.reserve(5);
+    triangles.reserve(5);
+    sameValues.reserve(5);
+    nodes.push_back(node);
+    directions.push_back(dir);
+    triangles.push_back(triangle);
+    const bool seedStart = node->isSeed();
+    bool firstStepFromSeed = seedStart;
+    VertexNode* current = node;
+    int currentDir = dir;
+    for (;;) {
+        int own = 0;
+        if (!current->isSeed() &&
+            KRGridDirServer::getMatchingDir(part, own, current->triangle, current->refItem, currentDir, triangle) &&
+            current->hasTraced(own)) {
+            return false;
+        }
+        part.collectFrozenBorderNodes = part.fbVtxFlags != nullptr;
+        if (part.collectFrozenBorderNodes) {
+            part.vertexNodes.clear();
+        }
+        VertexNode* reached = nullptr;
+        int arrivalDir = 0;
+        bool sameValue = false;
+        if (goToNextInteger(part, reached, arrivalDir, current, currentDir, triangle, uv, firstStepFromSeed,
+                            sameValue) != 0) {
+            return false;
+        }
+        if (reached == current || (seedStart && reached->isSeed() && reached->id < node->id)) {
+            return false;
+        }
+        if (part.collectFrozenBorderNodes) {
+            for (VertexNode* frozen : part.vertexNodes) {
+                if (frozen->position != current->position && frozen->position != reached->position) {
+                    nodes.push_back(frozen);
+                    directions.push_back(currentDir);
+                    triangles.push_back(frozen->triangle);
+                    sameValues.push_back(sameValue ? 1 : 0);
+                }
+            }
+        }
+        if (reached == node) {
+            if (nodes.size() <= 2 ||
+                (seedStart && nodes[1]->isSeed() && KRPolygonRecordServer::searchExistingFace(part, nodes))) {
+                return false;
+            }
+            sameValues.push_back(sameValue ? 1 : 0);
+            KRPolygonRecordServer::ADD_POLY(part, nodes, directions, triangles, sameValues);
+            return true;
+        }
+        int nextDir = 0;
+        if (reached->isSeed() && reached->refItem.type == kKRTopoItemVertex) {
+            nextDir = arrivalDir;
+            if (!KRGridDirServer::findNextUvDirAndTriForSingularVtx(part, reached->refItem.index, triangle, nextDir,
+                                                                     uv) ||
+                triangle < 0) {
+                return false;
+            }
+        } else {
+            nextDir = KRGridDir::wrap(arrivalDir + (KRVertexNodeServer::getTriIsReversed(part, triangle) ? 3 : 1));
+        }
+        nodes.push_back(reached);
+        directions.push_back(nextDir);
+        triangles.push_back(triangle);
+        sameValues.push_back(sameValue ? 1 : 0);
+        if (nodes.size() > kMaxTracedNodes) {
+            return false;
+        }
+        firstStepFromSeed = false;
+        current = reached;
+        currentDir = nextDir;
+    }
+}

@@ -1,0 +1,93 @@
+#include "KRMeshingBlockServer.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshTrianglesCache.h"
+#include "KRMeshUVs.h"
+#include "KRProgressBar.h"
+
+#include <cmath>
+
+namespace {
+
+bool isTriangleMeshWithUVs(const KRMesh& mesh, const KRMeshUVs* uvs) {
+    if (uvs == nullptr || mesh.getNumCorners() == 0 || !mesh.containsTrianglesOnly()) {
+        return false;
+    }
+    return uvs->getNumCorners() == mesh.getNumCorners();
+}
+
+}  // namespace
+
+bool KRMeshingBlockServer::cachePartMeshPointers(ARA_SubMeshData& part) {
+    clearPartMeshPointers(part);
+    const KRMesh* mesh = part.inputRefMesh;
+    if (mesh == nullptr) {
+        return false;
+    }
+    KRMeshUVs* uvs = mesh->getCurrentUVs();
+    if (uvs != nullptr) {
+        uvs->takeMeshTypeOfMesh();
+    }
+    if (!isTriangleMeshWithUVs(*mesh, uvs)) {
+        return false;
+    }
+    KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    part.partMeshPositions = &mesh->getVerticesArray();
+    part.partMeshUVs = uvs->getUVCoords().data();
+    part.partMeshTriVertices = &mesh->getCornerIndices();
+    part.partMeshTriUVVertices = &uvs->getCornerIndices();
+    part.partMeshTopoCache = topo;
+    part.partMeshCornerEdges = &topo->fae;
+    part.partMeshEdgeVertices = &topo->edges;
+    part.partMeshVtxToCorners = &topo->v2c;
+    return true;
+}
+
+void KRMeshingBlockServer::clearPartMeshPointers(ARA_SubMeshData& part) {
+    part.partMeshPositions = nullptr;
+    part.partMeshUVs = nullptr;
+    part.partMeshTriVertices = nullptr;
+    part.partMeshTriUVVertices = nullptr;
+    part.partMeshTopoCache = nullptr;
+    part.partMeshCornerEdges = nullptr;
+    part.partMeshEdgeVertices = nullptr;
+    part.partMeshVtxToCorners = nullptr;
+}
+
+int KRMeshingBlockServer::getPartTriangleCount(const KRMesh& mesh) {
+    switch (mesh.getMeshType()) {
+        case kKRTriMeshType:
+            return mesh.getNumCorners() / 3;
+        case kKRQuadMeshType:
+            return mesh.getNumCorners() / 4;
+        default:
+            return static_cast<int>(mesh.getFaceStarts().size()) - 1;
+    }
+}
+
+int KRMeshingBlockServer::getExpectedPolygonCount(const ARA_SubMeshData& part) {
+    constexpr int kUnknownCount = 10000;
+    if (!(part.baseTEL > 0.0f) || part.inputRefMesh == nullptr) {
+        return kUnknownCount;
+    }
+    const double count = part.inputRefMesh->getMeshArea() * 1.2 / (static_cast<double>(part.baseTEL) * part.baseTEL);
+    // A reserve, not a limit: an absurd estimate is capped rather than
+    // allocated.
+    constexpr double kMaxReserve = 1 << 24;
+    if (!std::isfinite(count) || count < 0.0) {
+        return kUnknownCount;
+    }
+    return static_cast<int>(std::fmin(count, kMaxReserve));
+}
+
+const KRArray<float>& KRMeshingBlockServer::getCurrentTriangleAreas(const ARA_SubMeshData& part) {
+    const KRMeshTrianglesCache* triangles = part.inputRefMesh->getTrianglesCache(true);
+    triangles->makeNormalsCurrent();
+    return triangles->triangleAreas;
+}
+
+bool KRMeshingBlockServer::mustAbort(const ARA_SubMeshData& part) {
+    return part.algo != nullptr && part.algo->progressBar != nullptr && part.algo->progressBar->mustAbort();
+}

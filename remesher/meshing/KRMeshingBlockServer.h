@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KRArray.h"
+
+struct ARA_SubMeshData;
+class KRMesh;
+
+// The set-up of the meshing block of a part record for one extraction run.
+class KRMeshingBlockServer {
+public:
+    // Points the cached pointers of the block at the part mesh, its current
+    // UV set (given the mesh's face kind) and its topology cache (built when
+    // not valid). False, with the pointers cleared, when the part mesh is not
+    // a triangle mesh with one UV corner per corner.
+    static bool cachePartMeshPointers(ARA_SubMeshData& part);
+    static void clearPartMeshPointers(ARA_SubMeshData& part);
+    // The face count of a mesh of any face kind.
+    static int getPartTriangleCount(const KRMesh& mesh);
+    // The number of polygons the store reserves room for: area x 1.2 /
+    // baseTEL^2 with a known base length, else 10000.
+    static int getExpectedPolygonCount(const ARA_SubMeshData& part);
+    // The part mesh's per-triangle areas (twice the triangle areas, from its
+    // triangles cache), made current first.
+    static const KRArray<float>& getCurrentTriangleAreas(const ARA_SubMeshData& part);
+    // The remesher's progress bar asks the run to stop (never without a bar).
+    static bool mustAbort(const ARA_SubMeshData& part);
+};

@@ -1,0 +1,119 @@
+#include "KRMeshingUVCheck.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRExactGeomServer.h"
+#include "KRGridDir.h"
+#include "KRLogServer.h"
+#include "KRMeshingPartView.h"
+
+#include <cmath>
+
+namespace {
+
+// p turned by k quarter turns counter-clockwise, in double.
+void turned(const KRVec2f& p, int k, double& x, double& y) {
+    const double u = p.x;
+    const double v = p.y;
+    switch (KRGridDir::wrap(k)) {
+        case 1:
+            x = -v;
+            y = u;
+            break;
+        case 2:
+            x = -u;
+            y = -v;
+            break;
+        case 3:
+            x = v;
+            y = -u;
+            break;
+        default:
+            x = u;
+            y = v;
+            break;
+    }
+}
+
+// The chart of the triangle across, seen from triangle, is this chart turned
+// back by the edge's jump and moved by a whole translation.
+bool seamMatches(const KRMeshingPartView& view, int triangle, int k) {
+    const int across = view.triangleAcross(triangle, k);
+    const int jump = view.jumpFrom(triangle, view.edgeOf(triangle, k));
+    double tx = 0.0;
+    double ty = 0.0;
+    for (int end = 0; end < 2; ++end) {
+        const int corner = (k + end) % 3;
+        const KRVec2f& here = view.uvOf(triangle, corner);
+        const KRVec2f& there = view.uvOf(across, view.localCornerOf(across, view.vertexOf(triangle, corner)));
+        double x = 0.0;
+        double y = 0.0;
+        turned(here, -jump, x, y);
+        const double dx = there.x - x;
+        const double dy = there.y - y;
+        if (end == 0) {
+            tx = dx;
+            ty = dy;
+        }
+        if (dx != tx || dy != ty || dx != std::trunc(dx) || dy != std::trunc(dy)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+KRMeshingUVCheck::Report KRMeshingUVCheck::check(const ARA_SubMeshData& part) {
+    Report report;
+    const KRMeshingPartView view(part);
+    int reversed = 0;
+    int direct = 0;
+    for (int t = 0; t < view.triangleCount(); ++t) {
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            const KRVec2f& uv = view.uvOf(t, k);
+            finite = finite && std::isfinite(uv.x) && std::isfinite(uv.y);
+        }
+        if (!finite) {
+            ++report.nonFiniteUVs;
+            continue;
+        }
+        const int orientation = KRExactGeomServer::orient2d(view.uvOf(t, 0), view.uvOf(t, 1), view.uvOf(t, 2));
+        reversed += orientation < 0 ? 1 : 0;
+        direct += orientation > 0 ? 1 : 0;
+        report.flatTriangles += orientation == 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k) {
+            const int edge = view.edgeOf(t, k);
+            const bool seen = edge >= 0 && view.firstTriangleOf(edge) == t;
+            if (seen && view.triangleAcross(t, k) >= 0 && !view.isUncutEdge(t, k) && !seamMatches(view, t, k)) {
+                ++report.mismatchedSeamEdges;
+            }
+        }
+    }
+    // A chart mirrored as a whole is traced as well as a direct one: only the
+    // triangles folded against the others are flipped.
+    report.flippedTriangles = reversed < direct ? reversed : direct;
+    for (const int vertex : part.singularVertices) {
+        if (vertex < 0 || vertex >= view.vertexCount()) {
+            continue;
+        }
+        bool onGrid = true;
+        for (const int corner : view.cornersAround(vertex)) {
+            onGrid = onGrid && KRGridDir::isGridPoint(view.uvOf(corner / 3, corner % 3));
+        }
+        report.offGridSingularVertices += onGrid ? 0 : 1;
+    }
+    return report;
+}
+
+KRMeshingUVCheck::Report KRMeshingUVCheck::checkAndLog(const ARA_SubMeshData& part) {
+    const Report report = check(part);
+    if (report.anyFinding()) {
+        KRLogServer::userLog(
+            "Quad extraction, part %d: UVs with %d non-finite, %d flipped and %d flat triangle(s), %d singular "
+            "vertex(es) off the grid, %d seam edge(s) whose charts do not match",
+            part.partIndex, report.nonFiniteUVs, report.flippedTriangles, report.flatTriangles,
+            report.offGridSingularVertices, report.mismatchedSeamEdges);
+    }
+    return report;
+}
