@@ -33,14 +33,16 @@ private:
     ARA_SubMeshData& m_part;
 };
 
-// One seed node per seed vertex (null for a vertex without triangles), with
-// its id at once; seeds belong to no chart and are not traced from the stack.
+// One seed node per seed vertex (null for a vertex without triangles, or
+// without a finite position, which would reach the output), with its id at
+// once; seeds belong to no chart and are not traced from the stack.
 KRArray<VertexNode*> createSeedNodes(ARA_SubMeshData& part, const KRArray<int>& seeds) {
     const KRMeshingPartView view(part);
     KRArray<VertexNode*> nodes;
     nodes.reserve(seeds.size());
     for (const int vertex : seeds) {
-        if (vertex < 0 || vertex >= view.vertexCount() || view.cornersAround(vertex).empty()) {
+        if (vertex < 0 || vertex >= view.vertexCount() || view.cornersAround(vertex).empty() ||
+            !view.hasFinitePosition(vertex)) {
             nodes.push_back(nullptr);
             continue;
         }

@@ -58,7 +58,13 @@ int KRGridWalk::run(Arrival& out) {
         return kDegenerate;
     }
     initState(m_startUV);
+    if (!std::isfinite(m_state.s0) || !std::isfinite(m_state.fixed)) {
+        return kDegenerate;
+    }
     for (;;) {
+        if (!hasFiniteUVs(m_state.triangle)) {
+            return kNoExit;
+        }
         const KRGridLineCrossings lines = currentLines();
         Exit exit;
         int code = findExit(lines, exit);
@@ -136,6 +142,16 @@ void KRGridWalk::initState(const KRVec2f& uv) {
         m_state.entry = Entry::corner;
         m_state.entryIndex = corner;
     }
+}
+
+bool KRGridWalk::hasFiniteUVs(int triangle) const {
+    for (int k = 0; k < 3; ++k) {
+        const KRVec2f& uv = m_view.uvOf(triangle, k);
+        if (!std::isfinite(uv.x) || !std::isfinite(uv.y)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 KRGridLineCrossings KRGridWalk::currentLines() const {
@@ -437,8 +453,10 @@ int KRGridWalk::arrive(const KRGridLineCrossings& lines, const Exit& exit, doubl
 bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const Exit& exit,
                                  KRVec3f& position) const {
     if (corner >= 0) {
+        // A vertex without a finite position has no fallback: the node
+        // would carry it into the output.
         position = m_view.position(m_view.vertexOf(m_state.triangle, corner));
-        return true;
+        return isFinite(position);
     }
     if (edge >= 0) {
         position = edgePosition(edge, uv);

@@ -5,6 +5,8 @@
 #include "KRVec2f.h"
 #include "KRVec3f.h"
 
+#include <cmath>
+
 struct ARA_SubMeshData;
 class KRMeshTopoCache;
 
@@ -24,6 +26,10 @@ public:
     int uvIndexOf(int triangle, int k) const { return (*m_triUVVertices)[3 * triangle + k]; }
     const KRVec2f& uvOf(int triangle, int k) const { return m_uvs[uvIndexOf(triangle, k)]; }
     const KRVec3f& position(int vertex) const { return (*m_positions)[vertex]; }
+    bool hasFinitePosition(int vertex) const {
+        const KRVec3f& p = position(vertex);
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    }
     // The local corner of vertex in triangle, -1 when it has none.
     int localCornerOf(int triangle, int vertex) const;
 

@@ -68,6 +68,13 @@ void KRMeshingTestPart::addGrid(int cells, const std::function<KRVec3f(int, int)
     }
 }
 
+void KRMeshingTestPart::buildIndexGrid(int cells, float side) {
+    addGrid(
+        cells, [side](int i, int j) { return KRVec3f(side * i, side * j, 0.0f); },
+        [](int i, int j) { return KRVec2f(float(i), float(j)); });
+    build();
+}
+
 void KRMeshingTestPart::build() {
     auto mesh = std::make_unique<KRMesh>();
     mesh->getVerticesArrayForModif_internal() = m_positions;
@@ -149,13 +156,23 @@ void KRMeshingTestPart::openProgressLevel() {
     bar.startNextStep();
 }
 
-int KRMeshingTestPart::traceOnly() {
+bool KRMeshingTestPart::beginRun() {
     endRun();
     openProgressLevel();
+    m_run = std::make_unique<KRMeshingRunObjects>(part);
     if (!KRMeshingBlockServer::cachePartMeshPointers(part)) {
+        return false;
+    }
+    part.triUVReversed.clear();
+    part.triUVReversed.resize(mesh().getNumFaces(), 0);
+    part.snapTolerance = static_cast<float>(mesh().getBBox().getDiameter() * 1e-7);
+    return true;
+}
+
+int KRMeshingTestPart::traceOnly() {
+    if (!beginRun()) {
         return -1;
     }
-    m_run = std::make_unique<KRMeshingRunObjects>(part);
     return algo.Meshing_A_TricoteQuads(part);
 }
 

@@ -30,6 +30,9 @@ public:
     // and UV of the grid point (i, j) given by the functions.
     void addGrid(int cells, const std::function<KRVec3f(int, int)>& position,
                  const std::function<KRVec2f(int, int)>& uv);
+    // A flat grid of cells x cells squares of the given side whose UV at
+    // grid point (i, j) is (i, j), built.
+    void buildIndexGrid(int cells, float side);
     // Builds the part mesh from the triangles added; the grad-U jump of every
     // seam edge is the quarter turn relating its two charts (a test fails
     // when a seam's charts are not so related).
@@ -40,8 +43,11 @@ public:
     // does, inside a progress level of the pipeline's four steps: the first
     // code that is not 0, else 0.
     int traceAndBuild();
-    // The tracing alone, leaving the nodes and polygons for inspection; the
-    // run's objects live until endRun.
+    // Opens a run as the pipeline does (progress level, cached pointers, run
+    // objects, UV orientation cache, snap tolerance) without tracing; the
+    // run's objects live until endRun. False when the mesh has no UVs.
+    bool beginRun();
+    // The tracing alone, leaving the nodes and polygons for inspection.
     int traceOnly();
     void endRun();
 

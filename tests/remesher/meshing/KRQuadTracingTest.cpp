@@ -1,3 +1,4 @@
+#include "KRMeshConnectivityValidator.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,11 @@ namespace {
 // A tube of `around` x `rows` grid squares cut along the column of vertex
 // 0; the UV u runs from 0 to `turns` around, v from 0 to `height`. With
 // quarterTurn the chart of the second half of the columns is turned a
-// quarter (and moved), so that two seams carry a quarter-turn jump.
-void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int height, bool quarterTurn) {
+// quarter (and moved), so that two seams carry a quarter-turn jump; with
+// mirrored, u runs the other way round.
+void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int height, bool quarterTurn,
+               bool mirrored) {
+    const float sign = mirrored ? -1.0f : 1.0f;
     const double pi = std::acos(-1.0);
     auto position = [&](int i, int j) {
         const double angle = 2.0 * pi * (i % around) / around;
@@ -96,7 +100,7 @@ void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int hei
         for (int i = 0; i < around; ++i) {
             const bool turned = quarterTurn && 2 * i >= around;
             auto uv = [&](int a, int b) {
-                const KRVec2f plain(float(turns) * a / around, float(height) * b / rows);
+                const KRVec2f plain(sign * turns * a / around, float(height) * b / rows);
                 return turned ? KRVec2f(-plain.y + 7.0f, plain.x - 2.0f) : plain;
             };
             const KRVec3f p[4] = {position(i, j), position(i + 1, j), position(i + 1, j + 1), position(i, j + 1)};
@@ -112,25 +116,28 @@ void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int hei
 
 TEST(KRQuadTracing, TubeCutAlongASeamClosesIntoABand) {
     for (const bool quarterTurn : {false, true}) {
-        SCOPED_TRACE(quarterTurn ? "seams with a quarter-turn jump" : "seam with jump 0");
-        KRMeshingTestPart test;
-        buildTube(test, 7, 3, 8, 2, quarterTurn);
-        if (quarterTurn) {
-            int turnedSeams = 0;
-            for (const int jump : test.part.edgeJumpsForGradU) {
-                turnedSeams += jump % 2 != 0 ? 1 : 0;
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(quarterTurn ? "seams with a quarter-turn jump" : "seam with jump 0") +
+                         (mirrored ? ", mirrored UVs" : ""));
+            KRMeshingTestPart test;
+            buildTube(test, 7, 3, 8, 2, quarterTurn, mirrored);
+            if (quarterTurn) {
+                int turnedSeams = 0;
+                for (const int jump : test.part.edgeJumpsForGradU) {
+                    turnedSeams += jump % 2 != 0 ? 1 : 0;
+                }
+                ASSERT_GT(turnedSeams, 0);
             }
-            ASSERT_GT(turnedSeams, 0);
-        }
-        ASSERT_EQ(0, test.traceAndBuild());
-        EXPECT_TRUE(isQuadMesh(test.result(), 8 * 2, 8 * 3));
-        EXPECT_TRUE(windingFollowsReference(test));
-        // A closed band: every vertex has two faces on the rims and four
-        // inside, the seam's included.
-        const KRArray<int> faces = faceCountPerVertex(test.result());
-        for (int v = 0; v < test.result().getNumVertices(); ++v) {
-            const float z = test.result().getPositions()[v].z;
-            EXPECT_EQ(z == 0.0f || z == 1.0f ? 2 : 4, faces[v]) << "vertex " << v << " at z " << z;
+            ASSERT_EQ(0, test.traceAndBuild());
+            EXPECT_TRUE(isQuadMesh(test.result(), 8 * 2, 8 * 3));
+            EXPECT_TRUE(windingFollowsReference(test));
+            // A closed band: every vertex has two faces on the rims and four
+            // inside, the seam's included.
+            const KRArray<int> faces = faceCountPerVertex(test.result());
+            for (int v = 0; v < test.result().getNumVertices(); ++v) {
+                const float z = test.result().getPositions()[v].z;
+                EXPECT_EQ(z == 0.0f || z == 1.0f ? 2 : 4, faces[v]) << "vertex " << v << " at z " << z;
+            }
         }
     }
 }
@@ -140,15 +147,17 @@ namespace {
 // Sectors of a fan around the origin: sector s is the parallelogram spanned
 // by rays s and s + 1, cut into cells x cells squares, with its own chart
 // (scale x the parallelogram coordinates). Consecutive charts meet turned a
-// quarter, so the origin is a singular vertex of valence `rays`.
-void buildFan(KRMeshingTestPart& test, const KRArray<KRVec3f>& rays, int cells, float scale) {
+// quarter, so the origin is a singular vertex of valence `rays`; mirrored
+// turns every chart over.
+void buildFan(KRMeshingTestPart& test, const KRArray<KRVec3f>& rays, int cells, float scale, bool mirrored) {
+    const float sign = mirrored ? -1.0f : 1.0f;
     const int count = static_cast<int>(rays.size());
     for (int s = 0; s < count; ++s) {
         const KRVec3f a = rays[s];
         const KRVec3f b = rays[(s + 1) % count];
         test.addGrid(
             cells, [&](int i, int j) { return a * (float(i) / cells) + b * (float(j) / cells); },
-            [&](int i, int j) { return KRVec2f(scale * i / cells, scale * j / cells); });
+            [&](int i, int j) { return KRVec2f(sign * scale * i / cells, scale * j / cells); });
     }
     test.build();
     test.part.singularVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
@@ -175,16 +184,18 @@ TEST(KRQuadTracing, SingularVerticesKeepTheirValence) {
         {"valence 5: five sectors in a plane", starRays(5)},
     };
     for (const FanCase& fan : cases) {
-        SCOPED_TRACE(fan.name);
-        KRMeshingTestPart test;
-        buildFan(test, fan.rays, 2, 3.0f);
-        ASSERT_EQ(0, test.traceAndBuild());
-        const int sectors = static_cast<int>(fan.rays.size());
-        EXPECT_TRUE(isQuadMesh(test.result(), sectors * 9, 1 + sectors * 3 + sectors * 9));
-        EXPECT_TRUE(windingFollowsReference(test));
-        const int centre = nearestVertex(test.result(), KRVec3f(0, 0, 0));
-        EXPECT_EQ(KRVec3f(0, 0, 0), test.result().getPositions()[centre]);
-        EXPECT_EQ(sectors, faceCountPerVertex(test.result())[centre]);
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(fan.name) + (mirrored ? ", mirrored UVs" : ""));
+            KRMeshingTestPart test;
+            buildFan(test, fan.rays, 2, 3.0f, mirrored);
+            ASSERT_EQ(0, test.traceAndBuild());
+            const int sectors = static_cast<int>(fan.rays.size());
+            EXPECT_TRUE(isQuadMesh(test.result(), sectors * 9, 1 + sectors * 3 + sectors * 9));
+            EXPECT_TRUE(windingFollowsReference(test));
+            const int centre = nearestVertex(test.result(), KRVec3f(0, 0, 0));
+            EXPECT_EQ(KRVec3f(0, 0, 0), test.result().getPositions()[centre]);
+            EXPECT_EQ(sectors, faceCountPerVertex(test.result())[centre]);
+        }
     }
 }
 
@@ -222,5 +233,80 @@ TEST(KRQuadTracing, SheetsCloserThanTheSnapToleranceShareNoNode) {
             bottom = bottom || z < 0.5f * gap;
         }
         EXPECT_FALSE(top && bottom) << "face " << f << " joins both layers";
+    }
+}
+
+TEST(KRQuadTracing, ASeedOffTheGridInEveryChartTracesNothing) {
+    // u = 3x + 0.25: the seed's UV is not a grid point, so no trace starts
+    // and the single seeding pass ends the tracing without polygons.
+    KRMeshingTestPart test;
+    test.addGrid(
+        2, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+        [](int i, int j) { return KRVec2f(1.5f * i + 0.25f, 1.5f * j); });
+    test.build();
+    test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+    ASSERT_EQ(0, test.traceAndBuild());
+    EXPECT_EQ(0, test.result().getNumFaces());
+    EXPECT_EQ(1, test.result().getNumVertices());
+}
+
+TEST(KRQuadTracing, APartWithoutTrianglesIsRefused) {
+    KRMeshingTestPart test;
+    test.build();
+    EXPECT_FALSE(test.beginRun());
+    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_A_TricoteQuads(test.part));
+    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    test.endRun();
+}
+
+TEST(KRQuadTracing, NonFinitePositionsGiveNoNonFiniteVertex) {
+    const KRVec3f seed(0, 0, 0);
+    const KRVec3f inner(1.0f / 3, 1.0f / 3, 0.0f);
+    for (const KRVec3f& broken : {inner, seed}) {
+        SCOPED_TRACE(broken == seed ? "the seed vertex" : "an inner vertex");
+        KRMeshingTestPart test;
+        test.addGrid(
+            3, [](int i, int j) { return KRVec3f(float(i) / 3, float(j) / 3, 0.0f); },
+            [](int i, int j) { return KRVec2f(float(i), float(j)); });
+        test.build();
+        test.part.uvIntegerVertices = {test.vertexAt(seed)};
+        test.mesh().getVerticesArrayForModif_internal()[test.vertexAt(broken)] = KRVec3f(std::nanf(""), 0, 0);
+        test.mesh().refreshPositionsView();
+        ASSERT_EQ(0, test.traceAndBuild());
+        for (const KRVec3f& p : test.result().getPositions()) {
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+        EXPECT_TRUE(validateConnectivity(test.result()));
+    }
+}
+
+TEST(KRQuadTracing, FrozenBorderVerticesJoinTheCellAsOnePolygon) {
+    // One grid cell over a strip of `columns` columns: the bottom and top
+    // sides pass through columns - 1 frozen border vertices each, which join
+    // the traced loop; the cell is recorded as one polygon through them.
+    for (const int columns : {3, 5}) {
+        SCOPED_TRACE(columns);
+        KRMeshingTestPart test;
+        for (int k = 0; k < columns; ++k) {
+            const float x0 = float(k) / columns;
+            const float x1 = float(k + 1) / columns;
+            const KRVec3f p[4] = {KRVec3f(x0, 0, 0), KRVec3f(x1, 0, 0), KRVec3f(x1, 1, 0), KRVec3f(x0, 1, 0)};
+            const KRVec2f t[4] = {KRVec2f(x0, 0), KRVec2f(x1, 0), KRVec2f(x1, 1), KRVec2f(x0, 1)};
+            test.addQuad(p, t);
+        }
+        test.build();
+        test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+        KRArray<unsigned char> frozen(test.mesh().getNumVertices(), 1);
+        test.part.fbVtxFlags = frozen.data();
+        ASSERT_EQ(0, test.traceAndBuild());
+        test.part.fbVtxFlags = nullptr;
+        ASSERT_EQ(1, test.result().getNumFaces());
+        EXPECT_EQ(4 + 2 * (columns - 1), test.result().getFaceSize(0));
+        EXPECT_TRUE(windingFollowsReference(test));
+        // Every border vertex is an output vertex of the face.
+        EXPECT_EQ(2 * (columns + 1), test.result().getNumVertices());
+        for (int v = 0; v < test.mesh().getNumVertices(); ++v) {
+            EXPECT_GE(test.part.refVtxToOutVtx[v], 0) << "vertex " << v;
+        }
     }
 }
