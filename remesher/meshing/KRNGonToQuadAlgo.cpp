@@ -132,6 +132,9 @@ void KRNGonToQuadAlgo::queueBlocs(const KRArrayByBlocs<int>& faces, int replaced
 }
 
 int KRNGonToQuadAlgo::makeQuads() {
+    if (mesh == nullptr) {
+        return 1;
+    }
     mesh->getTopoCache(true);
     mesh->getChartsCache(true);
     const int faceCount = mesh->getNumFaces();

@@ -344,3 +344,47 @@ TEST(KRHoleFixing, ResultRunningAlongTheFrozenBorderGetsNoFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KRHoleFixing, NonManifoldEdgeEndsAreSplitAndInheritTheirSourceData) {
+    FinishingPart test;
+    test.setReference([&](KRMesh& m) { setLattice(m, 1, 1, 1.0f, [](int, int) { return true; }); });
+    // Three quads sharing the edge 0-1, like the pages of a book.
+    test.setResult([&](KRMesh& m) {
+        KRMeshTestFixtures::setMesh(m,
+                                    {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
+                                     KRVec3f(1, 0, 1), KRVec3f(0, 0, 1), KRVec3f(1, -1, 0), KRVec3f(0, -1, 0)},
+                                    {0, 4, 8, 12}, {0, 1, 2, 3, 1, 0, 5, 4, 0, 1, 6, 7});
+    });
+    // The border flags are released by the call: only the open flags and the
+    // reference items can be read afterwards.
+    test.part.outVtxOpenFlags.setBit(1);
+    test.part.outVtxRefItems[1] = KRTopoItem{kKRTopoItemEdge, 3};
+    test.algo.fillInnerHoles = 0;
+    test.algo.Meshing_C_FixHoles(test.part);
+    const int count = test.part.resultMesh.getNumVertices();
+    ASSERT_GT(count, 8);
+    ASSERT_EQ(test.part.outVtxRefItems.size(), count);
+    ASSERT_EQ(test.part.outVtxOpenFlags.size(), count);
+    for (int v = 8; v < count; ++v) {
+        const KRVec3f& p = test.part.resultMesh.getPositions()[v];
+        const bool fromFirst = p == KRVec3f(0, 0, 0);
+        EXPECT_TRUE(fromFirst || p == KRVec3f(1, 0, 0));
+        EXPECT_EQ(test.part.outVtxRefItems[v].index, fromFirst ? 0 : 3);
+        EXPECT_EQ(test.part.outVtxOpenFlags.getBit(v), !fromFirst);
+        EXPECT_EQ(test.part.outVtxRefTriangle[v], -1);
+        EXPECT_EQ(test.part.outVtxDirNeighbours[2][v], -1);
+    }
+    EXPECT_TRUE(test.part.resultMesh.checkTopoIntegrity(false, false, 0));
+}
+
+TEST(KRHoleFixing, EmptyResultIsLeftAsItIs) {
+    FinishingPart test;
+    test.setResult([](KRMesh&) {});
+    EXPECT_EQ(test.algo.Meshing_B2_DissolveEdges_PartialRetopo(test.part), 0);
+    EXPECT_EQ(test.algo.Meshing_C_FixHoles(test.part), 0);
+    EXPECT_EQ(test.part.resultMesh.getNumFaces(), 0);
+}
+
+}  // namespace

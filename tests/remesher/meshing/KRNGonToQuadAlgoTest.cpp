@@ -692,3 +692,76 @@ TEST(KRNGonToQuadConversion, RelaxWithNoIterationKeepsPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KRNGonToQuadConversion, TriangleMeshBecomesQuadsThroughThePairingOnly) {
+    // A square cut into two triangles: with the pairing both gain the
+    // diagonal's midpoint and become quads, and the final dissolve of the
+    // 2-edge vertex between two quads merges them back into the square.
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+                                {0, 3, 6}, {0, 1, 2, 0, 2, 3}, kKRTriMeshType);
+    KRNGonToQuadAlgo single;
+    single.setMesh(&mesh);
+    single.makeQuads();
+    EXPECT_EQ(countFaces(mesh).triangles, 2);
+
+    KRNGonToQuadAlgo paired;
+    paired.setMesh(&mesh);
+    paired.pairOddNGons = true;
+    paired.makeQuads();
+    const FaceCounts counts = countFaces(mesh);
+    EXPECT_EQ(counts.triangles, 0);
+    EXPECT_EQ(counts.quads, 1);
+    EXPECT_EQ(mesh.getNumVertices(), 5);
+    EXPECT_TRUE(facesUnflipped(mesh));
+}
+
+TEST(KRNGonToQuadConversion, WideOddFacesAtAStripEndAreNotPaired) {
+    // Two 9-gons side by side (squares with extra vertices on three sides).
+    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0),
+                                  KRVec3f(2, 1, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
+    auto add = [&](float x, float y) {
+        positions.push_back(KRVec3f(x, y, 0));
+        return static_cast<int>(positions.size()) - 1;
+    };
+    const int l1 = add(0.25f, 0), l2 = add(0.5f, 0), l3 = add(0.75f, 0), l4 = add(0, 0.5f), l5 = add(0.5f, 1);
+    const int r1 = add(1.25f, 0), r2 = add(1.5f, 0), r3 = add(1.75f, 0), r4 = add(2, 0.5f), r5 = add(1.5f, 1);
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh, positions, {0, 9, 18},
+                                {0, l1, l2, l3, 1, 4, l5, 5, l4, 1, r1, r2, r3, 2, r4, 3, r5, 4});
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    KRBoolArray candidates(2, true);
+    algo.makePairWiseStuff(candidates);
+    EXPECT_EQ(algo.getNumPendingFaces(), 0);
+}
+
+TEST(KRNGonToQuadConversion, EmptyMeshNoMeshAndNonFinitePositionsDoNotBreakTheConversion) {
+    KRNGonToQuadAlgo none;
+    EXPECT_EQ(none.makeQuads(), 1);
+
+    KRMesh empty;
+    KRNGonToQuadAlgo onEmpty;
+    onEmpty.setMesh(&empty);
+    onEmpty.pairOddNGons = true;
+    EXPECT_EQ(onEmpty.makeQuads(), 1);
+    EXPECT_EQ(empty.getNumFaces(), 0);
+
+    for (const bool pair : {false, true}) {
+        KRMesh mesh;
+        KRArray<KRVec3f> outline = regularPolygon(7);
+        outline[3] = KRVec3f(std::nanf(""), 0, 0);
+        setSingleFace(mesh, outline);
+        KRNGonToQuadAlgo algo;
+        algo.setMesh(&mesh);
+        algo.pairOddNGons = pair;
+        algo.relaxNewVertices = true;
+        EXPECT_EQ(algo.makeQuads(), 1);
+        EXPECT_TRUE(mesh.checkTopoIntegrity(false, false, 0));
+        EXPECT_EQ(countFaces(mesh).ngons, 0);
+    }
+}
+
+}  // namespace
