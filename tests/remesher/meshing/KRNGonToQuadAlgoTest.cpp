@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -763,5 +764,74 @@ TEST(KRNGonToQuadConversion, EmptyMeshNoMeshAndNonFinitePositionsDoNotBreakTheCo
         EXPECT_EQ(countFaces(mesh).ngons, 0);
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct PatternCase {
+    const char* name;
+    int corners;
+    // Runs the pattern on the face list of one face of the given size.
+    std::function<int(KRNGonToQuadAlgo&, KRArrayByBlocs<int>&, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData&)> run;
+    std::vector<int> expectedSizes;
+    int expectedNewVertices;
+};
+
+class KRNGonToQuadPatterns : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(KRNGonToQuadPatterns, ReplaceTheFaceAndKeepAffineWeights) {
+    const PatternCase& c = GetParam();
+    KRMesh mesh;
+    setSingleFace(mesh, regularPolygon(c.corners));
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    KRArrayByBlocs<int> faces = oneFaceList(c.corners);
+    KRNGonToQuadAlgo::NGonAloneNewFacesExtraData extra;
+    algo.calcLocalCornerAnglesAndFlags(extra.cornerAngles, extra.cornerFlags, faces);
+    EXPECT_EQ(c.run(algo, faces, extra), 1);
+    std::vector<int> sizes;
+    for (long long b = 0; b < faces.getNumBlocs(); ++b) {
+        sizes.push_back(static_cast<int>(faces.getBlocSize(b)));
+    }
+    EXPECT_EQ(sizes, c.expectedSizes) << c.name;
+    EXPECT_TRUE(extra.cornerAngles.empty()) << c.name;
+    ASSERT_EQ(algo.newVertexPositions.size(), c.expectedNewVertices) << c.name;
+    for (long long v = 0; v < algo.newVertexSources.getNumBlocs(); ++v) {
+        float sum = 0.0f;
+        for (long long i = algo.newVertexSources.offsets[v]; i < algo.newVertexSources.offsets[v + 1]; ++i) {
+            sum += algo.newVertexWeights[i];
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-6f) << c.name;
+    }
+    // Every corner of the face is used, plus the new vertices.
+    std::vector<bool> used(c.corners + c.expectedNewVertices, false);
+    for (const int v : faces.items) {
+        used[v] = true;
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, KRNGonToQuadPatterns,
+    ::testing::Values(
+        // Flat, convex, flat at corners 0 to 2: the corner opposite 1 is 4.
+        PatternCase{"F9F", 6,
+                    [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
+                        return a.doCornerChaussette_F9F(f, e, 0, 0, 1, 2);
+                    },
+                    {4, 4, 4}, 1},
+        PatternCase{"F999F", 8,
+                    [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
+                        return a.doCornerChaussette_F999F(f, e, 0, 0, 1, 2, 3, 4);
+                    },
+                    {4, 4, 6}, 1},
+        // Convex corners 0 and 3 with two flats between: the strip is a quad.
+        PatternCase{"9FxF9", 8,
+                    [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
+                        return a.doChaussette_9FxF9(f, e, 0, 0, 3);
+                    },
+                    {4, 4, 6, 4}, 2}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string("p") + info.param.name; });
 
 }  // namespace
