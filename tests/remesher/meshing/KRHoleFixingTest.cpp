@@ -306,13 +306,11 @@ TEST(KRHoleFixing, NotchIsLeftWithoutFollowBordersOrWithHoleFillingOff) {
     }
 }
 
-TEST(KRHoleFixing, GapAlongTheFrozenBorderIsClosedIntoQuads) {
-    FinishingPart test;
-    // The part: 3 x 2 cells, its whole border frozen. The result covers the
-    // top row only; its bottom side (open vertices) leaves a gap of one row.
+// The part: 3 x 2 cells, its whole border frozen. The result covers the top
+// row only; its bottom side (open vertices) leaves a gap of one row.
+void setFrozenGapPart(FinishingPart& test, unsigned char* frozen) {
     test.setReference([&](KRMesh& m) { setLattice(m, 3, 2, 1.0f, [](int, int) { return true; }); });
     test.setResult([&](KRMesh& m) { setLattice(m, 3, 2, 1.0f, [](int, int j) { return j == 1; }); });
-    static unsigned char frozen[12];
     for (int v = 0; v < 12; ++v) {
         const KRVec3f& p = test.part.inputRefMesh->getPositions()[v];
         frozen[v] = (p.x == 0 || p.y == 0 || p.x == 3 || p.y == 2) ? 1 : 0;
@@ -323,11 +321,40 @@ TEST(KRHoleFixing, GapAlongTheFrozenBorderIsClosedIntoQuads) {
         test.part.refVtxToOutVtx[v] = v;
     }
     test.flagBoundary(test.part.outVtxOpenFlags, [](const KRVec3f& p) { return p.y == 1; });
+}
+
+TEST(KRHoleFixing, GapAlongTheFrozenBorderIsClosedIntoQuads) {
+    FinishingPart test;
+    unsigned char frozen[12];
+    setFrozenGapPart(test, frozen);
     test.algo.Meshing_C_FixHoles(test.part);
     KRMesh& result = test.part.resultMesh;
     EXPECT_EQ(boundaryLoopCount(result), 1);
     EXPECT_NEAR(totalArea(result), 6.0f, 1e-5f);
     EXPECT_EQ(nonQuadsAfterConversion(result, true), 0);
+    EXPECT_NEAR(totalArea(result), 6.0f, 1e-5f);
+}
+
+TEST(KRHoleFixing, GapStretchesOnUnfrozenBorderEdgesStayOpen) {
+    FinishingPart test;
+    unsigned char frozen[12];
+    setFrozenGapPart(test, frozen);
+    // The bottom side's first and last edges may move: their ends are marked,
+    // the arcs between adjacent marked vertices stay open and the rest of
+    // the gap is one face that leaves out (1, 0) and (2, 0).
+    const KRMeshTopoCache& topo = *test.part.inputRefMesh->getTopoCache(true);
+    test.part.hasUnfrozenEdges = true;
+    test.part.unfrozenEdges.assign(topo.numEdges, false);
+    test.part.unfrozenEdges.setBit(KRMeshTopoCache::findEdgeFrom2Vertices(0, 1, topo.edges, topo.v2e));
+    test.part.unfrozenEdges.setBit(KRMeshTopoCache::findEdgeFrom2Vertices(2, 3, topo.edges, topo.v2e));
+    const int faces = test.part.resultMesh.getNumFaces();
+    test.algo.Meshing_C_FixHoles(test.part);
+    KRMesh& result = test.part.resultMesh;
+    ASSERT_EQ(result.getNumFaces(), faces + 1);
+    const KRStaticArray<const int> gap = result.getFaceVertices(faces);
+    EXPECT_EQ(gap.size(), 6);
+    EXPECT_EQ(gap.find(1), -1);
+    EXPECT_EQ(gap.find(2), -1);
     EXPECT_NEAR(totalArea(result), 6.0f, 1e-5f);
 }
 
