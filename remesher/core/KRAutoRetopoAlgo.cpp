@@ -110,6 +110,7 @@ void KRAutoRetopoAlgo::clearInputs() {
     fixHolesOption2 = true;
     finalClean = true;
     nGonToQuad = true;
+    fillInnerHoles = 1;
     interpCurvesPostProcess = true;
     curvesColorPolygroups = true;
 }

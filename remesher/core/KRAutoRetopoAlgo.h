@@ -211,6 +211,16 @@ public:
                         int& triangle, KRVec2f& uv, bool firstStepFromSeed, bool& sameValue);
     // The traced polygons become the part's result mesh: 0 done, 3 aborted.
     int Meshing_B_BuildOutputMesh(ARA_SubMeshData& part);
+    // Flags the output vertices lying on the part's border edges between two
+    // border vertices at reference vertices; in freeze-border mode, removes
+    // the inner edges of the border vertices that sit on no reference vertex
+    // (nor on an unfrozen edge), so that the n-gon conversion rebuilds the
+    // faces along the frozen border. Always 0.
+    int Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& part);
+    // Closes the result's holes, notches and frozen-border gaps with new
+    // faces (thin four-vertex holes by a weld), after splitting the border's
+    // butterfly vertices. Always 0.
+    int Meshing_C_FixHoles(ARA_SubMeshData& part);
 
     // ---- Data ----
     KRMesh* inputMesh = nullptr;
@@ -293,6 +303,8 @@ public:
     bool fixHolesOption2;
     bool finalClean;
     bool nGonToQuad;
+    // Inner holes of the result are filled (an internal switch, on).
+    unsigned char fillInnerHoles;
     bool interpCurvesPostProcess;
     bool curvesColorPolygroups;
 

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRBoolArray.h"
+#include "KRStaticArray.h"
+#include "KRVec3f.h"
+
+class KRMesh;
+
+// Turns the faces of a mesh that have more than four corners (n-gons) into
+// quads, in place. Each n-gon is cut by itself with ordered rules (concave
+// cuts, subdivided rectangles, corner patterns, cheapest quad cut-off, and a
+// last-chance triangulation); with pairOddNGons, odd faces are first joined
+// two by two through strips of faces so that each gains one corner.
+//
+// Subdivisions only queue pending data: new faces, the faces they replace and
+// new vertices interpolated from mesh vertices. One apply per pass performs
+// all of it in a single topological edit, so the mesh and its caches are
+// rebuilt once per pass. Vertex ids below newVertexBase name mesh vertices;
+// newVertexBase + i names pending vertex i.
+//
+// Use: construct, setMesh, set the options, makeQuads, destroy. The mesh is
+// the caller's.
+class KRNGonToQuadAlgo {
+public:
+    // A corner's kind in the low byte of a 32-bit cell.
+    struct _CornerAngleFlags {
+        static constexpr int kFlat = 0;
+        static constexpr int kConvex = 1;
+        static constexpr int kConcave = -1;
+        static constexpr int kSpike = 2;
+        static constexpr int kUndefined = 3;
+
+        int bits = kUndefined;
+
+        int kind() const { return static_cast<signed char>(bits & 0xff); }
+        void setKind(int kind) { bits = (bits & ~0xff) | (kind & 0xff); }
+        bool is(int k) const { return kind() == k; }
+    };
+
+    // The kind counts of one face and its last flat corner (-1 when none).
+    struct CornerFlagStats {
+        int numConvex = 0;
+        int numFlat = 0;
+        int numConcave = 0;
+        int numSpike = 0;
+        int numUndefined = 0;
+        int lastFlat = -1;
+    };
+
+    // Angles and kinds a caller already measured, one per item of the face
+    // list handed to the subdivision (taken over when the sizes match).
+    struct NGonAloneInputData {
+        KRArray<float> cornerAngles;
+        KRArray<_CornerAngleFlags> cornerFlags;
+    };
+
+    // Per-corner data running parallel to the items of the face list under
+    // subdivision.
+    struct NGonAloneNewFacesExtraData {
+        KRArray<float> cornerAngles;
+        KRArray<_CornerAngleFlags> cornerFlags;
+        KRArray<unsigned char> cornerBytes;
+
+        // Drops the face's corner range, before the face leaves the list.
+        void beforeRemoveFace(int face, const KRArrayByBlocs<int>& faces);
+    };
+
+    KRNGonToQuadAlgo();
+    ~KRNGonToQuadAlgo();
+    KRNGonToQuadAlgo(const KRNGonToQuadAlgo&) = delete;
+    KRNGonToQuadAlgo& operator=(const KRNGonToQuadAlgo&) = delete;
+
+    // ---- Pending edits ----
+    void setMesh(KRMesh* target);
+    void resetFaceModifData();
+    // Performs the queued vertices, removals and faces in one edit; the added
+    // faces become the last faces of the mesh, in queue order.
+    void applyFaceModifData();
+    // Adds (vertex, weight) to the sources of the pending vertex being built;
+    // a pending vertex contributes its own sources, scaled by weight.
+    void newVertex_addFromVerticesItem(int vertex, float weight);
+    void newVertex_addFromVerticesBloc(int a, int b, int c, float wa, float wb, float wc);
+    // Appends the position of a new pending vertex and answers its id; its
+    // sources follow, then closeNewVertexSources.
+    int newVertex_start(const KRVec3f& position);
+    void closeNewVertexSources();
+    // The position of a mesh or pending vertex.
+    KRVec3f getVertexPos(int vertex) const;
+    // Queues a face of vertex ids in place of replacedFace.
+    void queueNewFace(KRStaticArray<const int> face, int replacedFace);
+    int getNumPendingFaces() const { return static_cast<int>(newFaces.getNumBlocs()); }
+
+    // ---- The conversion ----
+    // Always 1.
+    int makeQuads();
+    // Subdivides one mesh face alone and queues the result.
+    void doNGon_Alone(int face);
+    void dissolveVertexWith2AdjQuadsAnd2AdjEdges();
+    void relaxAddedVertices();
+
+    // ---- Corner angles and kinds ----
+    // Measures the faces whose corners reach beyond the entries the arrays
+    // had on entry; earlier faces keep their values.
+    void calcLocalCornerAnglesAndFlags(KRArray<float>& angles, KRArray<_CornerAngleFlags>& kinds,
+                                       const KRArrayByBlocs<int>& faces) const;
+    static void calcCornerFlagsStats(CornerFlagStats& stats, int first, int end,
+                                     const KRArray<_CornerAngleFlags>& kinds);
+    static int nextCornerInFace(const KRArrayByBlocs<int>& faces, int corner, int face);
+    static int nextCornerInFace(const KRArrayByBlocs<int>& faces, int corner, int face, int steps);
+    static int prevCornerInFace(const KRArrayByBlocs<int>& faces, int corner, int face);
+    static int prevCornerInFace(const KRArrayByBlocs<int>& faces, int corner, int face, int steps);
+    static int prevCornerInFace(const KRArray<int>& offsets, int corner, int face);
+    static int prevCornerInFace(const KRArray<int>& offsets, int corner, int face, int steps);
+    static int distFromCornerToCornerInFace(const KRArray<int>& offsets, int from, int to, int face);
+    static int __turningCount(int a, int b, int n) { return a < b ? b - a : b - a + n; }
+
+    // ---- Single n-gon subdivision ----
+    // Rewrites the list until every face has at most four corners or no rule
+    // applies to it; always true.
+    bool doNGon_Alone(KRArrayByBlocs<int>& faces, NGonAloneInputData& input);
+    // a and b are local positions of the face.
+    void splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b);
+    // a, b and c are item indices of the face.
+    void splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b, int c);
+    static void __pushFacePart(KRArray<int>& out, KRStaticArray<const int> corners, int from, int to);
+    bool cutIsIntersectingPoly(const KRArrayByBlocs<int>& faces, int face, int a, int b, float& length) const;
+    void penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces, int face, int a, int b, float length,
+                                 float& cost) const;
+    void calcFrontNormalizedAbcisseCurviligneInFace(KRArray<float>& s, KRStaticArray<const int> corners, int from,
+                                                    int to) const;
+    void doLastChanceTriangulation(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    // Relaxes the grid of vertex ids (row-major), writing back the pending
+    // vertices only (ids from the mesh positions' count on).
+    static void doGridRelax(KRStaticArray<const KRVec3f> meshPositions, KRArray<KRVec3f>& pendingPositions,
+                            const KRArray<int>& grid, int rows, int columns);
+
+    // ---- Corner patterns (corner arguments are item indices) ----
+    int doCornerChaussette_F999F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int f0,
+                                 int c1, int c2, int c3, int f4);
+    int doChaussette_9FxF9(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b);
+    int doCornerChaussette_F9F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a,
+                               int b, int c);
+
+    // ---- Pairing of odd n-gons ----
+    // 0 when the mesh has no corners, else 1.
+    int makePairWiseStuff(KRBoolArray& candidates);
+    static void generateEdgePathToSeed(KRArray<int>& edges, KRArray<int>& faces, const KRMesh& mesh,
+                                       const KRArray<int>& predecessorEdge, int face);
+    // 0 when a face of the strip is already replaced, else 1.
+    int makeQuadsFromIPxPIStrip(KRArray<int>& faces, KRArray<int>& edges);
+    void doCoupledImpairNGon(int edge, int face, int* midVertex);
+    void doIPxPICentralFace(int edgeIn, int edgeOut, int face, int* inVertex, int* outVertex, int* centralVertex);
+    // The face of a mesh corner, whatever the mesh type (the topology cache's
+    // corner-to-face table exists for n-gon meshes only).
+    static int cornerFace(const KRMesh& mesh, int corner);
+
+    // ---- Options and state ----
+    bool pairOddNGons = false;
+    bool relaxNewVertices = false;
+    int relaxIterations = 2;
+    float relaxWeight = 0.5f;
+    int initialVertexCount = 0;
+    KRMesh* mesh = nullptr;
+    int newVertexBase = 0;
+    KRBoolArray facesToRemove;
+    int removedFaceCount = 0;
+    KRArrayByBlocs<int> newFaces;
+    KRArray<KRVec3f> newVertexPositions;
+    KRArrayByBlocs<int> newVertexSources;
+    KRArray<float> newVertexWeights;
+
+private:
+    // The rules of the single n-gon subdivision; true when the list changed.
+    bool applyFirstRule(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    bool doConcaveCut(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    bool doPentagonFlatSplit(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
+                             const CornerFlagStats& stats);
+    // 1 done, 0 go to the grid fill, -1 the face is no subdivided rectangle.
+    int doSubdividedRectangle(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
+                              const CornerFlagStats& stats);
+    bool doGridFill(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    bool doQuadCutOff(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    bool doPatterns(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    bool doCheapestQuadCutOff(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    void fixUndefinedFlags(const KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face) const;
+    // Appends the blocs of parts to the list and removes the face.
+    static void replaceFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
+                            const KRArrayByBlocs<int>& parts);
+    void measureFace(KRArray<float>& angles, KRArray<_CornerAngleFlags>& kinds, const KRArrayByBlocs<int>& faces,
+                     int face) const;
+    int midpointVertex(int a, int b);
+    void queueBlocs(const KRArrayByBlocs<int>& faces, int replacedFace);
+};
