@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRIOFormat.h"
+#include "KRStringW.h"
 #include "KRVec2f.h"
 #include "KRVec3f.h"
 
@@ -58,6 +60,10 @@ public:
     // combined with what the format allows.
     static void doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent,
                                           bool allowBadFaces, bool allowUnusedPoints, bool allowManifold);
+    // The same with what the format allows and the options' command event;
+    // the path is not read. A null format allows nothing.
+    static void doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW& path, KRIOFormat* format,
+                                          KRIOFormat::FileImportOptions& options);
 
     // indices: per corner the index of its value in the output array; equal
     // values of one vertex's corners (component by component, so 0 equals -0
@@ -68,4 +74,15 @@ public:
                                     const KRArray<KRVec3f>& cornerNormals);
     static void weldByCornerUVs(KRArray<int>& indices, KRArray<KRVec2f>& uvs, const KRMesh& mesh,
                                 const KRArray<KRVec2f>& cornerUVs);
+
+    // One mesh to or from a file whose format the name chooses: the scene
+    // file for the extensions "VRN" and "varno", otherwise the registered
+    // format of the extension. The save writes a copy of the mesh, named
+    // after the file; false when no format writes that name or the file
+    // cannot be written. The load copies in the first mesh of the file;
+    // false, mesh unchanged, when no format reads that name, the file is
+    // refused or it holds no mesh. The 8-bit path is UTF-8.
+    static bool quickSaveMesh(const KRStringW& path, const KRMesh& mesh);
+    static bool quickSaveMesh(const KRStringC& path, const KRMesh& mesh);
+    static bool quickLoadMesh(const KRStringW& path, KRMesh& mesh);
 };
