@@ -5,16 +5,44 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 using KRMeshGeneratedSurfaces::makeQuadGrid;
 using KRMeshGeneratedSurfaces::makeTriangleGrid;
+
+// The area of a mesh lying in z = 0, with faces facing -z counted negative,
+// so that a flipped or overlapping piece shows too. Faces of any corner count.
+double planarArea(const KRMesh& mesh) {
+    double area = 0.0;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const KRStaticArray<const int> corners = mesh.getFaceVertices(f);
+        for (long long i = 0; i < corners.size(); ++i) {
+            const KRVec3f a = mesh.getPositions()[corners[i]];
+            const KRVec3f b = mesh.getPositions()[corners[(i + 1) % corners.size()]];
+            area += 0.5 * (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y);
+        }
+    }
+    return area;
+}
+
+// Length of the edges that one face only uses: the grid's perimeter unless a
+// cut left a T-junction (a side of one face that its neighbour splits).
+double borderLength(const KRMesh& mesh) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    double length = 0.0;
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (cache.e2c.getBlocSize(e) == 1) {
+            length += mesh.getPositions()[cache.edges[2 * e]].distance(mesh.getPositions()[cache.edges[2 * e + 1]]);
+        }
+    }
+    return length;
+}
 
 KRArray<KRContiguousCurvOnMesh> toContiguous(const KRMesh& mesh, const KRArray<KRVec3f>& polyline) {
     const float diagonal = mesh.getBBox().getDiameter();
@@ -134,7 +162,7 @@ void expectCutAlongEachCase(std::unique_ptr<KRMesh> (*makeGrid)(int, int, float)
         SCOPED_TRACE(c.name);
         std::unique_ptr<KRMesh> mesh = makeGrid(4, 4, 1.0f);
         const int type = mesh->getMeshType();
-        const float area = KRMiscMeshAlgo::calcMeshArea(*mesh);
+        const double area = planarArea(*mesh);
         const CutResult result = cutAlong(*mesh, {c.polyline});
         EXPECT_TRUE(validateConnectivity(*mesh));
         // Triangles stay triangles; pieces of quads may have any corner
@@ -142,7 +170,8 @@ void expectCutAlongEachCase(std::unique_ptr<KRMesh> (*makeGrid)(int, int, float)
         if (type == kKRTriMeshType) {
             EXPECT_EQ(mesh->getMeshType(), type);
         }
-        EXPECT_NEAR(KRMiscMeshAlgo::calcMeshArea(*mesh), area, 1e-4);
+        EXPECT_NEAR(planarArea(*mesh), area, 1e-4);
+        EXPECT_NEAR(borderLength(*mesh), 16.0, 1e-4);
         ASSERT_EQ(result.chains.size(), 1);
         EXPECT_TRUE(chainFollows(*mesh, result.chains[0], c.polyline));
         EXPECT_EQ(result.pointIndices[0].size(), result.chains[0].size());
@@ -154,5 +183,214 @@ void expectCutAlongEachCase(std::unique_ptr<KRMesh> (*makeGrid)(int, int, float)
 TEST(KRCutMeshAlgo, CutsTriangleGridAlongEachKindOfCurve) { expectCutAlongEachCase(makeTriangleGrid); }
 
 TEST(KRCutMeshAlgo, CutsQuadGridAlongEachKindOfCurve) { expectCutAlongEachCase(makeQuadGrid); }
+
+TEST(KRCutMeshAlgo, CrossingCurvesShareTheirCrossingVertex) {
+    for (auto makeGrid : {makeTriangleGrid, makeQuadGrid}) {
+        std::unique_ptr<KRMesh> mesh = makeGrid(4, 4, 1.0f);
+        const double area = planarArea(*mesh);
+        // Lines that pass no vertex closer than the snap ratio, so that no
+        // vertex moves and the crossing is where the lines meet.
+        const KRArray<KRVec3f> first = line({{0.0f, 1.3f, 0.0f}, {4.0f, 2.5f, 0.0f}});
+        const KRArray<KRVec3f> second = line({{1.5f, 0.0f, 0.0f}, {2.7f, 4.0f, 0.0f}});
+        const KRArray<KRVec3f> before(mesh->getPositions().begin(), mesh->getPositions().end());
+        const CutResult result = cutAlong(*mesh, {first, second});
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), mesh->getPositions().begin()));
+        EXPECT_TRUE(validateConnectivity(*mesh));
+        EXPECT_NEAR(planarArea(*mesh), area, 1e-4);
+        EXPECT_NEAR(borderLength(*mesh), 16.0, 1e-4);
+        ASSERT_EQ(result.chains.size(), 2);
+        EXPECT_TRUE(chainFollows(*mesh, result.chains[0], first));
+        EXPECT_TRUE(chainFollows(*mesh, result.chains[1], second));
+        int shared = 0;
+        for (int v : result.chains[0]) {
+            shared += result.chains[1].find(v) >= 0 ? 1 : 0;
+        }
+        EXPECT_EQ(shared, 1);
+        for (long long c = 0; c < 2; ++c) {
+            ASSERT_EQ(result.pointIndices[c].size(), result.chains[c].size());
+            // Entries that came from curve points come in point order.
+            int last = -1;
+            for (int i : result.pointIndices[c]) {
+                if (i != -1) {
+                    EXPECT_GT(i, last);
+                    last = i;
+                }
+            }
+        }
+    }
+}
+
+TEST(KRCutMeshAlgo, NoCurvesLeaveTheMeshAndEmptyTheOutputs) {
+    std::unique_ptr<KRMesh> mesh = makeTriangleGrid(2, 2, 1.0f);
+    KRCutMeshAlgo algo;
+    algo.setMesh(mesh.get());
+    KRArray<KRArray<int>> chains{{1, 2}};
+    KRArray<KRArray<int>> indices{{0}};
+    EXPECT_TRUE(algo.doCutFromContiguousCurvs(chains, indices, KRArray<const KRContiguousCurvOnMesh*>()));
+    EXPECT_TRUE(chains.empty());
+    EXPECT_TRUE(indices.empty());
+    EXPECT_EQ(mesh->getNumFaces(), 8);
+    EXPECT_EQ(mesh->getNumVertices(), 9);
+}
+
+TEST(KRCutMeshAlgo, CurveAlongEdgesCutsNothingAndListsItsVerticesOnce) {
+    std::unique_ptr<KRMesh> mesh = makeQuadGrid(3, 3, 1.0f);
+    const CutResult result = cutAlong(*mesh, {line({{0.0f, 1.0f, 0.0f}, {3.0f, 1.0f, 0.0f}})});
+    EXPECT_EQ(mesh->getNumFaces(), 9);
+    EXPECT_EQ(mesh->getNumVertices(), 16);
+    EXPECT_EQ(mesh->getMeshType(), kKRQuadMeshType);
+    ASSERT_EQ(result.chains.size(), 1);
+    EXPECT_EQ(result.chains[0], (KRArray<int>{4, 5, 6, 7}));
+}
+
+// A curve given point by point on a mesh: each point on the edge between two
+// vertices at a parameter from the first one, each segment in the face that
+// the mesh's two edges share, or in the face given.
+struct PointOnEdge {
+    int from;
+    int to;
+    float t;
+    int face = -1;
+};
+
+KRContiguousCurvOnMesh curveOnEdges(const KRMesh& mesh, const KRArray<PointOnEdge>& points) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRContiguousCurvOnMesh curve;
+    for (const PointOnEdge& p : points) {
+        const int e = KRMeshTopoCache::findEdgeFrom2Vertices(p.from, p.to, cache.edges, cache.v2e);
+        EXPECT_NE(e, -1);
+        curve.edgeIndices.push_back(e);
+        curve.edgeParams.push_back(cache.edges[2 * e] == p.from ? p.t : 1.0f - p.t);
+        const KRVec3f a = mesh.getPositions()[p.from];
+        curve.positions.push_back(a + (mesh.getPositions()[p.to] - a) * p.t);
+    }
+    for (long long i = 0; i + 1 < points.size(); ++i) {
+        const int face = points[i].face != -1
+                             ? points[i].face
+                             : cache.findFaceFrom2Edges(curve.edgeIndices[i], curve.edgeIndices[i + 1]);
+        curve.faceIndices.push_back(face);
+    }
+    curve.positions.back() = points[0].from == points.back().from && points[0].to == points.back().to &&
+                                     points[0].t == points.back().t
+                                 ? curve.positions.front()
+                                 : curve.positions.back();
+    return curve;
+}
+
+// A loop round the centre vertex 4 of the 2 x 2 quad grid through the middles
+// of its four spokes, starting on the spoke to 1; zigzag points are added
+// on that spoke either at the start or round the closing point.
+KRContiguousCurvOnMesh loopWithZigzag(const KRMesh& mesh, bool aroundClosure) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    const int e41 = KRMeshTopoCache::findEdgeFrom2Vertices(4, 1, cache.edges, cache.v2e);
+    const int e43 = KRMeshTopoCache::findEdgeFrom2Vertices(4, 3, cache.edges, cache.v2e);
+    const int e45 = KRMeshTopoCache::findEdgeFrom2Vertices(4, 5, cache.edges, cache.v2e);
+    // c is the face between the spokes to 3 and 1, f the one between 1 and 5.
+    const int c = cache.findFaceFrom2Edges(e43, e41);
+    const int f = cache.findFaceFrom2Edges(e41, e45);
+    if (aroundClosure) {
+        return curveOnEdges(mesh, {{4, 1, 0.5f, c}, {4, 1, 0.52f, f}, {4, 5, 0.5f}, {4, 7, 0.5f}, {4, 3, 0.5f},
+                                   {4, 1, 0.48f, f}, {4, 1, 0.5f}});
+    }
+    return curveOnEdges(mesh, {{4, 1, 0.5f, f}, {4, 1, 0.52f, c}, {4, 1, 0.48f, f}, {4, 5, 0.5f}, {4, 7, 0.5f},
+                               {4, 3, 0.5f}, {4, 1, 0.5f}});
+}
+
+::testing::AssertionResult closedAndCounted(const KRContiguousCurvOnMesh& curve) {
+    const int m = curve.getNumPoints();
+    if (curve.faceIndices.size() != m - 1 || curve.edgeParams.size() != m || curve.positions.size() != m) {
+        return ::testing::AssertionFailure() << "counts do not match " << m << " points";
+    }
+    if (curve.positions[0] != curve.positions[m - 1] || curve.edgeIndices[0] != curve.edgeIndices[m - 1] ||
+        curve.edgeParams[0] != curve.edgeParams[m - 1]) {
+        return ::testing::AssertionFailure() << "not closed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(KRCutMeshAlgoPreprocess, ZigzagsOfClosedCurvesKeepThemClosedAndCut) {
+    for (bool aroundClosure : {false, true}) {
+        SCOPED_TRACE(aroundClosure ? "round the closing point" : "at the first point");
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        const KRContiguousCurvOnMesh input = loopWithZigzag(*mesh, aroundClosure);
+        ASSERT_TRUE(input.checkIntegrity(mesh.get(), false, false));
+        KRCutMeshAlgo algo;
+        algo.setMesh(mesh.get());
+        KRArray<KRContiguousCurvOnMesh> improved;
+        algo.improveCCurvesAndMeshPreprocess(improved, {&input}, nullptr);
+        ASSERT_EQ(improved.size(), 1);
+        EXPECT_TRUE(closedAndCounted(improved[0]));
+        EXPECT_TRUE(improved[0].checkIntegrity(mesh.get(), false, false));
+        if (!aroundClosure) {
+            EXPECT_EQ(improved[0].getNumPoints(), input.getNumPoints() - 2);
+            EXPECT_NEAR(improved[0].edgeParams[0], (0.5f + 0.52f + 0.48f) / 3.0f, 1e-6f);
+        }
+        KRArray<KRArray<int>> chains;
+        KRArray<KRArray<int>> indices;
+        algo.doCutFromContiguousCurvs(chains, indices, {&improved[0]});
+        EXPECT_TRUE(validateConnectivity(*mesh));
+        EXPECT_NEAR(planarArea(*mesh), 4.0, 1e-5);
+        EXPECT_NEAR(borderLength(*mesh), 8.0, 1e-5);
+        ASSERT_EQ(chains.size(), 1);
+        EXPECT_EQ(chains[0].front(), chains[0].back());
+        for (long long i = 1; i < chains[0].size(); ++i) {
+            EXPECT_NE(chains[0][i - 1], chains[0][i]);
+        }
+    }
+}
+
+TEST(KRCutMeshAlgoPreprocess, ParametersCloseToAVertexSnapOntoIt) {
+    struct Case {
+        float t;
+        float snapped;
+        int movedVertex;
+    };
+    // The spoke from 4 to 5 of the 2 x 2 grid, crossed by a curve from the
+    // bottom border to the top one.
+    for (const Case& c : {Case{0.03f, 0.0f, 4}, Case{0.97f, 1.0f, 5}, Case{0.05f, 0.05f, -1}}) {
+        SCOPED_TRACE(c.t);
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        const KRContiguousCurvOnMesh input = curveOnEdges(*mesh, {{1, 2, 0.5f}, {4, 5, c.t}, {7, 8, 0.5f}});
+        const KRArray<KRVec3f> before(mesh->getPositions().begin(), mesh->getPositions().end());
+        KRCutMeshAlgo algo;
+        algo.setMesh(mesh.get());
+        KRArray<KRContiguousCurvOnMesh> improved;
+        algo.improveCCurvesAndMeshPreprocess(improved, {&input}, nullptr);
+        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
+        const float t = improved[0].edgeParams[1];
+        EXPECT_EQ(cache.edges[2 * improved[0].edgeIndices[1]] == 4 ? t : 1.0f - t, c.snapped);
+        for (int v = 0; v < 9; ++v) {
+            const KRVec3f expected = v == c.movedVertex ? input.positions[1] : before[v];
+            EXPECT_EQ(mesh->getPositions()[v], expected) << v;
+        }
+        if (c.movedVertex != -1) {
+            EXPECT_EQ(improved[0].positions[1], before[c.movedVertex]);
+        }
+    }
+}
+
+TEST(KRCutMeshAlgo, MovingVerticesOntoCurvesOnlyForPointsExactlyAtThem) {
+    for (float t : {1.0f, 0.999f}) {
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        KRContiguousCurvOnMesh curve = curveOnEdges(*mesh, {{3, 0, 0.5f}, {4, 1, t}, {5, 2, 0.5f}});
+        curve.positions[1] = KRVec3f(1.0f, 0.02f, 0.0f);
+        ASSERT_TRUE(curve.checkIntegrity(mesh.get(), false, false));
+        KRCutMeshAlgo algo;
+        algo.setMesh(mesh.get());
+        algo.moveVerticesOntoCurves = true;
+        KRArray<KRArray<int>> chains;
+        KRArray<KRArray<int>> indices;
+        algo.doCutFromContiguousCurvs(chains, indices, {&curve});
+        EXPECT_TRUE(validateConnectivity(*mesh));
+        ASSERT_EQ(chains[0].size(), 3);
+        if (t == 1.0f) {
+            EXPECT_EQ(chains[0][1], 1);
+            EXPECT_EQ(mesh->getPositions()[1], curve.positions[1]);
+        } else {
+            EXPECT_GE(chains[0][1], 9);
+            EXPECT_EQ(mesh->getPositions()[1], KRVec3f(1.0f, 0.0f, 0.0f));
+        }
+    }
+}
 
 }  // namespace
