@@ -393,4 +393,35 @@ TEST(KRCutMeshAlgo, MovingVerticesOntoCurvesOnlyForPointsExactlyAtThem) {
     }
 }
 
+// The face across an edge where a curve ends or turns back takes the curve's
+// point into its boundary, so that no T-junction is left.
+TEST(KRCutMeshAlgo, FacesAcrossOpenEndsAndTouchingPointsTakeThePoint) {
+    struct Case {
+        const char* name;
+        KRArray<PointOnEdge> points;
+        int faces;
+    };
+    const Case cases[] = {
+        {"ends inside an edge", {{0, 1, 0.5f}, {1, 4, 0.5f}}, 5},
+        {"touches an edge and turns back", {{0, 1, 0.5f}, {1, 4, 0.5f}, {3, 4, 0.5f}}, 6},
+        {"ends at a vertex", {{0, 1, 0.5f}, {4, 1, 0.0f}}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        const KRContiguousCurvOnMesh curve = curveOnEdges(*mesh, c.points);
+        ASSERT_TRUE(curve.checkIntegrity(mesh.get(), false, false));
+        KRCutMeshAlgo algo;
+        algo.setMesh(mesh.get());
+        KRArray<KRArray<int>> chains;
+        KRArray<KRArray<int>> indices;
+        algo.doCutFromContiguousCurvs(chains, indices, {&curve});
+        EXPECT_TRUE(validateConnectivity(*mesh));
+        EXPECT_NEAR(planarArea(*mesh), 4.0, 1e-5);
+        EXPECT_NEAR(borderLength(*mesh), 8.0, 1e-5);
+        EXPECT_EQ(mesh->getNumFaces(), c.faces);
+        EXPECT_EQ(chains[0].size(), c.points.size());
+    }
+}
+
 }  // namespace
