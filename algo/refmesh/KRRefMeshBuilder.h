@@ -34,6 +34,13 @@ public:
     // it logs so and changes nothing.
     void setInputsFromAppParams(bool unused);
 
+    // Merges the polygon groups on the two sides of every short border chain
+    // that meets two straight, continuing borders nearly at right angles
+    // (the seams CAD models cut narrow faces with), renumbering the groups
+    // by connected component. Only the polygon-group map changes; a mesh
+    // without one is left alone.
+    static void doSmartMergeCADFacesGroups(KRMesh& mesh);
+
     // The category of every map the builder installs with options.
     static const KRSetMeshMapOptions& s_refMeshBuilderCategory();
 
