@@ -9,6 +9,7 @@ class KRAutoRetopoAlgo;
 class KRChrono;
 class KRProgressBar;
 class KRSetMeshMapOptions;
+struct ARA_SubMeshData;
 
 // Turns the caller's input mesh into the working reference mesh the remesher
 // works on and keeps what the remesher reads afterwards (the feature curves,
@@ -40,6 +41,19 @@ public:
     // by connected component. Only the polygon-group map changes; a mesh
     // without one is left alone.
     static void doSmartMergeCADFacesGroups(KRMesh& mesh);
+
+    // ---- Per-part operations of the remesher (defined with the remesher's
+    // part record, which links to this library) ----
+    // Cuts the part mesh along its enabled interpolating curves (kinds 1 and
+    // 2) and leaves in each such curve's output-mesh form the chain of part
+    // vertices it now runs along, marked valid. Always 1.
+    int cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part);
+    // Splits the part-mesh edges that join two constraint vertices (of
+    // interpolating curves, borders or, with symAxis "X", "Y" or "Z", the
+    // symmetry plane) without being a constraint edge, and the triangles
+    // whose three edges are constraint edges, then relaxes the new vertices
+    // only. False when no conflict was found and the mesh is unchanged.
+    bool densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part);
 
     // The category of every map the builder installs with options.
     static const KRSetMeshMapOptions& s_refMeshBuilderCategory();
