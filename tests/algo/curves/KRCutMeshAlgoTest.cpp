@@ -424,4 +424,26 @@ TEST(KRCutMeshAlgo, FacesAcrossOpenEndsAndTouchingPointsTakeThePoint) {
     }
 }
 
+TEST(KRCutMeshAlgo, PointsFallingTogetherOnAnEdgeGiveOneChainVertex) {
+    // Points 1 and 2 lie 4e-6 apart on the edge 1-4, which a merge of new
+    // vertices makes one vertex: the chain lists it once.
+    std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+    KRContiguousCurvOnMesh curve =
+        curveOnEdges(*mesh, {{0, 3, 0.5f}, {1, 4, 0.5f}, {1, 4, 0.500004f, 1}, {2, 5, 0.5f}});
+    ASSERT_TRUE(curve.checkIntegrity(mesh.get(), false, false));
+    KRCutMeshAlgo algo;
+    algo.setMesh(mesh.get());
+    KRArray<KRArray<int>> chains;
+    KRArray<KRArray<int>> indices;
+    algo.doCutFromContiguousCurvs(chains, indices, {&curve});
+    EXPECT_TRUE(validateConnectivity(*mesh));
+    EXPECT_NEAR(planarArea(*mesh), 4.0, 1e-5);
+    EXPECT_NEAR(borderLength(*mesh), 8.0, 1e-5);
+    ASSERT_EQ(chains[0].size(), 3);
+    EXPECT_NE(chains[0][0], chains[0][1]);
+    EXPECT_NE(chains[0][1], chains[0][2]);
+    EXPECT_EQ(indices[0], (KRArray<int>{0, 1, 3}));
+    EXPECT_EQ(mesh->getNumVertices(), 9 + 3);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,22 @@ TEST(KRRefMeshBuilderSmartMerge, SeamTiltedBeyondTwentyDegreesStays) {
     KRRefMeshBuilder::doSmartMergeCADFacesGroups(*mesh);
     const KRArray<int> after = polygroups(*mesh);
     EXPECT_NE(after[5], after[6]);
+}
+
+TEST(KRRefMeshBuilderSmartMerge, DeviationsAtOneNodeSumToThirtyDegreesAtMost) {
+    // The seam leaning by theta deviates by theta from the right angle on
+    // both sides of each of its nodes.
+    for (const auto& [degrees, merged] : {std::pair<float, bool>{14.0f, true}, std::pair<float, bool>{16.0f, false}}) {
+        SCOPED_TRACE(degrees);
+        std::unique_ptr<KRMesh> mesh = stripWithGroups(12, 1, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1});
+        KRArray<KRVec3f> positions(mesh->getPositions().begin(), mesh->getPositions().end());
+        positions[13 + 6].x += std::tan(degrees * 3.14159265f / 180.0f);
+        mesh->getVerticesArrayForModif_internal().swap(positions);
+        mesh->refreshPositionsView();
+        KRRefMeshBuilder::doSmartMergeCADFacesGroups(*mesh);
+        const KRArray<int> after = polygroups(*mesh);
+        EXPECT_EQ(after[5] == after[6], merged);
+    }
 }
 
 TEST(KRRefMeshBuilderSmartMerge, ChainDirectionAtEitherEnd) {

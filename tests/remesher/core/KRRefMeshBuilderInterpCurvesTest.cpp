@@ -162,4 +162,22 @@ TEST(DensifyAroundInterpConstraintIncompatibilities, EdgeBetweenTwoCurvesIsSplit
     EXPECT_NE(KRMeshTopoCache::findEdgeFrom2Vertices(6, 7, cache.edges, cache.v2e), -1);
 }
 
+TEST(DensifyAroundInterpConstraintIncompatibilities, TriangleEnclosedByConstraintsIsSplit) {
+    // A closed curve round one triangle far from the border of a 6 x 6 grid:
+    // one enclosed triangle. The grid's two corner diagonals that join two
+    // border vertices are conflicts of their own: one vertex each.
+    GridPart grid(KRMeshGeneratedSurfaces::makeTriangleGrid(6, 6, 1.0f));
+    const int face = 2 * (2 * 6 + 2);
+    const KRStaticArray<const int> corners = grid.mesh().getFaceVertices(face);
+    const int a = corners[0];
+    const int b = corners[1];
+    const int c = corners[2];
+    grid.addVertexCurve(1, {a, b, c, a});
+    EXPECT_TRUE(grid.builder.densifyAroundInterpConstraintIncompatibilities(grid.part));
+    EXPECT_TRUE(validateConnectivity(grid.mesh()));
+    EXPECT_EQ(grid.mesh().getNumVertices(), 49 + 3);
+    EXPECT_EQ(grid.mesh().getNumFaces(), 72 + 2 + 2 + 2);
+    EXPECT_EQ(grid.mesh().getTopoCache(true)->findFaceFrom3Vertex(a, b, c), -1);
+}
+
 }  // namespace
