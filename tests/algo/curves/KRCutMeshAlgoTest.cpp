@@ -277,6 +277,24 @@ KRContiguousCurvOnMesh curveOnEdges(const KRMesh& mesh, const KRArray<PointOnEdg
     return curve;
 }
 
+// Cuts the 2 x 2 grid along one curve with the default options, checking
+// that the cut leaves it whole: valid, same area, no T-junction.
+KRArray<KRArray<int>> cutSoundly(KRMesh& mesh, const KRContiguousCurvOnMesh& curve,
+                                 KRArray<KRArray<int>>* pointIndices = nullptr) {
+    KRCutMeshAlgo algo;
+    algo.setMesh(&mesh);
+    KRArray<KRArray<int>> chains;
+    KRArray<KRArray<int>> indices;
+    algo.doCutFromContiguousCurvs(chains, indices, {&curve});
+    EXPECT_TRUE(validateConnectivity(mesh));
+    EXPECT_NEAR(planarArea(mesh), 4.0, 1e-5);
+    EXPECT_NEAR(borderLength(mesh), 8.0, 1e-5);
+    if (pointIndices != nullptr) {
+        pointIndices->swap(indices);
+    }
+    return chains;
+}
+
 // A loop round the centre vertex 4 of the 2 x 2 quad grid through the middles
 // of its four spokes, starting on the spoke to 1; zigzag points are added
 // on that spoke either at the start or round the closing point.
@@ -411,14 +429,7 @@ TEST(KRCutMeshAlgo, FacesAcrossOpenEndsAndTouchingPointsTakeThePoint) {
         std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
         const KRContiguousCurvOnMesh curve = curveOnEdges(*mesh, c.points);
         ASSERT_TRUE(curve.checkIntegrity(mesh.get(), false, false));
-        KRCutMeshAlgo algo;
-        algo.setMesh(mesh.get());
-        KRArray<KRArray<int>> chains;
-        KRArray<KRArray<int>> indices;
-        algo.doCutFromContiguousCurvs(chains, indices, {&curve});
-        EXPECT_TRUE(validateConnectivity(*mesh));
-        EXPECT_NEAR(planarArea(*mesh), 4.0, 1e-5);
-        EXPECT_NEAR(borderLength(*mesh), 8.0, 1e-5);
+        const KRArray<KRArray<int>> chains = cutSoundly(*mesh, curve);
         EXPECT_EQ(mesh->getNumFaces(), c.faces);
         EXPECT_EQ(chains[0].size(), c.points.size());
     }
@@ -431,14 +442,8 @@ TEST(KRCutMeshAlgo, PointsFallingTogetherOnAnEdgeGiveOneChainVertex) {
     KRContiguousCurvOnMesh curve =
         curveOnEdges(*mesh, {{0, 3, 0.5f}, {1, 4, 0.5f}, {1, 4, 0.500004f, 1}, {2, 5, 0.5f}});
     ASSERT_TRUE(curve.checkIntegrity(mesh.get(), false, false));
-    KRCutMeshAlgo algo;
-    algo.setMesh(mesh.get());
-    KRArray<KRArray<int>> chains;
     KRArray<KRArray<int>> indices;
-    algo.doCutFromContiguousCurvs(chains, indices, {&curve});
-    EXPECT_TRUE(validateConnectivity(*mesh));
-    EXPECT_NEAR(planarArea(*mesh), 4.0, 1e-5);
-    EXPECT_NEAR(borderLength(*mesh), 8.0, 1e-5);
+    const KRArray<KRArray<int>> chains = cutSoundly(*mesh, curve, &indices);
     ASSERT_EQ(chains[0].size(), 3);
     EXPECT_NE(chains[0][0], chains[0][1]);
     EXPECT_NE(chains[0][1], chains[0][2]);
