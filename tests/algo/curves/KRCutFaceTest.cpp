@@ -181,6 +181,29 @@ TEST(CutFaceConstrainedDelaunay, CurveStartingAndEndingInsideAQuadKeepsItsCorner
     EXPECT_LE(*std::max_element(used.begin(), used.end()), 6);
 }
 
+TEST(CutFaceConstrainedDelaunay, CrossingOfTwoSegmentsBecomesANewVertex) {
+    // In the unit right triangle: a curve from the middle of side 0 up to an
+    // inner end, crossed by a chord from side 1 to side 2.
+    KRArray<KRVec3f> mesh{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    KRArray<KRVec3f> added{{0.4f, 0.0f, 0.0f}, {0.4f, 0.4f, 0.0f}, {0.7f, 0.3f, 0.0f}, {0.0f, 0.2f, 0.0f}};
+    KRArrayByBlocs<int> face = polygon({0, 1, 2});
+    const KRArray<_CuttingSegment> segments{segment(0.4, -1.0, 3, 4), segment(1.3, 2.8, 5, 6)};
+    CutFace_ConstrainedDelaunay_Tri(face, added, KRStaticArray<KRVec3f>(mesh.data(), mesh.data() + 3),
+                                    KRStaticArray<const _CuttingSegment>(segments.data(), segments.data() + 2));
+    ASSERT_EQ(added.size(), 5);
+    // The chord y = 0.2 + x / 7 meets x = 0.4 at y = 0.2571.
+    EXPECT_NEAR(added[4].x, 0.4f, 1e-5f);
+    EXPECT_NEAR(added[4].y, 0.2f + 0.4f / 7.0f, 1e-5f);
+    double area = 0.0;
+    for (const KRArray<int>& triangle : blocks(face)) {
+        const auto at = [&](int v) { return v < 3 ? mesh[v] : added[v - 3]; };
+        const float z = (at(triangle[1]) - at(triangle[0])).cross(at(triangle[2]) - at(triangle[0])).z;
+        EXPECT_GT(z, 0.0f);
+        area += 0.5 * z;
+    }
+    EXPECT_NEAR(area, 0.5, 1e-6);
+}
+
 TEST(CutFaceConstrainedDelaunay, FaceOfTwoCornersIsLeftAlone) {
     KRArray<KRVec3f> mesh{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
     KRArray<KRVec3f> added;

@@ -4,6 +4,7 @@
 #include "KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +450,48 @@ TEST(KRCutMeshAlgo, PointsFallingTogetherOnAnEdgeGiveOneChainVertex) {
     EXPECT_NE(chains[0][1], chains[0][2]);
     EXPECT_EQ(indices[0], (KRArray<int>{0, 1, 3}));
     EXPECT_EQ(mesh->getNumVertices(), 9 + 3);
+}
+
+TEST(KRCutMeshAlgo, CutsAMeshOfMixedFacesAcrossAndIntoAPentagon) {
+    // From the triangle's long side across the quad into the pentagon,
+    // ending inside it.
+    std::unique_ptr<KRMesh> mesh = KRMeshTestFixtures::makeMixedNGons();
+    const double area = planarArea(*mesh);
+    const double border = borderLength(*mesh);
+    const KRArray<KRVec3f> polyline = line({{0.5f, 0.5f, 0.0f}, {3.25f, 0.5f, 0.0f}});
+    const CutResult result = cutAlong(*mesh, {polyline});
+    EXPECT_TRUE(validateConnectivity(*mesh));
+    EXPECT_NEAR(planarArea(*mesh), area, 1e-5);
+    EXPECT_NEAR(borderLength(*mesh), border, 1e-5);
+    ASSERT_EQ(result.chains.size(), 1);
+    EXPECT_TRUE(chainFollows(*mesh, result.chains[0], polyline));
+}
+
+// Curves lying inside one face of the 2 x 2 quad grid: the face is
+// triangulated round them.
+TEST(KRCutMeshAlgo, CurvesInsideOneFaceAreTriangulatedIn) {
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        KRContiguousCurvOnMesh curve;
+        KRArray<KRVec3f> points{{0.2f, 0.2f, 0.0f}, {0.8f, 0.3f, 0.0f}, {0.6f, 0.8f, 0.0f}};
+        if (closed) {
+            points.push_back(points[0]);
+        }
+        for (const KRVec3f& p : points) {
+            curve.positions.push_back(p);
+            curve.edgeIndices.push_back(-1);
+            curve.edgeParams.push_back(0.0f);
+        }
+        curve.faceIndices.resize(points.size() - 1, 0);
+        const KRArray<KRArray<int>> chains = cutSoundly(*mesh, curve);
+        ASSERT_EQ(chains[0].size(), points.size());
+        EXPECT_EQ(chains[0].front() == chains[0].back(), closed);
+        for (int v : chains[0]) {
+            EXPECT_GE(v, 9);
+        }
+        EXPECT_EQ(mesh->getNumVertices(), 9 + 3);
+    }
 }
 
 }  // namespace
