@@ -494,4 +494,34 @@ TEST(KRCutMeshAlgo, CurvesInsideOneFaceAreTriangulatedIn) {
     }
 }
 
+TEST(KRCutMeshAlgo, CurvesThatDoNotLieOnTheMeshAreLeftOut) {
+    struct Case {
+        const char* name;
+        void (*spoil)(KRContiguousCurvOnMesh&);
+    };
+    const Case cases[] = {
+        {"position not finite", [](KRContiguousCurvOnMesh& c) { c.positions[1].x = std::nanf(""); }},
+        {"edge out of range", [](KRContiguousCurvOnMesh& c) { c.edgeIndices[1] = 1000; }},
+        {"face out of range", [](KRContiguousCurvOnMesh& c) { c.faceIndices[0] = 1000; }},
+        {"counts apart", [](KRContiguousCurvOnMesh& c) { c.faceIndices.push_back(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KRMesh> mesh = makeQuadGrid(2, 2, 1.0f);
+        KRContiguousCurvOnMesh curve = curveOnEdges(*mesh, {{0, 3, 0.5f}, {1, 4, 0.5f}, {2, 5, 0.5f}});
+        c.spoil(curve);
+        KRCutMeshAlgo algo;
+        algo.setMesh(mesh.get());
+        KRArray<KRContiguousCurvOnMesh> improved;
+        algo.improveCCurvesAndMeshPreprocess(improved, {&curve}, nullptr);
+        KRArray<KRArray<int>> chains;
+        KRArray<KRArray<int>> indices;
+        EXPECT_TRUE(algo.doCutFromContiguousCurvs(chains, indices, {&improved[0]}));
+        ASSERT_EQ(chains.size(), 1);
+        EXPECT_TRUE(chains[0].empty());
+        EXPECT_EQ(mesh->getNumFaces(), 4);
+        EXPECT_EQ(mesh->getNumVertices(), 9);
+    }
+}
+
 }  // namespace
