@@ -144,12 +144,15 @@ bool cutFaceInPlane(KRArrayByBlocs<int>& face, KRArray<KRVec3f>& newVertices,
     return true;
 }
 
+// What both cuts take: one face of at least three corners.
+bool isOneFace(const KRArrayByBlocs<int>& face) { return face.getNumBlocs() == 1 && face.getBlocSize(0) >= 3; }
+
 }  // namespace
 
 bool CutFace_ConstrainedDelaunay_Tri(KRArrayByBlocs<int>& face, KRArray<KRVec3f>& newVertices,
                                      const KRStaticArray<KRVec3f>& meshPositions,
                                      const KRStaticArray<const _CuttingSegment>& segments) {
-    if (face.getNumBlocs() != 1 || face.getBlocSize(0) < 3) {
+    if (!isOneFace(face)) {
         return false;
     }
     const int oldCount = static_cast<int>(meshPositions.size());
@@ -167,7 +170,7 @@ bool CutFace_ConstrainedDelaunay_Tri(KRArrayByBlocs<int>& face, KRArray<KRVec3f>
 bool CutFace_ConstrainedDelaunay_NGon(KRArrayByBlocs<int>& face, KRArray<KRVec3f>& newVertices,
                                       const KRStaticArray<KRVec3f>& meshPositions,
                                       const KRStaticArray<const _CuttingSegment>& segments) {
-    if (face.getNumBlocs() != 1 || face.getBlocSize(0) < 3) {
+    if (!isOneFace(face)) {
         return false;
     }
     const int oldCount = static_cast<int>(meshPositions.size());
