@@ -1,6 +1,6 @@
 #include "KRCutMeshAlgo.h"
 
-#include "KRCurvOnMeshAlgo.h"
+#include "KRCurvOnMeshTestSupport.h"
 #include "KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
@@ -45,19 +45,6 @@ double borderLength(const KRMesh& mesh) {
     return length;
 }
 
-KRArray<KRContiguousCurvOnMesh> toContiguous(const KRMesh& mesh, const KRArray<KRVec3f>& polyline) {
-    const float diagonal = mesh.getBBox().getDiameter();
-    KRCurvOnMeshAlgo::ProjectOptions options{true, true, (diagonal / 3000) * (diagonal / 3000), true};
-    KRCurvOnMesh projected;
-    KRCurvOnMeshAlgo::projectCurveOnMesh(projected, polyline, KRArray<int>(), mesh, options);
-    KRCurvOnMeshAlgo algo;
-    algo.setMesh(&mesh);
-    algo.setSnapDist3DFromBBox(1e-6f, 1e-8f);
-    KRArray<KRContiguousCurvOnMesh> out;
-    algo.convertToContiguousCurves(out, projected);
-    return out;
-}
-
 // Cuts the mesh along the polylines as the builder does: preprocessing, then
 // the cut of the improved copies.
 struct CutResult {
@@ -69,7 +56,7 @@ struct CutResult {
 CutResult cutAlong(KRMesh& mesh, const KRArray<KRArray<KRVec3f>>& polylines, bool preprocess = true) {
     KRArray<KRContiguousCurvOnMesh> curves;
     for (const KRArray<KRVec3f>& polyline : polylines) {
-        KRArray<KRContiguousCurvOnMesh> pieces = toContiguous(mesh, polyline);
+        KRArray<KRContiguousCurvOnMesh> pieces = projectAndConvert(mesh, polyline);
         EXPECT_EQ(pieces.size(), 1);
         for (KRContiguousCurvOnMesh& piece : pieces) {
             curves.push_back(piece);
