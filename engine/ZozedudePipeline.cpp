@@ -9,6 +9,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRProgressBar.h"
+#include "KRRefMeshBuilder.h"
 #include "KRScene.h"
 #include "KRTimeServer.h"
 #include "TSLibMeshConversion.h"
@@ -84,8 +85,7 @@ void prepareMaps(Zozedude_RemeshingData& handle, KRMesh& mesh) {
 
 void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (handle.SmartMergeCADFacesGroups) {
-        // The merge belongs to the reference-mesh builder, not built yet.
-        KRLogServer::userLog("Warning : SmartMergeCADFacesGroups is not available in this engine; ignored");
+        KRRefMeshBuilder::doSmartMergeCADFacesGroups(mesh);
     }
     if (handle.UseIndexedNormals) {
         KRMeshTopoAlgo::AddEdgeCreaseTagsFromIndexedNormalsOptions options{false, false};

@@ -9,6 +9,7 @@ class KRAutoRetopoAlgo;
 class KRChrono;
 class KRProgressBar;
 class KRSetMeshMapOptions;
+struct ARA_SubMeshData;
 
 // Turns the caller's input mesh into the working reference mesh the remesher
 // works on and keeps what the remesher reads afterwards (the feature curves,
@@ -33,6 +34,26 @@ public:
     // Reading the settings from the application's parameters is disabled:
     // it logs so and changes nothing.
     void setInputsFromAppParams(bool unused);
+
+    // Merges the polygon groups on the two sides of every short border chain
+    // that meets two straight, continuing borders nearly at right angles
+    // (the seams CAD models cut narrow faces with), renumbering the groups
+    // by connected component. Only the polygon-group map changes; a mesh
+    // without one is left alone.
+    static void doSmartMergeCADFacesGroups(KRMesh& mesh);
+
+    // ---- Per-part operations of the remesher (defined with the remesher's
+    // part record, which links to this library) ----
+    // Cuts the part mesh along its enabled interpolating curves (kinds 1 and
+    // 2) and leaves in each such curve's output-mesh form the chain of part
+    // vertices it now runs along, marked valid. Always 1.
+    int cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part);
+    // Splits the part-mesh edges that join two constraint vertices (of
+    // interpolating curves, borders or, with symAxis "X", "Y" or "Z", the
+    // symmetry plane) without being a constraint edge, and the triangles
+    // whose three edges are constraint edges, then relaxes the new vertices
+    // only. False when no conflict was found and the mesh is unchanged.
+    bool densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part);
 
     // The category of every map the builder installs with options.
     static const KRSetMeshMapOptions& s_refMeshBuilderCategory();

@@ -91,6 +91,9 @@ public:
     // ---- Lookups (nothing is built; -1 when nothing matches) ----
     int findEdgeFrom2Faces(int f1, int f2) const;
     int findFaceFrom2Edges(int e1, int e2) const;
+    // For an edge with exactly two corners, the face of the corner that is not
+    // in face; -1 for any other edge or when face is neither of its two.
+    int getOtherFace_MM(int edge, int face) const;
     int findFaceFromVertexAndEdge(int v, int e) const;
     int findFaceFrom2Vertex(int va, int vb) const;
     int findFaceFrom3Vertex(int va, int vb, int vc) const;

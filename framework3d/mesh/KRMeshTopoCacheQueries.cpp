@@ -109,6 +109,19 @@ int KRMeshTopoCache::findFaceFrom2Edges(int e1, int e2) const {
     return -1;
 }
 
+int KRMeshTopoCache::getOtherFace_MM(int edge, int face) const {
+    if (e2c.getBlocSize(edge) != 2) {
+        return -1;
+    }
+    const KRStaticArray<const int> corners = e2c.getBloc(edge);
+    const int first = getCornerFace(corners[0]);
+    const int last = getCornerFace(corners[1]);
+    if (face == first) {
+        return last;
+    }
+    return face == last ? first : -1;
+}
+
 int KRMeshTopoCache::findFaceFromVertexAndEdge(int v, int e) const {
     if (hasEnd(edges, e, v)) {
         return -1;
