@@ -3,6 +3,7 @@
 // the same sphere with its faces shuffled (no memory locality at all).
 // Each run builds from a cleared cache; "cold" runs release the cache's
 // storage first, so that the build also allocates its tables.
+#include "KRBenchGrid.h"
 #include "KRMesh.h"
 #include "KRMeshTopoCache.h"
 #include "KRVec3f.h"
@@ -26,7 +27,7 @@ std::unique_ptr<KRMesh> makeTriangleMesh(KRArray<KRVec3f> positions, KRArray<int
 
 // A grid of quads split into two triangles each: about `triangles` faces.
 std::unique_ptr<KRMesh> makeGrid(long long triangles) {
-    const int side = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
+    const int side = KRBenchGrid::sideFor(triangles);
     KRArray<KRVec3f> positions;
     positions.reserve(static_cast<long long>(side + 1) * (side + 1));
     for (int row = 0; row <= side; ++row) {
@@ -34,16 +35,7 @@ std::unique_ptr<KRMesh> makeGrid(long long triangles) {
             positions.push_back(KRVec3f(static_cast<float>(column), static_cast<float>(row), 0.0f));
         }
     }
-    KRArray<int> corners;
-    corners.reserve(6LL * side * side);
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            const int v = row * (side + 1) + column;
-            for (int c : {v, v + 1, v + side + 2, v, v + side + 2, v + side + 1}) {
-                corners.push_back(c);
-            }
-        }
-    }
+    KRArray<int> corners = KRBenchGrid::triangleCorners(side);
     return makeTriangleMesh(std::move(positions), std::move(corners));
 }
 

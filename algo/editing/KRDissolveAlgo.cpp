@@ -3,11 +3,13 @@
 #include "KRIncrFlagArray.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopoModifData.h"
 #include "KRMiscMeshAlgo.h"
 #include "KRSubSelAlgo.h"
+#include "KRSymmetryServer.h"
 
 #include <algorithm>
 
@@ -436,6 +438,16 @@ bool KRDissolveAlgo::dissolveEdges(const KRArray<int>& edges) {
 }
 
 bool KRDissolveAlgo::dissolveEdges(const KRFlaggedIndexArray<int>& edges) {
+    if (symmetric && mesh->getSymmetryCache(false)->isSymmetryEnabled()) {
+        KRFlaggedIndexArray<int> withMirrors;
+        KRSymmetryServer::SymUnionOptions options;
+        if (KRSymmetryServer::computeSymUnionSelection(withMirrors, edges, kKRTopoItemEdge, false, *mesh, options)) {
+            symmetric = false;
+            const bool dissolved = dissolveEdges(withMirrors);
+            symmetric = true;
+            return dissolved;
+        }
+    }
     if (mesh->getMeshType() != kKRNGonMeshType) {
         mesh->convertToNGonMeshType();
     }

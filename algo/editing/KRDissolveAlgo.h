@@ -47,9 +47,8 @@ public:
     bool keepFaceMaps;
     // Each corner of a merged face records the corner it continues.
     bool keepEdgeMaps;
-    // Meant to dissolve the mirror images of the given edges too when the
-    // mesh's symmetry is enabled. Not honoured yet: the edges are dissolved
-    // as given.
+    // With the mesh's symmetry enabled, the mirror images of the given edges
+    // are dissolved too.
     bool symmetric;
     // After the merge, the outline vertices left with exactly two edges that
     // turn by at most remaining2EdgeVertexMaxAngle are dissolved as well,

@@ -6,6 +6,7 @@
 #include "KRMiscMeshAlgo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -16,6 +17,14 @@ constexpr int kMaxSweeps = 20;
 constexpr float kAgreeingNormalsDot = 0.75f;
 
 }  // namespace
+
+void KRHardEdgeCurveAlgo::setMinLengthFromMeshAreaAndQuadCount(float area, int quadCount, bool smallCounts) {
+    const int lowest = smallCounts ? 10 : 1000;
+    const int n = std::clamp(quadCount, lowest, 10000);
+    minCurveLength = std::sqrt(area / static_cast<float>(n));
+    const float count = static_cast<float>(quadCount);
+    refEdgeLength = count > 1.0f ? std::sqrt(area / count) : std::sqrt(area);
+}
 
 float KRHardEdgeCurveAlgo::degenerateAreaThreshold() const {
     const float meshArea = mesh->getTrianglesCache(true)->getMeshArea();

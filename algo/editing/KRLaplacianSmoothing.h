@@ -55,6 +55,34 @@ public:
     void doAntiReversal(KRVec3f& position, int vertex, const KRArray<KRVec3f>& starPositions,
                         const KRArray<KRVec3f>& previousPositions, const KRArray<KRVec3f>& triangleNormals);
 
+    // ---- Edge weights and matrices (on a triangle mesh: the mesh itself or
+    // its triangulated work copy triMesh) ----
+    // weightsMesh = mesh for a triangle mesh, else triMesh, built from the
+    // mesh's triangles over the mesh's own positions. Nothing without a mesh
+    // or when triMesh already has vertices.
+    void updateTriMeshForMesh();
+    // By laplacianFormula: 0 uniform, 1 cotangent, other values nothing.
+    void calcEdgeWeights();
+    void calcUniformFormulaEdgeWeights();
+    void calcCotanFormulaEdgeWeights();
+    // Not provided: nothing.
+    void calcCotanMeyerFormulaEdgeWeights();
+    // Per vertex of weightsMesh the sum of its edges' weights.
+    void calcEdgeWeightSumOnVertices(KRArray<float>& sums);
+    // Row i: (j, -w) per edge (i, j), then (i, sum of w); rows sorted by
+    // column, the matrix marked symmetric. Left as it was for UV targets.
+    void calcLaplacianMatrix();
+    void calcLaplacianMatrix_Double();
+    // Row i: (j, w / W) per edge (i, j), W the sum of i's weights; (i, 1)
+    // for a vertex without edge or weight.
+    void calcLaplacianSmoothingMatrix();
+    // iterationCount products of the positions by the smoothing matrix,
+    // blended by smoothFactor (with formula 0 the uniform smoothing).
+    void smoothGeometry(KRArray<KRVec3f>& out);
+    // The same with one strength per vertex; with a vertex list only the
+    // listed vertices move.
+    void smoothGeometry(KRArray<KRVec3f>& out, const KRArray<float>& vertexStrengths, const KRArray<int>* vertices);
+
     float smoothFactor;
     // Read by the matrix smoothing only: border vertices keep their positions.
     bool keepBorderVerticesFixed;
@@ -89,6 +117,11 @@ private:
                              const KRArray<int>* vertices);
     void retryRevertedVertices(KRArray<KRVec3f>& out, const KRArray<float>& vertexStrengths);
     KRVec3f smoothedPosition(int vertex, float strength, const KRArray<KRVec3f>& source) const;
+    template <typename T>
+    void buildLaplacian(KRSparseMatrixDyn<T>& matrix);
+    void buildMeshSmoothingMatrix();
+    void buildUVSmoothingMatrix();
+    float weightOf(int edge) const;
 };
 
 // Pushes position into the star polygon of the vertex on the mesh (the

@@ -36,3 +36,29 @@ void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<i
         flags.getIndicesSet(*list, -1);
     }
 }
+
+void KRMeshUVTopoAlgo::computeUVBordersAs3DEdges(KRBoolArray& flags, const KRMesh& mesh) {
+    const KRMeshUVs* uvs = mesh.getCurrentUVs();
+    if (uvs == nullptr || uvs->getNumUVCoords() == 0) {
+        return;
+    }
+    uvs->takeMeshTypeOfMesh();
+    const KRMeshTopoCache& uvTopo = *uvs->getTopoCache(true);
+    if ((uvTopo.flags & KRMeshTopoCache::kBorderAndNMFEdgesFlag) == 0) {
+        uvTopo.updateBorderAndNMFEdges();
+    }
+    if (uvTopo.borderEdges.empty()) {
+        return;
+    }
+    flags.assign(mesh.getTopoCache(true)->numEdges, false);
+    KRArray<int> edges3D;
+    for (const int uvEdge : uvTopo.borderEdges) {
+        uvs->getEdges3DFromEdgeUVInd(edges3D, uvEdge);
+        for (const int e : edges3D) {
+            if (e >= flags.size()) {
+                flags.resize(e + 1, false);
+            }
+            flags.setBit(e);
+        }
+    }
+}

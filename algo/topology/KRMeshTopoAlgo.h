@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
+#include "KRFlaggedIndexArray.h"
 #include "KRRetCode.h"
 #include "KRStaticArray.h"
 
@@ -371,6 +372,112 @@ public:
     // it, oriented like the faces around it, all in one edit, then smooths
     // the loop vertices. Returns the number of holes closed.
     static int closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& options);
+
+    // ---- Sub-mesh extraction ----
+
+    // No constructor: callers fill every field.
+    struct ExtractSubMeshOptions {
+        // The destination reads the source's position array (every source
+        // vertex, same indices) and takes only the faces; false: it owns a
+        // compacted copy of the vertices its faces use.
+        bool shareSourceVertices;
+        // Carry the current UV set (ignored when it has no coordinates).
+        bool withUVs;
+        bool withFaceMaps;
+        bool withVertexMaps;
+        bool withCornerMaps;
+        bool withEdgeUseMaps;
+        // Optional output: per source vertex its destination index or -1
+        // (empty when the vertices are shared).
+        KRArray<int>* outVertexMap;
+    };
+
+    // Fills the empty dst with the chosen faces of mesh, in its mesh type:
+    // the set flags in ascending order, or the listed faces in list order
+    // (when both are given the flags choose). RC_BAD_INPUT, nothing
+    // changed, without either; else RC_OK. A destination sharing the source's
+    // vertices must not outlive them.
+    static int extractSubMesh(KRMesh& dst, const KRMesh& mesh, const KRBoolArray* faceFlags,
+                              const KRStaticArray<int>* faceList, ExtractSubMeshOptions& options);
+    // The set read as flags when that form is current, else as its list.
+    static int extractSubMesh(KRMesh& dst, const KRMesh& mesh, const KRFlaggedIndexArray<int>& faces,
+                              ExtractSubMeshOptions& options);
+    // One new mesh per block of face lists (owned by the caller). RC_OK.
+    static int extractSubMeshes(KRArray<KRMesh*>& subMeshes, const KRMesh& mesh, const KRArrayByBlocs<int>& faceBlocks,
+                                ExtractSubMeshOptions& options);
+
+    // ---- New topology from seams ----
+
+    // The corners of the topology with its vertices split along the seams:
+    // around each vertex with at least two seam or border edges, the corners
+    // fall into groups that no non-seam edge joins, and every group but the
+    // one holding the vertex's lowest corner gets a new vertex. newCorners
+    // receives one vertex per corner, newVertexSources the vertex each new
+    // vertex (numbered from the owner's vertex count on) was split from. The
+    // seam list decides which vertices are examined, seamFlags (made from
+    // the list when null) which edges separate groups. The topology is not
+    // changed. A triangle topology is handed to the triangle form.
+    static void generateNewTopoFromSeams(KRArray<int>& newCorners, KRArray<int>& newVertexSources,
+                                         const KRMeshTopology& topology, const KRArray<int>& seamEdges,
+                                         const KRBoolArray* seamFlags);
+    // The same for a triangle topology; any other leaves both outputs as
+    // they are.
+    static void generateNewTopoFromSeams_TriMesh(KRArray<int>& newCorners, KRArray<int>& newVertexSources,
+                                                 const KRMeshTopology& topology, const KRArray<int>& seamEdges,
+                                                 const KRBoolArray* seamFlags);
+
+    // ---- Crease tags and edge dissociation ----
+
+    // No constructor: callers fill it.
+    struct AddEdgeCreaseTagsFromIndexedNormalsOptions {
+        // Edges with exactly one use are tagged.
+        bool tagBorderEdges;
+        // Edges with neither one nor two uses are tagged.
+        bool tagNonManifoldEdges;
+    };
+
+    // tags sized to the edge count (flags already set stay): an edge whose
+    // two faces run it in opposite directions and use different installed
+    // normal indices at one of its ends. 2, tags untouched, when the mesh has
+    // no installed normal index per corner; else 0.
+    static int getEdgeCreaseTagsFromIndexedNormals(KRBoolArray& tags, const KRMesh& mesh,
+                                                   AddEdgeCreaseTagsFromIndexedNormalsOptions& options);
+    // The crease tags become the mesh's hard edges, unless they equal them
+    // already or the mesh has no installed normal indices. Always 0.
+    static int addEdgeCreaseTagsFromIndexedNormals(KRMesh& mesh, AddEdgeCreaseTagsFromIndexedNormalsOptions& options);
+    // Cuts the mesh along the edges (see generateNewTopoFromSeams) in one
+    // edit: each new vertex copies its source's position and vertex-map
+    // values; faces, corners and edge uses keep their numbering.
+    static void dissociateEdges(KRMesh& mesh, const KRArray<int>& edges, const KRBoolArray* edgeFlags);
+
+    // ---- Border welding ----
+
+    // No constructor: callers fill every field.
+    struct WeldBorderVerticesOptions {
+        // Set to null by the callers; not read.
+        void* spareField;
+        // Merge only vertices of different border groups (connected chains
+        // of border edges).
+        bool acrossGroupsOnly;
+        // After the merge of coincident vertices, zip the border stretches
+        // running between two merged points with as many vertices each.
+        bool stitchBorderPaths;
+        // A stitched stretch holds at most 2^k + 1 vertices (k clamped to
+        // [0, 30]).
+        int stitchLengthExponent;
+        int spareIntA;
+        // Negative: no limit; otherwise only a vertex below it may be merged
+        // onto another.
+        int movableVertexLimit;
+        int spareIntB;
+    };
+
+    // Merges border vertices at exactly the same position (among coincident
+    // ones the lowest vertex index survives) and optionally stitches, in one
+    // replacement of the corner indices; the merged-away vertices stay
+    // without corners. Returns the number of vertex merges, stitched
+    // positions included, 0 when nothing is welded.
+    static int weldBorderVertices(KRMesh& mesh, WeldBorderVerticesOptions& options);
 
     // ---- Splitting a mesh into parts ----
 

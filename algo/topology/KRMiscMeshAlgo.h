@@ -148,4 +148,8 @@ public:
     // current UV set) and reports nothing: what remains are the caches the
     // statistics built. Nothing for a shape that is no mesh.
     static void analyseAndLogTopology(const KR3DShape* shape, bool onUVs);
+    // The same for the current scene's first selected shape, or for every
+    // shape of the scene when no shape is selected. Nothing without a 3D
+    // application object.
+    static void analyseAndLogTopology(bool onUVs);
 };

@@ -1,13 +1,16 @@
 // Topological measures: the Euler characteristic, the genus, and the topology
 // statistics of a shape.
 
+#include "KR3DShapeSOBase.h"
 #include "KR3DShapeServer.h"
+#include "KRApplication3D.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
 #include "KRMiscMeshAlgo.h"
+#include "KRScene.h"
 #include "KRSubSelAlgo.h"
 
 namespace {
@@ -67,5 +70,26 @@ void KRMiscMeshAlgo::analyseAndLogTopology(const KR3DShape* shape, bool onUVs) {
     KRMeshTopoAlgo::isOrientable(*topology, nullptr, false);
     if (!onUVs) {
         mesh->getSymmetryCache(true)->hasSymmetry();
+    }
+}
+
+void KRMiscMeshAlgo::analyseAndLogTopology(bool onUVs) {
+    KRApplication3D* application = dynamic_cast<KRApplication3D*>(KRApplication::s_app);
+    if (application == nullptr) {
+        return;
+    }
+    KRScene* scene = application->getCurScene();
+    if (scene == nullptr) {
+        return;
+    }
+    const auto* selected = dynamic_cast<const KR3DShapeSOBase*>(scene->getSelectionMgr().getFirstSelectedObject());
+    if (selected != nullptr) {
+        analyseAndLogTopology(selected->get3DShape(-1), onUVs);
+        return;
+    }
+    for (int i = 0; i < scene->getNumObjects(true); ++i) {
+        if (const auto* object = dynamic_cast<const KR3DShapeSOBase*>(scene->getObject(i))) {
+            analyseAndLogTopology(object->get3DShape(-1), onUVs);
+        }
     }
 }

@@ -10,6 +10,7 @@
 
 
 class KRMesh;
+class KRMeshTopoCache;
 class KRMeshTopology;
 class KRSelection;
 class KRTopology;
@@ -178,9 +179,248 @@ public:
     // first, also without that map.
     static void buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                 const KRMeshTopology& topology, bool withBorderEdges);
+    // The same rule after building only the edge list and its uses (the
+    // rest of the cache is not validated); an edge with fewer than two uses
+    // is set exactly when withBorderEdges is true. Always true.
+    template <typename T>
+    static bool selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
+                                         const KRMeshTopology& topology, bool withBorderEdges);
+    // The edges where exactly one face around them carries the polygroup
+    // group (the group's outline, mesh borders included); nothing without a
+    // "polygroups" map.
+    static void buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                                   const KRMeshTopology& topology, int group);
+
+    // ---- Groups in use and selected (flags indexed by tag value) ----
+    // Reset to *groupCount groups (65536 when null), then the tag of every
+    // face is set; a tag beyond the array first grows it to the largest tag
+    // of this and the later faces plus one. Negative tags are skipped.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRArray<int>& faceTags, const int* groupCount);
+    // The same on the "polygroups" map; nothing without the map.
+    static void buildPGisUsedBoolArray(KRBoolArray& used, const KRMesh& mesh);
+    // False when the "polygroups" map is missing or not one tag per face;
+    // else faces is sized to the face count and every face carrying the tag
+    // of face gets set (flags) or appended in ascending order (list, not
+    // emptied first).
+    static bool getPolygroupSel(KRBoolArray& faces, int face, const KRMesh& mesh);
+    static bool getPolygroupSel(KRArray<int>& faces, int face, const KRMesh& mesh);
+    // Sized to the face count: with the "polygroups" map, the faces whose tag
+    // is set in groups.
+    static void buildFaceSelFromPGSelected(KRBoolArray& faces, const KRBoolArray& groups, const KRMesh& mesh);
+    // Freed, then the tags of the faces the mesh's current selection touches
+    // (its main channel read as faces, on the UV set for a UV channel): sized
+    // to the largest such tag plus one; empty without a selection, a
+    // "polygroups" map or a selected face. The second form also gives the
+    // smallest and largest of those tags (2147483647 and 0 when none).
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, const KRMesh& mesh);
+    static void buildPGSelectedBoolArray(KRBoolArray& groups, int& minGroup, int& maxGroup, const KRMesh& mesh);
+
+    // ---- Faces by tag ----
+    // One block per distinct tag, in the order the tags first occur, each
+    // holding its faces ascending. Any int is a tag. Always true.
+    static bool getFaceGroupsByTagsAsFaceBlocs(KRArrayByBlocs<int>& blocks, const KRArray<int>& faceTags);
+
+    // ---- Border tests of single items ----
+    // The faces of the vertex's corners (face by the mesh type of the cache's
+    // topology) do not all carry the tag of the first one. The vertex must
+    // have a corner.
+    static bool vertexIsOnPolygroupBorder(int vertex, const KRArray<int>& faceTags,
+                                          const KRArrayByBlocs<int>& vertexToCorners, const KRMeshTopoCache& cache);
+    static bool vertexIsOnPolygroupBorder_TriMesh(int vertex, const KRArray<int>& faceTags,
+                                                  const KRArrayByBlocs<int>& vertexToCorners);
+    // An edge with a single use answers borderCounts; otherwise whether some
+    // face around it carries another tag than the first.
+    static bool edgeIsOnPolygroupBorder(int edge, const KRArray<int>& faceTags,
+                                        const KRArrayByBlocs<int>& edgeToCorners, const KRMeshTopoCache& cache,
+                                        bool borderCounts);
+    static bool edgeIsOnPolygroupBorder_TriMesh(int edge, const KRArray<int>& faceTags,
+                                                const KRArrayByBlocs<int>& edgeToCorners, bool borderCounts);
+    // Not provided: false.
+    static bool vertexIsOnCreasedEdges(int vertex, const KRBoolArray& creasedEdges,
+                                       const KRArrayByBlocs<int>& vertexToEdges);
+
+    // ---- Edge loops and edge rings ----
+    // Walks stop at borders and irregular places, at the caller's stop items,
+    // at hidden edges and, with followSymmetry on a mesh whose symmetry is
+    // enabled, at edges that are their own mirror; every walk takes at most
+    // 500000 edges.
+    struct EdgeLoopOptions {
+        EdgeLoopOptions();
+        // Bit 0: go on only through vertices of four faces; bit 1: follow
+        // mesh borders from border edge to border edge.
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Tested on the vertex the walk stands on, before each step.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge refused by stopEdges or the symmetry rule.
+        int stopEdge;
+        // Output: the vertex where the walk stopped.
+        int lastVertex;
+        // Optional outputs of the flag-array forms: the walk through the
+        // first end vertex, the walk through the second.
+        KRArray<int>* loopOut[2];
+    };
+    // No constructor: callers fill it.
+    struct EdgeRingOptions {
+        // Bit 0: cross faces of exactly four corners only (else any face of
+        // even corner count).
+        int flags;
+        const KRBoolArray* stopEdges;
+        // Not read by the ring walk.
+        const KRBoolArray* stopVertices;
+        bool followSymmetry;
+        // Output: the edge that stopped the ring (stop edge, hidden edge or
+        // own mirror).
+        int stopEdge;
+        int lastVertex;
+        // Optional outputs: the ring into the first side, into the second.
+        KRArray<int>* ringOut[2];
+    };
+    // The loop from edge through its first (firstEnd) or second end vertex,
+    // appended to loop and flagged in visited (reset to the edge count when
+    // it has no bits; flags of earlier walks stop this one). True when it met
+    // a visited edge, or stopped after appending at least one edge.
+    static bool getEdgeLoop(KRArray<int>& loop, KRBoolArray& visited, int edge, bool firstEnd,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The same into a list handed to the matching loopOut entry when true.
+    static bool getEdgeLoop(KRBoolArray& visited, int edge, bool firstEnd, const KRMeshTopology& topology,
+                            EdgeLoopOptions& options);
+    // Both walks of every listed edge; true when any walk was.
+    static bool getEdgeLoop(KRBoolArray& visited, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    // The ring from edge into the face of its first (firstSide, or a single
+    // use) or second use, appended to ring; a closed ring lists the start
+    // edge again at its end. False for edge -1, no corners or an unused
+    // edge.
+    static bool getEdgeRing(KRArray<int>& ring, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // The same into a list whose edges are set in edgeFlags (grown as
+    // needed) and handed to the side's ringOut entry when true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, int edge, bool firstSide, const KRMeshTopology& topology,
+                            EdgeRingOptions& options);
+    // Both rings of every listed edge. Always true.
+    static bool getEdgeRing(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& edges,
+                            const KRMeshTopology& topology, EdgeRingOptions& options);
+
+    // ---- Face fill, connections and group splitting ----
+    struct ConnectEdgesOptions {
+        // 0 by edge rings, 1 by edge loops, 2 and more by a shortest edge
+        // path over a distance map.
+        unsigned int mode;
+        // Split the listed edges into chains, so that a connection back into
+        // its own chain is refused; modes 0 and 1 need it.
+        bool groupByChains;
+    };
+    // Read by nothing.
+    struct SplitGroupsWithEdgesOptions {};
+    // Reset to the face count: the faces reached from startFace across edges
+    // that are no barrier, to faces that are not blocked and (with tags) carry
+    // the start face's tag; a hidden face is reached but not left. False for
+    // a topology without corners.
+    static bool fillFaceArea(KRBoolArray& area, int startFace, const KRBoolArray* blockedFaces,
+                             const KRBoolArray* barrierEdges, const KRMeshTopology& topology,
+                             const KRArray<int>* faceTags);
+    // Adds to connection the edges joining the selected edge chains (see
+    // ConnectEdgesOptions), starting from the listed edges; true when
+    // anything was added.
+    static bool connectEdges(KRBoolArray& connection, const KRArray<int>& edges,
+                             const KRFlaggedIndexArray<int>& selectedEdges, const KRMeshTopology& topology,
+                             ConnectEdgesOptions& options);
+    static bool connectEdges(KRBoolArray& connection, const KRFlaggedIndexArray<int>& selectedEdges,
+                             const KRMeshTopology& topology, ConnectEdgesOptions& options);
+    // Reset to the face count: the strips of faces joining selected faces
+    // along edge rings, the selected faces included. Always true.
+    static bool connectFaces(KRBoolArray& faces, const KRBoolArray& selectedFaces, const KRMeshTopology& topology);
+    // One tag per face: polygroups cut in pieces by the flagged edges, the
+    // largest piece of each cut group keeping its tag and the others taking
+    // unused tags (above 0); without a "polygroups" map the components
+    // between cut edges, numbered from 0. cutEdges comes back with the group
+    // borders added.
+    static void splitGroupsWithEdges(KRArray<int>& newTags, KRBoolArray& cutEdges, const KRMesh& mesh,
+                                     SplitGroupsWithEdgesOptions& options);
 
     // ---- Vertices without corners ----
     static int getUnusedVerticesCount(const KRTopology& topology);
     // Appends them in ascending order.
     static void getUnusedVertices(KRArray<int>& out, const KRTopology& topology);
+
+    // ---- Adjacency (outputs set to -1 first; list outputs are appended to) ----
+    // The edge of the face n/2 corners after the corner whose edge is edge
+    // (n the face's corner count). False for a triangle topology, a face of
+    // odd corner count, or an edge that is not the face's.
+    static bool getOppositeEdgeInFace(int& opposite, int edge, int face, const KRMeshTopology& topology);
+    // The same for faces of exactly four corners.
+    static bool getOppositeEdgeInFace_QuadOnly(int& opposite, int edge, int face, const KRMeshTopology& topology);
+    // The edge that continues edge straight through vertex: the middle one of
+    // the edges met when turning around the vertex from edge (see the
+    // source). flags bit 0 (1): only through vertices of four faces; bit 1
+    // (2): at a border vertex, a border edge continues along the border.
+    static void getOppositeEdgeThroughVertex(int& next, int edge, int vertex, const KRMeshTopology& topology,
+                                             int flags);
+    // Not provided: true, opposite untouched.
+    static bool getOppositeVertexThroughVertex(int& opposite, int from, int vertex, const KRMeshTopology& topology);
+    // The other edge of the face at vertex: the edge arriving at the face's
+    // corner on vertex when edge leaves it, the leaving one when edge arrives
+    // there; -1 when the face has no corner on vertex or edge is neither.
+    static void getAdjEdgeInFace(int& adjacent, int vertex, int edge, int face, const KRMeshTopology& topology);
+    // The other face of an edge with exactly two uses, when face is one of
+    // them.
+    static void getAdjFaceThroughEdge(int& other, int face, int edge, const KRArrayByBlocs<int>& edgeToCorners,
+                                      const KRArray<int>& cornerToFace);
+    // Triangle topologies: the triangle of the item's first corner (vertex or
+    // edge), the face itself for a face; -1 for another type or an item with
+    // no corner.
+    static int getFirstAdjTriangle(const KRMeshTopology& topology, const KRTopoItem& item);
+    // The triangles of the item's corners, in block order (an edge a
+    // triangle uses twice gives it twice), or the face itself.
+    static void getAdjTriangles(KRArray<int>& triangles, const KRMeshTopology& topology, const KRTopoItem& item);
+    // The faces of a vertex's corners in block order, or the face itself.
+    static void getAdjFaces(KRArray<int>& faces, const KRMeshTopology& topology, const KRTopoItem& item);
+    // The vertices of the faces around vertex (itself included), each once,
+    // in order of first meeting; the faces come through cornerToFace, or as
+    // corner / 3.
+    static void getAdjVertices_ThroughAdjFace(KRArray<int>& vertices, int vertex, const KRMesh& mesh,
+                                              const KRArrayByBlocs<int>& vertexToCorners,
+                                              const KRArray<int>& cornerToFace);
+    static void getAdjVertices_ThroughAdjTriangles(KRArray<int>& vertices, int vertex, const KRMesh& mesh,
+                                                   const KRArrayByBlocs<int>& vertexToCorners);
+    // faces becomes the first face that holds all but missing of the listed
+    // vertices (a vertex listed twice counts twice); counts keeps, per face,
+    // the number of listed vertices met. False when no face gets there.
+    static bool getCommonFacesFromPoints(KRArray<int>& faces, const KRArray<int>& points,
+                                         const KRMeshTopology& topology, KRArray<int>& counts, int missing);
+
+    // ---- Item flags (reset to the item count unless said; always true) ----
+    // n-gon faces of more than four corners.
+    static bool getFacesWithMoreThan4Vertices(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Faces of three corners (every face of a triangle topology).
+    static bool getFacesWith3Vertices(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Faces of another corner count than four.
+    static bool getNotQuadFaces(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Not provided: false, faceFlags untouched.
+    static bool getNotPlanarFaces(KRBoolArray& faceFlags, const KRMeshTopology& topology);
+    // Edges of more than two uses.
+    static bool getNotManifoldEdges(KRBoolArray& edgeFlags, const KRTopology& topology);
+    // Edges of exactly one use.
+    static bool getBorderEdges(KRBoolArray& edgeFlags, const KRTopology& topology);
+    // Vertices whose corners form more than one fan; the flags keep their
+    // size (every bit cleared) and grow as needed.
+    static bool getNotManifoldVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
+    // Vertices with another edge count than four; with skipBorderVertices
+    // those with a border edge are left out (a vertex without edges is
+    // always set).
+    static bool getNot4EdgesVertices(KRBoolArray& vertexFlags, const KRMeshTopology& topology,
+                                     bool skipBorderVertices);
+    // Vertices with exactly two edges.
+    static bool get2EdgesVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
 };
+
+// The largest of start and the entries of values from index from up to to
+// (excluded).
+int __getMaxValue(const KRArray<int>& values, int from, int to, int start);
+
+// The first pair (i ascending, then j ascending) with a[i] == b[j]; i and j
+// untouched and false when there is none.
+bool findFirstCommonItem(int& i, int& j, const int* a, int countA, const int* b, int countB);
+bool findFirstCommonItem(int& i, int& j, const KRArray<int>& a, const KRArray<int>& b);

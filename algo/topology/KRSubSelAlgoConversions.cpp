@@ -6,17 +6,6 @@
 
 namespace {
 
-// Every bit clear and n bits; the storage is kept only when it already holds
-// exactly n bits.
-void resetFlags(KRBoolArray& flags, long long n) {
-    if (flags.size() == n) {
-        flags.clearAll();
-        return;
-    }
-    flags.clearArray();
-    flags.assign(n, false);
-}
-
 // Runs body(adapter, topology, cache) with the valid cache and the adapter of
 // a face storage; false, nothing run, for a topology that is none or whose
 // mesh type has no adapter.
@@ -99,7 +88,7 @@ bool KRSubSelAlgo::convertVertexSelToFaceSel(KRBoolArray& faceFlags, const KRFla
 
 bool KRSubSelAlgo::convertVertexSelToEdgeSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& vertices,
                                              const KRArrayByBlocs<int>& vertexToEdges, int edgeCount) {
-    resetFlags(edgeFlags, edgeCount);
+    krResetFlags(edgeFlags, edgeCount);
     for (int v : vertices.getIndexArray()) {
         if (v < vertexToEdges.getNumBlocs()) {
             for (int e : vertexToEdges.getBloc(v)) {
@@ -113,7 +102,7 @@ bool KRSubSelAlgo::convertVertexSelToEdgeSel(KRBoolArray& edgeFlags, const KRFla
 bool KRSubSelAlgo::convertVertexSelToEdgeInsideSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& vertices,
                                                    const KRArray<int>& edges) {
     const long long edgeCount = edges.size() / 2;
-    resetFlags(edgeFlags, edgeCount);
+    krResetFlags(edgeFlags, edgeCount);
     const KRBoolArray& flags = vertices.getBoolArray();
     for (long long e = 0; e < edgeCount; ++e) {
         if (krBitOrFalse(flags, edges[2 * e]) && krBitOrFalse(flags, edges[2 * e + 1])) {
@@ -130,7 +119,7 @@ bool KRSubSelAlgo::convertVertexSelToFaceInsideSel(KRBoolArray& faceFlags, const
         return true;
     }
     const int faceCount = meshTopology->getNumFaces();
-    resetFlags(faceFlags, faceCount);
+    krResetFlags(faceFlags, faceCount);
     const KRBoolArray& flags = vertices.getBoolArray();
     const KRArray<int>& corners = meshTopology->getCornerIndices();
     for (int f = 0; f < faceCount; ++f) {
@@ -157,7 +146,7 @@ bool KRSubSelAlgo::convertEdgeSelToBorderVertexSel(KRBoolArray& vertexFlags, con
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
     cache.isBorderVertex_prepareForCalls();
     const int vertexCount = topology.getNumVertices();
-    resetFlags(vertexFlags, vertexCount);
+    krResetFlags(vertexFlags, vertexCount);
     const KRBoolArray& flags = edges.getBoolArray();
     for (int v = 0; v < vertexCount && v < cache.v2e.getNumBlocs(); ++v) {
         int flagged = 0;
@@ -195,7 +184,7 @@ bool KRSubSelAlgo::convertEdgeSelToFaceSel(KRBoolArray& faceFlags, const KRFlagg
     return withAdaptedTopology(topology, [&](const auto& adapter, const KRMeshTopology& meshTopology,
                                              const KRMeshTopoCache& cache) {
         const int faceCount = meshTopology.getNumFaces();
-        resetFlags(faceFlags, faceCount);
+        krResetFlags(faceFlags, faceCount);
         const KRBoolArray* visible = meshTopology.getVisibilityMap();
         if (visible != nullptr && visible->size() != faceCount) {
             visible = nullptr;
@@ -271,7 +260,7 @@ bool KRSubSelAlgo::convertEdgeSelToVertexSel(KRIncrFlagArray<unsigned int>& vert
 bool KRSubSelAlgo::convertFaceSelToEdgeSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
                                            const KRTopology& topology) {
     return withAdaptedTopology(topology, [&](const auto& adapter, const KRMeshTopology&, const KRMeshTopoCache& cache) {
-        resetFlags(edgeFlags, cache.numEdges);
+        krResetFlags(edgeFlags, cache.numEdges);
         for (int f : faces.getIndexArray()) {
             for (int c = adapter.faceStart(f); c < adapter.faceEnd(f); ++c) {
                 if (cache.fae[c] >= 0) {
@@ -285,7 +274,7 @@ bool KRSubSelAlgo::convertFaceSelToEdgeSel(KRBoolArray& edgeFlags, const KRFlagg
 bool KRSubSelAlgo::convertFaceSelToEdgeInsideSel(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
                                                  const KRTopology& topology, bool withBorderEdges) {
     return withAdaptedTopology(topology, [&](const auto& adapter, const KRMeshTopology&, const KRMeshTopoCache& cache) {
-        resetFlags(edgeFlags, cache.numEdges);
+        krResetFlags(edgeFlags, cache.numEdges);
         const KRBoolArray& flags = faces.getBoolArray();
         for (int e = 0; e < cache.numEdges; ++e) {
             const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
@@ -300,7 +289,7 @@ bool KRSubSelAlgo::convertFaceSelToEdgeInsideSel(KRBoolArray& edgeFlags, const K
 bool KRSubSelAlgo::convertFaceSelToBorderEdgesSel(KRBoolArray& edgeFlags, const KRBoolArray& faceFlags,
                                                   const KRTopology& topology) {
     return withAdaptedTopology(topology, [&](const auto& adapter, const KRMeshTopology&, const KRMeshTopoCache& cache) {
-        resetFlags(edgeFlags, cache.numEdges);
+        krResetFlags(edgeFlags, cache.numEdges);
         for (int e = 0; e < cache.numEdges; ++e) {
             const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
             const bool border = uses.size() == 1 ? krBitOrFalse(faceFlags, adapter.face(uses[0]))
@@ -315,7 +304,7 @@ bool KRSubSelAlgo::convertFaceSelToBorderEdgesSel(KRBoolArray& edgeFlags, const 
 bool KRSubSelAlgo::findBoundaryEdges(KRBoolArray& edgeFlags, const KRFlaggedIndexArray<int>& faces,
                                      const KRMeshTopology& topology) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
-    resetFlags(edgeFlags, cache.numEdges);
+    krResetFlags(edgeFlags, cache.numEdges);
     const KRBoolArray& flags = faces.getBoolArray();
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
         for (int e = 0; e < cache.numEdges; ++e) {

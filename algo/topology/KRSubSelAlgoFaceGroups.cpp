@@ -12,7 +12,8 @@ namespace {
 // Whether faces a and b carry different tags; a face beyond the tags has
 // none, so it differs from every tagged face but not from another untagged
 // one.
-bool tagsDiffer(const KRArray<int>& tags, int a, int b) {
+template <typename T>
+bool tagsDiffer(const KRArray<T>& tags, int a, int b) {
     const bool aTagged = a >= 0 && a < tags.size();
     const bool bTagged = b >= 0 && b < tags.size();
     if (aTagged != bTagged) {
@@ -21,8 +22,8 @@ bool tagsDiffer(const KRArray<int>& tags, int a, int b) {
     return aTagged && tags[a] != tags[b];
 }
 
-template <typename Adapter>
-bool usesCrossTagBorder(const Adapter& adapter, KRStaticArray<const int> uses, const KRArray<int>& tags) {
+template <typename Adapter, typename T>
+bool usesCrossTagBorder(const Adapter& adapter, KRStaticArray<const int> uses, const KRArray<T>& tags) {
     const int first = adapter.face(uses[0]);
     for (long long k = 1; k < uses.size(); ++k) {
         if (tagsDiffer(tags, first, adapter.face(uses[k]))) {
@@ -41,6 +42,47 @@ void buildFaceMapBordersIfPresent(KRBoolArray& edgeFlags, const KRMesh& mesh, co
     KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(edgeFlags, *tags, topology, withBorderEdges);
 }
 
+// The same rule with the uses of an edge standing for a border when there
+// are fewer than two.
+template <typename Adapter, typename T>
+void flagTagBorders(KRBoolArray& edgeFlags, const Adapter& adapter, const KRMeshTopoCache& cache,
+                    const KRArray<T>& tags, bool withBorderEdges) {
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
+        const bool border = uses.size() < 2;
+        if ((border && withBorderEdges) || (!border && usesCrossTagBorder(adapter, uses, tags))) {
+            edgeFlags.setBit(e);
+        }
+    }
+}
+
+// How many of the uses' faces carry the tag; a face beyond the tags carries
+// none.
+template <typename Adapter>
+int countFacesWithTag(const Adapter& adapter, KRStaticArray<const int> uses, const KRArray<int>& tags, int tag) {
+    int count = 0;
+    for (const int c : uses) {
+        const int f = adapter.face(c);
+        if (f >= 0 && f < tags.size() && tags[f] == tag) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The edge list, its uses and, for n-gon faces, the corner-to-face table,
+// without validating the rest of the cache.
+const KRMeshTopoCache& cacheWithEdgeUses(const KRMeshTopology& topology) {
+    const KRMeshTopoCache& cache = *topology.getTopoCache(false);
+    if (cache.edges.empty()) {
+        cache.build_edges_e2c();
+    }
+    if (topology.getMeshType() == kKRNGonMeshType && cache.c2f.size() != topology.getNumCorners()) {
+        cache.build_c2f();
+    }
+    return cache;
+}
+
 }  // namespace
 
 void KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
@@ -48,13 +90,7 @@ void KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, 
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     edgeFlags.resize(cache.numEdges, false);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
-        for (int e = 0; e < cache.numEdges; ++e) {
-            const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
-            const bool border = uses.size() < 2;
-            if ((border && withBorderEdges) || (!border && usesCrossTagBorder(adapter, uses, faceTags))) {
-                edgeFlags.setBit(e);
-            }
-        }
+        flagTagBorders(edgeFlags, adapter, cache, faceTags, withBorderEdges);
     });
 }
 
@@ -67,4 +103,35 @@ void KRSubSelAlgo::buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const
                                                    const KRMeshTopology& topology, bool withBorderEdges) {
     krValidTopoCache(topology);
     buildFaceMapBordersIfPresent(edgeFlags, mesh, topology, KRMeshMaps::s_polygroupMapId, withBorderEdges);
+}
+
+template <typename T>
+bool KRSubSelAlgo::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
+                                            const KRMeshTopology& topology, bool withBorderEdges) {
+    const KRMeshTopoCache& cache = cacheWithEdgeUses(topology);
+    edgeFlags.resize(cache.numEdges, false);
+    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
+        flagTagBorders(edgeFlags, adapter, cache, faceTags, withBorderEdges);
+    });
+    return true;
+}
+
+template bool KRSubSelAlgo::selectFaceGroupsBoundary<int>(KRBoolArray&, const KRArray<int>&, const KRMeshTopology&,
+                                                          bool);
+
+void KRSubSelAlgo::buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+                                                      const KRMeshTopology& topology, int group) {
+    const KRMeshTopoCache& cache = krValidTopoCache(topology);
+    const KRArray<int>* tags = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    if (tags == nullptr) {
+        return;
+    }
+    edgeFlags.resize(cache.numEdges, false);
+    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
+        for (int e = 0; e < cache.numEdges; ++e) {
+            if (countFacesWithTag(adapter, cache.e2c.getBloc(e), *tags, group) == 1) {
+                edgeFlags.setBit(e);
+            }
+        }
+    });
 }

@@ -54,3 +54,14 @@ inline int krOtherUseOfEdge(const KRMeshTopoCache& cache, int e, int c) {
     }
     return second == c ? first : -1;
 }
+
+// Every bit clear and n bits; the storage is kept only when it already holds
+// exactly n bits.
+inline void krResetFlags(KRBoolArray& flags, long long n) {
+    if (flags.size() == n) {
+        flags.clearAll();
+        return;
+    }
+    flags.clearArray();
+    flags.assign(n, false);
+}

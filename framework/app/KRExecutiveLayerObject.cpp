@@ -24,6 +24,17 @@ const KRImageResource* KRExecutiveLayerObject::getImgRscEloI() const {
     return nullptr;
 }
 
+void KRExecutiveLayerObject::setId_internal(const KRStringC& id) {
+    if (id == m_id) {
+        return;
+    }
+    const KRStringC formerId = m_id;
+    m_id = id;
+    onIdChanged(formerId);
+}
+
+void KRExecutiveLayerObject::onIdChanged(const KRStringC&) {}
+
 void KRExecutiveLayerObject::autoSetHelpRscFromId() {
     tryAutoSetHelpRscWithThisId(m_id);
 }

@@ -37,8 +37,9 @@ class KRExecutiveLayerObject : public virtual KRTyped, public virtual KRCounted 
 
     // The id every lookup compares by exact bytes, case included.
     const KRStringC& getId() const { return m_id; }
-    // Replaces the id; nothing checks that it is unique.
-    void setId_internal(const KRStringC& id) { m_id = id; }
+    // Replaces the id; nothing checks that it is unique. A different id is
+    // announced to onIdChanged.
+    void setId_internal(const KRStringC& id);
 
     const KRTextResource* getHelpTextRsc() const;
     // Takes a reference on rsc (when not null) before releasing the previous
@@ -60,6 +61,10 @@ class KRExecutiveLayerObject : public virtual KRTyped, public virtual KRCounted 
     void tempSetHelpFromCode(KRStringC text);
 
 protected:
+    // Runs after setId_internal gave the object a different id; nothing
+    // here. Holders that find objects by id hear of renames through it.
+    virtual void onIdChanged(const KRStringC& formerId);
+
     // A copy has the same id and help and a count of 0.
     KRExecutiveLayerObject(const KRExecutiveLayerObject& other) = default;
     KRExecutiveLayerObject& operator=(const KRExecutiveLayerObject& other) = default;

@@ -363,8 +363,10 @@ struct KRMatrix4Ops {
     // ---- Viewing ----
 
     // The sign of the determinant of the x, y and w coordinates of the images
-    // of the point and of two tangent directions tells on which side of the
-    // surface the eye lies.
+    // of the point and of two tangent directions (chosen so that they and n
+    // form a right-handed frame) tells on which side of the surface the eye
+    // lies: the tangents turn counterclockwise on screen, a positive
+    // determinant, exactly when n points toward the eye.
     static bool isFront(const Mat& self, const Vec& p, const Vec& n) {
         if (self.m_matrixType != 5) {
             return false;
@@ -391,7 +393,7 @@ struct KRMatrix4Ops {
         multVec4(c, self.m, p2);
         const T det = (b[0] * c[1] - b[1] * c[0]) * a[3] - (b[0] * a[1] - b[1] * a[0]) * c[3] -
                       (c[1] * a[0] - c[0] * a[1]) * b[3];
-        return det < T(0);
+        return det > T(0);
     }
     static void copyVec4(T* out, const T* in) {
         for (int i = 0; i < 4; ++i) {

@@ -18,8 +18,7 @@ KRColorParam::KRColorParam() = default;
 
 KRColorParam::KRColorParam(const KRStringC& id) : KRParam(id) {}
 
-KRColorParam::KRColorParam(const KRStringC& id, const KRColor3ub& color)
-    : KRParam(id), m_value(color), m_defaultValue(color) {}
+KRColorParam::KRColorParam(const KRStringC& id, const KRColor3ub& color) : KRParam(id), KRValueParam(color, color) {}
 
 KRColorParam::~KRColorParam() = default;
 
@@ -34,55 +33,17 @@ void KRColorParam::setColor4ub(const KRColor4ub& color) {
 }
 
 KRColor4ub KRColorParam::getColor4ub() const {
-    return opaque(m_value);
+    return opaque(getValue());
 }
 
 KRColor4ub KRColorParam::getDefaultColor4ub() const {
-    return opaque(m_defaultValue);
+    return opaque(getDefaultValue());
 }
 
-bool KRColorParam::isAtDefaultValue() const {
-    return m_value == m_defaultValue;
+bool KRColorParam::readPayload(KRBinaryFile& file, KRColor3ub& color) {
+    return file.readColor3ub(color);
 }
 
-void KRColorParam::setWithDefaultValue() {
-    setValue(m_defaultValue, nullptr);
-}
-
-int KRColorParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KRColorParam));
-}
-
-bool KRColorParam::onLoadValue(KRBinaryFile& file) {
-    // The reader fills its target byte by byte: read into a scratch colour so
-    // that a short read leaves nothing half-set.
-    KRColor3ub color;
-    if (!file.readColor3ub(color)) {
-        return false;
-    }
-    setValue(color, nullptr);
-    return true;
-}
-
-void KRColorParam::onSaveValue(KRBinaryFile& file) const {
-    file.writeColor3ub(m_value);
-}
-
-void KRColorParam::setValue(const KRColor3ub& color, KRTyped* source) {
-    if (color == m_value) {
-        return;
-    }
-    m_value = color;
-    KRColorValueChangedEvent event(this);
-    event.setSource(source);
-    onValueChanged(event);
-    fireValueChangedEvent(event);
-    setValue_AutoSaveStuff();
-}
-
-void KRColorParam::setDefaultValue(const KRColor3ub& color, bool alsoSetValue) {
-    m_defaultValue = color;
-    if (alsoSetValue) {
-        m_value = color;
-    }
+void KRColorParam::writePayload(KRBinaryFile& file, const KRColor3ub& color) {
+    file.writeColor3ub(color);
 }

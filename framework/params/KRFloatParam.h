@@ -1,9 +1,7 @@
 #pragma once
 
 #include "KRFloatParamEvents.h"
-#include "KRParamWithTextRsc.h"
-
-#include <limits>
+#include "KRRangedParam.h"
 
 // A parameter holding one single-precision number, with a default, a range
 // enforced by setValue and two display codes (the kind of quantity and the
@@ -12,7 +10,14 @@
 // Comparisons are IEEE: a NaN on either side counts as a change, and 0 and -0
 // are equal. The range is stored as given (reversed or NaN bounds included);
 // a NaN value is never clamped.
-class KRFloatParam : public virtual KRParamWithTextRsc {
+//
+// The value, the default, the range and the change operations are those of
+// KRRangedParam: setValue clamps into [min, max] (the lower bound first, so
+// a reversed range gives max) unless a range flag lifts that side, and fires
+// a KRFloatValueChangedEvent with the source and the old value;
+// setMinMaxValue fires a KRFloatMinMaxChangedEvent through
+// KRParam::fireMinMaxValueChangedEvent.
+class KRFloatParam : public KRRangedParam<KRFloatParam, float, KRFloatValueChangedEvent, KRFloatMinMaxChangedEvent> {
     KR_TYPED_DECLARE();
 
     // Range flags: lift the lower or the upper bound.
@@ -62,45 +67,14 @@ class KRFloatParam : public virtual KRParamWithTextRsc {
 
     // ---- Value interface overrides ----------------------------------------
 
-    // value == default (IEEE: false when either is NaN).
-    bool isAtDefaultValue() const override;
-    // setValue(default) with no source: clamped, fired, auto-save requested.
-    void setWithDefaultValue() override;
     // Takes from's getValueAsFloat through setValue; false, unchanged, for a
     // null from or when from gives no float.
     bool copyValue(const KRParam* from, KRTyped* source) override;
     bool getValueAsFloat(float& out) const override;
     // The value as "%f" makes it (0.5 gives 0.500000), whatever the locale.
     bool getValueAsStringC(KRStringC& out) const override;
-    int getMemoryUsed() const override;
-    // Reads a 4-byte little-endian float and passes it to setValue with no
-    // source; a short or failed read leaves the value as it is and answers
-    // false.
-    bool onLoadValue(KRBinaryFile& file) override;
-    // Writes the value as a 4-byte little-endian float.
-    void onSaveValue(KRBinaryFile& file) const override;
 
     // ---- Own operations ---------------------------------------------------
-
-    // The change operation: clamps into [min, max] (lower bound first, so a
-    // reversed range gives max) unless a range flag lifts that side; when the
-    // result equals the value, nothing happens; otherwise stores it, runs
-    // onValueChanged, fires a KRFloatValueChangedEvent (with the source and
-    // the old value) and requests an auto-save.
-    virtual void setValue(float value, KRTyped* source);
-    // Stores both bounds as given and, when either changed, runs
-    // onMinMaxValueChanged and fires a KRFloatMinMaxChangedEvent with an
-    // empty source. The value is not brought into the new range. No
-    // auto-save request: bounds are not stored in files.
-    virtual void setMinMaxValue(float min, float max);
-
-    // setMinMaxValue(min, max), then the default, then, when alsoSetValue,
-    // the value field directly (no clamp, no event, no auto-save request).
-    void initValues(float defaultValue, float min, float max, bool alsoSetValue);
-    // Sets the default; when alsoSetValue, also the value field directly (no
-    // clamp, no event, no auto-save request).
-    void setDefaultValue(float value, bool alsoSetValue);
-    float getDefaultValue() const { return m_defaultValue; }
 
     // Stored as given.
     void setValueType(char type) { m_valueType = type; }
@@ -110,9 +84,6 @@ class KRFloatParam : public virtual KRParamWithTextRsc {
     // Sets the range flags (kNoMinClamp, kNoMaxClamp); nothing is fired.
     void setRangeFlags(unsigned char flags) { m_rangeFlags = flags; }
 
-    float getValue() const { return m_value; }
-    float getMinValue() const { return m_min; }
-    float getMaxValue() const { return m_max; }
     unsigned char getRangeFlags() const { return m_rangeFlags; }
     char getValueType() const { return m_valueType; }
     char getDisplayedUnit() const { return m_displayedUnit; }
@@ -121,10 +92,14 @@ class KRFloatParam : public virtual KRParamWithTextRsc {
     void fireValueChangedEvent(KRFloatValueChangedEvent& event) const;
 
 private:
-    float m_value = 0.0f;
-    float m_defaultValue = 0.0f;
-    float m_min = -std::numeric_limits<float>::max();
-    float m_max = std::numeric_limits<float>::max();
+    friend class KRValueParam<KRFloatParam, float, KRFloatValueChangedEvent>;
+    friend class KRRangedParam<KRFloatParam, float, KRFloatValueChangedEvent, KRFloatMinMaxChangedEvent>;
+
+    // The payload: one 4-byte little-endian float.
+    static bool readPayload(KRBinaryFile& file, float& value);
+    static void writePayload(KRBinaryFile& file, float value);
+    float clampIntoRange(float value) const { return clampWithRangeFlags(value, m_rangeFlags); }
+
     unsigned char m_rangeFlags = 0;
     char m_valueType = kTypeNone;
     char m_displayedUnit = kUnitNone;

@@ -1,6 +1,7 @@
 #include "KRParam.h"
 
 #include "KREvent.h"
+#include "KRParamPool.h"
 #include "KRParamRemovedFromPoolEvent.h"
 #include "KRParamStartEndValueChangeEvent.h"
 #include "KRParamValueChangedEvent.h"
@@ -156,6 +157,33 @@ void KRParam::fireParamDeleteEvent(KREvent& event) const {
 
 void KRParam::fireRemovedFromPoolEvent(KRParamRemovedFromPoolEvent& event) const {
     m_listeners.fire([&event](KRParamListener& listener) { listener.onParamRemovedFromPool(event); });
+}
+
+void KRParam::addPoolEntry_internal(KRParamPool* pool) {
+    m_pools.push_back(pool);
+}
+
+void KRParam::removePoolEntry_internal(KRParamPool* pool) {
+    const long long at = m_pools.find(pool);
+    if (at >= 0) {
+        m_pools.erase(m_pools.begin() + at);
+    }
+}
+
+void KRParam::movePoolEntry_internal(KRParamPool* from, KRParamPool* to) {
+    const long long at = m_pools.find(from);
+    if (at >= 0) {
+        m_pools[at] = to;
+    }
+}
+
+void KRParam::onIdChanged(const KRStringC& formerId) {
+    for (long long i = 0; i < m_pools.size(); ++i) {
+        // A pool re-indexes all its entries of the parameter at once.
+        if (m_pools.find(m_pools[i]) == i) {
+            m_pools[i]->onParamIdChanged_internal(this, formerId);
+        }
+    }
 }
 
 int KRParam::truncateToInt(float value) {

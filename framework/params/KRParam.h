@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRArray.h"
 #include "KRExecutiveLayerObject.h"
 #include "KRListenerArray.h"
 #include "KRParamListener.h"
@@ -11,6 +12,7 @@ class KRBinaryFile;
 class KRColor4ub;
 class KREvent;
 class KRParamRemovedFromPoolEvent;
+class KRParamPool;
 class KRParamStartEndValueChangeEvent;
 class KRParamValueChangedEvent;
 class KRVec3f;
@@ -183,7 +185,20 @@ class KRParam : public virtual KRExecutiveLayerObject {
     void fireParamDeleteEvent(KREvent& event) const;
     void fireRemovedFromPoolEvent(KRParamRemovedFromPoolEvent& event) const;
 
+    // ---- Pools holding the parameter (kept by KRParamPool) ------------
+
+    // One more entry of pool holds the parameter.
+    void addPoolEntry_internal(KRParamPool* pool);
+    // One entry of pool holds it no more; nothing when none did.
+    void removePoolEntry_internal(KRParamPool* pool);
+    // An entry of from now belongs to to (the pools were swapped).
+    void movePoolEntry_internal(KRParamPool* from, KRParamPool* to);
+
 protected:
+    // Tells every pool holding the parameter, so that their lookups by id
+    // follow the rename.
+    void onIdChanged(const KRStringC& formerId) override;
+
     // Delivers a typed value-changed event to the listeners' onValueChanged;
     // the typed parameters' fireValueChangedEvent use it.
     void fireValueChangedToListeners(KRParamValueChangedEvent& event) const;
@@ -200,4 +215,7 @@ protected:
 private:
     KRListenerArray<KRParamListener> m_listeners;
     int m_flags = kConstructionFlags;
+    // One element per pool entry holding the parameter (a pool that holds
+    // it twice is there twice). Not copied: a copy is in no pool.
+    KRArray<KRParamPool*> m_pools;
 };

@@ -14,13 +14,56 @@
 #include "KRStringParam.h"
 #include "KRVec3fParam.h"
 
+#include <utility>
+
 KRParamPool::KRParamPool() = default;
+
+KRParamPool::KRParamPool(const KRParamPool& other)
+    : m_reuseOnCreate(other.m_reuseOnCreate),
+      m_createOnSet(other.m_createOnSet),
+      m_params(other.m_params),
+      m_index(other.m_index) {
+    long long added = 0;
+    try {
+        for (; added < m_params.size(); ++added) {
+            m_params[added]->addPoolEntry_internal(this);
+        }
+    } catch (...) {
+        // No destructor runs for a pool whose construction failed: no
+        // parameter may be left naming it.
+        while (added-- > 0) {
+            m_params[added]->removePoolEntry_internal(this);
+        }
+        throw;
+    }
+}
 
 KRParamPool::~KRParamPool() {
     removeAllParams();
-    // Handlers of the removal events may have added parameters: the array
-    // releases them as it goes.
-    m_params.clear();
+    // Handlers of the removal events, and the deletions of the parameters
+    // released, may have added parameters.
+    while (!m_params.empty()) {
+        releaseAllEntries();
+    }
+}
+
+void KRParamPool::swap(KRParamPool& other) noexcept {
+    if (&other == this) {
+        return;
+    }
+    std::swap(m_reuseOnCreate, other.m_reuseOnCreate);
+    std::swap(m_createOnSet, other.m_createOnSet);
+    m_params.swap(other.m_params);
+    m_index.swap(other.m_index);
+    // Each entry tells its parameter of its new pool. A parameter in both
+    // pools is moved once per entry of each, which leaves it with its counts
+    // of entries exchanged, as they are.
+    for (const KRCountedPtr<KRParam>& entry : m_params) {
+        entry->movePoolEntry_internal(&other, this);
+    }
+    for (const KRCountedPtr<KRParam>& entry : other.m_params) {
+        entry->movePoolEntry_internal(this, &other);
+    }
 }
 
 bool KRParamPool::reserve(int n) {
@@ -29,16 +72,6 @@ bool KRParamPool::reserve(int n) {
     }
     m_params.reserve(n);
     return true;
-}
-
-long long KRParamPool::findIndex(const KRStringC& id) const {
-    for (long long i = 0; i < m_params.size(); ++i) {
-        // std::string equality compares the lengths before any byte.
-        if (m_params[i]->getId() == id) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 long long KRParamPool::findIndex(const KRParam* param) const {
@@ -50,9 +83,42 @@ long long KRParamPool::findIndex(const KRParam* param) const {
     return -1;
 }
 
+void KRParamPool::eraseEntry(long long i) {
+    const KRCountedPtr<KRParam> hold(m_params[i]);
+    m_index.remove(hold.get(), rankOfEntry(i));
+    hold->removePoolEntry_internal(this);
+    m_params.erase(m_params.begin() + i);
+}
+
+long long KRParamPool::rankOfEntry(long long i) const {
+    const KRParam* param = m_params[i].get();
+    // Only a parameter held more than once needs the entries before it
+    // counted.
+    if (m_index.countOf(param) <= 1) {
+        return 0;
+    }
+    long long rank = 0;
+    for (long long before = 0; before < i; ++before) {
+        rank += m_params[before].get() == param ? 1 : 0;
+    }
+    return rank;
+}
+
+void KRParamPool::releaseAllEntries() {
+    KRArray<KRCountedPtr<KRParam>> released;
+    released.swap(m_params);
+    m_index.clear();
+    for (const KRCountedPtr<KRParam>& entry : released) {
+        entry->removePoolEntry_internal(this);
+    }
+}
+
+void KRParamPool::onParamIdChanged_internal(KRParam* param, const KRStringC& formerId) {
+    m_index.rename(param, formerId, m_params);
+}
+
 KRParam* KRParamPool::findParam(const KRStringC& id) const {
-    const long long i = findIndex(id);
-    return i < 0 ? nullptr : m_params[i].get();
+    return m_index.findFirst(id);
 }
 
 KRParam* KRParamPool::getNextParam(int& index) const {
@@ -93,8 +159,22 @@ KRStringW KRParamPool::getParamValueAsStringW(const KRStringC& id, const KRStrin
 }
 
 void KRParamPool::addParam(KRParam* param) {
-    if (param != nullptr) {
-        m_params.push_back(KRCountedPtr<KRParam>(param));
+    if (param == nullptr) {
+        return;
+    }
+    m_params.push_back(KRCountedPtr<KRParam>(param));
+    try {
+        m_index.append(param);
+    } catch (...) {
+        m_params.pop_back();
+        throw;
+    }
+    try {
+        param->addPoolEntry_internal(this);
+    } catch (...) {
+        m_index.remove(param, m_index.countOf(param) - 1);
+        m_params.pop_back();
+        throw;
     }
 }
 
@@ -113,7 +193,7 @@ void KRParamPool::removeParam(KRParam* param) {
     // Handlers may have changed the pool: look the entry up again.
     const long long i = findIndex(param);
     if (i >= 0) {
-        m_params.erase(m_params.begin() + i);
+        eraseEntry(i);
     }
 }
 
@@ -133,7 +213,7 @@ void KRParamPool::removeAllParams() {
         // Drop the entry that was announced, wherever the handlers moved it.
         const long long at = (i < m_params.size() && m_params[i].get() == hold.get()) ? i : findIndex(hold.get());
         if (at >= 0) {
-            m_params.erase(m_params.begin() + at);
+            eraseEntry(at);
         }
     }
 }

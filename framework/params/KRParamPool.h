@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRCountedPtr.h"
 #include "KRParam.h"
+#include "KRParamIdIndex.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 
@@ -24,7 +25,10 @@ class KRVec3fParam;
 // The pool holds one reference per entry, in the order of addition. Ids need
 // not be unique and one parameter may be added twice: every lookup by id takes
 // the first entry whose id has the same bytes (case-sensitive, no trimming).
-// No entry is ever null.
+// No entry is ever null. Lookups go through an index by id, so they cost the
+// same in a pool of thousands; the index follows every change of the entries
+// and every rename of a parameter the pool holds (KRExecutiveLayerObject's
+// setId_internal).
 //
 // It creates parameters of every type (with their label text resource and a
 // first listener), reads and writes their values by id in a type-neutral way,
@@ -53,10 +57,16 @@ public:
 
     // Empty, both flags false.
     KRParamPool();
+    // The same parameters in the same order (one more reference each) and
+    // the same flags. No event is fired.
+    KRParamPool(const KRParamPool& other);
+    KRParamPool& operator=(const KRParamPool&) = delete;
     // removeAllParams, then releases any entry a handler added meanwhile.
     virtual ~KRParamPool();
-    KRParamPool(const KRParamPool&) = delete;
-    KRParamPool& operator=(const KRParamPool&) = delete;
+
+    // Exchanges the entries and the flags of the two pools; no event is
+    // fired and no reference changes.
+    void swap(KRParamPool& other) noexcept;
 
     // When true, a create operation returns the existing parameter of the
     // requested type with that id instead of making a new one.
@@ -65,7 +75,7 @@ public:
     // if their options asked for it.
     bool m_createOnSet = false;
 
-    // ---- Lookups (linear, first matching entry) -------------------------
+    // ---- Lookups (first matching entry) ------------------------------------
 
     // Makes room for n entries without adding any. False, changing nothing,
     // for a negative n.
@@ -103,7 +113,8 @@ public:
 
     // ---- Changes ----------------------------------------------------------
 
-    // Appends a counted reference; null is ignored. No duplicate check.
+    // Appends a counted reference; null is ignored. No duplicate check. On
+    // failure (out of memory) the pool is left as it was.
     void addParam(KRParam* param);
     // When param is in the pool: fires a KRParamRemovedFromPoolEvent {param,
     // this pool} to its listeners, then erases its first entry. Otherwise
@@ -126,6 +137,10 @@ public:
     void removeListenerFromAll(KRParamListener* listener);
     // Sets or clears kUndoSensitive on every parameter.
     void setAllUndoSensitive(bool undoSensitive);
+
+    // A parameter the pool holds was renamed from formerId: its entries are
+    // now found by its new id (KRParam::onIdChanged calls it).
+    void onParamIdChanged_internal(KRParam* param, const KRStringC& formerId);
 
     // ---- Creation ---------------------------------------------------------
     // rscId is the id of the label text resource (none when empty or not
@@ -175,10 +190,18 @@ public:
     KRParam* setParamValueAsString(const KRStringC& id, const KRStringW& value, const SetParamValueOptions& options);
 
 private:
-    // Index of the first entry with that id, or -1.
-    long long findIndex(const KRStringC& id) const;
     // Index of the first entry holding param, or -1.
     long long findIndex(const KRParam* param) const;
+    // Drops the entry at index i from the array, the index by id and the
+    // parameter's pools; the reference is released last, once the pool is
+    // whole again.
+    void eraseEntry(long long i);
+    // The rank of the entry at index i among the entries holding the same
+    // parameter (0 for the first).
+    long long rankOfEntry(long long i) const;
+    // Empties the pool without any event, releasing the references after
+    // the pool is empty.
+    void releaseAllEntries();
     // The first parameter with the id when m_reuseOnCreate is on and it is a
     // T; null otherwise.
     template <typename T>
@@ -198,4 +221,6 @@ private:
                               SetExisting setExisting, Create create, bool saveNewPreference);
 
     KRArray<KRCountedPtr<KRParam>> m_params;
+    // The entries of m_params by id.
+    KRParamIdIndex m_index;
 };

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "KRParamWithTextRsc.h"
+#include "KRRangedParam.h"
 #include "KRVec3f.h"
 #include "KRVec3fParamEvents.h"
-
-#include <limits>
 
 // A parameter holding a 3D vector of floats with a default and a range kept
 // per component. setValue clamps each component into [min, max] (no flag
@@ -17,7 +15,14 @@
 //
 // It has no text form: it neither prints nor parses text, and it takes its
 // value only from other vector parameters.
-class KRVec3fParam : public virtual KRParamWithTextRsc {
+//
+// The value, the default, the range and the change operations are those of
+// KRRangedParam: setValue clamps x, y then z and fires a
+// KRVec3fValueChangedEvent with the source and the former value;
+// setMinMaxValue fires a KRVec3fMinMaxChangedEvent through the class's own
+// fireMinMaxValueChangedEvent.
+class KRVec3fParam
+    : public KRRangedParam<KRVec3fParam, KRVec3f, KRVec3fValueChangedEvent, KRVec3fMinMaxChangedEvent> {
     KR_TYPED_DECLARE();
 
     // Empty id, value and default (0, 0, 0), the full finite range on every
@@ -33,11 +38,6 @@ class KRVec3fParam : public virtual KRParamWithTextRsc {
 
     // ---- Value interface overrides ----------------------------------------
 
-    // Every component equals the default's (IEEE).
-    bool isAtDefaultValue() const override;
-    // setValue(default, no source): clamped, a change fires and requests an
-    // auto-save.
-    void setWithDefaultValue() override;
     // Only from another vector parameter: its value through setValue with the
     // source, and true (also when nothing changed). False, unchanged, for a
     // null from or a parameter of another type.
@@ -47,39 +47,8 @@ class KRVec3fParam : public virtual KRParamWithTextRsc {
     bool getValueAsVec3f(KRVec3f& out) const override;
     // setValue(value, no source); true.
     bool setValueAsVec3f(const KRVec3f& value) override;
-    int getMemoryUsed() const override;
-    // Reads the three floats written by onSaveValue and passes the vector to
-    // setValue with no source. When any of them cannot be read (a truncated
-    // record, no open file), the value is kept and the answer is false.
-    bool onLoadValue(KRBinaryFile& file) override;
-    // Writes x, y and z as 4-byte little-endian floats.
-    void onSaveValue(KRBinaryFile& file) const override;
 
     // ---- Own operations ---------------------------------------------------
-
-    // The change operation: each component is clamped (x, y then z; the
-    // lower bound first, so a reversed range gives max); when the result
-    // equals the value, nothing happens; otherwise stores it, runs
-    // onValueChanged, fires a KRVec3fValueChangedEvent (the source and the
-    // former value) and requests an auto-save.
-    virtual void setValue(const KRVec3f& value, KRTyped* source);
-    // Stores both bounds as given and, when any component changed, runs
-    // onMinMaxValueChanged and fires a KRVec3fMinMaxChangedEvent with an
-    // empty source. The value is not brought into the new range. No
-    // auto-save request: bounds are not stored in files.
-    virtual void setMinMaxValue(const KRVec3f& min, const KRVec3f& max);
-
-    // setMinMaxValue(min, max), then the default, then, when alsoSetValue,
-    // the value field directly (no clamp, no event, no auto-save request).
-    void initValues(const KRVec3f& defaultValue, const KRVec3f& min, const KRVec3f& max, bool alsoSetValue);
-    // Sets the default; when alsoSetValue, also the value field directly (no
-    // clamp, no event, no auto-save request).
-    void setDefaultValue(const KRVec3f& value, bool alsoSetValue);
-
-    const KRVec3f& getValue() const { return m_value; }
-    const KRVec3f& getDefaultValue() const { return m_defaultValue; }
-    const KRVec3f& getMinValue() const { return m_min; }
-    const KRVec3f& getMaxValue() const { return m_max; }
 
     // Deliver the event to the listeners' onValueChanged or
     // onMinMaxValueChanged by the firing rule.
@@ -87,11 +56,12 @@ class KRVec3fParam : public virtual KRParamWithTextRsc {
     void fireMinMaxValueChangedEvent(KREvent& event) const;
 
 private:
-    static constexpr float kLowest = std::numeric_limits<float>::lowest();
-    static constexpr float kHighest = std::numeric_limits<float>::max();
+    friend class KRValueParam<KRVec3fParam, KRVec3f, KRVec3fValueChangedEvent>;
+    friend class KRRangedParam<KRVec3fParam, KRVec3f, KRVec3fValueChangedEvent, KRVec3fMinMaxChangedEvent>;
 
-    KRVec3f m_value;
-    KRVec3f m_defaultValue;
-    KRVec3f m_min{kLowest, kLowest, kLowest};
-    KRVec3f m_max{kHighest, kHighest, kHighest};
+    // The payload: x, y and z as 4-byte little-endian floats.
+    static bool readPayload(KRBinaryFile& file, KRVec3f& value);
+    static void writePayload(KRBinaryFile& file, const KRVec3f& value);
+    // Each component on its own, with no flag lifting a bound.
+    KRVec3f clampIntoRange(const KRVec3f& value) const;
 };

@@ -249,3 +249,15 @@ void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandE
         KRMeshTopoAlgo::makeManifold(mesh, options);
     }
 }
+
+void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW&, KRIOFormat* format,
+                                           KRIOFormat::FileImportOptions& options) {
+    if (format == nullptr) {
+        return;
+    }
+    bool allowBadFaces = false;
+    bool allowUnusedPoints = false;
+    bool allowManifold = false;
+    format->getFormatPolicy_CleanMeshAtImport(allowBadFaces, allowUnusedPoints, allowManifold);
+    doMeshPostProcessOnImport(mesh, options.commandEvent, allowBadFaces, allowUnusedPoints, allowManifold);
+}

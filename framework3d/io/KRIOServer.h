@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRIOFormat.h"
+#include "KRStringW.h"
 #include "KRVec2f.h"
 #include "KRVec3f.h"
 
@@ -58,6 +60,10 @@ public:
     // combined with what the format allows.
     static void doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent,
                                           bool allowBadFaces, bool allowUnusedPoints, bool allowManifold);
+    // The same with what the format allows and the options' command event;
+    // the path is not read. A null format allows nothing.
+    static void doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW& path, KRIOFormat* format,
+                                          KRIOFormat::FileImportOptions& options);
 
     // indices: per corner the index of its value in the output array; equal
     // values of one vertex's corners (component by component, so 0 equals -0

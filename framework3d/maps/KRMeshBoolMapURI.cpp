@@ -10,7 +10,7 @@ KRMeshBoolMapURI::~KRMeshBoolMapURI() = default;
 
 void KRMeshBoolMapURI::onUndoRedo(KRUndoRedoEvent& event) {
     applyExchange(
-        event, flags,
+        event, values,
         [this](KRMeshMaps& maps, KRBoolArray& held) -> KRMeshMapBase* {
             return maps.easySwapBoolMap_internal(mapId, held, target, nullptr);
         },
@@ -20,15 +20,15 @@ void KRMeshBoolMapURI::onUndoRedo(KRUndoRedoEvent& event) {
 }
 
 std::int64_t KRMeshBoolMapURI::onGetMemoryUsed(KRUndoRedoItem*) const {
-    return static_cast<std::int64_t>(sizeof(*this)) + flags.getDynMemoryUsed();
+    return static_cast<std::int64_t>(sizeof(*this)) + values.getDynMemoryUsed();
 }
 
 bool KRMeshBoolMapURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {
     const bool ok = writeIdentity(io.getBinaryFile());
-    return io.getBinaryFile().writeBoolArray(flags) && ok;
+    return io.getBinaryFile().writeBoolArray(values) && ok;
 }
 
 bool KRMeshBoolMapURI::onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {
     auto* self = dynamic_cast<KRMeshBoolMapURI*>(item);
-    return self != nullptr && self->readIdentity(io.getBinaryFile()) && io.getBinaryFile().readBoolArray(self->flags);
+    return self != nullptr && self->readIdentity(io.getBinaryFile()) && io.getBinaryFile().readBoolArray(self->values);
 }

@@ -21,5 +21,5 @@ public:
     bool onSerialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const override;
     bool onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const override;
 
-    KRBoolArray flags;
+    KRBoolArray values;
 };

@@ -13,28 +13,31 @@ KR_TYPED_DEFINE_ABSTRACT(KRMeshMapBaseURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 
 KRMeshMapBaseURI::~KRMeshMapBaseURI() = default;
 
-bool KRMeshMapBaseURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const {
-    desc = KRStringW("MeshMap:");
+bool KRMeshMapBaseURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const { return describe("MeshMap:", desc); }
+
+bool KRMeshMapBaseURI::describe(const char* prefix, KRStringW& desc) const {
+    desc = KRStringW(prefix);
     desc += KRStringServer::fromNonUnicode(mapId);
     return true;
 }
 
 KRMeshMaps* KRMeshMapBaseURI::findMaps(KRUndoRedoEvent& event) const {
-    KRScene* scene = KRScene::getScenePointer(event);
-    auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(sceneObjectUId)) : nullptr;
-    KRMesh* mesh = object != nullptr ? dynamic_cast<KRMesh*>(object->get3DShape(meshChannel)) : nullptr;
+    KRScene* scene = getScene(event);
+    const auto* object =
+        scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(objectUId)) : nullptr;
+    KRMesh* mesh = object != nullptr ? object->getBaseMesh(meshChannel) : nullptr;
     return mesh != nullptr ? &mesh->getMeshMapsForModif() : nullptr;
 }
 
 bool KRMeshMapBaseURI::writeIdentity(KRBinaryFile& file) const {
-    bool ok = file.writeUInt(sceneObjectUId);
+    bool ok = file.writeUInt(objectUId);
     ok = file.writeInt16(meshChannel) && ok;
     ok = file.writeInt16(target) && ok;
     return file.writeStringC(mapId) && ok;
 }
 
 bool KRMeshMapBaseURI::readIdentity(const KRBinaryFile& file) {
-    return file.readUInt(sceneObjectUId) && file.readInt16(meshChannel) && file.readInt16(target) &&
+    return file.readUInt(objectUId) && file.readInt16(meshChannel) && file.readInt16(target) &&
            file.readStringC(mapId);
 }
 

@@ -29,13 +29,15 @@ public:
     KRStringC mapId;
     short target = 0;
     short meshChannel = -1;
-    unsigned int sceneObjectUId = 0xFFFFFFFFu;
+    unsigned int objectUId = 0xFFFFFFFFu;
     KRStringC category;
 
 protected:
     // The map container of the event's scene object at the mesh channel;
     // null when the scene, the object, its shape or the mesh is missing.
     KRMeshMaps* findMaps(KRUndoRedoEvent& event) const;
+    // The prefix followed by the map id (decoded from UTF-8); true.
+    bool describe(const char* prefix, KRStringW& desc) const;
     // UId, mesh channel, target, map id: what the file operations report.
     bool writeIdentity(KRBinaryFile& file) const;
     bool readIdentity(const KRBinaryFile& file);

@@ -2,8 +2,7 @@
 
 #include "KRMeshMaps.h"
 #include "KRNativeFormatIO.h"
-
-#include <memory>
+#include "KRSetCurMapURI.h"
 
 KR_TYPED_DEFINE(KRMeshMapDeleteURI, KRMeshMapBaseURI);
 
@@ -15,12 +14,12 @@ KRMeshMapDeleteURI::KRMeshMapDeleteURI(const KRMeshMapDeleteURI& other)
       KRUndoRedoItem3D(other),
       KRUndoRedoHandler(other),
       KRMeshMapBaseURI(other) {
-    if (other.m_kept != nullptr) {
-        m_kept = dynamic_cast<KRMeshMapBase*>(other.m_kept->copyClone());
+    if (other.m_heldMap != nullptr) {
+        m_heldMap = dynamic_cast<KRMeshMapBase*>(other.m_heldMap->copyClone());
     }
 }
 
-KRMeshMapDeleteURI::~KRMeshMapDeleteURI() { delete m_kept; }
+KRMeshMapDeleteURI::~KRMeshMapDeleteURI() { delete m_heldMap; }
 
 void KRMeshMapDeleteURI::onUndoRedo(KRUndoRedoEvent& event) {
     KRMeshMaps* maps = findMaps(event);
@@ -28,51 +27,36 @@ void KRMeshMapDeleteURI::onUndoRedo(KRUndoRedoEvent& event) {
         return;
     }
     if (event.isUndo()) {
-        if (m_kept != nullptr) {
-            maps->addMap_internal(m_kept);
-            m_kept = nullptr;
+        if (m_heldMap != nullptr) {
+            maps->addMap_internal(m_heldMap);
+            m_heldMap = nullptr;
             maps->fireMapsModif(KRMeshMaps::kMapsChangedCode);
         }
-    } else if (m_kept == nullptr) {
-        m_kept = maps->extractMap(mapId, target);
-        if (m_kept != nullptr) {
+    } else {
+        // A map still held (a do after a do) is the item's own: free it
+        // rather than lose it.
+        delete m_heldMap;
+        m_heldMap = maps->extractMap(mapId, target);
+        if (m_heldMap != nullptr) {
             maps->fireMapsModif(KRMeshMaps::kMapsChangedCode);
         }
     }
     endApplication(event);
 }
 
+bool KRMeshMapDeleteURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const {
+    return describe("DelMap:", desc);
+}
+
 std::int64_t KRMeshMapDeleteURI::onGetMemoryUsed(KRUndoRedoItem*) const {
-    return static_cast<std::int64_t>(sizeof(*this)) + (m_kept != nullptr ? m_kept->getMemoryUsed() : 0);
+    return static_cast<std::int64_t>(sizeof(KRSetCurMapURI));
 }
 
 bool KRMeshMapDeleteURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {
-    const bool ok = writeIdentity(io.getBinaryFile());
-    if (m_kept == nullptr) {
-        return io.writeTypedObject(nullptr) && ok;
-    }
-    return io.writeSerializableObject(m_kept) && ok;
+    return writeIdentity(io.getBinaryFile());
 }
 
 bool KRMeshMapDeleteURI::onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {
     auto* self = dynamic_cast<KRMeshMapDeleteURI*>(item);
-    if (self == nullptr || !self->readIdentity(io.getBinaryFile())) {
-        return false;
-    }
-    KRStringC className;
-    if (!io.getBinaryFile().readClassType(className)) {
-        return false;
-    }
-    if (className.empty()) {
-        return true;
-    }
-    io.getBinaryFile().rewindReadStringC(className);
-    // The class is checked against KRMeshMapBase before anything is made.
-    std::unique_ptr<KRMeshMapBase> map(io.getBinaryFile().readClassTypeAndCreateObj<KRMeshMapBase>());
-    if (map == nullptr || !map->onDeserialize(io)) {
-        return false;
-    }
-    delete self->m_kept;
-    self->m_kept = map.release();
-    return true;
+    return self != nullptr && self->readIdentity(io.getBinaryFile());
 }

@@ -18,7 +18,7 @@ void fillIdentity(KRMeshMapBaseURI& item, const KRMeshMaps& maps, const KRString
     item.mapId = id;
     item.target = static_cast<short>(target);
     item.meshChannel = static_cast<short>(shape->getMeshChannel());
-    item.sceneObjectUId = static_cast<unsigned int>(shape->getUId());
+    item.objectUId = static_cast<unsigned int>(shape->getUId());
 }
 
 template <typename T>
@@ -35,7 +35,7 @@ KRMeshMapBaseURI* makeTypedItem(KRMeshMapBase& payload) {
 KRMeshMapBaseURI* makeItem(KRMeshMapBase& payload) {
     if (auto* flags = dynamic_cast<KRMeshBoolMap*>(&payload)) {
         auto* item = new KRMeshBoolMapURI();
-        item->flags.swap(flags->values);
+        item->values.swap(flags->values);
         return item;
     }
     for (KRMeshMapBaseURI* (*make)(KRMeshMapBase&) :

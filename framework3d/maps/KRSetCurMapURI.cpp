@@ -1,5 +1,6 @@
 #include "KRSetCurMapURI.h"
 
+#include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
 #include "KRNativeFormatIO.h"
 
@@ -12,14 +13,26 @@ void KRSetCurMapURI::onUndoRedo(KRUndoRedoEvent& event) {
     if (maps == nullptr) {
         return;
     }
-    KRStringC replaced = maps->getCurrentMapId();
-    maps->setCurrentMapId(mapId);
-    mapId.swap(replaced);
+    const KRMeshMapBase* current = maps->getCurrentMap();
+    KRStringC replacedId = current != nullptr ? current->id : KRStringC();
+    const short replacedTarget = current != nullptr ? static_cast<short>(current->target) : 0;
+    const KRMeshMapBase* stored = nullptr;
+    for (int i = 0; i < maps->getNumMaps() && stored == nullptr; ++i) {
+        const KRMeshMapBase* map = maps->getMap(i);
+        if (map->id == mapId && map->target == target) {
+            stored = map;
+        }
+    }
+    maps->setCurrentMap(stored);
+    mapId.swap(replacedId);
+    target = replacedTarget;
     endApplication(event);
 }
 
+bool KRSetCurMapURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const { return describe("CurMap:", desc); }
+
 std::int64_t KRSetCurMapURI::onGetMemoryUsed(KRUndoRedoItem*) const {
-    return static_cast<std::int64_t>(sizeof(*this));
+    return static_cast<std::int64_t>(sizeof(KRSetCurMapURI));
 }
 
 bool KRSetCurMapURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {

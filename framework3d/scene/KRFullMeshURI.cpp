@@ -1,8 +1,6 @@
 #include "KRFullMeshURI.h"
 
-#include "KR3DShapeSOBase.h"
 #include "KRNativeFormatIO_Fmk3D.h"
-#include "KRScene.h"
 
 KR_TYPED_DEFINE(KRFullMeshURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 
@@ -19,11 +17,7 @@ KRFullMeshURI::KRFullMeshURI(const KRFullMeshURI& other)
 KRFullMeshURI::~KRFullMeshURI() = default;
 
 void KRFullMeshURI::onUndoRedo(KRUndoRedoEvent& event) {
-    KRScene* scene = getScene(event);
-    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(
-                                                scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
-                                          : nullptr;
-    KRMesh* current = object != nullptr ? object->getBaseMesh(-1) : nullptr;
+    KRMesh* current = findCurrentMesh(event, objectUId);
     if (current != nullptr) {
         current->swap(mesh);
     }

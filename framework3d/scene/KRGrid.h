@@ -1,19 +1,49 @@
 #pragma once
 
+#include "KRBBox3f.h"
+#include "KRBoolParam.h"
+#include "KRColor4Param.h"
 #include "KRCountedPtr.h"
+#include "KRFloatParam.h"
+#include "KRIntParam.h"
 #include "KRVec3fParam.h"
 
-// The scene's grid description. Only its up axis, the vector parameter
-// "gY", is part of the engine: the grid is never drawn here.
+// A reference grid in 3D space: a centre, two axes, a cell size and a number
+// of cells on each side of the centre along each axis, two axis switches, a
+// line width and two colours, all held as parameters so that they carry ids,
+// events and undo sensitivity. The engine draws nothing: colours and width
+// are only stored.
+//
+// The grid owns one reference to each of its parameters. cellSizeY and
+// cellCountY are optional second-axis settings that nothing here creates;
+// while they are absent the second axis uses cellSize and cellCount. flagA
+// and flagB are only set (by clear) and stored.
 class KRGrid {
 public:
+    // The parameters with their defaults, then clear().
     KRGrid();
-    KRGrid(const KRGrid&) = delete;
+    KRGrid(const KRGrid& other) = default;
     KRGrid& operator=(const KRGrid&) = delete;
 
-    KRVec3fParam& getYAxisParam() { return *m_yAxis; }
-    const KRVec3fParam& getYAxisParam() const { return *m_yAxis; }
+    // Centre 0, axes +X and +Y, 6 cells of 5 units, the other settings at
+    // their defaults, both flags set; the optional settings untouched.
+    void clear();
+    // Extends box by the grid's four corners (an empty box becomes the first
+    // one). The axes are not normalised: a longer axis stretches the grid.
+    void calcBBox(KRBBox3f& box) const;
 
-private:
-    KRCountedPtr<KRVec3fParam> m_yAxis;
+    bool flagA = true;
+    KRCountedPtr<KRBoolParam> enableX;
+    KRCountedPtr<KRBoolParam> enableY;
+    KRCountedPtr<KRVec3fParam> center;
+    KRCountedPtr<KRVec3fParam> axisX;
+    KRCountedPtr<KRVec3fParam> axisY;
+    KRCountedPtr<KRFloatParam> cellSize;
+    KRCountedPtr<KRFloatParam> cellSizeY;
+    KRCountedPtr<KRIntParam> cellCount;
+    KRCountedPtr<KRIntParam> cellCountY;
+    KRCountedPtr<KRFloatParam> lineWidth;
+    KRCountedPtr<KRColor4Param> color;
+    KRCountedPtr<KRColor4Param> fillColor;
+    bool flagB = true;
 };

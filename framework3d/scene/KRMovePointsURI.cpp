@@ -1,10 +1,9 @@
 #include "KRMovePointsURI.h"
 
-#include "KR3DShapeSOBase.h"
 #include "KRMesh.h"
 #include "KRNativeFormatIO.h"
-#include "KRScene.h"
 #include "KRSetVerticesData.h"
+#include "KRUndoRecordCheck.h"
 #include "KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMovePointsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
@@ -12,12 +11,12 @@ KR_TYPED_DEFINE(KRMovePointsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 KRMovePointsURI::~KRMovePointsURI() = default;
 
 void KRMovePointsURI::onUndoRedo(KRUndoRedoEvent& event) {
-    KRScene* scene = getScene(event);
-    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(
-                                                scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
-                                          : nullptr;
-    KRMesh* mesh = object != nullptr ? object->getBaseMesh(-1) : nullptr;
+    KRMesh* mesh = findCurrentMesh(event, objectUId);
     if (mesh == nullptr) {
+        return;
+    }
+    if (!KRUndoRecordCheck::valuesFit(vertexIndices, positions.size(), mesh->getNumVertices())) {
+        KRUndoRecordCheck::reportSkipped("KRMovePointsURI", "vertex indices or count do not fit the mesh");
         return;
     }
     KRSetVerticesData move;

@@ -17,6 +17,8 @@ public:
     ~KRMovePointsURI() override;
 
     KRUndoRedoHandler* getUndoRedoHandler() override { return this; }
+    // Skipped, and written to the user log, when the indices or the count do
+    // not fit the current mesh.
     void onUndoRedo(KRUndoRedoEvent& event) override;
     bool onGetDesc(const KRUndoRedoItem* item, KRStringW& desc) const override;
     std::int64_t onGetMemoryUsed(KRUndoRedoItem* item) const override;

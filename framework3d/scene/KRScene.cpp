@@ -3,7 +3,7 @@
 #include "KR3DShapeSO.h"
 #include "KRBoolParam.h"
 #include "KRExecuteCommandEvent.h"
-#include "KRFmk3D.h"
+#include "KRApplication3D.h"
 #include "KRFmk3DParams.h"
 #include "KRGrid.h"
 #include "KRInsertRemoveSOsURI.h"
@@ -15,6 +15,7 @@
 #include "KRSceneEvents.h"
 #include "KRSetNameURI.h"
 #include "KRTimeServer.h"
+#include "KRUndoMgr.h"
 #include "KRUndoRedoEvent.h"
 #include "KRUndoRedoItem3D.h"
 #include "KRUndoRedoStack.h"
@@ -25,9 +26,16 @@ namespace {
 
 const KRStringC kSceneRefParamId("_scene_ref_");
 
+KRBoolParam* symEnableParam() {
+    return KRFmk3DParams::s_obj != nullptr
+               ? dynamic_cast<KRBoolParam*>(KRFmk3DParams::s_obj->getParam(KRFmk3DParams::s_symEnableId))
+               : nullptr;
+}
+
 }  // namespace
 
-KRScene::KRScene() : m_selection(this), m_undoStack(new KRUndoRedoStack()) {
+KRScene::KRScene() : m_undoStack(new KRUndoRedoStack()) {
+    m_selection.setScene(this);
     m_undoStack->setDocument(this);
     m_root = new KRRootSO();
     m_root->setUId(getNewUId());
@@ -46,6 +54,11 @@ KRScene::~KRScene() {
         m_root->scene = nullptr;
         m_root = nullptr;
     }
+    // The undo manager must not keep pointing at a stack that goes.
+    KRUndoMgr* undo = KRUndoMgr::getUndoMgr();
+    if (undo != nullptr && undo->getCurStack() == m_undoStack) {
+        undo->setCurStack(nullptr);
+    }
     delete m_undoStack;
 }
 
@@ -59,18 +72,14 @@ void KRScene::fireToListeners(Event& event, Handler handler) {
 void KRScene::onValueChanged(KRParamValueChangedEvent&) { updateSceneValuesFromParams(); }
 
 void KRScene::startListeningSceneRelatedParams() {
-    KRBoolParam* param = KRFmk3DParams::s_fmk3DParams != nullptr
-                             ? KRFmk3DParams::s_fmk3DParams->findBoolParam(KRFmk3DParams::s_symEnableId)
-                             : nullptr;
+    KRBoolParam* param = symEnableParam();
     if (param != nullptr) {
         param->addListener(this, true);
     }
 }
 
 void KRScene::stopListeningSceneRelatedParams() {
-    KRBoolParam* param = KRFmk3DParams::s_fmk3DParams != nullptr
-                             ? KRFmk3DParams::s_fmk3DParams->findBoolParam(KRFmk3DParams::s_symEnableId)
-                             : nullptr;
+    KRBoolParam* param = symEnableParam();
     if (param != nullptr) {
         param->removeListener(this);
     }
@@ -85,9 +94,7 @@ void KRScene::updateSceneValuesFromParams() {
 
 void KRScene::updateParamsFromSceneValues() {
     KRMesh* mesh = firstSelectedMesh();
-    KRBoolParam* param = KRFmk3DParams::s_fmk3DParams != nullptr
-                             ? KRFmk3DParams::s_fmk3DParams->findBoolParam(KRFmk3DParams::s_symEnableId)
-                             : nullptr;
+    KRBoolParam* param = symEnableParam();
     if (mesh != nullptr && param != nullptr) {
         param->setValue(mesh->getSymmetryCache(false)->isSymmetryEnabled(), nullptr);
     }
@@ -330,14 +337,7 @@ void KRScene::signalBeforeRmvChild(KRSceneObject*, KRSceneObject* child) {
 }
 
 void KRScene::signalAfterRmvChild(KRSceneObject*, KRSceneObject* child) {
-    // Selected descendants leave the list with the removed object: the list
-    // must not keep objects that are out of the tree (and may be destroyed).
     m_selection.signalSceneObjectRemovedFromScene(child);
-    KRArray<KRSceneObject*> descendants;
-    child->getChildren_Rec(descendants);
-    for (KRSceneObject* object : descendants) {
-        m_selection.signalSceneObjectRemovedFromScene(object);
-    }
     KRRemovedSOEvent event(child);
     fireToListeners(event, &KRSceneListener::onRemovedSO);
     fireGeneralSceneChanged(&event, true);
@@ -460,14 +460,14 @@ void KRScene::addSceneRefParam(KRScene* scene, KRExecuteCommandEvent& event) {
 
 KRScene* KRScene::getScenePointer(KRExecuteCommandEvent& event) {
     auto* scene = static_cast<KRScene*>(event.getArgAsPointer(kSceneRefParamId));
-    return scene != nullptr ? scene : KRFmk3D::getCurScene();
+    return scene != nullptr ? scene : KRApplication3D::getAppCurScene();
 }
 
 KRScene* KRScene::getScenePointer(KRUndoRedoEvent& event) {
     if (event.getUndoRedoStack() != nullptr) {
         return dynamic_cast<KRScene*>(event.getDocument());
     }
-    return KRFmk3D::getCurScene();
+    return KRApplication3D::getAppCurScene();
 }
 
 // ---- Autosave bookkeeping ----
@@ -489,7 +489,7 @@ void KRScene::setupDefaultGrid() {
     if (m_grid == nullptr) {
         m_grid = new KRGrid();
     }
-    m_grid->getYAxisParam().setValue(KRVec3f(0.0f, 0.0f, 1.0f), nullptr);
+    m_grid->axisY->setValue(KRVec3f(0.0f, 0.0f, 1.0f), nullptr);
 }
 
 void KRScene::releaseDefaultGrid() {

@@ -4,7 +4,10 @@
 #include "KRFmk3DParams.h"
 #include "KRFullMeshURI.h"
 #include "KRMesh.h"
+#include "KRMeshUVs.h"
+#include "KRMeshUVsURI.h"
 #include "KRMovePointsURI.h"
+#include "KRMoveUVsURI.h"
 #include "KRNativeFormatIO.h"
 #include "KRScene.h"
 #include "KRSceneEvents.h"
@@ -83,6 +86,60 @@ void KRSceneMeshHooks::pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndi
     if (declareImportantChange) {
         scene->autoSave_declareImportantChange();
     }
+}
+
+KRMeshSceneHooks::LastUVMoveItem KRSceneMeshHooks::getLastUVMoveItem(const KRMeshUVs& uvs) const {
+    LastUVMoveItem answer;
+    const KRMesh* mesh = uvs.getMesh3D();
+    const KRScene* scene = mesh != nullptr ? sceneOf(*mesh) : nullptr;
+    const auto* last = scene != nullptr
+                           ? dynamic_cast<const KRMoveUVsURI*>(scene->getUndoRedoStack()->getLastUndoRedoItem(true))
+                           : nullptr;
+    if (last == nullptr) {
+        return answer;
+    }
+    answer.isUVMove = true;
+    answer.sameUVSet = last->objectUId == mesh->getUId() && last->meshChannel == mesh->getMeshChannel() &&
+                       last->uvSetIndex == KRMoveUVsURI::findUVSetIndex(uvs);
+    answer.uvIndices = &last->uvIndices;
+    answer.numCoords = last->uvCoords.size();
+    return answer;
+}
+
+void KRSceneMeshHooks::pushUVMoveUndo(KRMeshUVs& uvs, KRArray<int>& uvIndices, KRArray<KRVec2f>& previousCoords) {
+    KRMesh* mesh = uvs.getMesh3D();
+    KRScene* scene = mesh != nullptr ? sceneOf(*mesh) : nullptr;
+    if (scene == nullptr) {
+        return;
+    }
+    KRCountedPtr<KRMoveUVsURI> item(new KRMoveUVsURI());
+    item->uvIndices.swap(uvIndices);
+    item->uvCoords.swap(previousCoords);
+    item->objectUId = mesh->getUId();
+    item->meshChannel = mesh->getMeshChannel();
+    item->uvSetIndex = KRMoveUVsURI::findUVSetIndex(uvs);
+    scene->getUndoRedoStack()->JUST_PUSH(item);
+}
+
+void KRSceneMeshHooks::pushUVSetUndo(KRMeshUVs& uvs, KRMeshUVs& previous) {
+    KRMesh* mesh = uvs.getMesh3D();
+    KRScene* scene = mesh != nullptr ? sceneOf(*mesh) : nullptr;
+    if (scene == nullptr) {
+        return;
+    }
+    KRUndoRedoStack& stack = *scene->getUndoRedoStack();
+    KRCountedPtr<KRMeshUVsURI> item(new KRMeshUVsURI());
+    item->uvs.swap(previous);
+    item->objectUId = mesh->getUId();
+    item->meshChannel = mesh->getMeshChannel();
+    item->uvSetIndex = KRMoveUVsURI::findUVSetIndex(uvs);
+    auto* last = dynamic_cast<KRMeshUVsURI*>(stack.getLastUndoRedoItem(true));
+    if (last != nullptr && last->objectUId == item->objectUId && last->uvSetIndex == item->uvSetIndex) {
+        // The earlier item holds the set from before the whole run.
+        item->uvs.swap(last->uvs);
+        stack.popLastUndoRedoItem();
+    }
+    stack.JUST_PUSH(item);
 }
 
 KRMeshSceneHooks::FeatureCurveSources KRSceneMeshHooks::getFeatureCurveSources() const {

@@ -19,6 +19,11 @@ public:
     LastVertexMoveItem getLastVertexMoveItem(const KRMesh& mesh) const override;
     void pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndices, KRArray<KRVec3f>& previousPositions,
                             bool declareImportantChange) override;
+    LastUVMoveItem getLastUVMoveItem(const KRMeshUVs& uvs) const override;
+    void pushUVMoveUndo(KRMeshUVs& uvs, KRArray<int>& uvIndices, KRArray<KRVec2f>& previousCoords) override;
+    // Successive topological changes of one UV set of one object within one
+    // undo step give one item holding the set from before the first.
+    void pushUVSetUndo(KRMeshUVs& uvs, KRMeshUVs& previous) override;
     FeatureCurveSources getFeatureCurveSources() const override;
 
     // The scene of the shape's scene object, null outside a scene.

@@ -1,6 +1,6 @@
 #include "KRSceneObject.h"
 
-#include "KRFmk3D.h"
+#include "KRApplication3D.h"
 #include "KRFmk3DParams.h"
 #include "KRInsertRemoveSOsURI.h"
 #include "KRMatrixCode.h"
@@ -24,7 +24,6 @@ KRSceneObject::KRSceneObject(const KRSceneObject& other)
     : KRTyped(other),
       KRCounted(other),
       KRSerializable(other),
-      m_listeners(other.m_listeners),
       m_placement(other.m_placement),
       m_userName(other.m_userName),
       m_components(other.m_components),
@@ -58,7 +57,7 @@ KRSceneObject::~KRSceneObject() {
 // ---- Drawing and queries ----
 
 bool KRSceneObject::isReallyVisible() const {
-    const KRScene* current = KRFmk3D::getCurScene();
+    const KRScene* current = KRApplication3D::peekAppCurScene();
     if (KRFmk3DParams::getBool(KRFmk3DParams::s_selObjOnlyId) && current != nullptr &&
         current->getSelectionMgr().getNumSelectedObjects() > 0) {
         for (const KRSceneObject* o = this; o != nullptr; o = o->m_parent) {

@@ -37,7 +37,8 @@ class KRView3D;
 // A copy (copyClone, the copy constructor) is a new object outside any tree:
 // no parent and no UId, so that destroying it never touches the source's
 // scene or UId. It shares the source's children, components and extra
-// parameters.
+// parameters, but none of its listeners: a listener follows the one object it
+// registered with.
 class KRSceneObject : public virtual KRTyped, public virtual KRCounted, public virtual KRSerializable {
     KR_TYPED_DECLARE();
 

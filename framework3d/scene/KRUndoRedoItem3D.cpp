@@ -1,6 +1,8 @@
 #include "KRUndoRedoItem3D.h"
 
-#include "KRFmk3D.h"
+#include "KR3DShapeSOBase.h"
+#include "KRApplication3D.h"
+#include "KRMesh.h"
 #include "KRScene.h"
 #include "KRUndoMgr.h"
 #include "KRUndoRedoEvent.h"
@@ -10,7 +12,15 @@ KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem3D, KRUndoRedoItem);
 
 KRScene* KRUndoRedoItem3D::getScene(KRUndoRedoEvent& event) {
     auto* scene = dynamic_cast<KRScene*>(event.getDocument());
-    return scene != nullptr ? scene : KRFmk3D::getCurScene();
+    return scene != nullptr ? scene : KRApplication3D::getAppCurScene();
+}
+
+KRMesh* KRUndoRedoItem3D::findCurrentMesh(KRUndoRedoEvent& event, int objectUId) {
+    KRScene* scene = getScene(event);
+    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(
+                                                scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
+                                          : nullptr;
+    return object != nullptr ? dynamic_cast<KRMesh*>(object->get3DShape(-1)) : nullptr;
 }
 
 void KRUndoRedoItem3D::pushAndDo(KRUndoRedoStack* stack, KRUndoRedoItem* item) {

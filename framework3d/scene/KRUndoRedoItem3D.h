@@ -2,6 +2,7 @@
 
 #include "KRUndoRedoItem.h"
 
+class KRMesh;
 class KRScene;
 class KRUndoRedoEvent;
 class KRUndoRedoStack;
@@ -14,8 +15,12 @@ class KRUndoRedoItem3D : public virtual KRUndoRedoItem {
 
 public:
     // The document of the event's stack when it is a scene, else the 3D
-    // framework's current scene (null when there is none).
+    // application's current scene (created when there is none; null only
+    // without a 3D application).
     static KRScene* getScene(KRUndoRedoEvent& event);
+    // The shape of the 3D shape object objectUId of the event's scene, at its
+    // current level, as a mesh; null when any step is missing.
+    static KRMesh* findCurrentMesh(KRUndoRedoEvent& event, int objectUId);
     // Applies the item and records it on stack; without a stack on the undo
     // manager's current one, and without a manager it is only applied. The
     // item is done before the call returns in every case.

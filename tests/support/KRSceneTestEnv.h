@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KR3DShapeSO.h"
-#include "KRFmk3D.h"
+#include "KRApplication3D.h"
 #include "KRGroupSO.h"
 #include "KRMesh.h"
 #include "KRScene.h"
@@ -13,17 +13,23 @@
 #include <memory>
 #include <vector>
 
-// Starts the 3D framework for each test (the mesh layer connected to the
-// scene, the material manager, the 3D parameters) in a temporary folder, and
-// stops it afterwards.
+// Starts a 3D application for each test in a temporary folder (the
+// application framework, the mesh layer connected to the scene, the material
+// manager, the framework and 3D parameters), and stops it afterwards.
 class KRSceneTestEnv : public LoftanTempEnvTest {
 protected:
     void SetUp() override {
         LoftanTempEnvTest::SetUp();
-        KRFmk3D::init_Fmk3D();
+        app = std::make_unique<KRApplication3D>();
+        app->init_Fmk3D();
+        KRApplication::buildParamsAndCommands_Fmk();
+        app->buildParamsAndCommands_Fmk3D();
     }
     void TearDown() override {
-        KRFmk3D::release_Fmk3D();
+        app->releaseParamsAndCommands_Fmk3D();
+        app->releaseParamsAndCommands_Fmk();
+        app->release_Fmk3D();
+        app.reset();
         LoftanTempEnvTest::TearDown();
     }
     // A new group appended to parent.
@@ -32,6 +38,8 @@ protected:
         parent->addChild(object);
         return object;
     }
+
+    std::unique_ptr<KRApplication3D> app;
 };
 
 // Records what a scene tells its listeners, as (event kind, object) pairs.

@@ -4,6 +4,8 @@
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
+#include "KRMeshSymmetryCache.h"
+#include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
@@ -234,4 +236,23 @@ TEST(KRDissolveAlgoTest, TwoEdgeTwoCornerVertices) {
     pillow->convertToNGonMeshType();
     EXPECT_EQ(3, algo.dissolve2edg2facVertices());
     EXPECT_EQ(0, pillow->getNumFaces()) << "faces left with fewer than three corners vanish";
+}
+
+TEST(KRDissolveAlgoSymmetryTest, TheMirrorEdgesDissolveToo) {
+    for (bool symmetric : {true, false}) {
+        // Four quads in a row over x in [-2, 2], symmetric about x = 0.
+        auto row = KRMeshSymmetryFixtures::makeSymmetricGrid(2, 1);
+        KRMeshSymmetryCache* cache = row->getSymmetryCache(false);
+        cache->setSymmetryEnabled(true);
+        cache->setInputSymmetryPlaneAxis(0);
+        ASSERT_TRUE(row->getSymmetryCache(true)->hasSymmetry());
+        const int left = edgeOf(*row, KRMeshSymmetryFixtures::gridVertex(2, 1, 0),
+                                KRMeshSymmetryFixtures::gridVertex(2, 1, 1));
+        KRDissolveAlgo dissolve;
+        dissolve.mesh = row.get();
+        dissolve.symmetric = symmetric;
+        ASSERT_TRUE(dissolve.dissolveEdges(KRArray<int>{left}));
+        EXPECT_EQ(symmetric ? 2 : 3, row->getNumFaces()) << (symmetric ? "with" : "without") << " symmetry";
+        EXPECT_TRUE(validateConnectivity(*row));
+    }
 }

@@ -230,6 +230,7 @@ TEST(KRProgMeshTest, UVBorderVerticesAndTheirSharpTurnsAreFlagged) {
 
     KRArray<int> found = {5};
     KRArray<int> corners;
+    store.buildVtx2CornerCache();
     store.getAdjCorners(corners, 12);
     store.getUVsFromOneVtx(found, 12, true, corners);
     EXPECT_EQ(KRArray<int>({5, 12}), found);

@@ -520,7 +520,9 @@ TYPED_TEST(KRMatrix4TwinsTest, FullTransformDecomposition) {
 TYPED_TEST(KRMatrix4TwinsTest, IsFrontOnlyAnswersForPerspectiveMatrices) {
     using Mat = typename TypeParam::Mat;
     using Vec = typename TypeParam::Vec;
-    // A perspective projection looking down -z (near 1, far 10, 90 degrees).
+    // A perspective projection looking down -z (near 1, far 10, 90 degrees),
+    // the eye at the origin: a surface at z = -5 faces the eye when its
+    // normal has a positive z.
     Mat proj;
     proj.setValue(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -11.0 / 9.0, -20.0 / 9.0, 0, 0, -1, 0);
     const Vec p(0, 0, -5);
@@ -529,10 +531,10 @@ TYPED_TEST(KRMatrix4TwinsTest, IsFrontOnlyAnswersForPerspectiveMatrices) {
         bool front;
     };
     const Case cases[] = {
-        {{0, 0, -1}, true},
-        {{0, 0, 1}, false},
-        {{0.8, 0, -0.6}, true},
-        {{-0.8, 0, 0.6}, false},
+        {{0, 0, 1}, true},
+        {{0, 0, -1}, false},
+        {{0.8, 0, 0.6}, true},
+        {{-0.8, 0, -0.6}, false},
     };
     for (const Case& c : cases) {
         proj.setMatrixType(5);

@@ -219,3 +219,38 @@ TEST_F(KRIOServerImportTest, CommandArgumentsAndParametersChooseTheSteps) {
     EXPECT_EQ(3, byParam->getNumFaces()) << "the parameter turns the bad-face removal off";
     EXPECT_EQ(5, byParam->getNumVertices());
 }
+
+namespace {
+
+// A format that lets an import clean nothing but unused points.
+class KRUnusedPointsOnlyFormat : public KRIOFormat {
+public:
+    void getFormatPolicy_CleanMeshAtImport(bool& badFaces, bool& unusedPoints, bool& manifold) override {
+        badFaces = false;
+        unusedPoints = true;
+        manifold = false;
+    }
+};
+
+}  // namespace
+
+TEST_F(KRIOServerImportTest, FormatFormTakesTheFormatsPolicyAndTheOptionsCommandEvent) {
+    KRIOFormat::FileImportOptions options;
+    KRUnusedPointsOnlyFormat restricted;
+    auto mesh = makeImported();
+    KRIOServer::doMeshPostProcessOnImport(*mesh, KRStringW("in.obj"), &restricted, options);
+    EXPECT_EQ(3, mesh->getNumFaces());
+    EXPECT_EQ(5, mesh->getNumVertices());
+
+    KRIOFormat permissive;
+    KRExecuteCommandEvent event;
+    event.setArgAsBool(KRIOServer::s_makeManifoldArg, true, true);
+    options.commandEvent = &event;
+    auto repaired = makeImported();
+    KRIOServer::doMeshPostProcessOnImport(*repaired, KRStringW("in.obj"), &permissive, options);
+    EXPECT_TRUE(KRMeshDefectFixtures::isRepaired(*repaired));
+
+    auto untouched = makeImported();
+    KRIOServer::doMeshPostProcessOnImport(*untouched, KRStringW("in.obj"), nullptr, options);
+    EXPECT_EQ(3, untouched->getNumFaces());
+}

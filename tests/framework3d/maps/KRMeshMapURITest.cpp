@@ -91,7 +91,7 @@ TEST_F(KRMeshMapURITest, UndoAfterTheObjectLeftTheSceneIsNotConsumed) {
     KRCountedPtr<KRMeshTMapURI<int>> item(new KRMeshTMapURI<int>());
     item->mapId = KRMeshMaps::s_polygroupMapId;
     item->target = 1;
-    item->sceneObjectUId = object->getUId();
+    item->objectUId = object->getUId();
     item->meshChannel = -1;
     scene.removeObject(object, 0);
     KRUndoRedoEvent event(item);
@@ -106,7 +106,7 @@ TEST_F(KRMeshMapURITest, DescriptionAndRecordRoundTrip) {
     item.mapId = KRStringC("polygroups");
     item.target = 5;
     item.meshChannel = 2;
-    item.sceneObjectUId = 9;
+    item.objectUId = 9;
     item.category = KRStringC("lost");
     item.values = {7, 8};
     KRStringW desc;
@@ -125,7 +125,7 @@ TEST_F(KRMeshMapURITest, DescriptionAndRecordRoundTrip) {
         ASSERT_TRUE(io.getBinaryFile().open(KRStringW(tempPath("uri.bin").c_str()), "rb"));
         EXPECT_TRUE(asItem(read).onDeserialize(io));
     }
-    EXPECT_EQ(read.sceneObjectUId, 9u);
+    EXPECT_EQ(read.objectUId, 9u);
     EXPECT_EQ(read.meshChannel, 2);
     EXPECT_EQ(read.target, 5);
     EXPECT_EQ(read.mapId, KRStringC("polygroups"));

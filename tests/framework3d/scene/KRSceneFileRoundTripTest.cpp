@@ -42,7 +42,7 @@ protected:
         light->light.lightSwitch = false;
         outer->addChild(light);
         KRCountedPtr<KRCameraSO> camera(new KRCameraSO());
-        camera->camera.fieldOfView = 1.25f;
+        camera->camera.setFov(1.25f);
         camera->label = KRStringW("not stored");
         scene.addObject(camera);
     }
@@ -104,8 +104,8 @@ protected:
         }
         if (const auto* camera = dynamic_cast<const KRCameraSO*>(&a)) {
             const KRCameraSO& other = dynamic_cast<const KRCameraSO&>(b);
-            EXPECT_EQ(other.camera.fieldOfView, camera->camera.fieldOfView);
-            EXPECT_EQ(other.camera.viewDirection, camera->camera.viewDirection);
+            EXPECT_EQ(other.camera.getFov(), camera->camera.getFov());
+            EXPECT_EQ(other.camera.getViewDirection(), camera->camera.getViewDirection());
             EXPECT_TRUE(other.label.empty());
         }
         ASSERT_EQ(a.getNumChildren(), b.getNumChildren());

@@ -25,9 +25,9 @@ TEST_F(KRSceneObjectKindsTest, DescriptionsAndDefaults) {
     EXPECT_FLOAT_EQ(light->light.floatB, 0.1f);
     EXPECT_EQ(light->light.colorC, KRColor4ub::s_WHITE);
     KRCameraSO camera;
-    EXPECT_EQ(camera.camera.position, KRVec3f(0, 10, 50));
-    EXPECT_FLOAT_EQ(camera.camera.viewDirection.length(), 1.0f);
-    EXPECT_FLOAT_EQ(camera.camera.farPlane, 5000.0f);
+    EXPECT_EQ(camera.camera.getPosition(), KRVec3f(0, 10, 50));
+    EXPECT_FLOAT_EQ(camera.camera.getViewDirection().length(), 1.0f);
+    EXPECT_FLOAT_EQ(camera.camera.getProjParam(5), 5000.0f);
 }
 
 TEST_F(KRSceneObjectKindsTest, RootIsAlwaysReallyVisibleAndItsCopyBelongsToNoScene) {
@@ -48,10 +48,10 @@ TEST_F(KRSceneObjectKindsTest, RootIsAlwaysReallyVisibleAndItsCopyBelongsToNoSce
 TEST_F(KRSceneObjectKindsTest, CopiesCarryTheirOwnFields) {
     KRCameraSO camera;
     camera.label = KRStringW("front");
-    camera.camera.orthoSize = 3.0f;
+    camera.camera.setOrthoViewSize(3.0f);
     KRCountedPtr<KRCameraSO> copy(dynamic_cast<KRCameraSO*>(camera.copyClone()));
     EXPECT_EQ(copy->label, KRStringW("front"));
-    EXPECT_FLOAT_EQ(copy->camera.orthoSize, 3.0f);
+    EXPECT_FLOAT_EQ(copy->camera.getOrthoViewSize(), 3.0f);
     KRLightSO light;
     light.light.lightSwitch = false;
     KRCountedPtr<KRLightSO> lightCopy(dynamic_cast<KRLightSO*>(light.copyClone()));

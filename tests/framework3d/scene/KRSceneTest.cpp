@@ -27,7 +27,7 @@ TEST_F(KRSceneTest, NewSceneHoldsRootLightsAndGrid) {
     EXPECT_FLOAT_EQ(scene.getDefaultLights()[1]->direction.length(), 1.0f);
     EXPECT_EQ(scene.getDefaultLights()[0]->colorA, KRColor4ub(119, 119, 105, 178));
     KRVec3f y;
-    scene.getGrid()->getYAxisParam().getValueAsVec3f(y);
+    scene.getGrid()->axisY->getValueAsVec3f(y);
     EXPECT_EQ(y, KRVec3f(0, 0, 1));
 }
 
@@ -161,8 +161,7 @@ TEST_F(KRSceneUndoTest, ClearSceneUndoRestoresNameChildrenAndSelection) {
     KRCountedPtr<KRGroupSO> b = add(scene.getRoot());
     KRCountedPtr<KRGroupSO> c = add(scene.getRoot());
     scene.setFileName(KRStringW("f"));
-    KRUndoMgr::initSingleton();
-    KRFmk3D::setCurScene(&scene);
+    KRUndoMgr::getUndoMgr()->setCurStack(scene.getUndoRedoStack());
     scene.getSelectionMgr().setSelectedObjects({b});
     EXPECT_TRUE(scene.clearScene_URI());
     EXPECT_EQ(scene.getNumObjects(true), 0);
@@ -174,8 +173,6 @@ TEST_F(KRSceneUndoTest, ClearSceneUndoRestoresNameChildrenAndSelection) {
     EXPECT_EQ(scene.getObject(1), b.get());
     EXPECT_EQ(scene.getObject(2), c.get());
     EXPECT_EQ(scene.getSelectionMgr().getFirstSelectedObject(), b.get());
-    KRFmk3D::setCurScene(nullptr);
-    KRUndoMgr::releaseSingleton();
 }
 
 TEST_F(KRSceneUndoTest, RemoveAndMoveUndoPutObjectsBack) {

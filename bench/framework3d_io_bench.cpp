@@ -1,0 +1,151 @@
+// Read and write speed of the mesh files on a generated grid of about one
+// million triangles, one core. The files go to the temporary folder, so that
+// after the first run they are read from and written to the page cache: the
+// figures are those of the format code, not of the disk. Each benchmark
+// reports the file's bytes per second.
+//
+// One section per format; every section takes its mesh from benchMesh().
+#include "KRBenchGrid.h"
+#include "KRMesh.h"
+#include "KRMeshMaps.h"
+#include "KRMeshUVs.h"
+#include "KRObjIO.h"
+#include "KRVec3f.h"
+#include "KRZemMeshIO.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr long long kTriangles = 1000000;
+
+// A grid of quads split into two triangles each, with a UV per vertex and a
+// polygon group per face.
+std::unique_ptr<KRMesh> makeGrid(long long triangles) {
+    const int side = KRBenchGrid::sideFor(triangles);
+    KRArray<KRVec3f> positions;
+    KRArray<KRVec2f> uvs;
+    for (int row = 0; row <= side; ++row) {
+        for (int column = 0; column <= side; ++column) {
+            positions.push_back(KRVec3f(static_cast<float>(column), static_cast<float>(row),
+                                        std::sin(0.1f * static_cast<float>(row + column))));
+            uvs.push_back(KRVec2f(static_cast<float>(column) / side, static_cast<float>(row) / side));
+        }
+    }
+    KRArray<int> corners = KRBenchGrid::triangleCorners(side);
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->swapVertices(positions);
+    KRArray<int> uvCorners = corners;
+    mesh->swapTriangles(corners);
+    mesh->getUVsForModif(0, true)->commitUVs_swap(uvCorners, uvs);
+    KRArray<int> groups;
+    for (int f = 0; f < mesh->getNumFaces(); ++f) {
+        groups.push_back(f / 1000);
+    }
+    mesh->getMeshMapsForModif().swapPolygroups(groups, false);
+    return mesh;
+}
+
+const KRMesh& benchMesh() {
+    static const std::unique_ptr<KRMesh> mesh = makeGrid(kTriangles);
+    return *mesh;
+}
+
+std::string benchPath(const char* extension) {
+    return (std::filesystem::temp_directory_path() /
+            ("loftan_io_bench_" + std::to_string(::getpid()) + "." + extension))
+        .string();
+}
+
+long long fileBytes(const std::string& path) { return static_cast<long long>(std::filesystem::file_size(path)); }
+
+// ---- Native mesh file ----
+
+KRZemMeshExportOptions nativeOptions(bool withMaps) {
+    KRZemMeshExportOptions options;
+    options.writeUVs = withMaps;
+    options.writePolygroups = withMaps;
+    return options;
+}
+
+void BM_NativeWrite(benchmark::State& state) {
+    const KRMesh& mesh = benchMesh();
+    const std::string path = benchPath("zmh");
+    KRZemMeshExportOptions options = nativeOptions(state.range(0) != 0);
+    for (auto _ : state) {
+        if (!KRZemMeshIO().exportMesh(KRStringW(path.c_str()), mesh, options)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_NativeWrite)->Arg(0)->Arg(1)->ArgName("uvsAndGroups")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_NativeRead(benchmark::State& state) {
+    const std::string path = benchPath("zmh");
+    KRZemMeshExportOptions options = nativeOptions(state.range(0) != 0);
+    if (!KRZemMeshIO().exportMesh(KRStringW(path.c_str()), benchMesh(), options)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    KRZemMeshImportOptions importOptions;
+    for (auto _ : state) {
+        KRMesh mesh;
+        if (!KRZemMeshIO().importMesh(KRStringW(path.c_str()), mesh, importOptions)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(mesh.getNumFaces());
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_NativeRead)->Arg(0)->Arg(1)->ArgName("uvsAndGroups")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- OBJ ----
+// The writer's default options: positions, UVs and faces (about 60 MB of
+// text for the benchmark mesh).
+
+void BM_ObjWrite(benchmark::State& state) {
+    const KRMesh& mesh = benchMesh();
+    const std::string path = benchPath("obj");
+    for (auto _ : state) {
+        if (!KRObjIO().exportMesh(KRStringW(path.c_str()), mesh, nullptr)) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ObjWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ObjRead(benchmark::State& state) {
+    const std::string path = benchPath("obj");
+    if (!KRObjIO().exportMesh(KRStringW(path.c_str()), benchMesh(), nullptr)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    for (auto _ : state) {
+        KRMesh mesh;
+        if (!KRObjIO().importMesh(KRStringW(path.c_str()), mesh)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(mesh.getNumFaces());
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ObjRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "KRMeshInputChecker.h"
+
+#include "KRMesh.h"
+#include "KRMeshCurves.h"
+#include "KRMeshLimits.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+
+#include <cmath>
+
+namespace {
+
+bool isFinite(const KRVec3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(const KRVec2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool fail(KRStringC& message, const KRStringC& text) {
+    message = text;
+    return false;
+}
+
+bool checkNGonStarts(const KRArray<int>& starts, long long numCorners, KRStringC& message) {
+    if (starts.empty() || starts[0] != 0) {
+        return fail(message, "polygon starts do not begin at 0");
+    }
+    for (long long f = 1; f < starts.size(); ++f) {
+        if (starts[f] - starts[f - 1] < 3) {
+            return fail(message, KRStringC::SPrintf("polygon %lld has fewer than 3 corners", f - 1));
+        }
+    }
+    if (starts.back() != numCorners) {
+        return fail(message, KRStringC::SPrintf("polygon starts end at %d instead of the corner count %lld",
+                                                starts.back(), numCorners));
+    }
+    return true;
+}
+
+// The element count of a map target; -1 for a target no count is known for.
+long long targetCount(const KRMesh& mesh, int target) {
+    switch (target) {
+        case KRMeshMapBase::kTargetFace:
+            return mesh.getNumFaces();
+        case KRMeshMapBase::kTargetVertex:
+            return mesh.getNumVertices();
+        case KRMeshMapBase::kTargetCorner:
+        case KRMeshMapBase::kTargetEdgeUse:
+            return mesh.getNumCorners();
+        case KRMeshMapBase::kTargetEdge:
+            return mesh.getTopoCache(true)->numEdges;
+        case KRMeshMapBase::kTargetUVCoord: {
+            const KRMeshUVs* uvs = mesh.getCurrentUVs();
+            return uvs != nullptr ? uvs->getNumUVCoords() : 0;
+        }
+        case KRMeshMapBase::kTargetUVEdge: {
+            const KRMeshUVs* uvs = mesh.getCurrentUVs();
+            if (uvs == nullptr || uvs->getNumCorners() == 0) {
+                return 0;
+            }
+            uvs->takeMeshTypeOfMesh();
+            return uvs->getTopoCache(true)->numEdges;
+        }
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long count, bool allowNegative,
+                                      const char* what, KRStringC& message) {
+    for (long long i = 0; i < indices.size(); ++i) {
+        const int index = indices[i];
+        if (index >= count || (index < 0 && !allowNegative)) {
+            return fail(message, KRStringC::SPrintf("%s %lld is %d, outside [0, %lld)", what, i, index, count));
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkFaces(int meshType, const KRArray<int>& starts, const KRArray<int>& corners,
+                                    long long numVertices, KRStringC& message) {
+    if (!KRMeshLimits::fits(numVertices) || !KRMeshLimits::fits(corners.size()) || !KRMeshLimits::fits(starts.size())) {
+        return fail(message, "more vertices, corners or faces than a mesh can hold");
+    }
+    switch (meshType) {
+        case kKRNGonMeshType:
+            if (!checkNGonStarts(starts, corners.size(), message)) {
+                return false;
+            }
+            break;
+        case kKRQuadMeshType:
+        case kKRTriMeshType: {
+            const int perFace = meshType == kKRQuadMeshType ? 4 : 3;
+            if (corners.size() % perFace != 0) {
+                return fail(message, KRStringC::SPrintf("%lld corners do not make whole faces of %d corners",
+                                                        corners.size(), perFace));
+            }
+            break;
+        }
+        default:
+            return fail(message, KRStringC::SPrintf("unknown mesh type %d", meshType));
+    }
+    return checkIndices(corners, numVertices, false, "vertex index of corner", message);
+}
+
+bool KRMeshInputChecker::checkPositions(KRStaticArray<const KRVec3f> positions, const char* what, KRStringC& message) {
+    for (long long i = 0; i < positions.size(); ++i) {
+        if (!isFinite(positions[i])) {
+            return fail(message, KRStringC::SPrintf("%s %lld is not a finite point", what, i));
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkMaps(const KRMesh& mesh, KRStringC& message) {
+    const KRMeshMaps& maps = mesh.getMeshMaps();
+    for (int i = 0; i < maps.getNumMaps(); ++i) {
+        const KRMeshMapBase* map = maps.getMap(i);
+        const long long expected = targetCount(mesh, map->target);
+        if (expected < 0) {
+            return fail(message,
+                        KRStringC::SPrintf("map \"%s\" has the unknown target %d", map->id.c_str(), map->target));
+        }
+        if (map->getSize() != expected) {
+            return fail(message, KRStringC::SPrintf("map \"%s\" holds %d values for %lld elements", map->id.c_str(),
+                                                    map->getSize(), expected));
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkUVSets(const KRMesh& mesh, KRStringC& message) {
+    for (int s = 0; s < mesh.getNumUVSets(); ++s) {
+        const KRMeshUVs* uvs = mesh.getUVs(s, false);
+        if (uvs == nullptr) {
+            continue;
+        }
+        if (uvs->getNumCorners() != 0 && uvs->getNumCorners() != mesh.getNumCorners()) {
+            return fail(message, KRStringC::SPrintf("UV set %d has %d corners for %d mesh corners", s,
+                                                    uvs->getNumCorners(), mesh.getNumCorners()));
+        }
+        if (!checkIndices(uvs->getCornerIndices(), uvs->getNumUVCoords(), true, "UV index of corner", message)) {
+            message = KRStringC::SPrintf("UV set %d: ", s) + message;
+            return false;
+        }
+        const KRArray<KRVec2f>& coords = uvs->getUVCoords();
+        for (long long i = 0; i < coords.size(); ++i) {
+            if (!isFinite(coords[i])) {
+                return fail(message, KRStringC::SPrintf("UV set %d: coordinate %lld is not finite", s, i));
+            }
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkNormals(const KRMesh& mesh, KRStringC& message) {
+    const KRMeshNormalsCache* cache = mesh.getNormalsCache(false);
+    if (cache->getNormalsMode() != KRMeshNormalsCache::kGivenNormals) {
+        return true;
+    }
+    if (cache->normalIndices.size() != mesh.getNumCorners()) {
+        return fail(message, KRStringC::SPrintf("%lld normal indices for %d corners", cache->normalIndices.size(),
+                                                mesh.getNumCorners()));
+    }
+    return checkIndices(cache->normalIndices, cache->normals.size(), false, "normal index of corner", message) &&
+           checkPositions(cache->normals, "normal", message);
+}
+
+bool KRMeshInputChecker::checkCurves(const KRMesh& mesh, KRStringC& message) {
+    const KRMeshCurves& curves = mesh.getMeshCurves();
+    for (int c = 0; c < curves.getNumCurves(); ++c) {
+        const KRCurvOnMesh* curve = curves.getCurve(c);
+        if (curve != nullptr && !checkPositions(curve->points, "curve point", message)) {
+            message = KRStringC::SPrintf("curve %d: ", c) + message;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkMesh(const KRMesh& mesh, KRStringC& message) {
+    return checkFaces(mesh.getMeshType(), mesh.getFaceStarts(), mesh.getCornerIndices(), mesh.getNumVertices(),
+                      message) &&
+           checkPositions(mesh.getPositions(), "vertex", message) && checkMaps(mesh, message) &&
+           checkUVSets(mesh, message) && checkNormals(mesh, message) && checkCurves(mesh, message);
+}

@@ -1,0 +1,110 @@
+#include "KRMeshInputChecker.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshUVs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(KRMeshInputCheckerTest, FaceArraysAreCheckedBeforeTheyAreInstalled) {
+    struct Case {
+        const char* name;
+        int type;
+        KRArray<int> starts;
+        KRArray<int> corners;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"two n-gons", 0, {0, 3, 7}, {0, 1, 2, 0, 1, 2, 3}, true},
+        {"no face", 0, {0}, {}, true},
+        {"starts not from 0", 0, {1, 4}, {0, 1, 2, 3}, false},
+        {"face of two corners", 0, {0, 2, 5}, {0, 1, 0, 1, 2}, false},
+        {"decreasing starts", 0, {0, 4, 3}, {0, 1, 2, 3}, false},
+        {"starts short of the corners", 0, {0, 3}, {0, 1, 2, 3}, false},
+        {"starts beyond the corners", 0, {0, 5}, {0, 1, 2, 3}, false},
+        {"no starts", 0, {}, {0, 1, 2}, false},
+        {"vertex index too large", 0, {0, 3}, {0, 1, 4}, false},
+        {"negative vertex index", 0, {0, 3}, {0, -1, 2}, false},
+        {"whole quads", 1, {}, {0, 1, 2, 3}, true},
+        {"partial quad", 1, {}, {0, 1, 2, 3, 0, 1}, false},
+        {"partial triangle", 2, {}, {0, 1, 2, 3}, false},
+        {"unknown type", 5, {0}, {}, false},
+    };
+    for (const Case& c : cases) {
+        KRStringC message;
+        EXPECT_EQ(KRMeshInputChecker::checkFaces(c.type, c.starts, c.corners, 4, message), c.ok) << c.name;
+        EXPECT_EQ(message.empty(), c.ok) << c.name << ": " << message;
+    }
+}
+
+TEST(KRMeshInputCheckerTest, EveryPartOfAMeshIsChecked) {
+    struct Case {
+        const char* name;
+        std::function<void(KRMesh&)> damage;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"sound", [](KRMesh&) {}, nullptr},
+        {"NaN position",
+         [](KRMesh& m) {
+             m.getVerticesArrayForModif_internal()[2].y = kNaN;
+         },
+         "vertex 2"},
+        {"infinite position",
+         [](KRMesh& m) {
+             m.getVerticesArrayForModif_internal()[0].z = std::numeric_limits<float>::infinity();
+         },
+         "vertex 0"},
+        {"face map too short",
+         [](KRMesh& m) {
+             KRArray<int>& values =
+                 const_cast<KRArray<int>&>(*m.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId));
+             values.pop_back();
+         },
+         "polygroups"},
+        {"UV index out of range",
+         [](KRMesh& m) {
+             KRArray<int>* corners = m.getUVsForModif(0, true)->getCornerIndicesForModif_internal();
+             (*corners)[1] = 99;
+         },
+         "UV set 0"},
+        {"UV set of another corner count",
+         [](KRMesh& m) { m.getUVsForModif(0, true)->getCornerIndicesForModif_internal()->pop_back(); },
+         "corners"},
+        {"NaN UV",
+         [](KRMesh& m) { m.getUVsForModif(0, true)->getUVCoordsForModif_internal()[0].x = kNaN; },
+         "coordinate 0"},
+        {"normal index out of range",
+         [](KRMesh& m) { m.getNormalsCache(false)->normalIndices[3] = 7; },
+         "normal index"},
+        {"NaN normal", [](KRMesh& m) { m.getNormalsCache(false)->normals[0].x = kNaN; }, "normal 0"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<KRMesh> mesh = KRMeshTestFixtures::makeQuad();
+        KRArray<int> groups = {7};
+        mesh->getMeshMapsForModif().swapPolygroups(groups, false);
+        KRArray<int> uvCorners = {0, 1, 2, 3};
+        KRArray<KRVec2f> uvs = {KRVec2f(0, 0), KRVec2f(1, 0), KRVec2f(1, 1), KRVec2f(0, 1)};
+        ASSERT_TRUE(mesh->getUVsForModif(0, true)->commitUVs_swap(uvCorners, uvs));
+        KRArray<int> normalCorners = {0, 0, 0, 0};
+        KRArray<KRVec3f> normals = {KRVec3f(0, 0, 1)};
+        ASSERT_TRUE(mesh->getNormalsCache(false)->swapIndexedNormalsAsData(normalCorners, normals));
+        c.damage(*mesh);
+        KRStringC message;
+        const bool ok = KRMeshInputChecker::checkMesh(*mesh, message);
+        EXPECT_EQ(ok, c.inMessage == nullptr) << c.name;
+        if (c.inMessage != nullptr) {
+            EXPECT_NE(message.find(c.inMessage), std::string::npos) << c.name << ": " << message;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "KRCameraSO.h"
+#include "KRMeshTestFixtures.h"
+#include "KRPickResult.h"
+#include "KRRootSO.h"
+#include "KRSafeSOPtr.h"
+#include "KRSceneObjectRef.h"
+#include "KRSceneTestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CountingListener : KRSOListener {
+    int deletions = 0;
+    void onSODeleted(KRSODeletedEvent&) override { ++deletions; }
+};
+
+class KRSceneObjectRefsTest : public KRSceneTestEnv {};
+
+TEST_F(KRSceneObjectRefsTest, SafePointerClearsItselfAndOthersStillHear) {
+    CountingListener other;
+    KRSafeSOPtr pointer;
+    {
+        KRCountedPtr<KRGroupSO> object(new KRGroupSO());
+        object->addSOListener(&other);
+        pointer.setSceneObject(object);
+        EXPECT_EQ(pointer.getSceneObject(), object.get());
+    }
+    EXPECT_EQ(pointer.getSceneObject(), nullptr);
+    EXPECT_EQ(other.deletions, 1);
+}
+
+TEST_F(KRSceneObjectRefsTest, SafePointerDestroyedFirstIsNotCalledLater) {
+    KRCountedPtr<KRGroupSO> object(new KRGroupSO());
+    {
+        KRSafeSOPtr pointer;
+        pointer.setSceneObject(object);
+    }
+    // A copy of the object takes none of its listeners either.
+    KRCountedPtr<KRGroupSO> copy(dynamic_cast<KRGroupSO*>(object->copyClone()));
+    EXPECT_EQ(object->getSOListeners().size(), 0);
+    EXPECT_EQ(copy->getSOListeners().size(), 0);
+    // Under ASan, a call on the destroyed pointer would be reported here.
+    object = nullptr;
+    copy = nullptr;
+}
+
+TEST_F(KRSceneObjectRefsTest, ReferenceResolvesInTheCurrentSceneAndDropsDeletedObjects) {
+    KRScene* scene = app->getCurScene();
+    KRSceneObjectRef ref;
+    ref.validatePtr();
+    EXPECT_EQ(ref.getSceneObject(), nullptr);
+    const unsigned int uid = scene->getNewUId();
+    ref.setUId(uid);
+    ref.validatePtr();
+    EXPECT_EQ(ref.getSceneObject(), nullptr);
+
+    KRCountedPtr<KRGroupSO> object(new KRGroupSO());
+    object->setUId(uid);
+    scene->getRoot()->insertChild(object, -1, 1);
+    ref.validatePtr();
+    ASSERT_EQ(ref.getSceneObject(), object.get());
+    EXPECT_EQ(object->getSOListeners().size(), 1);
+    // The same UId keeps the cache and the registration.
+    ref.setUId(uid);
+    EXPECT_EQ(ref.getSceneObject(), object.get());
+    EXPECT_EQ(object->getSOListeners().size(), 1);
+
+    // A deleted object is never answered.
+    scene->getRoot()->rmvChild(object, 0);
+    object = nullptr;
+    EXPECT_EQ(ref.getSceneObject(), nullptr);
+    ref.validatePtr();
+    EXPECT_EQ(ref.getSceneObject(), nullptr);
+}
+
+TEST_F(KRSceneObjectRefsTest, AnotherUIdUnregistersFromTheCachedObject) {
+    KRCountedPtr<KRGroupSO> a = add(app->getCurScene()->getRoot());
+    KRCountedPtr<KRGroupSO> b = add(app->getCurScene()->getRoot());
+    KRSceneObjectRef ref;
+    ref.setUId(a->getUId());
+    ref.validatePtr();
+    ref.setUId(b->getUId());
+    EXPECT_EQ(a->getSOListeners().size(), 0);
+    ref.validatePtr();
+    EXPECT_EQ(ref.getSceneObject(), b.get());
+}
+
+TEST_F(KRSceneObjectRefsTest, PickResultsFallBackToEmptyWhenTheirObjectGoes) {
+    KRPickResult copy;
+    {
+        KRCountedPtr<KR3DShapeSO> object(app->getCurScene()->addMesh(*KRMeshTestFixtures::makeCube()));
+        KRPickResult pick;
+        pick.pickedObject.setSceneObject(object);
+        pick.faceIndex = 3;
+        pick.vertexIndex = 4;
+        pick.edgeIndex = 5;
+        pick.pickFlag = true;
+        pick.pickVector1 = KRVec3f(1, 2, 3);
+        pick.pickedItem = KRTopoItem{kKRTopoItemCorner, 7};
+        pick.validateMeshPointerFromSO();
+        ASSERT_NE(pick.getMesh(), nullptr);
+        EXPECT_EQ(pick.getAsTopoItem(kKRTopoItemFace), (KRTopoItem{kKRTopoItemFace, 3}));
+        EXPECT_EQ(pick.getAsTopoItem(kKRTopoItemVertex), (KRTopoItem{kKRTopoItemVertex, 4}));
+        EXPECT_EQ(pick.getAsTopoItem(kKRTopoItemCorner), (KRTopoItem{kKRTopoItemCorner, 7}));
+        KRPickResult second(pick);
+        EXPECT_EQ(second.pickedObject.getSceneObject(), object.get());
+        EXPECT_EQ(second.getMesh(), pick.getMesh());
+        app->getCurScene()->getRoot()->rmvChild(object, 0);
+        object = nullptr;
+        for (const KRPickResult* p : {&pick, &second}) {
+            EXPECT_EQ(p->pickedObject.getSceneObject(), nullptr);
+            EXPECT_EQ(p->getMesh(), nullptr);
+            EXPECT_EQ(p->faceIndex, -1);
+            EXPECT_EQ(p->edgeIndex, -1);
+            EXPECT_FALSE(p->pickFlag);
+            EXPECT_EQ(p->pickedItem, KRTopoItem());
+            EXPECT_EQ(p->pickVector1, KRVec3f(1, 2, 3));
+        }
+    }
+    // A camera object has no shape.
+    KRCountedPtr<KRCameraSO> camera(new KRCameraSO());
+    copy.pickedObject.setSceneObject(camera);
+    copy.validateMeshPointerFromSO();
+    EXPECT_EQ(copy.get3DShape(), nullptr);
+}
+
+}  // namespace
