@@ -192,7 +192,10 @@ void KRDenoiseAlgo::rateVertex(PassState& state, int i) const {
     if (state.userWeights) {
         userWeight = vertexWeights[i];
         if (userWeight == 0.0f) {
+            // Excluded rather than merely unweighted: the weight filters and
+            // the reversed-normal repairs would otherwise move it after all.
             state.weights[i] = 0.0f;
+            state.excluded.setBit(i);
             return;
         }
     }
