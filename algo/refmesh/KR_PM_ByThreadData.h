@@ -92,6 +92,5 @@ private:
     KRArray<int> m_ringAdjacency;
     KRArray<int> m_ringAdjacencyStart;
     KRArray<KRQuadric3d> m_localQuadrics;
-    KRArray<int> m_recorded;
     KRArray<int> m_triangles;
 };

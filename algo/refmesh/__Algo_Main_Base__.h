@@ -99,11 +99,6 @@ public:
     static unsigned long long neededMemoryMeshPart(long long vertices, long long triangles, bool colors,
                                                    bool groups, long long uvs, long long uvCorners);
     unsigned long long getNeededMemory_MeshPart() const;
-    unsigned long long getNeededMemory_InitStep_VtxQAndTriKp(unsigned long long& perVertexTerm) const;
-    unsigned long long getNeededMemory_InitStep_VtxQonly(unsigned long long& perVertexTerm) const;
-    unsigned long long getNeededMemory_CollapseLoop_CostMgrPart() const;
-    unsigned long long getNeededMemory_CollapseLoop_ThreadsPart() const;
-    unsigned long long getNeededMemory_CollapseLoop_TargetPos() const;
     // The budget from a reported memory figure in bytes (0: unlimited, also
     // returned as 0), with gib the budget in GiB.
     static unsigned long long budgetFromReportedMemory(unsigned long long reported, double& gib);

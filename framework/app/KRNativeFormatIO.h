@@ -120,6 +120,13 @@ public:
     void setMapsFormatVersion(int version) { m_mapsFormatVersion = version; }
     int m_mapsFormatVersion = 0;
 
+    // The version of the mesh records, taken from the scene file's header by
+    // its reader (in files of version 2 and lower, from each record); 0 when
+    // the stream carries none: the records are of the current layout.
+    int getMeshFormatVersion() const { return m_meshFormatVersion; }
+    void setMeshFormatVersion(int version) { m_meshFormatVersion = version; }
+    int m_meshFormatVersion = 0;
+
 private:
     void forgetAfterAllDeserializedCalls(const KRSerializable* object);
 

@@ -92,7 +92,10 @@ bool KRBinaryFile::close() {
     if (m_file == nullptr) {
         return true;
     }
-    const bool closed = std::fclose(m_file) == 0;
+    // A write that failed earlier leaves the stream's error mark, which the
+    // close itself may not report.
+    const bool writeFailed = m_readWriteCase == 2 && std::ferror(m_file) != 0;
+    const bool closed = std::fclose(m_file) == 0 && !writeFailed;
     m_file = nullptr;
     m_modeStr.clear();
     m_readWriteCase = 0;

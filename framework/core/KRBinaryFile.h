@@ -109,8 +109,9 @@ public:
     // when the system refuses.
     bool open(const KRStringW& path, const char* mode);
     // Closes the open file, if any: the mode text is emptied and the case set
-    // to 0. False when buffered data could not be written out; true otherwise
-    // (also when nothing was open). The bloc stack is not touched.
+    // to 0. False when buffered data could not be written out or, for a file
+    // open for writing, when any earlier write failed; true otherwise (also
+    // when nothing was open). The bloc stack is not touched.
     bool close();
     bool isOpen() const { return m_file != nullptr; }
     // 2 when the mode text starts with "w" or "a", 1 otherwise.

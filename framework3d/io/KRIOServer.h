@@ -74,4 +74,15 @@ public:
                                     const KRArray<KRVec3f>& cornerNormals);
     static void weldByCornerUVs(KRArray<int>& indices, KRArray<KRVec2f>& uvs, const KRMesh& mesh,
                                 const KRArray<KRVec2f>& cornerUVs);
+
+    // One mesh to or from a file whose format the name chooses: the scene
+    // file for the extensions "VRN" and "varno", otherwise the registered
+    // format of the extension. The save writes a copy of the mesh, named
+    // after the file; false when no format writes that name or the file
+    // cannot be written. The load copies in the first mesh of the file;
+    // false, mesh unchanged, when no format reads that name, the file is
+    // refused or it holds no mesh. The 8-bit path is UTF-8.
+    static bool quickSaveMesh(const KRStringW& path, const KRMesh& mesh);
+    static bool quickSaveMesh(const KRStringC& path, const KRMesh& mesh);
+    static bool quickLoadMesh(const KRStringW& path, KRMesh& mesh);
 };

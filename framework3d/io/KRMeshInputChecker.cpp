@@ -6,9 +6,12 @@
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
+#include "KRMeshSelections.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
+#include "KRSelection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,8 +71,33 @@ long long targetCount(const KRMesh& mesh, int target) {
 
 }  // namespace
 
+namespace {
+
+// Whether some index is out of range, in one pass without early exit so
+// that it runs at memory speed; a negative index compares as a huge
+// unsigned one unless negatives are allowed.
+bool hasIndexOutOfRange(const int* values, long long n, long long count, bool allowNegative) {
+    const unsigned int limit = static_cast<unsigned int>(std::max(0LL, std::min(count, 1LL << 31)));
+    unsigned int bad = 0;
+    if (allowNegative) {
+        for (long long i = 0; i < n; ++i) {
+            bad |= static_cast<unsigned int>(values[i] >= 0 && static_cast<unsigned int>(values[i]) >= limit);
+        }
+    } else {
+        for (long long i = 0; i < n; ++i) {
+            bad |= static_cast<unsigned int>(static_cast<unsigned int>(values[i]) >= limit);
+        }
+    }
+    return bad != 0;
+}
+
+}  // namespace
+
 bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long count, bool allowNegative,
                                       const char* what, KRStringC& message) {
+    if (!hasIndexOutOfRange(indices.data(), indices.size(), count, allowNegative)) {
+        return true;
+    }
     for (long long i = 0; i < indices.size(); ++i) {
         const int index = indices[i];
         if (index >= count || (index < 0 && !allowNegative)) {
@@ -168,13 +196,84 @@ bool KRMeshInputChecker::checkNormals(const KRMesh& mesh, KRStringC& message) {
            checkPositions(cache->normals, "normal", message);
 }
 
+namespace {
+
+// The number of elements of an item type, of the mesh or (uv) of its
+// current UV set; -1 for a type without elements.
+long long itemCount(const KRMesh& mesh, KRTopoItemType type, bool uv) {
+    // Faces are the same in 3D and in UV.
+    if (type == kKRTopoItemFace) {
+        return mesh.getNumFaces();
+    }
+    const KRMeshUVs* uvs = uv ? mesh.getCurrentUVs() : nullptr;
+    if (uv && (uvs == nullptr || uvs->getNumCorners() == 0)) {
+        return 0;
+    }
+    switch (type) {
+        case kKRTopoItemVertex:
+            return uv ? uvs->getNumUVCoords() : mesh.getNumVertices();
+        case kKRTopoItemEdge:
+            if (uv) {
+                uvs->takeMeshTypeOfMesh();
+                return uvs->getTopoCache(true)->numEdges;
+            }
+            return mesh.getTopoCache(true)->numEdges;
+        case kKRTopoItemCorner:
+            return mesh.getNumCorners();
+        default:
+            return -1;
+    }
+}
+
+bool checkCurveArrays(const KRMesh& mesh, const KRCurvOnMesh& curve, KRStringC& message) {
+    const long long n = curve.points.size();
+    for (long long size : {curve.normals.size(), curve.items.size(), curve.pointFaces.size(), curve.pointTags.size()}) {
+        if (size != 0 && size != n) {
+            return fail(message, KRStringC::SPrintf("a per-point array holds %lld entries for %lld points", size, n));
+        }
+    }
+    for (long long i = 0; i < curve.items.size(); ++i) {
+        const KRTopoItem& item = curve.items[i];
+        if (item.type == kKRTopoItemUndefined || item.index == -1) {
+            continue;
+        }
+        const long long count = itemCount(mesh, item.type, false);
+        if (count < 0 || item.index < 0 || item.index >= count) {
+            return fail(message, KRStringC::SPrintf("point %lld lies on %s %d, which the mesh does not have", i,
+                                                    KRTopoItem::itemTypeStr(item.type).c_str(), item.index));
+        }
+    }
+    return KRMeshInputChecker::checkIndices(curve.pointFaces, mesh.getNumFaces(), true, "face under point", message);
+}
+
+}  // namespace
+
 bool KRMeshInputChecker::checkCurves(const KRMesh& mesh, KRStringC& message) {
     const KRMeshCurves& curves = mesh.getMeshCurves();
     for (int c = 0; c < curves.getNumCurves(); ++c) {
         const KRCurvOnMesh* curve = curves.getCurve(c);
-        if (curve != nullptr && !checkPositions(curve->points, "curve point", message)) {
+        if (curve != nullptr &&
+            (!checkPositions(curve->points, "curve point", message) || !checkCurveArrays(mesh, *curve, message))) {
             message = KRStringC::SPrintf("curve %d: ", c) + message;
             return false;
+        }
+    }
+    return true;
+}
+
+bool KRMeshInputChecker::checkSelections(const KRMesh& mesh, KRStringC& message) {
+    const KRMeshSelections& selections = mesh.getMeshSelections();
+    for (int s = 0; s < selections.getNumSelections(); ++s) {
+        const KRSelection& selection = *selections.getSelection(s);
+        for (bool uv : {false, true}) {
+            for (KRTopoItemType type : {kKRTopoItemVertex, kKRTopoItemEdge, kKRTopoItemFace}) {
+                const KRArray<int>& items = selection.getSelectedItemsIndices(type, uv);
+                if (!items.empty() &&
+                    !checkIndices(items, itemCount(mesh, type, uv), false, "selected item", message)) {
+                    message = KRStringC::SPrintf("selection \"%s\": ", selection.getId().c_str()) + message;
+                    return false;
+                }
+            }
         }
     }
     return true;
@@ -184,5 +283,6 @@ bool KRMeshInputChecker::checkMesh(const KRMesh& mesh, KRStringC& message) {
     return checkFaces(mesh.getMeshType(), mesh.getFaceStarts(), mesh.getCornerIndices(), mesh.getNumVertices(),
                       message) &&
            checkPositions(mesh.getPositions(), "vertex", message) && checkMaps(mesh, message) &&
-           checkUVSets(mesh, message) && checkNormals(mesh, message) && checkCurves(mesh, message);
+           checkUVSets(mesh, message) && checkNormals(mesh, message) && checkCurves(mesh, message) &&
+           checkSelections(mesh, message);
 }

@@ -14,12 +14,16 @@ class KRMesh;
 // - faces: n-gon starts running from 0, increasing by at least 3, up to the
 //   corner count; quad and triangle corners in whole faces; every vertex
 //   index in [0, vertex count); counts within KRMeshLimits;
-// - positions (and curve points) finite;
+// - positions (and curve points) finite; the curves' per-point arrays empty
+//   or one entry per point, their mesh items and faces naming elements of
+//   the mesh (or -1);
 // - maps: one value per element of their target;
 // - UV sets: no corners or one per mesh corner, each naming one of the
 //   set's coordinates or negative (no UV), coordinates finite;
 // - normals given with the mesh: one index per corner naming one of the
-//   normals, normals finite.
+//   normals, normals finite;
+// - selections: every selected vertex, edge and face of the mesh (and UV
+//   coordinate, UV edge and face of the current UV set) exists.
 // Each check answers false with a message saying what is wrong; the
 // reader refuses the file with it and hands nothing it read to its caller.
 class KRMeshInputChecker {
@@ -38,6 +42,7 @@ public:
     static bool checkUVSets(const KRMesh& mesh, KRStringC& message);
     static bool checkNormals(const KRMesh& mesh, KRStringC& message);
     static bool checkCurves(const KRMesh& mesh, KRStringC& message);
+    static bool checkSelections(const KRMesh& mesh, KRStringC& message);
     // Every index in [0, count); with allowNegative, negative ones too.
     static bool checkIndices(const KRArray<int>& indices, long long count, bool allowNegative, const char* what,
                              KRStringC& message);

@@ -28,8 +28,8 @@ public:
     // Bloc ids of the list's record in a native file.
     static constexpr unsigned int kSelectionBlocId = 11;
     static constexpr unsigned int kEndBlocId = 0xFFFFFFFFu;
-    // Files of this version and earlier carry two more strings after the id
-    // of the current selection.
+    // Mesh records of this version and earlier carry two more strings after
+    // the id of the current selection.
     static constexpr int kLastVersionWithExtraStrings = 4;
 
     KRMeshSelections() = default;

@@ -71,7 +71,8 @@ bool KRMeshSelections::readSelectionsRecord(KRNativeFormatIO& io) {
     if (!file.readStringC(currentId)) {
         return false;
     }
-    if (io.getFileVersion() <= kLastVersionWithExtraStrings) {
+    const int meshVersion = io.getMeshFormatVersion();
+    if (meshVersion != 0 && meshVersion <= kLastVersionWithExtraStrings) {
         KRStringC skipped;
         if (!file.readStringC(skipped) || !file.readStringC(skipped)) {
             return false;

@@ -121,6 +121,12 @@ public:
     void setInputSymSourceEdges(const KRArray<int>& edges);
     const KRArray<int>& getInputSymSourceEdges() const { return m_inputSymSourceEdges; }
     const KRArray<int>& getInputSymSourceVtxCouples() const { return m_inputSymSourceVtxCouples; }
+    // Both forms as a file stores them, taken as they are (the scene file's
+    // reader; detection tests every index before it uses it).
+    void setInputSymSources_internal(const KRArray<int>& edges, const KRArray<int>& couples) {
+        m_inputSymSourceEdges = edges;
+        m_inputSymSourceVtxCouples = couples;
+    }
 
     // ---- Maps given from outside (the callers set the validity bit) ----
     void setUserPlaneDef(const KRVec3f& point, int axis);

@@ -80,6 +80,15 @@ void KRCurvOnMesh::releaseMemory() {
     invalidateLength();
 }
 
+KRCurvOnMesh::KRCurvOnMesh(KRCurvOnMesh&& other) noexcept : KRTyped(), KRCounted() {
+    swap(other);
+    std::swap(mesh, other.mesh);
+    std::swap(numVertexItems, other.numVertexItems);
+    std::swap(numFaceItems, other.numFaceItems);
+    std::swap(numEdgeItems, other.numEdgeItems);
+    segments.swap(other.segments);
+}
+
 void KRCurvOnMesh::swap(KRCurvOnMesh& other) {
     std::swap(type, other.type);
     std::swap(enabled, other.enabled);

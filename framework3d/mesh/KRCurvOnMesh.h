@@ -31,6 +31,10 @@ public:
     // The settings and the per-point arrays; no segment records, no mesh, item
     // counts not computed.
     KRCurvOnMesh(const KRCurvOnMesh& other);
+    // Arrays of curves grow by moving them: a move keeps everything, the mesh
+    // link, the item counts and the segment records included, which a copy
+    // leaves out. The moved-from curve is empty.
+    KRCurvOnMesh(KRCurvOnMesh&& other) noexcept;
     KRCurvOnMesh& operator=(const KRCurvOnMesh&) = delete;
     ~KRCurvOnMesh() override;
 

@@ -2,7 +2,9 @@
 
 #include "KR3DShape.h"
 #include "KR3DShapeSOBase.h"
+#include "KRCurvOnMeshCacheAlgorithms.h"
 #include "KRFmk3DParams.h"
+#include "KRIOFormatMgr.h"
 #include "KRMaterialMgr.h"
 #include "KRMeshMapsSceneUndoHooks.h"
 #include "KRMeshMapsUndoHooks.h"
@@ -43,6 +45,7 @@ void connectMeshLayer(bool on) {
     KRMeshSceneHooks::install(on ? &meshHooks() : nullptr);
     KR3DShape::s_sceneObjectUIdGetter = on ? &objectUId : nullptr;
     KRMeshMapsUndoHooks::install(on ? &mapsUndoHooks() : nullptr);
+    KRCurvOnMeshCacheAlgorithms::install(on);
 }
 
 KRStringParam* createDisplayParam(KRParamPool& pool, const char* id) {
@@ -94,6 +97,7 @@ void KRApplication3D::init_Fmk3D() {
     connectMeshLayer(true);
     KRMaterialMgr::initSingleton();
     KRFmk3DParams::initSingleton();
+    KRIOFormatMgr::initSingleton();
 }
 
 void KRApplication3D::release_Fmk3D() {
@@ -103,6 +107,7 @@ void KRApplication3D::release_Fmk3D() {
         m_curScene->clear();
     }
     KRFmk3DParams::releaseSingleton();
+    KRIOFormatMgr::releaseSingleton();
     if (m_ownsCurScene) {
         delete m_curScene;
     }

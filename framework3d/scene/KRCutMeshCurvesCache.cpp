@@ -158,7 +158,7 @@ void KRCutMeshCurvesCache::setCurvFromContiguousCurvOnWorkingRefMesh(KRCurvOnMes
         if (edge != -1) {
             curve.normals.push_back(edgeNormal(topology, cornerFaces, faceNormals, edge));
         } else if (i + 1 < n) {
-            const int face = i < contiguous.segmentFaces.size() ? contiguous.segmentFaces[i] : -1;
+            const int face = i < contiguous.faceIndices.size() ? contiguous.faceIndices[i] : -1;
             curve.normals.push_back(face >= 0 && face < faceNormals.size() ? faceNormals[face] : KRVec3f());
         } else {
             curve.normals.push_back(i > 0 ? KRVec3f(curve.normals[i - 1]) : KRVec3f());

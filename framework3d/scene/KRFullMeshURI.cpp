@@ -32,8 +32,9 @@ std::int64_t KRFullMeshURI::onGetMemoryUsed(KRUndoRedoItem*) const {
     return mesh.getDynMemoryUsed() + static_cast<std::int64_t>(sizeof(KRFullMeshURI));
 }
 
-bool KRFullMeshURI::onSerialize(KRUndoRedoItem*, KRNativeFormatIO& io) const {
-    return KRNativeFormatIO_Fmk3D::writeMesh(io, mesh, nullptr);
+bool KRFullMeshURI::onSerialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {
+    const auto* self = dynamic_cast<const KRFullMeshURI*>(item);
+    return self != nullptr && KRNativeFormatIO_Fmk3D::writeMesh(io, self->mesh, nullptr);
 }
 
 bool KRFullMeshURI::onDeserialize(KRUndoRedoItem* item, KRNativeFormatIO& io) const {

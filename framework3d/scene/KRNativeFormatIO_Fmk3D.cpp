@@ -1,20 +1,44 @@
 #include "KRNativeFormatIO_Fmk3D.h"
 
 #include "KR3DShapeSOBase.h"
+#include "KRBoolParam.h"
 #include "KRCamera.h"
+#include "KRFmk3DParams.h"
 #include "KRMaterial.h"
-#include "KRMesh.h"
 #include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
 #include "KRScene.h"
 #include "KRSceneObject.h"
+#include "KRSceneObjectRef.h"
+#include "KRTexture.h"
 
-#include <memory>
+namespace {
 
-KRNativeFormatIO_Fmk3D::KRNativeFormatIO_Fmk3D() {
-    setFileVersion(kCurrentFileVersion);
-    setMapsFormatVersion(KRMeshMapBase::kCurrentFormatVersion);
+// A switch of the scene file: the 3D parameter's value, or fallback when
+// there is no such parameter.
+bool switchFromParam(const char* id, bool fallback) {
+    const KRFmk3DParams* params = KRFmk3DParams::s_obj;
+    const auto* param = params != nullptr ? dynamic_cast<const KRBoolParam*>(params->getParam(KRStringC(id))) : nullptr;
+    return param != nullptr ? param->getValue() : fallback;
 }
+
+}  // namespace
+
+KRNativeFormatIO_Fmk3D::KRNativeFormatIO_Fmk3D()
+    : m_saveDateTime(switchFromParam("save-datetime-param", true)),
+      m_saveUndoRedo(switchFromParam("save-undo-redo-param", false)),
+      m_loadUndoRedo(switchFromParam("load-undo-redo-param", false)) {
+    setFileVersion(kCurrentFileVersion);
+    m_headerInts[1] = kCurrentMeshVersion;
+    m_headerInts[2] = KRMeshMapBase::kCurrentFormatVersion;
+    setSceneObjectVersion(kCurrentSceneObjectVersion);
+    m_headerInts[4] = kCurrentFifthVersion;
+    m_headerInts[5] = kCurrentSixthVersion;
+    m_headerInts[6] = kCurrentSeventhVersion;
+    setMapsFormatVersion(KRMeshMapBase::kCurrentFormatVersion);
+    setMeshFormatVersion(kCurrentMeshVersion);
+}
+
+KRNativeFormatIO_Fmk3D::~KRNativeFormatIO_Fmk3D() = default;
 
 int KRNativeFormatIO_Fmk3D::fileVersionOf(const KRNativeFormatIO& io) {
     const KRNativeFormatIO_Fmk3D* reader = from(io);
@@ -23,7 +47,12 @@ int KRNativeFormatIO_Fmk3D::fileVersionOf(const KRNativeFormatIO& io) {
 
 int KRNativeFormatIO_Fmk3D::sceneObjectVersionOf(const KRNativeFormatIO& io) {
     const KRNativeFormatIO_Fmk3D* reader = from(io);
-    return reader != nullptr ? reader->getSceneObjectVersion() : KRSceneObject::kCurrentSceneObjectVersion;
+    return reader != nullptr ? reader->getSceneObjectVersion() : kCurrentSceneObjectVersion;
+}
+
+int KRNativeFormatIO_Fmk3D::meshVersionOf(const KRNativeFormatIO& io) {
+    const int version = io.getMeshFormatVersion();
+    return version != 0 ? version : kCurrentMeshVersion;
 }
 
 // ---- Objects read so far ----
@@ -51,6 +80,19 @@ bool KRNativeFormatIO_Fmk3D::writeSceneObjectUId(KRNativeFormatIO& io, const KRS
     return io.getBinaryFile().writeUInt(object->getUId());
 }
 
+bool KRNativeFormatIO_Fmk3D::writeSceneObjectRef(KRNativeFormatIO& io, const KRSceneObjectRef& ref) {
+    return io.getBinaryFile().writeUInt(ref.getUId());
+}
+
+bool KRNativeFormatIO_Fmk3D::readSceneObjectRef(KRNativeFormatIO& io, KRSceneObjectRef& ref) {
+    unsigned int uid = 0;
+    if (!io.getBinaryFile().readUInt(uid)) {
+        return false;
+    }
+    ref.setUId(uid);
+    return true;
+}
+
 bool KRNativeFormatIO_Fmk3D::readSceneObjectUId(KRNativeFormatIO& io, KRSceneObject* object) {
     unsigned int uid = KRSceneObject::kNoUId;
     if (fileVersionOf(io) <= 2) {
@@ -70,7 +112,7 @@ bool KRNativeFormatIO_Fmk3D::readSceneObjectUId(KRNativeFormatIO& io, KRSceneObj
     return true;
 }
 
-// ---- Tree blocs ----
+// ---- Tree ----
 
 bool KRNativeFormatIO_Fmk3D::saveSceneTree_Rec(const KRSceneObject* object) {
     bool ok = true;
@@ -81,50 +123,13 @@ bool KRNativeFormatIO_Fmk3D::saveSceneTree_Rec(const KRSceneObject* object) {
         }
     }
     KRBinaryFile& file = getBinaryFile();
-    ok = file.writeBlocHeader(KRBinFileBlocHeader(kSceneObjectBlocId)) && ok;
+    ok = file.writeBlocHeader(KRBinFileBlocHeader(kObjectBlocId)) && ok;
     ok = writeSerializableObject(object) && ok;
     // Ended in every case so that the bloc nesting stays paired.
     return file.endWriteBloc(true) && ok;
 }
 
 bool KRNativeFormatIO_Fmk3D::writeEndBloc() { return getBinaryFile().writeEmptyBloc(static_cast<int>(kEndBlocId)); }
-
-bool KRNativeFormatIO_Fmk3D::readOneSceneObjectBloc(const KRBinFileBlocHeader& header,
-                                                    const KRBinaryFile::ReadBlocData& data) {
-    const KRBinaryFile& file = getBinaryFile();
-    // The class is checked against KRSceneObject before anything is made.
-    std::unique_ptr<KRSceneObject> object(file.readClassTypeAndCreateObj<KRSceneObject>());
-    if (object == nullptr || !object->onDeserialize(*this)) {
-        return false;
-    }
-    addSOToReadBuffer(object.release());
-    return file.endReadBloc(header, data);
-}
-
-bool KRNativeFormatIO_Fmk3D::readSceneObjectBlocs() {
-    const KRBinaryFile& file = getBinaryFile();
-    bool ok = true;
-    while (ok) {
-        KRBinFileBlocHeader header;
-        KRBinaryFile::ReadBlocData data;
-        // A header that cannot be read keeps its former values: stop there
-        // rather than read the same bloc again.
-        if (!file.readBlocHeader(header, data) || header.size < 8) {
-            ok = false;
-            break;
-        }
-        if (header.id == kEndBlocId) {
-            return true;
-        }
-        if (header.id == kSceneObjectBlocId) {
-            ok = readOneSceneObjectBloc(header, data);
-        } else {
-            ok = file.skipBloc(header, data);
-        }
-    }
-    m_readBuffer.clear();
-    return false;
-}
 
 // ---- Materials ----
 
@@ -147,96 +152,100 @@ void KRNativeFormatIO_Fmk3D::addMaterialBinding(KRSceneObject* object, int index
     }
 }
 
-void KRNativeFormatIO_Fmk3D::bindMaterials(const KRArray<KRCountedPtr<KRMaterial>>& materialsRead) {
+void KRNativeFormatIO_Fmk3D::bindMaterials() {
     for (const MaterialBinding& binding : m_materialBindings) {
         auto* shapeObject = dynamic_cast<KR3DShapeSOBase*>(binding.object.get());
-        if (shapeObject == nullptr || binding.index < 0 || binding.index >= materialsRead.size()) {
+        if (shapeObject == nullptr || binding.index < 0 || binding.index >= m_loadedMaterials.size()) {
             continue;
         }
-        shapeObject->material = materialsRead[binding.index];
+        shapeObject->material = m_loadedMaterials[binding.index];
     }
     m_materialBindings.clear();
 }
 
-// ---- Records ----
-
-namespace {
-
-KRArray<int> faceStartsOf(const KRMesh& mesh) {
-    if (mesh.getMeshType() == kKRNGonMeshType) {
-        return mesh.getFaceStarts();
-    }
-    const int perFace = mesh.getMeshType() == kKRQuadMeshType ? 4 : 3;
-    KRArray<int> starts;
-    starts.reserve(mesh.getNumFaces() + 1);
-    for (int f = 0; f <= mesh.getNumFaces(); ++f) {
-        starts.push_back(f * perFace);
-    }
-    return starts;
-}
-
-}  // namespace
-
-bool KRNativeFormatIO_Fmk3D::writeMesh(KRNativeFormatIO& io, const KRMesh& mesh, const KRArray<const KRMesh*>*) {
-    KRBinaryFile& file = io.getBinaryFile();
-    bool ok = file.writeInt(static_cast<int>(mesh.getMeshType()));
-    const KRStaticArray<KRVec3f>& view = mesh.getPositions();
-    KRArray<KRVec3f> positions(view.begin(), view.end());
-    ok = file.writeArray(positions) && ok;
-    ok = file.writeArray(faceStartsOf(mesh)) && ok;
-    ok = file.writeArray(mesh.getCornerIndices()) && ok;
-    const KRMeshMaps& maps = mesh.getMeshMaps();
-    ok = file.writeInt(maps.getNumMaps()) && ok;
-    for (int i = 0; i < maps.getNumMaps(); ++i) {
-        ok = io.writeSerializableObject(maps.getMap(i)) && ok;
-    }
-    return ok;
-}
-
-bool KRNativeFormatIO_Fmk3D::readMesh(KRNativeFormatIO& io, KRMesh& mesh, const KRArray<const KRMesh*>*) {
-    const KRBinaryFile& file = io.getBinaryFile();
-    int type = 0;
-    KRArray<KRVec3f> positions;
-    KRArray<int> starts;
-    KRArray<int> corners;
-    int numMaps = 0;
-    if (!file.readInt(type) || type < kKRNGonMeshType || type > kKRTriMeshType || !file.readArray(positions) ||
-        !file.readArray(starts) || !file.readArray(corners) || !file.readInt(numMaps) || numMaps < 0) {
-        return false;
-    }
-    KRMesh read;
-    read.getVerticesArrayForModif_internal().swap(positions);
-    read.refreshPositionsView();
-    read.swapFaces(starts, corners);
-    if (!read.checkIntegrity(false, false, false, 0)) {
-        return false;
-    }
-    if (type == kKRQuadMeshType) {
-        read.convertToQuadMeshType(false);
-    } else if (type == kKRTriMeshType) {
-        read.convertToTriMeshType(false);
-    }
-    for (int i = 0; i < numMaps; ++i) {
-        // The class is checked against KRMeshMapBase before anything is made.
-        std::unique_ptr<KRMeshMapBase> map(file.readClassTypeAndCreateObj<KRMeshMapBase>());
-        if (map == nullptr || !map->onDeserialize(io)) {
-            return false;
-        }
-        read.getMeshMapsForModif().addMap_internal(map.release());
-    }
-    mesh.swap(read);
-    return true;
-}
+// ---- Cameras ----
+//
+// The record: int32 0, up vector, position, view direction, central point,
+// uint8 rotation lock, int32 projection mode, int32 projection input, the
+// field of view, orthographic size and ratio (input 0) or the four frustum
+// bounds (any other input), near, far, then the viewport as width, height,
+// x and y.
 
 bool KRNativeFormatIO_Fmk3D::writeCamera(KRNativeFormatIO& io, const KRCamera& camera) {
-    return camera.write(io.getBinaryFile());
+    KRBinaryFile& file = io.getBinaryFile();
+    bool ok = file.writeInt(0);
+    ok = file.writeVec3f(camera.getUpVector()) && ok;
+    ok = file.writeVec3f(camera.getPosition()) && ok;
+    ok = file.writeVec3f(camera.getViewDirection()) && ok;
+    ok = file.writeVec3f(camera.getCentralPoint()) && ok;
+    ok = file.writeUInt8(camera.getLockRotate() ? 1 : 0) && ok;
+    ok = file.writeInt(camera.getProjectionMode()) && ok;
+    const int input = camera.getProjectionInputLayer();
+    ok = file.writeInt(input) && ok;
+    if (input == 0) {
+        ok = file.writeFloat(camera.getFov()) && ok;
+        ok = file.writeFloat(camera.getOrthoViewSize()) && ok;
+        ok = file.writeFloat(camera.getRealRatio()) && ok;
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            ok = file.writeFloat(camera.getProjParam(i)) && ok;
+        }
+    }
+    ok = file.writeFloat(camera.getProjParam(4)) && ok;
+    ok = file.writeFloat(camera.getProjParam(5)) && ok;
+    ok = file.writeInt(camera.getViewportSize().width) && ok;
+    ok = file.writeInt(camera.getViewportSize().height) && ok;
+    ok = file.writeInt(camera.getViewportPos().x) && ok;
+    return file.writeInt(camera.getViewportPos().y) && ok;
 }
 
 bool KRNativeFormatIO_Fmk3D::readCamera(KRNativeFormatIO& io, KRCamera& camera) {
-    KRCamera read;
-    if (!read.read(io.getBinaryFile())) {
+    const KRBinaryFile& file = io.getBinaryFile();
+    int version = 0;
+    KRVec3f up;
+    KRVec3f position;
+    KRVec3f direction;
+    KRVec3f center;
+    unsigned char rotationLock = 0;
+    int mode = 0;
+    int input = 0;
+    if (!file.readInt(version) || !file.readVec3f(up) || !file.readVec3f(position) || !file.readVec3f(direction) ||
+        !file.readVec3f(center) || !file.readUInt8(rotationLock) || !file.readInt(mode) || !file.readInt(input)) {
         return false;
     }
+    float projection[3] = {};
+    float bounds[4] = {};
+    float nearFar[2] = {};
+    int viewport[4] = {};
+    if (!(input == 0 ? file.readData(projection, sizeof(projection)) : file.readData(bounds, sizeof(bounds))) ||
+        !file.readData(nearFar, sizeof(nearFar)) || !file.readData(viewport, sizeof(viewport))) {
+        return false;
+    }
+    // Built apart, so that a record cut short leaves the camera as it was.
+    KRCamera read;
+    read.resetPlacement();
+    read.resetProjection();
+    read.setCameraPlacement(position, direction, up);
+    read.setCentralPoint(center);
+    read.lockRotate(rotationLock != 0);
+    read.setProjectionMode(mode == KRCamera::kOrthographic ? KRCamera::kOrthographic : KRCamera::kPerspective);
+    read.setProjectionInputLayer(input);
+    if (input == 0) {
+        read.setFov(projection[0]);
+        read.setOrthoViewSize(projection[1]);
+        read.setRealRatio(projection[2]);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            read.setProjParam(bounds[i], i);
+        }
+    }
+    read.setProjParam(nearFar[0], 4);
+    read.setProjParam(nearFar[1], 5);
+    read.setViewportSize(KRPixSize(viewport[0], viewport[1]));
+    read.setViewportPos(KRVec2i(viewport[2], viewport[3]));
+    read.nearFarModified();
+    read.viewingModified();
+    read.projectionModified();
     camera = read;
     return true;
 }

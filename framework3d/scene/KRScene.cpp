@@ -408,6 +408,17 @@ bool KRScene::clearScene_URI() {
     return true;
 }
 
+void KRScene::setRoot_internal(KRRootSO* root) {
+    if (root == nullptr || root == m_root) {
+        return;
+    }
+    m_selection.clear();
+    KRCountedPtr<KRRootSO> former = m_root;
+    m_root = root;
+    m_root->scene = this;
+    former->scene = nullptr;
+}
+
 void KRScene::swap(KRScene& other) {
     m_root.swap(other.m_root);
     m_root->scene = this;

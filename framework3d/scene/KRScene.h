@@ -56,6 +56,10 @@ public:
 
     // ---- Objects and lookups ----
     KRRootSO* getRoot() const { return m_root; }
+    // The scene file's reader: a root read from a file becomes the scene's
+    // root, and the former tree goes with the former root (without scene
+    // events; UIds are left to the reader). Null is ignored.
+    void setRoot_internal(KRRootSO* root);
     int getNumObjects(bool topLevelOnly) const;
     KRSceneObject* getObject(int i) const;
     void getAllObjects(KRSceneObjectArray& out, bool topLevelOnly) const;

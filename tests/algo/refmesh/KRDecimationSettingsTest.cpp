@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned long long kGiB = 1ULL << 30;
 
 // The user log switched on for the test, into its temporary folder.
-class DecimationLogTest : public LoftanTempEnvTest {
+class KRDecimationLogTest : public LoftanTempEnvTest {
 protected:
     void SetUp() override {
         LoftanTempEnvTest::SetUp();
@@ -165,9 +165,7 @@ TEST(KRDecimationSettingsTest, ThePreLoopStoresAsManyQuadricsAsTheBudgetAllows) 
     engine.vertexPositions.resize(100);
     engine.calcMemoryStrategy_PreLoopStep();
     EXPECT_EQ(3, engine.preLoopStorage) << "the platform reports no memory figure";
-    unsigned long long term = 0;
-    EXPECT_EQ(66ULL * 100 + 240ULL * 100, engine.getNeededMemory_InitStep_VtxQAndTriKp(term));
-    EXPECT_EQ(24000ULL, term);
+    EXPECT_EQ(6600ULL, engine.getNeededMemory_MeshPart());
 }
 
 TEST(KRDecimationSettingsTest, MemoryModeZeroAlwaysGivesThePlainLoop) {
@@ -183,7 +181,7 @@ TEST(KRDecimationSettingsTest, MemoryModeZeroAlwaysGivesThePlainLoop) {
     EXPECT_TRUE(engine.storeTargetPositionsRequest);
 }
 
-TEST_F(DecimationLogTest, StopwatchesAreLoggedOnlyWithTheMainSteps) {
+TEST_F(KRDecimationLogTest, StopwatchesAreLoggedOnlyWithTheMainSteps) {
     __Algo_Main__ decimation;
     const bool timePrefix = KRLogServer::getAddTimeInLog();
     decimation.logChronos(false, false);

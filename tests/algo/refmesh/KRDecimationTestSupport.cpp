@@ -1,10 +1,12 @@
 #include "KRDecimationTestSupport.h"
 
 #include "KRMeshMaps.h"
+#include "KRMeshUVs.h"
 #include "KRMeshSphereFixture.h"
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace KRDecimationTestSupport {
 
@@ -36,6 +38,15 @@ void setHardEdges(KRMesh& mesh, const KRArray<std::pair<int, int>>& edges) {
         }
     }
     mesh.getMeshMapsForModif().swapHardEdges(bits, 7);
+}
+
+void setPlanarUVs(KRMesh& mesh, float scale) {
+    KRArray<KRVec2f> uvs;
+    for (const KRVec3f& p : mesh.getPositions()) {
+        uvs.push_back(KRVec2f(p.x * scale, p.y * scale));
+    }
+    KRArray<int> uvCorners = mesh.getCornerIndices();
+    mesh.getCurrentUVs()->commitUVs_swap(uvCorners, uvs);
 }
 
 void setPolygroups(KRMesh& mesh, KRArray<int> groups) { mesh.getMeshMapsForModif().swapPolygroups(groups, false); }
@@ -72,6 +83,10 @@ int countInwardFaces(const KRMesh& mesh) {
 }
 
 int processThreadCount() {
+    // A sanitizer starts a helper thread of its own with the first thread the
+    // program creates: one thread started and joined first makes counts
+    // comparable.
+    std::thread([] {}).join();
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {

@@ -16,6 +16,8 @@ std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const K
 std::unique_ptr<KRMesh> makeSphere(int rings, int segments);
 // Marks both uses of every listed edge (vertex pairs) as hard, per edge use.
 void setHardEdges(KRMesh& mesh, const KRArray<std::pair<int, int>>& edges);
+// Gives the current UV set one coordinate per vertex, its (x, y) times scale.
+void setPlanarUVs(KRMesh& mesh, float scale);
 // Installs one polygon group per face.
 void setPolygroups(KRMesh& mesh, KRArray<int> groups);
 
@@ -27,7 +29,8 @@ KR_PM_ByThreadData& collapseRecord(__Algo_Main_Base__& engine);
 
 // Faces whose normal points towards the origin (for meshes around it).
 int countInwardFaces(const KRMesh& mesh);
-// Live threads of the process, from /proc/self/status.
+// Live threads of the process, from /proc/self/status, once any helper
+// thread of a sanitizer is running.
 int processThreadCount();
 
 }  // namespace KRDecimationTestSupport

@@ -11,7 +11,7 @@ namespace {
 // An engine of n vertices spread over a box of diagonal about 100 (so the
 // top of the bucket scale is (0.01 x 100)^2 = 1), with the given costs
 // (FLT_MAX for the others), and its queue initialised from them.
-class CostQueue : public ::testing::Test {
+class KRProgMeshCollapseCostMgrTest : public ::testing::Test {
 protected:
     void build(int n, const KRArray<float>& costs) {
         for (int i = 0; i < n; ++i) {
@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CostQueue, WithoutVerticesTheDefaultScaleAndOneEmptyBucketRemain) {
+TEST_F(KRProgMeshCollapseCostMgrTest, WithoutVerticesTheDefaultScaleAndOneEmptyBucketRemain) {
     build(0, {});
     EXPECT_EQ(1.0, queue().bucketScale);
     EXPECT_EQ(1e-10, queue().bucketMinCost);
@@ -50,7 +50,7 @@ TEST_F(CostQueue, WithoutVerticesTheDefaultScaleAndOneEmptyBucketRemain) {
     EXPECT_EQ(KRArray<int>({-1}), queue().bucketHeads);
 }
 
-TEST_F(CostQueue, AMeshOfFewerThanTenVerticesHasOneBucketAndQueuesEverythingInTheSet) {
+TEST_F(KRProgMeshCollapseCostMgrTest, AMeshOfFewerThanTenVerticesHasOneBucketAndQueuesEverythingInTheSet) {
     build(8, {5.0f, 1e-20f, 3.0f, 3.0f});
     EXPECT_EQ(0, queue().maxBucket);
     for (int v = 0; v < 4; ++v) {
@@ -61,7 +61,7 @@ TEST_F(CostQueue, AMeshOfFewerThanTenVerticesHasOneBucketAndQueuesEverythingInTh
     EXPECT_EQ(KRArray<int>({1, 2, 3, 0}), setOrder());
 }
 
-TEST_F(CostQueue, FewerThanSixteenFiniteCostsKeepTheDefaultLowerCostAndAScaleFromPowerMinus32) {
+TEST_F(KRProgMeshCollapseCostMgrTest, FewerThanSixteenFiniteCostsKeepTheDefaultLowerCostAndAScaleFromPowerMinus32) {
     build(100, {0.5f, 0.25f});
     EXPECT_EQ(1e-10, queue().bucketMinCost);
     EXPECT_EQ(10, queue().maxBucket);
@@ -69,7 +69,7 @@ TEST_F(CostQueue, FewerThanSixteenFiniteCostsKeepTheDefaultLowerCostAndAScaleFro
     EXPECT_NEAR(10.0 / (0.0 + 32.0) * 0.4342945, queue().bucketScale, 1e-6);
 }
 
-TEST_F(CostQueue, TheLowerCostSitsAtTheDecadeOfTheSixteenthCheapestCostAndBucketsGrowWithTheCost) {
+TEST_F(KRProgMeshCollapseCostMgrTest, TheLowerCostSitsAtTheDecadeOfTheSixteenthCheapestCostAndBucketsGrowWithTheCost) {
     KRArray<float> costs;
     for (int i = 0; i < 20; ++i) {
         costs.push_back(i < 3 ? 1e-30f : 1.5e-7f);
@@ -90,7 +90,7 @@ TEST_F(CostQueue, TheLowerCostSitsAtTheDecadeOfTheSixteenthCheapestCostAndBucket
     EXPECT_NEAR(queue().maxBucket / 2, queue().costToBucket(1e-3f), 2);
 }
 
-TEST_F(CostQueue, RemovalsKeepTheListsAndTheSetHandlesConsistent) {
+TEST_F(KRProgMeshCollapseCostMgrTest, RemovalsKeepTheListsAndTheSetHandlesConsistent) {
     KRArray<float> costs;
     for (int i = 0; i < 30; ++i) {
         costs.push_back(i < 20 ? 1e-3f : 1e-3f * static_cast<float>(i));
@@ -126,7 +126,7 @@ TEST_F(CostQueue, RemovalsKeepTheListsAndTheSetHandlesConsistent) {
     EXPECT_EQ(static_cast<size_t>(18), queue().costSet.size()) << "not queued: nothing happens";
 }
 
-TEST_F(CostQueue, RefillingPoursTheNextNonEmptyBucketIntoTheSetAndPassesTheLastOne) {
+TEST_F(KRProgMeshCollapseCostMgrTest, RefillingPoursTheNextNonEmptyBucketIntoTheSetAndPassesTheLastOne) {
     KRArray<float> costs = {1e-3f, 0.5f, 0.5f};
     for (int i = 0; i < 17; ++i) {
         costs.push_back(1e-3f);
@@ -143,7 +143,7 @@ TEST_F(CostQueue, RefillingPoursTheNextNonEmptyBucketIntoTheSetAndPassesTheLastO
     EXPECT_EQ(static_cast<size_t>(2), queue().costSet.size());
 }
 
-TEST_F(CostQueue, TheHandleCapacityFollowsTheVertexCount) {
+TEST_F(KRProgMeshCollapseCostMgrTest, TheHandleCapacityFollowsTheVertexCount) {
     const struct {
         int vertices;
         int slots;

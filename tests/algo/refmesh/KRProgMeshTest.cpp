@@ -210,12 +210,7 @@ TEST(KRProgMeshTest, UVBorderVerticesAndTheirSharpTurnsAreFlagged) {
     // centre is inside, the border runs straight through (2, 0) and turns at
     // the corners.
     auto mesh = KRMeshGeneratedSurfaces::makeTriangleGrid(4, 4, 1.0f);
-    KRArray<KRVec2f> uvs;
-    for (const KRVec3f& p : mesh->getPositions()) {
-        uvs.push_back(KRVec2f(p.x, p.y));
-    }
-    KRArray<int> uvCorners = mesh->getCornerIndices();
-    mesh->getCurrentUVs()->commitUVs_swap(uvCorners, uvs);
+    KRDecimationTestSupport::setPlanarUVs(*mesh, 1.0f);
     KRProgMesh store;
     ASSERT_TRUE(store.buildFromMesh(*mesh, false, false, false, true));
     ASSERT_EQ(store.cornerVertices.size(), store.cornerUVs.size());

@@ -112,6 +112,16 @@ TEST_F(KRBinaryFileTest, defaultsAndOpenModes) {
     EXPECT_TRUE(file.close());
 }
 
+TEST_F(KRBinaryFileTest, closeReportsAnEarlierFailedWrite) {
+    // On a full device a large write fails at once and the close has
+    // nothing left to flush: only the stream's error mark tells.
+    KRBinaryFile file;
+    ASSERT_TRUE(file.open(KRStringW("/dev/full"), "wb"));
+    const std::string block(1 << 16, 'x');
+    EXPECT_FALSE(file.writeData(block.data(), static_cast<long long>(block.size())));
+    EXPECT_FALSE(file.close());
+}
+
 TEST_F(KRBinaryFileTest, openRefusesBadPathsAndClosesTheOpenFile) {
     writeTempFile("x.bin", "abc");
     KRBinaryFile file(pathW("x.bin"), "rb");

@@ -1,8 +1,11 @@
 #include "KRMeshInputChecker.h"
+#include "KRMeshCurves.h"
 #include "KRMeshMaps.h"
+#include "KRMeshSelections.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshUVs.h"
+#include "KRSelection.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,21 @@ TEST(KRMeshInputCheckerTest, EveryPartOfAMeshIsChecked) {
          [](KRMesh& m) { m.getNormalsCache(false)->normalIndices[3] = 7; },
          "normal index"},
         {"NaN normal", [](KRMesh& m) { m.getNormalsCache(false)->normals[0].x = kNaN; }, "normal 0"},
+        {"curve item naming a vertex the mesh lacks",
+         [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->items[1] = KRTopoItem{kKRTopoItemVertex, 4}; },
+         "VERTEX 4"},
+        {"curve per-point array of another length",
+         [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->pointTags = {1}; }, "1 entries for 2 points"},
+        {"curve face outside the mesh", [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->pointFaces = {0, 1}; },
+         "face under point"},
+        {"selected edge the mesh lacks",
+         [](KRMesh& m) {
+             auto* selection = new KRSelection();
+             selection->setId("e");
+             m.getMeshSelectionsForModif().addSelection(selection);
+             selection->selectItems(kKRTopoItemEdge, KRArray<int>{4}, KRSelection::kReplace, false);
+         },
+         "selection \"e\""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<KRMesh> mesh = KRMeshTestFixtures::makeQuad();
@@ -97,6 +115,10 @@ TEST(KRMeshInputCheckerTest, EveryPartOfAMeshIsChecked) {
         KRArray<int> normalCorners = {0, 0, 0, 0};
         KRArray<KRVec3f> normals = {KRVec3f(0, 0, 1)};
         ASSERT_TRUE(mesh->getNormalsCache(false)->swapIndexedNormalsAsData(normalCorners, normals));
+        KRCountedPtr<KRCurvOnMesh> curve(new KRCurvOnMesh());
+        curve->points = {KRVec3f(0, 0, 0), KRVec3f(1, 1, 0)};
+        curve->items = {KRTopoItem{kKRTopoItemVertex, 0}, KRTopoItem{kKRTopoItemEdge, 3}};
+        mesh->getMeshCurvesForModif().addCurve(curve);
         c.damage(*mesh);
         KRStringC message;
         const bool ok = KRMeshInputChecker::checkMesh(*mesh, message);

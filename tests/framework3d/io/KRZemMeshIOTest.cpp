@@ -10,6 +10,7 @@
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 #include "KRSelection.h"
+#include "KRTestFileSizeLimit.h"
 #include "KRZemMeshIO.h"
 #include "LoftanTestEnv.h"
 
@@ -22,8 +23,6 @@
 #include <limits>
 #include <vector>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -443,22 +442,14 @@ TEST_F(KRZemMeshIOTest, FailedWriteKeepsTheFormerFileAndReportsIt) {
     const std::string former = readFileBytes(tempPath("mesh.zmh"));
     std::unique_ptr<KRMesh> large = KRMeshFileFixtures::makeDecoratedMesh(kKRTriMeshType);
 
-    // Writes past 200 bytes fail with EFBIG, as on a full disk.
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     KRZemMeshIO io;
     KRZemMeshExportOptions options = everything(false);
-    const bool written = io.exportMesh(path("mesh.zmh"), *large, options);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
-
+    bool written = true;
+    {
+        KRTestFileSizeLimit limit(200);
+        ASSERT_TRUE(limit.isActive());
+        written = io.exportMesh(path("mesh.zmh"), *large, options);
+    }
     EXPECT_FALSE(written);
     EXPECT_NE(io.getErrorMessage().find("did not go through"), std::string::npos) << io.getErrorMessage();
     EXPECT_EQ(readFileBytes(tempPath("mesh.zmh")), former);

@@ -79,10 +79,10 @@ protected:
         io.getBinaryFile().close();
         return readFileBytes(tempPath(name));
     }
-    bool readList(KRMeshSelections& list, const std::string& bytes, int fileVersion = 8) {
+    bool readList(KRMeshSelections& list, const std::string& bytes, int meshVersion = 9) {
         writeTempFile("list.bin", bytes);
         KRNativeFormatIO io;
-        io.m_headerInts[0] = fileVersion;
+        io.setMeshFormatVersion(meshVersion);
         EXPECT_TRUE(io.getBinaryFile().open(pathW("list.bin"), "rb"));
         return list.readSelectionsRecord(io);
     }

@@ -343,3 +343,19 @@ TEST(KRCurvOnMeshTest, TheLastCountedHolderDeletesTheCurve) {
     first = nullptr;
     EXPECT_EQ(1, second->getRefCount());
 }
+
+TEST(KRCurvOnMeshGrowthTest, AnArrayOfCurvesKeepsTheirLinksWhenItGrows) {
+    auto quad = KRMeshTestFixtures::makeQuad();
+    KRArray<KRCurvOnMesh> curves;
+    for (int i = 0; i < 9; ++i) {
+        KRCurvOnMesh& curve = curves.push_new();
+        curve.points = {KRVec3f(0, 0, 0), KRVec3f(static_cast<float>(i), 0, 0)};
+        curve.mesh = quad.get();
+        curve.segments.resize(1);
+    }
+    for (const KRCurvOnMesh& curve : curves) {
+        EXPECT_EQ(quad.get(), curve.mesh);
+        EXPECT_EQ(1, curve.segments.size());
+        EXPECT_EQ(2, curve.points.size());
+    }
+}

@@ -1,9 +1,12 @@
 #include "KR3DShapeSO.h"
 #include "KRApplication3D.h"
+#include "KRCutMeshCurvesCache.h"
+#include "KRMeshGeneratedSurfaces.h"
 #include "KRBoolParam.h"
 #include "KREnumParam.h"
 #include "KRFloatParam.h"
 #include "KRFmk3DParams.h"
+#include "KRIOFormatMgr.h"
 #include "KRIntParam.h"
 #include "KRRootSO.h"
 #include "KRMeshSymmetryCache.h"
@@ -46,6 +49,7 @@ TEST_F(KRApplication3DLifeTest, ReleaseWithoutSceneMakesNone) {
     app.release_Fmk3D();
     EXPECT_EQ(app.peekCurScene(), nullptr);
     EXPECT_EQ(KRMeshSceneHooks::get(), nullptr);
+    EXPECT_EQ(KRIOFormatMgr::getMgr(), nullptr);
 }
 
 TEST_F(KRApplication3DLifeTest, DestructorReleasesOnlyWhatIsStillRunning) {
@@ -67,6 +71,21 @@ TEST_F(KRApplication3DLifeTest, DestructorReleasesOnlyWhatIsStillRunning) {
     // a second time.
     EXPECT_NE(KRFmk3DParams::s_obj, nullptr);
     KRFmk3DParams::releaseSingleton();
+}
+
+TEST_F(KRApplication3DLifeTest, StartInstallsTheCurveAlgorithmsOfTheCutMeshCaches) {
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
+    KRCurvOnMesh user;
+    user.points = {KRVec3f(0.2f, 0.3f, 0), KRVec3f(2.6f, 2.5f, 0)};
+    KRApplication3D app;
+    app.init_Fmk3D();
+    KRCutMeshCurvesCache running;
+    EXPECT_TRUE(running.validateCurveOnInputMesh(*grid, user));
+    EXPECT_TRUE(running.validateContiguousCurvesOnInputMesh(*grid));
+    EXPECT_EQ(running.contiguousCurves.size(), 1);
+    app.release_Fmk3D();
+    KRCutMeshCurvesCache released;
+    EXPECT_FALSE(released.validateCurveOnInputMesh(*grid, user));
 }
 
 TEST_F(KRApplication3DLifeTest, CopySharesTheSceneWithoutOwningIt) {
@@ -226,4 +245,8 @@ TEST_F(KRApplication3DTest, TopologyAnalysisOfTheCurrentSceneBuildsTheShapesCach
     ASSERT_FALSE(mesh->getTopoCache(false)->isValid());
     KRMiscMeshAlgo::analyseAndLogTopology(false);
     EXPECT_TRUE(mesh->getTopoCache(false)->isValid()) << "the analysis reached the scene's shape";
+}
+
+TEST_F(KRApplication3DTest, TheFormatRegistryLivesWithThe3DFramework) {
+    EXPECT_NE(nullptr, KRIOFormatMgr::getMgr());
 }

@@ -157,7 +157,7 @@ TEST_F(KRCutMeshCurvesCacheTest, NormalsOfAContiguousCurve) {
     KRContiguousCurvOnMesh longer;
     longer.positions = {KRVec3f(0.2f, 0.5f, 0), KRVec3f(0.5f, 0.5f, 0), KRVec3f(0.8f, 0.5f, 0)};
     longer.edgeIndices = {-1, 0, -1};
-    longer.segmentFaces = {1, -1};
+    longer.faceIndices = {1, -1};
     KRCutMeshCurvesCache::setCurvFromContiguousCurvOnWorkingRefMesh(out, longer, *cube);
     ASSERT_EQ(out.normals.size(), 3);
     EXPECT_EQ(out.normals[0], faceNormals[1]);

@@ -1,5 +1,6 @@
 #include "KRCameraSO.h"
 #include "KRMeshTestFixtures.h"
+#include "KRNativeFormatIO_Fmk3D.h"
 #include "KRPickResult.h"
 #include "KRRootSO.h"
 #include "KRSafeSOPtr.h"
@@ -7,6 +8,8 @@
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -126,3 +129,23 @@ TEST_F(KRSceneObjectRefsTest, PickResultsFallBackToEmptyWhenTheirObjectGoes) {
 }
 
 }  // namespace
+
+TEST_F(KRSceneObjectRefsTest, AReferenceIsStoredAsItsUId) {
+    const std::string file = tempPath("ref.bin");
+    {
+        KRNativeFormatIO_Fmk3D writer;
+        ASSERT_TRUE(writer.getBinaryFile().open(KRStringW(file.c_str()), "wb"));
+        KRSceneObjectRef ref;
+        ref.setUId(42);
+        EXPECT_TRUE(KRNativeFormatIO_Fmk3D::writeSceneObjectRef(writer, ref));
+        EXPECT_TRUE(writer.getBinaryFile().close());
+    }
+    EXPECT_EQ(std::string("\x2a\0\0\0", 4), readFileBytes(file));
+    KRNativeFormatIO_Fmk3D reader;
+    ASSERT_TRUE(reader.getBinaryFile().open(KRStringW(file.c_str()), "rb"));
+    KRSceneObjectRef back;
+    EXPECT_TRUE(KRNativeFormatIO_Fmk3D::readSceneObjectRef(reader, back));
+    EXPECT_EQ(42u, back.getUId());
+    EXPECT_FALSE(KRNativeFormatIO_Fmk3D::readSceneObjectRef(reader, back)) << "nothing left to read";
+    EXPECT_EQ(42u, back.getUId());
+}
