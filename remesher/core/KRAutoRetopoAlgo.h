@@ -359,6 +359,9 @@ private:
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
     void sharePartQuadTargets();
     bool reportMissingPhases() const;
+    // The reference-mesh build through the phases: its own result, or
+    // kResultOutOfMemory when memory ran out during it.
+    int buildRefMesh();
 
     KRAutoRetopoPhases* m_phases = nullptr;
 };

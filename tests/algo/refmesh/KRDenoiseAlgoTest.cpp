@@ -1,3 +1,4 @@
+#include "KRAutoRetopoAlgo.h"
 #include "KRDecimationTestSupport.h"
 #include "KRDenoiseAlgo.h"
 #include "KRDenoiseWeightFilters.h"
@@ -259,4 +260,38 @@ TEST(KRDenoiseAlgoTest, UserWeightsOfZeroKeepTheirVerticesInModeFive) {
         moved += still ? 0 : 1;
     }
     EXPECT_GT(moved, 0);
+}
+
+// The remesher's reference-mesh denoising finds the cube's edges as hard-edge
+// curves itself and keeps them where they are.
+TEST(KRDenoiseRefMeshTest, TheDetectedCubeEdgesStayAndComeBackAsCurvesInModeThree) {
+    for (const int mode : {KRDenoiseAlgo::kModeBeforeCurves, KRDenoiseAlgo::kModeWithCurves}) {
+        auto cube = makeNoisyCube(8, 0.04f);
+        const KRArray<KRVec3f> before = cube->getVerticesArray();
+        KRAutoRetopoAlgo::DenoiseRefMeshDatas datas;
+        datas.meshArea = cube->getMeshArea();
+        datas.quadCount = 1000;
+        KRAutoRetopoAlgo::denoiseRefMesh(*cube, mode, datas);
+        int edgeVertices = 0;
+        for (int v = 0; v < cube->getNumVertices(); ++v) {
+            if (onCubeEdge(before[v])) {
+                ++edgeVertices;
+                EXPECT_EQ(before[v], cube->getPositions()[v]) << "edge or corner vertex " << v << ", mode " << mode;
+            }
+        }
+        EXPECT_GT(largestMove(before, *cube), 0.0f) << "mode " << mode;
+        if (mode != KRDenoiseAlgo::kModeWithCurves) {
+            EXPECT_TRUE(datas.extractedCurves.empty());
+            continue;
+        }
+        ASSERT_FALSE(datas.extractedCurves.empty());
+        int curveVertices = 0;
+        for (const KRRefMeshExtractedCurve& curve : datas.extractedCurves) {
+            EXPECT_EQ(KRRefMeshExtractedCurve::kAlongHardEdgesFlag, curve.flags);
+            for (const KRTopoItem& item : curve.items) {
+                curveVertices += onCubeEdge(before[item.index]) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(curveVertices, edgeVertices);
+    }
 }
