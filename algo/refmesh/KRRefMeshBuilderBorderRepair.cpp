@@ -303,6 +303,12 @@ void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float targetEdgeLen
 }
 
 void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float targetEdgeLength) {
+    // No length (0) or one the frozen borders could not measure (-1) makes
+    // no triangle small; squared, -1 would pass for a length of 1 in the
+    // mesh's units whatever its size.
+    if (!(targetEdgeLength > 0.0f)) {
+        return;
+    }
     BorderMaps maps;
     if (mesh.getMeshType() != kKRTriMeshType || !maps.load(mesh)) {
         return;

@@ -268,6 +268,11 @@ TEST(KRRefMeshBuilderBorderRepairTest, ASliverTakesTheGroupItsNeighboursAgreeOnB
         setHardEdges(*mesh, {{0, 1}, {1, 2}, {2, 0}});
         KRRefMeshBuilder builder;
         builder.fix_Bad_PG_EC_NewJune17_onFlatTri(*mesh, 1.0f);
+        // An unmeasured length (-1) makes no triangle flat.
+        auto unmeasured = makeTriangles(positions, corners);
+        setPolygroups(*unmeasured, groups);
+        builder.fix_Bad_PG_EC_NewJune17_onFlatTri(*unmeasured, -1.0f);
+        EXPECT_EQ(0, (*unmeasured->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId))[0]) << c.what;
 
         const KRArray<int>& after = *mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
         EXPECT_EQ(c.expected, after[0]) << c.what;
