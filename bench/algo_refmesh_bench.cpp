@@ -9,12 +9,21 @@
 // vertices of valence 1000 (448), and a cube projected onto the sphere, whose
 // vertices have valence 6 or less. A collapse next to a pole claims the whole
 // ring of the pole, so that the threads meet there.
+//
+// Then the whole reference mesh pipeline (triangles, decimation, clean-up,
+// repairs, densification, feature curves, denoising) on cube-projected
+// spheres of 200,000, 1,000,000 and 4,000,000 triangles on 6 threads.
 #include "KRMesh.h"
+#include "KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
+#include "KRProgressBar.h"
+#include "KRRefMeshBuilder.h"
 #include "__Algo_Main__.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -83,7 +92,9 @@ const KRMesh& cubeSphereOf(long long triangles) {
     std::unique_ptr<KRMesh>& mesh = meshes[triangles];
     if (!mesh) {
         mesh = std::make_unique<KRMesh>();
-        fillCubeSphere(*mesh, triangles >= 1000000 ? 290 : 130);
+        // 12 n^2 triangles, n even.
+        const int n = 2 * static_cast<int>(std::lround(std::sqrt(static_cast<double>(triangles) / 48.0)));
+        fillCubeSphere(*mesh, n);
     }
     return *mesh;
 }
@@ -111,6 +122,56 @@ void decimateSphere(benchmark::State& state, const KRMesh& sphere) {
     state.counters["vertices"] = mesh.getNumVertices();
 }
 
+// The cube-projected sphere with one polygroup per cube side, whose borders
+// the pipeline keeps as feature curves.
+const KRMesh& groupedCubeSphereOf(long long triangles) {
+    static std::map<long long, std::unique_ptr<KRMesh>> meshes;
+    std::unique_ptr<KRMesh>& mesh = meshes[triangles];
+    if (!mesh) {
+        mesh = std::make_unique<KRMesh>();
+        mesh->copy(cubeSphereOf(triangles), false);
+        KRArray<int> groups(mesh->getNumFaces());
+        const int perSide = mesh->getNumFaces() / 6;
+        for (int f = 0; f < groups.size(); ++f) {
+            groups[f] = f / perSide;
+        }
+        mesh->getMeshMapsForModif().swapPolygroups(groups, false);
+    }
+    return *mesh;
+}
+
+long long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The whole reference mesh pipeline as the remesher runs it, with the
+// default budget of 50,000 vertices. Peak memory is the process's, input
+// meshes included: run one size per process for a clean figure.
+void BM_RefMeshPipeline(benchmark::State& state) {
+    const KRMesh& source = groupedCubeSphereOf(state.range(0));
+    KRProgressBar bar;
+    KRMesh input;
+    KRMesh work;
+    for (auto _ : state) {
+        state.PauseTiming();
+        input.copy(source, false);
+        work.clear();
+        state.ResumeTiming();
+        KRRefMeshBuilder builder;
+        builder.progressBar = &bar;
+        builder.maxThreadCount = static_cast<int>(state.range(1));
+        builder.targetQuadCount = 5000;
+        builder.buildRefMeshForAlgo(work, input, true);
+        benchmark::DoNotOptimize(work.getCornerIndices().data());
+    }
+    state.SetItemsProcessed(state.iterations() * source.getNumFaces());
+    state.counters["faces"] = source.getNumFaces();
+    state.counters["vertices"] = work.getNumVertices();
+    state.counters["peakMiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+}
+
 void BM_DecimateSphere(benchmark::State& state) { decimateSphere(state, sphereOf(state.range(0))); }
 void BM_DecimateCubeSphere(benchmark::State& state) { decimateSphere(state, cubeSphereOf(state.range(0))); }
 
@@ -120,6 +181,12 @@ BENCHMARK(BM_DecimateSphere)
     ->ArgsProduct({{199808, 1000000}, {1, 6}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefMeshPipeline)
+    ->ArgsProduct({{202800, 1009200, 4009008}, {6}})
+    ->ArgNames({"triangles", "threads"})
+    ->UseRealTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateCubeSphere)
     ->ArgsProduct({{202800, 1009200}, {1, 6}})

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRBoolArray.h"
+#include "KRIncrFlagArray.h"
 #include "KRMesh.h"
 #include "KRRefMeshExtractedCurve.h"
 #include "KRStringC.h"
@@ -58,6 +61,82 @@ public:
     // The category of every map the builder installs with options.
     static const KRSetMeshMapOptions& s_refMeshBuilderCategory();
 
+    // ---- The pipeline (KRRefMeshBuilderPipeline.cpp) ----
+    static constexpr int kBuildDone = 0;
+    static constexpr int kBuildAborted = 3;
+    // Turns inputMesh into the working reference mesh workMesh: triangles,
+    // decimation to the vertex budget, clean-up, border and flat-triangle
+    // repairs, densification, symmetry, denoising and the feature curves.
+    // With swapInput the input is consumed (it receives workMesh's previous
+    // content), otherwise copied. kBuildAborted when the progress bar asked
+    // to stop. Memory exhaustion propagates as std::bad_alloc, with the
+    // progress levels closed.
+    int buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput);
+
+    // ---- Base target edge length and decimation (KRRefMeshBuilderDecimation.cpp) ----
+    // Fills a tel that is exactly 0: from the frozen border spacing with
+    // freezeBorders (or for a partial remeshing), else targetEdgeLength when
+    // positive, else sqrt(area / quadCount), meshArea caching the area.
+    // depth 0 alone lets a frozen-border mesh of more than 1000000 vertices
+    // fall back to the area rule with a reduced quad count.
+    static void updateBaseTEL(float& tel, bool freezeBorders, bool partial, bool partialAsWhole, int quadCount,
+                              float targetEdgeLength, const KRMesh* mesh, float& meshArea, int depth);
+    // The quad count used for lengths of large meshes: at least 3000, and
+    // counts from 8000 on compressed towards 12000.
+    static int reducedQuadCountForLargeMeshes(int quadCount);
+    // Decimates the triangle mesh src into dst (possibly the same mesh) to
+    // 2, 1.5 (mode 2) or 1 (other modes) times decimationTargetVertexCount
+    // vertices, open borders locked, creases and group borders sliding.
+    void DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode);
+
+    // ---- Clean-up and repairs ----
+    // Duplicated faces (pass 0), null edges, non-manifold items, small holes
+    // and two-edge vertices; the mesh leaves as triangles. tel: the base
+    // length of a partial remeshing's hole limits (0: none).
+    void CLEAN_RefMesh_TOPOLOGY(KRMesh& mesh, float tel, int pass);
+    // Delaunay flips off the feature edges, then relaxation of the
+    // T-junctions of flat triangles with the feature vertices locked.
+    void FIX_FLAT_TRIANGLES(KRMesh& mesh);
+    // Flip passes and up to four iterations of edge splits at the base
+    // length; the feature edges are never flipped and keep their shape.
+    void densifyRefMesh(KRMesh& mesh, int iterations, float area);
+    // The crease curves back into the hard-edge map, then both repairs.
+    void fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float targetEdgeLength);
+    // Slivers whose polygroup disagrees with their surroundings take a
+    // neighbour's polygroup; the hard edges they leave inside one polygroup
+    // are cleared.
+    void fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float targetEdgeLength);
+    // Small, ragged face groups merge into a large neighbouring polygroup.
+    void fix_Bad_PG_EC_ByGroupAnalysis(KRMesh& mesh);
+
+    // ---- Feature curves (KRRefMeshBuilderCurves.cpp) ----
+    static constexpr int kCurveRemap = 1;
+    static constexpr int kCurveRemapAfterSplits = 2;
+    static constexpr int kCurveFlagOnly = 4;
+    static const KRStringC s_extCrvOrigVtxIndMapId;
+    // The creases of the hard-edge map become crease curves (feature state
+    // 0 to 1).
+    void convertECMapToCurves(KRMesh& mesh);
+    // Remaps the curves to the mesh's vertices through "ExtCrv_origVtxInd"
+    // (kCurveRemap, kCurveRemapAfterSplits) or only flags their edges
+    // (kCurveFlagOnly); edgeFlags may be null.
+    void updateExtractedCurves(KRMesh& mesh, int mode, KRBoolArray* edgeFlags);
+    // The crease curves go back into the hard-edge map (feature state 1 to
+    // 0); with removeConverted they leave extractedCurves.
+    void convertECCurvesToECMap(KRMesh& mesh, bool removeConverted);
+    // Per-edge feature flags: polygroup borders, creases and mesh borders as
+    // asked (mesh borders only with the polygroup borders). Released (empty)
+    // for a mesh that is not a triangle mesh or when nothing is asked.
+    void extract_PGBorders_EC_MeshBorders_AsEdgeFlags(KRMesh& mesh, KRBoolArray& edgeFlags,
+                                                      bool withPolygroupBorders, bool withCreases,
+                                                      int curveUpdateMode, bool withMeshBorders);
+    // The held curves become the crease curves then the polygroup-border
+    // curves of the mesh; their vertices and every feature edge are flagged.
+    void extract_PGBorders_EdgeCrease_AsCurves(KRMesh& mesh, KRBoolArray& vertexFlags, KRBoolArray& edgeFlags);
+    // ORs in the end vertices of the polygroup borders and of the mesh's
+    // hard edges.
+    void extract_PGBorders_EC_Borders_AsVtxFlags(KRMesh& mesh, KRBoolArray& vertexFlags);
+
     // ---- Bindings (set by the remesher at creation) ----
     KRAutoRetopoAlgo* retopoAlgo = nullptr;
     // Null at the start of a build: the shared progress bar is taken and kept.
@@ -112,4 +191,38 @@ public:
     int curvesVertexCount = 0;
     KRMesh decimatedMesh;
     KRMesh meshWithUVs;
+
+private:
+    // Pieces of the pipeline.
+    struct BuildLevels;
+    // The manifold repair of the clean-up, reporting to progressBar.
+    int makeManifold(KRMesh& mesh) const;
+    int buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
+    void prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel);
+    void seamsAndRepairs(KRMesh& workMesh, float tel);
+    void earlyDenoising(KRMesh& workMesh);
+    bool symmetryStep(KRMesh& workMesh);
+    void finalStep(KRMesh& workMesh, bool mirrored);
+    void finalDenoising(KRMesh& workMesh, KRBoolArray& featureEdges);
+    // Pieces of the feature curves.
+    void chainsToCurves(KRArray<KRRefMeshExtractedCurve>& out, const KRMesh& mesh, const KRBoolArray& edgeFlags,
+                        unsigned char curveFlags) const;
+    void installCurveVertexMap(KRMesh& mesh);
+    void remapCurves(KRMesh& mesh, int mode, KRBoolArray* edgeFlags);
 };
+
+// The decimation's thread limit: the builder's own, bounded by the
+// remesher's "MaxThreadCount" setting when both are positive; -1 for none.
+int __getMaxThreadCount(const KRRefMeshBuilder& builder);
+// The vector of the longest edge of triangle t (ties go to the later edge of
+// B - A, C - B, A - C).
+void getFlatTriDir(KRVec3f& dir, int t, const KRArray<int>& corners, const KRStaticArray<KRVec3f>& positions);
+// Flags the mesh edge between every two consecutive vertex items of curve.
+void _setECMapFlagsFromECCurves(KRBoolArray& edgeFlags, const KRRefMeshExtractedCurve& curve, const KRMesh& mesh);
+// Links a and b by their edge (edge1; edge2 = -1), or by the shortest path of
+// two edges through middleVertex (ties: the first found), or by nothing
+// (both -1, middleVertex untouched). marks and edgeToNeighbour hold one
+// entry per vertex and are the caller's scratch.
+void find1or2EdgeLink(int& edge1, int& edge2, int& middleVertex, int a, int b, KRIncrFlagArray<int>& marks,
+                      KRArray<int>& edgeToNeighbour, const KRArray<int>& edges, const KRArrayByBlocs<int>& vertexToEdges,
+                      const KRStaticArray<KRVec3f>& positions);

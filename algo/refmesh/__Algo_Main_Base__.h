@@ -8,6 +8,7 @@
 #include "KRProgMesh.h"
 #include "KRProgMeshCollapseCostMgr.h"
 #include "KRQuadric3d.h"
+#include "KRAdaptiveMutex.h"
 #include "KRStringC.h"
 #include "KR_PM_ByThreadData.h"
 
@@ -228,7 +229,7 @@ public:
     // Written by the calling thread only, before it sets the start flags.
     int taskKind = TASK_NONE;
     std::atomic<int> taskCounter{0};
-    std::mutex queueMutex;
+    KRAdaptiveMutex queueMutex;
     std::mutex operationsMutex;
     _ChronoResults chronos;
 

@@ -53,7 +53,7 @@ void __Algo_Main_Base__::prepareCollapseScratch(KR_PM_ByThreadData& record) cons
 void __Algo_Main_Base__::runCollapseLoop(KR_PM_ByThreadData& record, bool storedPositions) {
     prepareCollapseScratch(record);
     {
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
         claimCandidate(record);
     }
     completeClaim(record);
@@ -142,7 +142,7 @@ void __Algo_Main_Base__::rejectCandidate(KR_PM_ByThreadData& record, int v, int 
     const float penalised = cost * 100.0f + kRejectedCost;
     // The queue links of v move with the commits of other threads: they are
     // read under the lock.
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
     if (costMgr.isQueued(v)) {
         record.commitData.push_back(makeCommitRecord(v, t, penalised, KRVec3f()));
     } else {
@@ -168,7 +168,7 @@ void __Algo_Main_Base__::func85(KR_PM_ByThreadData& record) {
         std::lock_guard<std::mutex> lock(operationsMutex);
         operations.push_back(record.opDesc);
     }
-    std::lock_guard<std::mutex> lock(queueMutex);
+    std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
     record.vertexCountAfterCommit = activeVertexCount.fetch_add(record.vertexCountDelta) + record.vertexCountDelta;
     applyCommitRecords(record);
     if (record.vertexToRemove >= 0) {
@@ -222,7 +222,7 @@ void __Algo_Main_Base__::completeClaim(KR_PM_ByThreadData& record) {
     while (record.candidate >= 0 && !claimRegion(record)) {
         releaseClaims(record);
         record.m_skippedCandidates.setFlag(record.candidate);
-        std::lock_guard<std::mutex> lock(queueMutex);
+        std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
         claimCandidate(record);
     }
 }

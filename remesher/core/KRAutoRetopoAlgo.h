@@ -11,6 +11,7 @@
 #include "KRCountedPtr.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
+#include "KRRefMeshExtractedCurve.h"
 #include "KRStaticArray.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
@@ -161,6 +162,52 @@ public:
                                                   const unsigned char* flags, int start, int step);
     static void calcSubDivSize(int& out, int level);
     static void calcBLoopStartLevel0(int& out, int subdivSize, int level, KRStaticArray<const int> loop);
+
+    // ---- Reference-mesh denoising ----
+    // The options and the curve output of denoiseRefMesh.
+    struct DenoiseRefMeshDatas {
+        // The hard-edge curves' minimum length comes from this area and
+        // quad count, the count clamped to [10, 10000] with
+        // lowQuadCountClamp, else to [1000, 10000].
+        float meshArea = 0.0f;
+        int quadCount = 0;
+        bool lowQuadCountClamp = false;
+        // Mesh-border vertices do not move.
+        bool denoiseFlag = true;
+        // Radians (30 degrees): edges at least this sharp are hard.
+        float hardEdgeAngle = 0.5235988f;
+        // Not owned: vertices that do not move.
+        KRBoolArray* protectedVertices = nullptr;
+        // Not owned: edges that are never taken as hard edges (features the
+        // caller already holds as curves).
+        KRBoolArray* hardEdgeInput = nullptr;
+        // Mode 3: one curve per hard-edge curve found, flagged as running
+        // along hard edges.
+        KRArray<KRRefMeshExtractedCurve> extractedCurves;
+        // -1: the mode's pass count.
+        int passCount = -1;
+    };
+    // Extracts the hard-edge curves of the mesh, then denoises it in place
+    // protecting them and the given vertices; mode 0 or 3 (mode 3 hands the
+    // curves back in datas).
+    static void denoiseRefMesh(KRMesh& mesh, int mode, DenoiseRefMeshDatas& datas);
+    void doDenoisingAfterCalcVF(ARA_SubMeshData& part);
+
+    // ---- Base target edge length ----
+    // The part's baseTEL, baseTELU and baseTELV: the frozen border spacing
+    // when the part has frozen borders, else its own target edge length or
+    // sqrt(area / quad target).
+    void calcBaseTEL(ARA_SubMeshData& part);
+    // The length from the mesh's boundary loops: with frozenFlags the mean
+    // straight distance between consecutive frozen vertices (-1 when a loop
+    // has no frozen vertex, 0 when no spacing was counted), else the mean
+    // border edge length within [0.5, 3] times the plain mean (0 without
+    // border edges); divided by coefInv unless it is 0. Edges flagged in
+    // excludedEdges are left out. 0 without a mesh.
+    static float calcBaseTELFromBorders(const KRMesh* mesh, float coefInv, const KRBoolArray* excludedEdges,
+                                        const KRArray<unsigned char>* frozenFlags);
+    static int getNumQuadFromQuadSize(float quadSize, float area);
+    static float getQuadSizeFromNumQuad(int quadCount, float area);
 
     // ---- Curve constraints ----
     void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& userCurves);
@@ -338,6 +385,9 @@ private:
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
     void sharePartQuadTargets();
     bool reportMissingPhases() const;
+    // The reference-mesh build through the phases: its own result, or
+    // kResultOutOfMemory when memory ran out during it.
+    int buildRefMesh();
 
     KRAutoRetopoPhases* m_phases = nullptr;
 };

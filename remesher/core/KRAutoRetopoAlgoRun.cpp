@@ -11,6 +11,8 @@
 #include "KRRefMeshBuilder.h"
 #include "KRScopedProgressLevel.h"
 
+#include <new>
+
 namespace {
 
 constexpr int kPolygroupsColorMode = 5;
@@ -49,7 +51,7 @@ int KRAutoRetopoAlgo::doComputeRemesh() {
         return kResultAborted;
     }
     getRefMeshBuilder();
-    const int built = m_phases->buildRefMeshForAlgo(*this, refMesh, *inputMesh);
+    const int built = buildRefMesh();
     if (built != 0) {
         return built;
     }
@@ -59,6 +61,22 @@ int KRAutoRetopoAlgo::doComputeRemesh() {
         return kResultAborted;
     }
     return doComputeRemesh_FromOptimizedMesh();
+}
+
+// The decimation of the build gives up its partial store when memory runs
+// out; the run then has no reference mesh to go on with and says why.
+int KRAutoRetopoAlgo::buildRefMesh() {
+    const int depth = progressBar->getNumLevels();
+    try {
+        return m_phases->buildRefMeshForAlgo(*this, refMesh, *inputMesh);
+    } catch (const std::bad_alloc&) {
+        KRLogServer::userLog("Error : Out of memory while building the reference mesh\n");
+    }
+    while (progressBar->getNumLevels() > depth) {
+        progressBar->endCurrentLevel();
+    }
+    refMesh.releaseMemory();
+    return kResultOutOfMemory;
 }
 
 int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {

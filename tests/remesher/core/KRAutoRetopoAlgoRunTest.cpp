@@ -100,6 +100,19 @@ TEST_F(RemesherRun, ABuilderFailureEndsTheRunBeforeAnyPart) {
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 
+TEST_F(RemesherRun, MemoryExhaustionInTheBuildEndsTheRunAsOutOfMemory) {
+    phases.hook = [this](const std::string& phase, ARA_SubMeshData*) {
+        if (phase == "build") {
+            bar.startNewLevel(1.0f);
+            throw std::bad_alloc();
+        }
+    };
+    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultOutOfMemory);
+    EXPECT_TRUE(algo.subMeshes.empty());
+    EXPECT_FALSE(phases.called("cut:0"));
+    EXPECT_EQ(bar.getNumLevels(), 1);
+}
+
 TEST_F(RemesherRun, WithoutPhasesOrInputTheRunFailsClearly) {
     KRAutoRetopoAlgo bare;
     bare.progressBar = &bar;

@@ -1,0 +1,349 @@
+// The reference mesh pipeline: from the caller's input to the working
+// reference mesh and its feature curves, under two nested progress levels.
+#include "KRRefMeshBuilder.h"
+
+#include "KRAutoRetopoAlgo.h"
+#include "KRHardEdgeCurveAlgo.h"
+#include "KRMaterial.h"
+#include "KRMeshBoolMap.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVTopoAlgo.h"
+#include "KRMeshUVs.h"
+#include "KRMirrorAndWeldAlgo.h"
+#include "KRProgressBar.h"
+#include "KRProgressBarServer.h"
+#include "KRRefMeshTriangulation.h"
+#include "KRSetMeshMapOptions.h"
+
+namespace {
+
+constexpr int kVertexTarget = 2;
+constexpr int kEdgeTarget = 5;
+constexpr int kLargeInputVertexCount = 3000000;
+const KRStringC kFeatureVerticesMapId("pgborders_ec");
+const KRStringC kMeshWithUVsVerticesMapId("meshWithUVsVerticesInd");
+
+// Starts the next declared step; true when the bar asks the build to stop.
+bool nextStepAborts(KRProgressBar& bar) {
+    bar.startNextStep();
+    return bar.mustAbort();
+}
+
+// The weight of the first decimation among the inner steps: it grows with
+// the share of the input that the decimation removes.
+float decimationWeight(int vertexCount, int budget) {
+    if (2 * budget > vertexCount) {
+        return 1.0f;
+    }
+    if (vertexCount > kLargeInputVertexCount) {
+        return 20.0f;
+    }
+    return 19.0f * static_cast<float>(vertexCount - 2 * budget) / static_cast<float>(kLargeInputVertexCount - 2 * budget) +
+           1.0f;
+}
+
+bool hasNonManifoldEdge(const KRMesh& mesh) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    cache.updateBorderAndNMFEdges();
+    return !cache.nmfEdges.empty();
+}
+
+}  // namespace
+
+// The build's progress levels: each level opened is closed when the build
+// leaves, whichever way it leaves.
+struct KRRefMeshBuilder::BuildLevels {
+    explicit BuildLevels(KRProgressBar& progress) : bar(progress) {}
+    BuildLevels(const BuildLevels&) = delete;
+    BuildLevels& operator=(const BuildLevels&) = delete;
+    ~BuildLevels() {
+        while (open > 0) {
+            close();
+        }
+    }
+    void start(std::initializer_list<float> steps) {
+        bar.startNewLevel(1.0f);
+        ++open;
+        for (const float step : steps) {
+            bar.declareStep(step);
+        }
+        bar.endDeclareSteps();
+    }
+    void close() {
+        bar.endCurrentLevel();
+        --open;
+    }
+
+    KRProgressBar& bar;
+    int open = 0;
+};
+
+int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput) {
+    if (progressBar == nullptr) {
+        progressBar = &KRProgressBarServer::m_curPBar;
+    }
+    const KRArray<KRCountedPtr<KRMaterial>> materials = inputMesh.getMeshMaps().getMeshMaterials();
+    if (swapInput) {
+        workMesh.swap(inputMesh);
+    } else {
+        workMesh.copy(inputMesh, true);
+    }
+    buildStarted = true;
+    remeshTargetQuadCount = targetQuadCount;
+    const bool symmetryOn = retopoAlgo != nullptr && retopoAlgo->symmetryOn;
+    BuildLevels levels(*progressBar);
+    if (symmetryOn) {
+        levels.start({15.0f, 2.0f, 2.0f, 2.0f, 1.0f});
+    } else {
+        levels.start({15.0f, 2.0f, 2.0f, 1.0f});
+    }
+    meshArea = -1.0f;
+    KRMeshMaps& maps = workMesh.getMeshMapsForModif();
+    maps.deleteMap(KRMeshMaps::s_maskMapId);
+    if (!usePolygroups) {
+        maps.deleteMap(KRMeshMaps::s_polygroupMapId);
+    }
+    featureState = 0;
+    hardEdgesActive = useHardEdges;
+    if (!maps.hasHardEdgesMap()) {
+        hardEdgesActive = false;
+        featureState = -1;
+    }
+    if (nextStepAborts(*progressBar) || buildDecimationLevel(workMesh, levels) != kBuildDone) {
+        return kBuildAborted;
+    }
+    meshArea = -1.0f;
+    if (usePolygroups || hardEdgesActive) {
+        convertECMapToCurves(workMesh);
+    }
+    if (freezeBorders && retopoAlgo != nullptr) {
+        retopoAlgo->freezeBorders_setVtxFlagsMap(workMesh, static_cast<int>(freezeBordersMode), true);
+    }
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    CLEAN_RefMesh_TOPOLOGY(workMesh, 0.0f, 1);
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    densifyRefMesh(workMesh, densifyIterations, meshArea);
+    bool mirrored = symAxis == "P";
+    if (symmetryOn) {
+        if (nextStepAborts(*progressBar)) {
+            return kBuildAborted;
+        }
+        mirrored = symmetryStep(workMesh);
+    }
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    finalStep(workMesh, mirrored);
+    workMesh.getMeshMapsForModif().setMeshMaterials(materials);
+    if (!autoDetectHardEdges) {
+        for (KRRefMeshExtractedCurve& curve : extractedCurves) {
+            if (curve.flags == KRRefMeshExtractedCurve::kAlongHardEdgesFlag) {
+                curve.flags = KRRefMeshExtractedCurve::kAlongHardEdgesNoDetectionFlag;
+                curve.curveType = 3;
+            }
+        }
+    }
+    return kBuildDone;
+}
+
+// Triangles, first decimation, repairs, second decimation. Only the first
+// four of the six declared steps are started; closing the level passes the
+// share of the other two.
+int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
+    const int budget = decimationTargetVertexCount;
+    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), budget), 1.0f, 1.0f, 1.0f, 1.0f});
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    KRMesh tri;
+    float tel = 0.0f;
+    prepareTriangles(tri, workMesh, tel);
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    if (static_cast<int>(budget * 1.7) >= tri.getNumVertices()) {
+        workMesh.swap(tri);
+    } else {
+        DECIMATE_RefMesh(workMesh, tri, 2);
+        if (keepDecimatedCopy) {
+            decimatedMesh.copy(workMesh, true);
+        }
+    }
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    seamsAndRepairs(workMesh, tel);
+    if (nextStepAborts(*progressBar)) {
+        return kBuildAborted;
+    }
+    if (budget < workMesh.getNumVertices()) {
+        convertECCurvesToECMap(workMesh, true);
+        DECIMATE_RefMesh(workMesh, workMesh, 1);
+        if (hardEdgesActive) {
+            workMesh.getMeshMapsForModif().consolidateHardEdgesAsEdgeUseMap(true);
+        }
+    }
+    levels.close();
+    return kBuildDone;
+}
+
+// tri receives workMesh as triangles (moved when it already is one);
+// workMesh is left empty with positions of its own.
+void KRRefMeshBuilder::prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel) {
+    if (workMesh.getMeshType() == kKRTriMeshType) {
+        tri.swap(workMesh);
+    } else {
+        KRMeshTriMeshBridge::ConvertOptions options = KRRefMeshTriangulation::inputRow(usePolygroups);
+        // An input the triangulation refuses goes on as it is.
+        if (!KRRefMeshTriangulation::triangulateTakingVertices(tri, workMesh, options)) {
+            tri.swap(workMesh);
+        }
+    }
+    // Positions that workMesh only refers to become an empty array of its own.
+    workMesh.releaseMemory();
+    if (freezeBorders && retopoAlgo != nullptr) {
+        retopoAlgo->freezeBorders_setVtxFlagsMap(tri, static_cast<int>(freezeBordersMode), true);
+    }
+    tel = 0.0f;
+    updateBaseTEL(tel, freezeBorders, isPartialRetopo, partialAsWhole, targetQuadCount, targetEdgeLength, &tri,
+                  meshArea, 0);
+}
+
+void KRRefMeshBuilder::seamsAndRepairs(KRMesh& workMesh, float tel) {
+    KRMeshUVs* uvs = workMesh.getCurrentUVs();
+    if (uvSeamsAsHardEdges && uvs != nullptr) {
+        uvs->setMeshType_internal(workMesh.getMeshType());
+        if (uvs->getNumUVCoords() > 0) {
+            KRBoolArray seams;
+            KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(seams, nullptr, workMesh);
+            meshWithUVs.copy(workMesh, true);
+            // The copy's vertices, which are the mesh's vertices now.
+            KRArray<int> vertices(workMesh.getNumVertices());
+            for (int v = 0; v < vertices.size(); ++v) {
+                vertices[v] = v;
+            }
+            KRMeshMaps& maps = workMesh.getMeshMapsForModif();
+            maps.easySwapMap<int>(kMeshWithUVsVerticesMapId, vertices, kVertexTarget, nullptr);
+            const KRBoolArray* hardEdges = maps.getHardEdges_AsEdge(true);
+            KRBoolArray flags = hardEdges != nullptr ? *hardEdges : KRBoolArray();
+            flags.set(seams);
+            maps.swapHardEdges(flags, kEdgeTarget);
+        }
+    }
+    if (denoiseStrength > 0.0f && decimationTargetVertexCount < workMesh.getNumVertices()) {
+        earlyDenoising(workMesh);
+    }
+    workMesh.getMeshMapsForModif().deleteMap(s_extCrvOrigVtxIndMapId);
+    convertECMapToCurves(workMesh);
+    CLEAN_RefMesh_TOPOLOGY(workMesh, tel, 0);
+    updateExtractedCurves(workMesh, kCurveRemap, nullptr);
+    fix_Bad_PG_EC_NewJune17(workMesh, tel);
+    FIX_FLAT_TRIANGLES(workMesh);
+}
+
+void KRRefMeshBuilder::earlyDenoising(KRMesh& workMesh) {
+    KRBoolArray features;
+    extract_PGBorders_EC_Borders_AsVtxFlags(workMesh, features);
+    KRAutoRetopoAlgo::DenoiseRefMeshDatas datas;
+    // A cache that was never filled holds no area: the mesh is measured.
+    datas.meshArea = meshArea > 0.0f ? meshArea : workMesh.getMeshArea();
+    datas.quadCount = targetQuadCount;
+    datas.lowQuadCountClamp = isPartialRetopo;
+    datas.hardEdgeAngle = hardEdgeAngle;
+    datas.protectedVertices = &features;
+    KRAutoRetopoAlgo::denoiseRefMesh(workMesh, 0, datas);
+}
+
+// Mirrors or cuts the mesh at the remesher's symmetry planes; true when an
+// axis was mirrored.
+bool KRRefMeshBuilder::symmetryStep(KRMesh& workMesh) {
+    if (hardEdgesActive) {
+        convertECCurvesToECMap(workMesh, true);
+    }
+    const bool* axes = retopoAlgo->symAxis;
+    const int axisCount = (axes[0] ? 1 : 0) + (axes[1] ? 1 : 0) + (axes[2] ? 1 : 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!axes[axis]) {
+            continue;
+        }
+        KRMirrorAndWeldAlgo mirror;
+        mirror.setMesh(&workMesh);
+        mirror.mirrorAxis = axis;
+        mirror.preCut = true;
+        mirror.useGivenPlaneOffset = true;
+        mirror.planeOffset = 0.0f;
+        mirror.planeAtBBoxCentre = symLocal;
+        mirror.transferVertexMaps = true;
+        mirror.transferFaceMaps = usePolygroups;
+        mirror.transferHardEdges = useHardEdges;
+        // Several planes leave one part of the space: no mirrored copy.
+        mirror.cutOnly = axisCount >= 2;
+        mirror.doMirror();
+        mirrorPlanes[axis] = mirror.usedPlaneOffset;
+    }
+    if (axisCount >= 2) {
+        retopoAlgo->halfSpaceSymmetry = true;
+        remeshTargetQuadCount = targetQuadCount / (1 << axisCount);
+    }
+    convertECMapToCurves(workMesh);
+    return axisCount >= 1;
+}
+
+void KRRefMeshBuilder::finalStep(KRMesh& workMesh, bool mirrored) {
+    if (workMesh.getMeshType() == kKRNGonMeshType) {
+        KRMesh tmp;
+        KRMeshTriMeshBridge::ConvertOptions options = KRRefMeshTriangulation::finalRow(mirrored);
+        if (KRRefMeshTriangulation::triangulateTakingVertices(tmp, workMesh, options)) {
+            if (hasNonManifoldEdge(tmp)) {
+                makeManifold(tmp);
+            }
+            workMesh.swap(tmp);
+        }
+    }
+    KRBoolArray featureVertices;
+    KRBoolArray featureEdges;
+    extract_PGBorders_EdgeCrease_AsCurves(workMesh, featureVertices, featureEdges);
+    if (!featureVertices.empty()) {
+        workMesh.getMeshMapsForModif().easySwapBoolMap(kFeatureVerticesMapId, featureVertices, kVertexTarget,
+                                                       &s_refMeshBuilderCategory());
+    }
+    if (denoiseStrength > 0.0f || autoDetectHardEdges) {
+        finalDenoising(workMesh, featureEdges);
+    }
+}
+
+void KRRefMeshBuilder::finalDenoising(KRMesh& workMesh, KRBoolArray& featureEdges) {
+    if (!(meshArea > 0.0f)) {
+        meshArea = workMesh.getMeshArea();
+    }
+    KRAutoRetopoAlgo::DenoiseRefMeshDatas datas;
+    datas.meshArea = meshArea;
+    datas.quadCount = targetQuadCount;
+    datas.lowQuadCountClamp = isPartialRetopo;
+    datas.hardEdgeAngle = hardEdgeAngle;
+    if (usePolygroups || hardEdgesActive) {
+        KRMeshBoolMap* features = dynamic_cast<KRMeshBoolMap*>(workMesh.getMeshMaps().findMap(kFeatureVerticesMapId));
+        if (features != nullptr && features->target == kVertexTarget) {
+            datas.protectedVertices = &features->values;
+        }
+        datas.hardEdgeInput = &featureEdges;
+    }
+    KRAutoRetopoAlgo::denoiseRefMesh(workMesh, 3, datas);
+    if (!autoDetectHardEdges) {
+        return;
+    }
+    KRHardEdgeCurveAlgo hardEdges;
+    hardEdges.setMesh(&workMesh);
+    for (KRRefMeshExtractedCurve& curve : extractedCurves) {
+        if ((curve.flags & KRRefMeshExtractedCurve::kCreaseFlag) == 0 &&
+            hardEdges.calcHardEdgeFlagInExistingCurves(curve.items)) {
+            curve.flags |= KRRefMeshExtractedCurve::kAlongHardEdgesFlag;
+        }
+    }
+    extractedCurves.pushBySwap(datas.extractedCurves);
+}
