@@ -1,8 +1,9 @@
 #include "KRAutoRetopoAlgoRunner.h"
 
+#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRRefMeshBuilder.h"
 
-KRAutoRetopoAlgoRunner::KRAutoRetopoAlgoRunner() = default;
+KRAutoRetopoAlgoRunner::KRAutoRetopoAlgoRunner() { m_algo.setPhases(&KRAutoRetopoBuiltInPhases::instance()); }
 
 void KRAutoRetopoAlgoRunner::setProgressBar(KRProgressBar* bar) {
     m_algo.progressBar = bar;

@@ -78,10 +78,12 @@ TEST_F(ZozedudePipelineTest, RemesherOutcomesBecomeResultCodesAndMessages) {
     }
 }
 
-TEST_F(ZozedudePipelineTest, TheBuiltInRemesherWithoutPhasesFailsTheRun) {
+// Until every phase is built, the built-in remesher runs the phases it has
+// and fails the run where the first missing one would start.
+TEST_F(ZozedudePipelineTest, TheBuiltInRemesherFailsTheRunAtAMissingPhase) {
     EXPECT_EQ(run(), Zozedude::kRunFailed);
     expectOneError("Error: Remeshing Failed.");
-    EXPECT_TRUE(userLogHas("the remeshing phases are not available"));
+    EXPECT_TRUE(userLogHas("is not built into this engine yet"));
 }
 
 TEST_F(ZozedudePipelineTest, AnErrorComesAfterTheProgressReports) {

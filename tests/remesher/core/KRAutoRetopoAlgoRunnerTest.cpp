@@ -1,6 +1,10 @@
 #include "KRAutoRetopoAlgoRunner.h"
+#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRAutoRetopoTestSupport.h"
+#include "KRLogServer.h"
 #include "KRProgressBar.h"
+#include "KRRefMeshBuilder.h"
+#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +94,45 @@ TEST(KRAutoRetopoAlgoRunnerTest, ARunThroughTheDriversInterfaceDeliversTheMerged
     EXPECT_EQ(12, runner.getOutputMesh().getNumFaces());
     runner.setInputRefMesh(nullptr, false);
     EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
+}
+
+class KRAutoRetopoBuiltInPhasesTest : public LoftanTempEnvTest {
+protected:
+    void SetUp() override {
+        LoftanTempEnvTest::SetUp();
+        m_wasEnabled = KRLogServer::isUserLogEnabled();
+        KRLogServer::enableUserLog(true);
+    }
+    void TearDown() override {
+        KRLogServer::enableUserLog(m_wasEnabled);
+        LoftanTempEnvTest::TearDown();
+    }
+
+private:
+    bool m_wasEnabled = false;
+};
+
+// The built-in remesher runs the real reference-mesh build and the phases
+// that exist, and fails the run (never a success) where the first phase that
+// is not built would start, naming it in the user log.
+TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFirstMissingPhase) {
+    KRProgressBar bar;
+    KRAutoRetopoAlgoRunner runner;
+    EXPECT_EQ(&KRAutoRetopoBuiltInPhases::instance(), runner.getAlgo().getPhases());
+    runner.setProgressBar(&bar);
+    KRAutoRetopoSettings settings;
+    settings.targetQuadCount = 50;
+    settings.refMeshBuilder.targetQuadCount = 50;
+    runner.setSettings(settings);
+    auto input = triangleGrid(8, 8, 1.0f, KRVec3f(0, 0, 0));
+    runner.setInputRefMesh(input.get(), true);
+    runner.setInputRefMesh_IsPartialRetopoCase(false);
+    runner.setUserCurves({});
+
+    EXPECT_EQ(KRAutoRetopoAlgo::kResultRemeshingFailed, runner.doComputeRemesh());
+    EXPECT_GT(runner.getAlgo().refMesh.getNumFaces(), 0);
+    const std::string log = readFileBytes(tempPath("_UserLog_Remesher.txt"));
+    EXPECT_NE(std::string::npos, log.find("is not built into this engine yet")) << log;
+    EXPECT_EQ(std::string::npos, log.find("the remeshing phases are not available")) << log;
+    runner.setInputRefMesh(nullptr, false);
 }

@@ -1,0 +1,90 @@
+#include "KRAutoRetopoBuiltInPhases.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRLogServer.h"
+#include "KRRefMeshBuilder.h"
+
+namespace {
+
+int phaseNotBuilt(const char* phase) {
+    KRLogServer::userLog("Error : %s is not built into this engine yet\n", phase);
+    return KRAutoRetopoAlgo::kPartFailed;
+}
+
+}  // namespace
+
+KRAutoRetopoBuiltInPhases& KRAutoRetopoBuiltInPhases::instance() {
+    static KRAutoRetopoBuiltInPhases phases;
+    return phases;
+}
+
+// The input is consumed: the engine hands the remesher a mesh of its own.
+int KRAutoRetopoBuiltInPhases::buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) {
+    return algo.getRefMeshBuilder()->buildRefMeshForAlgo(refMesh, input, true);
+}
+
+void KRAutoRetopoBuiltInPhases::cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    algo.getRefMeshBuilder()->cutRefMeshWithInterpolatingCurves(part);
+}
+
+void KRAutoRetopoBuiltInPhases::densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo,
+                                                                              ARA_SubMeshData& part) {
+    algo.getRefMeshBuilder()->densifyAroundInterpConstraintIncompatibilities(part);
+}
+
+void KRAutoRetopoBuiltInPhases::calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    algo.calcBaseTEL(part);
+}
+
+int KRAutoRetopoBuiltInPhases::buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData&, bool, bool) {
+    return phaseNotBuilt("the curvature-direction field");
+}
+
+int KRAutoRetopoBuiltInPhases::computeSmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+    return phaseNotBuilt("the smooth cross field");
+}
+
+int KRAutoRetopoBuiltInPhases::computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+    return phaseNotBuilt("the cut graph");
+}
+
+int KRAutoRetopoBuiltInPhases::computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+    return phaseNotBuilt("the target edge length field");
+}
+
+int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+    return phaseNotBuilt("the mixed-integer parametrization");
+}
+
+int KRAutoRetopoBuiltInPhases::computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+    return phaseNotBuilt("the quad extraction pipeline");
+}
+
+// The remesher asks for it only with mirroring on. No run can deliver while
+// the parametrization is missing (every part fails), so nothing half
+// mirrored is ever returned as a success; the log says what is missing.
+void KRAutoRetopoBuiltInPhases::doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) {
+    phaseNotBuilt("the output mirroring");
+}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(
+    KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                                             KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_AddEquationIterMethod(
+    KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                                             KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_MixVF_AddEquationIterMethod(
+    KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoBuiltInPhases::onRoundingDone_SmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                        KRRoundingDoneEvent<double>&) {}
