@@ -1,0 +1,178 @@
+#include "__Algo_Main_Base__.h"
+
+#include <system_error>
+
+void __Algo_Main_Base__::LaunchWorkerThreads() {
+    if (solvedThreadCount < 1) {
+        solvedThreadCount = threadCount >= 1 ? threadCount : autoCalcNumThreads();
+    }
+    const int wanted = solvedThreadCount;
+    taskKind = TASK_NONE;
+    taskCounter.store(0);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Sized before any worker starts: a worker holds its record's address.
+    threadData.resize(wanted);
+    for (int i = 0; i < wanted; ++i) {
+        threadData[i].threadIndex = i;
+        threadData[i].engine = this;
+        threadData[i].initThreadData();
+    }
+    initializeMainThread(threadData[0]);
+    std::exception_ptr failure;
+    m_startedWorkers = 0;
+    for (int i = 1; i < wanted; ++i) {
+        try {
+            startWorkerThread(threadData[i]);
+        } catch (const std::system_error&) {
+            // The run goes on with the threads it has.
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        ++m_startedWorkers;
+    }
+    solvedThreadCount = 1 + m_startedWorkers;
+    threadData.resize(solvedThreadCount);
+    const int n = solvedThreadCount;
+    for (int i = 0; i < n; ++i) {
+        KR_PM_ByThreadData& record = threadData[i];
+        record.vertexSlice[0] = getScopeItemIndex(i, vertexCount(), n);
+        record.vertexSlice[1] = getScopeItemIndex(i + 1, vertexCount(), n);
+        record.triangleSlice[0] = getScopeItemIndex(i, triangleCount(), n);
+        record.triangleSlice[1] = getScopeItemIndex(i + 1, triangleCount(), n);
+    }
+    while (taskCounter.load(std::memory_order_acquire) < m_startedWorkers) {
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void __Algo_Main_Base__::startWorkerThread(KR_PM_ByThreadData& record) {
+    record.threadHandle = std::thread(&__Algo_Main_Base__::pthreadFunc, &record);
+}
+
+int __Algo_Main_Base__::pthreadFunc(void* data) {
+    KR_PM_ByThreadData& record = *static_cast<KR_PM_ByThreadData*>(data);
+    __Algo_Main_Base__& engine = *record.engine;
+    engine.taskCounter.fetch_add(1);
+    for (;;) {
+        while (record.startFlag.load(std::memory_order_acquire) == 0) {
+        }
+        record.startFlag.store(0);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Read once: after this thread has counted its task, the calling
+        // thread may already be setting up the next one.
+        const int kind = engine.taskKind;
+        engine.runTaskCatching(record, kind);
+        record.signalTaskEndedToMainThread(kind);
+        if (kind == TASK_QUIT) {
+            return 0;
+        }
+    }
+}
+
+void __Algo_Main_Base__::initializeMainThread(KR_PM_ByThreadData& record) { record.threadIndex = 0; }
+
+void __Algo_Main_Base__::MT_doTask(KR_PM_ByThreadData& record, long long kind) {
+    switch (kind) {
+        case TASK_VERTEX_FLAGS:
+            ThFunc_buildVtxFlags(record);
+            break;
+        case TASK_TRIANGLE_QUADRICS:
+            ThFunc_initTrianglesQuadrics(record.triangleSlice[0], record.triangleSlice[1]);
+            break;
+        case TASK_VERTEX_QUADRICS:
+            ThFunc_initVerticesQuadrics(record.vertexSlice[0], record.vertexSlice[1]);
+            break;
+        case TASK_VERTEX_QUADRICS_DIRECT:
+            ThFunc_initVertexQuadrics_NoTriKp(record.vertexSlice[0], record.vertexSlice[1]);
+            break;
+        case TASK_COLLAPSE_COSTS:
+            ThFunc_initCollapseCosts(record, false);
+            break;
+        case TASK_COLLAPSE_COSTS_DIRECT:
+            ThFunc_initCollapseCosts(record, true);
+            break;
+        case TASK_COLLAPSE_LOOP:
+            if (useStoredPositionsLoop) {
+                func84H(record);
+            } else {
+                func84(record);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void __Algo_Main_Base__::runTaskCatching(KR_PM_ByThreadData& record, int kind) {
+    try {
+        MT_doTask(record, kind);
+    } catch (...) {
+        record.m_taskFailure = std::current_exception();
+        m_loopFailed.store(true);
+    }
+}
+
+void __Algo_Main_Base__::signalStartTaskToAllWorkerThreads(int kind) {
+    taskKind = kind;
+    taskCounter.store(0);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int i = 0; i < solvedThreadCount; ++i) {
+        threadData[i].startFlag.store(1, std::memory_order_release);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+}
+
+void __Algo_Main_Base__::waitForAllWorkerThreadsTaskEnded(int) const {
+    if (solvedThreadCount < 2) {
+        return;
+    }
+    while (taskCounter.load(std::memory_order_acquire) < solvedThreadCount - 1) {
+    }
+}
+
+void __Algo_Main_Base__::runPhase(int kind) {
+    signalStartTaskToAllWorkerThreads(kind);
+    runTaskCatching(threadData[0], kind);
+    waitForAllWorkerThreadsTaskEnded(kind);
+    rethrowTaskFailure();
+}
+
+void __Algo_Main_Base__::rethrowTaskFailure() {
+    std::exception_ptr first;
+    for (KR_PM_ByThreadData& record : threadData) {
+        if (record.m_taskFailure && !first) {
+            first = record.m_taskFailure;
+        }
+        record.m_taskFailure = nullptr;
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+void __Algo_Main_Base__::releaseOneWorkerThread(KR_PM_ByThreadData& record) {
+    if (record.threadHandle.joinable()) {
+        record.threadHandle.join();
+    }
+    record.threadHandle = std::thread();
+}
+
+void __Algo_Main_Base__::ReleaseWorkerThreads() {
+    waitForAllWorkerThreadsTaskEnded(TASK_QUIT);
+    for (int i = 1; i < threadData.size(); ++i) {
+        releaseOneWorkerThread(threadData[i]);
+    }
+    m_startedWorkers = 0;
+}
+
+void __Algo_Main_Base__::stopWorkerThreads() {
+    if (m_startedWorkers == 0) {
+        return;
+    }
+    signalStartTaskToAllWorkerThreads(TASK_QUIT);
+    ReleaseWorkerThreads();
+}

@@ -1,0 +1,35 @@
+#include "ARA_SubMeshData.h"
+
+#include "KRAutoRetopoAlgo.h"
+#include "KRCurvatureDirAlgo.h"
+
+ARA_SubMeshData::ARA_SubMeshData(KRAutoRetopoAlgo* owner)
+    : algo(owner),
+      curvatureDirAlgo(new KRCurvatureDirAlgo(owner, this, owner != nullptr ? owner->progressBar : nullptr)) {}
+
+ARA_SubMeshData::ARA_SubMeshData(const ARA_SubMeshData& other) : ARA_SubMeshData(other.algo) {}
+
+ARA_SubMeshData::~ARA_SubMeshData() {
+    delete curvatureDirAlgo;
+    delete inputRefMesh;
+    for (KRMesh*& copy : refMeshAtStep) {
+        delete copy;
+        copy = nullptr;
+    }
+}
+
+KRMesh* ARA_SubMeshData::getRefMeshForAlgoStep(int s) const {
+    if (s < 0 || s >= kNumSteps) {
+        return nullptr;
+    }
+    return refMeshAtStep[s];
+}
+
+void ARA_SubMeshData::storeRefMeshCopyAtStep(int s) {
+    if (s < 0 || s >= kNumSteps || inputRefMesh == nullptr) {
+        return;
+    }
+    delete refMeshAtStep[s];
+    refMeshAtStep[s] = nullptr;
+    refMeshAtStep[s] = new KRMesh(*inputRefMesh);
+}

@@ -1,0 +1,317 @@
+#pragma once
+
+#include "ARA_SubMeshData.h"
+#include "KRAppThreadHandler.h"
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRAutoRetopoCurv.h"
+#include "KRBBox3f.h"
+#include "KRBoolArray.h"
+#include "KRConstrainedSolverDriver.h"
+#include "KRCountedPtr.h"
+#include "KRCurvatureDirAlgo.h"
+#include "KRMesh.h"
+#include "KRStaticArray.h"
+#include "KRStringC.h"
+#include "KRStringW.h"
+#include "ReplaceVarEquation.h"
+
+class KRAutoRetopoPhases;
+class KRCurvOnMesh;
+class KRProgressBar;
+class KRRefMeshBuilder;
+struct CCS2REGaussOptions;
+struct KRRational;
+
+// The remesher: one object per remeshing run. The driver gives it an input
+// mesh, guide curves and settings and asks it once to compute
+// (doComputeRemesh): the reference mesh is built, split into connected parts,
+// each part runs the phase pipeline in turn (computeSubMesh), and the part
+// results are merged into outputMesh, mirrored when symmetric remeshing asks
+// for it. Settings and internal switches are plain fields read by every
+// phase; the internal switches keep the defaults of clearInputs.
+//
+// The phases that are not computed here are reached through the installed
+// KRAutoRetopoPhases. A run without them, a part whose pipeline fails or runs
+// out of memory, is reported through the result code: the output of such a
+// run is never presented as a success.
+//
+// Everything runs on the caller's thread; numThreads is forced to 1.
+// Created and destroyed by its concrete type only.
+class KRAutoRetopoAlgo : public KRConstrainedSolverDriver<double>, public virtual KRAppThreadHandler {
+public:
+    // ---- Results of doComputeRemesh and doComputeRemesh_FromOptimizedMesh ----
+    static constexpr int kResultDone = 0;
+    static constexpr int kResultAborted = 3;
+    // The run has no input mesh, or its working mesh cannot be split into
+    // parts.
+    static constexpr int kResultBadInput = 101;
+    // A part's pipeline failed (or the phases are not available): the output
+    // is incomplete.
+    static constexpr int kResultRemeshingFailed = 100;
+    // Memory ran out in a part's pipeline.
+    static constexpr int kResultOutOfMemory = 106;
+
+    // ---- Results of computeSubMesh ----
+    static constexpr int kPartDone = 0;
+    static constexpr int kPartFailed = 1;
+    static constexpr int kPartMissingInput = 2;
+    static constexpr int kPartAborted = 3;
+    static constexpr int kPartOutOfMemory = 106;
+
+    // Polygroup ids the output can use: 0 to kNumPolygroupIds - 1.
+    static constexpr int kNumPolygroupIds = 65536;
+
+    // The selection of a substitution of replace equations: equation numbers
+    // found for a variable are shifted by equationOffset and must lie in
+    // [firstEquation, endEquation); only rows in [firstRow, endRow) are
+    // processed. -1 means 0 for the first bounds and the count for the ends.
+    struct ApplyReplEquOptions {
+        int equationOffset = 0;
+        int firstEquation = -1;
+        int endEquation = -1;
+        int firstRow = -1;
+        int endRow = -1;
+    };
+
+    static const KRStringW s_DEBUG_SaveStepsFolder_DEFAULT;
+    // Enables the clearing of the debug folders at the start of a run.
+    static bool s_DEBUG_SaveSteps;
+
+    KRAutoRetopoAlgo();
+    ~KRAutoRetopoAlgo() override;
+    KRAutoRetopoAlgo(const KRAutoRetopoAlgo&) = delete;
+    KRAutoRetopoAlgo& operator=(const KRAutoRetopoAlgo&) = delete;
+
+    // ---- Phases ----
+    void setPhases(KRAutoRetopoPhases* phases) { m_phases = phases; }
+    KRAutoRetopoPhases* getPhases() const { return m_phases; }
+
+    // ---- Lifecycle and inputs ----
+    void clearInputs();
+    void clearOutputs();
+    void clear();
+    void clearInternalDatas();
+    void setInputRefMesh(KRMesh* mesh, bool clearOutputsIfChanged);
+    void setInputRefMesh_IsPartialRetopoCase(bool partial);
+    KRRefMeshBuilder* getRefMeshBuilder();
+    void resolveNumThreads() { numThreads = 1; }
+
+    // ---- The run ----
+    int doComputeRemesh();
+    int doComputeRemesh_FromOptimizedMesh();
+    void releaseRefSubMeshs();
+
+    // ---- Polygroup ids of the output ----
+    void initUsedPolygroupsFlags();
+    int getNextAvailablePG();
+    int getNextAvailablePG(int wished);
+
+    // ---- Split into parts and the part pipeline ----
+    // False when the working mesh could not be split (a vertex shared by
+    // several charts): no part is made.
+    bool splitRefMesh();
+    bool skipBadMesh(ARA_SubMeshData& part);
+    float getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part);
+    int computeSubMesh(ARA_SubMeshData& part);
+    int computeLocalVF(ARA_SubMeshData& part);
+    void onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& event) override;
+    void onStartRoundingVar(KRStartRoundingVarEvent<double>& event) override;
+    void onRoundingDone(KRRoundingDoneEvent<double>& event) override;
+    void doTask(KRAppThread* thread) override;
+
+    // ---- Clears of a part ----
+    void clearComputeSmoothVFOutputs(ARA_SubMeshData& part);
+    void clearComputeUVsOutputs(ARA_SubMeshData& part);
+    void clearComputeMeshFromUVsOutputs(ARA_SubMeshData& part);
+    void clearOutputs(ARA_SubMeshData& part);
+    void clearInternalDatas(ARA_SubMeshData& part);
+    void clearComputeSmoothVF_ChronosAndStats(ARA_SubMeshData& part);
+    void clearComputeUVs_ChronosAndStats(ARA_SubMeshData& part);
+
+    // ---- Memory ----
+    long long getMemoryUsed() const;
+    long long getDynMemoryUsed() const;
+    long long getMemoryUsed(const ARA_SubMeshData& part) const;
+    long long getDynMemoryUsed(const ARA_SubMeshData& part) const;
+
+    // ---- Symmetry mode ----
+    void setSymmetryMode(const KRStringC& mode);
+    static void parseSymmetryModeStr(bool* axes, bool& halfSpace, const KRStringC& mode);
+    void buildSymmetryInfoByCharts(ARA_SubMeshData& part);
+    void updateSymmetryInfoByCharts(ARA_SubMeshData& part);
+    // The axis (0 X, 1 Y, 2 Z) of the half-space symmetry plane on which the
+    // segment lies within tolerance, -1 for none.
+    int segmentIsOnHSymPlane(const KRVec3f& a, const KRVec3f& b, float tolerance) const;
+
+    // ---- Frozen borders ----
+    static const KRStringC s_fbVtxFlagsMapId;
+    void freezeBorders_setVtxFlagsMap(KRMesh& mesh, int subdivisionLevel, bool keepExisting);
+    void clearFreezeBorderCacheDatas(ARA_SubMeshData& part);
+    void updateFreezeBorderCacheDatas(ARA_SubMeshData& part);
+    int getVertexUnfrozenEdgesCount(ARA_SubMeshData& part, int vertex, const KRArrayByBlocs<int>& vertexEdges) const;
+    bool triangleIsOnUnfrozenEdges(ARA_SubMeshData& part, int triangle, const KRArray<int>& triangleEdges) const;
+    static int freezeBorders_nextFrozenVtxOnBLoop(KRStaticArray<const int> loop, const unsigned char* flags, int start,
+                                                  int step);
+    static int freezeBorders_nextFrozenVtxOnBLoop(KRStaticArray<const int> loop, KRStaticArray<const int> loopEdges,
+                                                  const KRBoolArray& edgeFlags, bool& passedFlaggedEdge,
+                                                  const unsigned char* flags, int start, int step);
+    static int freezeBorders_nextFrozenVtxOnBLoop(KRStaticArray<const int> loop, KRStaticArray<const int> loopEdges,
+                                                  const KRArray<float>& edgeValues, float& sum,
+                                                  const unsigned char* flags, int start, int step);
+    static void calcSubDivSize(int& out, int level);
+    static void calcBLoopStartLevel0(int& out, int subdivSize, int level, KRStaticArray<const int> loop);
+
+    // ---- Curve constraints ----
+    void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& userCurves);
+    void addAutoExtractedCurves_FromRefMeshBuilder();
+    void initializeCurvesInfluenceRadius(ARA_SubMeshData& part, bool force);
+
+    // ---- Replace equations ----
+    bool convertConstraintSystemToReplaceEqu_Gauss(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& out,
+                                                   KRArray<KRSparseVectorDyn<double>>& rows, int nVars,
+                                                   CCS2REGaussOptions& options);
+    void applyReplaceEquations(KRArray<KRSparseVectorDyn<double>>& rows, const KRArray<ReplaceVarEquation>& equations,
+                               const KRArray<int>& varToEqu, const ApplyReplEquOptions& options) const;
+    void applyReplaceEquations(KRArray<ReplaceVarEquation>& targets, const KRArray<ReplaceVarEquation>& replacing,
+                               const KRArray<int>& varToEqu, const ApplyReplEquOptions& options) const;
+    // Exact coefficients are not used by this system: does nothing.
+    void applyReplaceEquations(KRArray<KRSparseVectorDyn<KRRational>>& rows,
+                               const KRArray<ReplaceVarEquation>& equations, const KRArray<int>& varToEqu,
+                               const ApplyReplEquOptions& options) const;
+    static void pushReplaceEquationsBySwap(KRArray<ReplaceVarEquation>& dest, KRArray<ReplaceVarEquation>& src);
+    static void updateVarToReplaceEquIndex(KRArray<int>& varToEqu, const KRArray<ReplaceVarEquation>& equations,
+                                           int first);
+    static bool DEBUG_checkReplaceEquationsNotUsingAlreadyReplacedVars(const KRArray<int>& varToEqu,
+                                                                       const KRArray<ReplaceVarEquation>& equations);
+    static bool DEBUG_checkEquationsNotUsingAlreadyReplacedVars(const KRArray<int>& varToEqu,
+                                                                const KRArray<KRSparseVectorDyn<double>>& rows);
+    bool DEBUG_checkReplaceEquationsNotUsingForbiddenReplaceVars(ARA_SubMeshData& part,
+                                                                 const KRArray<ReplaceVarEquation>& equations,
+                                                                 const KRStringC& name) const;
+
+    // ---- Debug hooks (no dump is written in this system) ----
+    void DEBUG_setSaveStepsFolder(const KRStringW& folder);
+    void SAVE_STEP(ARA_SubMeshData& part, const KRStringC& name, int index);
+    void SAVE_MESHING(ARA_SubMeshData& part);
+    void clearChronosAndStats();
+    void invalidateRefMeshSOMeshPtr();
+    bool DEBUG_checkShrinkedEdgesAndFaces(ARA_SubMeshData& part) const;
+
+    // ---- Data ----
+    KRMesh* inputMesh = nullptr;
+    KRMesh refMesh;
+    int inputVertexCount = 0;
+    KRRefMeshBuilder* refMeshBuilder = nullptr;
+    KRCurvatureDirAlgo curvatureDirTemplate;
+    KRArray<KRCountedPtr<KRAutoRetopoCurv>> curves;
+    KRProgressBar* progressBar = nullptr;
+
+    // Settings and internal switches: their defaults are set by clearInputs.
+    int targetQuadCount;
+    float targetEdgeLength;
+    bool baseTELIgnoresFrozenBorders;
+    bool releasePhaseMemory;
+    KRStringC symmetryModeStr;
+    bool symLocal;
+    bool symmetryOn;
+    bool mirrorOutputAtEnd;
+    bool halfSpaceSymmetry;
+    bool symAxis[3];
+    bool interpVFOption;
+    bool keepVertexColors;
+    bool followBorders;
+    bool freezeBorders;
+    float freezeBordersCoefInv;
+    bool singularTurningTest;
+    int maxThreadCount;
+    int vfMode;
+    int smoothVFRoundingMethod;
+    float smoothVFCGTolerance;
+    int smoothVFCGMaxIterations;
+    int smoothVFFullSolvePeriod;
+    int smoothVFUpdateMode;
+    int smoothVFRelaxedSolveMethod;
+    bool smoothVFIndependentBlocs;
+    double smoothVFBucketAngle;
+    double smoothVFRoundingBudget;
+    double smoothVFEdgeWeight;
+    bool smoothVFRoundingFlagA;
+    bool smoothVFFixStrongAtFirstRound;
+    int skipSingularities;
+    int uvSolveParam;
+    float gradEqWeightA;
+    float gradEqWeightB;
+    float gradEqWeightC;
+    float gradEqWeightMax;
+    bool useAutoLocalTEL;
+    bool exactQuadCount;
+    int numPointCirc;
+    float maxQuadRatio;
+    float varDensityRatio;
+    int telSmoothMode;
+    float telDataWeight;
+    float telDataWeightGain;
+    float telSmoothWeightMin;
+    float telSmoothWeightFactor;
+    int telSmoothWeightMode;
+    bool useVertexColorMap;
+    int sizeFieldMode;
+    float colorMapMinDensity;
+    float colorMapMaxDensity;
+    KRStringC variableTELFilePath;
+    float sweepDistance;
+    float sweepFactor;
+    bool uvRoundingOn;
+    bool constrainedEdgeCutWeighting;
+    float uvStep2Param;
+    float uvGradParam;
+    float uvGradParam2;
+    int gradMultiplierSmoothRounds;
+    int uvStep1Rounds;
+    int uvStep1SmoothIterations;
+    bool uvAntiSpiral;
+    bool uvUnReverseAfterSolve;
+    bool tracingReuseLinks;
+    bool addPolyEdgeLinks;
+    bool relaxPostProcess;
+    bool fixHolesOption1;
+    bool fixHolesOption2;
+    bool finalClean;
+    bool nGonToQuad;
+    bool interpCurvesPostProcess;
+    bool curvesColorPolygroups;
+
+    KRArray<ARA_SubMeshData*> subMeshes;
+    KRMesh outputMesh;
+    KRBoolArray usedPolygroups;
+    KRBBox3f halfSpaceBox;
+    int numThreads = -1;
+    KRStringW debugSaveStepsFolder;
+    KRStringW debugMeshingStepFolder;
+    KRStringW debugRefMeshBuilderFolder;
+
+private:
+    // The run's part loop and merge, once the phases are known to exist.
+    int runPartsAndMerge();
+    void mergePartResults();
+    // computeSubMesh's pipeline, inside its exception handler.
+    int runPartPipeline(ARA_SubMeshData& part);
+    // Starts the part level's next declared step; true when the run must
+    // stop.
+    bool startPartStep();
+    // Closes the part level and answers result.
+    int endPartLevel(int result);
+    // Goes through the remaining declared steps, closes the part level and
+    // answers result.
+    int failPartLevel(int result);
+    // The part loop's verdict over the parts' results.
+    static int runResultFromParts(bool anyFailed, bool anyOutOfMemory);
+    void sharePartCurves(const KRArray<int>& faceIndexInPart);
+    void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
+    void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
+    void sharePartQuadTargets();
+    bool reportMissingPhases() const;
+
+    KRAutoRetopoPhases* m_phases = nullptr;
+};

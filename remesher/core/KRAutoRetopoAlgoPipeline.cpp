@@ -1,0 +1,204 @@
+// The phase pipeline of one part and the rounding events of its solves.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRAutoRetopoPhases.h"
+#include "KRLogServer.h"
+#include "KRMeshChartsCache.h"
+#include "KRProgressBar.h"
+
+#include <exception>
+#include <new>
+
+namespace {
+
+// The weights of the part's steps: local field, smooth field, UV cutting,
+// size field, UV solve, quad extraction.
+const float kPartStepWeights[] = {1.0f, 5.0f, 0.5f, 2.5f, 6.0f, 0.05f};
+
+constexpr int kCrossFieldSolve = 1;
+constexpr int kUVSolve = 2;
+
+}  // namespace
+
+int KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
+    if (reportMissingPhases()) {
+        return kPartFailed;
+    }
+    const int depth = progressBar->getNumLevels();
+    int result = kPartFailed;
+    try {
+        return runPartPipeline(part);
+    } catch (const std::bad_alloc&) {
+        KRLogServer::userLog("Error : Out of memory while remeshing part %d\n", part.partIndex);
+        result = kPartOutOfMemory;
+    } catch (const std::exception& e) {
+        KRLogServer::userLog("Error : part %d failed: %s\n", part.partIndex, e.what());
+    } catch (...) {
+        KRLogServer::userLog("Error : part %d failed\n", part.partIndex);
+    }
+    // A phase that threw may have left levels of its own open above the
+    // part's.
+    while (progressBar->getNumLevels() > depth) {
+        progressBar->endCurrentLevel();
+    }
+    return result;
+}
+
+bool KRAutoRetopoAlgo::startPartStep() {
+    progressBar->startNextStep();
+    return progressBar->mustAbort();
+}
+
+int KRAutoRetopoAlgo::endPartLevel(int result) {
+    progressBar->endCurrentLevel();
+    return result;
+}
+
+int KRAutoRetopoAlgo::failPartLevel(int result) {
+    progressBar->goToLastDeclaredStep();
+    return endPartLevel(result);
+}
+
+int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
+    SAVE_STEP(part, "0a-Start", 0);
+    if (skipBadMesh(part)) {
+        return kPartDone;
+    }
+    progressBar->startNewLevel(1.0f);
+    for (const float weight : kPartStepWeights) {
+        progressBar->declareStep(weight);
+    }
+    progressBar->endDeclareSteps();
+    m_phases->cutRefMeshWithInterpolatingCurves(*this, part);
+    SAVE_STEP(part, "0b-AfterCutByCurves", 0);
+    m_phases->densifyAroundInterpConstraintIncompatibilities(*this, part);
+    clearFreezeBorderCacheDatas(part);
+    updateFreezeBorderCacheDatas(part);
+    SAVE_STEP(part, "0c-AfterDensifyAroundIncompat", 0);
+    m_phases->calcBaseTEL(*this, part);
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    const int localField = computeLocalVF(part);
+    part.storeRefMeshCopyAtStep(1);
+    SAVE_STEP(part, "1CalcVF", 1);
+    if (progressBar->mustAbort()) {
+        return endPartLevel(kPartAborted);
+    }
+    if (localField == kPartFailed) {
+        return failPartLevel(kPartFailed);
+    }
+    part.inputRefMesh->getChartsCache(true);
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    const int smoothField = m_phases->computeSmoothVF(*this, part);
+    part.storeRefMeshCopyAtStep(2);
+    SAVE_STEP(part, "2SmoothVF", 2);
+    if (progressBar->mustAbort()) {
+        return endPartLevel(kPartAborted);
+    }
+    if (smoothField == kPartFailed) {
+        return failPartLevel(kPartFailed);
+    }
+    part.inputRefMesh->getChartsCache(true);
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    m_phases->computeUVCutting(*this, part);
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    const int sizeField = m_phases->computeTEL(*this, part);
+    part.storeRefMeshCopyAtStep(3);
+    if (sizeField == kPartFailed) {
+        return failPartLevel(kPartFailed);
+    }
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    const int uvs = m_phases->computeUVs(*this, part);
+    if (progressBar->mustAbort()) {
+        return endPartLevel(kPartAborted);
+    }
+    part.storeRefMeshCopyAtStep(4);
+    SAVE_STEP(part, "3CalcUVs", 3);
+    if (uvs == kPartFailed || uvs == kPartMissingInput) {
+        return failPartLevel(uvs);
+    }
+
+    if (startPartStep()) {
+        return endPartLevel(kPartAborted);
+    }
+    const int meshing = m_phases->computeMeshFromUVs(*this, part);
+    if (progressBar->mustAbort()) {
+        return endPartLevel(kPartAborted);
+    }
+    return endPartLevel(meshing);
+}
+
+int KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
+    if (reportMissingPhases()) {
+        return kPartFailed;
+    }
+    KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
+    local.setMesh(part.inputRefMesh, true);
+    local.curves = part.curves;
+    initializeCurvesInfluenceRadius(part, false);
+    const int result = m_phases->buildCurvaturesForRetopo(*this, part, symmetryOn, followBorders);
+    local.curves.clear();
+    return result;
+}
+
+void KRAutoRetopoAlgo::onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& event) {
+    if (progressBar->mustAbort()) {
+        event.result = 2;
+        return;
+    }
+    ARA_SubMeshData* part = static_cast<ARA_SubMeshData*>(event.userData);
+    if (part == nullptr || m_phases == nullptr) {
+        return;
+    }
+    if (part->currentSolveKind == kUVSolve) {
+        m_phases->onChooseVarsToRound_CalcUVs(*this, *part, event);
+        return;
+    }
+    if (part->currentSolveKind != kCrossFieldSolve) {
+        return;
+    }
+    const bool addEquations = smoothVFRoundingMethod != 0;
+    if (vfMode == 0) {
+        addEquations ? m_phases->onChooseVarsToRound_SmoothVF_AddEquationIterMethod(*this, *part, event)
+                     : m_phases->onChooseVarsToRound_SmoothVF_UseIntVarMethod(*this, *part, event);
+    } else if (vfMode == 1) {
+        addEquations ? m_phases->onChooseVarsToRound_InterpVF_AddEquationIterMethod(*this, *part, event)
+                     : m_phases->onChooseVarsToRound_InterpVF_UseIntVarMethod(*this, *part, event);
+    } else {
+        m_phases->onChooseVarsToRound_MixVF_AddEquationIterMethod(*this, *part, event);
+    }
+}
+
+void KRAutoRetopoAlgo::onStartRoundingVar(KRStartRoundingVarEvent<double>& event) {
+    if (event.chooseEvent == nullptr || smoothVFRoundingMethod != 0) {
+        return;
+    }
+    const ARA_SubMeshData* part = static_cast<const ARA_SubMeshData*>(event.chooseEvent->userData);
+    if (part != nullptr && part->currentSolveKind == kCrossFieldSolve) {
+        progressBar->startNextStep(static_cast<float>(event.chooseEvent->chosenVars.size()));
+    }
+}
+
+void KRAutoRetopoAlgo::onRoundingDone(KRRoundingDoneEvent<double>& event) {
+    if (event.chooseEvent == nullptr || m_phases == nullptr) {
+        return;
+    }
+    ARA_SubMeshData* part = static_cast<ARA_SubMeshData*>(event.chooseEvent->userData);
+    if (part != nullptr && part->currentSolveKind == kCrossFieldSolve) {
+        m_phases->onRoundingDone_SmoothVF(*this, *part, event);
+    }
+}

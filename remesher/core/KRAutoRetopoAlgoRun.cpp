@@ -1,0 +1,174 @@
+// The run: reference mesh, part loop, merge and the polygroup ids of the
+// output.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRAutoRetopoPhases.h"
+#include "KRDiskServer.h"
+#include "KRLogServer.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRProgressBar.h"
+#include "KRRefMeshBuilder.h"
+#include "KRScopedProgressLevel.h"
+
+namespace {
+
+constexpr int kPolygroupsColorMode = 5;
+
+}  // namespace
+
+bool KRAutoRetopoAlgo::reportMissingPhases() const {
+    if (m_phases != nullptr) {
+        return false;
+    }
+    KRLogServer::userLog("Error : the remeshing phases are not available\n");
+    return true;
+}
+
+int KRAutoRetopoAlgo::doComputeRemesh() {
+    if (reportMissingPhases()) {
+        return kResultRemeshingFailed;
+    }
+    if (inputMesh == nullptr) {
+        KRLogServer::userLog("Error : no input mesh to remesh\n");
+        return kResultBadInput;
+    }
+    KRScopedProgressLevel level(*progressBar, 1.0f);
+    progressBar->declareStep(1.0f);
+    progressBar->declareStep(4.0f);
+    progressBar->endDeclareSteps();
+    inputVertexCount = inputMesh->getNumVertices();
+    if (s_DEBUG_SaveSteps && !debugSaveStepsFolder.empty()) {
+        for (const KRStringW* folder : {&debugSaveStepsFolder, &debugMeshingStepFolder, &debugRefMeshBuilderFolder}) {
+            KRDiskServer::deleteMultipleFiles(*folder, KRStringW(L"*.*"));
+        }
+    }
+    numThreads = 1;
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kResultAborted;
+    }
+    getRefMeshBuilder();
+    const int built = m_phases->buildRefMeshForAlgo(*this, refMesh, *inputMesh);
+    if (built != 0) {
+        return built;
+    }
+    addAutoExtractedCurves_FromRefMeshBuilder();
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kResultAborted;
+    }
+    return doComputeRemesh_FromOptimizedMesh();
+}
+
+int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
+    if (reportMissingPhases()) {
+        return kResultRemeshingFailed;
+    }
+    if (!splitRefMesh()) {
+        KRLogServer::userLog("Error : the reference mesh cannot be split into parts\n");
+        return kResultBadInput;
+    }
+    if (halfSpaceSymmetry) {
+        halfSpaceBox = refMesh.getBBox();
+    }
+    initUsedPolygroupsFlags();
+    KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()));
+    if (progressBar->mustAbort()) {
+        return kResultAborted;
+    }
+    return runPartsAndMerge();
+}
+
+int KRAutoRetopoAlgo::runPartsAndMerge() {
+    bool anyFailed = false;
+    bool anyOutOfMemory = false;
+    for (ARA_SubMeshData* part : subMeshes) {
+        progressBar->startNextStep(1.0f);
+        if (progressBar->mustAbort()) {
+            return kResultAborted;
+        }
+        const int result = computeSubMesh(*part);
+        if (result == kPartOutOfMemory) {
+            anyOutOfMemory = true;
+        } else if (result != kPartDone && result != kPartAborted) {
+            anyFailed = true;
+        }
+    }
+    if (progressBar->mustAbort()) {
+        return kResultAborted;
+    }
+    mergePartResults();
+    releaseRefSubMeshs();
+    if (curvesColorPolygroups) {
+        KRMeshMapBase* polygroups = outputMesh.getMeshMaps().findMap(KRMeshMaps::s_polygroupMapId);
+        if (polygroups != nullptr) {
+            polygroups->colorMode = kPolygroupsColorMode;
+        }
+    }
+    if (mirrorOutputAtEnd) {
+        m_phases->doFinalOuputMeshMirroring(*this);
+    }
+    outputMesh.getMeshMapsForModif().setMeshMaterials(refMesh.getMeshMaps().getMeshMaterials());
+    if (progressBar->mustAbort()) {
+        return kResultAborted;
+    }
+    return runResultFromParts(anyFailed, anyOutOfMemory);
+}
+
+int KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfMemory) {
+    if (anyOutOfMemory) {
+        KRLogServer::userLog("Error : Out of memory while remeshing a part\n");
+        return kResultOutOfMemory;
+    }
+    if (anyFailed) {
+        KRLogServer::userLog("Error : a part could not be remeshed\n");
+        return kResultRemeshingFailed;
+    }
+    return kResultDone;
+}
+
+void KRAutoRetopoAlgo::mergePartResults() {
+    outputMesh.clear();
+    if (subMeshes.size() == 1) {
+        outputMesh.swap(subMeshes[0]->resultMesh);
+        return;
+    }
+    for (ARA_SubMeshData* part : subMeshes) {
+        KRMesh& result = part->resultMesh;
+        const KRArray<int>* polygroups = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+        if (polygroups != nullptr && polygroups->empty()) {
+            KRArray<int> ids(result.getNumFaces(), getNextAvailablePG());
+            result.getMeshMapsForModif().swapPolygroups(ids, false);
+        }
+        outputMesh.addMesh(result, nullptr);
+    }
+}
+
+void KRAutoRetopoAlgo::initUsedPolygroupsFlags() {
+    usedPolygroups.clearArray();
+    usedPolygroups.resize(kNumPolygroupIds, false);
+}
+
+int KRAutoRetopoAlgo::getNextAvailablePG() {
+    if (usedPolygroups.empty()) {
+        initUsedPolygroupsFlags();
+    }
+    const long long id = usedPolygroups.findFirst(false, 0);
+    if (id < 0) {
+        return -1;
+    }
+    usedPolygroups.setBit(id);
+    return static_cast<int>(id);
+}
+
+int KRAutoRetopoAlgo::getNextAvailablePG(int wished) {
+    if (usedPolygroups.empty()) {
+        initUsedPolygroupsFlags();
+    }
+    if (wished >= 0 && wished < kNumPolygroupIds && !usedPolygroups.getBit(wished)) {
+        usedPolygroups.setBit(wished);
+        return wished;
+    }
+    return getNextAvailablePG();
+}

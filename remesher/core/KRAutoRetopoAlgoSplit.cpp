@@ -1,0 +1,204 @@
+// The split of the working mesh into parts, the sharing out of the curves
+// and the quad target, and the parts too small to remesh.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRMeshCentersCache.h"
+#include "KRMeshChartsCache.h"
+#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshTrianglesCache.h"
+#include "KRRefMeshBuilder.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kMinPartQuadCount = 10;
+// Edges folding more than 100 degrees count as sharp.
+constexpr double kSharpEdgeAngle = 1.7453292519943295;
+
+// a / b for the area ratios: 0 when b is not a positive finite area, so that
+// a working mesh of no area never divides by zero.
+double areaRatio(float a, float b) {
+    if (!(b > 0.0f) || !std::isfinite(b)) {
+        return 0.0;
+    }
+    return static_cast<double>(a / b);
+}
+
+int truncatedQuadCount(double count) {
+    if (!(count < static_cast<double>(INT_MAX))) {
+        return count > 0.0 ? INT_MAX : kMinPartQuadCount;
+    }
+    const int truncated = static_cast<int>(count);
+    return truncated < kMinPartQuadCount ? kMinPartQuadCount : truncated;
+}
+
+// A part of at most five vertices whose edges are nearly all sharp or on the
+// border is a folded sliver, not a surface.
+bool isFoldedSliver(const KRMesh& mesh) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    const KRArray<float>& angles = mesh.getCentersCache(true)->getEdgeAngles();
+    const int edgeCount = topo.numEdges;
+    int sharp = 0;
+    int border = 0;
+    for (int e = 0; e < edgeCount; ++e) {
+        if (topo.e2c.getBlocSize(e) == 1) {
+            ++border;
+        }
+        if (e < angles.size() && static_cast<double>(angles[e]) > kSharpEdgeAngle) {
+            ++sharp;
+        }
+    }
+    if (border > 0) {
+        return sharp + border == edgeCount;
+    }
+    return edgeCount == 0 || sharp > edgeCount / 2;
+}
+
+}  // namespace
+
+bool KRAutoRetopoAlgo::splitRefMesh() {
+    releaseRefSubMeshs();
+    KRArray<KRMesh*> parts;
+    KRArray<int> faceIndexInPart;
+    KRMeshTopoAlgo::SplitMeshOptions options = {false,   false,   false,   symmetryOn,      true, true, false,
+                                                false,   false,   nullptr, nullptr, &faceIndexInPart};
+    if (KRMeshTopoAlgo::splitMeshByCharts(parts, refMesh, options) != RC_OK) {
+        return false;
+    }
+    for (long long i = 0; i < parts.size(); ++i) {
+        std::unique_ptr<KRMesh> mesh(parts[i]);
+        parts[i] = nullptr;
+        mesh->getTrianglesCache(false)->setAutoFixDegeneratedTrianglesNormalsMode(2, false);
+        std::unique_ptr<ARA_SubMeshData> part(new ARA_SubMeshData(this));
+        part->partIndex = static_cast<int>(i);
+        part->inputRefMesh = mesh.release();
+        part->storeRefMeshCopyAtStep(0);
+        part->curvatureDirAlgo->copyOptions(curvatureDirTemplate, 0);
+        subMeshes.push_back(part.get());
+        part.release();
+    }
+    sharePartCurves(faceIndexInPart);
+    sharePartQuadTargets();
+    return true;
+}
+
+void KRAutoRetopoAlgo::sharePartCurves(const KRArray<int>& faceIndexInPart) {
+    const KRMeshTopoCache& topo = *refMesh.getTopoCache(true);
+    topo.build_v2c();
+    KRArray<int> scratch;
+    const KRArray<int>& cornerToFace = topo.getOrFillCornerToFace(scratch);
+    const KRArray<int>& chartOfFace = refMesh.getChartsCache(true)->chartIdByFace;
+    const KRStaticArray<KRVec3f>& positions = refMesh.getPositions();
+    for (const KRCountedPtr<KRAutoRetopoCurv>& source : curves) {
+        if (source == nullptr || !source->curve.enabled || !source->validateCurvOnInputMesh(refMesh, source->curve)) {
+            continue;
+        }
+        const KRCurvOnMesh& onMesh = source->inputMeshCache.curveOnInputMesh;
+        KRCountedPtr<KRAutoRetopoCurv> piece;
+        int pieceOwner = -1;
+        for (long long k = 0; k < onMesh.items.size() && k < onMesh.points.size(); ++k) {
+            const KRTopoItem& item = onMesh.items[k];
+            int face = -1;
+            if (item.type == kKRTopoItemVertex && item.index >= 0 && item.index < topo.v2c.getNumBlocs() &&
+                topo.v2c.getBlocSize(item.index) > 0) {
+                face = cornerToFace[topo.v2c.getBloc(item.index)[0]];
+            } else if (item.type == kKRTopoItemFace) {
+                face = item.index;
+            }
+            if (face < 0 || face >= chartOfFace.size() || chartOfFace[face] < 0 ||
+                chartOfFace[face] >= subMeshes.size()) {
+                continue;
+            }
+            const int owner = chartOfFace[face];
+            const int localFace = faceIndexInPart[face];
+            KRTopoItem localItem{kKRTopoItemFace, localFace};
+            if (item.type == kKRTopoItemVertex) {
+                const KRMesh& partMesh = *subMeshes[owner]->inputRefMesh;
+                const KRArray<int>& corners = partMesh.getCornerIndices();
+                for (int c = 3 * localFace; c < 3 * localFace + 3; ++c) {
+                    if (partMesh.getPositions()[corners[c]] == positions[item.index]) {
+                        localItem = KRTopoItem{kKRTopoItemVertex, corners[c]};
+                        break;
+                    }
+                }
+            }
+            if (owner != pieceOwner) {
+                closePiece(piece, pieceOwner);
+                piece = new KRAutoRetopoCurv();
+                piece->curve.copy(source->curve);
+                piece->curveIndex =
+                    source->curveIndex == KRAutoRetopoCurv::kExtractedCurveIndex ? -1 : source->curveIndex;
+                pieceOwner = owner;
+            }
+            addPointToPiece(*piece, localItem, localFace, onMesh.points[k]);
+        }
+        closePiece(piece, pieceOwner);
+    }
+}
+
+void KRAutoRetopoAlgo::addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace,
+                                       const KRVec3f& position) {
+    KRCurvOnMesh& form = piece.inputMeshCache.curveOnInputMesh;
+    form.items.push_back(item);
+    form.pointFaces.push_back(localFace);
+    form.points.push_back(position);
+}
+
+void KRAutoRetopoAlgo::closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part) {
+    if (piece == nullptr) {
+        return;
+    }
+    if (piece->inputMeshCache.curveOnInputMesh.points.size() >= 2) {
+        piece->inputMeshCache.curveOnInputMeshValid = true;
+        subMeshes[part]->curves.push_back(piece);
+    }
+    piece = nullptr;
+}
+
+void KRAutoRetopoAlgo::sharePartQuadTargets() {
+    const float area = refMesh.getMeshArea();
+    const double total = targetEdgeLength > 0.0f
+                             ? static_cast<double>(area / (targetEdgeLength * targetEdgeLength))
+                             : static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
+    for (ARA_SubMeshData* part : subMeshes) {
+        const double ratio = areaRatio(part->inputRefMesh->getMeshArea(), area);
+        part->targetQuadCount = truncatedQuadCount(ratio * total);
+        part->targetEdgeLength = targetEdgeLength;
+    }
+}
+
+bool KRAutoRetopoAlgo::skipBadMesh(ARA_SubMeshData& part) {
+    const KRMesh* mesh = part.inputRefMesh;
+    if (mesh == nullptr) {
+        return true;
+    }
+    const int n = mesh->getNumVertices();
+    if (n == 3 && mesh->getNumCorners() == 6) {
+        return true;
+    }
+    const double ratio = areaRatio(mesh->getMeshArea(), refMesh.getMeshArea());
+    if (ratio < 2e-6) {
+        if (n <= 6) {
+            return true;
+        }
+        return n <= 20 && ratio < 1e-9;
+    }
+    if (n <= 5 && ratio < 1e-4) {
+        return isFoldedSliver(*mesh);
+    }
+    return false;
+}
+
+float KRAutoRetopoAlgo::getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part) {
+    if (refMesh.getNumFaces() > 0) {
+        return refMesh.getMeshArea();
+    }
+    if (inputMesh != nullptr) {
+        return inputMesh->getMeshArea();
+    }
+    return part.inputRefMesh != nullptr ? part.inputRefMesh->getMeshArea() : 0.0f;
+}

@@ -1,0 +1,22 @@
+#include "KRAutoRetopoCurv.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRMesh.h"
+
+KR_TYPED_DEFINE(KRAutoRetopoCurv, KRTyped);
+
+KRAutoRetopoCurv::KRAutoRetopoCurv(const KRAutoRetopoCurv& other) : KRTyped(other), KRCounted() {}
+
+KRAutoRetopoCurv::~KRAutoRetopoCurv() = default;
+
+bool KRAutoRetopoCurv::validateCurvOnInputMesh(const KRMesh& mesh, const KRCurvOnMesh& c) const {
+    return inputMeshCache.validateCurveOnInputMesh(mesh, c);
+}
+
+void KRAutoRetopoCurv::validateCurveForCalcVF(ARA_SubMeshData& part) const {
+    if (part.inputRefMesh == nullptr) {
+        return;
+    }
+    inputMeshCache.validateApproxCurveOnOutputMesh(*part.inputRefMesh, inputMeshCache.curveOnInputMesh,
+                                                   curve.type);
+}

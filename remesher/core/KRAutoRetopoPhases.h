@@ -1,0 +1,57 @@
+#pragma once
+
+#include "KRConstrainedSolverEvents.h"
+
+class KRAutoRetopoAlgo;
+class KRMesh;
+struct ARA_SubMeshData;
+
+// The phases the remesher's run calls but does not compute itself: the
+// reference-mesh build, the cut and densification of a part along its
+// interpolating curves, the base target edge length, the local field, the
+// smooth cross field, the UV cutting, the size field, the UV solve, the quad
+// extraction, the final mirroring and the rounding drivers of the
+// cross-field and UV solves.
+//
+// The remesher holds one implementation (not owned); a remesher without one
+// fails its runs with a message instead of delivering anything. Results are
+// those of each phase: 0 done, 1 the phase failed, 2 a required input is
+// missing, 3 aborted through the progress bar.
+class KRAutoRetopoPhases {
+public:
+    virtual ~KRAutoRetopoPhases() = default;
+
+    // Fills refMesh from input; 0, or the failure code the run returns.
+    virtual int buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) = 0;
+    virtual void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    // The local field of the part's curvature-direction algorithm: 0 done,
+    // 1 no usable radius, 3 aborted.
+    virtual int buildCurvaturesForRetopo(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, bool symmetry,
+                                         bool followBorders) = 0;
+    virtual int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    // Builds the part's result mesh: 0, or 2 without a usable integer grid.
+    virtual int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    // Mirrors and welds the remesher's output mesh across its active axes.
+    virtual void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) = 0;
+
+    // ---- Rounding drivers ----
+    virtual void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                                    KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                              KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                                    KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                              KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                                 KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                             KRChooseVarsToRoundEvent<double>& event) = 0;
+    virtual void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                         KRRoundingDoneEvent<double>& event) = 0;
+};
