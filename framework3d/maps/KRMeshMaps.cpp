@@ -731,6 +731,7 @@ KR_MESH_MAPS_VALUE_TYPE_INSTANCES(float);
 KR_MESH_MAPS_VALUE_TYPE_INSTANCES(KRColor3ub);
 KR_MESH_MAPS_VALUE_TYPE_INSTANCES(KRColor4ub);
 
+template const KRArray<unsigned char>* KRMeshMaps::getMapArray<unsigned char>(const KRStringC&) const;
 template const KRArray<unsigned int>* KRMeshMaps::getMapArray<unsigned int>(const KRStringC&) const;
 template const KRArray<int>* KRMeshMaps::getMapArray<int>(const KRStringC&) const;
 template const KRArray<KRColor3ub>* KRMeshMaps::getMapArray<KRColor3ub>(const KRStringC&) const;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "KRArray.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 
 // Static operations on the sparse matrices: storage-order conversion,
-// transposition and completion of a stored symmetric triangle. Instantiated
-// for T = double only.
+// transposition, completion of a stored symmetric triangle and the weighted
+// normal products. Instantiated for T = double only.
 //
 // Every operation needs cell indices within the matrix dimensions (the lines
 // of the other storage order) and reports no error. Outputs are built in new
@@ -15,6 +16,17 @@ template <typename T>
 class KRSparseMatrixAlgo {
 public:
     KRSparseMatrixAlgo() = delete;
+
+    // What a weighted normal product stores: triangleKind 0 every entry, 1
+    // only the entries whose column is at least their row (other kinds store
+    // nothing); rowMajor the storage flag of a compressed result (a dynamic
+    // result is always row-major); dropThreshold, compressed result only: a
+    // computed entry whose magnitude is not above it is not stored.
+    struct KRDoMtWMOptions {
+        int triangleKind = 0;
+        bool rowMajor = true;
+        T dropThreshold = T(1e-16);
+    };
 
     // out = in, compressed, in the other storage order (rowMajor flipped; the
     // dimensions, symmetric flag and triangle kind copied, since the kind
@@ -36,6 +48,20 @@ public:
     // storage kinds, matrices without entries and non-square matrices are
     // left unchanged.
     static void convertSymTriangularToFullMatrix(KRSparseMatrix<T>& m);
+
+    // out = M^t W M (n x n, n = M.nCols, symmetric) for the equation rows M
+    // (row-major, normalized lines) with one weight per row in W; Mc is M in
+    // the other storage order. Accumulated line by line in a dense
+    // accumulator; explicit zero cells of M create no entry.
+    static void doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
+                       const KRArray<T>& W, const KRDoMtWMOptions& options);
+    // The same for M given by columns (its lines are the equation matrix's
+    // columns, normalized, indices being rows), into a dynamic matrix: the
+    // structure is the union of the rows' column lists, so every cell (i, k)
+    // has its mirror (k, i); values are stored even when 0. Any triangle kind
+    // but 0 leaves n empty lines.
+    static void doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatrixDyn<T>& M, const KRArray<T>& W,
+                       const KRDoMtWMOptions& options);
 };
 
 extern template class KRSparseMatrixAlgo<double>;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRIncrFlagArray.h"
+#include "KRSparseMatrixDyn.h"
+
+// The support of a vector in the local conjugate gradient: the rows where it
+// may be non-zero, in order of first insertion.
+struct LCG_NZR {
+    KRArray<int> rows;
+};
+
+// Conjugate-gradient updates of the solution of a symmetric positive-definite
+// sparse system A x = b, started from the current x: over all unknowns
+// (solve), or over a set of unknowns that grows by one ring of matrix
+// neighbours per iteration (solve_WithLocalCG), plain or with a Jacobi
+// preconditioner. A must have normalized lines; they are read as rows and,
+// in the local variant, as columns (A is symmetric).
+//
+// The iterations stop once the residual measure (r.r, or r.M^-1 r with the
+// preconditioner M) falls below tolerance^2 times its initial value; an
+// initial measure below 1e-5 counts as converged at once. Failures are
+// results, never exceptions: false for a system of the wrong shape, a
+// breakdown (d.Ad exactly 0) or an exhausted iteration limit; x then holds
+// the last iterate. Instantiated for T = double only.
+template <typename T>
+class KRConjugateGradientSolver {
+public:
+    static constexpr int kJacobiPreconditioner = 1;
+    static constexpr int kDefaultMaxIterations = 1000;
+
+    T tolerance = T(0.1);
+    // -1: 1000.
+    int maxIterations = -1;
+    // The full variant recomputes b - A x at the iterations that are
+    // multiples of this period (a period below 1 counts as 1).
+    int residualRefreshPeriod = 50;
+    int preconditioner = 0;
+
+    int iterations = 0;
+    T initialDelta = T(0);
+    T finalDelta = T(0);
+    int initialSupport = 0;
+    int finalSupport = 0;
+
+    bool solve(KRArray<T>& x, const KRSparseMatrixDyn<T>& A, const KRArray<T>& b);
+    // Only the unknowns of the growing set change; the residual outside it is
+    // taken as 0. startSet is taken over (left empty) unless x, A or b do not
+    // fit or it names an unknown outside the system: then false, nothing
+    // changed.
+    bool solve_WithLocalCG(KRArray<T>& x, KRArray<int>& startSet, const KRSparseMatrixDyn<T>& A,
+                           const KRArray<T>& b);
+
+    // invDiag[i] = 1 / A(i, i); 1 where the diagonal is missing or 0, and
+    // everywhere when A has fewer lines than rows.
+    static void calcJacobiInvDiag(KRArray<T>& invDiag, const KRSparseMatrixDyn<T>& A);
+    // q = A d for a d that is non-zero only on inSupport, computed on the
+    // rows it reaches, listed in outSupport (which contains inSupport).
+    static void LCG_AmultVec(KRArray<T>& q, const KRSparseMatrixDyn<T>& A, const KRArray<T>& d, LCG_NZR& outSupport,
+                             KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
+
+private:
+    int iterationLimit() const { return maxIterations == -1 ? kDefaultMaxIterations : maxIterations; }
+};
+
+extern template class KRConjugateGradientSolver<double>;

@@ -1,0 +1,398 @@
+#include "KRConstrainedSolver.h"
+
+#include "KRConjugateGradientSolver.h"
+#include "KRConstrainedSolverRounding.h"
+#include "KRLinearSolver.h"
+#include "KRUABIndexList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kCholmodOrdering = 6;
+constexpr int kCGResidualRefreshPeriod = 50;
+constexpr int kNotPositiveDefiniteStatus = 1;
+
+// The cell of index in a normalized line; null when there is none.
+template <typename T>
+KRIndexAndValueCell<T>* findCell(KRSparseVectorDyn<T>& line, int index) {
+    KRIndexAndValueCell<T>* at = std::lower_bound(line.cells.begin(), line.cells.end(),
+                                                  KRIndexAndValueCell<T>(index, T(0)),
+                                                  KRSparseVectorDyn_Comparator<T>());
+    return at != line.cells.end() && at->index == index ? at : nullptr;
+}
+
+// Removes the cell of index from line j and moves its value times value to
+// the right-hand side of j.
+template <typename T>
+void moveCellToRhs(KRSparseVectorDyn<T>& line, int index, T value, T& rhsOfLine) {
+    KRIndexAndValueCell<T>* cell = findCell(line, index);
+    if (cell == nullptr) {
+        return;
+    }
+    rhsOfLine -= cell->value * value;
+    line.cells.erase(cell);
+}
+
+template <typename T>
+void makeUnitLine(KRSparseVectorDyn<T>& line, int v) {
+    line.cells.clear();
+    line.cells.push_back(KRIndexAndValueCell<T>(v, T(1)));
+}
+
+}  // namespace
+
+template <typename T>
+bool KRConstrainedSolver<T>::inputsFitTheSystem() const {
+    if (rhs == nullptr || (dynMatrix == nullptr && matrix == nullptr)) {
+        return false;
+    }
+    const long long n = rhs->size();
+    const int rows = dynMatrix != nullptr ? dynMatrix->nRows : matrix->nRows;
+    const int cols = dynMatrix != nullptr ? dynMatrix->nCols : matrix->nCols;
+    if (rows != n || cols != n) {
+        return false;
+    }
+    if (!integerCastCoefs.empty() && integerCastCoefs.size() != integerVars.size()) {
+        return false;
+    }
+    for (const int v : integerVars) {
+        if (v < 0 || v >= n) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::driverChoiceFits(const KRChooseVarsToRoundEvent<T>& event) const {
+    if (event.chosenValues.size() != event.chosenVars.size()) {
+        return false;
+    }
+    for (const int p : event.chosenVars) {
+        if (p < 0 || p >= integerVars.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
+    KRLinearSolver solver;
+    if (!relaxed) {
+        solver.setNumZeroToRemove(numZerosToRemove);
+    }
+    solver.setCHOLMODErrorMsg(cholmodErrorMsg);
+    solver.setCHOLMODOrdering(kCholmodOrdering);
+    const bool solved = dynMatrix != nullptr ? solver.solveWithCHOLMOD(out, *dynMatrix, *rhs)
+                                             : solver.solveWithCHOLMOD(out, *matrix, *rhs);
+    if (!solved) {
+        failKind = solver.getLastStatus() == kNotPositiveDefiniteStatus ? kFailNotPositiveDefinite : kFailOther;
+    }
+    return solved;
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
+    x.clear();
+    numZerosToRemove = 0;
+    failKind = 0;
+    failRound = -1;
+    roundedFlags.clearArray();
+    if (relaxedSolveMethod != 1 || !inputsFitTheSystem()) {
+        failKind = kFailOther;
+        return false;
+    }
+    if (!directSolve(x, true)) {
+        return false;
+    }
+    if (x.empty() || !std::isfinite(x[0])) {
+        failKind = kFailOther;
+        return false;
+    }
+    const long long nInt = integerVars.size();
+    roundedFlags.resize(nInt, false);
+    KRUABIndexList touched;
+    if (updateMode == kUpdateLocalCG) {
+        touched.init(static_cast<int>(rhs->size()));
+    }
+    int round = -1;
+    long long done = 0;
+    int changedRounds = 0;
+    int sinceFull = 0;
+    T budgetState = T(0);
+    KRChooseVarsToRoundEvent<T> event;
+    event.lastRound = false;
+    KRRoundingDoneEvent<T> doneEvent;
+    doneEvent.chooseEvent = &event;
+    for (;;) {
+        if ((done >= nInt && !keepGoing) || event.lastRound) {
+            return true;
+        }
+        ++round;
+        event.resetForRound();
+        event.round = round;
+        event.solution = &x;
+        event.numRoundedValues = static_cast<int>(done);
+        event.numSystemChangedRounds = changedRounds;
+        event.userData = userData;
+        bool ownChoice = true;
+        if (driver != nullptr) {
+            driver->onChooseVarsToRound(event);
+            if (event.result == 2) {
+                return false;
+            }
+            if (keepGoing && !event.lastRound &&
+                !(event.systemChanged && event.touchedUnknowns != nullptr && !event.touchedUnknowns->empty())) {
+                return false;
+            }
+            if (!keepGoing && event.result == 1 && event.chosenValues.empty() && !event.systemChanged) {
+                return false;
+            }
+            changedRounds += event.systemChanged ? 1 : 0;
+            ownChoice = event.result != 1;
+        }
+        if (ownChoice) {
+            if (!chooseOwnValues(event, x, budgetState)) {
+                return false;
+            }
+        } else {
+            if (!driverChoiceFits(event)) {
+                failKind = kFailOther;
+                return false;
+            }
+            markChosen(event);
+        }
+        if (driver != nullptr && !event.chosenValues.empty()) {
+            KRStartRoundingVarEvent<T> start;
+            start.chooseEvent = &event;
+            driver->onStartRoundingVar(start);
+        }
+        fixChosenValues(event, x, touched);
+        done += event.chosenValues.size();
+
+        bool iterative = updateMode != kUpdateDirect;
+        if (iterative && fullSolvePeriod > 0) {
+            ++sinceFull;
+            iterative = sinceFull % fullSolvePeriod != 0;
+        }
+        // The round that fixes the last integer unknown ends with a direct
+        // solve.
+        const bool eligible = (keepGoing || done != nInt) && event.allowIterativeUpdate;
+        doneEvent.iterativePlanned = eligible && iterative;
+        if (doneEvent.iterativePlanned) {
+            if (iterativeUpdate(x, event, touched, doneEvent)) {
+                if (driver != nullptr) {
+                    driver->onRoundingDone(doneEvent);
+                }
+                continue;
+            }
+        } else {
+            touched.clearOneByOne();
+        }
+        KRArray<T> solved;
+        if (!directSolve(solved, false)) {
+            failRound = round;
+            return false;
+        }
+        x.swap(solved);
+        doneEvent.iterativeUpdate = false;
+        doneEvent.localUpdate = false;
+        if (driver != nullptr) {
+            driver->onRoundingDone(doneEvent);
+        }
+        sinceFull = 0;
+    }
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::chooseOwnValues(KRChooseVarsToRoundEvent<T>& event, const KRArray<T>& x,
+                                             T& budgetState) {
+    if (multiVarRounding) {
+        findMultiMinRoundingError(event.chosenVars, event.chosenValues, x, integerVars, integerCastCoefs,
+                                  roundedFlags, maxRoundingError, budgetState);
+        return !event.chosenVars.empty();
+    }
+    long long best = -1;
+    T bestError = T(0);
+    T bestValue = T(0);
+    for (long long p = 0; p < integerVars.size(); ++p) {
+        if (roundedFlags.getBit(p)) {
+            continue;
+        }
+        const T v = x[integerVars[p]];
+        const T r = roundHalfAwayFromZero(v);
+        const T error = std::fabs(v - r);
+        if (!std::isnan(error) && (best < 0 || error < bestError)) {
+            best = p;
+            bestError = error;
+            bestValue = r;
+        }
+    }
+    if (best < 0) {
+        return false;
+    }
+    event.chosenVars.clear();
+    event.chosenValues.clear();
+    chooseRoundingPosition(event.chosenVars, event.chosenValues, roundedFlags, best, bestValue);
+    return true;
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::markChosen(const KRChooseVarsToRoundEvent<T>& event) {
+    if (event.keepChosenUnmarked) {
+        return;
+    }
+    for (const int p : event.chosenVars) {
+        if (p >= roundedFlags.size()) {
+            roundedFlags.resize(p + 1, false);
+        }
+        roundedFlags.setBit(p);
+    }
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::fixChosenValues(KRChooseVarsToRoundEvent<T>& event, KRArray<T>& x,
+                                             KRUABIndexList& touched) {
+    for (long long i = 0; i < event.chosenVars.size(); ++i) {
+        const int v = integerVars[event.chosenVars[i]];
+        const T value = event.chosenValues[i];
+        x[v] = value;
+        if (updateMode == kUpdateLocalCG && dynMatrix != nullptr && v < dynMatrix->lines.size()) {
+            for (const KRIndexAndValueCell<T>& c : dynMatrix->lines[v].cells) {
+                if (c.index != v && c.value != T(0)) {
+                    touched.pushFIFO(c.index);
+                }
+            }
+        }
+        eliminateVariable(v, value);
+    }
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::iterativeUpdate(KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event,
+                                             KRUABIndexList& touched, KRRoundingDoneEvent<T>& done) {
+    if ((updateMode != kUpdateFullCG && updateMode != kUpdateLocalCG) || dynMatrix == nullptr) {
+        touched.clearOneByOne();
+        return false;
+    }
+    KRConjugateGradientSolver<T> cg;
+    cg.tolerance = cgTolerance;
+    cg.maxIterations = cgMaxIterations;
+    cg.residualRefreshPeriod = kCGResidualRefreshPeriod;
+    const bool local = updateMode == kUpdateLocalCG && event.allowLocalUpdate;
+    bool converged = false;
+    if (local) {
+        if (keepGoing && event.touchedUnknowns != nullptr) {
+            for (const int u : *event.touchedUnknowns) {
+                touched.pushFILO(u);
+            }
+        }
+        KRArray<int> start;
+        touched.convertToArrayAndClear(start, false);
+        converged = cg.solve_WithLocalCG(x, start, *dynMatrix, *rhs);
+    } else {
+        touched.clearOneByOne();
+        converged = cg.solve(x, *dynMatrix, *rhs);
+    }
+    done.iterativeUpdate = converged;
+    done.localUpdate = local;
+    done.cgIterations = cg.iterations;
+    done.cgInitialDelta = cg.initialDelta;
+    done.cgFinalDelta = cg.finalDelta;
+    done.cgInitialSupport = cg.initialSupport;
+    done.cgFinalSupport = cg.finalSupport;
+    return converged;
+}
+
+template <typename T>
+T KRConstrainedSolver<T>::eliminateVariable(int v, T value) {
+    if (rhs == nullptr || v < 0 || v >= rhs->size()) {
+        return value;
+    }
+    if (dynMatrix != nullptr) {
+        eliminateInDynamicMatrix(*dynMatrix, v, value);
+    } else if (matrix != nullptr && matrix->symmetric) {
+        eliminateInMatrix(*matrix, v, value);
+    }
+    return value;
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, int v, T value) {
+    if (v >= m.lines.size()) {
+        return;
+    }
+    KRArray<T>& b = *rhs;
+    KRSparseVectorDyn<T>& line = m.lines[v];
+    if (m.symmetric && m.triangleKind == 0) {
+        for (const KRIndexAndValueCell<T>& c : line.cells) {
+            if (c.index != v && c.index < m.lines.size()) {
+                moveCellToRhs(m.lines[c.index], v, value, b[c.index]);
+            }
+        }
+    } else if (m.symmetric && m.triangleKind == 1) {
+        if (v < columnLists.lines.size()) {
+            for (const KRIndexAndValueCell<T>& holder : columnLists.lines[v].cells) {
+                if (holder.index != v && holder.index < m.lines.size()) {
+                    moveCellToRhs(m.lines[holder.index], v, value, b[holder.index]);
+                }
+            }
+        }
+        for (const KRIndexAndValueCell<T>& c : line.cells) {
+            if (c.index != v) {
+                b[c.index] -= c.value * value;
+            }
+        }
+    } else if (!m.symmetric && !m.rowMajor) {
+        for (const KRIndexAndValueCell<T>& c : line.cells) {
+            b[c.index] -= c.value * value;
+        }
+        makeUnitLine(line, v);
+        b[v] += value;
+        return;
+    } else {
+        return;
+    }
+    makeUnitLine(line, v);
+    b[v] = value;
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value) {
+    if (v + 1 >= m.lineStarts.size()) {
+        return;
+    }
+    KRArray<T>& b = *rhs;
+    for (int p = m.lineStarts[v]; p < m.lineStarts[v + 1]; ++p) {
+        const int j = m.indices[p];
+        if (j == v) {
+            m.values[p] = T(1);
+            b[v] = value;
+            continue;
+        }
+        if (m.values[p] != T(0)) {
+            ++numZerosToRemove;
+        }
+        m.values[p] = T(0);
+        if (j + 1 >= m.lineStarts.size()) {
+            continue;
+        }
+        for (int q = m.lineStarts[j]; q < m.lineStarts[j + 1]; ++q) {
+            if (m.indices[q] != v) {
+                continue;
+            }
+            b[j] -= m.values[q] * value;
+            if (m.values[q] != T(0)) {
+                ++numZerosToRemove;
+            }
+            m.values[q] = T(0);
+            break;
+        }
+    }
+}
+
+template class KRConstrainedSolver<double>;

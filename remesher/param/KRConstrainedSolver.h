@@ -1,0 +1,95 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRBoolArray.h"
+#include "KRConstrainedSolverDriver.h"
+#include "KRSparseMatrix.h"
+#include "KRSparseMatrixDyn.h"
+#include "KRStringC.h"
+
+class KRUABIndexList;
+
+// Least squares with integer unknowns: solves the symmetric positive-definite
+// system A x = b without rounding, then runs rounding rounds. Each round some
+// integer unknowns are fixed at rounded values (chosen by the driver, or by
+// the solver: the unknown closest to an integer, or several within an error
+// budget), eliminated from the system, and the others brought back to the
+// optimum by a direct solve (KRLinearSolver) or a conjugate-gradient update
+// from the previous solution.
+//
+// The matrices and the right-hand side are the caller's (not owned) and are
+// modified by the eliminations. Failures are results: solveSystem answers
+// false with failKind 1 (a direct solve found the matrix not positive
+// definite) or 2 (any other failure of a direct solve, or inputs that do not
+// describe a square system with its integer unknowns), and failRound the
+// round whose direct solve failed (-1 for the relaxed solve); x is never a
+// garbage solution: it is empty or holds the last solution that was solved.
+// Instantiated for T = double only.
+template <typename T>
+class KRConstrainedSolver {
+public:
+    static constexpr int kFailNotPositiveDefinite = 1;
+    static constexpr int kFailOther = 2;
+    // updateMode values.
+    static constexpr int kUpdateDirect = -1;
+    static constexpr int kUpdateDirectToo = 100;
+    static constexpr int kUpdateFullCG = 101;
+    static constexpr int kUpdateLocalCG = 102;
+
+    KRConstrainedSolver() = default;
+    KRConstrainedSolver(const KRConstrainedSolver&) = delete;
+    KRConstrainedSolver& operator=(const KRConstrainedSolver&) = delete;
+
+    // Runs the whole solve; true when the rounding loop ended normally (every
+    // integer unknown fixed, or the driver's last round). May be called again
+    // after the caller repaired the system.
+    bool solveSystem(KRArray<T>& x);
+    // Fixes unknown v at value in the set matrix and right-hand side; returns
+    // value. An unknown outside the system changes nothing.
+    T eliminateVariable(int v, T value);
+
+    KRSparseMatrix<T>* matrix = nullptr;
+    // Takes precedence over matrix; needed by the conjugate-gradient updates.
+    KRSparseMatrixDyn<T>* dynMatrix = nullptr;
+    KRArray<T>* rhs = nullptr;
+    KRArray<int> integerVars;
+    // Empty, or one rounding step per integer unknown.
+    KRArray<T> integerCastCoefs;
+    KRConstrainedSolverDriver<T>* driver = nullptr;
+    bool keepGoing = false;
+    int updateMode = kUpdateDirect;
+    T cgTolerance = T(0.1);
+    int cgMaxIterations = 100;
+    int fullSolvePeriod = 80;
+    // 1: direct solve with the sparse Cholesky solver; any other value fails.
+    int relaxedSolveMethod = -1;
+    bool multiVarRounding = false;
+    T maxRoundingError = T(0);
+    // For a dynamic matrix storing one triangle: line v lists the other
+    // lines holding an entry of column v.
+    KRSparseMatrixDyn<T> columnLists;
+    int numZerosToRemove = 0;
+    KRStringC cholmodErrorMsg;
+    int failKind = 0;
+    int failRound = -1;
+    KRBoolArray roundedFlags;
+    void* userData = nullptr;
+
+private:
+    bool inputsFitTheSystem() const;
+    bool driverChoiceFits(const KRChooseVarsToRoundEvent<T>& event) const;
+    // The direct solve into out; false with failKind set.
+    bool directSolve(KRArray<T>& out, bool relaxed);
+    // The solver's own choice of the round; false when nothing is left.
+    bool chooseOwnValues(KRChooseVarsToRoundEvent<T>& event, const KRArray<T>& x, T& budgetState);
+    void markChosen(const KRChooseVarsToRoundEvent<T>& event);
+    void fixChosenValues(KRChooseVarsToRoundEvent<T>& event, KRArray<T>& x, KRUABIndexList& touched);
+    // The conjugate-gradient update of the round; false to fall back to a
+    // direct solve.
+    bool iterativeUpdate(KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event, KRUABIndexList& touched,
+                         KRRoundingDoneEvent<T>& done);
+    void eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, int v, T value);
+    void eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value);
+};
+
+extern template class KRConstrainedSolver<double>;

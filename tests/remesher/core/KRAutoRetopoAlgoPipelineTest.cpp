@@ -1,0 +1,164 @@
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoTestSupport.h"
+#include "KRProgressBar.h"
+
+#include <gtest/gtest.h>
+
+using namespace KRAutoRetopoTestSupport;
+
+namespace {
+
+class RemesherPipeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        algo.progressBar = &bar;
+        algo.setPhases(&phases);
+        algo.refMesh.copy(*triangleGrid(3, 3, 1.0f, KRVec3f(0, 0, 0)), false);
+        ASSERT_TRUE(algo.splitRefMesh());
+        ASSERT_EQ(algo.subMeshes.size(), 1);
+        part = algo.subMeshes[0];
+    }
+
+    KRProgressBar bar;
+    ScriptedPhases phases;
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData* part = nullptr;
+};
+
+TEST_F(RemesherPipeline, RunsThePhasesInOrderKeepingAStepCopyAfterEach) {
+    bool copiesSeen = false;
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData* p) {
+        if (phase == "local") {
+            EXPECT_TRUE(p->fbCacheBuilt);
+            EXPECT_EQ(p->getRefMeshForAlgoStep(1), nullptr);
+        }
+        if (phase == "meshing") {
+            copiesSeen = true;
+            for (int s = 0; s < ARA_SubMeshData::kNumSteps; ++s) {
+                EXPECT_NE(p->getRefMeshForAlgoStep(s), nullptr) << s;
+            }
+        }
+    };
+    bar.startNewLevel(1.0f);
+    EXPECT_EQ(algo.computeSubMesh(*part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(bar.getNumLevels(), 2);
+    bar.endCurrentLevel();
+    EXPECT_TRUE(copiesSeen);
+    const std::vector<std::string> expected = {"cut:0",     "densify:0", "baseTEL:0", "local:0",  "smooth:0",
+                                               "cutting:0", "tel:0",     "uvs:0",     "meshing:0"};
+    EXPECT_EQ(phases.calls, expected);
+    EXPECT_EQ(part->resultMesh.getNumFaces(), 18);
+}
+
+TEST_F(RemesherPipeline, EndsOnTheFirstFailingPhaseWithItsCode) {
+    struct Case {
+        const char* phase;
+        int result;
+        int expected;
+        const char* lastCall;
+    };
+    const Case cases[] = {{"local", 1, 1, "local:0"},   {"smooth", 1, 1, "smooth:0"},   {"tel", 1, 1, "tel:0"},
+                          {"uvs", 2, 2, "uvs:0"},       {"meshing", 2, 2, "meshing:0"}, {"cutting", 1, 0, "meshing:0"},
+                          {"smooth", 3, 0, "meshing:0"}};
+    for (const Case& c : cases) {
+        phases.calls.clear();
+        phases.results.clear();
+        phases.results[c.phase][-1] = c.result;
+        EXPECT_EQ(algo.computeSubMesh(*part), c.expected) << c.phase;
+        EXPECT_EQ(phases.calls.back(), c.lastCall) << c.phase;
+        EXPECT_EQ(bar.getNumLevels(), 1) << c.phase;
+    }
+}
+
+TEST_F(RemesherPipeline, AnAbortStopsAtTheNextCheck) {
+    for (const char* abortIn : {"baseTEL", "local", "cutting", "uvs", "meshing"}) {
+        phases.calls.clear();
+        phases.hook = [&](const std::string& phase, ARA_SubMeshData*) {
+            if (phase == abortIn) {
+                bar.askAbort();
+            }
+        };
+        bar.startNewLevel(1.0f);
+        EXPECT_EQ(algo.computeSubMesh(*part), KRAutoRetopoAlgo::kPartAborted) << abortIn;
+        EXPECT_EQ(phases.calls.back(), std::string(abortIn) + ":0");
+        EXPECT_EQ(bar.getNumLevels(), 2);
+        bar.endCurrentLevel();
+    }
+}
+
+TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndComputesNothing) {
+    algo.refMesh.copy(*joined({triangleGrid(1, 1, 100.0f, KRVec3f(0, 0, 0)).get(),
+                               triangleMesh({KRVec3f(500, 0, 0), KRVec3f(500.001f, 0, 0), KRVec3f(500, 0.001f, 0)},
+                                            {0, 1, 2})
+                                   .get()}),
+                      false);
+    ASSERT_TRUE(algo.splitRefMesh());
+    ASSERT_EQ(algo.subMeshes.size(), 2);
+    EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_TRUE(phases.calls.empty());
+    EXPECT_EQ(algo.subMeshes[1]->resultMesh.getNumFaces(), 0);
+}
+
+TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {
+    struct Case {
+        int solveKind;
+        int vfMode;
+        int roundingMethod;
+        const char* call;
+    };
+    const Case cases[] = {{1, 0, 1, "chooseSmoothAdd:0"}, {1, 0, 0, "chooseSmoothInt:0"},
+                          {1, 1, 1, "chooseInterpAdd:0"}, {1, 1, 0, "chooseInterpInt:0"},
+                          {1, 2, 1, "chooseMix:0"},       {2, 0, 1, "chooseUVs:0"},
+                          {0, 0, 1, nullptr}};
+    for (const Case& c : cases) {
+        phases.calls.clear();
+        part->currentSolveKind = c.solveKind;
+        algo.vfMode = c.vfMode;
+        algo.smoothVFRoundingMethod = c.roundingMethod;
+        KRChooseVarsToRoundEvent<double> choose;
+        choose.userData = part;
+        algo.onChooseVarsToRound(choose);
+        KRRoundingDoneEvent<double> done;
+        done.chooseEvent = &choose;
+        algo.onRoundingDone(done);
+        if (c.call == nullptr) {
+            EXPECT_TRUE(phases.calls.empty());
+            continue;
+        }
+        ASSERT_GE(phases.calls.size(), 1u);
+        EXPECT_EQ(phases.calls[0], c.call);
+        EXPECT_EQ(phases.called("doneSmooth:0"), c.solveKind == 1) << c.call;
+        EXPECT_EQ(choose.result, 0);
+    }
+}
+
+TEST_F(RemesherPipeline, AnAbortAsksTheSolveToStop) {
+    part->currentSolveKind = 2;
+    KRChooseVarsToRoundEvent<double> choose;
+    choose.userData = part;
+    bar.askAbort();
+    algo.onChooseVarsToRound(choose);
+    EXPECT_EQ(choose.result, 2);
+    EXPECT_TRUE(phases.calls.empty());
+}
+
+TEST_F(RemesherPipeline, TheLocalFieldHasThePartsCurvesOnlyWhileItRuns) {
+    KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+    curve->curve.type = 0;
+    curve->curve.points = {KRVec3f(0, 0, 0), KRVec3f(8, 0, 0)};
+    part->curves.push_back(curve);
+    part->baseTEL = 1.0f;
+    long long seen = -1;
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData* p) {
+        if (phase == "local") {
+            seen = p->curvatureDirAlgo->curves.size();
+        }
+    };
+    EXPECT_EQ(algo.computeLocalVF(*part), 0);
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(part->curvatureDirAlgo->curves.empty());
+    EXPECT_EQ(part->curvatureDirAlgo->mesh, part->inputRefMesh);
+    EXPECT_FLOAT_EQ(curve->curve.influenceRadius, 1.75f);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoTestSupport.h"
+#include "KRProgressBar.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+using namespace KRAutoRetopoTestSupport;
+
+namespace {
+
+// Two grids of areas 16 and 4 and a sliver triangle far from both.
+std::unique_ptr<KRMesh> threeComponents() {
+    auto big = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
+    auto small = triangleGrid(2, 2, 1.0f, KRVec3f(10, 0, 0));
+    auto sliver = triangleMesh({KRVec3f(50, 0, 0), KRVec3f(50.001f, 0, 0), KRVec3f(50, 0.0002f, 0)}, {0, 1, 2});
+    return joined({big.get(), small.get(), sliver.get()});
+}
+
+class RemesherRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        algo.progressBar = &bar;
+        algo.setPhases(&phases);
+        input = threeComponents();
+        algo.setInputRefMesh(input.get(), true);
+        algo.targetQuadCount = 1000;
+    }
+
+    KRProgressBar bar;
+    ScriptedPhases phases;
+    KRAutoRetopoAlgo algo;
+    std::unique_ptr<KRMesh> input;
+};
+
+TEST_F(RemesherRun, RemeshesEveryPartButTheSliverAndMergesTheirResults) {
+    std::map<int, int> targets;
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
+        if (phase == "cut") {
+            targets[part->partIndex] = part->targetQuadCount;
+        }
+    };
+    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(targets, (std::map<int, int>{{0, 800}, {1, 200}}));
+    EXPECT_FALSE(phases.called("cut:2"));
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 32 + 8);
+    EXPECT_TRUE(algo.subMeshes.empty());
+    EXPECT_EQ(bar.getNumLevels(), 1);
+    EXPECT_EQ(algo.numThreads, 1);
+}
+
+TEST_F(RemesherRun, PartsWithAnEmptyPolygroupMapGetFreshIdsInPartOrder) {
+    phases.emptyPolygroups = true;
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    const KRArray<int>* ids = algo.outputMesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    ASSERT_NE(ids, nullptr);
+    ASSERT_EQ(ids->size(), 40);
+    for (int f = 0; f < 40; ++f) {
+        EXPECT_EQ((*ids)[f], f < 32 ? 0 : 1) << f;
+    }
+}
+
+TEST_F(RemesherRun, ASinglePartIsTakenAsItIs) {
+    auto grid = triangleGrid(2, 1, 1.0f, KRVec3f(0, 0, 0));
+    algo.setInputRefMesh(grid.get(), true);
+    phases.emptyPolygroups = true;
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 4);
+    const KRArray<int>* ids = algo.outputMesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    ASSERT_NE(ids, nullptr);
+    EXPECT_TRUE(ids->empty());
+}
+
+TEST_F(RemesherRun, AnAbortInTheSecondPartLeavesTheOutputAndThePartsAlone) {
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    phases.calls.clear();
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
+        if (phase == "smooth" && part->partIndex == 1) {
+            bar.askAbort();
+        }
+    };
+    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultAborted);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
+    EXPECT_EQ(algo.subMeshes.size(), 3);
+    EXPECT_FALSE(phases.called("cutting:1"));
+    EXPECT_EQ(bar.getNumLevels(), 1);
+}
+
+TEST_F(RemesherRun, ABuilderFailureEndsTheRunBeforeAnyPart) {
+    phases.buildResult = 7;
+    KRRefMeshExtractedCurve extracted;
+    extracted.points = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0)};
+    algo.getRefMeshBuilder()->extractedCurves.push_back(extracted);
+    EXPECT_EQ(algo.doComputeRemesh(), 7);
+    EXPECT_TRUE(algo.subMeshes.empty());
+    EXPECT_TRUE(algo.curves.empty());
+    EXPECT_FALSE(phases.called("cut:0"));
+    EXPECT_EQ(bar.getNumLevels(), 1);
+}
+
+TEST_F(RemesherRun, WithoutPhasesOrInputTheRunFailsClearly) {
+    KRAutoRetopoAlgo bare;
+    bare.progressBar = &bar;
+    bare.setInputRefMesh(input.get(), true);
+    EXPECT_EQ(bare.doComputeRemesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
+    EXPECT_EQ(bare.doComputeRemesh_FromOptimizedMesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
+    EXPECT_TRUE(bare.subMeshes.empty());
+    algo.setInputRefMesh(nullptr, true);
+    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultBadInput);
+    EXPECT_EQ(bar.getNumLevels(), 1);
+}
+
+// A failed or exhausted part is never merged into a result that reads as a
+// success, and the parts after it are still computed.
+TEST_F(RemesherRun, APartThatFailsMakesTheRunFail) {
+    struct Case {
+        const char* phase;
+        int result;
+        int expected;
+    };
+    const Case cases[] = {{"local", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"smooth", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"tel", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"uvs", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"uvs", 2, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"meshing", 2, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {"cutting", 1, KRAutoRetopoAlgo::kResultDone}};
+    for (const Case& c : cases) {
+        phases.calls.clear();
+        phases.results.clear();
+        phases.results[c.phase][0] = c.result;
+        EXPECT_EQ(algo.doComputeRemesh(), c.expected) << c.phase << " " << c.result;
+        EXPECT_TRUE(phases.called("meshing:1")) << c.phase;
+        EXPECT_EQ(bar.getNumLevels(), 1) << c.phase;
+    }
+}
+
+TEST_F(RemesherRun, ExceptionsInAPartAreReportedAndTheirLevelsClosed) {
+    struct Case {
+        std::function<void()> raise;
+        int expected;
+    };
+    const Case cases[] = {{[] { throw std::bad_alloc(); }, KRAutoRetopoAlgo::kResultOutOfMemory},
+                          {[] { throw std::runtime_error("broken"); }, KRAutoRetopoAlgo::kResultRemeshingFailed},
+                          {[] { throw 42; }, KRAutoRetopoAlgo::kResultRemeshingFailed}};
+    for (const Case& c : cases) {
+        phases.calls.clear();
+        phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
+            if (phase == "smooth" && part->partIndex == 0) {
+                bar.startNewLevel(3.0f);
+                bar.startNewLevel(1.0f);
+                c.raise();
+            }
+        };
+        EXPECT_EQ(algo.doComputeRemesh(), c.expected);
+        EXPECT_FALSE(phases.called("cutting:0"));
+        EXPECT_TRUE(phases.called("meshing:1"));
+        EXPECT_EQ(bar.getNumLevels(), 1);
+    }
+}
+
+TEST_F(RemesherRun, MirroredSymmetryMirrorsTheMergedOutputOnce) {
+    algo.setSymmetryMode("X");
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_FALSE(phases.calls.empty());
+    EXPECT_EQ(phases.calls.back(), "mirror:-1");
+    EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "mirror:-1"), 1);
+}
+
+TEST_F(RemesherRun, SettingTheSameInputKeepsTheOutput) {
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    algo.setInputRefMesh(input.get(), true);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
+    auto other = triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0));
+    algo.setInputRefMesh(other.get(), true);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 0);
+}
+
+TEST(RemesherPolygroups, IdsComeFromThePoolInOrder) {
+    KRAutoRetopoAlgo algo;
+    EXPECT_EQ(algo.getNextAvailablePG(5), 5);
+    EXPECT_EQ(algo.getNextAvailablePG(5), 0);
+    EXPECT_EQ(algo.getNextAvailablePG(-3), 1);
+    EXPECT_EQ(algo.getNextAvailablePG(KRAutoRetopoAlgo::kNumPolygroupIds), 2);
+    algo.usedPolygroups.setAll();
+    EXPECT_EQ(algo.getNextAvailablePG(), -1);
+    EXPECT_EQ(algo.getNextAvailablePG(7), -1);
+    algo.initUsedPolygroupsFlags();
+    EXPECT_EQ(algo.getNextAvailablePG(), 0);
+}
+
+TEST(RemesherDefaults, ANewRemesherHasTheDocumentedSettings) {
+    KRAutoRetopoAlgo algo;
+    EXPECT_EQ(algo.targetQuadCount, 5000);
+    EXPECT_EQ(algo.targetEdgeLength, -1.0f);
+    EXPECT_TRUE(algo.releasePhaseMemory);
+    EXPECT_EQ(algo.smoothVFUpdateMode, 102);
+    EXPECT_EQ(algo.smoothVFRoundingBudget, 0.5235987901687622);
+    EXPECT_EQ(algo.gradEqWeightMax, 10000.0f);
+    EXPECT_TRUE(algo.curvesColorPolygroups);
+    EXPECT_EQ(algo.numThreads, -1);
+    EXPECT_TRUE(algo.halfSpaceBox.isEmpty());
+    EXPECT_EQ(algo.refMeshBuilder, nullptr);
+    algo.targetQuadCount = 12;
+    algo.symmetryModeStr = "X";
+    algo.clearInputs();
+    EXPECT_EQ(algo.targetQuadCount, 5000);
+    EXPECT_TRUE(algo.symmetryModeStr.empty());
+    algo.setInputRefMesh_IsPartialRetopoCase(true);
+    ASSERT_NE(algo.refMeshBuilder, nullptr);
+    EXPECT_TRUE(algo.refMeshBuilder->isPartialRetopo);
+    EXPECT_EQ(algo.refMeshBuilder->retopoAlgo, &algo);
+}
+
+TEST(RemesherDebugFolders, TheThreeFoldersDeriveFromOne) {
+    KRAutoRetopoAlgo algo;
+    algo.DEBUG_setSaveStepsFolder(L"/tmp/x_AutoRetopo/y");
+    EXPECT_EQ(algo.debugMeshingStepFolder, KRStringW(L"/tmp/x_MeshingStep/y"));
+    EXPECT_EQ(algo.debugRefMeshBuilderFolder, KRStringW(L"/tmp/x_RefMeshBuilder/y"));
+}
+
+}  // namespace

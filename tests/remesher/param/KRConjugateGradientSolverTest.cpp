@@ -1,0 +1,124 @@
+#include "KRConjugateGradientSolver.h"
+#include "KRLinearSolver.h"
+#include "KRSolverTestSystems.h"
+
+#include <gtest/gtest.h>
+
+using namespace KRSolverTestSystems;
+
+namespace {
+
+TEST(ConjugateGradient, MatchesTheCholeskySolutionOnRandomSPDSystems) {
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        for (int preconditioner : {0, 1}) {
+            const int n = 40;
+            const Dense a = randomSPD(n, seed);
+            const KRSparseMatrixDyn<double> m = dynOf(a);
+            const KRArray<double> b = randomVector(n, seed + 100);
+            KRArray<double> direct;
+            KRLinearSolver cholmod;
+            ASSERT_TRUE(cholmod.solveWithCHOLMOD(direct, m, b));
+            KRConjugateGradientSolver<double> cg;
+            cg.tolerance = 1e-6;
+            cg.preconditioner = preconditioner;
+            KRArray<double> x;
+            ASSERT_TRUE(cg.solve(x, m, b)) << seed;
+            EXPECT_LT(relativeResidual(a, x, b), 1e-6) << seed;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_NEAR(x[i], direct[i], 1e-5 * (1.0 + std::fabs(direct[i])));
+            }
+            EXPECT_LT(cg.finalDelta, 1e-12 * cg.initialDelta * (preconditioner == 1 ? 1e4 : 1.0) + 1e-30);
+        }
+    }
+}
+
+TEST(ConjugateGradient, TheDefaultToleranceCutsTheResidualTenfold) {
+    const Dense a = randomSPD(30, 7);
+    const KRArray<double> b = randomVector(30, 8);
+    KRConjugateGradientSolver<double> cg;
+    KRArray<double> x;
+    ASSERT_TRUE(cg.solve(x, dynOf(a), b));
+    EXPECT_LT(cg.finalDelta, 0.01 * cg.initialDelta);
+    EXPECT_LT(relativeResidual(a, x, b), 0.1);
+    EXPECT_GT(cg.iterations, 0);
+}
+
+TEST(ConjugateGradient, AConvergedStartAndTheIterationLimit) {
+    const Dense a = randomSPD(20, 3);
+    const KRSparseMatrixDyn<double> m = dynOf(a);
+    const KRArray<double> b = randomVector(20, 4);
+    KRArray<double> exact;
+    KRLinearSolver cholmod;
+    ASSERT_TRUE(cholmod.solveWithCHOLMOD(exact, m, b));
+    KRConjugateGradientSolver<double> cg;
+    KRArray<double> x = exact;
+    EXPECT_TRUE(cg.solve(x, m, b));
+    EXPECT_EQ(cg.iterations, 0);
+    EXPECT_EQ(x, exact);
+
+    cg.tolerance = 1e-12;
+    cg.maxIterations = 2;
+    x.clear();
+    EXPECT_FALSE(cg.solve(x, m, b));
+    EXPECT_EQ(cg.iterations, 2);
+    EXPECT_EQ(x.size(), 20);
+}
+
+TEST(ConjugateGradient, SystemsOfTheWrongShapeAreRefused) {
+    KRSparseMatrixDyn<double> m = dynOf(randomSPD(4, 1));
+    KRConjugateGradientSolver<double> cg;
+    KRArray<double> x;
+    EXPECT_FALSE(cg.solve(x, m, KRArray<double>(3, 1.0)));
+    KRArray<int> start = {0};
+    KRArray<double> shortX(3, 0.0);
+    EXPECT_FALSE(cg.solve_WithLocalCG(shortX, start, m, KRArray<double>(4, 1.0)));
+    EXPECT_EQ(start, KRArray<int>{0});
+    KRArray<int> outside = {7};
+    KRArray<double> x4(4, 0.0);
+    EXPECT_FALSE(cg.solve_WithLocalCG(x4, outside, m, KRArray<double>(4, 1.0)));
+    m.nCols = 5;
+    EXPECT_FALSE(cg.solve(x, m, KRArray<double>(4, 1.0)));
+}
+
+// A chain of 8 unknowns solved except for unknown 3: the local solve starts
+// there and widens one neighbour ring per iteration.
+TEST(ConjugateGradient, TheLocalSolveGrowsFromItsStartSet) {
+    const int n = 8;
+    const Dense a = chainSystem(n, 1.0);
+    const KRSparseMatrixDyn<double> m = dynOf(a);
+    KRArray<double> b(n, 0.0);
+    b[0] = 1.0;
+    b[n - 1] = 1.0;
+    KRArray<double> x(n, 1.0);
+    x[3] = 50.0;
+    KRConjugateGradientSolver<double> cg;
+    cg.tolerance = 1e-8;
+    cg.maxIterations = 1;
+    KRArray<int> start = {3};
+    EXPECT_FALSE(cg.solve_WithLocalCG(x, start, m, b));
+    EXPECT_TRUE(start.empty());
+    EXPECT_EQ(cg.initialSupport, 1);
+    EXPECT_EQ(cg.finalSupport, 3);
+    EXPECT_NE(x[3], 50.0);
+    EXPECT_EQ(x[2], 1.0);
+    EXPECT_EQ(x[4], 1.0);
+    cg.maxIterations = -1;
+    start = {3};
+    EXPECT_TRUE(cg.solve_WithLocalCG(x, start, m, b));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(x[i], 1.0, 1e-5) << i;
+    }
+}
+
+TEST(ConjugateGradient, JacobiInverseDiagonal) {
+    KRSparseMatrixDyn<double> m = dynOf({{2, 1, 0}, {1, 0, 0}, {0, 0, 4}});
+    m.lines[1].cells = {KRIndexAndValueCell<double>(0, 1.0)};
+    KRArray<double> inv;
+    KRConjugateGradientSolver<double>::calcJacobiInvDiag(inv, m);
+    EXPECT_EQ(inv, (KRArray<double>{0.5, 1.0, 0.25}));
+    m.lines.resize(2);
+    KRConjugateGradientSolver<double>::calcJacobiInvDiag(inv, m);
+    EXPECT_EQ(inv, (KRArray<double>{1.0, 1.0, 1.0}));
+}
+
+}  // namespace
