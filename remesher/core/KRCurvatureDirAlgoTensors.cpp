@@ -111,9 +111,11 @@ int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorde
 }
 
 void KRCurvatureDirAlgo::buildSkipTriForSymmetryFlags() {
-    const int nF = mesh->getNumFaces();
+    const int nF = mesh->getNumCorners() / 3;
     symSkipTriFlags.assign(nF, false);
     symSkipTriCount = 0;
+    const int nV = mesh->getNumVertices();
+    symSkipVtxFlags.assign(nV, false);
     if (symmetryUse != 1 && symmetryUse != 2) {
         return;
     }
@@ -129,8 +131,6 @@ void KRCurvatureDirAlgo::buildSkipTriForSymmetryFlags() {
     }
     const KRArray<int>& mirror = sym->getSymVertices();
     const KRBoolArray& up = sym->getVertexUpFlags();
-    const int nV = mesh->getNumVertices();
-    symSkipVtxFlags.assign(nV, false);
     for (int v = 0; v < nV && v < mirror.size(); ++v) {
         const bool isUp = v < up.size() && up.getBit(v);
         if (!isUp && mirror[v] != -1 && mirror[v] != v) {
