@@ -317,6 +317,18 @@ void KRAutoRetopoAlgo::buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolv
 }
 
 bool KRAutoRetopoAlgo::crossFieldSystemIsFinite(const ARA_SubMeshData& part) const {
+    // The rounding rounds add terms from the unfolded angles and the targets
+    // later on: they must be finite too.
+    for (const float kappa : part.adjRefDirAngles) {
+        if (!isFinite(kappa)) {
+            return false;
+        }
+    }
+    for (const double target : part.triTargetAngles) {
+        if (!isFinite(target)) {
+            return false;
+        }
+    }
     for (const double b : part.smoothVFRhs) {
         if (!isFinite(b)) {
             return false;
@@ -363,7 +375,12 @@ bool KRAutoRetopoAlgo::runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolv
     data.changedRows.reserve(data.edgeCandidateCount / 3 + s.T / 3);
     CrossFieldSolveScope scope(part, context, data);
     data.initFromAlgo(this, part);
-    return solver.solveSystem(part.smoothVFSolution);
+    if (solver.solveSystem(part.smoothVFSolution)) {
+        return true;
+    }
+    KRLogServer::userLog("Error : the cross-field solve of part %d failed (kind %d, round %d)\n", part.partIndex,
+                         solver.failKind, solver.failRound);
+    return false;
 }
 
 void KRAutoRetopoAlgo::readFinalPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s) {

@@ -122,11 +122,32 @@ inline std::unique_ptr<KRMesh> cube(int n) {
     return triangleMesh(positions, corners);
 }
 
+// The phases that the tests of the fields do not run; the local field, the
+// cross field and its rounding keep the remesher's own.
+class FieldPhasesOnly : public KRAutoRetopoPhases {
+public:
+    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
+    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
+    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                      KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
+};
+
 // One part of a remesher over a mesh, with its base target edge length,
 // without symmetry.
 class PartRun {
 public:
     PartRun(std::unique_ptr<KRMesh> mesh, float baseTEL) : part(new ARA_SubMeshData(&algo)) {
+        algo.setPhases(&phases);
         part->partIndex = 0;
         part->inputRefMesh = mesh.release();
         part->baseTEL = baseTEL;
@@ -142,6 +163,7 @@ public:
     }
     int runCrossField() { return algo.computeSmoothVF(*part); }
 
+    FieldPhasesOnly phases;
     KRAutoRetopoAlgo algo;
     ARA_SubMeshData* part;
 };
