@@ -287,6 +287,12 @@ void KRAutoRetopoAlgo::buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolv
                 continue;
             }
             const int o = A == t ? B : A;
+            if (!s.mix && s.has(o, CrossFieldSolve::kMirrorCopied)) {
+                // A mirror-copied triangle takes its partner's mirrored angle
+                // after the solve; tying t to it here with a jump of 0 and an
+                // angle of 0 would bend the field along the symmetry plane.
+                continue;
+            }
             if (s.triToUnknown[o] >= 0) {
                 line.cells.push_back(KRIndexAndValueCell<double>(s.triToUnknown[o], -w));
             } else {

@@ -1,6 +1,7 @@
 #include "KRCrossFieldTestSupport.h"
 
 #include "KRCrossFieldServer.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
@@ -380,4 +381,32 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
         EXPECT_EQ(run.part->singularVertexFlags[0], 1);
         EXPECT_EQ(run.part->singularIndexSum, 0);
     }
+}
+
+TEST(KRCrossField, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
+    PartRun run(cube(4), 0.25f);
+    run.algo.symmetryOn = true;
+    run.local().symmetryUse = 1;
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    const KRMeshSymmetryCache* sym = run.mesh().getSymmetryCache(true);
+    ASSERT_TRUE(sym->hasSymmetry());
+    ASSERT_TRUE(sym->isFullTopoSym());
+    const KRArray<int>& mirrorFaces = sym->getSymFacesInd();
+    int mirrored = 0;
+    for (int t = 0; t < part.smoothVFSymFlags.size(); ++t) {
+        if (!part.smoothVFSymFlags.getBit(t)) {
+            continue;
+        }
+        ++mirrored;
+        EXPECT_FLOAT_EQ(part.triFieldAngles[t], static_cast<float>(M_PI - part.triFieldAngles[mirrorFaces[t]])) << t;
+    }
+    EXPECT_GT(mirrored, 0);
+    for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+        EXPECT_LT(axisMisalignment(part, t), 1e-3) << t;
+    }
+    EXPECT_EQ(part.singularVertices.size(), 8);
+    // The mirrored edges' jumps, rebuilt from their partners', still match
+    // the angles.
+    expectJumpsReadOffTheAngles(part, 1e-3, 1.0);
 }
