@@ -6,6 +6,10 @@
 //
 // One section per format; every section takes its mesh from benchMesh().
 #include "KRBenchGrid.h"
+#include "KRFbxDocument.h"
+#include "KRFbxDocumentFile.h"
+#include "KRIOFormat_Fbx.h"
+#include "KRScene.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRMeshUVs.h"
@@ -147,5 +151,83 @@ void BM_ObjRead(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ObjRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// FBX: the mesh with its UVs and smooth normals in binary 7.4, arrays
+// deflated. The read is the whole import (codec, inflate, mesh and layers,
+// input checks) into a scene; the document read is the codec alone.
+KRIOFormat::FileExportOptions fbxOptions() {
+    KRIOFormat::FileExportOptions options;
+    KRIOFormat_Fbx().getDefaultExportOptions(options);
+    options.exportNormals = true;
+    return options;
+}
+
+bool writeFbx(const std::string& path) {
+    KRScene scene;
+    KRMesh copy(benchMesh());
+    scene.addMesh(copy);
+    KRIOFormat::FileExportOptions options = fbxOptions();
+    return KRIOFormat_Fbx().fileExport(KRStringW(path.c_str()), scene, options) == 0;
+}
+
+void BM_FbxWrite(benchmark::State& state) {
+    const std::string path = benchPath("fbx");
+    KRScene scene;
+    KRMesh copy(benchMesh());
+    scene.addMesh(copy);
+    KRIOFormat::FileExportOptions options = fbxOptions();
+    KRIOFormat_Fbx format;
+    for (auto _ : state) {
+        if (format.fileExport(KRStringW(path.c_str()), scene, options) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_FbxWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FbxRead(benchmark::State& state) {
+    const std::string path = benchPath("fbx");
+    if (!writeFbx(path)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    for (auto _ : state) {
+        KRScene scene;
+        KRIOFormat_Fbx format;
+        KRIOFormat::FileImportOptions options;
+        format.getDefaultImportOptions(options);
+        if (format.fileImport(KRStringW(path.c_str()), scene, options) != 0) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(scene.getNumObjects(false));
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_FbxRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FbxDocumentRead(benchmark::State& state) {
+    const std::string path = benchPath("fbx");
+    if (!writeFbx(path)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    for (auto _ : state) {
+        KRFbxDocument document;
+        std::string message;
+        if (!KRFbxDocumentFile::read(KRStringW(path.c_str()), document, message)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(document.getRoot().getNumChildren());
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_FbxDocumentRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

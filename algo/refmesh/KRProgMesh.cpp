@@ -133,7 +133,8 @@ bool KRProgMesh::buildFromTriMesh_Swap(KRMesh& mesh, int positionsMode, int tria
     KRBoolArray creaseBits;
     if (keepCreases) {
         maps.convertHardEdgesAsEdgeUseOnly();
-        std::unique_ptr<KRMeshMapBase> map(maps.extractMap(KRMeshMaps::s_hardEdgesMapId, KRMeshMapBase::kTargetEdgeUse));
+        std::unique_ptr<KRMeshMapBase> map(
+            maps.extractMap(KRMeshMaps::s_hardEdgesMapId, KRMeshMapBase::kTargetEdgeUse));
         if (auto* bits = dynamic_cast<KRMeshBoolMap*>(map.get())) {
             creaseBits.swap(bits->values);
         }

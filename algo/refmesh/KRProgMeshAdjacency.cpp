@@ -1,6 +1,8 @@
 #include "KRBoolArray.h"
 #include "KRProgMesh.h"
 
+#include <algorithm>
+
 namespace {
 
 // The position of value in the array, -1 when absent.
@@ -26,6 +28,46 @@ void addNeighbour(KRArray<int>& neighbours, int w) {
     if (indexOf(neighbours, w) < 0) {
         neighbours.push_back(w);
     }
+}
+
+// Keeps the first occurrence of every value, in order. Fans of a few dozen
+// corners are searched linearly; larger ones (the apex of a cone, the pole
+// of a latitude-longitude sphere) through a sorted copy, so that a vertex of
+// valence k costs k log k instead of k².
+void keepFirstOccurrences(KRArray<int>& values) {
+    constexpr long long kLinearLimit = 64;
+    if (values.size() <= kLinearLimit) {
+        long long kept = 0;
+        for (long long i = 0; i < values.size(); ++i) {
+            bool seen = false;
+            for (long long j = 0; j < kept && !seen; ++j) {
+                seen = values[j] == values[i];
+            }
+            if (!seen) {
+                values[kept++] = values[i];
+            }
+        }
+        values.resize(kept);
+        return;
+    }
+    KRArray<long long> order(values.size());
+    for (long long i = 0; i < values.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&values](long long a, long long b) {
+        return values[a] != values[b] ? values[a] < values[b] : a < b;
+    });
+    KRArray<unsigned char> first(values.size(), 0);
+    for (long long k = 0; k < order.size(); ++k) {
+        first[order[k]] = k == 0 || values[order[k]] != values[order[k - 1]];
+    }
+    long long kept = 0;
+    for (long long i = 0; i < values.size(); ++i) {
+        if (first[i]) {
+            values[kept++] = values[i];
+        }
+    }
+    values.resize(kept);
 }
 
 }  // namespace
@@ -80,12 +122,15 @@ void KRProgMesh::walkNeighbours(KRArray<int>& neighbours, KRArray<int>* corners,
         const int following = indices[nextCorner(c)];
         const int preceding = indices[prevCorner(c)];
         if (pairs == nullptr) {
-            addNeighbour(neighbours, following);
-            addNeighbour(neighbours, preceding);
+            neighbours.push_back(following);
+            neighbours.push_back(preceding);
             continue;
         }
         addNeighbourWithPair(neighbours, *pairs, following, asTriangles ? c / 3 : c);
         addNeighbourWithPair(neighbours, *pairs, preceding, asTriangles ? c / 3 : prevCorner(c));
+    }
+    if (pairs == nullptr) {
+        keepFirstOccurrences(neighbours);
     }
 }
 

@@ -29,7 +29,6 @@ void KR_PM_ByThreadData::initThreadData() {
     commitData.reserve(30);
     unreferencedVertexTally = 0;
     startFlag.store(0);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void KR_PM_ByThreadData::resetLSMVerticesAndTriangles() {

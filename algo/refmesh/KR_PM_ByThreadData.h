@@ -87,10 +87,10 @@ private:
     // Scratch of the neighbour walks, the claim and the cost update.
     KRArray<int> m_neighbours;
     KRArray<int> m_otherNeighbours;
-    KRIncrFlagArray<int> m_regionMarks;
+    // Candidates found blocked since this thread's last commit.
+    KRIncrFlagArray<int> m_skippedCandidates;
     KRArray<int> m_ringAdjacency;
     KRArray<int> m_ringAdjacencyStart;
     KRArray<KRQuadric3d> m_localQuadrics;
-    KRArray<int> m_recorded;
     KRArray<int> m_triangles;
 };

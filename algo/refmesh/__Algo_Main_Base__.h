@@ -12,6 +12,7 @@
 #include "KR_PM_ByThreadData.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class KRProgressBar;
@@ -98,11 +99,6 @@ public:
     static unsigned long long neededMemoryMeshPart(long long vertices, long long triangles, bool colors,
                                                    bool groups, long long uvs, long long uvCorners);
     unsigned long long getNeededMemory_MeshPart() const;
-    unsigned long long getNeededMemory_InitStep_VtxQAndTriKp(unsigned long long& perVertexTerm) const;
-    unsigned long long getNeededMemory_InitStep_VtxQonly(unsigned long long& perVertexTerm) const;
-    unsigned long long getNeededMemory_CollapseLoop_CostMgrPart() const;
-    unsigned long long getNeededMemory_CollapseLoop_ThreadsPart() const;
-    unsigned long long getNeededMemory_CollapseLoop_TargetPos() const;
     // The budget from a reported memory figure in bytes (0: unlimited, also
     // returned as 0), with gib the budget in GiB.
     static unsigned long long budgetFromReportedMemory(unsigned long long reported, double& gib);
@@ -232,7 +228,6 @@ public:
     // Written by the calling thread only, before it sets the start flags.
     int taskKind = TASK_NONE;
     std::atomic<int> taskCounter{0};
-    KRBoolArray claimedBits;
     std::mutex queueMutex;
     std::mutex operationsMutex;
     _ChronoResults chronos;
@@ -261,13 +256,18 @@ private:
     bool collapseCandidate(KR_PM_ByThreadData& record, bool storedPositions, bool& stopNow);
     void rejectCandidate(KR_PM_ByThreadData& record, int v, int t, float cost);
     void reportLoopProgress(KR_PM_ByThreadData& record);
-    // Under the queue lock.
+    // Under the queue lock: the cheapest candidate whose target is free and
+    // whose own vertex this thread can take; completeClaim then takes the
+    // rest of its region without the lock, moving on to the next candidate
+    // while a region meets another thread's.
     void claimCandidate(KR_PM_ByThreadData& record);
-    bool tryClaimRegion(KR_PM_ByThreadData& record, int v);
-    bool isClaimed(int v) const { return v < claimedBits.size() && claimedBits.getBit(v); }
-    // Appends v's unclaimed neighbours to the record's region; false when
-    // one is claimed.
-    bool gatherUnclaimedNeighbours(KR_PM_ByThreadData& record, int v);
+    void completeClaim(KR_PM_ByThreadData& record);
+    bool claimRegion(KR_PM_ByThreadData& record);
+    // w is this thread's, newly or already; false when another thread's.
+    bool claimVertex(KR_PM_ByThreadData& record, int w);
+    bool claimNeighbours(KR_PM_ByThreadData& record, int v);
+    void releaseClaims(KR_PM_ByThreadData& record);
+    unsigned short claimOwner(int v) const { return m_claimOwners[v].load(std::memory_order_acquire); }
     void applyCommitRecords(KR_PM_ByThreadData& record);
     // Pre-loop pieces.
     void prepareCollapseData();
@@ -305,6 +305,9 @@ private:
     // Progressive mesh.
     void undoOperation(KRECVSOpDesc& desc);
 
+    // Per vertex, 1 + the index of the thread whose region holds it, 0 when
+    // free. Claims are taken and dropped outside the queue lock.
+    std::unique_ptr<std::atomic<unsigned short>[]> m_claimOwners;
     // Started worker threads (records 1 to this count).
     int m_startedWorkers = 0;
     // A thread of the collapse loop failed: the others stop.

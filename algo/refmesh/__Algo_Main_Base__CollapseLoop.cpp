@@ -45,7 +45,9 @@ void __Algo_Main_Base__::prepareCollapseScratch(KR_PM_ByThreadData& record) cons
     record.markedTriangles.reserve(140);
     record.ringVertices.reserve(12);
     record.keptCorners.reserve(12);
-    record.m_regionMarks.reset(vertexCount());
+    record.m_skippedCandidates.reset(vertexCount());
+    // Claims left by an earlier run belong to an owner array made anew since.
+    record.claimedVertices.clear();
 }
 
 void __Algo_Main_Base__::runCollapseLoop(KR_PM_ByThreadData& record, bool storedPositions) {
@@ -54,6 +56,7 @@ void __Algo_Main_Base__::runCollapseLoop(KR_PM_ByThreadData& record, bool stored
         std::lock_guard<std::mutex> lock(queueMutex);
         claimCandidate(record);
     }
+    completeClaim(record);
     bool stopping = false;
     while (!stopping) {
         if (collapseLoopMustStop()) {
@@ -72,6 +75,9 @@ void __Algo_Main_Base__::runCollapseLoop(KR_PM_ByThreadData& record, bool stored
         }
         record.resetLSMVerticesAndTriangles();
         func85(record);
+        if (!stopping) {
+            completeClaim(record);
+        }
         if (record.threadIndex == 0) {
             reportLoopProgress(record);
         }
@@ -168,10 +174,8 @@ void __Algo_Main_Base__::func85(KR_PM_ByThreadData& record) {
     if (record.vertexToRemove >= 0) {
         costMgr.removeVertex(record.vertexToRemove);
     }
-    for (int v : record.claimedVertices) {
-        claimedBits.clearBit(v);
-    }
-    record.claimedVertices.clear();
+    releaseClaims(record);
+    record.m_skippedCandidates.clearAll();
     claimCandidate(record);
 }
 
@@ -192,10 +196,18 @@ void __Algo_Main_Base__::applyCommitRecords(KR_PM_ByThreadData& record) {
 void __Algo_Main_Base__::claimCandidate(KR_PM_ByThreadData& record) {
     record.claimedVertices.clear();
     record.candidate = -1;
+    const unsigned short self = static_cast<unsigned short>(record.threadIndex + 1);
     for (;;) {
         for (const KRPMVertexSetItem& item : costMgr.costSet) {
-            if (tryClaimRegion(record, item.vertex)) {
-                record.candidate = item.vertex;
+            const int v = item.vertex;
+            const int t = collapseData[v].target;
+            if (record.m_skippedCandidates.isFlagged(v) || (t >= 0 && claimOwner(t) != 0)) {
+                continue;
+            }
+            unsigned short expected = 0;
+            if (m_claimOwners[v].compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
+                record.claimedVertices.push_back(v);
+                record.candidate = v;
                 return;
             }
         }
@@ -206,53 +218,59 @@ void __Algo_Main_Base__::claimCandidate(KR_PM_ByThreadData& record) {
     }
 }
 
-bool __Algo_Main_Base__::tryClaimRegion(KR_PM_ByThreadData& record, int v) {
+void __Algo_Main_Base__::completeClaim(KR_PM_ByThreadData& record) {
+    while (record.candidate >= 0 && !claimRegion(record)) {
+        releaseClaims(record);
+        record.m_skippedCandidates.setFlag(record.candidate);
+        std::lock_guard<std::mutex> lock(queueMutex);
+        claimCandidate(record);
+    }
+}
+
+bool __Algo_Main_Base__::claimRegion(KR_PM_ByThreadData& record) {
     // The region is v, its target t, their neighbours and the neighbours of
     // those: everything the collapse and the cost update after it read or
-    // write. Adjacency is read only from vertices found unclaimed, whose
-    // triangles no other thread is changing.
-    if (isClaimed(v)) {
-        return false;
-    }
+    // write. A vertex's adjacency is read only once it is this thread's, so
+    // no other thread is changing its triangles.
+    const int v = record.candidate;
     const int t = collapseData[v].target;
-    if (t >= 0 && isClaimed(t)) {
+    if ((t >= 0 && !claimVertex(record, t)) || !claimNeighbours(record, v) ||
+        (t >= 0 && !claimNeighbours(record, t))) {
         return false;
     }
-    KRArray<int>& region = record.claimedVertices;
-    KRIncrFlagArray<int>& marks = record.m_regionMarks;
-    marks.clearAll();
-    region.clear();
-    marks.setFlag(v);
-    region.push_back(v);
-    if (t >= 0 && marks.flagOnce(t)) {
-        region.push_back(t);
-    }
-    bool unclaimed = gatherUnclaimedNeighbours(record, v) && (t < 0 || gatherUnclaimedNeighbours(record, t));
-    const long long firstRingEnd = region.size();
-    for (long long i = 1; unclaimed && i < firstRingEnd; ++i) {
-        if (region[i] != t) {
-            unclaimed = gatherUnclaimedNeighbours(record, region[i]);
+    const long long firstRingEnd = record.claimedVertices.size();
+    for (long long i = 1; i < firstRingEnd; ++i) {
+        const int w = record.claimedVertices[i];
+        if (w != t && !claimNeighbours(record, w)) {
+            return false;
         }
-    }
-    if (!unclaimed) {
-        region.clear();
-        return false;
-    }
-    for (int w : region) {
-        claimedBits.setBit(w);
     }
     return true;
 }
 
-bool __Algo_Main_Base__::gatherUnclaimedNeighbours(KR_PM_ByThreadData& record, int v) {
+bool __Algo_Main_Base__::claimVertex(KR_PM_ByThreadData& record, int w) {
+    const unsigned short self = static_cast<unsigned short>(record.threadIndex + 1);
+    unsigned short expected = 0;
+    if (m_claimOwners[w].compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
+        record.claimedVertices.push_back(w);
+        return true;
+    }
+    return expected == self;
+}
+
+bool __Algo_Main_Base__::claimNeighbours(KR_PM_ByThreadData& record, int v) {
     getAdjVertices(record.m_neighbours, v);
     for (int w : record.m_neighbours) {
-        if (isClaimed(w)) {
+        if (!claimVertex(record, w)) {
             return false;
-        }
-        if (record.m_regionMarks.flagOnce(w)) {
-            record.claimedVertices.push_back(w);
         }
     }
     return true;
+}
+
+void __Algo_Main_Base__::releaseClaims(KR_PM_ByThreadData& record) {
+    for (int w : record.claimedVertices) {
+        m_claimOwners[w].store(0, std::memory_order_release);
+    }
+    record.claimedVertices.clear();
 }

@@ -40,34 +40,6 @@ unsigned long long __Algo_Main_Base__::getNeededMemory_MeshPart() const {
                                 uvPositions.size(), cornerUVs.size());
 }
 
-unsigned long long __Algo_Main_Base__::getNeededMemory_InitStep_VtxQAndTriKp(unsigned long long& term) const {
-    term = perVertexBytes(kVtxQAndTriQBytesPerVertex, vertexCount());
-    return getNeededMemory_MeshPart() + term;
-}
-
-unsigned long long __Algo_Main_Base__::getNeededMemory_InitStep_VtxQonly(unsigned long long& term) const {
-    term = perVertexBytes(kVtxQBytesPerVertex, vertexCount());
-    return getNeededMemory_MeshPart() + term;
-}
-
-unsigned long long __Algo_Main_Base__::getNeededMemory_CollapseLoop_CostMgrPart() const {
-    const unsigned long long v = static_cast<unsigned long long>(vertexCount());
-    return 8ULL * v + 4ULL * (v / 10 + 1);
-}
-
-unsigned long long __Algo_Main_Base__::getNeededMemory_CollapseLoop_ThreadsPart() const {
-    const unsigned long long threads = static_cast<unsigned long long>(threadCount > 0 ? threadCount
-                                                                                      : autoCalcNumThreads());
-    const unsigned long long v = static_cast<unsigned long long>(vertexCount());
-    const unsigned long long t = static_cast<unsigned long long>(triangleCount());
-    return threads * (2ULL * v + t / 8 + 988ULL);
-}
-
-unsigned long long __Algo_Main_Base__::getNeededMemory_CollapseLoop_TargetPos() const {
-    return getNeededMemory_MeshPart() + getNeededMemory_CollapseLoop_CostMgrPart() +
-           getNeededMemory_CollapseLoop_ThreadsPart() + 20ULL * static_cast<unsigned long long>(vertexCount());
-}
-
 unsigned long long __Algo_Main_Base__::budgetFromReportedMemory(unsigned long long reported, double& gib) {
     gib = 0.0;
     if (reported == 0) {

@@ -334,6 +334,9 @@ int __Algo_Main_Base__::doPreLoopInitializations() {
         operations.clear();
         operations.reserve(vertexCount());
     }
-    claimedBits.assign(vertexCount(), false);
+    m_claimOwners.reset(new std::atomic<unsigned short>[static_cast<size_t>(vertexCount())]);
+    for (int v = 0; v < vertexCount(); ++v) {
+        m_claimOwners[v].store(0, std::memory_order_relaxed);
+    }
     return 0;
 }

@@ -9,7 +9,6 @@ void __Algo_Main_Base__::LaunchWorkerThreads() {
     const int wanted = solvedThreadCount;
     taskKind = TASK_NONE;
     taskCounter.store(0);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     // Sized before any worker starts: a worker holds its record's address.
     threadData.resize(wanted);
     for (int i = 0; i < wanted; ++i) {
@@ -61,7 +60,6 @@ int __Algo_Main_Base__::pthreadFunc(void* data) {
         while (record.startFlag.load(std::memory_order_acquire) == 0) {
         }
         record.startFlag.store(0);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         // Read once: after this thread has counted its task, the calling
         // thread may already be setting up the next one.
         const int kind = engine.taskKind;
@@ -119,10 +117,10 @@ void __Algo_Main_Base__::runTaskCatching(KR_PM_ByThreadData& record, int kind) {
 void __Algo_Main_Base__::signalStartTaskToAllWorkerThreads(int kind) {
     taskKind = kind;
     taskCounter.store(0);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Sequentially consistent stores: each flag is published after the task
+    // kind and the reset counter.
     for (int i = 0; i < solvedThreadCount; ++i) {
-        threadData[i].startFlag.store(1, std::memory_order_release);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        threadData[i].startFlag.store(1);
     }
 }
 

@@ -90,7 +90,9 @@ unsigned char __Algo_Main_Base__::classifyClosedFan(int v, int featureCase, FanS
     } else {
         getAdjCornersAndVerticesAndE2EU(neighbours, corners, pairs, v);
     }
-    const auto crease = [this](int edgeUse) { return edgeUse >= 0 && ((triangleFlags[edgeUse / 3] >> (edgeUse % 3)) & 1u); };
+    const auto crease = [this](int edgeUse) {
+        return edgeUse >= 0 && ((triangleFlags[edgeUse / 3] >> (edgeUse % 3)) & 1u);
+    };
     features.clear();
     for (long long k = 0; k < neighbours.size(); ++k) {
         const int first = pairs[2 * k];

@@ -736,3 +736,4 @@ template const KRArray<unsigned int>* KRMeshMaps::getMapArray<unsigned int>(cons
 template const KRArray<int>* KRMeshMaps::getMapArray<int>(const KRStringC&) const;
 template const KRArray<KRColor3ub>* KRMeshMaps::getMapArray<KRColor3ub>(const KRStringC&) const;
 template const KRArray<KRColor4ub>* KRMeshMaps::getMapArray<KRColor4ub>(const KRStringC&) const;
+template const KRArray<float>* KRMeshMaps::getMapArray<float>(const KRStringC&) const;

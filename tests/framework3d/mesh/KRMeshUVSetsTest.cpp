@@ -84,3 +84,20 @@ TEST(KRMeshUVSetsTest, DetachedSetOwnsItsFaceStarts) {
     EXPECT_FALSE(uvs.isFaceStartsExternal());
     EXPECT_EQ(KRArray<int>({0}), uvs.getFaceStarts());
 }
+
+TEST(KRMeshUVSetsTest, CopiedMeshKeepsEverySetsCornersAndCoordinates) {
+    auto source = KRMeshTestFixtures::makeMixedNGons();
+    KRArray<int> corners = source->getCornerIndices();
+    KRArray<KRVec2f> coords;
+    coords.resize(source->getNumVertices(), KRVec2f(0.25f, 0.5f));
+    const long long coordCount = coords.size();
+    ASSERT_TRUE(source->getUVs(1, true)->commitUVs_swap(corners, coords));
+
+    KRMesh copied(*source);
+    ASSERT_EQ(2, copied.getNumUVSets());
+    const KRMeshUVs* copy = copied.getUVs(1, false);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(coordCount, copy->getNumUVCoords());
+    EXPECT_EQ(KRVec2f(0.25f, 0.5f), copy->getUVCoords()[coordCount - 1]);
+    EXPECT_EQ(source->getCornerIndices(), copy->getCornerIndices());
+}

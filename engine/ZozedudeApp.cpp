@@ -1,0 +1,39 @@
+#include "ZozedudeApp.h"
+
+#include "KRDiskServer.h"
+#include "KRFourCharCode.h"
+#include "KRIOFormatMgr.h"
+#include "KRResourceServer.h"
+#include "KRScene.h"
+#include "KRUndoMgr.h"
+
+KR_TYPED_DEFINE(ZozedudeApp, KRApplication3D);
+
+ZozedudeApp::ZozedudeApp() { setAppInternalId(krFourCharCode("lftn")); }
+
+ZozedudeApp::~ZozedudeApp() = default;
+
+void ZozedudeApp::initApp() {
+    init_Fmk3D();
+    setStartupFolder(KRDiskServer::getCurrentPathW());
+    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr()) {
+        undo->enableUndoRedo(false);
+    }
+    KRApplication::buildParamsAndCommands_Fmk();
+    buildParamsAndCommands_Fmk3D();
+    KRIOFormatMgr::initSingleton();
+    KRIOFormatMgr::getMgr()->buildBuiltInFormats();
+}
+
+void ZozedudeApp::releaseApp() {
+    if (KRScene* scene = peekCurScene()) {
+        scene->clear();
+    }
+    KRIOFormatMgr::releaseSingleton();
+    releaseParamsAndCommands_Fmk3D();
+    releaseParamsAndCommands_Fmk();
+    KRResourceServer::releaseAllImgRsc();
+    KRResourceServer::releaseAllTextRsc();
+    KRResourceServer::releaseFoldersMemory();
+    release_Fmk3D();
+}

@@ -1,0 +1,172 @@
+#include "ZozedudeFileRun.h"
+
+#include "KRColor3ub.h"
+#include "KRColor4ub.h"
+#include "KRDensityColorServer.h"
+#include "KRLogServer.h"
+#include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRObjIO.h"
+#include "KRProgressBar.h"
+#include "KRStringServer.h"
+#include "KRTimeServer.h"
+#include "KRZemMeshIO.h"
+#include "ZozedudePipeline.h"
+#include "ZozedudeRunLevel.h"
+#include "Zozedude_PBarListener.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
+
+namespace {
+
+// The density coefficients the painted colours span.
+constexpr float kMinDensity = 0.25f;
+constexpr float kMaxDensity = 4.0f;
+
+bool hasEnding(const KRStringW& path, const wchar_t* ending) { return path.endsWith(KRStringW(ending), false); }
+
+bool isNativeFile(const KRStringW& path, const wchar_t* zmh, const wchar_t* zemmesh) {
+    return hasEnding(path, zmh) || hasEnding(path, zemmesh);
+}
+
+int cannotLoad(const KRStringW& path) {
+    KRLogServer::userLog("Warning : cannot load input file (%s)", KRStringServer::toAscii(path).c_str());
+    return Zozedude::kRunBadInput;
+}
+
+// FBX files are read and written by the FBX format object, which this
+// engine does not hold yet.
+int readFbxInput(const KRStringW& path) {
+    KRLogServer::userLog("Warning : FBX files are not supported by this engine");
+    return cannotLoad(path);
+}
+
+bool writeFbxOutput() {
+    KRLogServer::userLog("ERROR: FBX files are not supported by this engine");
+    return false;
+}
+
+// A per-vertex float map "density" becomes the vertex colours that encode
+// it, and the run follows them.
+void useDensityMap(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    KRMeshMaps& maps = mesh.getMeshMapsForModif();
+    const auto* density = dynamic_cast<const KRMeshMap<float>*>(maps.findMap("density", KRMeshMapBase::kTargetVertex));
+    if (density == nullptr) {
+        return;
+    }
+    KRArray<KRColor4ub> colors(density->values.size());
+    for (long long v = 0; v < colors.size(); ++v) {
+        KRColor3ub color;
+        KRDensityColorServer::getColorFromDensityCoef(color, density->values[v], kMinDensity, kMaxDensity);
+        colors[v] = KRColor4ub(color.r, color.g, color.b, 255);
+    }
+    maps.easySwapMap_internal<KRColor4ub>(KRMeshMaps::s_polypaintMapId, colors, KRMeshMapBase::kTargetVertex,
+                                          nullptr);
+    handle.UseVertexColorMap = true;
+}
+
+int readNativeInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    KRZemMeshIO reader;
+    KRZemMeshImportOptions options;
+    if (!reader.importMesh(handle.fileInPath, mesh, options)) {
+        KRLogServer::userLog("Error while reading zemmesh file!");
+        KRLogServer::userLog("%s", reader.getErrorMessage().c_str());
+        return Zozedude::kRunBadInput;
+    }
+    useDensityMap(handle, mesh);
+    return Zozedude::kRunDone;
+}
+
+bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
+    KRZemMeshExportOptions options;
+    options.writeFaceStartsFirst = true;
+    options.writePolygroups = true;
+    options.writeMaterialIds = true;
+    options.hardEdgesMode = 0;
+    KRZemMeshIO writer;
+    if (!writer.exportMesh(path, result, options)) {
+        KRLogServer::userLog("%s", writer.getErrorMessage().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeResult(const KRStringW& path, KRMesh& result) {
+    if (hasEnding(path, L".fbx")) {
+        return writeFbxOutput();
+    }
+    if (hasEnding(path, L".obj")) {
+        return KRObjIO().exportMesh(path, result, nullptr) != 0;
+    }
+    if (isNativeFile(path, L".zmh", L".zemmesh")) {
+        return writeNativeOutput(path, result);
+    }
+    KRLogServer::userLog("ERROR: no writer for the output file (%s)", KRStringServer::toAscii(path).c_str());
+    return false;
+}
+
+void logTimes(const ZozedudeRunTimes& times, double exported) {
+    const float read = static_cast<float>(times.loaded - times.start);
+    const float remeshed = static_cast<float>(times.remeshed - times.start);
+    const float total = static_cast<float>(exported - times.start);
+    KRLogServer::userLog("ReadInputTime=%fs", read);
+    KRLogServer::userLog("ComputeRemeshingTime=%fs", remeshed - read);
+    KRLogServer::userLog("ExportOutputTime=%fs", total - remeshed);
+    KRLogServer::userLog("TotalTime=%fs", total);
+}
+
+}  // namespace
+
+int ZozedudeFileRun::outputFormatOf(const KRStringW& path) {
+    if (isNativeFile(path, L".zmh", L".zemmesh")) {
+        return kNativeFormat;
+    }
+    if (hasEnding(path, L".fbx")) {
+        return kFbxFormat;
+    }
+    return hasEnding(path, L"obj") ? kObjFormat : kNoFormat;
+}
+
+int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    handle.outputFileFormat = outputFormatOf(handle.fileOutPath);
+    const KRStringW& path = handle.fileInPath;
+    if (hasEnding(path, L"obj")) {
+        handle.inputFileFormat = kObjFormat;
+        return KRObjIO().importMesh(path, mesh) ? Zozedude::kRunDone : cannotLoad(path);
+    }
+    if (hasEnding(path, L"fbx")) {
+        handle.inputFileFormat = kFbxFormat;
+        s_staticDatas.fbxInputFlag = handle.outputFileFormat == kFbxFormat;
+        return readFbxInput(path);
+    }
+    if (isNativeFile(path, L"zmh", L"zemmesh")) {
+        handle.inputFileFormat = kNativeFormat;
+        return readNativeInput(handle, mesh);
+    }
+    KRLogServer::userLog("Unknown file format!");
+    return Zozedude::kRunBadInput;
+}
+
+int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
+                                  const ZozedudeRunTimes& times) {
+    KRProgressBar& bar = *handle.progressBar;
+    bar.startNextStep();
+    if (bar.mustAbort()) {
+        return Zozedude::kRunAborted;
+    }
+    const bool written = writeResult(handle.fileOutPath, result);
+    const double exported = KRTimeServer::getAppTimeInS();
+    level.close();
+    if ((times.userLogFlags & Zozedude_StaticData::kTimingLinesFlag) != 0) {
+        logTimes(times, exported);
+    }
+    if (!written) {
+        return Zozedude::kRunNotDelivered;
+    }
+    if (handle.progressListener) {
+        handle.progressListener->sendSuccessMsg();
+    }
+    return bar.mustAbort() ? Zozedude::kRunAborted : Zozedude::kRunDone;
+}

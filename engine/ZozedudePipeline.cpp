@@ -1,0 +1,376 @@
+#include "ZozedudePipeline.h"
+
+#include "KR3DShapeSO.h"
+#include "KRAutoRetopoRunner.h"
+#include "KRBoolArray.h"
+#include "KRLogServer.h"
+#include "KRMesh.h"
+#include "KRMeshCurves.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTopoAlgo.h"
+#include "KRProgressBar.h"
+#include "KRScene.h"
+#include "KRTimeServer.h"
+#include "TSLibMeshConversion.h"
+#include "ZozedudeFileRun.h"
+#include "ZozedudeRunChecks.h"
+#include "ZozedudeRunLevel.h"
+#include "Zozedude_PBarListener.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
+
+#include <exception>
+#include <new>
+
+namespace Zozedude {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+// The remesher keeps a pointer to its input; the working mesh dies with the
+// run, so the pointer is cleared first, however the run ends.
+class InputMeshRelease {
+public:
+    explicit InputMeshRelease(KRAutoRetopoRunner& algo) : m_algo(algo) {}
+    ~InputMeshRelease() { m_algo.setInputRefMesh(nullptr, false); }
+    InputMeshRelease(const InputMeshRelease&) = delete;
+    InputMeshRelease& operator=(const InputMeshRelease&) = delete;
+
+private:
+    KRAutoRetopoRunner& m_algo;
+};
+
+void createProgressBar(Zozedude_RemeshingData& handle) {
+    handle.progressBar = std::make_unique<KRProgressBar>();
+    handle.progressListener = std::make_unique<Zozedude_PBarListener>(&handle);
+    handle.progressBar->setRefreshListener(handle.progressListener.get());
+    handle.progressBar->autoAbort_setDelay(0.0f);
+}
+
+void reportFailure(Zozedude_RemeshingData& handle, int code) {
+    if (code == kRunDone || code == kRunAborted) {
+        return;
+    }
+    KRStringC message("Error: Remeshing Failed.");
+    if (code == kRunOutOfMemory) {
+        KRLogServer::userLog("Error : Out of memory!\n");
+        message = "Error: Remeshing failed. (OutOfMemory)";
+    } else if (code == kRunBadInput) {
+        KRLogServer::userLog("Failed while loading and preparing the mesh!\n");
+        message = "Error: Remeshing failed. (BadInput)";
+    }
+    handle.progressListener->sendErrorMsg(-1, message);
+}
+
+// The maps the settings exclude, before and after the loaded per-face maps
+// become the polygroups the remesher follows.
+void prepareMaps(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    KRMeshMaps& maps = mesh.getMeshMapsForModif();
+    if (!handle.UseMaterialIds) {
+        maps.deleteMap(KRMeshMaps::s_materialIdsMapId);
+    }
+    if (!handle.UsePolygonGroups) {
+        maps.deleteMap(KRMeshMaps::s_polygroupMapId);
+    }
+    handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
+    if (!handle.UseSmoothingGroups) {
+        maps.deleteMap(KRMeshMaps::s_smoothingGroupsMapId);
+    }
+    if (!handle.UseHardEdgeFlags) {
+        maps.deleteMap(KRMeshMaps::s_hardEdgesMapId);
+    }
+}
+
+void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    if (handle.SmartMergeCADFacesGroups) {
+        // The merge belongs to the reference-mesh builder, not built yet.
+        KRLogServer::userLog("Warning : SmartMergeCADFacesGroups is not available in this engine; ignored");
+    }
+    if (handle.UseIndexedNormals) {
+        KRMeshTopoAlgo::AddEdgeCreaseTagsFromIndexedNormalsOptions options{false, false};
+        KRMeshTopoAlgo::addEdgeCreaseTagsFromIndexedNormals(mesh, options);
+    }
+    if (handle.PreProcess_WeldPoints) {
+        KRMeshTopoAlgo::WeldBorderVerticesOptions options{nullptr, false, false, 0, 0, -1, 0};
+        KRMeshTopoAlgo::weldBorderVertices(mesh, options);
+    }
+}
+
+int readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    if (!s_staticDatas.libraryMode) {
+        return ZozedudeFileRun::readInput(handle, mesh);
+    }
+    KRStringC message;
+    if (!fillKRMeshFromTSLibInputs(mesh, handle.inputMesh, &handle.curves, message)) {
+        KRLogServer::userLog("Warning : cannot load input mesh");
+        KRLogServer::userLog("%s", message.c_str());
+        return kRunBadInput;
+    }
+    return kRunDone;
+}
+
+int loadInput(Zozedude_RemeshingData& handle) {
+    if (handle.scene) {
+        handle.scene->clear();
+    } else {
+        handle.createSceneIfNeeded();
+    }
+    s_staticDatas.resetLoadCarryOver();
+    handle.inputFileFormat = -1;
+    handle.outputFileFormat = -1;
+
+    KRStringC message;
+    if (!ZozedudeRunChecks::checkNumbers(handle, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
+        return kRunBadInput;
+    }
+    KRMesh mesh;
+    const int code = readInput(handle, mesh);
+    if (code != kRunDone) {
+        return code;
+    }
+    if (!ZozedudeRunChecks::applyTargetSize(handle, mesh, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
+        return kRunBadInput;
+    }
+    prepareMaps(handle, mesh);
+    prepareTopology(handle, mesh);
+
+    KR3DShapeSO* object = handle.scene->addMesh(mesh);
+    if (object == nullptr) {
+        KRLogServer::userLog("Warning : cannot load input mesh");
+        return kRunBadInput;
+    }
+    handle.scene->getSelectionMgr().selectObject_Internal(object);
+    return kRunDone;
+}
+
+void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    if (handle.polygroupsBuilt) {
+        KRMeshMapServer::buildLoadedMapsFromPolygroups(result, *handle.polygroupsBindings);
+    }
+    if (handle.PostProcess_SplitPointsOnCreasedNormals) {
+        DoPostProcess_splitPointsOnCreasedNormals(result);
+    }
+}
+
+int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result) {
+    TSLib_OutputCallback callback = s_staticDatas.outputCallback;
+    if (callback == nullptr) {
+        KRLogServer::userLog(" WARNING: Remeshing succeded but there is no outputCB() defined!");
+        return kRunDone;
+    }
+    TSLib_Mesh record{};
+    SetTSLibMeshFromKRMesh_OptionsAndBuffers options;
+    options.polygroups = true;
+    options.materialIds = true;
+    if (setTSLibMeshFromKRMesh(record, result, options) == 0) {
+        return kRunNotDelivered;
+    }
+    callback(&record, handle.userData);
+    return kRunDone;
+}
+
+// The remesher's own bad-input and out-of-memory results keep their meaning
+// for the host; every other failure is a failed remeshing.
+int runCodeOfRemesherFailure(int result) {
+    if (result == KRAutoRetopoRunner::kBadInput) {
+        return kRunBadInput;
+    }
+    if (result == KRAutoRetopoRunner::kOutOfMemory) {
+        return kRunOutOfMemory;
+    }
+    return kRunFailed;
+}
+
+// The remesher on the loaded mesh, its output post-processed; answers the
+// remesh step's code.
+int remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
+    KRAutoRetopoRunner& algo = *handle.algo;
+    KRAutoRetopoSettings settings;
+    const int code = _doRetopo_SetRefMeshBuilderOptions(handle, settings.refMeshBuilder);
+    if (code != kRunDone) {
+        return code;
+    }
+    _doRetopo_SetAutoRetopoAlgoSettings(handle, settings);
+    algo.setSettings(settings);
+
+    InputMeshRelease release(algo);
+    algo.setInputRefMesh(&working, true);
+    algo.setInputRefMesh_IsPartialRetopoCase(false);
+    algo.setUserCurves(working.getMeshCurves().curves);
+    const int result = algo.doComputeRemesh();
+    if (result == KRAutoRetopoRunner::kAborted) {
+        return kRunAborted;
+    }
+    if (result != KRAutoRetopoRunner::kDone) {
+        KRLogServer::userLog("ERROR: the remesher failed with the code %d", result);
+        return runCodeOfRemesherFailure(result);
+    }
+    postProcess(handle, algo.getOutputMesh());
+    if (algo.getOutputMesh().getNumFaces() == 0) {
+        KRLogServer::userLog("ERROR: the remeshing gave no face");
+        return kRunNotDelivered;
+    }
+    return kRunDone;
+}
+
+void takeLoadedMesh(const Zozedude_RemeshingData& handle, KRMesh& working) {
+    auto* object = dynamic_cast<KR3DShapeSO*>(handle.scene->getSelectionMgr().getFirstSelectedObject());
+    KRMesh* loaded = object != nullptr ? object->getBaseMesh(-1) : nullptr;
+    if (loaded != nullptr) {
+        working.swap(*loaded);
+    }
+}
+
+int runSteps(Zozedude_RemeshingData& handle) {
+    KRProgressBar& bar = *handle.progressBar;
+    const bool fileRun = !s_staticDatas.libraryMode;
+    ZozedudeRunTimes times;
+    times.start = KRTimeServer::getAppTimeInS();
+    times.userLogFlags = s_staticDatas.userLogFlags;
+
+    ZozedudeRunLevel level(bar);
+    bar.declareStep(fileRun ? 4.0f : 0.5f);
+    bar.declareStep(20.0f);
+    if (fileRun) {
+        bar.declareStep(1.0f);
+    }
+    bar.endDeclareSteps();
+
+    bar.startNextStep();
+    if (bar.mustAbort()) {
+        return kRunAborted;
+    }
+    int code = _doRetopo_Load(handle);
+    s_staticDatas.loadResult = code;
+    times.loaded = KRTimeServer::getAppTimeInS();
+    if (code != kRunDone) {
+        return code;
+    }
+
+    handle.algo.reset();
+    handle.algo = KRAutoRetopoRunner::create();
+    if (!handle.algo) {
+        KRLogServer::userLog("ERROR: no remesher is built into this engine");
+        return kRunFailed;
+    }
+    handle.algo->setProgressBar(&bar);
+    bar.startNextStep();
+    if (bar.mustAbort()) {
+        return kRunAborted;
+    }
+    KRMesh working;
+    takeLoadedMesh(handle, working);
+    code = remesh(handle, working);
+    if (code != kRunDone) {
+        return code;
+    }
+    KRMesh& result = handle.algo->getOutputMesh();
+    times.remeshed = KRTimeServer::getAppTimeInS();
+    code = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times) : deliverToHost(handle, result);
+    level.close();
+    return code == kRunDone && bar.mustAbort() ? kRunAborted : code;
+}
+
+}  // namespace
+
+int _doRetopo_MAIN(Zozedude_RemeshingData& handle) {
+    if (handle.progressBar) {
+        handle.progressBar->reset(false);
+    } else {
+        createProgressBar(handle);
+    }
+    const int code = _doRetopo(handle);
+    reportFailure(handle, code);
+    return code;
+}
+
+int _doRetopo(Zozedude_RemeshingData& handle) {
+    try {
+        return runSteps(handle);
+    } catch (const std::exception& e) {
+        KRLogServer::userLog("catch exception in _doRetopo() : %s", e.what());
+    } catch (...) {
+        KRLogServer::userLog("Exception while remeshing!");
+    }
+    return kRunFailed;
+}
+
+int _doRetopo_Load(Zozedude_RemeshingData& handle) {
+    try {
+        return loadInput(handle);
+    } catch (const std::bad_alloc&) {
+        KRLogServer::userLog("Exception while loading! (a)");
+        return kRunOutOfMemory;
+    } catch (const std::exception& e) {
+        KRLogServer::userLog("catch exception in _doRetopo_Load() : %s", e.what());
+    } catch (...) {
+        KRLogServer::userLog("Exception while loading!");
+    }
+    return kRunBadInput;
+}
+
+int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
+                                       KRAutoRetopoSettings::RefMeshBuilder& builder) {
+    try {
+        builder.symAxis = handle.SymAxis;
+    } catch (const std::bad_alloc&) {
+        KRLogServer::userLog("Exception while setting the symmetry axes! (a)");
+        return kRunOutOfMemory;
+    } catch (...) {
+        KRLogServer::userLog("Exception while setting the symmetry axes!");
+        return kRunFailed;
+    }
+    builder.symLocal = handle.SymLocal;
+    builder.targetQuadCount = handle.TargetQuadCount;
+    builder.targetEdgeLength = handle.TargetEdgeLength;
+    builder.denoiseStrength = handle.DenoiseStrength / 100.0f;
+    builder.freezeBorders = handle.FreezeBorders;
+    builder.hardEdgeAngle = static_cast<float>(handle.AutoDetectHardEdges_Angle * kDegreesToRadians);
+    builder.usePolygroups = true;
+    builder.useHardEdges = true;
+    builder.keepDecimatedCopy = false;
+    builder.autoDetectHardEdges = handle.AutoDetectHardEdges;
+    return kRunDone;
+}
+
+void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings) {
+    settings.symmetryMode = handle.SymAxis;
+    settings.symLocal = handle.SymLocal;
+    settings.followBorders = handle.FollowBorders;
+    settings.freezeBorders = handle.FreezeBorders;
+    settings.freezeBordersCoefInv = handle.FreezeBordersCoef > 0.0f ? 1.0f / handle.FreezeBordersCoef : 1.0f;
+    settings.targetEdgeLength = handle.TargetEdgeLength;
+    settings.targetQuadCount = handle.TargetQuadCount;
+    settings.maxQuadRatio = handle.MaxQuadRatio;
+    settings.exactQuadCount = handle.ExactQuadCount;
+    settings.varDensityRatio = handle.VarDensityRatio;
+    settings.numPointCirc = static_cast<int>(handle.NumPointCirc);
+    settings.useVertexColorMap = handle.UseVertexColorMap;
+    settings.sizeFieldMode = static_cast<int>(handle.remesherIntArgument);
+    settings.variableTELFilePath.clear();
+    settings.keepVertexColors = handle.KeepVertexColors;
+    settings.gradEqWeightMax = 10000.0f;
+    settings.maxThreadCount = ZozedudeRunChecks::boundThreadCount(handle.MaxThreadCount);
+    settings.curvesColorPolygroups = false;
+}
+
+void DoPostProcess_splitPointsOnCreasedNormals(KRMesh& mesh) {
+    const KRMeshMaps& maps = mesh.getMeshMaps();
+    if (!maps.hasSomeHardEdges()) {
+        return;
+    }
+    const KRBoolArray* edges = maps.getHardEdges_AsEdge(true);
+    if (edges == nullptr) {
+        return;
+    }
+    KRArray<int> indices;
+    edges->getIndicesSet(indices);
+    // The flags live in the mesh's map, which the cut rewrites.
+    const KRBoolArray flags(*edges);
+    KRMeshTopoAlgo::dissociateEdges(mesh, indices, &flags);
+}
+
+}  // namespace Zozedude

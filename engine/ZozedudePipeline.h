@@ -1,0 +1,44 @@
+#pragma once
+
+#include "KRAutoRetopoSettings.h"
+
+class KRMesh;
+class Zozedude_RemeshingData;
+
+// One remeshing run on a prepared handle: the progress set-up, the load of
+// the input (the host's record in library mode, the input file otherwise),
+// the checks of the settings against the input, the remesher's settings, the
+// remesher, the post-processing and the delivery of the result (to the
+// output callback, or to the output file), and the report of a failure.
+// Everything runs on the caller's thread; one run at a time per process.
+namespace Zozedude {
+
+// Result codes of a run and of its steps.
+constexpr int kRunDone = 0;
+// An exception after the load, a remesher that failed or is not built in.
+constexpr int kRunFailed = 100;
+// The input could not be loaded or its settings are refused.
+constexpr int kRunBadInput = 101;
+// No face in the result, or the output could not be written.
+constexpr int kRunNotDelivered = 103;
+constexpr int kRunAborted = 104;
+constexpr int kRunOutOfMemory = 106;
+
+// A complete run with its error report; answers the run's code.
+int _doRetopo_MAIN(Zozedude_RemeshingData& handle);
+// The run's steps.
+int _doRetopo(Zozedude_RemeshingData& handle);
+// The load step: 0, kRunBadInput or kRunOutOfMemory.
+int _doRetopo_Load(Zozedude_RemeshingData& handle);
+// The reference-mesh builder's part of the remesher's settings; a failure
+// code when they cannot all be given (the run must not go on with half of
+// them).
+int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
+                                       KRAutoRetopoSettings::RefMeshBuilder& builder);
+// The remesher's own settings.
+void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings);
+// Cuts the mesh open along its hard edges, so that each side gets its own
+// vertices and normals no longer smooth across them.
+void DoPostProcess_splitPointsOnCreasedNormals(KRMesh& mesh);
+
+}  // namespace Zozedude

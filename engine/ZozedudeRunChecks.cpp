@@ -1,0 +1,68 @@
+#include "ZozedudeRunChecks.h"
+
+#include "KRMesh.h"
+#include "KRSystemServer.h"
+#include "Zozedude_RemeshingData.h"
+
+#include <cmath>
+#include <utility>
+
+bool ZozedudeRunChecks::checkNumbers(const Zozedude_RemeshingData& handle, KRStringC& message) {
+    const std::pair<const char*, float> numbers[] = {
+        {"TargetQuadCountAsInputPercentage", handle.TargetQuadCountAsInputPercentage},
+        {"TargetEdgeLength", handle.TargetEdgeLength},
+        {"CurvatureAdaptivness", handle.CurvatureAdaptivness},
+        {"VarDensityRatio", handle.VarDensityRatio},
+        {"NumPointCirc", handle.NumPointCirc},
+        {"MaxQuadRatio", handle.MaxQuadRatio},
+        {"DenoiseStrength", handle.DenoiseStrength},
+        {"FreezeBordersCoef", handle.FreezeBordersCoef},
+        {"AutoDetectHardEdges_Angle", handle.AutoDetectHardEdges_Angle},
+    };
+    for (const auto& [name, value] : numbers) {
+        if (!std::isfinite(value)) {
+            message = KRStringC::SPrintf("the setting %s is not a finite number", name);
+            return false;
+        }
+    }
+    if (!(handle.NumPointCirc >= kMinNumPointCirc && handle.NumPointCirc <= kMaxNumPointCirc)) {
+        message = KRStringC::SPrintf("the setting NumPointCirc (%g) lies outside [%g, %g]", handle.NumPointCirc,
+                                     kMinNumPointCirc, kMaxNumPointCirc);
+        return false;
+    }
+    return true;
+}
+
+bool ZozedudeRunChecks::applyTargetSize(Zozedude_RemeshingData& handle, const KRMesh& mesh, KRStringC& message) {
+    const int numFaces = mesh.getNumFaces();
+    if (handle.TargetQuadCountAsInputPercentage > 0.0f && numFaces > 0) {
+        const float quads = static_cast<float>(numFaces) * (handle.TargetQuadCountAsInputPercentage / 100.0f);
+        if (!(quads <= static_cast<float>(kMaxQuadCount))) {
+            message = KRStringC::SPrintf(
+                "the setting TargetQuadCountAsInputPercentage (%g) asks for %.0f quads, more than %d",
+                handle.TargetQuadCountAsInputPercentage, quads, kMaxQuadCount);
+            return false;
+        }
+        handle.TargetQuadCount = static_cast<int>(quads);
+    }
+    if (handle.TargetQuadCount > kMaxQuadCount) {
+        message = KRStringC::SPrintf("the setting TargetQuadCount (%d) asks for more than %d quads",
+                                     handle.TargetQuadCount, kMaxQuadCount);
+        return false;
+    }
+    if (handle.TargetEdgeLength > 0.0f) {
+        const double length = handle.TargetEdgeLength;
+        const double quads = static_cast<double>(mesh.getMeshArea()) / (length * length);
+        if (!(quads <= kMaxQuadCount)) {
+            message = KRStringC::SPrintf("the setting TargetEdgeLength (%g) asks for %.0f quads, more than %d",
+                                         length, quads, kMaxQuadCount);
+            return false;
+        }
+    }
+    return true;
+}
+
+int ZozedudeRunChecks::boundThreadCount(int requested) {
+    const int cores = KRSystemServer::idealThreadCount();
+    return requested > cores ? cores : requested;
+}

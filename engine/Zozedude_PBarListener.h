@@ -1,0 +1,31 @@
+#pragma once
+
+#include "KRProgressBarRefreshListener.h"
+#include "KRStringC.h"
+
+class KRProgressBar;
+class Zozedude_RemeshingData;
+
+// One run's voice to the outside. In library mode it turns the progress
+// bar's refreshes into calls of the host's progress callback (a false
+// answer asks the bar to abort) and sends the run's errors through the same
+// callback; for the command-line job it rewrites the run's progress file on
+// every event, whole ("%.4f\n\n" progress, "%d\n%s\n" error, "2\n\n"
+// success), through a temporary file so that a reader never sees half a
+// file. The mode and the callback are read at each event.
+class Zozedude_PBarListener : public virtual KRProgressBarRefreshListener {
+public:
+    explicit Zozedude_PBarListener(Zozedude_RemeshingData* handle) : handle(handle) {}
+    virtual ~Zozedude_PBarListener() = default;
+
+    void onRefresh(KRProgressBar& bar) override;
+    void sendErrorMsg(int code, const KRStringC& message);
+    // File mode only: library runs signal success by the output callback.
+    void sendSuccessMsg();
+
+    // The run whose progress file is written; not owned.
+    Zozedude_RemeshingData* handle = nullptr;
+
+private:
+    void writeProgressFile(const KRStringC& text) const;
+};

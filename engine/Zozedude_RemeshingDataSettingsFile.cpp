@@ -1,0 +1,207 @@
+#include "KRDiskServer.h"
+#include "KRLogServer.h"
+#include "KRStringServer.h"
+#include "KRTokenValueFile.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
+#include "ZozedudeTextFile.h"
+
+namespace {
+
+// False, with a user-log line, for a file longer than the reader takes: a
+// file cut at that length could end in the middle of a line and be read as
+// other settings.
+bool fitsTheReader(const KRStringW& path) {
+    KRStringC head;
+    if (!KRDiskServer::readFileAsString(path, head, Zozedude_RemeshingData::kMaxSettingsFileBytes + 1)) {
+        return false;
+    }
+    if (head.size() > static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes)) {
+        KRLogServer::userLog("ERROR: settings file longer than %d bytes: not read",
+                             Zozedude_RemeshingData::kMaxSettingsFileBytes);
+        return false;
+    }
+    return true;
+}
+
+void readQuotedText(const KRTokenValueFile& file, const char* key, KRStringC& text) {
+    if (file.getStringC(key, text)) {
+        KRStringServer::removeSurroundingQuotes(text, false, true, true);
+    }
+}
+
+// A path of the file, relative ones ("./", "../") joined to the settings
+// file's folder.
+void readPath(const KRTokenValueFile& file, const char* key, const KRStringW& settingsPath, KRStringC& text,
+              KRStringW& path) {
+    KRStringC value;
+    if (!file.getStringC(key, value)) {
+        return;
+    }
+    KRStringServer::removeSurroundingQuotes(value, false, true, true);
+    text = value;
+    path = KRDiskServer::absolutePath(KRStringW(value), settingsPath, true);
+}
+
+// The lines of a settings file, in the forms the reader takes back.
+class SettingsText {
+public:
+    void text(const char* key, const KRStringC& value) { line(key, value); }
+    void integer(const char* key, int value) { line(key, KRStringC::intStr(value)); }
+    void real(const char* key, float value) { line(key, KRStringC::doubleStr(value)); }
+    void boolean(const char* key, bool value) { line(key, KRStringC(value ? "TRUE" : "FALSE")); }
+    // False when a value holds a line break or a NUL byte: written as it
+    // stands it would read back as other keys.
+    bool isSound() const { return m_sound; }
+    const KRStringC& get() const { return m_text; }
+
+private:
+    void line(const char* key, const KRStringC& value) {
+        if (value.find_first_of(KRStringC("\r\n\0", 3)) != KRStringC::npos) {
+            m_sound = false;
+        }
+        m_text += key;
+        m_text += '=';
+        m_text += value;
+        m_text += '\n';
+    }
+
+    KRStringC m_text;
+    bool m_sound = true;
+};
+
+}  // namespace
+
+bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
+    KRTokenValueFile file;
+    if (!fitsTheReader(settingsFilePath) || !file.bufferedParseFile(settingsFilePath)) {
+        return true;
+    }
+    if (hostAppOut != nullptr) {
+        file.getStringC("HostApp", *hostAppOut);
+    } else {
+        file.getStringW("HostAppPath", s_staticDatas.hostAppPath);
+        file.getStringC("HostApp", s_staticDatas.hostAppName);
+    }
+    if (file.getInt("SHCode", SHCode)) {
+        hasSHCode = true;
+    }
+    file.getInt("UserLogFlags", s_staticDatas.userLogFlags);
+
+    readPath(file, "FileIn", settingsFilePath, fileInText, fileInPath);
+    readPath(file, "FileOut", settingsFilePath, fileOutText, fileOutPath);
+    readPath(file, "ProgressFile", settingsFilePath, progressFileText, progressFilePath);
+
+    readQuotedText(file, "RetopoNodeName", RetopoNodeName);
+    file.getInt("TargetQuadCount", TargetQuadCount);
+    file.getFloat("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
+    file.getFloat("TargetEdgeLength", TargetEdgeLength);
+    file.getStringC("SymAxis", SymAxis);
+    normaliseSymAxis(SymAxis);
+
+    file.getBool("SymLocal", SymLocal);
+    file.getBool("FollowBorders", FollowBorders);
+    file.getBool("UseMaterialIds", UseMaterialIds);
+    file.getBool("UsePolygonGroups", UsePolygonGroups);
+    file.getBool("UseSmoothingGroups", UseSmoothingGroups);
+    file.getBool("UseHardEdgeFlags", UseHardEdgeFlags);
+    file.getBool("UseIndexedNormals", UseIndexedNormals);
+    file.getBool("AutoDetectHardEdges", AutoDetectHardEdges);
+    file.getFloat("AutoDetectHardEdges_Angle", AutoDetectHardEdges_Angle);
+    file.getBool("UseFacesSelections", UseFacesSelections);
+    file.getBool("UseEdgesSelections", UseEdgesSelections);
+    file.getFloat("DenoiseStrength", DenoiseStrength);
+    file.getBool("SmartMergeCADFacesGroups", SmartMergeCADFacesGroups);
+    file.getBool("PreProcess_WeldPoints", PreProcess_WeldPoints);
+    file.getBool("PostProcess_SplitPointsOnCreasedNormals", PostProcess_SplitPointsOnCreasedNormals);
+    file.getBool("FreezeBorders", FreezeBorders);
+    file.getFloat("FreezeBordersCoef", FreezeBordersCoef);
+    file.getInt("MaxThreadCount", MaxThreadCount);
+    file.getBool("ExactQuadCount", ExactQuadCount);
+
+    if (file.getFloat("CurvatureAdaptivness", CurvatureAdaptivness)) {
+        calcLowLevelAdaptiveSizeValues();
+    }
+    // Explicit low-level values win over the derived ones wherever they
+    // stand in the file.
+    file.getFloat("VarDensityRatio", VarDensityRatio);
+    file.getFloat("NumPointCirc", NumPointCirc);
+    file.getFloat("MaxQuadRatio", MaxQuadRatio);
+    file.getBool("UseVertexColorMap", UseVertexColorMap);
+    file.getBool("KeepVertexColors", KeepVertexColors);
+    return false;
+}
+
+bool Zozedude_RemeshingData::exportSettingsFile(const KRStringW& settingsPath, const KRStringW& fileIn,
+                                                const KRStringW& fileOut, const KRStringW& progressFile,
+                                                bool writeSHCode) const {
+    SettingsText out;
+    out.text("HostAppPath", s_staticDatas.hostAppPath.toUtf8());
+    out.text("HostApp", s_staticDatas.hostAppName);
+    if (writeSHCode && hasSHCode) {
+        out.integer("SHCode", SHCode);
+    }
+
+    const KRStringW in = fileIn.empty() ? fileInPath : fileIn;
+    KRStringW outPath = fileOut.empty() ? fileOutPath : fileOut;
+    KRStringW progress = progressFile.empty() ? progressFilePath : progressFile;
+    if (outPath.empty()) {
+        outPath = KRDiskServer::addSuffixToFileName(in, KRStringW(L"_retopo"));
+    }
+    if (progress.empty()) {
+        progress = KRDiskServer::addSuffixToFileName(in, KRStringW(L"_progress"));
+        KRDiskServer::changeExtension(progress, KRStringW(L"txt"));
+    }
+    for (const auto& [key, path] : {std::pair<const char*, const KRStringW&>{"FileIn", in},
+                                    {"FileOut", outPath},
+                                    {"ProgressFile", progress}}) {
+        if (!path.empty()) {
+            out.text(key, KRStringServer::toAscii(path));
+        }
+    }
+
+    out.integer("TargetQuadCount", TargetQuadCount);
+    if (!(TargetQuadCountAsInputPercentage < 0.0f)) {
+        out.real("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
+    }
+    if (!(TargetEdgeLength < 0.0f)) {
+        out.real("TargetEdgeLength", TargetEdgeLength);
+    }
+    out.text("SymAxis", SymAxis);
+    if (!SymLocal) {
+        out.boolean("SymLocal", false);
+    }
+    out.boolean("UseMaterialIds", UseMaterialIds);
+    out.boolean("UsePolygonGroups", UsePolygonGroups);
+    out.boolean("UseSmoothingGroups", UseSmoothingGroups);
+    out.boolean("UseHardEdgeFlags", UseHardEdgeFlags);
+    out.boolean("UseIndexedNormals", UseIndexedNormals);
+    out.boolean("AutoDetectHardEdges", AutoDetectHardEdges);
+    out.boolean("UseFacesSelections", UseFacesSelections);
+    out.boolean("UseEdgesSelections", UseEdgesSelections);
+    out.real("DenoiseStrength", DenoiseStrength);
+    for (const auto& [key, on] : {std::pair<const char*, bool>{"SmartMergeCADFacesGroups", SmartMergeCADFacesGroups},
+                                  {"PreProcess_WeldPoints", PreProcess_WeldPoints},
+                                  {"PostProcess_SplitPointsOnCreasedNormals", PostProcess_SplitPointsOnCreasedNormals},
+                                  {"FreezeBorders", FreezeBorders}}) {
+        if (on) {
+            out.boolean(key, true);
+        }
+    }
+    if (!(FreezeBordersCoef == 1.0f)) {
+        out.real("FreezeBordersCoef", FreezeBordersCoef);
+    }
+    if (MaxThreadCount > 0) {
+        out.integer("MaxThreadCount", MaxThreadCount);
+    }
+    out.boolean("ExactQuadCount", ExactQuadCount);
+    out.real("CurvatureAdaptivness", CurvatureAdaptivness);
+    out.boolean("UseVertexColorMap", UseVertexColorMap);
+    out.boolean("KeepVertexColors", KeepVertexColors);
+
+    if (!out.isSound()) {
+        KRLogServer::userLog("ERROR: a settings value holds a line break: settings file not written");
+        return true;
+    }
+    return !ZozedudeTextFile::replaceWith(settingsPath, out.get());
+}

@@ -1,0 +1,509 @@
+#include "KRFbxIO.h"
+
+#include "KRBasicMaterial.h"
+#include "KRBoolArray.h"
+#include "KRColor4ub.h"
+#include "KRFbxElement.h"
+#include "KRFbxIO_InternalData.h"
+#include "KRFbxMesh.h"
+#include "KRFbxNode.h"
+#include "KRIOFormat_Fbx.h"
+#include "KRIOServer.h"
+#include "KRLogServer.h"
+#include "KRMatrixCode.h"
+#include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRStringServer.h"
+#include "KRVec2f.h"
+#include "KRVec3f.h"
+
+#include <cmath>
+
+namespace {
+
+using Layer = KRFbxLayerElement;
+
+struct UVSetRead {
+    KRArray<int> corners;
+    KRArray<KRVec2f> values;
+    bool bad = false;
+    KRStringC name;
+};
+
+struct UserMapRead {
+    KRStringC name;
+    KRArray<int> values;
+};
+
+// Everything read from the FBX mesh before the KRMesh is assembled.
+struct MeshRead {
+    KRArray<KRVec3f> positions;
+    KRArray<int> starts;
+    KRArray<int> corners;
+    KRArray<int> normalIndices;
+    KRArray<KRVec3f> normals;
+    bool badNormals = false;
+    std::vector<UVSetRead> uvSets;
+    KRArray<int> polygroups;
+    KRArray<int> materialIds;
+    KRArray<unsigned int> smoothing;
+    KRBoolArray visibility;
+    bool hasVisibility = false;
+    KRArray<KRColor4ub> colors;
+    KRBoolArray hardEdges;
+    bool someHardEdge = false;
+    KRArray<double> creases;
+    std::vector<UserMapRead> userMaps;
+};
+
+KRColor4ub colorAt(const KRArray<double>& rgba, long long index, bool opaque) {
+    const double* c = &rgba[4 * index];
+    return KRColor4ub(fbxChannelToByte(c[0]), fbxChannelToByte(c[1]), fbxChannelToByte(c[2]), opaque ? 255 : fbxChannelToByte(c[3]));
+}
+
+KRVec3f transformPoint(const KRMatrix4d& m, const double* p) {
+    double in[3] = {p[0], p[1], p[2]};
+    double out[3];
+    KRMatrixCode::multAffineMatrixVec3d(out, m.m, in);
+    return KRVec3f(static_cast<float>(out[0]), static_cast<float>(out[1]), static_cast<float>(out[2]));
+}
+
+void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead& read) {
+    const KRArray<double>& points = mesh.getControlPoints();
+    const long long count = mesh.getControlPointsCount();
+    read.positions.resize(count);
+    for (long long i = 0; i < count; ++i) {
+        const double* p = &points[3 * i];
+        read.positions[i] = transform ? transformPoint(*transform, p)
+                                      : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                                static_cast<float>(p[2]));
+    }
+}
+
+bool indicesWithin(const KRArray<int>& indices, long long count, bool& someNegative) {
+    someNegative = false;
+    for (const int index : indices) {
+        someNegative = someNegative || index < 0;
+        if (index >= count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, MeshRead& read) {
+    const Layer layer = mesh.getLayerElement("LayerElementNormal", 0);
+    KRArray<double> values;
+    layer.getDirectArray().getDoubles(values);
+    if (values.empty() || values.size() % 3 != 0) {
+        return;
+    }
+    const long long count = values.size() / 3;
+    KRMatrix4d direction = transform ? *transform : KRMatrix4d();
+    direction.m[12] = direction.m[13] = direction.m[14] = 0.0;
+    KRArray<KRVec3f> normals(count);
+    for (long long i = 0; i < count; ++i) {
+        normals[i] = transformPoint(direction, &values[3 * i]);
+        if (transform) {
+            normals[i].normalize();
+        }
+    }
+    const long long corners = read.corners.size();
+    const int mapping = layer.getMappingMode();
+    const int reference = layer.getReferenceMode();
+    if (mapping == Layer::kByControlPoint && reference == Layer::kDirect && count == read.positions.size()) {
+        read.normalIndices = read.corners;
+    } else if (mapping == Layer::kByPolygonVertex && reference == Layer::kIndexToDirect) {
+        KRArray<int> indices;
+        layer.getIndexArray().getInts(indices);
+        if (indices.size() != corners || !indicesWithin(indices, count, read.badNormals)) {
+            return;
+        }
+        read.normalIndices.swap(indices);
+    } else if (mapping == Layer::kByPolygonVertex && reference == Layer::kDirect && count == corners && weld) {
+        read.normalIndices.clear();
+    } else {
+        return;
+    }
+    read.normals.swap(normals);
+}
+
+void readPolygroups(const KRFbxMesh& mesh, MeshRead& read) {
+    const Layer layer = mesh.getLayerElement("LayerElementPolygonGroup", 0);
+    const int polygons = mesh.getPolygonCount();
+    if (layer.exists() && (layer.getDirectArray().getArraySize() > 0 || layer.getIndexArray().getArraySize() > 0)) {
+        if (layer.getIndexArray().getArraySize() == polygons) {
+            layer.getIndexArray().getInts(read.polygroups);
+            return;
+        }
+    }
+    for (int p = 0; p < polygons; ++p) {
+        const int group = mesh.getPolygonGroup(p);
+        if (group != -1 && read.polygroups.empty()) {
+            read.polygroups.resize(polygons, 0);
+        }
+        if (!read.polygroups.empty()) {
+            read.polygroups[p] = group == -1 ? 0 : group;
+        }
+    }
+}
+
+void readColors(const KRFbxMesh& mesh, const KRIOFormat::FileImportOptions& options, MeshRead& read) {
+    if (!options.importVtxColors) {
+        return;
+    }
+    const Layer layer = mesh.getLayerElement("LayerElementColor", 0);
+    KRArray<double> rgba;
+    layer.getDirectArray().getDoubles(rgba);
+    if (rgba.size() % 4 != 0) {
+        return;
+    }
+    const long long count = rgba.size() / 4;
+    const bool opaque = options.vtxColorsOpaque;
+    if (layer.getMappingMode() == Layer::kByControlPoint && layer.getReferenceMode() == Layer::kDirect) {
+        read.colors.resize(count);
+        for (long long i = 0; i < count; ++i) {
+            read.colors[i] = colorAt(rgba, i, opaque);
+        }
+    } else if (layer.getMappingMode() == Layer::kByPolygonVertex && layer.getReferenceMode() == Layer::kIndexToDirect) {
+        KRArray<int> indices;
+        layer.getIndexArray().getInts(indices);
+        read.colors.resize(read.positions.size(), KRColor4ub(0, 0, 0, 255));
+        for (long long c = 0; c < indices.size() && c < read.corners.size(); ++c) {
+            if (indices[c] >= 0 && indices[c] < count) {
+                read.colors[read.corners[c]] = colorAt(rgba, indices[c], opaque);
+            }
+        }
+    }
+}
+
+void readVisibility(const KRFbxMesh& mesh, MeshRead& read) {
+    const Layer layer = mesh.getLayerElement("LayerElementVisibility", 0);
+    KRArray<int> values;
+    layer.getDirectArray().getInts(values);
+    if (layer.getMappingMode() != Layer::kByPolygon || values.size() != mesh.getPolygonCount()) {
+        return;
+    }
+    read.visibility.resize(values.size(), false);
+    for (long long f = 0; f < values.size(); ++f) {
+        if (values[f] != 0) {
+            read.visibility.setBit(f);
+        }
+    }
+    read.hasVisibility = true;
+}
+
+// The value of item i by the element's reference mode: at i (direct), at
+// the index array's entry i, or at 0; false when it lies outside.
+bool valueByReference(const Layer& layer, const KRArray<double>& values, const KRArray<int>& indices, long long i,
+                      double& out) {
+    long long at = 0;
+    if (layer.getReferenceMode() == Layer::kDirect) {
+        at = i;
+    } else if (layer.getReferenceMode() == Layer::kIndexToDirect) {
+        if (i >= indices.size()) {
+            return false;
+        }
+        at = indices[i];
+    }
+    if (at < 0 || at >= values.size()) {
+        return false;
+    }
+    out = values[at];
+    return true;
+}
+
+void readSmoothing(KRFbxMesh& mesh, MeshRead& read) {
+    const Layer layer = mesh.getLayerElement("LayerElementSmoothing", 0);
+    KRArray<double> values;
+    KRArray<int> indices;
+    layer.getDirectArray().getDoubles(values);
+    layer.getIndexArray().getInts(indices);
+    if (layer.getMappingMode() == Layer::kByEdge) {
+        mesh.buildMeshEdgeArray();
+        const int edges = mesh.getMeshEdgeCount();
+        read.hardEdges.resize(edges, false);
+        for (int e = 0; e < edges; ++e) {
+            double value = 1.0;
+            if (valueByReference(layer, values, indices, e, value) && value == 0.0) {
+                read.hardEdges.setBit(e);
+                read.someHardEdge = true;
+            }
+        }
+    } else if (layer.getMappingMode() == Layer::kByPolygon) {
+        const int polygons = mesh.getPolygonCount();
+        read.smoothing.resize(polygons, 0u);
+        for (int p = 0; p < polygons; ++p) {
+            double value = 0.0;
+            if (valueByReference(layer, values, indices, p, value)) {
+                read.smoothing[p] = static_cast<unsigned int>(static_cast<long long>(value));
+            }
+        }
+    }
+}
+
+void readCreases(KRFbxMesh& mesh, int mode, MeshRead& read) {
+    const Layer layer = mesh.getLayerElement("LayerElementEdgeCrease", 0);
+    if (mode == 0 || layer.getMappingMode() != Layer::kByEdge) {
+        return;
+    }
+    KRArray<double> values;
+    KRArray<int> indices;
+    layer.getDirectArray().getDoubles(values);
+    layer.getIndexArray().getInts(indices);
+    mesh.buildMeshEdgeArray();
+    read.creases.resize(mesh.getMeshEdgeCount(), 0.0);
+    for (int e = 0; e < mesh.getMeshEdgeCount(); ++e) {
+        double value = 0.0;
+        if (valueByReference(layer, values, indices, e, value)) {
+            read.creases[e] = value;
+        }
+    }
+}
+
+void readUserMaps(const KRFbxMesh& mesh, MeshRead& read) {
+    for (const KRFbxElement* element : mesh.getLayerElements("LayerElementUserData")) {
+        const Layer layer = KRFbxMesh::viewOf("LayerElementUserData", element);
+        if (layer.getMappingMode() != Layer::kByPolygon || layer.getReferenceMode() != Layer::kDirect) {
+            continue;
+        }
+        int k = 0;
+        for (const KRFbxElement* channel : element->findChildren("UserDataArray")) {
+            const KRFbxProperty& data = channel->childValue("UserData");
+            const std::string type = channel->childValue("UserDataType").asString();
+            if (data.getArraySize() == mesh.getPolygonCount() && (type == "Int" || type == "Integer" || type == "int")) {
+                UserMapRead map;
+                map.name = channel->childValue("UserDataName").asString();
+                if (map.name.empty()) {
+                    map.name = KRStringC::SPrintf("user_map_%d", k);
+                }
+                data.getInts(map.values);
+                read.userMaps.push_back(std::move(map));
+            }
+            ++k;
+        }
+    }
+}
+
+// The corner's UV index, -1 (no UV, bad flag) for one naming no value.
+int checkedUV(int index, long long count, bool& bad) {
+    if (index < 0 || index >= count) {
+        bad = true;
+        return -1;
+    }
+    return index;
+}
+
+// 1 to abandon the node (a mapping that UV sets cannot have).
+int readUVSets(const KRFbxMesh& mesh, MeshRead& read) {
+    const std::vector<std::string> names = mesh.getUVSetNames();
+    for (size_t s = 0; s < names.size(); ++s) {
+        const Layer layer = mesh.getElementUV(names[s]);
+        if (!layer.exists()) {
+            continue;
+        }
+        const int mapping = layer.getMappingMode();
+        if (mapping != Layer::kByControlPoint && mapping != Layer::kByPolygonVertex) {
+            return 1;
+        }
+        UVSetRead set;
+        KRArray<double> uv;
+        layer.getDirectArray().getDoubles(uv);
+        const long long count = uv.size() / 2;
+        set.values.resize(count);
+        for (long long i = 0; i < count; ++i) {
+            set.values[i] = KRVec2f(static_cast<float>(uv[2 * i]), static_cast<float>(uv[2 * i + 1]));
+        }
+        KRArray<int> indices;
+        layer.getIndexArray().getInts(indices);
+        const long long corners = read.corners.size();
+        // One UV index per corner: the set names no coordinate where the
+        // file names none.
+        set.corners.resize(corners, -1);
+        for (long long c = 0; c < corners; ++c) {
+            long long index = -1;
+            if (mapping == Layer::kByPolygonVertex) {
+                index = layer.getReferenceMode() == Layer::kDirect ? c : (c < indices.size() ? indices[c] : -1);
+            } else {
+                const int vertex = read.corners[c];
+                index = layer.getReferenceMode() == Layer::kDirect ? vertex
+                                                                   : (vertex < indices.size() ? indices[vertex] : -1);
+            }
+            set.corners[c] = checkedUV(static_cast<int>(index), count, set.bad);
+        }
+        set.name = names[s].empty() ? KRStringC::SPrintf("uvSet%d", static_cast<int>(s)) : KRStringC(names[s]);
+        read.uvSets.push_back(std::move(set));
+    }
+    if (mesh.getTextureUVCount() <= 0 || mesh.getUVLayerCount() <= 0) {
+        read.uvSets.clear();
+    }
+    return 0;
+}
+
+// Each flagged FBX edge set on the mesh edge joining its two vertices;
+// pairs no mesh edge joins are dropped.
+template <typename Apply>
+void forMatchedEdges(const KRFbxMesh& fbxMesh, const KRMesh& mesh, long long count, Apply apply) {
+    const KRMeshTopoCache* cache = mesh.getTopoCache(true);
+    if (cache->v2e.getNumBlocs() == 0 && !cache->edges.empty()) {
+        KRMeshTopoCache::build_v2e(cache->v2e, mesh.getNumVertices(), cache->edges);
+    }
+    for (long long e = 0; e < count; ++e) {
+        int a = -1;
+        int b = -1;
+        fbxMesh.getMeshEdgeVertices(static_cast<int>(e), a, b);
+        if (a < 0 || b < 0 || a == b) {
+            continue;
+        }
+        const int edge = KRMeshTopoCache::findEdgeFrom2Vertices(a, b, cache->edges, cache->v2e);
+        if (edge >= 0) {
+            apply(e, edge);
+        }
+    }
+}
+
+void installHardEdges(const KRFbxMesh& fbxMesh, KRMesh& mesh, const KRBoolArray& flags) {
+    const KRMeshTopoCache* cache = mesh.getTopoCache(true);
+    KRBoolArray hard;
+    hard.resize(cache->numEdges, false);
+    forMatchedEdges(fbxMesh, mesh, flags.size(), [&](long long e, int edge) {
+        if (flags.getBit(e)) {
+            hard.setBit(edge);
+        }
+    });
+    mesh.getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+}
+
+void installCreases(const KRFbxMesh& fbxMesh, KRMesh& mesh, MeshRead& read, int mode) {
+    KRMeshMaps& maps = mesh.getMeshMapsForModif();
+    const bool asHardEdges = mode == 2 || (mode == 3 && read.smoothing.empty() && !read.someHardEdge);
+    if (asHardEdges) {
+        read.hardEdges.clearArray();
+        read.hardEdges.resize(static_cast<int>(read.creases.size()), false);
+        for (long long e = 0; e < read.creases.size(); ++e) {
+            if (read.creases[e] > 0.5) {
+                read.hardEdges.setBit(e);
+            }
+        }
+        if (!read.smoothing.empty()) {
+            maps.swapSmoothingGroups(read.smoothing, false);
+        }
+        installHardEdges(fbxMesh, mesh, read.hardEdges);
+        read.someHardEdge = false;
+        return;
+    }
+    KRArray<float> subd(mesh.getTopoCache(true)->numEdges, 0.0f);
+    forMatchedEdges(fbxMesh, mesh, read.creases.size(), [&](long long e, int edge) {
+        if (read.creases[e] != 0.0) {
+            subd[edge] = static_cast<float>(read.creases[e]);
+        }
+    });
+    maps.swapSubDEdgeCreasing(subd);
+}
+
+void installUVSets(KRMesh& mesh, MeshRead& read) {
+    for (size_t i = 0; i < read.uvSets.size(); ++i) {
+        UVSetRead& set = read.uvSets[i];
+        KRMeshUVs* uvs = mesh.getUVsForModif(static_cast<int>(i), true);
+        uvs->takeMeshTypeOfMesh();
+        uvs->commitUVs_swap(set.corners, set.values);
+        uvs->setUVSetName(KRStringServer::fromNonUnicode(set.name));
+        uvs->setBadIndicesFlags(set.bad ? KRMeshTopology::kSomeBadIndices : KRMeshTopology::kNoBadIndices);
+    }
+}
+
+void installNormals(KRMesh& mesh, bool weld, MeshRead& read) {
+    if (weld && read.normalIndices.empty() && read.normals.size() == mesh.getNumCorners() && !read.normals.empty()) {
+        KRArray<KRVec3f> cornerNormals;
+        cornerNormals.swap(read.normals);
+        KRIOServer::weldByCornerNormals(read.normalIndices, read.normals, mesh, cornerNormals);
+    }
+    // Given normals need every corner to name one: a file with negative
+    // indices keeps its mesh without them.
+    if (read.normalIndices.empty() || read.badNormals) {
+        return;
+    }
+    KRMeshNormalsCache* cache = mesh.getNormalsCache(false);
+    if (cache->swapIndexedNormalsAsData(read.normalIndices, read.normals)) {
+        cache->setBadNormalIndicesFlags(KRMeshTopology::kNoBadIndices);
+    }
+}
+
+void assemble(KRFbxMesh& fbxMesh, MeshRead& read, const KRFbxIO_InternalData& data,
+              const KRIOFormat::FileImportOptions& options, const KRArray<KRBasicMaterial*>& materials, KRMesh& mesh) {
+    mesh.swapVertices(read.positions);
+    mesh.swapFaces(read.starts, read.corners);
+    installUVSets(mesh, read);
+    installNormals(mesh, data.owner->weldCornerNormals, read);
+    KRMeshMaps& maps = mesh.getMeshMapsForModif();
+    if (!read.polygroups.empty()) {
+        maps.swapPolygroups(read.polygroups, false);
+    }
+    if (!read.materialIds.empty()) {
+        maps.swapMaterialIds(read.materialIds, false);
+    }
+    KRArray<KRMaterial*> table;
+    for (KRBasicMaterial* material : materials) {
+        table.push_back(material);
+    }
+    maps.setMeshMaterials(table);
+    if (!read.creases.empty()) {
+        installCreases(fbxMesh, mesh, read, options.edgeCreaseMode);
+    }
+    if (!read.smoothing.empty()) {
+        maps.swapSmoothingGroups(read.smoothing, false);
+    }
+    if (read.someHardEdge) {
+        installHardEdges(fbxMesh, mesh, read.hardEdges);
+    }
+    if (!read.colors.empty()) {
+        const int target = read.colors.size() == mesh.getNumVertices() ? KRMeshMapBase::kTargetVertex : 0;
+        maps.easySwapMap<KRColor4ub>(KRMeshMaps::s_polypaintMapId, read.colors, target, nullptr);
+    }
+    if (read.hasVisibility) {
+        maps.swapVisibility(read.visibility);
+    }
+    for (UserMapRead& map : read.userMaps) {
+        maps.easySwapMap<int>(map.name, map.values, KRMeshMapBase::kTargetFace, nullptr);
+    }
+}
+
+}  // namespace
+
+int createKRMeshFromFbx(KRFbxMesh& fbxMesh, KRFbxNode& node, KRFbxIO_InternalData& data,
+                        const KRIOFormat::FileImportOptions& options, const KRArray<KRBasicMaterial*>& materials,
+                        KRMesh& mesh, std::string& message) {
+    if (!fbxMesh.parse(message)) {
+        return 2;
+    }
+    const bool local = data.owner->localSpace;
+    KRMatrix4d global;
+    KRMatrixCode::multAffineMatrices(global.m, node.evaluateGlobalTransform().m, node.evaluateGeometricTransform().m);
+    const KRMatrix4d* transform = local ? nullptr : &global;
+    MeshRead read;
+    readPositions(fbxMesh, transform, read);
+    read.starts = fbxMesh.getPolygonStarts();
+    read.corners = fbxMesh.getCornerVertices();
+    readNormals(fbxMesh, transform, data.owner->weldCornerNormals, read);
+    readPolygroups(fbxMesh, read);
+    readColors(fbxMesh, options, read);
+    readVisibility(fbxMesh, read);
+    readSmoothing(fbxMesh, read);
+    readCreases(fbxMesh, options.edgeCreaseMode, read);
+    KRArray<int> materialIds;
+    fbxMesh.getMaterialIndices(materialIds);
+    if (materialIds.size() == fbxMesh.getPolygonCount()) {
+        read.materialIds.swap(materialIds);
+    }
+    readUserMaps(fbxMesh, read);
+    if (readUVSets(fbxMesh, read) != 0) {
+        return 1;
+    }
+    assemble(fbxMesh, read, data, options, materials, mesh);
+    return 0;
+}

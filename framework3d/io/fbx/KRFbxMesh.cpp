@@ -1,0 +1,335 @@
+#include "KRFbxMesh.h"
+
+#include "KRFbxElement.h"
+#include "KRStringC.h"
+
+#include <algorithm>
+
+namespace {
+
+struct LayerArrays {
+    const char* type;
+    const char* values;
+    const char* indices;
+};
+
+const LayerArrays kLayerArrays[] = {
+    {"LayerElementNormal", "Normals", "NormalsIndex"},
+    {"LayerElementUV", "UV", "UVIndex"},
+    {"LayerElementColor", "Colors", "ColorIndex"},
+    {"LayerElementSmoothing", "Smoothing", "SmoothingIndex"},
+    {"LayerElementEdgeCrease", "EdgeCrease", "EdgeCreaseIndex"},
+    {"LayerElementMaterial", "", "Materials"},
+    {"LayerElementPolygonGroup", "", "PolygonGroup"},
+    {"LayerElementVisibility", "Visibility", "VisibilityIndex"},
+    {"LayerElementUserData", "", ""},
+};
+
+bool isGeometryData(const std::string& name) {
+    return name == "Vertices" || name == "PolygonVertexIndex" || name == "Edges" || name == "Layer" ||
+           name.compare(0, 12, "LayerElement") == 0;
+}
+
+}  // namespace
+
+KRFbxMesh::KRFbxMesh(KRFbxScene& scene, KRFbxElement* geometry) : KRFbxObject(scene, geometry) {}
+
+void KRFbxMesh::clearDecoded() {
+    m_points.clear();
+    m_starts.clear();
+    m_starts.push_back(0);
+    m_corners.clear();
+    m_edgeCorners.clear();
+    m_edgeEnds.clear();
+}
+
+bool KRFbxMesh::parse(std::string& message) {
+    const KRFbxElement* element = getElement();
+    clearDecoded();
+    element->childValue("Vertices").getDoubles(m_points);
+    if (m_points.size() % 3 != 0 || m_points.size() / 3 >= 0x7fffffff) {
+        message = "a mesh's control points are not whole triples";
+        return false;
+    }
+    const long long numPoints = m_points.size() / 3;
+    KRArray<int> encoded;
+    element->childValue("PolygonVertexIndex").getInts(encoded);
+    m_corners.resize(encoded.size());
+    for (long long c = 0; c < encoded.size(); ++c) {
+        const int value = encoded[c];
+        const int vertex = value < 0 ? -(value + 1) : value;
+        if (vertex >= numPoints) {
+            message = KRStringC::SPrintf("a polygon corner names control point %d of %lld", vertex, numPoints);
+            return false;
+        }
+        m_corners[c] = vertex;
+        if (value < 0) {
+            m_starts.push_back(static_cast<int>(c + 1));
+        }
+    }
+    if (m_starts.back() != m_corners.size()) {
+        message = "a mesh's last polygon is not closed";
+        return false;
+    }
+    KRArray<int> edges;
+    element->childValue("Edges").getInts(edges);
+    for (const int corner : edges) {
+        if (corner < 0 || corner >= m_corners.size()) {
+            message = KRStringC::SPrintf("a mesh edge names corner %d of %lld", corner, m_corners.size());
+            return false;
+        }
+    }
+    if (!edges.empty()) {
+        KRArray<int> polygons;
+        cornerPolygons(polygons);
+        m_edgeCorners.swap(edges);
+        m_edgeEnds.resize(m_edgeCorners.size());
+        for (long long e = 0; e < m_edgeCorners.size(); ++e) {
+            const int c = m_edgeCorners[e];
+            const int p = polygons[c];
+            m_edgeEnds[e] = (c + 1 < m_starts[p + 1]) ? c + 1 : m_starts[p];
+        }
+    }
+    return true;
+}
+
+void KRFbxMesh::cornerPolygons(KRArray<int>& out) const {
+    out.resize(m_corners.size());
+    for (int p = 0; p + 1 < m_starts.size(); ++p) {
+        for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
+            out[c] = p;
+        }
+    }
+}
+
+void KRFbxMesh::buildMeshEdgeArray() {
+    if (!m_edgeCorners.empty()) {
+        return;
+    }
+    // Edges are bucketed by their smaller control point; a bucket is
+    // searched linearly, its size being that point's edge count.
+    const int numPoints = getControlPointsCount();
+    KRArray<int> bucketStart(numPoints + 1, 0);
+    for (int p = 0; p + 1 < m_starts.size(); ++p) {
+        for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
+            const int next = c + 1 < m_starts[p + 1] ? c + 1 : m_starts[p];
+            bucketStart[std::min(m_corners[c], m_corners[next]) + 1] += 1;
+        }
+    }
+    for (int v = 0; v < numPoints; ++v) {
+        bucketStart[v + 1] += bucketStart[v];
+    }
+    KRArray<int> filled(numPoints, 0);
+    KRArray<int> otherEnd(m_corners.size());
+    for (int p = 0; p + 1 < m_starts.size(); ++p) {
+        for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
+            const int next = c + 1 < m_starts[p + 1] ? c + 1 : m_starts[p];
+            const int a = std::min(m_corners[c], m_corners[next]);
+            const int b = std::max(m_corners[c], m_corners[next]);
+            const int first = bucketStart[a];
+            bool found = false;
+            for (int i = first; i < first + filled[a] && !found; ++i) {
+                found = otherEnd[i] == b;
+            }
+            if (!found) {
+                otherEnd[first + filled[a]] = b;
+                filled[a] += 1;
+                m_edgeCorners.push_back(c);
+                m_edgeEnds.push_back(next);
+            }
+        }
+    }
+}
+
+void KRFbxMesh::getMeshEdgeVertices(int edge, int& start, int& end) const {
+    if (edge < 0 || edge >= m_edgeCorners.size()) {
+        start = end = -1;
+        return;
+    }
+    start = m_corners[m_edgeCorners[edge]];
+    end = m_corners[m_edgeEnds[edge]];
+}
+
+bool KRFbxMesh::hasLayers() const { return getElement()->findChild("Layer") != nullptr; }
+
+const KRFbxElement* KRFbxMesh::findTypedElement(const std::string& type, int typedIndex) const {
+    for (const KRFbxElement* element : getElement()->findChildren(type)) {
+        if (element->prop(0).asInt() == typedIndex) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+KRFbxLayerElement KRFbxMesh::viewOf(const std::string& type, const KRFbxElement* element) {
+    for (const LayerArrays& arrays : kLayerArrays) {
+        if (type == arrays.type) {
+            return KRFbxLayerElement(element, arrays.values, arrays.indices);
+        }
+    }
+    return KRFbxLayerElement(element, std::string(), std::string());
+}
+
+KRFbxLayerElement KRFbxMesh::getLayerElement(const std::string& type, int layer) const {
+    if (!hasLayers()) {
+        return viewOf(type, findTypedElement(type, layer));
+    }
+    for (const KRFbxElement* node : getElement()->findChildren("Layer")) {
+        if (node->prop(0).asInt() != layer) {
+            continue;
+        }
+        for (const KRFbxElement* entry : node->findChildren("LayerElement")) {
+            if (entry->childValue("Type").asString() == type) {
+                return viewOf(type, findTypedElement(type, entry->childValue("TypedIndex").asInt()));
+            }
+        }
+    }
+    return viewOf(type, nullptr);
+}
+
+std::vector<const KRFbxElement*> KRFbxMesh::getLayerElements(const std::string& type) const {
+    std::vector<const KRFbxElement*> found;
+    for (const KRFbxElement* element : getElement()->findChildren(type)) {
+        found.push_back(element);
+    }
+    return found;
+}
+
+std::vector<std::string> KRFbxMesh::getUVSetNames() const {
+    std::vector<std::string> names;
+    for (const KRFbxElement* element : getLayerElements("LayerElementUV")) {
+        names.push_back(element->childValue("Name").asString());
+    }
+    return names;
+}
+
+KRFbxLayerElement KRFbxMesh::getElementUV(const std::string& name) const {
+    for (const KRFbxElement* element : getLayerElements("LayerElementUV")) {
+        if (element->childValue("Name").asString() == name) {
+            return viewOf("LayerElementUV", element);
+        }
+    }
+    return viewOf("LayerElementUV", nullptr);
+}
+
+int KRFbxMesh::getUVLayerCount() const {
+    int count = 0;
+    int layers = 0;
+    for (const KRFbxElement* node : getElement()->findChildren("Layer")) {
+        layers = std::max(layers, node->prop(0).asInt() + 1);
+    }
+    if (!hasLayers()) {
+        layers = static_cast<int>(getLayerElements("LayerElementUV").size());
+    }
+    for (int layer = 0; layer < layers && layer < 64; ++layer) {
+        count += getLayerElement("LayerElementUV", layer).exists() ? 1 : 0;
+    }
+    return count;
+}
+
+int KRFbxMesh::getTextureUVCount() const {
+    const KRFbxLayerElement uv = getLayerElement("LayerElementUV", 0);
+    return static_cast<int>(uv.getDirectArray().getArraySize() / 2);
+}
+
+void KRFbxMesh::getMaterialIndices(KRArray<int>& out) const {
+    out.clear();
+    getLayerElement("LayerElementMaterial", 0).getIndexArray().getInts(out);
+}
+
+int KRFbxMesh::getPolygonGroup(int polygon) const {
+    const KRFbxProperty& groups = getLayerElement("LayerElementPolygonGroup", 0).getIndexArray();
+    if (polygon < 0 || polygon >= groups.getArraySize()) {
+        return -1;
+    }
+    return static_cast<int>(groups.getInt64At(polygon));
+}
+
+void KRFbxMesh::reset() {
+    KRFbxElement* element = getElement();
+    for (int i = element->getNumChildren() - 1; i >= 0; --i) {
+        if (isGeometryData(element->getChild(i)->getName())) {
+            element->removeChild(element->getChild(i));
+        }
+    }
+    clearDecoded();
+}
+
+void KRFbxMesh::setControlPoints(const KRArray<double>& xyz) {
+    m_points = xyz;
+    KRFbxElement* element = getElement();
+    if (KRFbxElement* old = element->findChild("Vertices")) {
+        element->removeChild(old);
+    }
+    element->addValue("Vertices", KRFbxProperty::makeDoubleArray(xyz));
+}
+
+void KRFbxMesh::setPolygons(const KRArray<int>& starts, const KRArray<int>& corners) {
+    m_starts = starts;
+    m_corners = corners;
+    m_edgeCorners.clear();
+    m_edgeEnds.clear();
+    KRArray<int> encoded(corners);
+    for (long long p = 0; p + 1 < starts.size(); ++p) {
+        if (starts[p + 1] > starts[p]) {
+            encoded[starts[p + 1] - 1] = -(encoded[starts[p + 1] - 1] + 1);
+        }
+    }
+    KRFbxElement* element = getElement();
+    if (KRFbxElement* old = element->findChild("PolygonVertexIndex")) {
+        element->removeChild(old);
+    }
+    element->addValue("PolygonVertexIndex", KRFbxProperty::makeIntArray(encoded));
+}
+
+void KRFbxMesh::writeEdges() {
+    buildMeshEdgeArray();
+    KRFbxElement* element = getElement();
+    if (KRFbxElement* old = element->findChild("Edges")) {
+        element->removeChild(old);
+    }
+    element->addValue("Edges", KRFbxProperty::makeIntArray(m_edgeCorners));
+}
+
+KRFbxElement* KRFbxMesh::layerNode(int layer) {
+    KRFbxElement* element = getElement();
+    for (KRFbxElement* node : element->findChildren("Layer")) {
+        if (node->prop(0).asInt() == layer) {
+            return node;
+        }
+    }
+    KRFbxElement* node = element->addChild("Layer");
+    node->addProperty(KRFbxProperty::makeInt32(layer));
+    node->addValue("Version", KRFbxProperty::makeInt32(100));
+    return node;
+}
+
+KRFbxElement* KRFbxMesh::addLayerElement(const std::string& type, int layer, const std::string& name, int mapping,
+                                         int reference, const std::string& valuesName, KRFbxProperty values,
+                                         const std::string& indexName, KRFbxProperty indices) {
+    const int typedIndex = static_cast<int>(getLayerElements(type).size());
+    KRFbxElement* element = getElement();
+    // Layer elements go before the layer nodes, as the common writers lay
+    // them out.
+    int at = element->getNumChildren();
+    if (KRFbxElement* firstLayer = element->findChild("Layer")) {
+        at = element->getChildIndex(firstLayer);
+    }
+    KRFbxElement* layerElement = element->insertChild(at, std::make_unique<KRFbxElement>(type));
+    layerElement->addProperty(KRFbxProperty::makeInt32(typedIndex));
+    layerElement->addValue("Version", KRFbxProperty::makeInt32(101));
+    layerElement->addValue("Name", KRFbxProperty::makeString(name));
+    layerElement->addValue("MappingInformationType", KRFbxProperty::makeString(KRFbxLayerElement::mappingText(mapping)));
+    layerElement->addValue("ReferenceInformationType",
+                           KRFbxProperty::makeString(KRFbxLayerElement::referenceText(reference)));
+    if (!valuesName.empty()) {
+        layerElement->addValue(valuesName, std::move(values));
+    }
+    if (!indexName.empty()) {
+        layerElement->addValue(indexName, std::move(indices));
+    }
+    KRFbxElement* entry = layerNode(layer)->addChild("LayerElement");
+    entry->addValue("Type", KRFbxProperty::makeString(type));
+    entry->addValue("TypedIndex", KRFbxProperty::makeInt32(typedIndex));
+    return layerElement;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRFbxLayerElement.h"
+#include "KRFbxObject.h"
+#include "KRFbxProperty.h"
+
+#include <string>
+#include <vector>
+
+// A mesh geometry of an FBX scene ("Geometry" of type "Mesh"): its control
+// points, its polygons (the file's "PolygonVertexIndex", each polygon's
+// last index stored as -(index + 1)), its edges (the file's "Edges": per
+// edge the polygon corner it starts from) and its layer elements, by layer.
+//
+// Reading decodes and checks the arrays once (parse): control points in
+// whole triples, every polygon closed, every corner naming a control point,
+// every edge naming a corner; a mesh that fails is refused with a message.
+// Writing replaces the arrays in the element (reset, then the setters), so
+// the geometry is written with whatever else the element held.
+class KRFbxMesh : public KRFbxObject {
+public:
+    KRFbxMesh(KRFbxScene& scene, KRFbxElement* geometry);
+
+    // ---- Reading ----
+    bool parse(std::string& message);
+    int getControlPointsCount() const { return static_cast<int>(m_points.size() / 3); }
+    // x, y, z per control point.
+    const KRArray<double>& getControlPoints() const { return m_points; }
+    int getPolygonCount() const { return static_cast<int>(m_starts.size()) - 1; }
+    int getPolygonSize(int polygon) const { return m_starts[polygon + 1] - m_starts[polygon]; }
+    int getPolygonVertex(int polygon, int corner) const { return m_corners[m_starts[polygon] + corner]; }
+    const KRArray<int>& getPolygonStarts() const { return m_starts; }
+    const KRArray<int>& getCornerVertices() const { return m_corners; }
+    // The file's edges, or, when it has none, the edges in order of first
+    // use by the polygons' corners (each undirected pair once).
+    void buildMeshEdgeArray();
+    int getMeshEdgeCount() const { return static_cast<int>(m_edgeCorners.size()); }
+    // The two control points of edge e: its corner's and the next corner's.
+    void getMeshEdgeVertices(int edge, int& start, int& end) const;
+
+    // ---- Layer elements ----
+    // The element of the type ("LayerElementNormal"...) in the layer.
+    KRFbxLayerElement getLayerElement(const std::string& type, int layer) const;
+    // Every element of the type, in file order.
+    std::vector<const KRFbxElement*> getLayerElements(const std::string& type) const;
+    static KRFbxLayerElement viewOf(const std::string& type, const KRFbxElement* element);
+    // UV sets: names of every UV element in file order, and the element of
+    // a name.
+    std::vector<std::string> getUVSetNames() const;
+    KRFbxLayerElement getElementUV(const std::string& name) const;
+    int getUVLayerCount() const;
+    // UV values of the diffuse channel in layer 0.
+    int getTextureUVCount() const;
+    // The material element's index array of layer 0 (empty without one).
+    void getMaterialIndices(KRArray<int>& out) const;
+    // The polygon group of the polygon from the polygon-group element of
+    // layer 0; -1 when it has none for it.
+    int getPolygonGroup(int polygon) const;
+
+    // ---- Writing ----
+    // Empties the geometry: control points, polygons, edges, layers.
+    void reset();
+    void setControlPoints(const KRArray<double>& xyz);
+    void setPolygons(const KRArray<int>& starts, const KRArray<int>& corners);
+    // Stores the built edge array as the file's "Edges".
+    void writeEdges();
+    // Appends a layer element of the type with the next typed index of that
+    // type, registered in the layer; values and indices are stored under
+    // the given names when not empty. Returns the element.
+    KRFbxElement* addLayerElement(const std::string& type, int layer, const std::string& name, int mapping,
+                                  int reference, const std::string& valuesName, KRFbxProperty values,
+                                  const std::string& indexName, KRFbxProperty indices);
+
+private:
+    void clearDecoded();
+    const KRFbxElement* findTypedElement(const std::string& type, int typedIndex) const;
+    bool hasLayers() const;
+    void cornerPolygons(KRArray<int>& out) const;
+    KRFbxElement* layerNode(int layer);
+
+    KRArray<double> m_points;
+    KRArray<int> m_starts{0};
+    KRArray<int> m_corners;
+    KRArray<int> m_edgeCorners;
+    KRArray<int> m_edgeEnds;
+};

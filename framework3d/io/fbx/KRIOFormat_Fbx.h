@@ -1,0 +1,64 @@
+#pragma once
+
+#include "KRIOFormat.h"
+
+#include <memory>
+
+class KRFbxIO_InternalData;
+class KRMesh;
+
+// The format object of FBX files (extension "fbx"), over the project's own
+// FBX codec and object layer: its import reads a file into a scene of
+// meshes, polylines (curves), groups, materials and selections; its export
+// writes a scene as a new FBX file, or writes one mesh into the FBX scene
+// kept from the last import so that everything else of the input file
+// comes back as it was.
+//
+// Not registered in the engine's registry: the remeshing driver holds one.
+// A copy (copyClone) carries the switches and version fields and starts
+// with its own empty internal record, so each FBX manager has one owner and
+// is destroyed exactly once.
+class KRIOFormat_Fbx : public virtual KRIOFormat {
+    KR_TYPED_DECLARE();
+
+public:
+    KRIOFormat_Fbx();
+    KRIOFormat_Fbx(const KRIOFormat_Fbx& other);
+    ~KRIOFormat_Fbx() override;
+
+    // 0, or 1 when the file cannot be read, holds no readable scene, or
+    // holds a mesh that fails the input checks (the message goes to the
+    // user log); on failure the scene is left as it was.
+    int fileImport(const KRStringW& path, KRScene& scene, FileImportOptions& options) override;
+    // 0 when the file was written whole, else 1 (the former file stays).
+    int fileExport(const KRStringW& path, KRScene& scene, FileExportOptions& options) override;
+    void getDefaultExportOptions(FileExportOptions& options) override;
+
+    void releaseFbxScene(bool keep);
+    void clearAllMeshesInFbxScene();
+    bool setSingleObjectMesh(const KRMesh& mesh);
+    void clear() {}
+    KRFbxIO_InternalData& getInternalData() { return *internalData; }
+    // The message of the last refused import, for the caller's report.
+    const KRStringC& getLastMessage() const { return m_lastMessage; }
+
+    bool localSpace = false;
+    bool keepFbxScene = false;
+    bool resetKeptMeshes = false;
+    bool weldCornerNormals = true;
+    bool reuseKeptScene = false;
+    bool replaceMeshGeometry = true;
+    bool renameMeshNode = true;
+    bool useImportedVersion = false;
+    int exportVersionYear = 0;
+    int fileVersionMajor = 0;
+    int fileVersionMinor = 0;
+    int fileVersionRevision = 0;
+    std::unique_ptr<KRFbxIO_InternalData> internalData;
+
+private:
+    int refuse(const KRStringC& message);
+    bool ensureManager();
+
+    KRStringC m_lastMessage;
+};

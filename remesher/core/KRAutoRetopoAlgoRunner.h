@@ -1,0 +1,29 @@
+#pragma once
+
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoRunner.h"
+
+// The engine's built-in remesher: the remeshing driver's interface over one
+// KRAutoRetopoAlgo. The settings record lands in the remesher's and its
+// reference-mesh builder's fields of the same meaning, in the order the
+// driver's settings table gives.
+class KRAutoRetopoAlgoRunner : public KRAutoRetopoRunner {
+public:
+    KRAutoRetopoAlgoRunner();
+
+    void setProgressBar(KRProgressBar* bar) override;
+    void setSettings(const KRAutoRetopoSettings& settings) override;
+    void setInputRefMesh(KRMesh* mesh, bool clearOutputs) override;
+    void setInputRefMesh_IsPartialRetopoCase(bool partial) override;
+    void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) override;
+    int doComputeRemesh() override;
+    KRMesh& getOutputMesh() override;
+
+    KRAutoRetopoAlgo& getAlgo() { return m_algo; }
+
+private:
+    static void applyBuilderSettings(KRRefMeshBuilder& builder, const KRAutoRetopoSettings::RefMeshBuilder& settings);
+    void applyRemesherSettings(const KRAutoRetopoSettings& settings);
+
+    KRAutoRetopoAlgo m_algo;
+};

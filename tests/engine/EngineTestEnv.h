@@ -1,0 +1,173 @@
+#pragma once
+
+#include "KRProcessServer.h"
+#include "KRStringW.h"
+#include "KRTestRemesher.h"
+#include "KRTimeServer.h"
+#include "LoftanLib.h"
+#include "LoftanTestEnv.h"
+#include "Zozedude_StaticData.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// A host's mesh as arrays the tests own, and the record pointing into them.
+struct HostMesh {
+    std::vector<float> vertices;
+    std::vector<int> polygonStarts;
+    std::vector<int> corners;
+    std::vector<int> normalIndices;
+    std::vector<float> normals;
+    std::vector<int> materialIds;
+    std::vector<unsigned char> colors;
+    std::vector<int> polygroups;
+    // Given when polygonStarts is empty: 4 quads, anything else triangles.
+    int faceSize = 4;
+
+    TSLib_Mesh record() const {
+        TSLib_Mesh r;
+        std::memset(&r, 0, sizeof r);
+        r.vertices = vertices.data();
+        r.numVertices = static_cast<int>(vertices.size() / 3);
+        r.polygonStarts = polygonStarts.empty() ? nullptr : polygonStarts.data();
+        r.numPolygonStarts = polygonStarts.empty() ? faceSize : static_cast<int>(polygonStarts.size());
+        r.cornerVertexIndices = corners.data();
+        r.numCorners = static_cast<int>(corners.size());
+        r.cornerNormalIndices = normalIndices.empty() ? nullptr : normalIndices.data();
+        r.normals = normals.empty() ? nullptr : normals.data();
+        r.numNormals = static_cast<int>(normals.size() / 3);
+        r.materialIds = materialIds.empty() ? nullptr : materialIds.data();
+        r.vertexColors = colors.empty() ? nullptr : colors.data();
+        r.polygroups = polygroups.empty() ? nullptr : polygroups.data();
+        return r;
+    }
+
+    // A unit square made of two quads, polygroups 3 and 4.
+    static HostMesh twoQuads() {
+        HostMesh m;
+        m.vertices = {0, 0, 0, 0.5f, 0, 0, 1, 0, 0, 0, 1, 0, 0.5f, 1, 0, 1, 1, 0};
+        m.corners = {0, 1, 4, 3, 1, 2, 5, 4};
+        m.polygroups = {3, 4};
+        return m;
+    }
+};
+
+// What the host callbacks received.
+struct HostCallbacks {
+    struct Error {
+        std::string message;
+        float value;
+    };
+    struct Output {
+        int numVertices = 0;
+        int numCorners = 0;
+        int numPolygonStarts = 0;
+        bool hasPolygonStarts = false;
+        bool hasNormals = false;
+        bool hasColors = false;
+        std::vector<int> polygroups;
+        std::vector<int> materialIds;
+        void* userData = nullptr;
+    };
+
+    static std::vector<float>& progress() {
+        static std::vector<float> values;
+        return values;
+    }
+    static std::vector<Error>& errors() {
+        static std::vector<Error> values;
+        return values;
+    }
+    static std::vector<Output>& outputs() {
+        static std::vector<Output> values;
+        return values;
+    }
+    // The progress call from which on the callback answers false (-1: never).
+    static int& abortFromCall() {
+        static int call = -1;
+        return call;
+    }
+
+    static void clear() {
+        progress().clear();
+        errors().clear();
+        outputs().clear();
+        abortFromCall() = -1;
+    }
+
+    static bool onProgress(const char* message, int, float value) {
+        if (message != nullptr) {
+            errors().push_back({message, value});
+            return true;
+        }
+        progress().push_back(value);
+        return abortFromCall() < 0 || static_cast<int>(progress().size()) <= abortFromCall();
+    }
+
+    static void onOutput(const TSLib_Mesh* result, void* userData) {
+        Output out;
+        out.numVertices = result->numVertices;
+        out.numCorners = result->numCorners;
+        out.numPolygonStarts = result->numPolygonStarts;
+        out.hasPolygonStarts = result->polygonStarts != nullptr;
+        out.hasNormals = result->normals != nullptr || result->numNormals != 0;
+        out.hasColors = result->vertexColors != nullptr;
+        const int faces = out.hasPolygonStarts ? result->numPolygonStarts - 1
+                                               : result->numCorners / result->numPolygonStarts;
+        if (result->polygroups != nullptr) {
+            out.polygroups.assign(result->polygroups, result->polygroups + faces);
+        }
+        if (result->materialIds != nullptr) {
+            out.materialIds.assign(result->materialIds, result->materialIds + faces);
+        }
+        out.userData = userData;
+        outputs().push_back(out);
+    }
+};
+
+// Each test in its own temporary folder, which the engine takes for the
+// folder of the running executable (the user log goes there), with the
+// application clock stopped so that the progress bar refreshes only on its
+// ratio jumps. Leaves the engine stopped and the process-wide settings back
+// at their defaults.
+class EngineTestEnv : public LoftanTempEnvTest {
+protected:
+    void SetUp() override {
+        LoftanTempEnvTest::SetUp();
+        KRProcessServer::setCachedProcessFileName(KRStringW((tempDir() + "/host-program").c_str()));
+        KRTimeServer::setClockSource(&stoppedClock);
+        resetProcessState();
+    }
+
+    void TearDown() override {
+        TSLib_end();
+        resetProcessState();
+        KRTimeServer::setClockSource(nullptr);
+        KRProcessServer::setCachedProcessFileName(KRStringW());
+        LoftanTempEnvTest::TearDown();
+    }
+
+    std::string userLog() const { return readFileBytes(tempPath("_UserLog_Remesher.txt")); }
+    bool userLogHas(const std::string& text) const { return userLog().find(text) != std::string::npos; }
+
+    // Starts the engine as a host does, with the recording callbacks.
+    void startAsHost() {
+        TSLib_setProgressCallback(&HostCallbacks::onProgress);
+        TSLib_setOutputCallback(&HostCallbacks::onOutput);
+        ASSERT_EQ(TSLib_start("TestHost"), 1);
+    }
+
+private:
+    static std::time_t stoppedClock() { return 1000000; }
+
+    static void resetProcessState() {
+        HostCallbacks::clear();
+        s_staticDatas.progressCallback = nullptr;
+        s_staticDatas.outputCallback = nullptr;
+        s_staticDatas.userLogFlags = 1;
+        s_staticDatas.hostAppName.clear();
+        s_staticDatas.hostAppPath.clear();
+    }
+};

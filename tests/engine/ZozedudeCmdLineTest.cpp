@@ -1,0 +1,273 @@
+#include "EngineTestEnv.h"
+#include "KRBinaryFileTestSupport.h"
+#include "KRLogServer.h"
+#include "KRMeshMaps.h"
+#include "KRSystemServer.h"
+#include "KRZemMeshIO.h"
+#include "ZozedudeCmdLine.h"
+#include "ZozedudePipeline.h"
+#include "ZozedudeStartup.h"
+#include "Zozedude_RemeshingData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using Behaviour = KRTestRemesher::Behaviour;
+
+const char* const kQuadObj =
+    "v 0 0 0\n"
+    "v 1 0 0\n"
+    "v 1 1 0\n"
+    "v 0 1 0\n"
+    "f 1 2 3 4\n";
+
+// A native mesh file of one quad whose four vertices carry a "density" map.
+std::string quadWithDensity() {
+    KRTestBytes positions;
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f}) {
+        positions.f32(v);
+    }
+    KRTestBytes bytes;
+    bytes.u32(KRZemMeshIO::kMagic).i32(0).i32(4).i32(4).i32(1).i32(4).i32(0).i32(0).i32(0);
+    bytes.i32(KRZemMeshIO::kPositionsBlock).i32(48).i32(4).i32(0).raw(positions.bytes());
+    bytes.i32(KRZemMeshIO::kCornersBlock).i32(16).i32(4).i32(0).i32(0).i32(1).i32(2).i32(3);
+    bytes.i32(KRZemMeshIO::kDensityBlock).i32(16).i32(4).i32(0).f32(1.0f).f32(4.0f).f32(0.25f).f32(2.0f);
+    bytes.i32(KRZemMeshIO::kEndBlock).i32(0).i32(0).i32(0);
+    return bytes.bytes();
+}
+
+class ZozedudeCmdLineTest : public EngineTestEnv {
+protected:
+    // The job with the given arguments after the program name.
+    static int job(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"loftan"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) {
+            argv.push_back(arg.data());
+        }
+        return dllLinuxMain(static_cast<int>(argv.size()), argv.data());
+    }
+
+    // Writes the settings file "job/settings.txt" naming "./in.<ending>",
+    // "./<output>" and "./progress.txt", with the extra lines.
+    std::string writeJob(const std::string& inputEnding, const std::string& output, const std::string& extra = "") {
+        ::mkdir(tempPath("job").c_str(), 0700);
+        return writeTempFile("job/settings.txt", "FileIn=./in." + inputEnding + "\nFileOut=./" + output +
+                                                     "\nProgressFile=./progress.txt\n" + extra);
+    }
+    std::string progress() const { return readFileBytes(tempPath("job/progress.txt")); }
+    // Every file of the job's folder; a temporary file left behind shows here.
+    std::vector<std::string> jobFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tempPath("job"))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ZozedudeCmdLineTest, ArgumentsNameTheSettingsFile) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* settings;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"-s", "/tmp/a.txt"}, "/tmp/a.txt", false},
+        {{"-s", "\"/tmp/with space.txt\""}, "/tmp/with space.txt", false},
+        {{"-s"}, "", false},
+        {{"-S", "/tmp/a.txt"}, "", false},
+        {{"-s", "/tmp/a.txt", "-s", "/tmp/b.txt"}, "/tmp/b.txt", false},
+        {{"-x", "-s", "/tmp/a.txt", "-version"}, "/tmp/a.txt", true},
+        {{"-version"}, "", true},
+        {{}, "", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all{"loftan"};
+        all.insert(all.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all) {
+            argv.push_back(arg.data());
+        }
+        Zozedude_RemeshingData handle;
+        const Zozedude::CmdLineInfo info =
+            Zozedude::extractCmdLineInfo(handle, nullptr, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(handle.settingsFilePath.toUtf8(), c.settings) << all.size();
+        EXPECT_EQ(info.versionAsked, c.version) << all.size();
+    }
+    Zozedude_RemeshingData whole;
+    Zozedude::extractCmdLineInfo(whole, L"-s \"/tmp/c d.txt\"", 0, nullptr);
+    EXPECT_EQ(whole.settingsFilePath, L"/tmp/c d.txt");
+}
+
+TEST_F(ZozedudeCmdLineTest, VersionPrintsAndReturns) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(job({"-s", "/tmp/a.txt", "-version"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1.1");
+}
+
+TEST_F(ZozedudeCmdLineTest, WithoutReadableSettingsTheJobEndsAndReleasesTheEngine) {
+    EXPECT_EQ(job({}), Zozedude::kRunBadInput);
+    EXPECT_TRUE(userLogHas("ERROR: Settings files not set in command line!"));
+    EXPECT_FALSE(KRLogServer::isInitialized());
+
+    EXPECT_EQ(job({"-s", tempPath("missing.txt")}), Zozedude::kRunBadInput);
+    EXPECT_TRUE(userLogHas("ERROR: Settings files not found on the disk!"));
+    EXPECT_FALSE(KRLogServer::isInitialized());
+    EXPECT_EQ(Zozedude::getApp(), nullptr);
+}
+
+// The whole run through files: the progress file at each step of the
+// remesher, byte for byte, then its success form, and no temporary file left.
+TEST_F(ZozedudeCmdLineTest, AnObjJobWritesItsOutputAndItsProgress) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("obj", "out.obj", "UserLogFlags=3\n");
+    writeTempFile("job/in.obj", kQuadObj);
+    std::vector<std::string> seen;
+    KRTestRemesher::afterEachStep() = [&] { seen.push_back(progress()); };
+
+    EXPECT_EQ(job({"-s", settings}), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0.1600\n\n", "0.3600\n\n", "0.5600\n\n", "0.7600\n\n"}));
+    EXPECT_EQ(progress(), "2\n\n");
+    const std::string out = readFileBytes(tempPath("job/out.obj"));
+    size_t faces = 0;
+    for (size_t at = out.find("\nf "); at != std::string::npos; at = out.find("\nf ", at + 1)) {
+        ++faces;
+    }
+    EXPECT_EQ(faces, 2u);
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
+    for (const char* line : {"ReadInputTime=", "ComputeRemeshingTime=", "ExportOutputTime=", "TotalTime="}) {
+        EXPECT_TRUE(userLogHas(line)) << line;
+    }
+    EXPECT_FALSE(s_staticDatas.libraryMode);
+    EXPECT_FALSE(KRLogServer::isInitialized());
+}
+
+TEST_F(ZozedudeCmdLineTest, ANativeDensityMapBecomesTheColoursTheRemesherFollows) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    const std::string settings = writeJob("zmh", "out.zemmesh");
+    writeTempFile("job/in.zmh", quadWithDensity());
+    EXPECT_EQ(job({"-s", settings}), 0);
+    EXPECT_TRUE(KRTestRemesher::received().settings.useVertexColorMap);
+    const KRArray<KRColor4ub>* colors =
+        KRTestRemesher::received().input.getMeshMaps().getMapArray<KRColor4ub>(KRMeshMaps::s_polypaintMapId);
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->size(), 4);
+    EXPECT_EQ((*colors)[0], KRColor4ub(255, 255, 255, 255));
+    EXPECT_EQ((*colors)[1], KRColor4ub(255, 0, 0, 255));
+    EXPECT_EQ((*colors)[2], KRColor4ub(0, 255, 255, 255));
+    EXPECT_EQ((*colors)[3], KRColor4ub(255, 170, 170, 255));
+
+    KRMesh written;
+    KRZemMeshIO reader;
+    KRZemMeshImportOptions options;
+    ASSERT_TRUE(reader.importMesh(KRStringW(tempPath("job/out.zemmesh").c_str()), written, options));
+    EXPECT_EQ(written.getNumFaces(), 2);
+    EXPECT_EQ(*written.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId), (KRArray<int>{7, 8}));
+}
+
+// An output the job cannot write ends the run as not delivered, and a file
+// already at the output path is never removed for it.
+TEST_F(ZozedudeCmdLineTest, AnOutputThatCannotBeWrittenKeepsTheUsersFile) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    struct Case {
+        const char* output;
+        const char* logged;
+    };
+    const Case cases[] = {{"result.mesh", "no writer for the output file"},
+                          {"resultobj", "no writer for the output file"},
+                          {"result.fbx", "FBX files are not supported"},
+                          {"missing/result.obj", ""}};
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("obj", c.output, "UserLogFlags=3\n");
+        writeTempFile("job/in.obj", kQuadObj);
+        const bool inFolder = std::string(c.output).find('/') == std::string::npos;
+        if (inFolder) {
+            writeTempFile(std::string("job/") + c.output, "the user's own file");
+        }
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << c.output;
+        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed.\n") << c.output;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.output;
+        EXPECT_TRUE(userLogHas("TotalTime=")) << c.output;
+        if (inFolder) {
+            EXPECT_EQ(readFileBytes(tempPath(std::string("job/") + c.output)), "the user's own file") << c.output;
+        }
+    }
+}
+
+TEST_F(ZozedudeCmdLineTest, InputsThatCannotBeReadAreBadInputAndLeaveTheFormerOutput) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    struct Case {
+        const char* ending;
+        const char* content;
+        const char* logged;
+    };
+    const Case cases[] = {{"obj", nullptr, "Warning : cannot load input file ("},
+                          {"obj", "v 0 0\nf 1 2 3\n", "Warning : cannot load input file ("},
+                          {"zemmesh", "not a mesh file", "Error while reading zemmesh file!"},
+                          {"fbx", "", "FBX files are not supported"},
+                          {"stl", "solid", "Unknown file format!"}};
+    for (const Case& c : cases) {
+        const std::string settings = writeJob(c.ending, "out.obj");
+        std::filesystem::remove(tempPath(std::string("job/in.") + c.ending));
+        if (c.content != nullptr) {
+            writeTempFile(std::string("job/in.") + c.ending, c.content);
+        }
+        writeTempFile("job/out.obj", "an earlier result");
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << c.ending;
+        EXPECT_EQ(progress(), "-1\nError: Remeshing failed. (BadInput)\n") << c.ending;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.ending;
+        EXPECT_EQ(readFileBytes(tempPath("job/out.obj")), "an earlier result") << c.ending;
+    }
+}
+
+TEST_F(ZozedudeCmdLineTest, SettingsNoRemesherCouldUseAreRefused) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    struct Case {
+        const char* lines;
+        const char* logged;
+    };
+    const Case cases[] = {{"NumPointCirc=nan\n", "NumPointCirc is not a finite number"},
+                          {"NumPointCirc=0\n", "NumPointCirc (0) lies outside"},
+                          {"NumPointCirc=1e30\n", "NumPointCirc (1e+30) lies outside"},
+                          {"VarDensityRatio=inf\n", "VarDensityRatio is not a finite number"},
+                          {"TargetQuadCount=20000000\n", "TargetQuadCount (20000000)"},
+                          {"TargetEdgeLength=0.00001\n", "TargetEdgeLength"}};
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("obj", "out.obj", c.lines);
+        writeTempFile("job/in.obj", kQuadObj);
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << c.lines;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.lines;
+        EXPECT_EQ(KRTestRemesher::received().runs, 0) << c.lines;
+    }
+    const std::string huge = writeJob("obj", "out.obj", std::string(70000, '\n'));
+    EXPECT_EQ(job({"-s", huge}), Zozedude::kRunBadInput);
+    EXPECT_TRUE(userLogHas("settings file longer than 65535 bytes"));
+}
+
+TEST_F(ZozedudeCmdLineTest, TheThreadBoundIsKeptWithinTheMachine) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    const std::string settings = writeJob("obj", "out.obj", "MaxThreadCount=100000\n");
+    writeTempFile("job/in.obj", kQuadObj);
+    EXPECT_EQ(job({"-s", settings}), 0);
+    EXPECT_EQ(KRTestRemesher::received().settings.maxThreadCount, KRSystemServer::idealThreadCount());
+}
+
+TEST_F(ZozedudeCmdLineTest, AnAbortedJobWritesNoOutput) {
+    KRTestRemesherScope remesher(Behaviour::Abort);
+    const std::string settings = writeJob("obj", "out.obj");
+    writeTempFile("job/in.obj", kQuadObj);
+    EXPECT_EQ(job({"-s", settings}), Zozedude::kRunAborted);
+    EXPECT_FALSE(std::filesystem::exists(tempPath("job/out.obj")));
+    EXPECT_NE(progress().substr(0, 2), "-1");
+    EXPECT_NE(progress(), "2\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "KRFbxBinaryReader.h"
+#include "KRFbxDocument.h"
+#include "KRFbxDocumentFile.h"
+#include "KRFbxElement.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+
+namespace {
+
+KRFbxDocument sampleDocument(int version, bool binary) {
+    KRFbxDocument document;
+    document.setVersion(version);
+    document.setBinary(binary);
+    KRFbxElement& root = document.getRoot();
+    KRFbxElement* header = root.addChild("FBXHeaderExtension");
+    header->addValue("FBXVersion", KRFbxProperty::makeInt32(version));
+    KRFbxElement* objects = root.addChild("Objects");
+    KRFbxElement* model = objects->addChild("Model");
+    model->addProperty(KRFbxProperty::makeInt64(1234567890123LL));
+    model->addProperty(KRFbxProperty::makeString(KRFbxDocument::makeObjectName("Cube \"one\"", "Model")));
+    model->addProperty(KRFbxProperty::makeString("Mesh"));
+    KRFbxElement* values = model->addChild("Values");
+    values->addProperty(KRFbxProperty::makeChar('Y'));
+    values->addProperty(KRFbxProperty::makeInt16(-7));
+    values->addProperty(KRFbxProperty::makeFloat(0.1f));
+    values->addProperty(KRFbxProperty::makeDouble(-1.0 / 3.0));
+    values->addProperty(KRFbxProperty::makeInt64(-(1LL << 40)));
+    KRArray<double> doubles;
+    KRArray<int> ints;
+    for (int i = 0; i < 300; ++i) {
+        doubles.push_back(i * 0.125 - 3.0);
+        ints.push_back(i % 7 == 0 ? -i - 1 : i);
+    }
+    model->addValue("Vertices", KRFbxProperty::makeDoubleArray(doubles));
+    model->addValue("PolygonVertexIndex", KRFbxProperty::makeIntArray(ints));
+    model->addValue("Small", KRFbxProperty::makeInt64Array(KRArray<long long>{1, 2, 1LL << 50}));
+    model->addValue("Flags", KRFbxProperty::makeBoolArray(KRArray<unsigned char>{1, 0, 1}));
+    model->addValue("Floats", KRFbxProperty::makeFloatArray(KRArray<float>{1.5f, -2.25f}));
+    model->addChild("Empty");
+    root.addChild("Connections");
+    return document;
+}
+
+KRFbxDocument reread(const KRFbxDocument& document) {
+    std::string bytes;
+    std::string message;
+    EXPECT_TRUE(KRFbxDocumentFile::encode(document, bytes, message)) << message;
+    KRFbxDocument read;
+    EXPECT_TRUE(KRFbxDocumentFile::readBytes(bytes.data(), bytes.size(), read, message)) << message;
+    return read;
+}
+
+std::string encoded(const KRFbxDocument& document) {
+    std::string bytes;
+    std::string message;
+    KRFbxDocumentFile::encode(document, bytes, message);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(KRFbxCodecTest, BinaryDocumentsComeBackElementForElementInBothHeaderWidths) {
+    for (const int version : {7100, 7400, 7500, 7700}) {
+        const KRFbxDocument document = sampleDocument(version, true);
+        const KRFbxDocument read = reread(document);
+        EXPECT_EQ(read.getVersion(), version);
+        EXPECT_TRUE(read.isBinary());
+        EXPECT_TRUE(read.getRoot().equals(document.getRoot())) << version;
+    }
+    // 64-bit headers make the same content larger.
+    EXPECT_GT(encoded(sampleDocument(7500, true)).size(), encoded(sampleDocument(7400, true)).size());
+}
+
+TEST(KRFbxCodecTest, AsciiDocumentsComeBackByValueUnderACommaLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const KRFbxDocument document = sampleDocument(7400, false);
+    const std::string text = encoded(document);
+    EXPECT_NE(text.find("Model: 1234567890123, \"Model::Cube &quot;one&quot;\", \"Mesh\""), std::string::npos);
+    const KRFbxDocument read = reread(document);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    const KRFbxElement* model = read.getRoot().findChild("Objects")->findChild("Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->prop(0).getType(), KRFbxProperty::kInt64);
+    EXPECT_EQ(KRFbxDocument::objectNamePart(model->prop(1).asString()), "Cube \"one\"");
+    KRArray<double> original;
+    KRArray<double> back;
+    document.getRoot().findChild("Objects")->findChild("Model")->childValue("Vertices").getDoubles(original);
+    EXPECT_EQ(model->childValue("Vertices").getType(), KRFbxProperty::kDoubleArray);
+    model->childValue("Vertices").getDoubles(back);
+    EXPECT_EQ(back, original);
+    const KRFbxElement* values = model->findChild("Values");
+    EXPECT_TRUE(values->prop(0).asBool());
+    EXPECT_EQ(values->prop(1).asInt64(), -7);
+    EXPECT_EQ(static_cast<float>(values->prop(2).asDouble()), 0.1f);
+    EXPECT_EQ(values->prop(3).asDouble(), -1.0 / 3.0);
+    EXPECT_EQ(values->prop(4).asInt64(), -(1LL << 40));
+    EXPECT_NE(model->findChild("Empty"), nullptr);
+}
+
+TEST(KRFbxCodecTest, DamagedBinaryFilesAreRefusedWithAMessage) {
+    const std::string good = encoded(sampleDocument(7400, true));
+    std::string message;
+    KRFbxDocument document;
+    // Cut anywhere before the closing record: refused, never a crash.
+    const size_t closing = good.size() - 160 - 13;
+    for (size_t cut = 0; cut < closing; cut += 3) {
+        KRFbxDocument read;
+        EXPECT_FALSE(KRFbxDocumentFile::readBytes(good.data(), cut, read, message)) << cut;
+        EXPECT_FALSE(message.empty());
+    }
+    // The compressed array "Vertices": its stored size, then its count.
+    const size_t name = good.find("Vertices");
+    ASSERT_NE(name, std::string::npos);
+    const size_t arrayHeader = name + 8 + 1;
+    struct Patch {
+        size_t offset;
+        unsigned int value;
+        const char* expected;
+    };
+    const Patch patches[] = {
+        {arrayHeader + 8, 5, "inflate"},                // wrong compressed size
+        {arrayHeader + 8, 0x7fffffff, "runs past"},     // stored bytes past the end
+        {arrayHeader, 0x7fffffff, "declares more"},     // array length past what it can hold
+        {arrayHeader + 4, 9, "unknown encoding"},
+        {27, 0xffffff, "end offset"},                   // first element ends past the file
+    };
+    for (const Patch& patch : patches) {
+        std::string bad = good;
+        std::memcpy(&bad[patch.offset], &patch.value, 4);
+        KRFbxDocument read;
+        EXPECT_FALSE(KRFbxDocumentFile::readBytes(bad.data(), bad.size(), read, message)) << patch.expected;
+        EXPECT_NE(message.find(patch.expected), std::string::npos) << message;
+    }
+}
+
+TEST(KRFbxCodecTest, NestingBombsAreRefusedInBothForms) {
+    KRFbxDocument deep;
+    KRFbxElement* element = deep.getRoot().addChild("A");
+    for (int i = 0; i < 200; ++i) {
+        element = element->addChild("A");
+    }
+    std::string message;
+    KRFbxDocument read;
+    const std::string bytes = encoded(deep);
+    EXPECT_FALSE(KRFbxDocumentFile::readBytes(bytes.data(), bytes.size(), read, message));
+    EXPECT_NE(message.find("too deep"), std::string::npos);
+    std::string text = "; FBX\nFBXHeaderExtension: {\nFBXVersion: 7400\n}\n";
+    for (int i = 0; i < 100000; ++i) {
+        text += "A: {";
+    }
+    EXPECT_FALSE(KRFbxDocumentFile::readBytes(text.data(), text.size(), read, message));
+    EXPECT_NE(message.find("too deep"), std::string::npos);
+}
+
+TEST(KRFbxCodecTest, MalformedAsciiFilesAreRefusedNamingTheLine) {
+    const std::string header = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\n";
+    const char* const cases[] = {
+        "Objects: {\n\tGeometry: 1, \"a\", \"Mesh\" {\n\t\tVertices: *6 {\n\t\t\ta: 1,2,3\n\t\t}\n\t}\n}\n",
+        "Objects: {\n\tGeometry: 1, \"a\", \"Mesh\" {\n\t\tVertices: *2 {\n\t\t\ta: 1,2,3\n\t\t}\n\t}\n}\n",
+        "Objects: {\n\tGeometry: 1, \"a\n",
+        "Objects: {\n\tVertices: *99999999999 {\n a: 1\n}\n}\n",
+        "Objects: {\n\tValue: 1.2.3\n}\n",
+        "Objects: {\n",
+    };
+    for (const char* body : cases) {
+        const std::string text = header + body;
+        KRFbxDocument read;
+        std::string message;
+        EXPECT_FALSE(KRFbxDocumentFile::readBytes(text.data(), text.size(), read, message)) << body;
+        EXPECT_NE(message.find("line"), std::string::npos) << message;
+    }
+    const std::string old = "FBXHeaderExtension: {\n\tFBXVersion: 6100\n}\n";
+    KRFbxDocument read;
+    std::string message;
+    EXPECT_FALSE(KRFbxDocumentFile::readBytes(old.data(), old.size(), read, message));
+    EXPECT_NE(message.find("6100"), std::string::npos);
+}

@@ -1,0 +1,331 @@
+#include "KR3DShapeSO.h"
+#include "KRCameraSO.h"
+#include "KRFbxDocument.h"
+#include "KRFbxDocumentFile.h"
+#include "KRFbxElement.h"
+#include "KRFbxExporter.h"
+#include "KRFbxIO_InternalData.h"
+#include "KRFbxScene.h"
+#include "KRIOFormat_Fbx.h"
+#include "KRLightSO.h"
+#include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRRootSO.h"
+#include "KRFbxNode.h"
+#include "KRSceneTestEnv.h"
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace KRMeshTestFixtures;
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(LOFTAN_FBX_DATA_DIR) + "/" + name; }
+
+// A cube of six quads with two UV sets, material ids, polygon groups,
+// per-vertex colours, one hidden face and one hard edge.
+std::unique_ptr<KRMesh> featuredCube() {
+    std::unique_ptr<KRMesh> mesh = makeCube();
+    KRMeshMaps& maps = mesh->getMeshMapsForModif();
+    KRArray<int> ids{0, 0, 1, 1, 2, 3};
+    maps.swapMaterialIds(ids, false);
+    KRArray<int> groups{5, 5, 6, 6, 7, 7};
+    maps.swapPolygroups(groups, false);
+    KRArray<KRColor4ub> colors;
+    for (int v = 0; v < mesh->getNumVertices(); ++v) {
+        colors.push_back(KRColor4ub(static_cast<unsigned char>(30 * v), 17, 255, 255));
+    }
+    maps.easySwapMap<KRColor4ub>(KRMeshMaps::s_polypaintMapId, colors, KRMeshMapBase::kTargetVertex, nullptr);
+    KRBoolArray visible;
+    visible.resize(6, true);
+    visible.clearBit(4);
+    maps.swapVisibility(visible);
+    KRBoolArray hard;
+    hard.resize(mesh->getTopoCache(true)->numEdges, false);
+    hard.setBit(3);
+    maps.swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+    for (int set = 0; set < 2; ++set) {
+        KRArray<KRVec2f> uvs;
+        KRArray<int> corners;
+        for (int c = 0; c < mesh->getNumCorners(); ++c) {
+            corners.push_back(c % 4);
+        }
+        for (int k = 0; k < 4; ++k) {
+            uvs.push_back(KRVec2f(0.25f * k + set, 0.5f));
+        }
+        KRMeshUVs* layer = mesh->getUVsForModif(set, true);
+        layer->commitUVs_swap(corners, uvs);
+        layer->setUVSetName(KRStringW(set == 0 ? "first" : "second"));
+    }
+    return mesh;
+}
+
+KRMesh* firstMesh(const KRScene& scene) {
+    KRSceneObjectArray objects;
+    scene.getAllObjects(objects, false);
+    for (const KRCountedPtr<KRSceneObject>& object : objects) {
+        if (KRMesh* mesh = scene.getMeshFromSO(object.get(), 1, -1)) {
+            return mesh;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class KRFbxExportTest : public KRSceneTestEnv {
+protected:
+    int exportScene(KRScene& scene, const std::string& path, bool binary) {
+        KRIOFormat::FileExportOptions options;
+        format.getDefaultExportOptions(options);
+        options.exportBinary = binary;
+        options.exportNormals = true;
+        return format.fileExport(KRStringW(path.c_str()), scene, options);
+    }
+    int importScene(const std::string& path, KRScene& scene) {
+        KRIOFormat::FileImportOptions options;
+        format.getDefaultImportOptions(options);
+        return format.fileImport(KRStringW(path.c_str()), scene, options);
+    }
+
+    KRIOFormat_Fbx format;
+};
+
+TEST_F(KRFbxExportTest, EveryWrittenLayerComesBackByValueInEveryVersionAndForm) {
+    const std::unique_ptr<KRMesh> source = featuredCube();
+    for (const bool binary : {true, false}) {
+        for (const int year : {2011, 2012, 2013, 2014, 2016, 2019, 2020}) {
+            KRScene scene;
+            KR3DShapeSO* object = scene.addMesh(*featuredCube());
+            object->setUserName(KRStringW("Cube"));
+            format.exportVersionYear = year;
+            const std::string path = tempPath("cube.fbx");
+            ASSERT_EQ(exportScene(scene, path, binary), 0);
+            KRFbxDocument document;
+            std::string message;
+            ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(path.c_str()), document, message)) << message;
+            EXPECT_EQ(document.getVersion(), KRFbxExporter::fileVersionFromText(KRStringC::SPrintf("FBX%d00", year)));
+            EXPECT_EQ(document.isBinary(), binary);
+            KRScene back;
+            ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+            const KRMesh* mesh = firstMesh(back);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->getNumVertices(), source->getNumVertices());
+            for (int v = 0; v < mesh->getNumVertices(); ++v) {
+                KRVec3f a;
+                KRVec3f b;
+                mesh->getVertexPos(a, v);
+                source->getVertexPos(b, v);
+                EXPECT_EQ(a.x, b.x);
+                EXPECT_EQ(a.z, b.z);
+            }
+            EXPECT_EQ(mesh->getCornerIndices(), source->getCornerIndices());
+            const KRMeshMaps& maps = mesh->getMeshMaps();
+            const KRMeshMaps& expected = source->getMeshMaps();
+            EXPECT_EQ(*maps.getMapArray<int>(KRMeshMaps::s_materialIdsMapId),
+                      *expected.getMapArray<int>(KRMeshMaps::s_materialIdsMapId));
+            EXPECT_EQ(*maps.getMapArray<int>(KRMeshMaps::s_polygroupMapId),
+                      *expected.getMapArray<int>(KRMeshMaps::s_polygroupMapId));
+            EXPECT_EQ(*maps.getMapArray<KRColor4ub>(KRMeshMaps::s_polypaintMapId),
+                      *expected.getMapArray<KRColor4ub>(KRMeshMaps::s_polypaintMapId));
+            ASSERT_NE(maps.getVisibility(), nullptr);
+            EXPECT_FALSE(maps.getVisibility()->getBit(4));
+            EXPECT_TRUE(maps.getVisibility()->getBit(3));
+            ASSERT_NE(maps.getHardEdges_AsEdge(false), nullptr);
+            EXPECT_EQ(maps.getHardEdges_AsEdge(false)->getNumberOfBitSet(), 1);
+            EXPECT_TRUE(maps.getHardEdges_AsEdge(false)->getBit(3));
+            ASSERT_EQ(mesh->getNumUVSets(), 2);
+            EXPECT_EQ(mesh->getUVs(1, false)->getUVSetName(), KRStringW("second"));
+            EXPECT_EQ(mesh->getUVs(1, false)->getUVCoords(), source->getUVs(1, false)->getUVCoords());
+            EXPECT_EQ(mesh->getUVs(1, false)->getCornerIndices(), source->getUVs(1, false)->getCornerIndices());
+            EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), 4);
+        }
+    }
+}
+
+TEST_F(KRFbxExportTest, AssimpReadsWhatTheWriterWrites) {
+    KRScene scene;
+    scene.addMesh(*featuredCube());
+    KRMesh second(*makeTriangulatedCube());
+    scene.addMesh(second);
+    for (const bool binary : {true, false}) {
+        const std::string path = tempPath(binary ? "binary.fbx" : "ascii.fbx");
+        ASSERT_EQ(exportScene(scene, path, binary), 0);
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(path, 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString();
+        unsigned int vertices = 0;
+        unsigned int faces = 0;
+        for (unsigned int m = 0; m < read->mNumMeshes; ++m) {
+            faces += read->mMeshes[m]->mNumFaces;
+            vertices += read->mMeshes[m]->mNumVertices;
+        }
+        // assimp splits meshes by material and unrolls corners into vertices.
+        EXPECT_EQ(faces, 6u + 12u);
+        EXPECT_EQ(vertices, 24u + 36u);
+        // Four generated materials, and assimp's default one for the mesh
+        // without material ids.
+        EXPECT_EQ(read->mNumMaterials, 5u);
+    }
+}
+
+TEST_F(KRFbxExportTest, TheEngineReadsWhatAssimpWrites) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    scene.addMesh(cube);
+    const std::string ours = tempPath("ours.fbx");
+    ASSERT_EQ(exportScene(scene, ours, true), 0);
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(ours, 0);
+    ASSERT_NE(read, nullptr);
+    Assimp::Exporter exporter;
+    for (const char* form : {"fbx", "fbxa"}) {
+        const std::string theirs = tempPath(std::string("assimp_") + form + ".fbx");
+        ASSERT_EQ(exporter.Export(read, form, theirs), AI_SUCCESS) << exporter.GetErrorString();
+        KRScene back;
+        ASSERT_EQ(importScene(theirs, back), 0) << format.getLastMessage();
+        KRMesh* mesh = firstMesh(back);
+        ASSERT_NE(mesh, nullptr) << form;
+        EXPECT_EQ(mesh->getNumFaces(), 6);
+    }
+}
+
+TEST_F(KRFbxExportTest, BuildModeStartsFromAnEmptySceneEachTime) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    scene.addMesh(cube);
+    KRCountedPtr<KRLightSO> light(new KRLightSO());
+    light->light.kind = 1;
+    scene.getRoot()->addChild(light.get());
+    KRCountedPtr<KRCameraSO> camera(new KRCameraSO());
+    scene.getRoot()->addChild(camera.get());
+    add(scene.getRoot());
+    format.keepFbxScene = true;
+    KRScene imported;
+    ASSERT_EQ(importScene(fixture("blender_cube_74.fbx"), imported), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(exportScene(scene, tempPath("build.fbx"), true), 0);
+        KRFbxScene& written = *format.getInternalData().keptScene;
+        // Root, mesh, light, camera and group: nothing of the import, nothing twice.
+        EXPECT_EQ(written.getNodeCount(), 5);
+        EXPECT_EQ(written.getRootNode()->getChild(0)->getName(), "Mesh0");
+        EXPECT_EQ(written.getRootNode()->getChild(1)->getName(), "Light0");
+        EXPECT_EQ(written.getRootNode()->getChild(2)->getName(), "Camera0");
+        EXPECT_EQ(written.getRootNode()->getChild(3)->getName(), "Group0");
+    }
+}
+
+TEST_F(KRFbxExportTest, AHostileMaterialIdMakesNoFlood) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    KRArray<int> ids{0, 0, 2000000000, 0, 7, 0};
+    cube.getMeshMapsForModif().swapMaterialIds(ids, false);
+    scene.addMesh(cube);
+    const std::string path = tempPath("hostile.fbx");
+    ASSERT_EQ(exportScene(scene, path, true), 0);
+    KRScene back;
+    ASSERT_EQ(importScene(path, back), 0);
+    const KRMesh* mesh = firstMesh(back);
+    EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), 3);
+    EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), (KRArray<int>{0, 0, 2, 0, 1, 0}));
+}
+
+TEST_F(KRFbxExportTest, TheKeptSceneComesBackWithOnlyItsMeshReplaced) {
+    format.keepFbxScene = true;
+    format.resetKeptMeshes = true;
+    format.localSpace = true;
+    KRScene input;
+    ASSERT_EQ(importScene(fixture("blender_cube_74.fbx"), input), 0);
+    KRFbxDocument before;
+    std::string message;
+    ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(fixture("blender_cube_74.fbx").c_str()), before, message));
+    // The result: a triangulated cube, selected and named.
+    KRScene result;
+    KRMesh mesh(*makeTriangulatedCube());
+    KR3DShapeSO* object = result.addMesh(mesh);
+    object->setUserName(KRStringW("Retopo_FeaturedCube"));
+    KRArray<KRSceneObject*> selection;
+    selection.push_back(object);
+    result.getSelectionMgr().setSelectedObjects(selection);
+    format.reuseKeptScene = true;
+    format.useImportedVersion = true;
+    const std::string path = tempPath("kept.fbx");
+    ASSERT_EQ(exportScene(result, path, true), 0);
+    EXPECT_TRUE(format.reuseKeptScene);
+    KRFbxDocument after;
+    ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(path.c_str()), after, message)) << message;
+    EXPECT_EQ(after.getVersion(), 7400);
+    // Every object is as read but the replaced geometry, the renamed model
+    // and the hidden cube's geometry, emptied when the scene was kept.
+    const KRFbxElement* beforeObjects = before.getRoot().findChild("Objects");
+    const KRFbxElement* afterObjects = after.getRoot().findChild("Objects");
+    int unchanged = 0;
+    for (int i = 0; i < beforeObjects->getNumChildren(); ++i) {
+        const KRFbxElement* old = beforeObjects->getChild(i);
+        for (int j = 0; j < afterObjects->getNumChildren(); ++j) {
+            if (afterObjects->getChild(j)->prop(0).asInt64() == old->prop(0).asInt64()) {
+                unchanged += afterObjects->getChild(j)->equals(*old) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(unchanged, beforeObjects->getNumChildren() - 3);
+    EXPECT_TRUE(after.getRoot().findChild("GlobalSettings")->equals(*before.getRoot().findChild("GlobalSettings")));
+    KRScene back;
+    format.keepFbxScene = false;
+    format.resetKeptMeshes = false;
+    ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+    KRSceneObjectArray objects;
+    back.getAllObjects(objects, false);
+    int meshes = 0;
+    for (const KRCountedPtr<KRSceneObject>& o : objects) {
+        if (const KRMesh* read = back.getMeshFromSO(o.get(), 1, -1)) {
+            ++meshes;
+            if (o->getUserName() == KRStringW("Retopo_FeaturedCube")) {
+                EXPECT_EQ(read->getNumFaces(), 12);
+            }
+        }
+    }
+    // The hidden cube of the input was emptied on import and stays so.
+    EXPECT_EQ(meshes, 2);
+}
+
+TEST_F(KRFbxExportTest, FailedWritesLeaveNoFileAndMissingFoldersAreMade) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    scene.addMesh(cube);
+    const std::string nested = tempPath("made/out.fbx");
+    EXPECT_EQ(exportScene(scene, nested, true), 1);
+    KRIOFormat::FileExportOptions options;
+    format.getDefaultExportOptions(options);
+    options.createMissingFolder = true;
+    EXPECT_EQ(format.fileExport(KRStringW(nested.c_str()), scene, options), 0);
+    EXPECT_FALSE(readFileBytes(nested).empty());
+    EXPECT_EQ(exportScene(scene, tempDir(), true), 1);
+    KRScene empty;
+    EXPECT_EQ(exportScene(empty, tempPath("empty.fbx"), true), 0);
+}
+
+// Writes the featured cube for scripts/interop-fbx, which has Blender read
+// it; without LOFTAN_FBX_INTEROP_OUT it only checks that the file is written.
+class KRFbxInterop : public KRSceneTestEnv {};
+
+TEST_F(KRFbxInterop, WriteForBlender) {
+    const char* out = std::getenv("LOFTAN_FBX_INTEROP_OUT");
+    const std::string path = out ? std::string(out) : tempPath("interop.fbx");
+    KRScene scene;
+    scene.addMesh(*featuredCube())->setUserName(KRStringW("EngineCube"));
+    KRIOFormat_Fbx format;
+    KRIOFormat::FileExportOptions options;
+    format.getDefaultExportOptions(options);
+    EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
+}

@@ -1,0 +1,328 @@
+#include "KR3DShapeSO.h"
+#include "KRBasicMaterial.h"
+#include "KRFbxDocument.h"
+#include "KRFbxDocumentFile.h"
+#include "KRFbxElement.h"
+#include "KRFbxIO_InternalData.h"
+#include "KRFbxManager.h"
+#include "KRFbxMesh.h"
+#include "KRFbxNode.h"
+#include "KRFbxScene.h"
+#include "KRIOFormat_Fbx.h"
+#include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshSelections.h"
+#include "KRMeshUVs.h"
+#include "KRPolyline.h"
+#include "KRSceneTestEnv.h"
+#include "KRSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(LOFTAN_FBX_DATA_DIR) + "/" + name; }
+
+KRArray<KRSceneObject*> allObjects(const KRScene& scene) {
+    KRSceneObjectArray held;
+    scene.getAllObjects(held, false);
+    KRArray<KRSceneObject*> objects;
+    for (const KRCountedPtr<KRSceneObject>& object : held) {
+        objects.push_back(object.get());
+    }
+    return objects;
+}
+
+KRSceneObject* findNamed(const KRScene& scene, const char* name) {
+    for (KRSceneObject* object : allObjects(scene)) {
+        if (object->getUserName() == KRStringW(name)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+KRMesh* meshOf(KRSceneObject* object) {
+    KR3DShapeSO* shape = dynamic_cast<KR3DShapeSO*>(object);
+    return shape ? shape->getBaseMesh(-1) : nullptr;
+}
+
+// A scene with one mesh node holding a quad over four control points, for
+// the cases Blender does not write; extra layers are added by the tests.
+struct HandMadeFile {
+    KRFbxScene scene{"hand"};
+    KRFbxNode* node = nullptr;
+    KRFbxMesh* mesh = nullptr;
+
+    HandMadeFile() {
+        node = scene.createNode("Plane", "Mesh", nullptr);
+        KRFbxElement* geometry = scene.createObjectElement("Geometry", "mesh", "Mesh");
+        mesh = dynamic_cast<KRFbxMesh*>(scene.getObject(geometry->prop(0).asInt64()));
+        mesh->setControlPoints(KRArray<double>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0});
+        mesh->setPolygons(KRArray<int>{0, 4, 7}, KRArray<int>{0, 1, 2, 3, 1, 4, 2});
+        mesh->writeEdges();
+        node->setNodeAttribute(*mesh);
+    }
+    std::string write(const std::string& path) {
+        std::string message;
+        EXPECT_TRUE(KRFbxDocumentFile::write(KRStringW(path.c_str()), scene.getDocument(), message)) << message;
+        return path;
+    }
+};
+
+}  // namespace
+
+class KRFbxImportTest : public KRSceneTestEnv {
+protected:
+    int import(const std::string& path, KRScene& scene) {
+        KRIOFormat::FileImportOptions options;
+        format.getDefaultImportOptions(options);
+        options.edgeCreaseMode = creaseMode;
+        options.vtxColorsOpaque = opaque;
+        return format.fileImport(KRStringW(path.c_str()), scene, options);
+    }
+
+    KRIOFormat_Fbx format;
+    int creaseMode = 3;
+    bool opaque = false;
+};
+
+TEST_F(KRFbxImportTest, BlenderCubeBringsItsLayersMaterialsAndVisibility) {
+    KRScene scene;
+    ASSERT_EQ(import(fixture("blender_cube_74.fbx"), scene), 0) << format.getLastMessage();
+    KRMesh* cube = meshOf(findNamed(scene, "FeaturedCube"));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getNumVertices(), 8);
+    EXPECT_EQ(cube->getNumFaces(), 6);
+    EXPECT_EQ(format.fileVersionMajor, 7);
+    EXPECT_EQ(format.fileVersionMinor, 4);
+    // UVs by polygon vertex, indexed.
+    ASSERT_GE(cube->getNumUVSets(), 1);
+    EXPECT_EQ(cube->getUVs(0, false)->getUVSetName(), KRStringW("UVMap"));
+    EXPECT_EQ(cube->getUVs(0, false)->getCornerIndices().size(), 24);
+    // Normals stored per corner are welded into indexed normals.
+    EXPECT_EQ(cube->getNormalsCache(false)->getNormalsMode(), KRMeshNormalsCache::kGivenNormals);
+    // Smoothing by edge: the sharp edge is hard.
+    EXPECT_TRUE(cube->getMeshMaps().hasSomeHardEdges());
+    // Two materials, ids 0 for the first three faces and 1 after.
+    const KRArray<int>* ids = cube->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ((*ids)[0], 0);
+    EXPECT_EQ((*ids)[5], 1);
+    ASSERT_EQ(cube->getMeshMaps().getMeshMaterials().size(), 2);
+    const KRBasicMaterial* red = dynamic_cast<const KRBasicMaterial*>(cube->getMeshMaps().getMeshMaterials()[0].get());
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->name, KRStringW("Material0"));
+    EXPECT_GT(red->diffuseColor.r, red->diffuseColor.b);
+    // Vertex colours per corner: each vertex takes its last corner's colour.
+    const KRArray<KRColor4ub>* colors = cube->getMeshMaps().getMapArray<KRColor4ub>(KRMeshMaps::s_polypaintMapId);
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->size(), 8);
+    // The hidden cube keeps its hidden state; positions are in world space,
+    // with the node's scaling of 100 (Blender writes centimetres) applied.
+    KRSceneObject* hidden = findNamed(scene, "HiddenCube");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    KRVec3f p;
+    meshOf(hidden)->getVertexPos(p, 0);
+    EXPECT_NEAR(std::fabs(p.x), 100.0f, 1e-3f);
+}
+
+TEST_F(KRFbxImportTest, CreaseModesDecideBetweenHardEdgesAndSubdivisionCreases) {
+    // Edge creases 0.5 and 0.51 on the first two edges; with mode 3 the
+    // creases become hard edges only without any smoothing information.
+    for (const bool withSmoothing : {false, true}) {
+        HandMadeFile file;
+        file.mesh->buildMeshEdgeArray();
+        KRArray<double> creases(file.mesh->getMeshEdgeCount(), 0.0);
+        creases[0] = 0.5;
+        creases[1] = 0.51;
+        file.mesh->addLayerElement("LayerElementEdgeCrease", 0, "", KRFbxLayerElement::kByEdge,
+                                   KRFbxLayerElement::kDirect, "EdgeCrease", KRFbxProperty::makeDoubleArray(creases),
+                                   "", KRFbxProperty());
+        if (withSmoothing) {
+            file.mesh->addLayerElement("LayerElementSmoothing", 0, "", KRFbxLayerElement::kByPolygon,
+                                       KRFbxLayerElement::kDirect, "Smoothing",
+                                       KRFbxProperty::makeIntArray(KRArray<int>{1, 2}), "", KRFbxProperty());
+        }
+        const std::string path = file.write(tempPath("creases.fbx"));
+        for (const int mode : {1, 2, 3}) {
+            KRScene scene;
+            creaseMode = mode;
+            ASSERT_EQ(import(path, scene), 0) << format.getLastMessage();
+            const KRMeshMaps& maps = meshOf(findNamed(scene, "Plane"))->getMeshMaps();
+            const KRBoolArray* hard = maps.getHardEdges_AsEdge(false);
+            const KRArray<float>* subd = maps.getMapArray<float>(KRMeshMaps::s_subdEdgeCreasingMapId);
+            const bool asHardEdges = mode == 2 || (mode == 3 && !withSmoothing);
+            if (asHardEdges) {
+                ASSERT_NE(hard, nullptr) << mode;
+                EXPECT_EQ(hard->getNumberOfBitSet(), 1) << mode;
+                EXPECT_EQ(subd, nullptr);
+            } else {
+                ASSERT_NE(subd, nullptr) << mode;
+                int creased = 0;
+                for (const float value : *subd) {
+                    creased += value != 0.0f ? 1 : 0;
+                }
+                EXPECT_EQ(creased, 2);
+            }
+        }
+    }
+}
+
+TEST_F(KRFbxImportTest, UnreadableFilesFailAndLeaveTheSceneAsItWas) {
+    KRScene scene;
+    const std::string garbage = writeTempFile("garbage.fbx", "Kaydara FBX Binary  \0\x1a\0garbage");
+    const std::string missing = tempPath("missing.fbx");
+    const std::string text = writeTempFile("text.fbx", "this is no FBX file\n");
+    const std::string empty = writeTempFile("empty.fbx", "");
+    for (const std::string& path : {garbage, missing, text, empty}) {
+        EXPECT_EQ(import(path, scene), 1) << path;
+        EXPECT_FALSE(format.getLastMessage().empty());
+        EXPECT_EQ(scene.getNumObjects(false), 0);
+    }
+    // A mesh naming a control point it does not have fails the whole file.
+    HandMadeFile file;
+    KRFbxElement* corners = file.mesh->getElement()->findChild("PolygonVertexIndex");
+    corners->getPropertyForModif(0) = KRFbxProperty::makeIntArray(KRArray<int>{0, 1, 2, -10});
+    EXPECT_EQ(import(file.write(tempPath("bad.fbx")), scene), 1);
+    EXPECT_NE(format.getLastMessage().find("control point"), std::string::npos);
+    EXPECT_EQ(scene.getNumObjects(false), 0);
+    EXPECT_EQ(format.getInternalData().sdkManager, nullptr);
+}
+
+TEST_F(KRFbxImportTest, ColoursAreClampedIntoBytes) {
+    HandMadeFile file;
+    // Five control points: above 1, below 0, NaN, in range, half alpha.
+    file.mesh->addLayerElement("LayerElementColor", 0, "", KRFbxLayerElement::kByControlPoint,
+                               KRFbxLayerElement::kDirect, "Colors",
+                               KRFbxProperty::makeDoubleArray(KRArray<double>{1.2, 300, 0.5, 1, -0.5, -1e30, 0, 0.5,
+                                                                              0.0 / 0.0, 0, 0, 1, 0.2, 0.4, 0.6, 1,
+                                                                              1, 1, 1, 0.5}),
+                               "", KRFbxProperty());
+    for (const bool forceOpaque : {false, true}) {
+        KRScene scene;
+        opaque = forceOpaque;
+        ASSERT_EQ(import(file.write(tempPath("colors.fbx")), scene), 0) << format.getLastMessage();
+        const KRArray<KRColor4ub>* colors =
+            meshOf(findNamed(scene, "Plane"))->getMeshMaps().getMapArray<KRColor4ub>(KRMeshMaps::s_polypaintMapId);
+        ASSERT_NE(colors, nullptr);
+        EXPECT_EQ((*colors)[0], KRColor4ub(255, 255, 127, 255));
+        EXPECT_EQ((*colors)[1], KRColor4ub(0, 0, 0, forceOpaque ? 255 : 127));
+        EXPECT_EQ((*colors)[2].r, 0);
+        EXPECT_EQ((*colors)[3], KRColor4ub(51, 102, 153, 255));
+        EXPECT_EQ((*colors)[4].a, forceOpaque ? 255 : 127);
+    }
+}
+
+TEST_F(KRFbxImportTest, PolygonGroupsCurvesAndSelectionSetsOfHandMadeFiles) {
+    HandMadeFile file;
+    file.mesh->addLayerElement("LayerElementPolygonGroup", 0, "", KRFbxLayerElement::kByPolygon,
+                               KRFbxLayerElement::kIndex, "", KRFbxProperty(), "PolygonGroup",
+                               KRFbxProperty::makeIntArray(KRArray<int>{7, 9}));
+    // A NURBS curve of order 3 through four control points on its own node.
+    KRFbxNode* curveNode = file.scene.createNode("Curve", "NurbsCurve", nullptr);
+    KRFbxElement* curve = file.scene.createObjectElement("Geometry", "curve", "NurbsCurve");
+    curve->addValue("Order", KRFbxProperty::makeInt32(3));
+    curve->addValue("Points", KRFbxProperty::makeDoubleArray(KRArray<double>{0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 3,
+                                                                             1, 0, 1}));
+    curve->addValue("KnotVector", KRFbxProperty::makeDoubleArray(KRArray<double>{0, 0, 0, 1, 2, 2, 2}));
+    curveNode->setNodeAttribute(*file.scene.getObject(curve->prop(0).asInt64()));
+    // A selection set of vertices 1 and 2, edge 0 and face 1 of the plane.
+    KRFbxElement* set = file.scene.createObjectElement("CollectionExclusive", "Picked", "SelectionSet");
+    KRFbxElement* selection = file.scene.createObjectElement("SelectionNode", "", "");
+    selection->addValue("VertexIndexArray", KRFbxProperty::makeIntArray(KRArray<int>{1, 2}));
+    selection->addValue("EdgeIndexArray", KRFbxProperty::makeIntArray(KRArray<int>{0}));
+    selection->addValue("PolygonIndexArray", KRFbxProperty::makeIntArray(KRArray<int>{1}));
+    file.scene.connect(file.node->getUniqueID(), selection->prop(0).asInt64(), nullptr);
+    file.scene.connect(selection->prop(0).asInt64(), set->prop(0).asInt64(), nullptr);
+    KRScene scene;
+    ASSERT_EQ(import(file.write(tempPath("hand.fbx")), scene), 0) << format.getLastMessage();
+    KRMesh* plane = meshOf(findNamed(scene, "Plane"));
+    ASSERT_NE(plane, nullptr);
+    const KRArray<int>* groups = plane->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(*groups, (KRArray<int>{7, 9}));
+    ASSERT_EQ(plane->getMeshSelections().getNumSelections(), 1);
+    const KRSelection* picked = plane->getMeshSelections().getSelection(0);
+    EXPECT_EQ(picked->getId(), KRStringC("Picked"));
+    EXPECT_EQ(picked->getSelectedItemsIndices(kKRTopoItemVertex).size(), 2);
+    EXPECT_EQ(picked->getSelectedItemsIndices(kKRTopoItemEdge).size(), 1);
+    EXPECT_EQ(picked->getSelectedItemsIndices(kKRTopoItemFace).size(), 1);
+    KR3DShapeSO* line = dynamic_cast<KR3DShapeSO*>(findNamed(scene, "Curve"));
+    ASSERT_NE(line, nullptr);
+    const KRPolyline* polyline = dynamic_cast<const KRPolyline*>(line->get3DShape(-1));
+    ASSERT_NE(polyline, nullptr);
+    // Two spans of 16 steps and the end point; the ends are the end points.
+    EXPECT_EQ(polyline->points.size(), 33);
+    EXPECT_NEAR(polyline->points.back().x, 3.0f, 1e-5f);
+}
+
+TEST_F(KRFbxImportTest, ACycleOfNodesIsLeftOutAndLocalSpaceKeepsTheTransform) {
+    HandMadeFile file;
+    file.node->setLocalTransform(KRVec3d(5, 0, 0), KRVec3d(0, 0, 90), KRVec3d(2, 2, 2), 0);
+    KRFbxNode* a = file.scene.createNode("A", "Null", nullptr);
+    KRFbxNode* b = file.scene.createNode("B", "Null", a);
+    // A and B point at each other, and away from the root.
+    file.scene.disconnect(a->getUniqueID(), 0);
+    file.scene.connect(a->getUniqueID(), b->getUniqueID(), nullptr);
+    const std::string path = file.write(tempPath("cycle.fbx"));
+    KRScene world;
+    ASSERT_EQ(import(path, world), 0) << format.getLastMessage();
+    EXPECT_EQ(findNamed(world, "A"), nullptr);
+    KRVec3f p;
+    meshOf(findNamed(world, "Plane"))->getVertexPos(p, 1);
+    EXPECT_NEAR(p.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+    format.localSpace = true;
+    KRScene local;
+    ASSERT_EQ(import(path, local), 0);
+    KRSceneObject* plane = findNamed(local, "Plane");
+    meshOf(plane)->getVertexPos(p, 1);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_NEAR(plane->getPlacementMatrix().m[12], 5.0, 1e-12);
+}
+
+TEST_F(KRFbxImportTest, KeptScenesAreReplacedAndTheirListsGoWithThem) {
+    format.keepFbxScene = true;
+    KRScene first;
+    ASSERT_EQ(import(fixture("blender_cube_74.fbx"), first), 0);
+    KRFbxIO_InternalData& data = format.getInternalData();
+    ASSERT_NE(data.keptScene, nullptr);
+    EXPECT_EQ(data.createdObjects.size(), 2);
+    KRScene second;
+    ASSERT_EQ(import(fixture("blender_cube_faces.fbx"), second), 0);
+    // Only the second import's objects and materials are listed.
+    EXPECT_EQ(data.createdObjects.size(), 1);
+    EXPECT_EQ(data.materials.size(), 2);
+    for (KRFbxNode* node : data.createdNodes) {
+        EXPECT_EQ(&node->getScene(), data.keptScene);
+    }
+    EXPECT_TRUE(format.setSingleObjectMesh(KRMesh()));
+    format.releaseFbxScene(true);
+    EXPECT_NE(data.keptScene, nullptr);
+    format.releaseFbxScene(false);
+    format.releaseFbxScene(false);
+    EXPECT_FALSE(format.setSingleObjectMesh(KRMesh()));
+}
+
+TEST_F(KRFbxImportTest, CopiesStartWithTheirOwnManager) {
+    const int before = KRFbxManager::getLiveCount();
+    {
+        format.keepFbxScene = true;
+        KRScene scene;
+        ASSERT_EQ(import(fixture("blender_cube_74.fbx"), scene), 0);
+        KRIOFormat_Fbx copy(format);
+        EXPECT_TRUE(copy.keepFbxScene);
+        EXPECT_EQ(copy.getInternalData().sdkManager, nullptr);
+        KRTyped* clone = format.copyClone();
+        delete clone;
+        EXPECT_EQ(KRFbxManager::getLiveCount(), before + 1);
+    }
+    format.releaseFbxScene(false);
+    EXPECT_EQ(KRFbxManager::getLiveCount(), before);
+}
