@@ -262,3 +262,39 @@ TEST(KRCurvatureDirAlgo, WithoutAMeshOrARadiusNothingIsComputed) {
     EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunNoRadius);
     EXPECT_TRUE(run.local().bestData.triDirs.empty());
 }
+
+TEST(KRCurvatureDirAlgo, EvaluationRadiiFollowThePartSizeAndItsNeighbours) {
+    struct Case {
+        int cells;      // of a unit-spaced flat grid
+        int partCount;  // parts of the remesher
+        float minRadius;
+        float maxRadius;
+    } cases[] = {
+        // The default levels: 0.33 L and 1.75 L.
+        {4, 1, 0.33f, 1.75f},
+        // An area of 40000 L^2: L becomes sqrt(A / 10000) = 2.
+        {200, 1, 0.66f, 3.5f},
+        // A part of area 16 among others: the largest radius is lowered to
+        // 0.5 sqrt(16 / 24), the smallest is below it already.
+        {4, 2, 0.33f, 0.5f * std::sqrt(16.0f / 24.0f)},
+        // A part of area 4 among others: both radii reach 0.5 sqrt(4 / 24),
+        // then the smallest is divided by the ratio again.
+        {2, 3, 0.5f * std::sqrt(4.0f / 24.0f) * 0.33f / 1.75f, 0.5f * std::sqrt(4.0f / 24.0f)},
+    };
+    for (const Case& c : cases) {
+        PartRun run(gridSurface(c.cells, c.cells, false, false,
+                                [&](double u, double v) {
+                                    return KRVec3f(static_cast<float>(u * c.cells), static_cast<float>(v * c.cells), 0);
+                                }),
+                    1.0f);
+        for (int i = 1; i < c.partCount; ++i) {
+            run.algo.subMeshes.push_back(new ARA_SubMeshData(&run.algo));
+        }
+        KRCurvatureDirAlgo& local = run.local();
+        local.updateMinMaxRadiiFromUserLevelInputs();
+        EXPECT_NEAR(local.minTensorEvalRadius, c.minRadius, 1e-4) << c.cells;
+        EXPECT_NEAR(local.maxTensorEvalRadius, c.maxRadius, 1e-4) << c.cells;
+        EXPECT_EQ(local.tensorEvalRadius, local.minTensorEvalRadius);
+        EXPECT_EQ(local.numRadiusSample, 5);
+    }
+}
