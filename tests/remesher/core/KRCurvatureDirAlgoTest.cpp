@@ -298,3 +298,40 @@ TEST(KRCurvatureDirAlgo, EvaluationRadiiFollowThePartSizeAndItsNeighbours) {
         EXPECT_EQ(local.numRadiusSample, 5);
     }
 }
+
+TEST(KRCurvatureDirAlgo, ImposedDirectionsBlendTheCurvaturesOfTheirRadius) {
+    struct Case {
+        KRVec3f imposed;
+        float minor;
+        float major;
+    } cases[] = {
+        {KRVec3f(1, 0, 0), 0.2f, 1.0f},                                           // along: kept
+        {KRVec3f(0, 1, 0), 1.0f, 0.2f},                                           // across: exchanged, not blended
+        {KRVec3f(0.5f, static_cast<float>(std::sqrt(0.75)), 0), 0.6f, 0.6f},     // 60 degrees: the mean
+        {KRVec3f(static_cast<float>(std::sqrt(0.75)), 0.5f, 0), 0.2f + 2 * (1 - std::sqrt(0.75f)) * 0.4f,
+         1.0f - 2 * (1 - std::sqrt(0.75f)) * 0.4f},                              // 30 degrees: partly blended
+    };
+    for (const Case& c : cases) {
+        float minor = 0.0f;
+        float major = 0.0f;
+        KRCurvatureDirAlgo::updateAnisotropicCurvatures(c.imposed, KRVec3f(1, 0, 0), 0.2f, 1.0f, minor, major);
+        EXPECT_NEAR(minor, c.minor, 1e-5) << c.imposed.x;
+        EXPECT_NEAR(major, c.major, 1e-5) << c.imposed.x;
+    }
+}
+
+TEST(KRCurvatureDirAlgo, TensorsAddToSymmetricAndFullMatrices) {
+    const double t[6] = {1, 2, 3, 4, 5, 6};
+    KRSymMatrix3d sym;
+    KRCurvatureDirAlgo::addTensor(sym, t);
+    KRCurvatureDirAlgo::addTensor(sym, t, 0.5);
+    EXPECT_DOUBLE_EQ(sym.xy, 3.0);
+    EXPECT_DOUBLE_EQ(sym.zz, 9.0);
+    KRMatrix3d full;
+    KRCurvatureDirAlgo::addTensor(full, t, 2.0);
+    // Identity plus twice the tensor, both triangles.
+    const double expected[9] = {3, 4, 6, 4, 9, 10, 6, 10, 13};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_DOUBLE_EQ(full.m[i], expected[i]) << i;
+    }
+}
