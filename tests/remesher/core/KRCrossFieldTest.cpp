@@ -1,6 +1,7 @@
 #include "KRCrossFieldTestSupport.h"
 
 #include "KRCrossFieldServer.h"
+#include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
 
@@ -260,6 +261,17 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     for (const float a : run.part->triFieldAngles) {
         EXPECT_TRUE(std::isfinite(a));
     }
+    // Whatever their local weight, triangles without area are never
+    // trusted: their target angle means nothing.
+    const KRArray<KRVec3f>& normals = run.mesh().getNormalsCache(true)->getFaceNormals();
+    int flat = 0;
+    for (int t = 0; t < normals.size(); ++t) {
+        if (normals[t].squaredLength() == 0.0f) {
+            ++flat;
+            EXPECT_FALSE(run.part->vfValidTris.getBit(t)) << t;
+        }
+    }
+    EXPECT_EQ(flat, 2);
     auto broken = gridSurface(4, 4, false, false, [](double u, double v) {
         return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f);
     });
@@ -409,4 +421,32 @@ TEST(KRCrossField, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
     // The mirrored edges' jumps, rebuilt from their partners', still match
     // the angles.
     expectJumpsReadOffTheAngles(part, 1e-3, 1.0);
+}
+
+TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
+    PartRun run(triangleMesh({}, {}), 1.0f);
+    run.algo.releasePhaseMemory = false;
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    EXPECT_TRUE(run.local().bestData.triWeights.empty());
+    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_TRUE(run.part->triFieldAngles.empty());
+    EXPECT_TRUE(run.part->edgePeriodJumps.empty());
+    EXPECT_TRUE(run.part->singularVertices.empty());
+}
+
+TEST(KRCrossField, WithoutTrustedTrianglesTheFirstTriangleWithAreaAnchorsTheField) {
+    // Triangle 0 has no area (vertices 0 and 1 coincide).
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0),
+                              KRVec3f(1, 0, 0)},
+                             {0, 1, 2, 2, 1, 3, 3, 1, 4}),
+                1.0f);
+    KRCurvatureDirAlgo& local = run.local();
+    local.bestData.triWeights = {1000.0f, 1e-6f, 1e-6f};
+    local.symSkipTriFlags.assign(3, false);
+    run.algo.buildVFValidityTriFlags_SMOOTHING(*run.part);
+    EXPECT_EQ(run.part->vfValidTrisCount, 1);
+    EXPECT_FALSE(run.part->vfValidTris.getBit(0));
+    EXPECT_TRUE(run.part->vfValidTris.getBit(1));
+    EXPECT_EQ(local.bestData.triWeights[1], 500.0f);
+    EXPECT_EQ(local.bestData.triWeights[0], 1000.0f);
 }
