@@ -450,3 +450,16 @@ TEST(KRCrossField, WithoutTrustedTrianglesTheFirstTriangleWithAreaAnchorsTheFiel
     EXPECT_EQ(local.bestData.triWeights[1], 500.0f);
     EXPECT_EQ(local.bestData.triWeights[0], 1000.0f);
 }
+
+TEST(KRCrossField, ASingleTriangleTakesItsTargetAngle) {
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.3f, 0.8f, 0)}, {0, 1, 2}), 1.0f);
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    ASSERT_EQ(part.triFieldAngles.size(), 1);
+    EXPECT_EQ(part.vfValidTrisCount, 1);
+    EXPECT_NEAR(part.triFieldAngles[0], part.triTargetAngles[0], 1e-5);
+    for (const int jump : part.edgePeriodJumps) {
+        EXPECT_EQ(jump, 0);
+    }
+    EXPECT_TRUE(part.singularVertices.empty());
+}
