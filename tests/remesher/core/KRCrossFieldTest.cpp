@@ -4,6 +4,7 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -462,4 +463,19 @@ TEST(KRCrossField, ASingleTriangleTakesItsTargetAngle) {
         EXPECT_EQ(jump, 0);
     }
     EXPECT_TRUE(part.singularVertices.empty());
+}
+
+TEST(KRCrossField, AnAbortStopsBothFieldPhasesAndClosesTheirProgressLevels) {
+    PartRun run(cube(2), 0.5f);
+    KRProgressBar bar;
+    run.algo.progressBar = &bar;
+    run.local().progressBar = &bar;
+    // The part's level of a run, inside which the phases open theirs.
+    bar.startNewLevel(1.0f);
+    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    bar.askAbort();
+    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(bar.getNumLevels(), 2);
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunAborted);
+    EXPECT_EQ(bar.getNumLevels(), 2);
 }
