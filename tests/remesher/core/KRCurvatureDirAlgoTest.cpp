@@ -335,3 +335,44 @@ TEST(KRCurvatureDirAlgo, TensorsAddToSymmetricAndFullMatrices) {
         EXPECT_DOUBLE_EQ(full.m[i], expected[i]) << i;
     }
 }
+
+TEST(KRCurvatureDirAlgo, ASmoothingPassMovesTheRadiusTowardsItsNeighboursOnlyThroughStableRadii) {
+    // Triangle 0 and one neighbour across each of its edges.
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0.5f, -1, 0),
+                              KRVec3f(1, 1, 0), KRVec3f(-1, 0.5f, 0)},
+                             {0, 1, 2, 1, 0, 3, 2, 1, 4, 0, 2, 5}),
+                1.0f);
+    struct Case {
+        int stableRadiusOfCentre;  // -1: none of the radii in between
+        bool enabled;
+        int expected;
+    } cases[] = {{2, true, 2}, {1, true, 1}, {-1, true, 4}, {2, false, 4}};
+    for (const Case& c : cases) {
+        KRCurvatureDirAlgo& local = run.local();
+        local.radiusDatas.clear();
+        local.radiusDatas.resize(5);
+        for (KRCurvDataByRadius& r : local.radiusDatas) {
+            r.stableFlags.assign(4, false);
+        }
+        if (c.stableRadiusOfCentre >= 0) {
+            local.radiusDatas[c.stableRadiusOfCentre].stableFlags.setBit(0);
+            // A stable radius beyond the rounded mean is not reached.
+            local.radiusDatas[0].stableFlags.setBit(0);
+        }
+        local.symSkipTriFlags.assign(4, false);
+        local.smoothRadiusIndexEnabled = c.enabled;
+        // The mean of 4, 0, 0 and 0 rounds to 1; the neighbours see 4 once
+        // and round to 2, which is not stable for them.
+        local.bestRadiusIndex = {4, 0, 0, 0};
+        KRAppThreadData_CalcVF rec;
+        rec.triBegin = 0;
+        rec.triEnd = 4;
+        local.chooseBestRadius_MT_StartOneSmoothIter();
+        local.chooseBestRadius_MT_SmoothChoosenRadiusIndex(rec);
+        local.chooseBestRadius_MT_EndOneSmoothIter();
+        EXPECT_EQ(local.bestRadiusIndex[0], c.expected) << c.stableRadiusOfCentre;
+        for (int t = 1; t < 4; ++t) {
+            EXPECT_EQ(local.bestRadiusIndex[t], 0) << t;
+        }
+    }
+}
