@@ -134,7 +134,6 @@ public:
     // The phase "2SmoothVF": 0 done, 1 failed (or the interpolating mode),
     // 3 aborted.
     int computeSmoothVF(ARA_SubMeshData& part);
-    void doDenoisingAfterCalcVF(ARA_SubMeshData& part);
     int buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);

@@ -26,8 +26,6 @@ void freeArray(KRArray<T>& array) {
 
 }  // namespace
 
-void KRAutoRetopoAlgo::doDenoisingAfterCalcVF(ARA_SubMeshData& part) { part.denoisedAfterCalcVF = true; }
-
 bool KRAutoRetopoAlgo::startSmoothVFStep() {
     progressBar->startNextStep();
     return progressBar->mustAbort();

@@ -37,14 +37,6 @@ void KRAutoRetopoBuiltInPhases::calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshD
     algo.calcBaseTEL(part);
 }
 
-int KRAutoRetopoBuiltInPhases::buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData&, bool, bool) {
-    return phaseNotBuilt("the curvature-direction field");
-}
-
-int KRAutoRetopoBuiltInPhases::computeSmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
-    return phaseNotBuilt("the smooth cross field");
-}
-
 int KRAutoRetopoBuiltInPhases::computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the cut graph");
 }
@@ -68,23 +60,12 @@ void KRAutoRetopoBuiltInPhases::doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) {
     phaseNotBuilt("the output mirroring");
 }
 
-void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(
-    KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
-
-void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                                             KRChooseVarsToRoundEvent<double>&) {}
-
 void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_AddEquationIterMethod(
     KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
 
 void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
                                                                              KRChooseVarsToRoundEvent<double>&) {}
 
-void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_MixVF_AddEquationIterMethod(
-    KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) {}
-
 void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&,
                                                             KRChooseVarsToRoundEvent<double>&) {}
 
-void KRAutoRetopoBuiltInPhases::onRoundingDone_SmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                        KRRoundingDoneEvent<double>&) {}

@@ -4,9 +4,10 @@
 
 // The phases the engine's remesher runs: the reference-mesh builder's
 // pipeline and per-part operations, the remesher's own members for the
-// phases that are built, and a logged failure of the part for each phase
-// that is not built yet, so a run says where it stopped instead of
-// delivering a mesh the missing phase would have made.
+// phases that are built (the cross field through the seam's defaults), and
+// a logged failure of the part for each phase that is not built yet, so a
+// run says where it stopped instead of delivering a mesh the missing phase
+// would have made.
 class KRAutoRetopoBuiltInPhases : public KRAutoRetopoPhases {
 public:
     // The one instance every built-in remesher uses; it holds no state.
@@ -16,28 +17,18 @@ public:
     void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
-    int buildCurvaturesForRetopo(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, bool symmetry,
-                                 bool followBorders) override;
-    int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) override;
 
-    // Drivers not built leave the choice to the solver's own greedy rounding.
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                            KRChooseVarsToRoundEvent<double>& event) override;
-    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                      KRChooseVarsToRoundEvent<double>& event) override;
+    // Drivers of solves not built leave the choice to the solver's own
+    // greedy rounding.
     void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                                             KRChooseVarsToRoundEvent<double>& event) override;
     void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                                       KRChooseVarsToRoundEvent<double>& event) override;
-    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                         KRChooseVarsToRoundEvent<double>& event) override;
     void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                      KRChooseVarsToRoundEvent<double>& event) override;
-    void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                 KRRoundingDoneEvent<double>& event) override;
 };
