@@ -44,6 +44,8 @@ struct ARA_SubMeshData {
         const KRArray<int>* unknownToVar = nullptr;
         const KRArray<int>* varToUnknown = nullptr;
         const KRArray<int>* integerVarOfUnknown = nullptr;
+        // The cross-field solve's fixed value of every angle, jump and branch.
+        KRArray<double>* fixedValues = nullptr;
     };
 
     explicit ARA_SubMeshData(KRAutoRetopoAlgo* owner);

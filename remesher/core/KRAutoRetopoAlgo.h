@@ -129,6 +129,34 @@ public:
     void clearComputeSmoothVF_ChronosAndStats(ARA_SubMeshData& part);
     void clearComputeUVs_ChronosAndStats(ARA_SubMeshData& part);
 
+    // ---- Smooth cross field ----
+    // The phase "2SmoothVF": 0 done, 1 failed (or the interpolating mode),
+    // 3 aborted.
+    int computeSmoothVF(ARA_SubMeshData& part);
+    void doDenoisingAfterCalcVF(ARA_SubMeshData& part);
+    int buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part);
+    int buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part);
+    int buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);
+    int buildVFValidityTriFlags_MIX(ARA_SubMeshData& part);
+    int buildSmoothVFSymmetryFlags_MIX(ARA_SubMeshData& part);
+    int buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part);
+    void smoothVF_releaseMemory(ARA_SubMeshData& part);
+    int buildRefDirs(ARA_SubMeshData& part);
+    int buildAdjRefDirAngles(ARA_SubMeshData& part);
+    int solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part);
+    int solveSmoothDirections_MIX(ARA_SubMeshData& part);
+    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
+    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    void AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& part, int candidate,
+                                               KRChooseVarsToRoundEvent<double>& event);
+    void AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& part, int triangle,
+                                              KRChooseVarsToRoundEvent<double>& event);
+    void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
+    int buildVertexSingularities(ARA_SubMeshData& part);
+    // Leaves the singular vertices as found.
+    int doSingularityMovingAndMerging(ARA_SubMeshData& part);
+
     // ---- Memory ----
     long long getMemoryUsed() const;
     long long getDynMemoryUsed() const;
@@ -292,6 +320,58 @@ public:
     KRStringW debugRefMeshBuilderFolder;
 
 private:
+    // The quantities of one cross-field solve.
+    struct CrossFieldSolve {
+        static constexpr unsigned char kHasUnknown = 1;
+        static constexpr unsigned char kDataRow = 2;
+        static constexpr unsigned char kWeak = 4;
+        static constexpr unsigned char kTrusted = 8;
+        static constexpr unsigned char kMirrorCopied = 16;
+
+        bool has(int t, unsigned char role) const;
+
+        bool mix = false;
+        int T = 0;
+        int E = 0;
+        // Triangles that are not mirror-copied.
+        int N = 0;
+        KRArray<unsigned char> roles;
+        KRArray<int> triToUnknown;
+        KRArray<int> unknownToTri;
+        // One value per angle, per edge jump and per triangle branch.
+        KRArray<double> fixedValues;
+        KRArray<int> candidates;
+    };
+    // What one vertex's fan says about the field around it.
+    struct VertexTurning {
+        double turning = 0.0;
+        double cornerAngles = 0.0;
+        int index = 0;
+    };
+
+    bool startSmoothVFStep();
+    void copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part);
+    int buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots, const KRBoolArray& trusted);
+    int solveSmoothDirections(ARA_SubMeshData& part, bool mix);
+    void computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolve& s);
+    float crossFieldDataWeight(const ARA_SubMeshData& part, int t) const;
+    void assignCrossFieldRoles(ARA_SubMeshData& part, CrossFieldSolve& s);
+    void fixStrongTriangles(ARA_SubMeshData& part, CrossFieldSolve& s);
+    void buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolve& s);
+    bool crossFieldSystemIsFinite(const ARA_SubMeshData& part) const;
+    bool runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolve& s, SmoothVFCSData& data);
+    void readFinalPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s);
+    void mirrorPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s, KRBoolArray& marked);
+    double currentFieldAngle(const ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int t) const;
+    void runCrossFieldRound(KRChooseVarsToRoundEvent<double>& event, bool mix);
+    void classifyCandidates(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, double* sums);
+    void classifyWeakTriangles(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, double* sums);
+    void fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event);
+    int addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const double* sums);
+    int addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const double* sums);
+    // False for a vertex on a border or non-manifold edge.
+    bool measureVertexTurning(const ARA_SubMeshData& part, int v, VertexTurning& out) const;
+
     // The run's part loop and merge, once the phases are known to exist.
     int runPartsAndMerge();
     void mergePartResults();

@@ -28,9 +28,11 @@ public:
     virtual void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     // The local field of the part's curvature-direction algorithm: 0 done,
     // 1 no usable radius, 3 aborted.
+    // By default the part's own curvature-direction algorithm computes it.
     virtual int buildCurvaturesForRetopo(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, bool symmetry,
-                                         bool followBorders) = 0;
-    virtual int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+                                         bool followBorders);
+    // By default the remesher's own smooth cross field.
+    virtual int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
     virtual int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     virtual int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     virtual int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
@@ -40,18 +42,19 @@ public:
     virtual void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) = 0;
 
     // ---- Rounding drivers ----
+    // The cross-field rounding drivers default to the remesher's own.
     virtual void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                                    KRChooseVarsToRoundEvent<double>& event) = 0;
+                                                                    KRChooseVarsToRoundEvent<double>& event);
     virtual void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                              KRChooseVarsToRoundEvent<double>& event) = 0;
+                                                              KRChooseVarsToRoundEvent<double>& event);
     virtual void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                                                     KRChooseVarsToRoundEvent<double>& event) = 0;
     virtual void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                                               KRChooseVarsToRoundEvent<double>& event) = 0;
     virtual void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                                 KRChooseVarsToRoundEvent<double>& event) = 0;
+                                                                 KRChooseVarsToRoundEvent<double>& event);
     virtual void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
                                              KRChooseVarsToRoundEvent<double>& event) = 0;
     virtual void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                         KRRoundingDoneEvent<double>& event) = 0;
+                                         KRRoundingDoneEvent<double>& event);
 };

@@ -4,6 +4,7 @@
 #include "KRAutoRetopoAlgo.h"
 #include "KRMesh.h"
 #include "KRNumericServer.h"
+#include "KRProgressBar.h"
 #include "KRProgressBarServer.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ KRCurvatureDirAlgo::KRCurvatureDirAlgo() : progressBar(&KRProgressBarServer::m_c
 KRCurvatureDirAlgo::KRCurvatureDirAlgo(KRAutoRetopoAlgo* owner, ARA_SubMeshData* part, KRProgressBar* bar)
     : retopoAlgo(owner), subMesh(part), progressBar(bar != nullptr ? bar : &KRProgressBarServer::m_curPBar) {}
 
-void KRCurvatureDirAlgo::doTask(KRAppThread*) {}
+KRCurvatureDirAlgo::~KRCurvatureDirAlgo() { ThreadMgr_Finish(); }
 
 void KRCurvatureDirAlgo::setMesh(const KRMesh* newMesh, bool reset) {
     if (newMesh == mesh) {
@@ -144,10 +145,109 @@ void KRCurvatureDirAlgo::deriveRadiiFromQuadCount(float area) {
     maxTensorEvalRadius = radius * maxMinRadiusRatio;
 }
 
-void KRCurvatureDirAlgo::clearOutputs() { curves.clear(); }
+void KRCurvatureDirAlgo::setCurvatureThresholdFromBBoxRatio(float ratio) {
+    if (mesh == nullptr) {
+        return;
+    }
+    curvatureThreshold = 1.0f / ((mesh->getBBox().getDiameter() / 2.4f) * ratio);
+}
+
+void KRCurvatureDirAlgo::setCurvatureEvalRadiusThreshold_Angle(float a) {
+    curvatureEvalRadiusThresholdAngle = a;
+    evalRadiusThresholdFactor = 1.0f / (2.0f * std::tan(a / 2.0f));
+}
+
+float KRCurvatureDirAlgo::getDefaultEvalRadius(const KRMesh& m) { return 0.03f * m.getBBox().getDiameter(); }
+
+void KRCurvatureDirAlgo::defineEvalRadii() {
+    const int n = std::max(numRadiusSample, 0);
+    evalRadii.resize(n);
+    radiusCurvThresholds.resize(n);
+    const double minR = minTensorEvalRadius;
+    const double maxR = maxTensorEvalRadius;
+    for (int i = 0; i < n; ++i) {
+        double r = maxR;
+        if (n > 1) {
+            const double t = static_cast<double>(i) / (n - 1);
+            const double geometric = maxR / std::pow(10.0, (1.0 - t) * std::log10(maxR / minR));
+            const double linear = minR + t * (maxR - minR);
+            r = radiusSpacing == 0 ? geometric : (radiusSpacing == 1 ? linear : 0.5 * (geometric + linear));
+        }
+        evalRadii[i] = static_cast<float>(r);
+        if (i < radiusDatas.size()) {
+            radiusDatas[i].radius = evalRadii[i];
+        }
+        radiusCurvThresholds[i] = 1.0f / (evalRadii[i] * evalRadiusThresholdFactor);
+    }
+}
+
+void KRCurvatureDirAlgo::clear() {
+    clearInputs();
+    clearOutputs();
+}
+
+void KRCurvatureDirAlgo::clearInputs() {
+    KRCurvatureDirAlgo defaults;
+    copyOptions(defaults, 1);
+    vfMode = defaults.vfMode;
+    curves.clear();
+    mesh = nullptr;
+}
+
+void KRCurvatureDirAlgo::clearOutputs() {
+    ThreadMgr_ClearPart();
+    KRArray<float>().swap(evalRadii);
+    KRArray<KRCurvDataByRadius>().swap(radiusDatas);
+    bestData.clear();
+    KRArray<KRArray<float>>().swap(radiusWindowScores);
+    KRArray<float>().swap(radiusCurvThresholds);
+    symSkipTriFlags.releaseMemory();
+    symSkipVtxFlags.releaseMemory();
+    symSkipTriCount = 0;
+    KRArray<float>().swap(edgeAngles);
+    KRArray<KRVec3f>().swap(edgeDirs);
+    KRArray<double>().swap(edgeTensors);
+    stopVtxFlags.releaseMemory();
+    clearUserVFDistMaps();
+    KRArray<float>().swap(userCurveTriDist);
+    KRArray<int>().swap(bestRadiusIndex);
+    KRArray<int>().swap(numReliableRadii);
+    KRArray<int>().swap(numStableRadii);
+    KRArray<float>().swap(vtxAngleDefects);
+    KRArray<int>().swap(smoothedRadiusIndex);
+}
+
+bool KRCurvatureDirAlgo::mustAbort() const { return progressBar != nullptr && progressBar->mustAbort(); }
+
+namespace {
+
+template <typename T>
+long long bytesOf(const KRArray<T>& array) {
+    return array.capacity() * static_cast<long long>(sizeof(T));
+}
+
+}  // namespace
 
 long long KRCurvatureDirAlgo::getDynMemoryUsed() const {
-    return curves.capacity() * static_cast<long long>(sizeof(KRCountedPtr<KRAutoRetopoCurv>));
+    long long total = bytesOf(curves) + bytesOf(evalRadii) + bytesOf(radiusDatas) + bestData.getDynMemoryUsed() +
+                      bytesOf(radiusWindowScores) + bytesOf(radiusCurvThresholds) +
+                      symSkipTriFlags.getDynMemoryUsed() + symSkipVtxFlags.getDynMemoryUsed() + bytesOf(edgeAngles) +
+                      bytesOf(edgeDirs) + bytesOf(edgeTensors) + stopVtxFlags.getDynMemoryUsed() +
+                      bytesOf(userCurveVtxDist) + bytesOf(userCurveVtxSeed) + bytesOf(userCurveSeedCurve) +
+                      bytesOf(userCurveSeedItem) + bytesOf(userCurveTriDist) + bytesOf(bestRadiusIndex) +
+                      bytesOf(numReliableRadii) + bytesOf(numStableRadii) + bytesOf(vtxAngleDefects) +
+                      bytesOf(threadDatas) + bytesOf(smoothedRadiusIndex);
+    for (const KRCurvDataByRadius& record : radiusDatas) {
+        total += record.getDynMemoryUsed();
+    }
+    for (const KRArray<float>& scores : radiusWindowScores) {
+        total += bytesOf(scores);
+    }
+    for (const KRAppThreadData_CalcVF* rec : threadDatas) {
+        total += static_cast<long long>(sizeof(*rec)) + bytesOf(rec->neighbourStack) + bytesOf(rec->vtxMarks) +
+                 bytesOf(rec->edgeMarks);
+    }
+    return total;
 }
 
 long long KRCurvatureDirAlgo::getMemoryUsed() const {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "KRAppThreadData_CalcVF.h"
 #include "KRAppThreadHandler.h"
 #include "KRArray.h"
 #include "KRAutoRetopoCurv.h"
+#include "KRBoolArray.h"
 #include "KRCountedPtr.h"
+#include "KRCriticalSection.h"
+#include "KRCurvDataByRadius.h"
+#include "KRVec3f.h"
 
 class KRAutoRetopoAlgo;
 class KRMesh;
@@ -11,34 +16,133 @@ class KRProgressBar;
 struct ARA_SubMeshData;
 
 // The local field of one part: per triangle a reference direction, two
-// curvatures, flags and a confidence weight. This holds the algorithm's
-// options, its inputs for one run (mesh, curves) and the evaluation radii
-// derived from the part's size; the computation itself is run by the
-// remesher's local-field phase. The remesher keeps one more instance as the
-// option template that every part copies.
+// curvatures, flags and a confidence weight (bestData), which the cross field,
+// the size field and the UV gradient equations read.
+//
+// A run (buildCurvaturesForRetopo) derives the evaluation radii from the
+// part's size, writes the directions imposed by curves, borders and the
+// symmetry spine, computes for every radius a normal-cycle curvature tensor
+// per vertex over a ball of that radius and the principal curvatures and
+// direction of every triangle, then chooses per triangle the radius that
+// describes it best. The per-radius and per-triangle work is cut into chunks
+// handed out under one mutex (doTask); the remesher runs one worker, the
+// calling thread.
+//
+// The remesher keeps one more instance as the option template that every
+// part copies.
 class KRCurvatureDirAlgo : public virtual KRAppThreadHandler {
 public:
+    // Results of buildCurvaturesForRetopo.
+    static constexpr int kRunDone = 0;
+    static constexpr int kRunNoRadius = 1;
+    static constexpr int kRunAborted = 3;
+
+    // Phases of the chunk hand-out (taskId of the algorithm).
+    static constexpr int kPhaseNone = 0;
+    static constexpr int kPhaseVtxTensors = 1;
+    static constexpr int kPhaseTriCurvatures = 2;
+    static constexpr int kPhaseBestRadius = 3;
+    static constexpr int kPhaseSmoothing = 4;
+    static constexpr int kPhaseFinished = 7;
+
+    // Weight of a triangle whose direction is imposed.
+    static constexpr float kImposedWeight = 50000.0f;
+    // Weight of a triangle without a trustworthy direction.
+    static constexpr float kUntrustedWeight = 1e-6f;
+
     KRCurvatureDirAlgo();
     KRCurvatureDirAlgo(KRAutoRetopoAlgo* owner, ARA_SubMeshData* part, KRProgressBar* bar);
+    ~KRCurvatureDirAlgo() override;
 
-    // The chunks of work are run by the local-field phase itself.
+    // The handler entry: runs one unit of the work record attached to the
+    // thread as its task data (nothing without one).
     void doTask(KRAppThread* thread) override;
+    // One unit of work: takes the next chunk under the mutex, then runs it.
+    void doTask(KRAppThreadData_CalcVF& rec);
 
+    // ---- Options and lifecycle ----
     // Nothing when mesh is the current one; else stores it and, with reset,
     // clears the outputs.
     void setMesh(const KRMesh* newMesh, bool reset);
     // Copies symmetryUse and the two user levels; with all non-zero every
     // other option too. Inputs and results are never copied.
     void copyOptions(const KRCurvatureDirAlgo& src, int all);
+    void setTensorEvalRadius(float r) { tensorEvalRadius = r; }
+    void setMinTensorEvalRadius(float r) { minTensorEvalRadius = r; }
+    void setMaxTensorEvalRadius(float r) { maxTensorEvalRadius = r; }
+    void setNumRadiusSample(int n) { numRadiusSample = n; }
+    void setMinRelativeAniso(float a) { minRelativeAniso = a; }
+    void setCurvatureThresholdFromBBoxRatioEnabled(bool on) { curvatureThresholdFromBBoxRatioEnabled = on; }
+    void setCurvatureThreshold(float c) { curvatureThreshold = c; }
+    void setCurvatureEvalRadiusThresholdEnabled(bool on) { curvatureEvalRadiusThresholdEnabled = on; }
+    // curvatureThreshold = 1 / ((bounding-box diagonal / 2.4) x ratio).
+    void setCurvatureThresholdFromBBoxRatio(float ratio);
+    // Stores the angle and derives evalRadiusThresholdFactor = 1 / (2 tan(a / 2)).
+    void setCurvatureEvalRadiusThreshold_Angle(float a);
+    static float getDefaultEvalRadius(const KRMesh& mesh);
     // Derives the smallest and largest evaluation radius and their count
     // from the user levels and the part's base target edge length (or, as
     // an alternative, from radiusQuadCount). Nothing without a mesh.
     void updateMinMaxRadiiFromUserLevelInputs();
-    // Drops the run's curve references.
+    // evalRadii, the radius of each record and radiusCurvThresholds.
+    void defineEvalRadii();
+    // Every option back to its default, no mesh, outputs cleared.
+    void clear();
+    // Every option back to its default and no mesh; the outputs stay.
+    void clearInputs();
+    // Frees every working and result array and resets the chunk hand-out.
     void clearOutputs();
     long long getDynMemoryUsed() const;
     long long getMemoryUsed() const;
 
+    // ---- The run ----
+    // 0 done; 1 no mesh or a largest evaluation radius of 0 (nothing
+    // computed); 3 the progress bar asked to abort.
+    int buildCurvaturesForRetopo(bool symmetry, bool followBorders);
+    void buildSkipTriForSymmetryFlags();
+    void updateEdgesInfo();
+    void buildVtxTensorField_MT(KRAppThreadData_CalcVF& rec);
+    void buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& rec);
+    void extractTriangleCurvaturesAndAnisotropyMeasuresFromTensorField_MT(KRAppThreadData_CalcVF& rec);
+    void MTMgr_StartRadius(int r);
+    void MTMgr_EndRadius(int r);
+
+    // ---- Work distribution ----
+    long buildAllRadiusDataAndChooseBest_MT();
+    void ThreadMgr_Start();
+    void ThreadMgr_defineThreadTask(KRAppThreadData_CalcVF& rec);
+    void ThreadMgr_setTaskId(KRAppThreadData_CalcVF& rec, int id);
+    void ThreadMgr_Finish();
+    void ThreadMgr_ClearPart();
+
+    // ---- Imposed directions ----
+    void buildUserVFVtxDistMap();
+    int insertUserCurvesVF();
+    int insertBordersVF();
+    // 0 when the mesh has no vertex mirror map (nothing written), else 1.
+    int insertSymSpineVF();
+    void clearUserVFDistMaps();
+
+    // ---- Best radius per triangle ----
+    void initBestRadiusDatas();
+    int chooseBestRadius_MT_Start();
+    int chooseBestRadius_MT_SMOOTHING_MIX(KRAppThreadData_CalcVF& rec);
+    int chooseBestRadius_MT_INTERPOLATE(KRAppThreadData_CalcVF& rec);
+    void chooseBestRadius_MT_End();
+    void chooseBestRadius_MT_StartOneSmoothIter();
+    void chooseBestRadius_MT_SmoothChoosenRadiusIndex(KRAppThreadData_CalcVF& rec);
+    void chooseBestRadius_MT_EndOneSmoothIter();
+
+    // ---- Helpers offered beside the run ----
+    // Squared distance from p to the segment [a, b].
+    static float distance2(const KRVec3f& a, const KRVec3f& b, const KRVec3f& p);
+    // dir made orthogonal to n and normalised; a vector orthogonal to n
+    // when dir nearly lies along n.
+    static void reorientCurvDir(KRVec3f& dir, const KRVec3f& n);
+    static void buildGaussianAndMeanCurvaturesFromTensor(KRCurvDataByRadius& record);
+    void buildAngleDefect();
+
+    // ---- Inputs and options ----
     const KRMesh* mesh = nullptr;
     KRAutoRetopoAlgo* retopoAlgo = nullptr;
     ARA_SubMeshData* subMesh = nullptr;
@@ -72,8 +176,92 @@ public:
     bool smoothRadiusIndexEnabled = true;
     KRArray<KRCountedPtr<KRAutoRetopoCurv>> curves;
 
+    // ---- Results and working data ----
+    KRArray<float> evalRadii;
+    KRArray<KRCurvDataByRadius> radiusDatas;
+    KRCurvDataByRadius bestData;
+    KRArray<KRArray<float>> radiusWindowScores;
+    KRArray<float> radiusCurvThresholds;
+    float sinDirNormalMax = 0.0f;
+    float sinNormalCostLow = 0.0f;
+    float sinNormalCostMid = 0.0f;
+    float sinNormalCostHigh = 0.0f;
+    KRBoolArray symSkipTriFlags;
+    KRBoolArray symSkipVtxFlags;
+    int symSkipTriCount = 0;
+    KRArray<float> edgeAngles;
+    KRArray<KRVec3f> edgeDirs;
+    // Six doubles per edge: xx, xy, xz, yy, yz, zz.
+    KRArray<double> edgeTensors;
+    KRBoolArray stopVtxFlags;
+    KRArray<float> userCurveVtxDist;
+    KRArray<int> userCurveVtxSeed;
+    KRArray<int> userCurveSeedCurve;
+    KRArray<int> userCurveSeedItem;
+    KRArray<float> userCurveTriDist;
+    KRArray<int> bestRadiusIndex;
+    KRArray<int> numReliableRadii;
+    KRArray<int> numStableRadii;
+    KRArray<float> vtxAngleDefects;
+
+    // ---- Chunk hand-out state ----
+    KRArray<KRAppThreadData_CalcVF*> threadDatas;
+    KRCriticalSection taskMutex;
+    bool taskMutexLive = false;
+    int taskCounters[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int taskId = kPhaseNone;
+    bool phaseDrained = false;
+    int taskRadius = -1;
+    int nextVtx = -1;
+    int nextTri = -1;
+    bool bestRadiusStarted = false;
+    bool finished = false;
+    int vtxChunk = 256;
+    int triChunk = 512;
+    int vtxEnd = -1;
+    int triEnd = -1;
+    int smoothPass = -1;
+    KRArray<int> smoothedRadiusIndex;
+
 private:
     void deriveRadiiFromUserLevels(float area);
     void deriveRadiiFromQuadCount(float area);
     int partCount() const;
+    bool mustAbort() const;
+    // Chunk hand-out helpers (under the mutex).
+    bool handOutChunk(KRAppThreadData_CalcVF& rec, int phase, int& next, int chunk, int end);
+    void goIdle(KRAppThreadData_CalcVF& rec);
+    void switchPhase(int phase);
+    void onVtxTensorsDrained(KRAppThreadData_CalcVF& rec);
+    void onTriCurvaturesDrained(KRAppThreadData_CalcVF& rec);
+    void onBestRadiusDrained(KRAppThreadData_CalcVF& rec);
+    void onSmoothingDrained(KRAppThreadData_CalcVF& rec);
+    void handOutTriCurvatureChunk(KRAppThreadData_CalcVF& rec);
+    // Per-triangle parts of the best-radius choice.
+    void chooseImposedTriangle(int t);
+    void chooseFreeTriangle(int t);
+    void chooseGeneralPath(int t);
+    void chooseWithoutStableRadius(int t);
+    void chooseBestRadiusInRange(const KRAppThreadData_CalcVF& rec);
+    bool isStable(int k, int t) const;
+    int windowBegin(int k) const;
+    int windowEnd(int k) const;
+    float radiusAnisotropy(int k, int t) const;
+    void averageCurvatures(int t);
+    // Seeds of the user-curve distance map.
+    void addCurveSeeds(int curveIndex, KRArray<int>& queue);
+    void propagateUserCurveDistances(KRArray<int>& queue);
+    void insertKind0CurveDirections();
+    void insertEdgeCurveDirections(const KRAutoRetopoCurv& curve);
+    void setImposedDirection(int face, const KRVec3f& dir, unsigned char flags);
+    void buildStopVertices();
 };
+
+// tangents gets one entry per point of curve: the unit vector to the next
+// point, the last one repeating the last segment's. With fewer than two
+// points the entries stay zero.
+void buildCurvTan(KRArray<KRVec3f>& tangents, const KRCurvOnMesh& curve);
+
+// Detaches a worker thread from the record and sends it to quit mode;
+// nothing for the calling thread's record.
+void makeThreadQuit(KRAppThreadData_CalcVF& rec);

@@ -1,0 +1,57 @@
+// The mixed cross-field mode: triangles with a trusted direction are strong
+// and fixed at their target angle; every other triangle is free and tied to
+// its neighbours by the smoothness terms alone.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRMeshSymmetryCache.h"
+
+namespace {
+
+constexpr float kStrongWeight = 500.0f;
+constexpr unsigned char kStrong = 0;
+constexpr unsigned char kWeakClass = 2;
+constexpr unsigned char kClassMask = 3;
+constexpr unsigned char kHasDirection = 4;
+
+}  // namespace
+
+int KRAutoRetopoAlgo::buildVFValidityTriFlags_MIX(ARA_SubMeshData& part) {
+    KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
+    const int n = static_cast<int>(local.bestData.triWeights.size());
+    part.vfTriFlagsMix.clear();
+    part.vfTriFlagsMix.resize(n, 0);
+    std::fill(part.vfMixCounts, part.vfMixCounts + 4, 0);
+    for (int t = 0; t < n; ++t) {
+        if (local.symSkipTriFlags.getBit(t)) {
+            continue;
+        }
+        const unsigned char cls = local.bestData.triWeights[t] >= kStrongWeight ? kStrong : kWeakClass;
+        part.vfTriFlagsMix[t] = cls | kHasDirection;
+        ++part.vfMixCounts[cls];
+        ++part.vfMixCounts[3];
+    }
+    if (part.vfMixCounts[kStrong] == 0 && n > 0) {
+        --part.vfMixCounts[part.vfTriFlagsMix[0] & kClassMask];
+        part.vfTriFlagsMix[0] = kStrong | kHasDirection;
+        ++part.vfMixCounts[kStrong];
+    }
+    copyLocalFieldOntoMirroredHalf(part);
+    return 0;
+}
+
+int KRAutoRetopoAlgo::buildSmoothVFSymmetryFlags_MIX(ARA_SubMeshData&) { return 0; }
+
+int KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part) {
+    const int n = static_cast<int>(part.vfTriFlagsMix.size());
+    KRBoolArray strong(n, false);
+    KRBoolArray roots(n, false);
+    for (int t = 0; t < n; ++t) {
+        if ((part.vfTriFlagsMix[t] & kClassMask) == kStrong) {
+            strong.setBit(t);
+            if (!part.curvatureDirAlgo->symSkipTriFlags.getBit(t)) {
+                roots.setBit(t);
+            }
+        }
+    }
+    return buildPeriodJumpCandidates(part, roots, strong);
+}

@@ -1,0 +1,237 @@
+// The rounding rounds of the cross-field solve: the period jumps of the
+// candidate edges and the branches of the weak triangles whose current values
+// are closest to integers are fixed first, within an error budget per round,
+// by adding their terms to the system; the solver then updates the angles
+// and asks again until nothing is left.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRConstrainedSolver.h"
+#include "KRCrossFieldServer.h"
+#include "KRProgressBar.h"
+#include "SmoothVFCSData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kStrongWeight = 500.0f;
+
+struct RoundedValue {
+    double value;
+    double error;
+};
+
+RoundedValue roundQuarterTurnValue(double k) {
+    const double l = KRCrossFieldServer::roundHalfAwayFromZero(k);
+    return RoundedValue{l, std::fabs(k - l)};
+}
+
+}  // namespace
+
+double KRAutoRetopoAlgo::currentFieldAngle(const ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
+                                           int t) const {
+    const int u = (*part.roundingContext.varToUnknown)[t];
+    return u >= 0 ? (*event.solution)[u] : part.triFieldAngles[t];
+}
+
+void KRAutoRetopoAlgo::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) {
+    runCrossFieldRound(event, false);
+}
+
+void KRAutoRetopoAlgo::onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) {
+    runCrossFieldRound(event, true);
+}
+
+void KRAutoRetopoAlgo::onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>&) {}
+
+void KRAutoRetopoAlgo::onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>&) {}
+
+void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& event, bool mix) {
+    ARA_SubMeshData* partPtr = static_cast<ARA_SubMeshData*>(event.userData);
+    if (partPtr == nullptr || partPtr->smoothVFCSData == nullptr || partPtr->roundingContext.solver == nullptr) {
+        return;
+    }
+    ARA_SubMeshData& part = *partPtr;
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    event.keepChosenUnmarked = true;
+    data.changedRows.clear();
+    double edgeSums[SmoothVFCSData::kNumBuckets] = {0, 0, 0, 0, 0, 0, 0, 0};
+    double triSums[SmoothVFCSData::kNumBuckets] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int b = 0; b < SmoothVFCSData::kNumBuckets; ++b) {
+        data.edgeBuckets[b].clear();
+        data.triBuckets[b].clear();
+    }
+    classifyCandidates(part, event, edgeSums);
+    classifyWeakTriangles(part, event, triSums);
+    if (event.round == 0 && smoothVFFixStrongAtFirstRound && !mix) {
+        fixStrongUnknowns(part, event);
+    }
+    const int edges = addRoundedEdges(part, event, edgeSums);
+    const int triangles = addRoundedBranches(part, event, triSums);
+    data.roundedEdgeCount += edges;
+    data.roundedTriCount += triangles;
+    progressBar->startNextStep(static_cast<float>(edges + triangles));
+    if (progressBar->mustAbort()) {
+        return;
+    }
+    const bool added = edges + triangles > 0;
+    if (added) {
+        event.touchedUnknowns = &data.changedRows;
+        event.systemChanged = true;
+    }
+    event.lastRound = !added || (data.roundedEdgeCount == data.edgeCandidateCount &&
+                                 data.roundedTriCount == data.weakTriCount);
+    event.result = 1;
+}
+
+void KRAutoRetopoAlgo::classifyCandidates(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
+                                          double* sums) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    for (int i = data.firstCandidate(); i != -1; i = data.edgeNext[i]) {
+        const int e = (*data.candidateEdges)[i];
+        int A = -1;
+        int B = -1;
+        KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
+        const double k = (part.adjRefDirAngles[e] - currentFieldAngle(part, event, A) +
+                          currentFieldAngle(part, event, B)) /
+                         KRCrossFieldServer::kQuarterTurnF;
+        const RoundedValue r = roundQuarterTurnValue(k);
+        data.edgeRoundError[i] = r.error;
+        data.edgeRoundValue[i] = r.value;
+        const int b = data.bucketOf(r.error);
+        data.edgeBuckets[b].push_back(i);
+        sums[b] += r.error;
+    }
+}
+
+void KRAutoRetopoAlgo::classifyWeakTriangles(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
+                                             double* sums) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    for (int t = data.firstWeakTriangle(); t != -1; t = data.weakTriNext[t]) {
+        const double k =
+            (currentFieldAngle(part, event, t) - part.triTargetAngles[t]) / KRCrossFieldServer::kQuarterTurnF;
+        const RoundedValue r = roundQuarterTurnValue(k);
+        data.triRoundError[t] = r.error;
+        data.triRoundValue[t] = r.value;
+        const int b = data.bucketOf(r.error);
+        data.triBuckets[b].push_back(t);
+        sums[b] += r.error;
+    }
+}
+
+void KRAutoRetopoAlgo::fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event) {
+    const KRArray<float>& weights = part.curvatureDirAlgo->bestData.triWeights;
+    const KRArray<int>& triToUnknown = *part.roundingContext.varToUnknown;
+    for (int t = 0; t < weights.size() && t < triToUnknown.size(); ++t) {
+        const int u = triToUnknown[t];
+        if (weights[t] >= kStrongWeight && u >= 0) {
+            part.roundingContext.solver->eliminateVariable(u, (*event.solution)[u]);
+        }
+    }
+}
+
+int KRAutoRetopoAlgo::addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event,
+                                      const double* sums) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    const double budget = smoothVFRoundingBudget;
+    double spent = 0.0;
+    int count = 0;
+    for (int b = 0; b < SmoothVFCSData::kNumBuckets; ++b) {
+        KRArray<int>& bucket = data.edgeBuckets[b];
+        if (spent + sums[b] <= budget) {
+            for (const int i : bucket) {
+                AddEquationIterMethod_addEdgeEquation(part, i, event);
+                ++count;
+            }
+            spent += sums[b];
+            continue;
+        }
+        // The bucket that crosses the budget is taken smallest error first,
+        // the bucket order breaking ties.
+        std::stable_sort(bucket.begin(), bucket.end(),
+                         [&data](int x, int y) { return data.edgeRoundError[x] < data.edgeRoundError[y]; });
+        for (const int i : bucket) {
+            const double error = data.edgeRoundError[i];
+            if (spent + error > budget) {
+                if (count == 0) {
+                    AddEquationIterMethod_addEdgeEquation(part, i, event);
+                    ++count;
+                }
+                break;
+            }
+            AddEquationIterMethod_addEdgeEquation(part, i, event);
+            ++count;
+            spent += error;
+        }
+        break;
+    }
+    return count;
+}
+
+int KRAutoRetopoAlgo::addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event,
+                                         const double* sums) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    const double budget = 2.0 * smoothVFRoundingBudget;
+    double spent = 0.0;
+    int count = 0;
+    for (int b = 0; b < SmoothVFCSData::kNumBuckets && spent <= budget; ++b) {
+        for (const int t : data.triBuckets[b]) {
+            AddEquationIterMethod_addTPJEquation(part, t, event);
+            ++count;
+        }
+        spent += sums[b];
+    }
+    return count;
+}
+
+void KRAutoRetopoAlgo::AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& part, int candidate,
+                                                             KRChooseVarsToRoundEvent<double>&) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    const KRArray<int>& triToUnknown = *part.roundingContext.varToUnknown;
+    const int e = (*data.candidateEdges)[candidate];
+    int A = -1;
+    int B = -1;
+    KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
+    const int uA = triToUnknown[A];
+    const int uB = triToUnknown[B];
+    const double w = vfMode == 0 ? smoothVFEdgeWeight : 1.0;
+    const double term = w * (part.adjRefDirAngles[e] - KRCrossFieldServer::kQuarterTurnF * data.edgeRoundValue[candidate]);
+    KRSparseMatrixDyn<double>& matrix = part.smoothVFMatrix;
+    if (uA >= 0) {
+        KRSparseVectorDyn<double>& row = matrix.lines[uA];
+        row.addValue(uA, w);
+        if (uB >= 0) {
+            row.addValue(uB, -w);
+        } else {
+            part.smoothVFRhs[uA] += w * part.triFieldAngles[B];
+        }
+        part.smoothVFRhs[uA] += term;
+        data.changedRows.push_back(uA);
+    }
+    if (uB >= 0) {
+        KRSparseVectorDyn<double>& row = matrix.lines[uB];
+        if (uA >= 0) {
+            row.addValue(uA, -w);
+        } else {
+            part.smoothVFRhs[uB] += w * part.triFieldAngles[A];
+        }
+        row.addValue(uB, w);
+        part.smoothVFRhs[uB] -= term;
+        data.changedRows.push_back(uB);
+    }
+    data.unlinkCandidate(candidate);
+}
+
+void KRAutoRetopoAlgo::AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& part, int triangle,
+                                                            KRChooseVarsToRoundEvent<double>&) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    const int u = (*part.roundingContext.varToUnknown)[triangle];
+    if (u >= 0) {
+        part.smoothVFMatrix.lines[u].addValue(u, 1.0);
+        part.smoothVFRhs[u] += KRCrossFieldServer::kQuarterTurnF * data.triRoundValue[triangle] +
+                               part.triTargetAngles[triangle];
+        data.changedRows.push_back(u);
+    }
+    data.unlinkWeakTriangle(triangle);
+}

@@ -1,0 +1,70 @@
+// Measures the local field offers beside its run.
+#include "KRCurvatureDirAlgo.h"
+
+#include "KRMesh.h"
+#include "KRMeshCentersCache.h"
+#include "KRMeshTopoCache.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kSegmentEpsilon = 1e-5f;
+constexpr float kMinReorientedLength = 0.01f;
+
+}  // namespace
+
+float KRCurvatureDirAlgo::distance2(const KRVec3f& a, const KRVec3f& b, const KRVec3f& p) {
+    const KRVec3f ab = b - a;
+    const float L = ab.dot(ab);
+    const float v = ab.dot(p - a);
+    if (std::fabs(L) < kSegmentEpsilon || v < kSegmentEpsilon) {
+        return (p - a).squaredLength();
+    }
+    if (v - L > -kSegmentEpsilon) {
+        return (p - b).squaredLength();
+    }
+    return (p - (a + ab * (v / L))).squaredLength();
+}
+
+void KRCurvatureDirAlgo::reorientCurvDir(KRVec3f& dir, const KRVec3f& n) {
+    dir.makeOrthogonalTo(n);
+    if (dir.length() < kMinReorientedLength) {
+        n.findOrthogonalVector(dir);
+    }
+    dir.normalize();
+}
+
+void KRCurvatureDirAlgo::buildGaussianAndMeanCurvaturesFromTensor(KRCurvDataByRadius& record) {
+    const long long n = record.majorCurvatures.size();
+    record.meanCurvatures.resize(n);
+    record.gaussCurvatures.resize(n);
+    for (long long t = 0; t < n; ++t) {
+        const float k1 = std::fabs(record.minorCurvatures[t]);
+        const float k2 = std::fabs(record.majorCurvatures[t]);
+        record.meanCurvatures[t] = 0.5f * (k1 + k2);
+        record.gaussCurvatures[t] = k1 * k2;
+    }
+}
+
+void KRCurvatureDirAlgo::buildAngleDefect() {
+    if (mesh == nullptr) {
+        return;
+    }
+    const KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    const KRArray<float>& cornerAngles = mesh->getCentersCache(true)->getCornerAngles();
+    const int nV = mesh->getNumVertices();
+    vtxAngleDefects.resize(nV);
+    for (int v = 0; v < nV; ++v) {
+        const long long cornerCount = topo->v2c.getBlocSize(v);
+        if (cornerCount != 0 && cornerCount != topo->v2e.getBlocSize(v)) {
+            vtxAngleDefects[v] = 0.0f;
+            continue;
+        }
+        double sum = 0.0;
+        for (long long i = topo->v2c.offsets[v]; i < topo->v2c.offsets[v + 1]; ++i) {
+            sum += cornerAngles[topo->v2c.items[i]];
+        }
+        vtxAngleDefects[v] = static_cast<float>(2.0 * M_PI - sum);
+    }
+}

@@ -1,0 +1,350 @@
+// The run of the local field and its geometric heart: a normal-cycle
+// curvature tensor per vertex over a ball of each evaluation radius, and per
+// triangle the principal curvatures and direction of that tensor with a
+// reliability test.
+#include "KRCurvatureDirAlgo.h"
+
+#include "KRAppThreadMgr.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRMesh.h"
+#include "KRMeshCentersCache.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshSymmetryCache.h"
+#include "KRMeshTopoCache.h"
+
+#include <cmath>
+
+namespace {
+
+// Edges of a curve of kind 2 bend sharply enough to stop the tensor
+// neighbourhoods from this dihedral angle on.
+constexpr double kStopEdgeAngle = 0.3490659;
+constexpr int kJacobiMaxSweeps = 70;
+constexpr double kJacobiTolerance = 1e-20;
+
+void addScaledTensor(KRSymMatrix3d& sum, const double* tensor, double f) {
+    sum.xx += f * tensor[0];
+    sum.xy += f * tensor[1];
+    sum.xz += f * tensor[2];
+    sum.yy += f * tensor[3];
+    sum.yz += f * tensor[4];
+    sum.zz += f * tensor[5];
+}
+
+void addScaledTensor(KRSymMatrix3d& sum, const KRSymMatrix3d& t, double f) {
+    const double values[6] = {t.xx, t.xy, t.xz, t.yy, t.yz, t.zz};
+    addScaledTensor(sum, values, f);
+}
+
+// The signed dihedral angle of an edge between two faces: positive where the
+// surface is convex.
+double signedDihedralAngle(const KRVec3f& na, const KRVec3f& nb, const KRVec3f& apexA, const KRVec3f& apexB) {
+    const double s = static_cast<double>(apexB.x - apexA.x) * na.x + static_cast<double>(apexB.y - apexA.y) * na.y +
+                     static_cast<double>(apexB.z - apexA.z) * na.z;
+    const double lengths = std::sqrt(static_cast<double>(na.dot(na))) * std::sqrt(static_cast<double>(nb.dot(nb)));
+    if (lengths == 0.0) {
+        return 0.0;
+    }
+    const double c = (static_cast<double>(na.x) * nb.x + static_cast<double>(na.y) * nb.y +
+                      static_cast<double>(na.z) * nb.z) /
+                     lengths;
+    const double angle = c <= -1.0 ? M_PI : (c >= 1.0 ? 0.0 : std::acos(c));
+    return s < 0.0 ? angle : -angle;
+}
+
+// Moves to a new visit: marks of the previous visits no longer count.
+void nextStamp(unsigned int& stamp, KRArray<unsigned int>& marks) {
+    if (stamp == 0xFFFFFFFFu) {
+        std::fill(marks.begin(), marks.end(), 0u);
+        stamp = 1;
+        return;
+    }
+    ++stamp;
+}
+
+}  // namespace
+
+int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorders) {
+    if (retopoAlgo != nullptr) {
+        vfMode = retopoAlgo->vfMode;
+    }
+    taskMutexLive = taskMutex.init();
+    if (KRAppThreadMgr::s_mgr != nullptr) {
+        KRAppThreadMgr::s_mgr->updateAppThreads(true, retopoAlgo != nullptr ? retopoAlgo->numThreads : 1);
+    }
+    clearOutputs();
+    updateMinMaxRadiiFromUserLevelInputs();
+    if (mesh == nullptr || maxTensorEvalRadius == 0.0f) {
+        return kRunNoRadius;
+    }
+    buildSkipTriForSymmetryFlags();
+    if (mustAbort()) {
+        return kRunAborted;
+    }
+    const KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    if (edgeDirs.size() != topo->numEdges) {
+        updateEdgesInfo();
+        if (mustAbort()) {
+            return kRunAborted;
+        }
+    }
+    initBestRadiusDatas();
+    buildUserVFVtxDistMap();
+    insertUserCurvesVF();
+    if (mustAbort()) {
+        return kRunAborted;
+    }
+    if (followBorders) {
+        insertBordersVF();
+        if (mustAbort()) {
+            return kRunAborted;
+        }
+    }
+    if (symmetry) {
+        insertSymSpineVF();
+        if (mustAbort()) {
+            return kRunAborted;
+        }
+    }
+    buildAllRadiusDataAndChooseBest_MT();
+    return mustAbort() ? kRunAborted : kRunDone;
+}
+
+void KRCurvatureDirAlgo::buildSkipTriForSymmetryFlags() {
+    const int nF = mesh->getNumCorners() / 3;
+    symSkipTriFlags.assign(nF, false);
+    symSkipTriCount = 0;
+    const int nV = mesh->getNumVertices();
+    symSkipVtxFlags.assign(nV, false);
+    if (symmetryUse != 1 && symmetryUse != 2) {
+        return;
+    }
+    const KRMeshSymmetryCache* sym = mesh->getSymmetryCache(true);
+    if (!sym->hasSymmetry() || (requireFullTopoSymmetry && !sym->isFullTopoSym())) {
+        return;
+    }
+    for (int f = 0; f < nF; ++f) {
+        if (sym->getFaceRegion(f) == 0) {
+            symSkipTriFlags.setBit(f);
+            ++symSkipTriCount;
+        }
+    }
+    const KRArray<int>& mirror = sym->getSymVertices();
+    const KRBoolArray& up = sym->getVertexUpFlags();
+    for (int v = 0; v < nV && v < mirror.size(); ++v) {
+        const bool isUp = v < up.size() && up.getBit(v);
+        if (!isUp && mirror[v] != -1 && mirror[v] != v) {
+            symSkipVtxFlags.setBit(v);
+        }
+    }
+}
+
+void KRCurvatureDirAlgo::updateEdgesInfo() {
+    const KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    const KRArray<float>& lengths = mesh->getCentersCache(true)->getEdgeLengths();
+    const KRArray<KRVec3f>& normals = mesh->getNormalsCache(true)->getFaceNormals();
+    const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+    const KRArray<int>& corners = mesh->getCornerIndices();
+    const int nE = topo->numEdges;
+    edgeDirs.resize(nE);
+    edgeAngles.resize(nE);
+    edgeTensors.resize(6LL * nE);
+    for (int e = 0; e < nE; ++e) {
+        const KRVec3f& a = p[topo->edges[2 * e]];
+        const KRVec3f& b = p[topo->edges[2 * e + 1]];
+        const float l = lengths[e];
+        edgeDirs[e] = l == 0.0f ? KRVec3f(0.0f, 0.0f, 0.0f) : (b - a) / l;
+        double angle = 0.0;
+        if (topo->e2c.getBlocSize(e) == 2) {
+            const int c0 = topo->e2c.items[topo->e2c.offsets[e]];
+            const int c1 = topo->e2c.items[topo->e2c.offsets[e] + 1];
+            const int apexA = corners[3 * (c0 / 3) + (c0 % 3 + 2) % 3];
+            const int apexB = corners[3 * (c1 / 3) + (c1 % 3 + 2) % 3];
+            angle = signedDihedralAngle(normals[c0 / 3], normals[c1 / 3], p[apexA], p[apexB]);
+        }
+        edgeAngles[e] = static_cast<float>(angle);
+        const float w = edgeAngles[e] * l;
+        const double dx = edgeDirs[e].x;
+        const double dy = edgeDirs[e].y;
+        const double dz = edgeDirs[e].z;
+        double* t = &edgeTensors[6LL * e];
+        t[0] = w * dx * dx;
+        t[1] = w * dx * dy;
+        t[2] = w * dx * dz;
+        t[3] = w * dy * dy;
+        t[4] = w * dy * dz;
+        t[5] = w * dz * dz;
+    }
+    buildStopVertices();
+}
+
+void KRCurvatureDirAlgo::buildStopVertices() {
+    const KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    const int nV = mesh->getNumVertices();
+    stopVtxFlags.assign(nV, false);
+    for (const KRCountedPtr<KRAutoRetopoCurv>& c : curves) {
+        if (c == nullptr || !c->curve.enabled || c->curve.type != 2) {
+            continue;
+        }
+        if (subMesh != nullptr) {
+            c->validateCurveForCalcVF(*subMesh);
+        }
+        const KRArray<KRTopoItem>& items = c->inputMeshCache.approxCurveOnOutputMesh.items;
+        for (long long i = 0; i + 1 < items.size(); ++i) {
+            const int a = items[i].index;
+            const int b = items[i + 1].index;
+            if (items[i].type != kKRTopoItemVertex || items[i + 1].type != kKRTopoItemVertex || a < 0 || b < 0 ||
+                a >= nV || b >= nV) {
+                continue;
+            }
+            const int e = KRMeshTopoCache::findEdgeFrom2Vertices(a, b, topo->edges, topo->v2e);
+            if (e >= 0 && std::fabs(static_cast<double>(edgeAngles[e])) >= kStopEdgeAngle) {
+                stopVtxFlags.setBit(a);
+                stopVtxFlags.setBit(b);
+            }
+        }
+    }
+}
+
+void KRCurvatureDirAlgo::MTMgr_StartRadius(int r) {
+    KRCurvDataByRadius& record = radiusDatas[r];
+    const int nV = mesh->getNumVertices();
+    const int nF = mesh->getNumFaces();
+    record.vtxTensors.clear();
+    record.vtxTensors.resize(nV, KRSymMatrix3d());
+    record.vtxNeighbourCounts.clear();
+    record.vtxNeighbourCounts.resize(nV, 1);
+    record.triDirs.clear();
+    record.triDirs.resize(nF, KRVec3f(0.0f, 0.0f, 0.0f));
+    record.minorCurvatures.clear();
+    record.minorCurvatures.resize(nF, 0.0f);
+    record.majorCurvatures.clear();
+    record.majorCurvatures.resize(nF, 0.0f);
+    record.reliableFlags.assign(nF, false);
+}
+
+void KRCurvatureDirAlgo::MTMgr_EndRadius(int r) {
+    KRArray<KRSymMatrix3d>().swap(radiusDatas[r].vtxTensors);
+    KRArray<int>().swap(radiusDatas[r].vtxNeighbourCounts);
+}
+
+void KRCurvatureDirAlgo::buildVtxTensorField_MT(KRAppThreadData_CalcVF& rec) {
+    if (tensorMethod == 1) {
+        buildVtxTensorField_Dist3D_MT(rec);
+    }
+}
+
+void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& rec) {
+    KRCurvDataByRadius& record = radiusDatas[rec.radiusIndex];
+    const float R = record.radius;
+    if (!(R > 0.0f)) {
+        return;
+    }
+    const float scale = 1.0f / (static_cast<float>(M_PI) * R * R);
+    const KRMeshTopoCache* topo = mesh->getTopoCache(true);
+    const KRArray<float>& lengths = mesh->getCentersCache(true)->getEdgeLengths();
+    const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+    const KRArrayByBlocs<int>& v2e = topo->v2e;
+    const KRArray<int>& v2v = topo->v2v;
+    for (int v = rec.vtxBegin; v < rec.vtxEnd; ++v) {
+        if (stopVtxFlags.getBit(v) || symSkipVtxFlags.getBit(v)) {
+            continue;
+        }
+        nextStamp(rec.vtxStamp, rec.vtxMarks);
+        nextStamp(rec.edgeStamp, rec.edgeMarks);
+        rec.vtxMarks[v] = rec.vtxStamp;
+        rec.neighbourStack.clear();
+        rec.neighbourStack.push_back(v);
+        KRSymMatrix3d tensor;
+        const KRVec3f& center = p[v];
+        while (!rec.neighbourStack.empty()) {
+            const int a = rec.neighbourStack.back();
+            rec.neighbourStack.pop_back();
+            const float da = (p[a] - center).length();
+            for (long long i = v2e.offsets[a]; i < v2e.offsets[a + 1]; ++i) {
+                const int e = v2e.items[i];
+                if (rec.edgeMarks[e] == rec.edgeStamp) {
+                    continue;
+                }
+                rec.edgeMarks[e] = rec.edgeStamp;
+                if (lengths[e] == 0.0f) {
+                    continue;
+                }
+                const int b = v2v[i];
+                const float db = (p[b] - center).length();
+                float f = 1.0f;
+                if (db * db >= R * R) {
+                    f = (R - da) / (db - da);
+                } else if (rec.vtxMarks[b] != rec.vtxStamp) {
+                    rec.vtxMarks[b] = rec.vtxStamp;
+                    ++record.vtxNeighbourCounts[v];
+                    if (!stopVtxFlags.getBit(b)) {
+                        rec.neighbourStack.push_back(b);
+                    }
+                }
+                if (edgeAngles[e] != 0.0f) {
+                    addScaledTensor(tensor, &edgeTensors[6LL * e], f);
+                }
+            }
+        }
+        KRSymMatrix3d& out = record.vtxTensors[v];
+        out = KRSymMatrix3d();
+        addScaledTensor(out, tensor, scale);
+    }
+}
+
+void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTensorField_MT(
+    KRAppThreadData_CalcVF& rec) {
+    const int k = rec.radiusIndex;
+    KRCurvDataByRadius& record = radiusDatas[k];
+    const float C = curvatureThresholdFromBBoxRatioEnabled ? curvatureThreshold : 0.0f;
+    const float C3 = 3.0f * C;
+    const float E = curvatureEvalRadiusThresholdEnabled ? radiusCurvThresholds[k] : 0.0f;
+    const KRArray<int>& corners = mesh->getCornerIndices();
+    const KRArray<KRVec3f>& normals = mesh->getNormalsCache(true)->getFaceNormals();
+    for (int t = rec.triBegin; t < rec.triEnd; ++t) {
+        if (symSkipTriFlags.getBit(t)) {
+            continue;
+        }
+        KRSymMatrix3d tensor;
+        int count = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int v = corners[3 * t + j];
+            if (!stopVtxFlags.getBit(v)) {
+                addScaledTensor(tensor, record.vtxTensors[v], 1.0);
+                ++count;
+            }
+        }
+        if (count > 0) {
+            KRSymMatrix3d mean;
+            addScaledTensor(mean, tensor, 1.0 / count);
+            tensor = mean;
+        }
+        if (eigenMethod == 0) {
+            continue;
+        }
+        KREigenPair3d pairs[3];
+        tensor.computeEigenPairs_Jacobi(pairs, true, kJacobiMaxSweeps, kJacobiTolerance);
+        const KRVec3f dir(static_cast<float>(pairs[2].vector.x), static_cast<float>(pairs[2].vector.y),
+                          static_cast<float>(pairs[2].vector.z));
+        record.triDirs[t] = dir;
+        record.minorCurvatures[t] = static_cast<float>(pairs[1].value);
+        record.majorCurvatures[t] = static_cast<float>(pairs[2].value);
+        float A = minRelativeAniso;
+        float Cl = C;
+        if (!userCurveTriDist.empty()) {
+            const float q = userCurveTriDist[t];
+            if (q >= 0.5f && q < 1.5f) {
+                // At the edge of a user curve's reach a direction needs more
+                // curvature and full anisotropy.
+                Cl = (C - C3) * (q - 0.5f) + C3;
+                A = (A - 1.0f) * (q - 0.5f) + 1.0f;
+            }
+        }
+        const float major = std::fabs(record.majorCurvatures[t]);
+        if (record.calcRelativeAnisotropy(t) >= A && major >= Cl && major >= E &&
+            std::fabs(normals[t].dot(dir)) <= sinDirNormalMax) {
+            record.reliableFlags.setBit(t);
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "SmoothVFCSData.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+
+#include <cfloat>
+
+namespace {
+
+const double kBucketFactors[SmoothVFCSData::kNumBuckets - 1] = {1e-4, 1e-3, 0.01, 0.03, 0.07, 0.1, 0.25};
+
+// Unlinks i from a list whose sentinel is the last entry of next.
+void unlink(KRArray<int>& next, KRArray<int>& prev, int i) {
+    next[prev[i]] = next[i];
+    if (next[i] != -1) {
+        prev[next[i]] = prev[i];
+    }
+    next[i] = SmoothVFCSData::kRounded;
+    prev[i] = SmoothVFCSData::kRounded;
+}
+
+}  // namespace
+
+void SmoothVFCSData::initFromAlgo(KRAutoRetopoAlgo* algo, ARA_SubMeshData&) {
+    if (algo->smoothVFRoundingMethod == 0) {
+        return;
+    }
+    const int reserve = static_cast<int>(0.25 * edgeCandidateCount);
+    const bool withTriangles = algo->vfMode == 0 || algo->vfMode == 2;
+    for (int b = 0; b < kNumBuckets; ++b) {
+        edgeBuckets[b].reserve(reserve);
+        if (withTriangles) {
+            triBuckets[b].reserve(reserve);
+        }
+    }
+    for (int b = 0; b + 1 < kNumBuckets; ++b) {
+        bucketThresholds[b] = algo->smoothVFBucketAngle * kBucketFactors[b];
+    }
+    bucketThresholds[kNumBuckets - 1] = DBL_MAX;
+}
+
+void SmoothVFCSData::linkCandidates() {
+    const int n = edgeCandidateCount;
+    edgeNext.resize(n + 1);
+    edgePrev.resize(n);
+    for (int i = 0; i < n; ++i) {
+        edgeNext[i] = i + 1 < n ? i + 1 : -1;
+        edgePrev[i] = i == 0 ? n : i - 1;
+    }
+    edgeNext[n] = n > 0 ? 0 : -1;
+    edgeRoundError.resize(n, 0.0);
+    edgeRoundValue.resize(n, 0.0);
+}
+
+void SmoothVFCSData::linkWeakTriangles(const KRArray<unsigned char>& isWeak) {
+    const int T = static_cast<int>(isWeak.size());
+    weakTriNext.clear();
+    weakTriNext.resize(T + 1, kRounded);
+    weakTriPrev.clear();
+    weakTriPrev.resize(T, kRounded);
+    int last = T;
+    weakTriNext[T] = -1;
+    weakTriCount = 0;
+    for (int t = 0; t < T; ++t) {
+        if (!isWeak[t]) {
+            continue;
+        }
+        weakTriNext[last] = t;
+        weakTriPrev[t] = last;
+        weakTriNext[t] = -1;
+        last = t;
+        ++weakTriCount;
+    }
+    triRoundError.resize(T, 0.0);
+    triRoundValue.resize(T, 0.0);
+}
+
+int SmoothVFCSData::bucketOf(double error) const {
+    for (int b = 0; b + 1 < kNumBuckets; ++b) {
+        if (bucketThresholds[b] > error) {
+            return b;
+        }
+    }
+    return kNumBuckets - 1;
+}
+
+void SmoothVFCSData::unlinkCandidate(int i) { unlink(edgeNext, edgePrev, i); }
+
+void SmoothVFCSData::unlinkWeakTriangle(int t) { unlink(weakTriNext, weakTriPrev, t); }

@@ -1,0 +1,383 @@
+#include "KRCrossFieldTestSupport.h"
+
+#include "KRCrossFieldServer.h"
+#include "KRMeshTopoCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace KRCrossFieldTestSupport;
+
+namespace {
+
+// The part's cross field, keeping the working arrays for the checks.
+PartRun& solveField(PartRun& run) {
+    run.algo.releasePhaseMemory = false;
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    return run;
+}
+
+// How far the cross of t is from the nearest coordinate axis (0 aligned).
+double axisMisalignment(const ARA_SubMeshData& part, int t) {
+    const KRVec3f d = fieldDirection(part, t);
+    return 1.0 - std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+}
+
+// Every interior edge's jump is the rounded quarter turns of its unfolded
+// angle difference; the residual of a smooth field is small on most edges.
+void expectJumpsReadOffTheAngles(const ARA_SubMeshData& part, double smoothResidual, double smoothShare) {
+    const KRMeshTopoCache* topo = part.inputRefMesh->getTopoCache(true);
+    int smooth = 0;
+    int interior = 0;
+    for (int e = 0; e < topo->numEdges; ++e) {
+        int A = -1;
+        int B = -1;
+        if (!KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B)) {
+            EXPECT_EQ(part.edgePeriodJumps[e], 0) << e;
+            continue;
+        }
+        ++interior;
+        const double turns = (static_cast<double>(part.triFieldAngles[B]) - part.triFieldAngles[A] +
+                              part.adjRefDirAngles[e]) /
+                             (M_PI / 2);
+        const double residual = turns - part.edgePeriodJumps[e];
+        EXPECT_LE(std::fabs(residual), 0.5 + 1e-5) << e;
+        smooth += std::fabs(residual) * (M_PI / 2) < smoothResidual ? 1 : 0;
+    }
+    EXPECT_GE(smooth, smoothShare * interior);
+}
+
+}  // namespace
+
+TEST(KRCrossField, SignedAnglesLieInTheHalfOpenTurn) {
+    const KRVec3f n(0, 0, 1);
+    const KRVec3f x(1, 0, 0);
+    struct Case {
+        KRVec3f b;
+        double angle;
+    } cases[] = {{KRVec3f(1, 0, 0), 0.0},         {KRVec3f(0, 2, 0), M_PI / 2}, {KRVec3f(-1, 0, 0), M_PI},
+                 {KRVec3f(0, -1, 0), -M_PI / 2},  {KRVec3f(1, -1, 0), -M_PI / 4}, {KRVec3f(0, 0, 0), 0.0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(KRCrossFieldServer::signedAngle(x, c.b, n), c.angle, 1e-6);
+    }
+    EXPECT_EQ(KRCrossFieldServer::roundHalfAwayFromZero(2.5), 3);
+    EXPECT_EQ(KRCrossFieldServer::roundHalfAwayFromZero(-2.5), -3);
+    EXPECT_EQ(KRCrossFieldServer::roundHalfAwayFromZero(-0.49), 0);
+}
+
+TEST(KRCrossField, UnfoldedAnglesOfCoplanarAndFoldedPairs) {
+    // (0, 1, 2) and (2, 1, 3): reference edges 0->1 and 2->1 in one plane.
+    PartRun flat(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
+                              {0, 1, 2, 2, 1, 3}),
+                 1.0f);
+    flat.algo.buildRefDirs(*flat.part);
+    flat.algo.buildAdjRefDirAngles(*flat.part);
+    const KRMeshTopoCache* topo = flat.mesh().getTopoCache(true);
+    const int shared = KRMeshTopoCache::findEdgeFrom2Vertices(1, 2, topo->edges, topo->v2e);
+    EXPECT_NEAR(flat.part->adjRefDirAngles[shared], -M_PI / 4, 1e-6);
+    for (int e = 0; e < topo->numEdges; ++e) {
+        if (e != shared) {
+            EXPECT_EQ(flat.part->adjRefDirAngles[e], 0.0f);  // border edges
+        }
+    }
+    for (const unsigned char r : flat.part->triRefEdge) {
+        EXPECT_EQ(r, 0);
+    }
+    // Folded back: the second triangle lies on the first, facing away; its
+    // reference direction turns half a turn about an in-plane axis.
+    PartRun folded(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
+                                {0, 1, 2, 1, 0, 2}),
+                   1.0f);
+    folded.algo.buildRefDirs(*folded.part);
+    folded.algo.buildAdjRefDirAngles(*folded.part);
+    const KRMeshTopoCache* ft = folded.mesh().getTopoCache(true);
+    const int e01 = KRMeshTopoCache::findEdgeFrom2Vertices(0, 1, ft->edges, ft->v2e);
+    const float a = folded.part->adjRefDirAngles[e01];
+    EXPECT_TRUE(std::isfinite(a));
+    EXPECT_NEAR(std::fabs(std::remainder(a, M_PI / 2)), 0.0, 1e-5);
+}
+
+TEST(KRCrossField, CubeFieldFollowsTheEdgesWithEightCornerSingularities) {
+    PartRun run(cube(6), 1.0f / 6);
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+        EXPECT_LT(axisMisalignment(part, t), 1e-3) << t;
+    }
+    ASSERT_EQ(part.singularVertices.size(), 8);
+    const KRStaticArray<KRVec3f>& p = run.mesh().getPositions();
+    for (int i = 0; i < 8; ++i) {
+        const KRVec3f& v = p[part.singularVertices[i]];
+        EXPECT_FLOAT_EQ(std::fabs(v.x), 0.5f);
+        EXPECT_FLOAT_EQ(std::fabs(v.y), 0.5f);
+        EXPECT_FLOAT_EQ(std::fabs(v.z), 0.5f);
+        EXPECT_EQ(part.singularVertexFlags[i], 0);
+        // A corner of three quads: one quarter turn, the same at every corner.
+        EXPECT_EQ(part.singularVertexIndex[i], part.singularVertexIndex[0]);
+    }
+    EXPECT_TRUE(part.singularVertexIndex[0] == 1 || part.singularVertexIndex[0] == 3);
+    EXPECT_EQ(part.singularIndexSum, 8 * part.singularVertexIndex[0]);
+    expectJumpsReadOffTheAngles(part, 1e-3, 1.0);
+}
+
+TEST(KRCrossField, TorusFieldHasNoSingularity) {
+    PartRun run(torus(48, 16, 2.0f, 0.7f), 0.3f);
+    solveField(run);
+    EXPECT_TRUE(run.part->singularVertices.empty());
+    expectJumpsReadOffTheAngles(*run.part, 0.1, 0.9);
+}
+
+TEST(KRCrossField, SphereIndicesSumToTheEulerCharacteristic) {
+    // The quarter-turn index that a cube corner (+1/4) gets tells the sign.
+    PartRun cubeRun(cube(3), 1.0f / 3);
+    solveField(cubeRun);
+    const int plusQuarter = cubeRun.part->singularVertexIndex[0];
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, 12, 24, 1.0f);
+    PartRun run(std::move(mesh), 0.25f);
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    ASSERT_FALSE(part.singularVertices.empty());
+    double sum = 0.0;
+    for (long long i = 0; i < part.singularVertices.size(); ++i) {
+        const int c = part.singularVertexIndex[i];
+        ASSERT_NE(c, 2) << "a half-turn singularity has no sign";
+        if (part.singularVertexFlags[i] == 1) {
+            sum += c == 0 ? 1.0 : 0.0;
+        } else {
+            sum += c == plusQuarter ? 0.25 : -0.25;
+        }
+    }
+    EXPECT_DOUBLE_EQ(sum, 2.0);
+    expectJumpsReadOffTheAngles(part, 0.3, 0.8);
+}
+
+TEST(KRCrossField, BordersAreFollowedAtTheBorder) {
+    // A wavy strip: the border directions are imposed, the interior is
+    // curved across the strip.
+    PartRun run(gridSurface(24, 8, false, false,
+                            [](double u, double v) {
+                                return KRVec3f(static_cast<float>(4 * u), static_cast<float>(v),
+                                               static_cast<float>(0.3 * std::sin(2 * M_PI * u)));
+                            }),
+                0.2f);
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    const KRMeshTopoCache* topo = run.mesh().getTopoCache(true);
+    topo->updateBorderAndNMFEdges();
+    const KRCurvatureDirAlgo& local = run.local();
+    for (const int e : topo->borderEdges) {
+        const int t = topo->e2c.items[topo->e2c.offsets[e]] / 3;
+        const KRVec3f d = fieldDirection(part, t);
+        const double c = std::fabs(d.dot(local.edgeDirs[e]));
+        // Parallel or orthogonal: one branch of the cross runs along it.
+        EXPECT_LT(std::min(1.0 - c, c), 0.02) << e;
+    }
+    EXPECT_TRUE(part.singularVertices.empty());
+}
+
+TEST(KRCrossField, ValidityFallsBackOnTriangleZeroAndTheForestFixesTheGauge) {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, 6, 8, 1.0f);
+    PartRun run(std::move(mesh), 0.5f);
+    run.algo.releasePhaseMemory = false;
+    ASSERT_EQ(run.runLocalField(false, true), 0);
+    KRArray<float>& weights = run.local().bestData.triWeights;
+    std::fill(weights.begin(), weights.end(), 1.0f);
+    run.algo.buildVFValidityTriFlags_SMOOTHING(*run.part);
+    EXPECT_EQ(run.part->vfValidTrisCount, 1);
+    EXPECT_TRUE(run.part->vfValidTris.getBit(0));
+    EXPECT_EQ(weights[0], 500.0f);
+    ASSERT_EQ(run.algo.buildPotentialPeriodJumpEdges_SMOOTHING(*run.part), 0);
+    // A closed surface: every edge is interior; the forest spans the T
+    // triangles with T - 1 edges, which keep the jump 0.
+    const int T = run.mesh().getNumCorners() / 3;
+    const int E = run.mesh().getTopoCache(true)->numEdges;
+    EXPECT_EQ(run.part->potentialPJEdges.size(), E - (T - 1));
+    EXPECT_EQ(run.part->potentialPJEdgeFlags.getNumberOfBitSet(), run.part->potentialPJEdges.size());
+    // Every triangle trusted: no candidate is left.
+    std::fill(weights.begin(), weights.end(), 600.0f);
+    run.algo.buildVFValidityTriFlags_SMOOTHING(*run.part);
+    run.algo.buildPotentialPeriodJumpEdges_SMOOTHING(*run.part);
+    EXPECT_TRUE(run.part->potentialPJEdges.empty());
+}
+
+TEST(KRCrossField, RunningThePhaseTwiceGivesTheSameField) {
+    PartRun run(cube(3), 1.0f / 3);
+    solveField(run);
+    const KRArray<float> angles = run.part->triFieldAngles;
+    const KRArray<int> jumps = run.part->edgePeriodJumps;
+    const KRArray<int> singular = run.part->singularVertices;
+    ASSERT_EQ(run.runCrossField(), 0);
+    EXPECT_EQ(run.part->triFieldAngles, angles);
+    EXPECT_EQ(run.part->edgePeriodJumps, jumps);
+    EXPECT_EQ(run.part->singularVertices, singular);
+}
+
+TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
+    // Two triangles glued along their three edges, both trusted: each row
+    // meets the other triangle through three edges.
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 1, 2, 0, 2, 1}), 1.0f);
+    run.algo.releasePhaseMemory = false;
+    // Keeps the rows as built: no elimination of the trusted unknowns.
+    run.algo.smoothVFFixStrongAtFirstRound = false;
+    KRCurvatureDirAlgo& local = run.local();
+    local.bestData.triWeights = {1000.0f, 1000.0f};
+    local.bestData.triDirs = {KRVec3f(1, 0, 0), KRVec3f(1, 0, 0)};
+    local.bestData.triFlags = {3, 3};
+    local.bestData.minorCurvatures = {0.0f, 0.0f};
+    local.bestData.majorCurvatures = {0.0f, 0.0f};
+    local.symSkipTriFlags.assign(2, false);
+    ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    const KRSparseMatrixDyn<double>& m = run.part->smoothVFMatrix;
+    ASSERT_EQ(m.lines.size(), 2);
+    for (const KRSparseVectorDyn<double>& line : m.lines) {
+        for (long long i = 1; i < line.cells.size(); ++i) {
+            EXPECT_LT(line.cells[i - 1].index, line.cells[i].index);
+        }
+    }
+    EXPECT_EQ(m.lines[0].cells.size(), 2);
+    EXPECT_DOUBLE_EQ(m.lines[0].cells[1].value, -3 * run.algo.smoothVFEdgeWeight);
+    for (const float a : run.part->triFieldAngles) {
+        EXPECT_TRUE(std::isfinite(a));
+    }
+}
+
+TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
+    // A grid with one vertex moved onto its neighbour: two triangles lose
+    // their area and one of them its reference edge.
+    auto mesh = gridSurface(6, 6, false, false, [](double u, double v) {
+        return KRVec3f(static_cast<float>(u), static_cast<float>(v), static_cast<float>(0.2 * u * u));
+    });
+    KRArray<KRVec3f> p = mesh->getVerticesArray();
+    p[7 * 3 + 3] = p[7 * 3 + 4];
+    mesh->setVertices(KRStaticArray<KRVec3f>(p));
+    PartRun run(std::move(mesh), 0.2f);
+    solveField(run);
+    for (const float a : run.part->triFieldAngles) {
+        EXPECT_TRUE(std::isfinite(a));
+    }
+    auto broken = gridSurface(4, 4, false, false, [](double u, double v) {
+        return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f);
+    });
+    KRArray<KRVec3f> q = broken->getVerticesArray();
+    q[12].z = std::nanf("");
+    broken->setVertices(KRStaticArray<KRVec3f>(q));
+    PartRun bad(std::move(broken), 0.25f);
+    bad.runLocalField(false, true);
+    EXPECT_EQ(bad.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
+}
+
+TEST(KRCrossField, InterpolatingModeFailsAndMixedModeKeepsStrongTargets) {
+    PartRun interp(cube(2), 0.5f);
+    interp.algo.vfMode = 1;
+    ASSERT_EQ(interp.runLocalField(false, true), 0);
+    EXPECT_EQ(interp.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
+    EXPECT_TRUE(interp.part->triFieldAngles.empty());
+    EXPECT_TRUE(interp.part->edgePeriodJumps.empty());
+
+    PartRun mix(cube(4), 0.25f);
+    mix.algo.vfMode = 2;
+    mix.algo.releasePhaseMemory = false;
+    ASSERT_EQ(mix.runLocalField(false, true), 0);
+    ASSERT_EQ(mix.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    int strong = 0;
+    for (int t = 0; t < mix.part->triFieldAngles.size(); ++t) {
+        if ((mix.part->vfTriFlagsMix[t] & 3) == 0) {
+            EXPECT_EQ(mix.part->triFieldAngles[t], static_cast<float>(mix.part->triTargetAngles[t])) << t;
+            ++strong;
+        }
+    }
+    EXPECT_GT(strong, 0);
+    EXPECT_EQ(mix.part->singularVertices.size(), 8);
+}
+
+namespace {
+
+// A flat hexagonal fan: centre 0, ring 1 .. 6, triangles (0, i, i + 1).
+PartRun& prepareFan(PartRun& run) {
+    ARA_SubMeshData& part = *run.part;
+    const int T = 6;
+    const int E = run.mesh().getTopoCache(true)->numEdges;
+    part.triFieldAngles = KRArray<float>(T, 0.0f);
+    part.adjRefDirAngles = KRArray<float>(E, 0.0f);
+    part.edgePeriodJumps = KRArray<int>(E, 0);
+    return run;
+}
+
+std::unique_ptr<KRMesh> hexagonFan() {
+    KRArray<KRVec3f> p{KRVec3f(0, 0, 0)};
+    KRArray<int> corners;
+    for (int i = 0; i < 6; ++i) {
+        p.push_back(KRVec3f(static_cast<float>(std::cos(i * M_PI / 3)), static_cast<float>(std::sin(i * M_PI / 3)), 0));
+        for (const int k : {0, 1 + i, 1 + (i + 1) % 6}) {
+            corners.push_back(k);
+        }
+    }
+    return triangleMesh(p, corners);
+}
+
+// The spoke from the centre to ring vertex i, and the sign its entering
+// triangle (0, i - 1, i) gives it.
+int spoke(const KRMesh& mesh, int i, int& sign) {
+    const KRMeshTopoCache* topo = mesh.getTopoCache(true);
+    const int e = KRMeshTopoCache::findEdgeFrom2Vertices(0, i, topo->edges, topo->v2e);
+    int A = -1;
+    int B = -1;
+    KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B);
+    sign = A == (i + 4) % 6 ? 1 : -1;
+    return e;
+}
+
+}  // namespace
+
+TEST(KRCrossField, SingularVerticesFromTheJumpsAroundThem) {
+    struct Case {
+        int jump;
+        int index;
+    } cases[] = {{1, 1}, {-1, 3}, {2, 2}, {4, 0}};
+    for (const Case& c : cases) {
+        PartRun run(hexagonFan(), 1.0f);
+        prepareFan(run);
+        int sign = 0;
+        const int e = spoke(run.mesh(), 1, sign);
+        run.part->edgePeriodJumps[e] = sign * c.jump;
+        // Jumps on the border vertices' own edges never make them singular.
+        const KRMeshTopoCache* topo = run.mesh().getTopoCache(true);
+        run.part->edgePeriodJumps[KRMeshTopoCache::findEdgeFrom2Vertices(1, 2, topo->edges, topo->v2e)] = 1;
+        run.algo.buildVertexSingularities(*run.part);
+        if (c.index == 0) {
+            EXPECT_TRUE(run.part->singularVertices.empty()) << c.jump;
+            continue;
+        }
+        ASSERT_EQ(run.part->singularVertices.size(), 1) << c.jump;
+        EXPECT_EQ(run.part->singularVertices[0], 0);
+        EXPECT_EQ(run.part->singularVertexIndex[0], c.index) << c.jump;
+        EXPECT_EQ(run.part->singularVertexFlags[0], 0);
+        EXPECT_EQ(run.part->singularIndexSum, c.index);
+    }
+}
+
+TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
+    for (const bool turningTest : {true, false}) {
+        PartRun run(hexagonFan(), 1.0f);
+        prepareFan(run);
+        run.algo.singularTurningTest = turningTest;
+        for (int i = 1; i <= 6; ++i) {
+            int sign = 0;
+            const int e = spoke(run.mesh(), i, sign);
+            run.part->adjRefDirAngles[e] = static_cast<float>(sign * M_PI / 3);
+        }
+        run.algo.buildVertexSingularities(*run.part);
+        if (!turningTest) {
+            EXPECT_TRUE(run.part->singularVertices.empty());
+            continue;
+        }
+        ASSERT_EQ(run.part->singularVertices.size(), 1);
+        EXPECT_EQ(run.part->singularVertexIndex[0], 0);
+        EXPECT_EQ(run.part->singularVertexFlags[0], 1);
+        EXPECT_EQ(run.part->singularIndexSum, 0);
+    }
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "KRAutoRetopoTestSupport.h"
+#include "KRCurvatureDirAlgo.h"
+#include "KRMeshSphereFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+
+// Analytic surfaces as small triangle meshes and a part that runs the local
+// field and the cross field on one of them, for the tests of the curvature
+// directions and the cross field.
+namespace KRCrossFieldTestSupport {
+
+using KRAutoRetopoTestSupport::triangleMesh;
+
+// A (u, v) grid of nu x nv cells over [0, 1]^2 mapped by f, each cell cut in
+// two triangles; wrapU (wrapV) closes the grid along u (v).
+inline std::unique_ptr<KRMesh> gridSurface(int nu, int nv, bool wrapU, bool wrapV,
+                                           const std::function<KRVec3f(double, double)>& f) {
+    const int cu = wrapU ? nu : nu + 1;
+    const int cv = wrapV ? nv : nv + 1;
+    KRArray<KRVec3f> positions;
+    for (int j = 0; j < cv; ++j) {
+        for (int i = 0; i < cu; ++i) {
+            positions.push_back(f(static_cast<double>(i) / nu, static_cast<double>(j) / nv));
+        }
+    }
+    const auto id = [&](int i, int j) { return (j % cv) * cu + (i % cu); };
+    KRArray<int> corners;
+    for (int j = 0; j < nv; ++j) {
+        for (int i = 0; i < nu; ++i) {
+            for (const int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)}) {
+                corners.push_back(k);
+            }
+        }
+    }
+    return triangleMesh(positions, corners);
+}
+
+// An open cylinder of radius r and height h around the z axis, outwards.
+inline std::unique_ptr<KRMesh> cylinder(int around, int along, float r, float h) {
+    return gridSurface(around, along, true, false, [=](double u, double v) {
+        return KRVec3f(static_cast<float>(r * std::cos(2 * M_PI * u)), static_cast<float>(r * std::sin(2 * M_PI * u)),
+                       static_cast<float>(h * v));
+    });
+}
+
+// A torus around the z axis, outwards.
+inline std::unique_ptr<KRMesh> torus(int along, int around, float major, float minor) {
+    return gridSurface(along, around, true, true, [=](double u, double v) {
+        const double a = 2 * M_PI * u;
+        const double b = 2 * M_PI * v;
+        const double d = major + minor * std::cos(b);
+        return KRVec3f(static_cast<float>(d * std::cos(a)), static_cast<float>(d * std::sin(a)),
+                       static_cast<float>(minor * std::sin(b)));
+    });
+}
+
+// The saddle z = x y over [-s, s]^2.
+inline std::unique_ptr<KRMesh> saddle(int n, float s) {
+    return gridSurface(n, n, false, false, [=](double u, double v) {
+        const double x = s * (2 * u - 1);
+        const double y = s * (2 * v - 1);
+        return KRVec3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x * y));
+    });
+}
+
+// A sphere of the given radius, scaled by (sx, sy, sz) into an ellipsoid.
+inline std::unique_ptr<KRMesh> ellipsoid(int rings, int segments, float sx, float sy, float sz) {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, rings, segments, 1.0f);
+    KRArray<KRVec3f> positions = mesh->getVerticesArray();
+    for (KRVec3f& p : positions) {
+        p = KRVec3f(p.x * sx, p.y * sy, p.z * sz);
+    }
+    mesh->setVertices(KRStaticArray<KRVec3f>(positions.begin(), positions.end()));
+    return mesh;
+}
+
+// The unit-sided cube centred on the origin, each face an n x n grid,
+// vertices shared along the cube's edges, faces outwards.
+inline std::unique_ptr<KRMesh> cube(int n) {
+    KRArray<KRVec3f> positions;
+    KRArray<int> corners;
+    std::map<std::tuple<int, int, int>, int> index;
+    const auto vertex = [&](const KRVec3f& p) {
+        const auto key = std::make_tuple(static_cast<int>(std::lround(p.x * 2 * n)),
+                                         static_cast<int>(std::lround(p.y * 2 * n)),
+                                         static_cast<int>(std::lround(p.z * 2 * n)));
+        const auto found = index.find(key);
+        if (found != index.end()) {
+            return found->second;
+        }
+        positions.push_back(p);
+        return index[key] = static_cast<int>(positions.size()) - 1;
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const float side : {-0.5f, 0.5f}) {
+            const auto point = [&](int i, int j) {
+                const float a = -0.5f + static_cast<float>(i) / n;
+                const float b = -0.5f + static_cast<float>(j) / n;
+                KRVec3f p;
+                p[axis] = side;
+                p[(axis + 1) % 3] = side > 0 ? a : b;
+                p[(axis + 2) % 3] = side > 0 ? b : a;
+                return vertex(p);
+            };
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    for (const int k : {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j),
+                                        point(i + 1, j + 1), point(i, j + 1)}) {
+                        corners.push_back(k);
+                    }
+                }
+            }
+        }
+    }
+    return triangleMesh(positions, corners);
+}
+
+// The phases that the tests of the fields do not run; the local field, the
+// cross field and its rounding keep the remesher's own.
+class FieldPhasesOnly : public KRAutoRetopoPhases {
+public:
+    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
+    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
+    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                      KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
+};
+
+// One part of a remesher over a mesh, with its base target edge length,
+// without symmetry.
+class PartRun {
+public:
+    PartRun(std::unique_ptr<KRMesh> mesh, float baseTEL) : part(new ARA_SubMeshData(&algo)) {
+        algo.setPhases(&phases);
+        part->partIndex = 0;
+        part->inputRefMesh = mesh.release();
+        part->baseTEL = baseTEL;
+        algo.subMeshes.push_back(part);
+        // As the driver's symmetry mode leaves it when no symmetry is asked.
+        local().symmetryUse = 0;
+        local().setMesh(part->inputRefMesh, true);
+    }
+    KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
+    const KRMesh& mesh() const { return *part->inputRefMesh; }
+    int runLocalField(bool symmetry, bool followBorders) {
+        return local().buildCurvaturesForRetopo(symmetry, followBorders);
+    }
+    int runCrossField() { return algo.computeSmoothVF(*part); }
+
+    FieldPhasesOnly phases;
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData* part;
+};
+
+// The field direction of triangle t.
+inline KRVec3f fieldDirection(const ARA_SubMeshData& part, int t) {
+    const float a = part.triFieldAngles[t];
+    return part.triRefDirs[t] * std::cos(a) + part.triRefDirsOrtho[t] * std::sin(a);
+}
+
+// The centre of triangle t.
+inline KRVec3f centre(const KRMesh& mesh, int t) {
+    const KRArray<int>& c = mesh.getCornerIndices();
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    return (p[c[3 * t]] + p[c[3 * t + 1]] + p[c[3 * t + 2]]) / 3.0f;
+}
+
+}  // namespace KRCrossFieldTestSupport

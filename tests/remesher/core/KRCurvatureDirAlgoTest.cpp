@@ -1,0 +1,264 @@
+#include "KRCrossFieldTestSupport.h"
+
+#include "KRMeshNormalsCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace KRCrossFieldTestSupport;
+
+namespace {
+
+// Mean errors of one radius record over the triangles that pass a filter.
+struct CurvatureErrors {
+    double direction = 0.0;
+    double major = 0.0;
+    double minor = 0.0;
+    int count = 0;
+};
+
+template <typename Filter, typename Expected>
+CurvatureErrors measure(const KRCurvDataByRadius& r, const KRMesh& mesh, Filter keep, Expected expected) {
+    CurvatureErrors out;
+    for (int t = 0; t < r.triDirs.size(); ++t) {
+        const KRVec3f c = centre(mesh, t);
+        if (!keep(c)) {
+            continue;
+        }
+        KRVec3f dir;
+        float k1 = 0.0f;
+        float k2 = 0.0f;
+        expected(c, dir, k1, k2);
+        out.direction += 1.0 - std::fabs(r.triDirs[t].dot(dir));
+        out.major += std::fabs(r.majorCurvatures[t] - k2);
+        out.minor += std::fabs(r.minorCurvatures[t] - k1);
+        ++out.count;
+    }
+    out.direction /= out.count;
+    out.major /= out.count;
+    out.minor /= out.count;
+    return out;
+}
+
+// The local field of a surface at a fixed evaluation radius.
+PartRun& runAtRadius(PartRun& run, float radius) {
+    run.local().minRadiusUserLevel = 0.0f;
+    run.local().maxRadiusUserLevel = 0.0f;
+    run.local().radiusQuadCount = -1;
+    run.local().minTensorEvalRadius = radius;
+    run.local().maxTensorEvalRadius = radius;
+    run.local().numRadiusSample = 1;
+    EXPECT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    return run;
+}
+
+}  // namespace
+
+TEST(KRCurvatureDirAlgo, CylinderDirectionsRunAlongTheAxisAndErrorsShrinkWithRefinement) {
+    const float r = 1.0f;
+    const auto interior = [](const KRVec3f& c) { return c.z > 1.0f && c.z < 2.0f; };
+    const auto expected = [&](const KRVec3f&, KRVec3f& dir, float& k1, float& k2) {
+        dir = KRVec3f(0, 0, 1);
+        k1 = 0.0f;
+        k2 = 1.0f / r;
+    };
+    CurvatureErrors previous;
+    previous.direction = previous.major = 1e9;
+    for (const int n : {8, 16, 32}) {
+        PartRun run(cylinder(n, n / 2, r, 3.0f), 1.0f);
+        runAtRadius(run, 0.6f);
+        const CurvatureErrors e = measure(run.local().radiusDatas[0], run.mesh(), interior, expected);
+        EXPECT_LT(e.direction, 1e-3) << n;
+        EXPECT_LT(e.minor, 0.01) << n;
+        EXPECT_LT(e.major, previous.major) << n;
+        previous = e;
+    }
+    EXPECT_LT(previous.major, 0.01);
+}
+
+TEST(KRCurvatureDirAlgo, EllipsoidEquatorFollowsTheMeridianWithBothCurvatures) {
+    // A prolate spheroid along x (half axes 2, 1, 1): at its equator the
+    // meridian bends by 1/4, the circle around the axis by 1.
+    const auto equator = [](const KRVec3f& c) { return std::fabs(c.x) < 0.15f; };
+    const auto expected = [](const KRVec3f&, KRVec3f& dir, float& k1, float& k2) {
+        dir = KRVec3f(1, 0, 0);
+        k1 = 0.25f;
+        k2 = 1.0f;
+    };
+    double previousMajor = 1e9;
+    for (const int n : {24, 48}) {
+        auto mesh = ellipsoid(n, 2 * n, 1.0f, 1.0f, 2.0f);
+        // The fixture's axis is z: rotate it onto x.
+        KRArray<KRVec3f> p = mesh->getVerticesArray();
+        for (KRVec3f& v : p) {
+            v = KRVec3f(v.z, v.x, v.y);
+        }
+        mesh->setVertices(KRStaticArray<KRVec3f>(p));
+        PartRun run(std::move(mesh), 1.0f);
+        runAtRadius(run, 0.4f);
+        const CurvatureErrors e = measure(run.local().radiusDatas[0], run.mesh(), equator, expected);
+        EXPECT_LT(e.direction, 1e-3) << n;
+        EXPECT_LT(e.major, previousMajor) << n;
+        EXPECT_LT(e.minor, 0.01) << n;
+        previousMajor = e.major;
+    }
+    EXPECT_LT(previousMajor, 0.01);
+}
+
+TEST(KRCurvatureDirAlgo, SaddleDirectionsLieAtFortyFiveDegrees) {
+    PartRun run(saddle(40, 1.0f), 1.0f);
+    runAtRadius(run, 0.3f);
+    const KRCurvDataByRadius& r = run.local().radiusDatas[0];
+    int checked = 0;
+    for (int t = 0; t < r.triDirs.size(); ++t) {
+        const KRVec3f c = centre(run.mesh(), t);
+        if (std::fabs(c.x) > 0.2f || std::fabs(c.y) > 0.2f) {
+            continue;
+        }
+        // Directions are lines and the cross has four branches: compare
+        // modulo a quarter turn.
+        const double a = std::fmod(std::atan2(r.triDirs[t].y, r.triDirs[t].x) + 2 * M_PI, M_PI / 2);
+        EXPECT_NEAR(a, M_PI / 4, 0.05) << t;
+        EXPECT_NEAR(std::fabs(r.majorCurvatures[t]), 1.0, 0.2) << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST(KRCurvatureDirAlgo, SphereIsIsotropicSoNoDirectionIsTrusted) {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, 16, 32, 1.0f);
+    PartRun run(std::move(mesh), 0.3f);
+    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    const KRCurvatureDirAlgo& local = run.local();
+    for (const KRCurvDataByRadius& r : local.radiusDatas) {
+        EXPECT_EQ(r.reliableFlags.getNumberOfBitSet(), 0);
+    }
+    for (const float w : local.bestData.triWeights) {
+        EXPECT_LT(w, 500.0f);
+    }
+}
+
+TEST(KRCurvatureDirAlgo, FlatGridTakesBorderDirectionsAndUntrustedInterior) {
+    PartRun run(gridSurface(8, 8, false, false,
+                            [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
+                0.125f);
+    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    const KRCurvDataByRadius& best = run.local().bestData;
+    const int n = static_cast<int>(run.local().radiusDatas.size());
+    for (int t = 0; t < best.triFlags.size(); ++t) {
+        const KRVec3f c = centre(run.mesh(), t);
+        const bool border = c.x < 0.125f || c.x > 0.875f || c.y < 0.125f || c.y > 0.875f;
+        const unsigned char imposed = best.triFlags[t] & KRCurvDataByRadius::kImposedFlags;
+        if (imposed != 0) {
+            EXPECT_TRUE(border) << t;
+            EXPECT_EQ(imposed, KRCurvDataByRadius::kImposedByBorder) << t;
+            EXPECT_EQ(best.triWeights[t], KRCurvatureDirAlgo::kImposedWeight) << t;
+            EXPECT_TRUE(std::fabs(best.triDirs[t].x) > 0.999f || std::fabs(best.triDirs[t].y) > 0.999f) << t;
+            continue;
+        }
+        // A flat triangle has no stable radius: the largest radius is the
+        // general path's only candidate, with no trust.
+        EXPECT_EQ(best.triFlags[t], KRCurvDataByRadius::kDirSet) << t;
+        EXPECT_FLOAT_EQ(best.triWeights[t], KRCurvatureDirAlgo::kUntrustedWeight) << t;
+        EXPECT_EQ(run.local().bestRadiusIndex[t], n - 1) << t;
+    }
+}
+
+TEST(KRCurvatureDirAlgo, EdgeCurvesImposeTheirDirectionOnBothSides) {
+    PartRun run(gridSurface(6, 6, false, false,
+                            [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
+                0.2f);
+    KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+    curve->curve.type = 1;
+    curve->curve.influenceRadius = 0.2f;
+    KRCurvOnMesh& form = curve->inputMeshCache.approxCurveOnOutputMesh;
+    // The diagonal row of vertices (i, i) of the 7 x 7 lattice.
+    for (int i = 0; i <= 6; ++i) {
+        const int v = i * 7 + i;
+        form.items.push_back(KRTopoItem{kKRTopoItemVertex, v});
+        form.points.push_back(run.mesh().getPositions()[v]);
+    }
+    curve->inputMeshCache.approxCurveValid = true;
+    run.local().curves.push_back(curve);
+    ASSERT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    const KRCurvatureDirAlgo& local = run.local();
+    int imposed = 0;
+    for (int t = 0; t < local.bestData.triFlags.size(); ++t) {
+        if ((local.bestData.triFlags[t] & KRCurvDataByRadius::kImposedByCurve) == 0) {
+            continue;
+        }
+        ++imposed;
+        EXPECT_NEAR(std::fabs(local.bestData.triDirs[t].x), std::sqrt(0.5), 1e-5) << t;
+        EXPECT_NEAR(std::fabs(local.bestData.triDirs[t].y), std::sqrt(0.5), 1e-5) << t;
+        EXPECT_EQ(local.bestData.triWeights[t], KRCurvatureDirAlgo::kImposedWeight);
+    }
+    // Each diagonal edge is the cut of one cell: both of its triangles.
+    EXPECT_EQ(imposed, 12);
+    EXPECT_EQ(local.userCurveVtxDist[0], 0.0f);
+    EXPECT_EQ(local.userCurveVtxSeed[6], -1);  // the far corner is out of reach
+}
+
+TEST(KRCurvatureDirAlgo, DefaultEvaluationRadiiAndTheirThresholds) {
+    KRCurvatureDirAlgo local;
+    local.minTensorEvalRadius = 0.33f;
+    local.maxTensorEvalRadius = 1.75f;
+    local.numRadiusSample = 5;
+    local.radiusDatas.resize(5);
+    local.defineEvalRadii();
+    const float expected[] = {0.33f, 0.5929f, 0.9f, 1.2741f, 1.75f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(local.evalRadii[i], expected[i], 2e-3) << i;
+        EXPECT_EQ(local.radiusDatas[i].radius, local.evalRadii[i]);
+        EXPECT_NEAR(local.radiusCurvThresholds[i], 2 * std::tan(0.2617994 / 2) / local.evalRadii[i], 1e-4);
+    }
+    local.numRadiusSample = 1;
+    local.defineEvalRadii();
+    EXPECT_EQ(local.evalRadii[0], 1.75f);
+}
+
+TEST(KRCurvatureDirAlgo, RelativeAnisotropyOfAZeroMajorCurvatureIsZero) {
+    EXPECT_EQ(KRCurvDataByRadius::relativeAnisotropy(0.0f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(KRCurvDataByRadius::relativeAnisotropy(-0.25f, 1.0f), 0.75f);
+}
+
+TEST(KRCurvatureDirAlgo, OneWorkerRunsEveryPhaseInOrderAndStopsAfterThreeSmoothingPasses) {
+    PartRun run(cylinder(12, 4, 1.0f, 2.0f), 1.0f);
+    KRCurvatureDirAlgo& local = run.local();
+    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    const int n = local.numRadiusSample;
+    ASSERT_EQ(n, 5);
+    EXPECT_TRUE(local.finished);
+    EXPECT_EQ(local.smoothPass, 3);
+    EXPECT_TRUE(local.threadDatas.empty());
+    // Replay the hand-out on the finished run's records to see its order.
+    local.ThreadMgr_Start();
+    KRArray<int> tasks;
+    while (!local.finished) {
+        local.doTask(*local.threadDatas[0]);
+        tasks.push_back(local.threadDatas[0]->taskId);
+    }
+    local.ThreadMgr_Finish();
+    KRArray<int> expected;
+    for (int r = 0; r < n; ++r) {
+        for (const int task : {1, 0, 2}) {
+            expected.push_back(task);
+        }
+    }
+    for (const int task : {0, 3, 0, 4, 0, 4, 0, 4, 0}) {
+        expected.push_back(task);
+    }
+    EXPECT_EQ(tasks, expected);
+}
+
+TEST(KRCurvatureDirAlgo, WithoutAMeshOrARadiusNothingIsComputed) {
+    KRCurvatureDirAlgo local;
+    EXPECT_EQ(local.buildCurvaturesForRetopo(false, true), KRCurvatureDirAlgo::kRunNoRadius);
+    PartRun run(cylinder(8, 2, 1.0f, 1.0f), 1.0f);
+    run.local().minRadiusUserLevel = 0.0f;
+    run.local().maxRadiusUserLevel = 0.0f;
+    run.local().maxTensorEvalRadius = 0.0f;
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunNoRadius);
+    EXPECT_TRUE(run.local().bestData.triDirs.empty());
+}
