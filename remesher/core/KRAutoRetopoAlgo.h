@@ -430,6 +430,12 @@ private:
     int solveSmoothDirections(ARA_SubMeshData& part, bool mix);
     void computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolve& s);
     float crossFieldDataWeight(const ARA_SubMeshData& part, int t) const;
+    // False for a triangle without area: its normal, hence its frame and its
+    // target angle, mean nothing.
+    bool triangleHasArea(const ARA_SubMeshData& part, int t) const;
+    // The first triangle with area (0 when none has): the anchor of a field
+    // without any trusted triangle.
+    int fallbackAnchorTriangle(const ARA_SubMeshData& part) const;
     void assignCrossFieldRoles(ARA_SubMeshData& part, CrossFieldSolve& s);
     void fixStrongTriangles(ARA_SubMeshData& part, CrossFieldSolve& s);
     void buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolve& s);

@@ -106,16 +106,17 @@ int KRAutoRetopoAlgo::buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part) {
     part.vfValidTris.assign(n, false);
     part.vfValidTrisCount = 0;
     for (int t = 0; t < n; ++t) {
-        if (weights[t] >= kTrustedWeight) {
+        if (weights[t] >= kTrustedWeight && triangleHasArea(part, t)) {
             part.vfValidTris.setBit(t);
             ++part.vfValidTrisCount;
         }
     }
     if (part.vfValidTrisCount == 0 && n > 0) {
         // Every part needs one trusted triangle to anchor its field.
-        part.vfValidTris.setBit(0);
+        const int anchor = fallbackAnchorTriangle(part);
+        part.vfValidTris.setBit(anchor);
         part.vfValidTrisCount = 1;
-        weights[0] = kTrustedWeight;
+        weights[anchor] = kTrustedWeight;
     }
     copyLocalFieldOntoMirroredHalf(part);
     return 0;

@@ -25,14 +25,16 @@ int KRAutoRetopoAlgo::buildVFValidityTriFlags_MIX(ARA_SubMeshData& part) {
         if (local.symSkipTriFlags.getBit(t)) {
             continue;
         }
-        const unsigned char cls = local.bestData.triWeights[t] >= kStrongWeight ? kStrong : kWeakClass;
+        const bool strong = local.bestData.triWeights[t] >= kStrongWeight && triangleHasArea(part, t);
+        const unsigned char cls = strong ? kStrong : kWeakClass;
         part.vfTriFlagsMix[t] = cls | kHasDirection;
         ++part.vfMixCounts[cls];
         ++part.vfMixCounts[3];
     }
     if (part.vfMixCounts[kStrong] == 0 && n > 0) {
-        --part.vfMixCounts[part.vfTriFlagsMix[0] & kClassMask];
-        part.vfTriFlagsMix[0] = kStrong | kHasDirection;
+        const int anchor = fallbackAnchorTriangle(part);
+        --part.vfMixCounts[part.vfTriFlagsMix[anchor] & kClassMask];
+        part.vfTriFlagsMix[anchor] = kStrong | kHasDirection;
         ++part.vfMixCounts[kStrong];
     }
     copyLocalFieldOntoMirroredHalf(part);

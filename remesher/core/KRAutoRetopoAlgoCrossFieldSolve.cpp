@@ -156,11 +156,24 @@ void KRAutoRetopoAlgo::computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolv
     }
 }
 
+bool KRAutoRetopoAlgo::triangleHasArea(const ARA_SubMeshData& part, int t) const {
+    return part.inputRefMesh->getNormalsCache(true)->getFaceNormals()[t].squaredLength() != 0.0f;
+}
+
+int KRAutoRetopoAlgo::fallbackAnchorTriangle(const ARA_SubMeshData& part) const {
+    const int T = part.inputRefMesh->getNumCorners() / 3;
+    for (int t = 0; t < T; ++t) {
+        if (triangleHasArea(part, t)) {
+            return t;
+        }
+    }
+    return 0;
+}
+
 float KRAutoRetopoAlgo::crossFieldDataWeight(const ARA_SubMeshData& part, int t) const {
     // A triangle without area or without a reference edge has no frame: its
     // target angle means nothing.
-    const KRVec3f& n = part.inputRefMesh->getNormalsCache(true)->getFaceNormals()[t];
-    if (n.squaredLength() == 0.0f || part.triRefEdgeLength[t] == 0.0f) {
+    if (!triangleHasArea(part, t) || part.triRefEdgeLength[t] == 0.0f) {
         return 0.0f;
     }
     return part.curvatureDirAlgo->bestData.triWeights[t];
@@ -287,6 +300,12 @@ void KRAutoRetopoAlgo::buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolv
                 continue;
             }
             const int o = A == t ? B : A;
+            if (!s.mix && s.has(o, CrossFieldSolve::kMirrorCopied)) {
+                // A mirror-copied triangle takes its partner's mirrored angle
+                // after the solve; tying t to it here with a jump of 0 and an
+                // angle of 0 would bend the field along the symmetry plane.
+                continue;
+            }
             if (s.triToUnknown[o] >= 0) {
                 line.cells.push_back(KRIndexAndValueCell<double>(s.triToUnknown[o], -w));
             } else {

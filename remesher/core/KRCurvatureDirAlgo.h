@@ -8,6 +8,8 @@
 #include "KRCountedPtr.h"
 #include "KRCriticalSection.h"
 #include "KRCurvDataByRadius.h"
+#include "KRMatrix3d.h"
+#include "KRSymMatrix3d.h"
 #include "KRVec3f.h"
 
 class KRAutoRetopoAlgo;
@@ -134,6 +136,19 @@ public:
     void chooseBestRadius_MT_EndOneSmoothIter();
 
     // ---- Helpers offered beside the run ----
+    // sum += weight x tensor, tensor being six doubles xx, xy, xz, yy, yz,
+    // zz; the full-matrix forms add it to both triangles of the matrix.
+    static void addTensor(KRSymMatrix3d& sum, const double* tensor);
+    static void addTensor(KRSymMatrix3d& sum, const double* tensor, double weight);
+    static void addTensor(KRMatrix3d& sum, const double* tensor);
+    static void addTensor(KRMatrix3d& sum, const double* tensor, double weight);
+    // The curvatures of a triangle whose direction is imposed, from those of
+    // a radius (minor k1, major k2, direction dir): when the imposed
+    // direction is nearer the other principal direction the two are
+    // exchanged, and both are blended towards their mean as the directions
+    // part (c = 0.5 gives the mean, c = 1 keeps them).
+    static void updateAnisotropicCurvatures(const KRVec3f& imposed, const KRVec3f& dir, float k1, float k2,
+                                            float& minor, float& major);
     // Squared distance from p to the segment [a, b].
     static float distance2(const KRVec3f& a, const KRVec3f& b, const KRVec3f& p);
     // dir made orthogonal to n and normalised; a vector orthogonal to n

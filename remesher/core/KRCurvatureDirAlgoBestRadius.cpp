@@ -126,17 +126,8 @@ void KRCurvatureDirAlgo::chooseImposedTriangle(int t) {
         return;
     }
     const KRCurvDataByRadius& r = radiusDatas[winner];
-    double c = std::fabs(static_cast<double>(dir.dot(r.triDirs[t])));
-    double k1 = r.minorCurvatures[t];
-    double k2 = r.majorCurvatures[t];
-    const double m = 0.5 * (k1 + k2);
-    if (c < 0.5) {
-        // The imposed direction follows the other principal direction.
-        c = 1.0 - c;
-        std::swap(k1, k2);
-    }
-    bestData.minorCurvatures[t] = static_cast<float>(k1 + 2.0 * (1.0 - c) * (m - k1));
-    bestData.majorCurvatures[t] = static_cast<float>(k2 + 2.0 * (1.0 - c) * (m - k2));
+    updateAnisotropicCurvatures(dir, r.triDirs[t], r.minorCurvatures[t], r.majorCurvatures[t],
+                                bestData.minorCurvatures[t], bestData.majorCurvatures[t]);
     bestData.triFlags[t] |= KRCurvDataByRadius::kCurvaturesSet;
 }
 

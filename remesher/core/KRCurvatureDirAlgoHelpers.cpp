@@ -6,6 +6,7 @@
 #include "KRMeshTopoCache.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,41 @@ constexpr float kSegmentEpsilon = 1e-5f;
 constexpr float kMinReorientedLength = 0.01f;
 
 }  // namespace
+
+void KRCurvatureDirAlgo::addTensor(KRSymMatrix3d& sum, const double* tensor) { addTensor(sum, tensor, 1.0); }
+
+void KRCurvatureDirAlgo::addTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
+    sum.xx += weight * tensor[0];
+    sum.xy += weight * tensor[1];
+    sum.xz += weight * tensor[2];
+    sum.yy += weight * tensor[3];
+    sum.yz += weight * tensor[4];
+    sum.zz += weight * tensor[5];
+}
+
+void KRCurvatureDirAlgo::addTensor(KRMatrix3d& sum, const double* tensor) { addTensor(sum, tensor, 1.0); }
+
+void KRCurvatureDirAlgo::addTensor(KRMatrix3d& sum, const double* tensor, double weight) {
+    // Entry (r, c) of the symmetric tensor, in its six-value order.
+    static const int kEntry[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+    for (int i = 0; i < 9; ++i) {
+        sum.m[i] += weight * tensor[kEntry[i]];
+    }
+}
+
+void KRCurvatureDirAlgo::updateAnisotropicCurvatures(const KRVec3f& imposed, const KRVec3f& dir, float k1, float k2,
+                                                     float& minor, float& major) {
+    double c = std::fabs(static_cast<double>(imposed.dot(dir)));
+    double a = k1;
+    double b = k2;
+    const double mean = 0.5 * (a + b);
+    if (c < 0.5) {
+        c = 1.0 - c;
+        std::swap(a, b);
+    }
+    minor = static_cast<float>(a + 2.0 * (1.0 - c) * (mean - a));
+    major = static_cast<float>(b + 2.0 * (1.0 - c) * (mean - b));
+}
 
 float KRCurvatureDirAlgo::distance2(const KRVec3f& a, const KRVec3f& b, const KRVec3f& p) {
     const KRVec3f ab = b - a;

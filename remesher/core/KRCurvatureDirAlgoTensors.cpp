@@ -22,18 +22,10 @@ constexpr double kStopEdgeAngle = 0.3490659;
 constexpr int kJacobiMaxSweeps = 70;
 constexpr double kJacobiTolerance = 1e-20;
 
-void addScaledTensor(KRSymMatrix3d& sum, const double* tensor, double f) {
-    sum.xx += f * tensor[0];
-    sum.xy += f * tensor[1];
-    sum.xz += f * tensor[2];
-    sum.yy += f * tensor[3];
-    sum.yz += f * tensor[4];
-    sum.zz += f * tensor[5];
-}
-
+// The six values of t, in the order of the edge tensors.
 void addScaledTensor(KRSymMatrix3d& sum, const KRSymMatrix3d& t, double f) {
     const double values[6] = {t.xx, t.xy, t.xz, t.yy, t.yz, t.zz};
-    addScaledTensor(sum, values, f);
+    KRCurvatureDirAlgo::addTensor(sum, values, f);
 }
 
 // The signed dihedral angle of an edge between two faces: positive where the
@@ -283,7 +275,7 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
                     }
                 }
                 if (edgeAngles[e] != 0.0f) {
-                    addScaledTensor(tensor, &edgeTensors[6LL * e], f);
+                    addTensor(tensor, &edgeTensors[6LL * e], f);
                 }
             }
         }

@@ -1,7 +1,10 @@
 #include "KRCrossFieldTestSupport.h"
 
 #include "KRCrossFieldServer.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,17 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     for (const float a : run.part->triFieldAngles) {
         EXPECT_TRUE(std::isfinite(a));
     }
+    // Whatever their local weight, triangles without area are never
+    // trusted: their target angle means nothing.
+    const KRArray<KRVec3f>& normals = run.mesh().getNormalsCache(true)->getFaceNormals();
+    int flat = 0;
+    for (int t = 0; t < normals.size(); ++t) {
+        if (normals[t].squaredLength() == 0.0f) {
+            ++flat;
+            EXPECT_FALSE(run.part->vfValidTris.getBit(t)) << t;
+        }
+    }
+    EXPECT_EQ(flat, 2);
     auto broken = gridSurface(4, 4, false, false, [](double u, double v) {
         return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f);
     });
@@ -380,4 +394,88 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
         EXPECT_EQ(run.part->singularVertexFlags[0], 1);
         EXPECT_EQ(run.part->singularIndexSum, 0);
     }
+}
+
+TEST(KRCrossField, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
+    PartRun run(cube(4), 0.25f);
+    run.algo.symmetryOn = true;
+    run.local().symmetryUse = 1;
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    const KRMeshSymmetryCache* sym = run.mesh().getSymmetryCache(true);
+    ASSERT_TRUE(sym->hasSymmetry());
+    ASSERT_TRUE(sym->isFullTopoSym());
+    const KRArray<int>& mirrorFaces = sym->getSymFacesInd();
+    int mirrored = 0;
+    for (int t = 0; t < part.smoothVFSymFlags.size(); ++t) {
+        if (!part.smoothVFSymFlags.getBit(t)) {
+            continue;
+        }
+        ++mirrored;
+        EXPECT_FLOAT_EQ(part.triFieldAngles[t], static_cast<float>(M_PI - part.triFieldAngles[mirrorFaces[t]])) << t;
+    }
+    EXPECT_GT(mirrored, 0);
+    for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+        EXPECT_LT(axisMisalignment(part, t), 1e-3) << t;
+    }
+    EXPECT_EQ(part.singularVertices.size(), 8);
+    // The mirrored edges' jumps, rebuilt from their partners', still match
+    // the angles.
+    expectJumpsReadOffTheAngles(part, 1e-3, 1.0);
+}
+
+TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
+    PartRun run(triangleMesh({}, {}), 1.0f);
+    run.algo.releasePhaseMemory = false;
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    EXPECT_TRUE(run.local().bestData.triWeights.empty());
+    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_TRUE(run.part->triFieldAngles.empty());
+    EXPECT_TRUE(run.part->edgePeriodJumps.empty());
+    EXPECT_TRUE(run.part->singularVertices.empty());
+}
+
+TEST(KRCrossField, WithoutTrustedTrianglesTheFirstTriangleWithAreaAnchorsTheField) {
+    // Triangle 0 has no area (vertices 0 and 1 coincide).
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0),
+                              KRVec3f(1, 0, 0)},
+                             {0, 1, 2, 2, 1, 3, 3, 1, 4}),
+                1.0f);
+    KRCurvatureDirAlgo& local = run.local();
+    local.bestData.triWeights = {1000.0f, 1e-6f, 1e-6f};
+    local.symSkipTriFlags.assign(3, false);
+    run.algo.buildVFValidityTriFlags_SMOOTHING(*run.part);
+    EXPECT_EQ(run.part->vfValidTrisCount, 1);
+    EXPECT_FALSE(run.part->vfValidTris.getBit(0));
+    EXPECT_TRUE(run.part->vfValidTris.getBit(1));
+    EXPECT_EQ(local.bestData.triWeights[1], 500.0f);
+    EXPECT_EQ(local.bestData.triWeights[0], 1000.0f);
+}
+
+TEST(KRCrossField, ASingleTriangleTakesItsTargetAngle) {
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.3f, 0.8f, 0)}, {0, 1, 2}), 1.0f);
+    solveField(run);
+    const ARA_SubMeshData& part = *run.part;
+    ASSERT_EQ(part.triFieldAngles.size(), 1);
+    EXPECT_EQ(part.vfValidTrisCount, 1);
+    EXPECT_NEAR(part.triFieldAngles[0], part.triTargetAngles[0], 1e-5);
+    for (const int jump : part.edgePeriodJumps) {
+        EXPECT_EQ(jump, 0);
+    }
+    EXPECT_TRUE(part.singularVertices.empty());
+}
+
+TEST(KRCrossField, AnAbortStopsBothFieldPhasesAndClosesTheirProgressLevels) {
+    PartRun run(cube(2), 0.5f);
+    KRProgressBar bar;
+    run.algo.progressBar = &bar;
+    run.local().progressBar = &bar;
+    // The part's level of a run, inside which the phases open theirs.
+    bar.startNewLevel(1.0f);
+    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    bar.askAbort();
+    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(bar.getNumLevels(), 2);
+    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunAborted);
+    EXPECT_EQ(bar.getNumLevels(), 2);
 }

@@ -82,7 +82,8 @@ inline std::unique_ptr<KRMesh> ellipsoid(int rings, int segments, float sx, floa
 }
 
 // The unit-sided cube centred on the origin, each face an n x n grid,
-// vertices shared along the cube's edges, faces outwards.
+// vertices shared along the cube's edges, faces outwards; with an even n it
+// is mirror symmetric about x = 0, y = 0 and z = 0.
 inline std::unique_ptr<KRMesh> cube(int n) {
     KRArray<KRVec3f> positions;
     KRArray<int> corners;
@@ -111,8 +112,15 @@ inline std::unique_ptr<KRMesh> cube(int n) {
             };
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < n; ++i) {
-                    for (const int k : {point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j),
-                                        point(i + 1, j + 1), point(i, j + 1)}) {
+                    // Diagonals towards the face centre keep the mesh
+                    // symmetric about the three middle planes.
+                    const bool rising = (2 * i + 1 - n) * (2 * j + 1 - n) > 0;
+                    const int a = point(i, j);
+                    const int b = point(i + 1, j);
+                    const int c = point(i + 1, j + 1);
+                    const int d = point(i, j + 1);
+                    const int split[2][6] = {{a, b, d, b, c, d}, {a, b, c, a, c, d}};
+                    for (const int k : split[rising ? 1 : 0]) {
                         corners.push_back(k);
                     }
                 }

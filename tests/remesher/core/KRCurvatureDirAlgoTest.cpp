@@ -262,3 +262,117 @@ TEST(KRCurvatureDirAlgo, WithoutAMeshOrARadiusNothingIsComputed) {
     EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunNoRadius);
     EXPECT_TRUE(run.local().bestData.triDirs.empty());
 }
+
+TEST(KRCurvatureDirAlgo, EvaluationRadiiFollowThePartSizeAndItsNeighbours) {
+    struct Case {
+        int cells;      // of a unit-spaced flat grid
+        int partCount;  // parts of the remesher
+        float minRadius;
+        float maxRadius;
+    } cases[] = {
+        // The default levels: 0.33 L and 1.75 L.
+        {4, 1, 0.33f, 1.75f},
+        // An area of 40000 L^2: L becomes sqrt(A / 10000) = 2.
+        {200, 1, 0.66f, 3.5f},
+        // A part of area 16 among others: the largest radius is lowered to
+        // 0.5 sqrt(16 / 24), the smallest is below it already.
+        {4, 2, 0.33f, 0.5f * std::sqrt(16.0f / 24.0f)},
+        // A part of area 4 among others: both radii reach 0.5 sqrt(4 / 24),
+        // then the smallest is divided by the ratio again.
+        {2, 3, 0.5f * std::sqrt(4.0f / 24.0f) * 0.33f / 1.75f, 0.5f * std::sqrt(4.0f / 24.0f)},
+    };
+    for (const Case& c : cases) {
+        PartRun run(gridSurface(c.cells, c.cells, false, false,
+                                [&](double u, double v) {
+                                    return KRVec3f(static_cast<float>(u * c.cells), static_cast<float>(v * c.cells), 0);
+                                }),
+                    1.0f);
+        for (int i = 1; i < c.partCount; ++i) {
+            run.algo.subMeshes.push_back(new ARA_SubMeshData(&run.algo));
+        }
+        KRCurvatureDirAlgo& local = run.local();
+        local.updateMinMaxRadiiFromUserLevelInputs();
+        EXPECT_NEAR(local.minTensorEvalRadius, c.minRadius, 1e-4) << c.cells;
+        EXPECT_NEAR(local.maxTensorEvalRadius, c.maxRadius, 1e-4) << c.cells;
+        EXPECT_EQ(local.tensorEvalRadius, local.minTensorEvalRadius);
+        EXPECT_EQ(local.numRadiusSample, 5);
+    }
+}
+
+TEST(KRCurvatureDirAlgo, ImposedDirectionsBlendTheCurvaturesOfTheirRadius) {
+    struct Case {
+        KRVec3f imposed;
+        float minor;
+        float major;
+    } cases[] = {
+        {KRVec3f(1, 0, 0), 0.2f, 1.0f},                                           // along: kept
+        {KRVec3f(0, 1, 0), 1.0f, 0.2f},                                           // across: exchanged, not blended
+        {KRVec3f(0.5f, static_cast<float>(std::sqrt(0.75)), 0), 0.6f, 0.6f},     // 60 degrees: the mean
+        {KRVec3f(static_cast<float>(std::sqrt(0.75)), 0.5f, 0), 0.2f + 2 * (1 - std::sqrt(0.75f)) * 0.4f,
+         1.0f - 2 * (1 - std::sqrt(0.75f)) * 0.4f},                              // 30 degrees: partly blended
+    };
+    for (const Case& c : cases) {
+        float minor = 0.0f;
+        float major = 0.0f;
+        KRCurvatureDirAlgo::updateAnisotropicCurvatures(c.imposed, KRVec3f(1, 0, 0), 0.2f, 1.0f, minor, major);
+        EXPECT_NEAR(minor, c.minor, 1e-5) << c.imposed.x;
+        EXPECT_NEAR(major, c.major, 1e-5) << c.imposed.x;
+    }
+}
+
+TEST(KRCurvatureDirAlgo, TensorsAddToSymmetricAndFullMatrices) {
+    const double t[6] = {1, 2, 3, 4, 5, 6};
+    KRSymMatrix3d sym;
+    KRCurvatureDirAlgo::addTensor(sym, t);
+    KRCurvatureDirAlgo::addTensor(sym, t, 0.5);
+    EXPECT_DOUBLE_EQ(sym.xy, 3.0);
+    EXPECT_DOUBLE_EQ(sym.zz, 9.0);
+    KRMatrix3d full;
+    KRCurvatureDirAlgo::addTensor(full, t, 2.0);
+    // Identity plus twice the tensor, both triangles.
+    const double expected[9] = {3, 4, 6, 4, 9, 10, 6, 10, 13};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_DOUBLE_EQ(full.m[i], expected[i]) << i;
+    }
+}
+
+TEST(KRCurvatureDirAlgo, ASmoothingPassMovesTheRadiusTowardsItsNeighboursOnlyThroughStableRadii) {
+    // Triangle 0 and one neighbour across each of its edges.
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0.5f, -1, 0),
+                              KRVec3f(1, 1, 0), KRVec3f(-1, 0.5f, 0)},
+                             {0, 1, 2, 1, 0, 3, 2, 1, 4, 0, 2, 5}),
+                1.0f);
+    struct Case {
+        int stableRadiusOfCentre;  // -1: none of the radii in between
+        bool enabled;
+        int expected;
+    } cases[] = {{2, true, 2}, {1, true, 1}, {-1, true, 4}, {2, false, 4}};
+    for (const Case& c : cases) {
+        KRCurvatureDirAlgo& local = run.local();
+        local.radiusDatas.clear();
+        local.radiusDatas.resize(5);
+        for (KRCurvDataByRadius& r : local.radiusDatas) {
+            r.stableFlags.assign(4, false);
+        }
+        if (c.stableRadiusOfCentre >= 0) {
+            local.radiusDatas[c.stableRadiusOfCentre].stableFlags.setBit(0);
+            // A stable radius beyond the rounded mean is not reached.
+            local.radiusDatas[0].stableFlags.setBit(0);
+        }
+        local.symSkipTriFlags.assign(4, false);
+        local.smoothRadiusIndexEnabled = c.enabled;
+        // The mean of 4, 0, 0 and 0 rounds to 1; the neighbours see 4 once
+        // and round to 2, which is not stable for them.
+        local.bestRadiusIndex = {4, 0, 0, 0};
+        KRAppThreadData_CalcVF rec;
+        rec.triBegin = 0;
+        rec.triEnd = 4;
+        local.chooseBestRadius_MT_StartOneSmoothIter();
+        local.chooseBestRadius_MT_SmoothChoosenRadiusIndex(rec);
+        local.chooseBestRadius_MT_EndOneSmoothIter();
+        EXPECT_EQ(local.bestRadiusIndex[0], c.expected) << c.stableRadiusOfCentre;
+        for (int t = 1; t < 4; ++t) {
+            EXPECT_EQ(local.bestRadiusIndex[t], 0) << t;
+        }
+    }
+}

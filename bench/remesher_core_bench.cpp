@@ -1,0 +1,143 @@
+// The two field phases of one remesher part on generated tori of about
+// 10,000, 50,000 and 80,000 vertices: the local field (curvature tensors of
+// every evaluation radius, triangle curvatures and the best radius per
+// triangle) and the smooth cross field (frames, period-jump candidates, the
+// system, its rounding rounds and the singular vertices).
+//
+// The tori share their tube, their vertex spacing and the base target edge
+// length (four spacings, as the reference mesh's decimation keeps it in a
+// run); a larger part is a longer tube around a larger circle. So every
+// size has the same local geometry, a ball of the largest radius holds about
+// the same number of vertices, and the times compare across sizes.
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoPhases.h"
+#include "KRCurvatureDirAlgo.h"
+#include "KRMesh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr float kMinorRadius = 0.7f;
+constexpr int kAround = 40;
+
+// The phases the field phases do not call.
+class FieldPhasesOnly : public KRAutoRetopoPhases {
+public:
+    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
+    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
+    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                      KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
+};
+
+// A torus of along x around vertices around the z axis, faces outwards.
+std::unique_ptr<KRMesh> torus(int along, int around, double major) {
+    KRArray<KRVec3f> positions;
+    positions.reserve(static_cast<long long>(along) * around);
+    for (int j = 0; j < around; ++j) {
+        const double b = 2 * M_PI * j / around;
+        for (int i = 0; i < along; ++i) {
+            const double a = 2 * M_PI * i / along;
+            const double d = major + kMinorRadius * std::cos(b);
+            positions.push_back(KRVec3f(static_cast<float>(d * std::cos(a)), static_cast<float>(d * std::sin(a)),
+                                        static_cast<float>(kMinorRadius * std::sin(b))));
+        }
+    }
+    const auto id = [&](int i, int j) { return (j % around) * along + (i % along); };
+    KRArray<int> corners;
+    corners.reserve(6LL * along * around);
+    for (int j = 0; j < around; ++j) {
+        for (int i = 0; i < along; ++i) {
+            for (const int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)}) {
+                corners.push_back(k);
+            }
+        }
+    }
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->getVerticesArrayForModif_internal().swap(positions);
+    mesh->refreshPositionsView();
+    mesh->swapTriangles(corners);
+    return mesh;
+}
+
+// One part over a torus of about `vertices` vertices.
+class TorusPart {
+public:
+    explicit TorusPart(long long vertices) : part(new ARA_SubMeshData(&algo)) {
+        const double spacing = 2 * M_PI * kMinorRadius / kAround;
+        const int along = static_cast<int>(vertices / kAround);
+        algo.setPhases(&phases);
+        part->partIndex = 0;
+        part->inputRefMesh = torus(along, kAround, along * spacing / (2 * M_PI)).release();
+        part->baseTEL = static_cast<float>(4.0 * spacing);
+        algo.subMeshes.push_back(part);
+        local().symmetryUse = 0;
+        local().setMesh(part->inputRefMesh, true);
+    }
+    KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
+
+    FieldPhasesOnly phases;
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData* part;
+};
+
+TorusPart& partOf(long long vertices) {
+    static std::map<long long, std::unique_ptr<TorusPart>> parts;
+    std::unique_ptr<TorusPart>& part = parts[vertices];
+    if (!part) {
+        part = std::make_unique<TorusPart>(vertices);
+    }
+    return *part;
+}
+
+void BM_LocalField(benchmark::State& state) {
+    TorusPart& run = partOf(state.range(0));
+    for (auto _ : state) {
+        if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
+            state.SkipWithError("the local field failed");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_SmoothCrossField(benchmark::State& state) {
+    TorusPart& run = partOf(state.range(0));
+    if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
+        state.SkipWithError("the local field failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (run.algo.computeSmoothVF(*run.part) != KRAutoRetopoAlgo::kPartDone) {
+            state.SkipWithError("the cross field failed");
+            break;
+        }
+    }
+    state.counters["singular"] = static_cast<double>(run.part->singularVertices.size());
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LocalField)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SmoothCrossField)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
