@@ -221,6 +221,9 @@ int KRAutoRetopoAlgo::calcUVs_doExtraCutForPartialPoles(ARA_SubMeshData& part) {
         if (start < 0) {
             continue;
         }
+        // The walk leaves its outputs untouched when the edge cannot start it.
+        corners.clear();
+        edges.clear();
         KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, mesh, L, start, true, true);
         if (corners.empty() && topo.e2c.getBlocSize(start) == 1) {
             const int other = topo.findOtherAdjBorderEdge(L, start);

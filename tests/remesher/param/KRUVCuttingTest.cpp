@@ -1,6 +1,7 @@
 #include "KRUVCutTestSupport.h"
 
 #include "KRAutoRetopoAlgo_SpanningTree.h"
+#include "KRMeshSymmetryCache.h"
 
 #include <gtest/gtest.h>
 
@@ -280,5 +281,76 @@ TEST(KRUVCutting, ConstrainedEdgeUsesFollowTheCloserGradient) {
         const KRVec3f d = m.getPositions()[m.getCornerIndices()[3 * (c / 3) + (c + 1) % 3]] -
                           m.getPositions()[m.getCornerIndices()[c]];
         EXPECT_EQ(part.edgeUseFollowsGradU.getBit(c), std::fabs(d.x) > std::fabs(d.y)) << e;
+    }
+}
+
+TEST(KRUVCutting, TheMirroredHalfTakesTheMirrorImageOfTheCut) {
+    PartRun run(cube(4), 0.25f);
+    run.algo.symmetryOn = true;
+    run.local().symmetryUse = 1;
+    solveField(run);
+    ARA_SubMeshData& part = *run.part;
+    ASSERT_EQ(run.algo.computeUVCutting(part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_TRUE(part.symInfoValid);
+    ASSERT_GT(part.symmetrySkipTriCount, 0);
+    EXPECT_EQ(2 * part.symmetrySkipTriCount, run.mesh().getNumCorners() / 3);
+    const KRMeshSymmetryCache& sym = *run.mesh().getSymmetryCache(true);
+    const KRMeshTopoCache& topo = *run.mesh().getTopoCache(true);
+    const auto bothSkipped = [&](int e) {
+        const KRStaticArray<const int> uses = topo.e2c.getBloc(e);
+        return part.symmetrySkipTris.getBit(uses[0] / 3) && part.symmetrySkipTris.getBit(uses[1] / 3);
+    };
+    int mirroredCuts = 0;
+    for (int e = 0; e < topo.numEdges; ++e) {
+        if (part.cutEdges.getBit(e) && bothSkipped(e)) {
+            ++mirroredCuts;
+            EXPECT_TRUE(part.cutEdges.getBit(sym.getSymEdgesInd()[e])) << e;
+        }
+    }
+    EXPECT_GT(mirroredCuts, 0);
+    for (int t = 0; t < part.triGradUChoice.size(); ++t) {
+        if (part.symmetrySkipTris.getBit(t)) {
+            EXPECT_EQ(part.triGradUChoice[t], 2 - part.triGradUChoice[sym.getSymFacesInd()[t]]) << t;
+        }
+    }
+    expectDisks(run.mesh());
+}
+
+TEST(KRUVCutting, ANarrowSectorBetweenSameDirectionBorderEdgesGetsOneExtraCut) {
+    // A 60-degree wedge at the origin in two rings of three sectors; grad U
+    // at 30 degrees, so both border edges at the apex leave it along +U.
+    KRArray<KRVec3f> positions{KRVec3f(0, 0, 0)};
+    for (const float r : {1.0f, 2.0f}) {
+        for (int k = 0; k < 4; ++k) {
+            const double a = k * M_PI / 9;
+            positions.push_back(KRVec3f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0));
+        }
+    }
+    KRArray<int> corners{0, 1, 2, 0, 2, 3, 0, 3, 4, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4};
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow);
+        PartRun run(triangleMesh(positions, corners), 0.5f);
+        setFlatField(run);
+        ARA_SubMeshData& part = *run.part;
+        const KRVec3f d(std::cos(static_cast<float>(M_PI / 6)), std::sin(static_cast<float>(M_PI / 6)), 0);
+        for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+            part.triFieldAngles[t] = std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
+        }
+        run.algo.followBorders = follow;
+        ASSERT_EQ(run.algo.computeUVCutting(part), KRAutoRetopoAlgo::kPartDone);
+        if (!follow) {
+            EXPECT_TRUE(part.extraCutEdges.empty());
+            EXPECT_TRUE(part.partialPoleVertices.empty());
+            continue;
+        }
+        const KRMeshTopoCache& topo = *run.mesh().getTopoCache(true);
+        const int inner = KRMeshTopoCache::findEdgeFrom2Vertices(0, 2, topo.edges, topo.v2e);
+        ASSERT_EQ(part.extraCutEdges.size(), 1);
+        EXPECT_EQ(part.extraCutEdges[0], inner);
+        EXPECT_EQ(part.partialPoleVertices.size(), 1);
+        EXPECT_EQ(part.partialPoleVertices[0], 0);
+        // The second pass cuts it and seeds the tree at the apex.
+        EXPECT_TRUE(part.cutEdges.getBit(inner));
+        expectDisks(run.mesh());
     }
 }
