@@ -20,6 +20,7 @@ class KRAutoRetopoAlgo_SpanningTree;
 class KRAutoRetopoPhases;
 class KRColor3ub;
 class KRMeshTopoCache;
+class KRMeshTopology;
 class KRCurvOnMesh;
 class KRProgressBar;
 class KRRefMeshBuilder;
@@ -243,6 +244,11 @@ public:
     // parent, name no edge) and the border edges.
     static void buildDualSpanningTreeEdgeFlags(KRBoolArray& flags, const KRMeshTopoCache& cache,
                                                const KRArray<int>& faceParents);
+    // The earlier genus cut over any triangle topology: no blocked edges, no
+    // symmetry, no straightening. chainOfEdge (-1 none) and chainLength may
+    // be null. Returns 0.
+    static int buildGenusReductionCuttingEdges(KRBoolArray& flags, const KRMeshTopology& topology,
+                                               const KRArray<int>* chainOfEdge, const KRArray<int>* chainLength);
     // 0; 2 without period jumps; 3 on abort.
     int calcUVs_chooseVFForGrad(ARA_SubMeshData& part);
     int calcUVs_calcEdgeJumpsForGradU(ARA_SubMeshData& part);
@@ -281,6 +287,10 @@ public:
     void freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData& part);
     void updateBorderDistanceTriMap(ARA_SubMeshData& part, char unused);
     void freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData& part);
+    // Shortens the lengths near all borders, in the direction across them.
+    void calcUVs_sweepCase_updateTEL(ARA_SubMeshData& part);
+    // The border distance maps of the sweep mode, one per direction.
+    void calcUVs_updateBorderDistanceMap2(ARA_SubMeshData& part);
     static void getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity, float maxDensity);
     static void getColorFromDensityCoef(KRColor3ub& color, float density, float minDensity, float maxDensity);
     // 1 applied (or no colours), 2 colour count differs from the vertex
@@ -464,6 +474,11 @@ private:
     // True when the size field is at the quad target or out of corrections;
     // otherwise the bounds take the next correction.
     bool correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& bounds, int& state);
+    // One pass of filters, clamp and border values in its own progress
+    // level, then the quad-count correction (corrected: the pass must run
+    // again) or the least-squares smoothing: 0, 1 the solve failed, 3
+    // aborted.
+    int filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected);
     // The least-squares tail of the size field: 0, 1 the solve failed, 3
     // aborted.
     int smoothTELByLeastSquares(ARA_SubMeshData& part);

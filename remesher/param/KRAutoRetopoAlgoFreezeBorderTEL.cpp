@@ -4,9 +4,11 @@
 // into the triangles near the border.
 #include "KRAutoRetopoAlgo.h"
 
+#include "KRBasicGeom.h"
 #include "KRMeshCentersCache.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRSegment.h"
 #include "KRUABIndexList.h"
 #include "KRUVCutServer.h"
 
@@ -181,6 +183,72 @@ void KRAutoRetopoAlgo::freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData
         }
         if (part.fixedTELTrisV.getBit(f)) {
             part.triTEL[1 - parity][i] = spreadValue(part.triTEL[1][f], d, part.baseTEL);
+        }
+    }
+}
+
+void KRAutoRetopoAlgo::calcUVs_updateBorderDistanceMap2(ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    const int T = mesh.getNumCorners() / 3;
+    if (part.borderDistDirTri[0].size() == T) {
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        part.borderDistDirTri[k].clear();
+        part.borderDistDirTri[k].resize(T, std::numeric_limits<float>::max());
+        part.borderDistDirPrevTri[k].clear();
+        part.borderDistDirPrevTri[k].resize(T, -1);
+        part.borderDistDirCorner[k].clear();
+        part.borderDistDirCorner[k].resize(T, -1);
+    }
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    const KRArray<KRVec3f>& centres = mesh.getCentersCache(true)->getFaceCenters();
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& cornerVertex = mesh.getCornerIndices();
+    // Item 2f + k: triangle f in direction k.
+    KRUABIndexList queue(2 * T);
+    topo.updateBorderAndNMFEdges();
+    for (const int b : topo.borderEdges) {
+        const int c = topo.e2c.getBloc(b)[0];
+        const int f = c / 3;
+        const int k = KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? 1 : 0;
+        const KRSegment edge(p[cornerVertex[c]], p[cornerVertex[3 * f + (c + 1) % 3]]);
+        part.borderDistDirTri[k][f] = KRBasicGeom::distPointSegment(centres[f], edge);
+        part.borderDistDirPrevTri[k][f] = -1;
+        part.borderDistDirCorner[k][f] = c;
+        queue.pushFIFO(2 * f + k);
+    }
+    for (int item = queue.pop(); item >= 0; item = queue.pop()) {
+        const int f = item / 2;
+        const int m = item % 2;
+        for (int c = 3 * f; c < 3 * f + 3; ++c) {
+            const int e = topo.fae[c];
+            const int g = KRUVCutServer::otherFace(topo.e2c, e, f);
+            if (g < 0) {
+                continue;
+            }
+            const bool odd = e < part.edgeJumpsForGradU.size() && (part.edgeJumpsForGradU[e] & 1) != 0;
+            const int k = odd ? 1 - m : m;
+            const float d = part.borderDistDirTri[m][f] + (centres[f] - centres[g]).length();
+            if (d < part.borderDistDirTri[k][g]) {
+                part.borderDistDirTri[k][g] = d;
+                part.borderDistDirPrevTri[k][g] = f;
+                part.borderDistDirCorner[k][g] = part.borderDistDirCorner[m][f];
+                queue.pushFIFO(2 * g + k);
+            }
+        }
+    }
+}
+
+void KRAutoRetopoAlgo::calcUVs_sweepCase_updateTEL(ARA_SubMeshData& part) {
+    calcUVs_updateEdgeUseFollowsVFForGradU(part, 0);
+    calcUVs_updateBorderDistanceMap2(part);
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < part.triTEL[k].size() && i < part.borderDistDirTri[k].size(); ++i) {
+            const float d = part.borderDistDirTri[k][i];
+            if (d <= sweepDistance) {
+                part.triTEL[k][i] /= d / sweepDistance * (1.0f - sweepFactor) + sweepFactor;
+            }
         }
     }
 }

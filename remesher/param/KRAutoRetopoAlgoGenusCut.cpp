@@ -7,6 +7,7 @@
 
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTopology.h"
 #include "KRMeshUVs.h"
 #include "KRProgressBar.h"
 #include "KRUABIndexList.h"
@@ -329,4 +330,87 @@ void KRAutoRetopoAlgo::buildDualSpanningTreeEdgeFlags(KRBoolArray& flags, const 
     for (const int e : cache.borderEdges) {
         flags.clearBit(e);
     }
+}
+
+int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges(KRBoolArray& flags, const KRMeshTopology& topology,
+                                                      const KRArray<int>* chainOfEdge,
+                                                      const KRArray<int>* chainLength) {
+    const KRMeshTopoCache& topo = *topology.getTopoCache(true);
+    const int E = topo.numEdges;
+    const int T = topology.getNumCorners() / 3;
+    const auto chainOf = [&](int e) {
+        return chainOfEdge != nullptr && chainLength != nullptr && e < chainOfEdge->size() ? (*chainOfEdge)[e] : -1;
+    };
+    KRBoolArray cut(E, true);
+    for (int e = 0; e < E; ++e) {
+        if (topo.e2c.getBlocSize(e) != 2) {
+            cut.clearBit(e);
+        }
+    }
+    KRBoolArray reached(T, false);
+    KRUABIndexList queue(T);
+    KRArray<int> pending;
+    const auto cross = [&](int corner, int n) {
+        reached.setBit(n);
+        cut.clearBit(topo.fae[corner]);
+        queue.pushFIFO(n);
+    };
+    for (int root = 0; root < T; ++root) {
+        if (reached.getBit(root)) {
+            continue;
+        }
+        reached.setBit(root);
+        queue.pushFIFO(root);
+        for (;;) {
+            for (int t = queue.pop(); t >= 0; t = queue.pop()) {
+                for (int c = 3 * t; c < 3 * t + 3; ++c) {
+                    const int e = topo.fae[c];
+                    const int n = e >= 0 ? KRUVCutServer::otherFace(topo.e2c, e, t) : -1;
+                    if (n < 0 || reached.getBit(n)) {
+                        continue;
+                    }
+                    if (chainOf(e) >= 0) {
+                        pending.push_back(c);
+                    } else {
+                        cross(c, n);
+                    }
+                }
+            }
+            int longest = -1;
+            for (const int c : pending) {
+                const int chain = chainOf(topo.fae[c]);
+                const int n = KRUVCutServer::otherFace(topo.e2c, topo.fae[c], c / 3);
+                if (!reached.getBit(n) && (longest < 0 || (*chainLength)[chain] > (*chainLength)[longest])) {
+                    longest = chain;
+                }
+            }
+            if (longest < 0) {
+                pending.clear();
+                break;
+            }
+            KRArray<int> kept;
+            for (const int c : pending) {
+                const int n = KRUVCutServer::otherFace(topo.e2c, topo.fae[c], c / 3);
+                if (reached.getBit(n)) {
+                    continue;
+                }
+                if (chainOf(topo.fae[c]) == longest) {
+                    cross(c, n);
+                } else {
+                    kept.push_back(c);
+                }
+            }
+            pending.swap(kept);
+        }
+    }
+    KRArray<int> degree(topology.getNumVertices(), 0);
+    for (int e = 0; e < E; ++e) {
+        if (cut.getBit(e)) {
+            ++degree[topo.edges[2 * e]];
+            ++degree[topo.edges[2 * e + 1]];
+        }
+    }
+    pruneDanglingBranches(cut, degree, topo);
+    flags.swap(cut);
+    return 0;
 }

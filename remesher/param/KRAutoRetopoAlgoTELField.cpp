@@ -117,60 +117,78 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
             freezeBorders_insertBorderTEL_inVarTELMap(part);
         }
         if (!adaptive || telSmoothMode != 1) {
+            break;
+        }
+        bool corrected = false;
+        const int result = filterAndSmoothTEL(part, bounds, state, corrected);
+        if (corrected) {
+            fillPair(part, n, bounds.maxW);
+            continue;
+        }
+        if (result != 0) {
+            return result;
+        }
+        break;
+    }
+    if (sweepDistance != 0.0f && sweepFactor != 1.0f) {
+        calcUVs_sweepCase_updateTEL(part);
+    }
+    return 0;
+}
+
+int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected) {
+    const bool frozen = part.fbVtxFlags != nullptr;
+    KRScopedProgressLevel nested(*progressBar, 1.0f);
+    for (const float w : {1.0f, 1.0f, 1.0f}) {
+        progressBar->declareStep(w);
+    }
+    if (frozen) {
+        progressBar->declareStep(1.0f);
+    }
+    if (exactQuadCount) {
+        progressBar->declareStep(2.0f);
+    }
+    for (const float w : {1.0f, 1.0f, 1.0f, 1.0f, 10.0f}) {
+        progressBar->declareStep(w);
+    }
+    progressBar->endDeclareSteps();
+    KRArray<float> work0;
+    KRArray<float> work1;
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    applyMinFilter(part, 2, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    applyMinFilter(part, 3, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    applyMinFilter(part, 2, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    progressBar->startNextStep();
+    applyMinMaxTELAndQuadRatio(part, bounds.minW, bounds.maxW, maxQuadRatio);
+    if (frozen) {
+        progressBar->startNextStep();
+        if (progressBar->mustAbort()) {
+            return kPartAborted;
+        }
+        freezeBorders_insertBorderTEL_inVarTELMap(part);
+    }
+    if (exactQuadCount) {
+        progressBar->startNextStep();
+        if (progressBar->mustAbort()) {
+            return kPartAborted;
+        }
+        if (!correctTELForQuadCount(part, bounds, state)) {
+            corrected = true;
             return 0;
         }
-        KRScopedProgressLevel nested(*progressBar, 1.0f);
-        for (const float w : {1.0f, 1.0f, 1.0f}) {
-            progressBar->declareStep(w);
-        }
-        if (frozen) {
-            progressBar->declareStep(1.0f);
-        }
-        if (exactQuadCount) {
-            progressBar->declareStep(2.0f);
-        }
-        for (const float w : {1.0f, 1.0f, 1.0f, 1.0f, 10.0f}) {
-            progressBar->declareStep(w);
-        }
-        progressBar->endDeclareSteps();
-        KRArray<float> work0;
-        KRArray<float> work1;
-        progressBar->startNextStep();
-        if (progressBar->mustAbort()) {
-            return kPartAborted;
-        }
-        smoothTEL(part, 1, 1.0f, &work0, &work1);
-        applyMinFilter(part, 2, &work0, &work1);
-        smoothTEL(part, 1, 1.0f, &work0, &work1);
-        progressBar->startNextStep();
-        if (progressBar->mustAbort()) {
-            return kPartAborted;
-        }
-        applyMinFilter(part, 3, &work0, &work1);
-        smoothTEL(part, 1, 1.0f, &work0, &work1);
-        applyMinFilter(part, 2, &work0, &work1);
-        smoothTEL(part, 1, 1.0f, &work0, &work1);
-        progressBar->startNextStep();
-        applyMinMaxTELAndQuadRatio(part, bounds.minW, bounds.maxW, maxQuadRatio);
-        if (frozen) {
-            progressBar->startNextStep();
-            if (progressBar->mustAbort()) {
-                return kPartAborted;
-            }
-            freezeBorders_insertBorderTEL_inVarTELMap(part);
-        }
-        if (exactQuadCount) {
-            progressBar->startNextStep();
-            if (progressBar->mustAbort()) {
-                return kPartAborted;
-            }
-            if (!correctTELForQuadCount(part, bounds, state)) {
-                fillPair(part, n, bounds.maxW);
-                continue;
-            }
-        }
-        return smoothTELByLeastSquares(part);
     }
+    return smoothTELByLeastSquares(part);
 }
 
 bool KRAutoRetopoAlgo::correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& b, int& state) {

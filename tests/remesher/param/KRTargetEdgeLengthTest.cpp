@@ -66,6 +66,18 @@ void setCurvatures(PartRun& run, const std::function<float(int)>& major, float w
     }
 }
 
+// Every other border vertex of an n x n unit grid frozen: a spacing of 2.
+KRArray<unsigned char> everyOtherBorderVertex(int n) {
+    KRArray<unsigned char> flags((n + 1) * (n + 1), 0);
+    for (int v = 0; v < flags.size(); ++v) {
+        const int x = v % (n + 1);
+        const int y = v / (n + 1);
+        const bool border = x == 0 || y == 0 || x == n || y == n;
+        flags[v] = border && (x + y) % 2 == 0 ? 1 : 0;
+    }
+    return flags;
+}
+
 KRVec3f triangleCentre(const KRMesh& mesh, int t) { return centre(mesh, t); }
 
 }  // namespace
@@ -286,14 +298,7 @@ TEST(KRTargetEdgeLength, FrozenBorderSpacingIsWrittenAndSpreadInwards) {
     auto run = gridPart(16, 1.0f, 1.0f);
     ARA_SubMeshData& part = *run->part;
     const KRMesh& mesh = run->mesh();
-    // Every other border vertex frozen: a spacing of 2.
-    KRArray<unsigned char> flags(mesh.getNumVertices(), 0);
-    for (int v = 0; v < mesh.getNumVertices(); ++v) {
-        const int x = v % 17;
-        const int y = v / 17;
-        const bool border = x == 0 || y == 0 || x == 16 || y == 16;
-        flags[v] = border && (x + y) % 2 == 0 ? 1 : 0;
-    }
+    KRArray<unsigned char> flags = everyOtherBorderVertex(16);
     part.fbVtxFlags = flags.data();
     const int T = mesh.getNumCorners() / 3;
     part.triTEL[0].resize(T, 1.0f);
@@ -365,4 +370,49 @@ TEST_F(KRVariableTELFile, TruncatedAndOversizedFilesAreRejected) {
     std::string wrongId = bytes;
     wrongId[49] = 5;
     EXPECT_FALSE(KRAutoRetopoAlgo::readVariableTELFromFile(writeTempFile("id.bin", wrongId).c_str(), values, info));
+}
+
+TEST(KRTargetEdgeLength, FrozenBordersSwitchTheExactCountOffAndFixTheirLengths) {
+    auto run = gridPart(8, 1.0f, 1.0f);
+    ARA_SubMeshData& part = *run->part;
+    const KRMesh& mesh = run->mesh();
+    KRArray<unsigned char> flags = everyOtherBorderVertex(8);
+    part.fbVtxFlags = flags.data();
+    part.targetQuadCount = 64;
+    run->algo.exactQuadCount = true;
+    setCurvatures(
+        *run, [](int) { return 0.0f; }, 1.0f);
+    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), 0);
+    EXPECT_FALSE(run->algo.exactQuadCount);
+    // The border triangles' lengths along their border edge are no
+    // unknowns of the smoothing: they keep the frozen spacing.
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    for (const int e : topo.borderEdges) {
+        const int c = topo.e2c.getBloc(e)[0];
+        EXPECT_FLOAT_EQ(part.triTEL[part.edgeUseFollowsGradU.getBit(c) ? 0 : 1][c / 3], 2.0f) << e;
+    }
+}
+
+TEST(KRTargetEdgeLength, SweepModeShortensTheLengthsAcrossTheBorders) {
+    auto run = gridPart(12, 1.0f, 1.0f);
+    ARA_SubMeshData& part = *run->part;
+    const int T = run->mesh().getNumCorners() / 3;
+    part.triTEL[0].resize(T, 1.0f);
+    part.triTEL[1].resize(T, 1.0f);
+    run->algo.sweepDistance = 3.0f;
+    run->algo.sweepFactor = 0.5f;
+    run->algo.calcUVs_sweepCase_updateTEL(part);
+    for (int t = 0; t < T; ++t) {
+        for (int k = 0; k < 2; ++k) {
+            const float d = part.borderDistDirTri[k][t];
+            const float expected = d <= 3.0f ? 1.0f / (d / 3.0f * 0.5f + 0.5f) : 1.0f;
+            EXPECT_FLOAT_EQ(part.triTEL[k][t], expected) << t;
+        }
+        const KRVec3f c = triangleCentre(run->mesh(), t);
+        if (c.y < 1.0f && c.x > 3.0f && c.x < 9.0f) {
+            // Near the bottom border, which runs along U: V is refined.
+            EXPECT_GT(part.triTEL[1][t], 1.4f) << t;
+            EXPECT_FLOAT_EQ(part.triTEL[0][t], 1.0f) << t;
+        }
+    }
 }

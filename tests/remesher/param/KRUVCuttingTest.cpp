@@ -2,6 +2,9 @@
 
 #include "KRAutoRetopoAlgo_SpanningTree.h"
 #include "KRMeshSymmetryCache.h"
+#include "KRMeshUVTopoAlgo.h"
+#include "KRProgressBar.h"
+#include "KRUVCutServer.h"
 
 #include <gtest/gtest.h>
 
@@ -353,4 +356,30 @@ TEST(KRUVCutting, ANarrowSectorBetweenSameDirectionBorderEdgesGetsOneExtraCut) {
         EXPECT_TRUE(part.cutEdges.getBit(inner));
         expectDisks(run.mesh());
     }
+}
+
+TEST(KRUVCutting, TheEarlierGenusCutOpensHandlesOnAnyTopology) {
+    auto sphere = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*sphere, 6, 12, 1.0f);
+    KRBoolArray flags;
+    EXPECT_EQ(KRAutoRetopoAlgo::buildGenusReductionCuttingEdges(flags, *sphere, nullptr, nullptr), 0);
+    EXPECT_EQ(flags.getNumberOfBitSet(), 0);
+
+    auto ring = torus(16, 8, 2.0f, 0.7f);
+    EXPECT_EQ(KRAutoRetopoAlgo::buildGenusReductionCuttingEdges(flags, *ring, nullptr, nullptr), 0);
+    KRArray<int> seams;
+    flags.getIndicesSet(seams);
+    ASSERT_FALSE(seams.empty());
+    KRUVCutServer::partUVs(*ring);
+    KRMeshUVTopoAlgo::generateUVsFromSeams(*ring, seams, &flags, 1);
+    expectDisks(*ring);
+}
+
+TEST(KRUVCutting, AnAbortRequestEndsThePhase) {
+    PartRun run(torus(12, 6, 2.0f, 0.7f), 0.5f);
+    setFlatField(run);
+    run.algo.progressBar->askAbort();
+    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartAborted);
+    run.algo.progressBar->reset(false);
+    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
 }
