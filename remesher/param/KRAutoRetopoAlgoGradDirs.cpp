@@ -36,6 +36,9 @@ int KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
     const int T = mesh.getNumCorners() / 3;
+    if (part.triFieldAngles.size() != T || part.triRefDirs.size() != T || part.triRefDirsOrtho.size() != T) {
+        return kPartMissingInput;
+    }
     part.triGradUChoice.clear();
     part.triGradUChoice.resize(T, 0);
     KRBoolArray visited(T, false);
