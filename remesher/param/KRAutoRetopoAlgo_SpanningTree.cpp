@@ -193,7 +193,11 @@ int KRAutoRetopoAlgo_SpanningTree::seedSources(KRArrayByBlocs<int>& joinBlocks, 
     }
     const int inputSourceCount = nextSource;
     KRArray<int> block;
-    for (const KRStaticArray<int>& group : vertexGroups) {
+    // The group that last listed each source in its block: no search of the
+    // block for a source that is already in it.
+    KRArray<int> listedByGroup(V + 1, -1);
+    for (int g = 0; g < vertexGroups.size(); ++g) {
+        const KRStaticArray<int>& group = vertexGroups[g];
         block.clear();
         bool hasUnreached = false;
         for (const int v : group) {
@@ -202,7 +206,8 @@ int KRAutoRetopoAlgo_SpanningTree::seedSources(KRArrayByBlocs<int>& joinBlocks, 
             }
             if (vertexSource[v] < 0) {
                 hasUnreached = true;
-            } else if (vertexRoot[v] == v && block.find(vertexSource[v]) < 0) {
+            } else if (vertexRoot[v] == v && listedByGroup[vertexSource[v]] != g) {
+                listedByGroup[vertexSource[v]] = g;
                 block.push_back(vertexSource[v]);
             }
         }

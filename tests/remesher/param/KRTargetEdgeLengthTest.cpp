@@ -5,6 +5,7 @@
 #include "KRCurvDataByRadius.h"
 #include "KRDensityColorServer.h"
 #include "KRMeshMaps.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRVariableTELFileInfo.h"
 #include "LoftanTestEnv.h"
 
@@ -413,6 +414,21 @@ TEST(KRTargetEdgeLength, SweepModeShortensTheLengthsAcrossTheBorders) {
             // Near the bottom border, which runs along U: V is refined.
             EXPECT_GT(part.triTEL[1][t], 1.4f) << t;
             EXPECT_FLOAT_EQ(part.triTEL[0][t], 1.0f) << t;
+        }
+    }
+}
+
+TEST(KRTargetEdgeLength, TheMirroredHalfCopiesItsMirrorsLengths) {
+    auto cut = cutSymmetricCube();
+    PartRun& run = *cut;
+    ARA_SubMeshData& part = *run.part;
+    ASSERT_GT(part.symmetrySkipTriCount, 0);
+    ASSERT_EQ(run.algo.calcAutoLocalTargetEdgeLength(part), 0);
+    const KRArray<int>& mirror = run.mesh().getSymmetryCache(true)->getSymFacesInd();
+    for (int t = 0; t < part.triTEL[0].size(); ++t) {
+        if (part.symmetrySkipTris.getBit(t)) {
+            EXPECT_FLOAT_EQ(part.triTEL[0][t], part.triTEL[0][mirror[t]]) << t;
+            EXPECT_FLOAT_EQ(part.triTEL[1][t], part.triTEL[1][mirror[t]]) << t;
         }
     }
 }

@@ -44,6 +44,17 @@ inline void solveField(PartRun& run) {
     ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
 }
 
+// The cube of side 1 in 4 x 4 squares per face, remeshed symmetrically: its
+// field solved and its UV cutting done.
+inline std::unique_ptr<PartRun> cutSymmetricCube() {
+    auto run = std::make_unique<PartRun>(KRCrossFieldTestSupport::cube(4), 0.25f);
+    run->algo.symmetryOn = true;
+    run->local().symmetryUse = 1;
+    solveField(*run);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    return run;
+}
+
 // A board of unit cells one unit thick, as triangles: rows are the y lines
 // of the cell grid, '#' a filled cell. A board with k holes inside filled
 // cells is a closed surface of genus k.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace KRCrossFieldTestSupport;
 using namespace KRUVCutTestSupport;
 
@@ -288,12 +290,9 @@ TEST(KRUVCutting, ConstrainedEdgeUsesFollowTheCloserGradient) {
 }
 
 TEST(KRUVCutting, TheMirroredHalfTakesTheMirrorImageOfTheCut) {
-    PartRun run(cube(4), 0.25f);
-    run.algo.symmetryOn = true;
-    run.local().symmetryUse = 1;
-    solveField(run);
+    auto cut = cutSymmetricCube();
+    PartRun& run = *cut;
     ARA_SubMeshData& part = *run.part;
-    ASSERT_EQ(run.algo.computeUVCutting(part), KRAutoRetopoAlgo::kPartDone);
     ASSERT_TRUE(part.symInfoValid);
     ASSERT_GT(part.symmetrySkipTriCount, 0);
     EXPECT_EQ(2 * part.symmetrySkipTriCount, run.mesh().getNumCorners() / 3);
@@ -382,4 +381,46 @@ TEST(KRUVCutting, AnAbortRequestEndsThePhase) {
     EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartAborted);
     run.algo.progressBar->reset(false);
     EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+}
+
+TEST(KRSpanningTree, TheCheapestJoiningEdgeWinsAndTheLowestIndexAmongEqualCosts) {
+    GridTree grid(4);
+    const KRMeshTopoCache& topo = grid.topo();
+    KRAutoRetopoAlgo_SpanningTree& tree = grid.tree;
+    tree.inputVertices = KRArray<int>{0, 24};
+    tree.computeSpanningTree_MSpT();
+    ASSERT_EQ(tree.adjCost.size(), 1);
+    float best = std::numeric_limits<float>::max();
+    int bestEdge = -1;
+    for (int e = 0; e < topo.numEdges; ++e) {
+        const int p = topo.edges[2 * e];
+        const int q = topo.edges[2 * e + 1];
+        if (tree.vertexSource[p] >= 0 && tree.vertexSource[q] >= 0 && tree.vertexSource[p] != tree.vertexSource[q]) {
+            const float cost = tree.vertexDist[p] + tree.vertexDist[q] + 1.0f;
+            if (cost < best) {
+                best = cost;
+                bestEdge = e;
+            }
+        }
+    }
+    EXPECT_EQ(tree.adjBestEdge[0], bestEdge);
+    EXPECT_FLOAT_EQ(tree.adjCost[0], best);
+    EXPECT_EQ(tree.metaEdgePaths[0].size(), static_cast<long long>(best));
+}
+
+TEST(KRUVCutting, UserCurveOfATriangleFromItsVertexSeeds) {
+    PartRun run(KRAutoRetopoTestSupport::triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
+    KRCurvatureDirAlgo& local = run.local();
+    local.userCurveSeedCurve = KRArray<int>{4, 5, 6};
+    const KRArray<int> corners{0, 1, 2};
+    struct Case {
+        KRArray<int> seeds;
+        int curve;
+    } cases[] = {{{0, 1, 0}, 4},  {{0, 0, 1}, 4},    {{1, 0, 0}, 4},    {{-1, 1, 1}, 5},
+                 {{0, 1, 2}, -1}, {{0, -1, -1}, -1}, {{-1, -1, -1}, -1}};
+    for (const Case& c : cases) {
+        local.userCurveVtxSeed = c.seeds;
+        local.userCurveVtxSeed.push_back(-1);
+        EXPECT_EQ(run.algo.getUserCurveIndexFromTri(*run.part, 0, corners), c.curve);
+    }
 }
