@@ -160,7 +160,10 @@ TEST(KRUVCutting, ClosedSurfacesAreCutIntoDisks) {
         float baseTEL;
         int singularities;
     };
-    Case cases[] = {{"cube", cube(4), 0.25f, 8},
+    auto sphere = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*sphere, 10, 20, 1.0f);
+    Case cases[] = {{"sphere", std::move(sphere), 0.3f, -1},
+                    {"cube", cube(4), 0.25f, 8},
                     {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, 0},
                     {"two-hole board", holedBoard({"#####", "#.#.#", "#####"}), 1.0f, -1}};
     for (Case& c : cases) {
