@@ -1,25 +1,32 @@
-// The two field phases of one remesher part on generated tori of about
+// The two field phases of one remesher part on generated surfaces of about
 // 10,000, 50,000 and 80,000 vertices: the local field (curvature tensors of
 // every evaluation radius, triangle curvatures and the best radius per
 // triangle) and the smooth cross field (frames, period-jump candidates, the
 // system, its rounding rounds and the singular vertices).
 //
-// The tori share their tube, their vertex spacing and the base target edge
-// length (four spacings, as the reference mesh's decimation keeps it in a
-// run); a larger part is a longer tube around a larger circle. So every
-// size has the same local geometry, a ball of the largest radius holds about
-// the same number of vertices, and the times compare across sizes.
+// The base target edge length is four vertex spacings, as the reference
+// mesh's decimation keeps it in a run, so that a ball of the largest radius
+// holds about the same number of vertices at every size.
+//
+// Two surfaces. Tori that share their tube and vertex spacing, a larger part
+// being a longer tube around a larger circle: every size has the same local
+// geometry, directions are trusted almost everywhere and the field has no
+// singularity. Unit latitude-longitude spheres: no direction is trusted, the
+// field hangs on one anchor triangle and every interior edge outside the
+// forest is rounded, the hard case of the rounding rounds.
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoPhases.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
+#include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -75,16 +82,32 @@ std::unique_ptr<KRMesh> torus(int along, int around, double major) {
     return mesh;
 }
 
-// One part over a torus of about `vertices` vertices.
-class TorusPart {
+enum Surface { kTorus, kSphere };
+
+// A unit latitude-longitude sphere of about `vertices` vertices, twice as
+// many segments as rings.
+std::unique_ptr<KRMesh> sphere(long long vertices) {
+    const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, rings, 2 * rings, 1.0f);
+    return mesh;
+}
+
+// One part over a surface of about `vertices` vertices.
+class FieldPart {
 public:
-    explicit TorusPart(long long vertices) : part(new ARA_SubMeshData(&algo)) {
-        const double spacing = 2 * M_PI * kMinorRadius / kAround;
-        const int along = static_cast<int>(vertices / kAround);
+    FieldPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
         algo.setPhases(&phases);
         part->partIndex = 0;
-        part->inputRefMesh = torus(along, kAround, along * spacing / (2 * M_PI)).release();
-        part->baseTEL = static_cast<float>(4.0 * spacing);
+        if (surface == kTorus) {
+            const double spacing = 2 * M_PI * kMinorRadius / kAround;
+            const int along = static_cast<int>(vertices / kAround);
+            part->inputRefMesh = torus(along, kAround, along * spacing / (2 * M_PI)).release();
+            part->baseTEL = static_cast<float>(4.0 * spacing);
+        } else {
+            part->inputRefMesh = sphere(vertices).release();
+            part->baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
+        }
         algo.subMeshes.push_back(part);
         local().symmetryUse = 0;
         local().setMesh(part->inputRefMesh, true);
@@ -96,17 +119,18 @@ public:
     ARA_SubMeshData* part;
 };
 
-TorusPart& partOf(long long vertices) {
-    static std::map<long long, std::unique_ptr<TorusPart>> parts;
-    std::unique_ptr<TorusPart>& part = parts[vertices];
+FieldPart& partOf(Surface surface, long long vertices) {
+    static std::map<std::pair<int, long long>, std::unique_ptr<FieldPart>> parts;
+    std::unique_ptr<FieldPart>& part = parts[{surface, vertices}];
     if (!part) {
-        part = std::make_unique<TorusPart>(vertices);
+        part = std::make_unique<FieldPart>(surface, vertices);
     }
     return *part;
 }
 
+template <Surface kSurface>
 void BM_LocalField(benchmark::State& state) {
-    TorusPart& run = partOf(state.range(0));
+    FieldPart& run = partOf(kSurface, state.range(0));
     for (auto _ : state) {
         if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
             state.SkipWithError("the local field failed");
@@ -116,8 +140,9 @@ void BM_LocalField(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+template <Surface kSurface>
 void BM_SmoothCrossField(benchmark::State& state) {
-    TorusPart& run = partOf(state.range(0));
+    FieldPart& run = partOf(kSurface, state.range(0));
     if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
         state.SkipWithError("the local field failed");
         return;
@@ -134,10 +159,11 @@ void BM_SmoothCrossField(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LocalField)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_SmoothCrossField)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+#define FIELD_BENCHMARK(phase, surface)                                                                     \
+    BENCHMARK_TEMPLATE(phase, surface)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity( \
+        benchmark::oNLogN)
+
+FIELD_BENCHMARK(BM_LocalField, kTorus);
+FIELD_BENCHMARK(BM_SmoothCrossField, kTorus);
+FIELD_BENCHMARK(BM_LocalField, kSphere);
+FIELD_BENCHMARK(BM_SmoothCrossField, kSphere);

@@ -217,16 +217,17 @@ void KRCurvatureDirAlgo::chooseGeneralPath(int t) {
         if (a < 0.05) {
             I += 2.0;
         }
-        double curvatureTerm = 0.0;
+        // The curvature term adds to the anisotropy term: a radius already
+        // costly by both skips the stability measure.
         if (kappa < V / 5.0) {
             if (k != n - 1) {
                 continue;
             }
-            curvatureTerm = 4.0;
+            I += 4.0;
         } else if (kappa < V / 2.0) {
-            curvatureTerm = ramp(kappa, V / 5.0, V / 2.0, 4.0, 1.5);
+            I += ramp(kappa, V / 5.0, V / 2.0, 4.0, 1.5);
         } else if (kappa <= V) {
-            curvatureTerm = ramp(kappa, V / 2.0, V, 1.5, 0.0);
+            I += ramp(kappa, V / 2.0, V, 1.5, 0.0);
         }
         double S = 1.0;
         if (I < 1.5) {
@@ -255,7 +256,7 @@ void KRCurvatureDirAlgo::chooseGeneralPath(int t) {
         // With a single radius there is no range to favour the larger radii
         // over.
         const double position = n > 1 ? static_cast<double>(k) / (n - 1) : 0.0;
-        double w = (S + I + curvatureTerm + N) * (1.5 - position);
+        double w = (S + I + N) * (1.5 - position);
         if (k == n - 2) {
             w *= 0.5;
         }
