@@ -318,6 +318,8 @@ public:
     int getUserCurveIndexFromTri(ARA_SubMeshData& part, int triangle, const KRArray<int>& cornerToVertex);
 
     // ---- Size field ----
+    // The phase: the base length again, then the variable field; always 0.
+    int computeTEL(ARA_SubMeshData& part);
     int calcUVs_calcVariableTEL(ARA_SubMeshData& part);
     // 0 done, 1 the smoothing solve failed, 3 aborted.
     int calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);

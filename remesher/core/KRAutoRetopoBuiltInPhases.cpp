@@ -37,14 +37,6 @@ void KRAutoRetopoBuiltInPhases::calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshD
     algo.calcBaseTEL(part);
 }
 
-int KRAutoRetopoBuiltInPhases::computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
-    return phaseNotBuilt("the cut graph");
-}
-
-int KRAutoRetopoBuiltInPhases::computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
-    return phaseNotBuilt("the target edge length field");
-}
-
 int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the mixed-integer parametrization");
 }

@@ -4,10 +4,10 @@
 
 // The phases the engine's remesher runs: the reference-mesh builder's
 // pipeline and per-part operations, the remesher's own members for the
-// phases that are built (the cross field through the seam's defaults), and
-// a logged failure of the part for each phase that is not built yet, so a
-// run says where it stopped instead of delivering a mesh the missing phase
-// would have made.
+// phases that are built (the cross field, the cut graph and the size field
+// through the seam's defaults), and a logged failure of the part for each
+// phase that is not built yet, so a run says where it stopped instead of
+// delivering a mesh the missing phase would have made.
 class KRAutoRetopoBuiltInPhases : public KRAutoRetopoPhases {
 public:
     // The one instance every built-in remesher uses; it holds no state.
@@ -17,8 +17,6 @@ public:
     void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
-    int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
-    int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) override;

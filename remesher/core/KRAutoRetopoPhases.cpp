@@ -17,6 +17,8 @@ int KRAutoRetopoPhases::computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData
     return algo.computeUVCutting(part);
 }
 
+int KRAutoRetopoPhases::computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) { return algo.computeTEL(part); }
+
 void KRAutoRetopoPhases::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
                                                                             KRChooseVarsToRoundEvent<double>& event) {
     algo.onChooseVarsToRound_SmoothVF_AddEquationIterMethod(event);

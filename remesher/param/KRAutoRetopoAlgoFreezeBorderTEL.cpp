@@ -7,6 +7,7 @@
 #include "KRBasicGeom.h"
 #include "KRMeshCentersCache.h"
 #include "KRMeshChartsCache.h"
+#include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRSegment.h"
 #include "KRUABIndexList.h"
@@ -55,7 +56,16 @@ void KRAutoRetopoAlgo::updateFreezeBorderFixedTELFlags(ARA_SubMeshData& part, ch
 }
 
 void KRAutoRetopoAlgo::freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData& part) {
-    const int T = part.inputRefMesh->getNumCorners() / 3;
+    const KRMesh* mesh = part.inputRefMesh;
+    if (mesh == nullptr) {
+        return;
+    }
+    const KRArray<unsigned char>* frozen = mesh->getMeshMaps().getMapArray<unsigned char>(s_fbVtxFlagsMapId);
+    const float spacing = calcBaseTELFromBorders(mesh, freezeBordersCoefInv, &part.unfrozenEdges, frozen);
+    if (spacing > 0.0f) {
+        part.baseTEL = spacing;
+    }
+    const int T = mesh->getNumCorners() / 3;
     part.triTEL[0].clear();
     part.triTEL[0].resize(T, part.baseTELU);
     part.triTEL[1].clear();

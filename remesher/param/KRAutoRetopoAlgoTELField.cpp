@@ -45,6 +45,11 @@ void sizeSlot(float& slot, double k, float chord, float minW) {
 
 }  // namespace
 
+int KRAutoRetopoAlgo::computeTEL(ARA_SubMeshData& part) {
+    calcBaseTEL(part);
+    return calcUVs_calcVariableTEL(part);
+}
+
 int KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
     if (useAutoLocalTEL || part.fbVtxFlags != nullptr) {
         calcAutoLocalTargetEdgeLength(part);
