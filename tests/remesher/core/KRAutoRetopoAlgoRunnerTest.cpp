@@ -121,10 +121,13 @@ TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFir
     EXPECT_EQ(&KRAutoRetopoBuiltInPhases::instance(), runner.getAlgo().getPhases());
     runner.setProgressBar(&bar);
     KRAutoRetopoSettings settings;
-    settings.targetQuadCount = 50;
-    settings.refMeshBuilder.targetQuadCount = 50;
+    settings.targetQuadCount = 16;
+    settings.refMeshBuilder.targetQuadCount = 16;
+    // A coarse reference mesh keeps the run short.
+    settings.targetEdgeLength = 0.5f;
+    settings.refMeshBuilder.targetEdgeLength = 0.5f;
     runner.setSettings(settings);
-    auto input = triangleGrid(8, 8, 1.0f, KRVec3f(0, 0, 0));
+    auto input = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
     runner.setInputRefMesh(input.get(), true);
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
