@@ -44,20 +44,6 @@ protected:
         return curve;
     }
 
-    // Per part triangle, 1 left of x = 1 and 2 right of it.
-    void addSidePolygroups() {
-        KRArray<int> groups;
-        const KRMesh& mesh = test.mesh();
-        for (int t = 0; t < mesh.getNumFaces(); ++t) {
-            float x = 0.0f;
-            for (const int v : mesh.getFaceVertices(t)) {
-                x += mesh.getPositions()[v].x / 3.0f;
-            }
-            groups.push_back(x < 1.0f ? 1 : 2);
-        }
-        test.mesh().getMeshMapsForModif().swapPolygroups(groups, false);
-    }
-
     // The result edge between the result vertices nearest to a and b, -1.
     int resultEdge(const KRVec3f& a, const KRVec3f& b) {
         const KRMesh& result = test.result();
@@ -169,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(FeatureFlags, KRAutoRetopoAlgoMeshFromUVsHardEdgeTest, 
 
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThem) {
     buildHalfStepSquare();
-    addSidePolygroups();
+    test.setPolygroupsBySide(1.0f);
     addColumnCurve(2, 0);
     ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
     const KRArray<int>* groups = resultPolygroups();
@@ -187,7 +173,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThe
 
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, WithoutCurvesTheResultTakesThePolygroupOfFaceZero) {
     buildHalfStepSquare();
-    addSidePolygroups();
+    test.setPolygroupsBySide(1.0f);
     ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
     const KRArray<int>* groups = resultPolygroups();
     ASSERT_NE(nullptr, groups);

@@ -39,20 +39,6 @@ protected:
         test.result().swapFaces(starts, corners);
     }
 
-    // Per part triangle, 1 left of x = 1 and 2 right of it.
-    void addSidePolygroups() {
-        KRArray<int> groups;
-        const KRMesh& mesh = test.mesh();
-        for (int t = 0; t < mesh.getNumFaces(); ++t) {
-            float x = 0.0f;
-            for (const int v : mesh.getFaceVertices(t)) {
-                x += mesh.getPositions()[v].x / 3.0f;
-            }
-            groups.push_back(x < 1.0f ? 1 : 2);
-        }
-        test.mesh().getMeshMapsForModif().swapPolygroups(groups, false);
-    }
-
     int resultEdge(int a, int b) {
         const KRMeshTopoCache& topo = *test.result().getTopoCache(true);
         return KRMeshTopoCache::findEdgeFrom2Vertices(a, b, topo.edges, topo.v2e);
@@ -92,7 +78,7 @@ TEST_F(KRInterpCurveCutTest, TheCutAddsTheCrossingVertexOnThePartCurve) {
 }
 
 TEST_F(KRInterpCurveCutTest, FacesOnBothSidesOfTheCurveTakeTheirSidesGroup) {
-    addSidePolygroups();
+    test.setPolygroupsBySide(1.0f);
     test.algo.doInterpolatingCurvesStuff(test.part);
     const KRMesh& result = test.result();
     const KRArray<int>* groups = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
@@ -111,7 +97,7 @@ TEST_F(KRInterpCurveCutTest, FacesOnBothSidesOfTheCurveTakeTheirSidesGroup) {
 // neighbours across non-curve edges; one resolved earlier in a pass already
 // counts for the faces after it.
 TEST_F(KRInterpCurveCutTest, UndecidedFacesTakeTheirDecidedNeighboursGroup) {
-    addSidePolygroups();
+    test.setPolygroupsBySide(1.0f);
     // Both pentagons span the two groups; a third face below the lower one,
     // left of the curve, is decided (group 1).
     KRArray<KRVec3f> positions(test.result().getPositions().begin(), test.result().getPositions().end());
@@ -132,7 +118,7 @@ TEST_F(KRInterpCurveCutTest, UndecidedFacesTakeTheirDecidedNeighboursGroup) {
 }
 
 TEST_F(KRInterpCurveCutTest, AnUndecidedFaceWithoutDecidedNeighboursKeepsGroupZero) {
-    addSidePolygroups();
+    test.setPolygroupsBySide(1.0f);
     test.part.outEdgOnInterpCurves.clearArray();
     KRInterpCurveResultMaps::transferPolygroups(test.part);
     const KRArray<int>* groups = test.result().getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
