@@ -125,3 +125,18 @@ TEST_F(KRInterpCurveCutTest, AnUndecidedFaceWithoutDecidedNeighboursKeepsGroupZe
     ASSERT_NE(nullptr, groups);
     EXPECT_EQ((KRArray<int>{0, 0}), *groups);
 }
+
+TEST_F(KRInterpCurveCutTest, DisabledCurvesAndOtherKindsFlagNothingAndCutNothing) {
+    for (const bool disable : {true, false}) {
+        SCOPED_TRACE(disable ? "disabled" : "kind 1");
+        KRAutoRetopoCurv& curve = *test.part.curves[0];
+        curve.curve.enabled = !disable;
+        curve.curve.type = disable ? 2 : 1;
+        test.algo.buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(test.part);
+        EXPECT_EQ(0, test.part.refEdgOnInterpCurvesCount);
+        EXPECT_EQ(0, test.part.interpChainVertices.getNumBlocs());
+        test.algo.doInterpolatingCurvesStuff(test.part);
+        EXPECT_EQ(8, test.result().getNumVertices());
+        EXPECT_EQ(2, test.result().getNumFaces());
+    }
+}
