@@ -117,3 +117,23 @@ TEST_F(KRAutoRetopoAlgoRelaxTest, AGridNeighbourPrescribesTheFieldDirectionAndIt
         EXPECT_FLOAT_EQ(c.lenWeight == 1.0f ? 1.0f : 0.0f, dirWeight);
     }
 }
+
+// Frozen border vertices keep the part's positions exactly, where the relax
+// would otherwise slide them along the border.
+TEST_F(KRAutoRetopoAlgoRelaxTest, FrozenBorderVerticesKeepThePartPositions) {
+    setTargetLengthsBySide(0.4f, 1.6f);
+    const KRArray<unsigned char> frozen(test.mesh().getNumVertices(), 1);
+    test.part.fbVtxFlags = frozen.data();
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    int onBorder = 0;
+    for (const KRVec3f& p : test.result().getPositions()) {
+        if (p.x < 1e-3f || p.x > kCells - 1e-3f || p.y < 1e-3f || p.y > kCells - 1e-3f) {
+            ++onBorder;
+            EXPECT_EQ(std::round(p.x), p.x);
+            EXPECT_EQ(std::round(p.y), p.y);
+            EXPECT_EQ(roofHeight(p.x), p.z);
+        }
+    }
+    EXPECT_EQ(4 * kCells, onBorder);
+    test.part.fbVtxFlags = nullptr;
+}
