@@ -12,14 +12,13 @@
 #include "KRMesh.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kInterpolatingCurveType = 2;
-
-bool bitAt(const KRBoolArray& bits, long long i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
 
 void resetBits(KRBoolArray& bits, long long n) {
     if (bits.size() != n) {
@@ -89,8 +88,8 @@ KRArray<ChainEntries> collectChainEntries(ARA_SubMeshData& part) {
     KRArray<ChainEntries> chains(part.interpChainVertices.getNumBlocs());
     for (int w = 0; w < result.getNumVertices() && w < part.outVtxRefItems.size(); ++w) {
         const KRTopoItem item = part.outVtxRefItems[w];
-        const bool onVertex = item.type == kKRTopoItemVertex && bitAt(part.refVtxOnInterpCurves, item.index);
-        const bool onEdge = item.type == kKRTopoItemEdge && bitAt(part.refEdgOnInterpCurves, item.index);
+        const bool onVertex = item.type == kKRTopoItemVertex && krBitOrFalse(part.refVtxOnInterpCurves, item.index);
+        const bool onEdge = item.type == kKRTopoItemEdge && krBitOrFalse(part.refEdgOnInterpCurves, item.index);
         if (item.index < 0 || (!onVertex && !onEdge)) {
             continue;
         }

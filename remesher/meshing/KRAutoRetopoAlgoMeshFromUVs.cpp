@@ -223,4 +223,3 @@ int KRAutoRetopoAlgo::computeMeshFromUVs(ARA_SubMeshData& part) {
     }
     return finishResult(*this, part);
 }
-

@@ -8,9 +8,10 @@
 #include "KRGridRelaxAlgo.h"
 #include "KRMesh.h"
 #include "KRMeshSymmetryCache.h"
-#include "KRMeshingBlockServer.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshingBlockServer.h"
 #include "KRSubSelAlgo.h"
+#include "KRTopoAdapterDispatch.h"
 #include "KRVertexNodeServer.h"
 
 #include <cfloat>
@@ -29,8 +30,6 @@ template <typename T>
 T valueAt(const KRArray<T>& values, long long i, T outside) {
     return i >= 0 && i < values.size() ? values[i] : outside;
 }
-
-bool bitAt(const KRBoolArray& bits, long long i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
 
 int otherEnd(const KRMeshTopoCache& topo, int edge, int vertex) {
     return topo.edges[2 * edge] == vertex ? topo.edges[2 * edge + 1] : topo.edges[2 * edge];
@@ -179,8 +178,8 @@ void KRAutoRetopoAlgo::_calcPrescribedLenIsotropicallyOnEdgeVertex(ARA_SubMeshDa
 }
 
 void KRAutoRetopoAlgo::calcPrescribedLenAndDirOnEdgeVertex(ARA_SubMeshData& part, float& minLen, float& maxLen,
-                                                           float& lenWeight, KRVec3f& dir, float& dirWeight,
-                                                           int vertex, int otherVertex) {
+                                                           float& lenWeight, KRVec3f& dir, float& dirWeight, int vertex,
+                                                           int otherVertex) {
     GridFrame frame;
     if (!findGridFrame(part, frame, vertex, otherVertex) || !frameHasField(part, frame)) {
         dir = KRVec3f();
@@ -299,7 +298,7 @@ void buildVertexWeights(const ARA_SubMeshData& part, RelaxPrescription& relax) {
         }
         KRArray<int> ends;
         for (const int e : topo.v2e.getBloc(item.index)) {
-            if (bitAt(relax.partConstraintEdges, e)) {
+            if (krBitOrFalse(relax.partConstraintEdges, e)) {
                 ends.push_back(otherEnd(topo, e, item.index));
             }
         }
@@ -348,7 +347,7 @@ void KRAutoRetopoAlgo::applyRelaxPostProcess(ARA_SubMeshData& part) {
         if (d != 0.0f) {
             relax.directions[e] = (dirA * (cA / d) - dirB * (1.0f - cA / d)).normalized();
         }
-        if (bitAt(part.outEdgOnInterpCurves, e)) {
+        if (krBitOrFalse(part.outEdgOnInterpCurves, e)) {
             relax.directions[e] = (q[b] - q[a]).normalized();
         }
     }

@@ -7,6 +7,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRNGonToQuadAlgo.h"
+#include "KRTopoAdapterDispatch.h"
 
 #include <cmath>
 
@@ -17,8 +18,6 @@ constexpr double kAlwaysHardAngle = 0.10471975511965978;
 constexpr float kMaxFollowAngle = 0.7853982f;
 constexpr float kHardAngleFactor = 0.6f;
 constexpr int kMaxGroupPasses = 50;
-
-bool bitAt(const KRBoolArray& bits, long long i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
 
 bool isHardEdgeCurve(const KRAutoRetopoCurv* curve) {
     if (curve == nullptr || !curve->curve.enabled || curve->curve.type != kInterpolatingCurveType) {
@@ -58,7 +57,7 @@ bool bestFollowingEdgeIsHard(const KRMeshTopoCache& topo, const KRStaticArray<KR
         if (angle > kMaxFollowAngle) {
             continue;
         }
-        const bool hard = bitAt(hardPartEdges, e);
+        const bool hard = krBitOrFalse(hardPartEdges, e);
         if (hard && static_cast<double>(angle) < kAlwaysHardAngle) {
             best = e;
             bestScore = angle;
@@ -69,7 +68,7 @@ bool bestFollowingEdgeIsHard(const KRMeshTopoCache& topo, const KRStaticArray<KR
             best = e;
             bestScore = angle;
         }
-        marked = marked || bitAt(hardPartEdges, best);
+        marked = marked || krBitOrFalse(hardPartEdges, best);
     }
     return marked;
 }
@@ -80,10 +79,10 @@ bool resultEdgeIsHard(const ARA_SubMeshData& part, const KRBoolArray& hardPartEd
         return false;
     }
     if (ia.type == kKRTopoItemEdge) {
-        return bitAt(hardPartEdges, ia.index);
+        return krBitOrFalse(hardPartEdges, ia.index);
     }
     if (ib.type == kKRTopoItemEdge) {
-        return bitAt(hardPartEdges, ib.index);
+        return krBitOrFalse(hardPartEdges, ib.index);
     }
     const long long vertexCount = part.inputRefMesh->getNumVertices();
     const bool bothVertices = ia.type == kKRTopoItemVertex && ib.type == kKRTopoItemVertex;
@@ -126,8 +125,8 @@ int cornerGroup(const ARA_SubMeshData& part, const KRArray<int>& groups, KRStati
     const long long n = face.size();
     const KRVec3f here = q[face[k]];
     const KRVec3f dir = (q[face[(k + 1) % n]] - here) + (q[face[(k + n - 1) % n]] - here);
-    const int t = findTriangleFromItemAndDir(item, dir, mesh, mesh.getPositions(), mesh.getCornerIndices(),
-                                             &topo.v2c, &topo.e2c, &topo.edges);
+    const int t = findTriangleFromItemAndDir(item, dir, mesh, mesh.getPositions(), mesh.getCornerIndices(), &topo.v2c,
+                                             &topo.e2c, &topo.edges);
     return t < 0 ? -1 : groupOf(t);
 }
 
@@ -171,7 +170,7 @@ void resolveUndecidedFaces(const ARA_SubMeshData& part, KRArray<int>& faceGroups
             KRArray<int> histogramCounts;
             for (int c = result.getFaceStart(f); c < result.getFaceStart(f) + result.getFaceSize(f); ++c) {
                 const int e = c < topo.fae.size() ? topo.fae[c] : -1;
-                if (e < 0 || bitAt(part.outEdgOnInterpCurves, e) || topo.e2c.getBlocSize(e) != 2) {
+                if (e < 0 || krBitOrFalse(part.outEdgOnInterpCurves, e) || topo.e2c.getBlocSize(e) != 2) {
                     continue;
                 }
                 const KRStaticArray<const int> corners = topo.e2c.getBloc(e);
@@ -227,7 +226,7 @@ void KRInterpCurveResultMaps::transferHardEdges(ARA_SubMeshData& part) {
     KRBoolArray hardResultEdges;
     hardResultEdges.resize(topo.numEdges, false);
     for (int d = 0; d < topo.numEdges; ++d) {
-        if (!bitAt(part.outEdgOnInterpCurves, d)) {
+        if (!krBitOrFalse(part.outEdgOnInterpCurves, d)) {
             continue;
         }
         const int a = topo.edges[2 * d];

@@ -36,8 +36,6 @@ public:
     // abscissa is the smaller), and gives each moved point the index
     // -2 - k, k its item's place in reprojectedItems.
     static void reprojectContiguousCurvesPointsOnCurves(const KRMesh& result, KRArray<KRTopoItem>& reprojectedItems,
-                                                        KRContiguousCurvOnMesh& curve,
-                                                        const KRArray<float>& abscissae,
-                                                        KRStaticArray<const int> chainVertices,
-                                                        const KRMesh& partMesh);
+                                                        KRContiguousCurvOnMesh& curve, const KRArray<float>& abscissae,
+                                                        KRStaticArray<const int> chainVertices, const KRMesh& partMesh);
 };

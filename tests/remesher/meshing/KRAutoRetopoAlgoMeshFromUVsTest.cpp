@@ -5,7 +5,6 @@
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
-
 #include <cmath>
 
 namespace {

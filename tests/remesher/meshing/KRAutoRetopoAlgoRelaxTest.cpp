@@ -2,7 +2,6 @@
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
-
 #include <cmath>
 
 namespace {

@@ -33,10 +33,14 @@ protected:
 // vertex-to-edge blocks at.
 TEST_F(KRInterpCurveServerTest, OnlyConsecutiveVertexItemsFlagTheirEdge) {
     const KRArray<KRTopoItem> items = {
-        vertexItem(chain[0]),   vertexItem(chain[1]),
-        KRTopoItem{kKRTopoItemEdge, 100000}, vertexItem(chain[2]),
-        KRTopoItem{kKRTopoItemVertex, -1},   vertexItem(chain[3]),
-        vertexItem(chain[0]),   KRTopoItem{kKRTopoItemFace, 0},
+        vertexItem(chain[0]),
+        vertexItem(chain[1]),
+        KRTopoItem{kKRTopoItemEdge, 100000},
+        vertexItem(chain[2]),
+        KRTopoItem{kKRTopoItemVertex, -1},
+        vertexItem(chain[3]),
+        vertexItem(chain[0]),
+        KRTopoItem{kKRTopoItemFace, 0},
         KRTopoItem{kKRTopoItemVertex, 100000},
     };
     KRBoolArray flags;

@@ -7,7 +7,6 @@
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -104,8 +103,8 @@ TEST_F(KRVertexColourTransferTest, ColoursAreInterpolatedClampedAndTruncated) {
     setPartColors<KRColor3ub>({KRColor3ub(255, 0, 0), KRColor3ub(0, 0, 255), KRColor3ub(0, 255, 0)});
     bool forward = true;
     const KRTopoItem ab = edge(0, 1, forward);
-    setResult({KRVec3f(0, 0, 0), KRVec3f(0.5f, 0, 0), KRVec3f(1.2f, 0, 0)},
-              {KRTopoItem{kKRTopoItemVertex, 0}, ab, ab}, {0, 1, 2});
+    setResult({KRVec3f(0, 0, 0), KRVec3f(0.5f, 0, 0), KRVec3f(1.2f, 0, 0)}, {KRTopoItem{kKRTopoItemVertex, 0}, ab, ab},
+              {0, 1, 2});
     test.algo.Meshing_transferMaps(test.part);
     const KRArray<KRColor3ub>& colors = resultColors<KRColor3ub>();
     ASSERT_EQ(3, colors.size());
