@@ -53,21 +53,28 @@ struct ChainEntries {
     }
 };
 
+// The chain of a part edge, -1 for none (or past the chain arrays).
+int chainOf(const ARA_SubMeshData& part, const KRArray<ChainEntries>& chains, int e) {
+    const int c =
+        e >= 0 && e < part.refEdgChainIndex.size() && e < part.refEdgChainPos.size() ? part.refEdgChainIndex[e] : -1;
+    return c < chains.size() ? c : -1;
+}
+
 void addVertexItemEntries(const ARA_SubMeshData& part, KRArray<ChainEntries>& chains, int w, int p) {
     const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
     for (const int e : topo.v2e.getBloc(p)) {
-        const int c = part.refEdgChainIndex[e];
+        const int c = chainOf(part, chains, e);
         if (c < 0) {
             continue;
         }
         const bool first = topo.edges[2 * e] == p;
-        const bool forward = part.refEdgChainForward.getBit(e);
+        const bool forward = krBitOrFalse(part.refEdgChainForward, e);
         chains[c].add(static_cast<float>(part.refEdgChainPos[e] + (first == forward ? 0 : 1)), w);
     }
 }
 
 void addEdgeItemEntry(const ARA_SubMeshData& part, KRArray<ChainEntries>& chains, int w, int e) {
-    const int c = part.refEdgChainIndex[e];
+    const int c = chainOf(part, chains, e);
     if (c < 0) {
         return;
     }
@@ -76,7 +83,7 @@ void addEdgeItemEntry(const ARA_SubMeshData& part, KRArray<ChainEntries>& chains
     const KRVec3f& a = p[topo.edges[2 * e]];
     const KRVec3f& b = p[topo.edges[2 * e + 1]];
     const float t = std::min(1.0f, part.resultMesh.getPositions()[w].distance(a) / b.distance(a));
-    const bool forward = part.refEdgChainForward.getBit(e);
+    const bool forward = krBitOrFalse(part.refEdgChainForward, e);
     chains[c].add(static_cast<float>(part.refEdgChainPos[e]) + (forward ? t : 1.0f - t), w);
 }
 
