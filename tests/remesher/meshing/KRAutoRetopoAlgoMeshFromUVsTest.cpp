@@ -55,6 +55,24 @@ protected:
         return KRMeshTopoCache::findEdgeFrom2Vertices(va, vb, topo.edges, topo.v2e);
     }
 
+    // A closed interpolating curve around the middle cell of the result,
+    // through the part vertices at every half step.
+    void addMiddleCellLoop() {
+        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+        curve->curve.type = 2;
+        const int corners[5][2] = {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
+        for (int side = 0; side < 4; ++side) {
+            for (int k = 0; k < 2; ++k) {
+                const int i = corners[side][0] + (corners[side + 1][0] - corners[side][0]) * k / 2;
+                const int j = corners[side][1] + (corners[side + 1][1] - corners[side][1]) * k / 2;
+                curve->curve.items.push_back(
+                    KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(0.5f * i, 0.5f * j, 0.0f))});
+            }
+        }
+        curve->curve.items.push_back(curve->curve.items[0]);
+        test.part.curves.push_back(curve);
+    }
+
     const KRArray<int>* resultPolygroups() {
         return test.result().getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     }
@@ -167,6 +185,26 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThe
             x += result.getPositions()[v].x / result.getFaceSize(f);
         }
         EXPECT_EQ(x < 1.0f ? 1 : 2, (*groups)[f]) << "face " << f << " centred at x " << x;
+    }
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AClosedCurveBecomesAClosedEdgeLoop) {
+    buildHalfStepSquare();
+    addMiddleCellLoop();
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(1, test.part.interpChainVertices.getNumBlocs());
+    const KRStaticArray<const int> chain = test.part.interpChainVertices.getBloc(0);
+    EXPECT_EQ(chain[0], chain[chain.size() - 1]);
+    const KRVec3f loop[5] = {KRVec3f(1, 1, 0), KRVec3f(2, 1, 0), KRVec3f(2, 2, 0), KRVec3f(1, 2, 0), KRVec3f(1, 1, 0)};
+    int flagged = 0;
+    for (long long e = 0; e < test.part.outEdgOnInterpCurves.size(); ++e) {
+        flagged += test.part.outEdgOnInterpCurves.getBit(e) ? 1 : 0;
+    }
+    EXPECT_EQ(4, flagged);
+    for (int side = 0; side < 4; ++side) {
+        const int e = resultEdge(loop[side], loop[side + 1]);
+        ASSERT_GE(e, 0) << side;
+        EXPECT_TRUE(test.part.outEdgOnInterpCurves.getBit(e)) << side;
     }
 }
 
