@@ -14,8 +14,6 @@
 #include "KRProgressBar.h"
 #include "KRVertexNodeServer.h"
 
-#include <memory>
-
 namespace {
 
 constexpr int kMaxTwoEdgeDissolvePasses = 3;
