@@ -1,6 +1,7 @@
 #include "ZozedudePipeline.h"
 
 #include "KR3DShapeSO.h"
+#include "KRAutoRetopoMeshingPhases.h"
 #include "KRAutoRetopoRunner.h"
 #include "KRBoolArray.h"
 #include "KRLogServer.h"
@@ -256,6 +257,7 @@ int runSteps(Zozedude_RemeshingData& handle) {
         KRLogServer::userLog("ERROR: no remesher is built into this engine");
         return kRunFailed;
     }
+    KRAutoRetopoMeshingPhases::installInto(*handle.algo);
     handle.algo->setProgressBar(&bar);
     bar.startNextStep();
     if (bar.mustAbort()) {

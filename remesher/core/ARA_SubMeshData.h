@@ -270,4 +270,17 @@ struct ARA_SubMeshData {
     KRArray<int> refVtxToOutVtx;
     KRBoolArray refVtxOnInterpCurves;
     KRBoolArray refEdgOnInterpCurves;
+    // The interpolating curves as chains of part edges: 0 edges flagged
+    // means the part has no interpolating curve.
+    int refEdgOnInterpCurvesCount = 0;
+    KRArrayByBlocs<int> interpChainEdges;
+    // A closed chain lists its first vertex again at the end.
+    KRArrayByBlocs<int> interpChainVertices;
+    // Per part edge: its chain (-1 none), its place in the chain's edge
+    // block, and whether its first vertex is the chain vertex at that place.
+    KRArray<int> refEdgChainIndex;
+    KRArray<int> refEdgChainPos;
+    KRBoolArray refEdgChainForward;
+    // Per result edge: it follows an interpolating curve.
+    KRBoolArray outEdgOnInterpCurves;
 };

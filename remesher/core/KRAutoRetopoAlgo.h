@@ -382,6 +382,32 @@ public:
     // faces (thin four-vertex holes by a weld), after splitting the border's
     // butterfly vertices. Always 0.
     int Meshing_C_FixHoles(ARA_SubMeshData& part);
+    // The whole extraction of one part, from its integer-grid UVs to its
+    // finished result mesh: 0 done, 2 no usable field or no seed, 3 aborted,
+    // else the code of the failing stage.
+    int computeMeshFromUVs(ARA_SubMeshData& part);
+    // Flags the part vertices and edges on the enabled interpolating curves
+    // and groups the flagged edges into chains.
+    void buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_SubMeshData& part);
+    // Cuts the result along the interpolating curves, then gives it the hard
+    // edges of the hard-edge curves and the polygroups of the part mesh.
+    void doInterpolatingCurvesStuff(ARA_SubMeshData& part);
+    // Relaxes the result towards the field's edge lengths and directions,
+    // keeping it on the part surface.
+    void applyRelaxPostProcess(ARA_SubMeshData& part);
+    // The prescription of the result edge (vertex, otherVertex) seen from
+    // vertex.
+    void calcPrescribedLenAndDirOnEdgeVertex(ARA_SubMeshData& part, float& minLen, float& maxLen, float& lenWeight,
+                                             KRVec3f& dir, float& dirWeight, int vertex, int otherVertex);
+    // The isotropic length interval at a result vertex on item; the two
+    // ints are not used.
+    void _calcPrescribedLenIsotropicallyOnEdgeVertex(ARA_SubMeshData& part, const KRTopoItem& item, float& minLen,
+                                                     float& maxLen, int, int);
+    // With KeepVertexColors, the part mesh's vertex colours interpolated at
+    // the result's vertices.
+    void Meshing_transferMaps(ARA_SubMeshData& part);
+    // Mirrors and welds outputMesh across each active symmetry axis; 0.
+    int doFinalOuputMeshMirroring();
 
     // ---- Data ----
     KRMesh* inputMesh = nullptr;

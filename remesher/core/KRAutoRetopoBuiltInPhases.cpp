@@ -41,13 +41,17 @@ int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the mixed-integer parametrization");
 }
 
+// The quad extraction and the mirroring are built in the meshing library,
+// which links to this one: this library cannot call them. The engine gives
+// its remesher the meshing library's phases (KRAutoRetopoMeshingPhases),
+// which override these two; a remesher left on these phases says so.
 int KRAutoRetopoBuiltInPhases::computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the quad extraction pipeline");
 }
 
-// The remesher asks for it only with mirroring on. No run can deliver while
-// the parametrization is missing (every part fails), so nothing half
-// mirrored is ever returned as a success; the log says what is missing.
+// The remesher asks for it only with mirroring on; a run on these phases
+// never gets that far with a part delivered, so nothing half mirrored is
+// returned as a success.
 void KRAutoRetopoBuiltInPhases::doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) {
     phaseNotBuilt("the output mirroring");
 }

@@ -7,7 +7,10 @@
 // phases that are built (the cross field, the cut graph and the size field
 // through the seam's defaults), and a logged failure of the part for each
 // phase that is not built yet, so a run says where it stopped instead of
-// delivering a mesh the missing phase would have made.
+// delivering a mesh the missing phase would have made. The quad extraction
+// and the output mirroring live in the meshing library, above this one: its
+// subclass KRAutoRetopoMeshingPhases provides them, and the engine gives that
+// subclass to its remesher.
 class KRAutoRetopoBuiltInPhases : public KRAutoRetopoPhases {
 public:
     // The one instance every built-in remesher uses; it holds no state.

@@ -1,6 +1,7 @@
 #include "KRMeshingTestPart.h"
 
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
@@ -92,6 +93,18 @@ void KRMeshingTestPart::build() {
 int KRMeshingTestPart::vertexAt(const KRVec3f& position) const {
     const auto found = m_vertexIds.find(std::make_tuple(position.x, position.y, position.z));
     return found != m_vertexIds.end() ? found->second : -1;
+}
+
+void KRMeshingTestPart::setPolygroupsBySide(float x) {
+    KRArray<int> groups;
+    for (int t = 0; t < mesh().getNumFaces(); ++t) {
+        float centre = 0.0f;
+        for (const int v : mesh().getFaceVertices(t)) {
+            centre += mesh().getPositions()[v].x / 3.0f;
+        }
+        groups.push_back(centre < x ? 1 : 2);
+    }
+    mesh().getMeshMapsForModif().swapPolygroups(groups, false);
 }
 
 namespace {

@@ -38,6 +38,9 @@ public:
     // when a seam's charts are not so related).
     void build();
     int vertexAt(const KRVec3f& position) const;
+    // A polygroup map on the built part mesh: 1 for the triangles centred
+    // left of x, 2 for the others.
+    void setPolygroupsBySide(float x);
 
     // Traces the grid and builds the result mesh as the extraction pipeline
     // does, inside a progress level of the pipeline's four steps: the first

@@ -1,0 +1,223 @@
+// The quad extraction of one part, from its integer-grid UVs to its finished
+// quad mesh: the order of the stages, their switches and result codes.
+
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRDissolveAlgo.h"
+#include "KRIOServer.h"
+#include "KRMesh.h"
+#include "KRMeshChartsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshingBlockServer.h"
+#include "KRMeshingRunObjects.h"
+#include "KRNGonToQuadAlgo.h"
+#include "KRProgressBar.h"
+#include "KRVertexNodeServer.h"
+
+namespace {
+
+constexpr int kMaxTwoEdgeDissolvePasses = 3;
+
+// The pipeline's level of the progress bar, closed on every exit; nothing
+// without a bar.
+class MeshingProgressLevel {
+public:
+    explicit MeshingProgressLevel(KRProgressBar* bar) : m_bar(bar) {
+        if (m_bar == nullptr) {
+            return;
+        }
+        m_bar->startNewLevel(1.0f);
+        // Set-up and seeding, tracing, then the two halves of the output
+        // building.
+        for (const float weight : {1.0f, 20.0f, 1.0f, 2.0f}) {
+            m_bar->declareStep(weight);
+        }
+        m_bar->endDeclareSteps();
+        m_bar->startNextStep();
+    }
+    ~MeshingProgressLevel() {
+        if (m_bar != nullptr) {
+            m_bar->endCurrentLevel();
+        }
+    }
+    MeshingProgressLevel(const MeshingProgressLevel&) = delete;
+    MeshingProgressLevel& operator=(const MeshingProgressLevel&) = delete;
+
+private:
+    KRProgressBar* m_bar;
+};
+
+// The field and the seeds the tracing needs. Grad-U jumps cannot be rebuilt
+// here from the rounded choices: without them the part has no usable field.
+bool hasFieldAndSeed(const ARA_SubMeshData& part) {
+    if (part.edgeJumpsForGradU.empty()) {
+        return false;
+    }
+    return !part.singularVertices.empty() || !part.uvIntegerVertices.empty();
+}
+
+void cleanBadFaces(KRMesh& mesh, bool finalClean) {
+    KRIOServer::CleanMeshData clean{};
+    clean.cleanBadFaces = true;
+    clean.removeUnusedPoints = finalClean;
+    clean.keepFaceMaps = finalClean;
+    clean.keepEdgeMaps = finalClean;
+    KRIOServer::cleanMeshIrregularities(mesh, clean);
+}
+
+// The edges of the vertices with exactly two edges and two faces, in vertex
+// order (an edge may be listed twice).
+KRArray<int> twoEdgeVertexEdges(const KRMesh& mesh) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    KRArray<int> edges;
+    for (int v = 0; v < mesh.getNumVertices() && v < topo.v2e.getNumBlocs(); ++v) {
+        if (topo.v2e.getBlocSize(v) == 2 && topo.v2c.getBlocSize(v) == 2) {
+            for (const int e : topo.v2e.getBloc(v)) {
+                edges.push_back(e);
+            }
+        }
+    }
+    return edges;
+}
+
+void dissolveTwoEdgeVertices(KRMesh& mesh) {
+    for (int pass = 0; pass < kMaxTwoEdgeDissolvePasses; ++pass) {
+        const KRArray<int> edges = twoEdgeVertexEdges(mesh);
+        if (edges.empty()) {
+            return;
+        }
+        KRDissolveAlgo dissolve;
+        dissolve.setMesh(&mesh);
+        dissolve.setDissolveRemaining2EdgeVertices(true);
+        dissolve.dissolveEdges(edges);
+    }
+}
+
+// The per-output-vertex arrays cover the vertices the conversion added.
+void sizeOutputArraysToResult(ARA_SubMeshData& part) {
+    const int n = part.resultMesh.getNumVertices();
+    KRTopoItem cleared;
+    cleared.index = 0;
+    part.outVtxRefItems.resize(n, cleared);
+    part.outVtxRefTriangle.resize(n, -1);
+    for (KRArray<int>& neighbours : part.outVtxDirNeighbours) {
+        neighbours.resize(n, -1);
+    }
+}
+
+// The frozen border vertices of the part mesh keep their exact positions.
+void restoreFrozenBorderVertices(ARA_SubMeshData& part) {
+    const KRMeshChartsCache& charts = *part.inputRefMesh->getChartsCache(true);
+    charts.buildBoundaryLoopsSubCache();
+    const KRStaticArray<KRVec3f>& reference = part.inputRefMesh->getPositions();
+    KRArray<KRVec3f> positions(part.resultMesh.getPositions().begin(), part.resultMesh.getPositions().end());
+    for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
+        for (const int v : loops.items) {
+            const int out = v < part.refVtxToOutVtx.size() ? part.refVtxToOutVtx[v] : -1;
+            if (part.fbVtxFlags[v] == 1 && out >= 0 && out < positions.size()) {
+                positions[out] = reference[v];
+            }
+        }
+    }
+    part.resultMesh.setVertices(KRStaticArray<KRVec3f>(positions));
+}
+
+void convertResultNGonsToQuads(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    KRNGonToQuadAlgo convert;
+    convert.setMesh(&part.resultMesh);
+    if (part.fbVtxFlags != nullptr) {
+        convert.pairOddNGons = true;
+        convert.relaxNewVertices = true;
+        convert.relaxIterations = 4;
+        convert.relaxWeight = 0.7f;
+    } else if (algo.followBorders) {
+        convert.relaxNewVertices = true;
+        convert.relaxIterations = 2;
+        convert.relaxWeight = 0.5f;
+    }
+    convert.makeQuads();
+    sizeOutputArraysToResult(part);
+}
+
+int abortAfterStage(ARA_SubMeshData& part) {
+    if (!KRMeshingBlockServer::mustAbort(part)) {
+        return KRAutoRetopoAlgo::kResultDone;
+    }
+    KRVertexNodeServer::releaseAllVertexNodes(part);
+    KRArray<unsigned char>().swap(part.triUVReversed);
+    return KRAutoRetopoAlgo::kResultAborted;
+}
+
+int traceAndBuildResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    const KRMeshingRunObjects run(part);
+    if (!part.curves.empty()) {
+        algo.buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(part);
+    }
+    int code = algo.Meshing_A_TricoteQuads(part);
+    if (code == KRAutoRetopoAlgo::kResultDone) {
+        code = abortAfterStage(part);
+    }
+    if (code == KRAutoRetopoAlgo::kResultDone) {
+        code = algo.Meshing_B_BuildOutputMesh(part);
+    }
+    if (code == KRAutoRetopoAlgo::kResultDone) {
+        code = abortAfterStage(part);
+    }
+    return code;
+}
+
+int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    const int code = algo.Meshing_B2_DissolveEdges_PartialRetopo(part);
+    if (code != KRAutoRetopoAlgo::kResultDone) {
+        return code;
+    }
+    cleanBadFaces(part.resultMesh, false);
+    dissolveTwoEdgeVertices(part.resultMesh);
+    if (KRMeshingBlockServer::mustAbort(part)) {
+        return KRAutoRetopoAlgo::kResultAborted;
+    }
+    algo.Meshing_C_FixHoles(part);
+    part.outVtxOpenFlags.clearArray();
+    if (algo.nGonToQuad) {
+        convertResultNGonsToQuads(algo, part);
+    }
+    algo.doInterpolatingCurvesStuff(part);
+    if (algo.relaxPostProcess) {
+        algo.applyRelaxPostProcess(part);
+    }
+    if (KRMeshingBlockServer::mustAbort(part)) {
+        return KRAutoRetopoAlgo::kResultAborted;
+    }
+    part.outVtxOnInterpCurves.clearArray();
+    if (part.fbVtxFlags != nullptr) {
+        restoreFrozenBorderVertices(part);
+    }
+    if (KRMeshingBlockServer::mustAbort(part)) {
+        return KRAutoRetopoAlgo::kResultAborted;
+    }
+    algo.Meshing_transferMaps(part);
+    if (algo.finalClean) {
+        cleanBadFaces(part.resultMesh, true);
+    }
+    return KRAutoRetopoAlgo::kResultDone;
+}
+
+}  // namespace
+
+int KRAutoRetopoAlgo::computeMeshFromUVs(ARA_SubMeshData& part) {
+    if (!hasFieldAndSeed(part)) {
+        return kPartMissingInput;
+    }
+    const MeshingProgressLevel level(progressBar);
+    if (KRMeshingBlockServer::mustAbort(part)) {
+        return kResultAborted;
+    }
+    if (!KRMeshingBlockServer::cachePartMeshPointers(part)) {
+        return kPartMissingInput;
+    }
+    const int code = traceAndBuildResult(*this, part);
+    if (code != kResultDone) {
+        return code;
+    }
+    return finishResult(*this, part);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRStaticArray.h"
+#include "KRTopoItem.h"
+#include "KRVec3f.h"
+
+class KRMesh;
+struct ARA_SubMeshData;
+
+// The per-element data of a part mesh carried onto its quad result once the
+// result is cut along the interpolating curves: hard edges along the
+// hard-edge curves, and the polygroups of the part faces the result faces
+// cover. Missing maps leave the result's maps as they are.
+class KRInterpCurveResultMaps {
+public:
+    // The result edges on curves whose part edges (or, between two part
+    // vertices, the part edge best following the result edge) are hard
+    // become the result's hard edges; nothing without a hard-edge curve.
+    static void transferHardEdges(ARA_SubMeshData& part);
+    // Every result face takes the group its corners lie in; faces across
+    // several groups take the one most common among their neighbours
+    // reached without crossing a curve edge, 0 when none is.
+    static void transferPolygroups(ARA_SubMeshData& part);
+    // Without curves: the whole result takes the group of the part's face 0.
+    static void giveWholeResultFirstPolygroup(ARA_SubMeshData& part);
+};
+
+// The part triangle around item (a vertex or an edge of the triangle mesh
+// partMesh) that lies most in direction dir; -1 for none.
+int findTriangleFromItemAndDir(KRTopoItem item, const KRVec3f& dir, const KRMesh& partMesh,
+                               KRStaticArray<const KRVec3f> partPositions, const KRArray<int>& triangleCorners,
+                               const KRArrayByBlocs<int>* vertexToCorners, const KRArrayByBlocs<int>* edgeToCorners,
+                               const KRArray<int>* edgeVertices);

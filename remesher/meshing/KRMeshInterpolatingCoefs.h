@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRStaticArray.h"
+#include "KRTopoItem.h"
+#include "KRVec3f.h"
+
+class KRMesh;
+
+// Expresses points lying on vertices, edges or triangles of a triangle mesh
+// as weighted sums of its vertices: one block of source vertices per point
+// (empty for a point on no item), the weights parallel to the block items.
+// Edge and triangle weights are the point's coordinates along the edge line
+// and in the triangle's plane, not clamped, so a point past an end
+// extrapolates. Items are parallel to positions. The sources' offset list
+// must hold its start entry 0. False, nothing appended, when the mesh is not
+// a triangle mesh.
+bool calcInterpolatingCoefsAtPositionsOnMesh(KRArrayByBlocs<int>& sources, KRArray<float>& weights,
+                                             KRStaticArray<const KRVec3f> positions,
+                                             KRStaticArray<const KRTopoItem> items, KRMesh& mesh);

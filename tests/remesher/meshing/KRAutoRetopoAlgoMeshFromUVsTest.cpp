@@ -1,0 +1,238 @@
+#include "KRAutoRetopoCurv.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshingTestPart.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+using KRMeshingTestChecks::isQuadMesh;
+using KRMeshingTestChecks::nearestVertex;
+
+// A flat square of 2k x 2k triangle pairs of side 0.5 whose UV at grid point
+// (i, j) is (i / 2, j / 2): the result's vertices sit on every other part
+// vertex, and an interpolating curve on the grid line u = 1 (part column 2)
+// runs through part vertices between them.
+class KRAutoRetopoAlgoMeshFromUVsTest : public ::testing::Test {
+protected:
+    static constexpr int kCells = 3;
+
+    void buildHalfStepSquare() {
+        test.addGrid(
+            2 * kCells, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+            [](int i, int j) { return KRVec2f(0.5f * i, 0.5f * j); });
+        test.build();
+        test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+        test.part.baseTEL = 1.0f;
+    }
+
+    // An interpolating curve on the part vertices of column i of the grid.
+    KRCountedPtr<KRAutoRetopoCurv> addColumnCurve(int i, int featureFlags) {
+        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+        curve->curve.type = 2;
+        curve->curve.flags = featureFlags;
+        for (int j = 0; j <= 2 * kCells; ++j) {
+            const KRVec3f p(0.5f * i, 0.5f * j, 0.0f);
+            curve->curve.points.push_back(p);
+            curve->curve.items.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(p)});
+        }
+        test.part.curves.push_back(curve);
+        return curve;
+    }
+
+    // The result edge between the result vertices nearest to a and b, -1.
+    int resultEdge(const KRVec3f& a, const KRVec3f& b) {
+        const KRMesh& result = test.result();
+        const KRMeshTopoCache& topo = *result.getTopoCache(true);
+        const int va = nearestVertex(result, a);
+        const int vb = nearestVertex(result, b);
+        if (result.getPositions()[va].distance(a) > 1e-4f || result.getPositions()[vb].distance(b) > 1e-4f) {
+            return -1;
+        }
+        return KRMeshTopoCache::findEdgeFrom2Vertices(va, vb, topo.edges, topo.v2e);
+    }
+
+    // A closed interpolating curve around the middle cell of the result,
+    // through the part vertices at every half step.
+    void addMiddleCellLoop() {
+        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+        curve->curve.type = 2;
+        const int corners[5][2] = {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
+        for (int side = 0; side < 4; ++side) {
+            for (int k = 0; k < 2; ++k) {
+                const int i = corners[side][0] + (corners[side + 1][0] - corners[side][0]) * k / 2;
+                const int j = corners[side][1] + (corners[side + 1][1] - corners[side][1]) * k / 2;
+                curve->curve.items.push_back(
+                    KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(0.5f * i, 0.5f * j, 0.0f))});
+            }
+        }
+        curve->curve.items.push_back(curve->curve.items[0]);
+        test.part.curves.push_back(curve);
+    }
+
+    const KRArray<int>* resultPolygroups() {
+        return test.result().getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    }
+
+    KRMeshingTestPart test;
+};
+
+}  // namespace
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnIntegerGridBecomesAnAllQuadResult) {
+    buildHalfStepSquare();
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    EXPECT_TRUE(isQuadMesh(test.result(), kCells * kCells, (kCells + 1) * (kCells + 1)));
+    for (const KRVec3f& p : test.result().getPositions()) {
+        EXPECT_NEAR(0.0f, p.z, 1e-5f);
+        EXPECT_NEAR(std::round(p.x), p.x, 1e-4f);
+        EXPECT_NEAR(std::round(p.y), p.y, 1e-4f);
+    }
+    EXPECT_EQ(nullptr, test.part.tracedPolygons);
+    EXPECT_EQ(nullptr, test.part.triNodeChains);
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, WithoutFieldOrSeedThePartHasNoGridAndTheResultStays) {
+    for (const bool dropJumps : {false, true}) {
+        SCOPED_TRACE(dropJumps ? "no grad-U jumps" : "no seed");
+        KRMeshingTestPart fresh;
+        fresh.buildIndexGrid(2, 1.0f);
+        if (dropJumps) {
+            fresh.part.uvIntegerVertices = {0};
+            fresh.part.edgeJumpsForGradU.clear();
+        }
+        KRArray<KRVec3f> marker = {KRVec3f(1, 2, 3)};
+        fresh.result().swapVertices(marker);
+        EXPECT_EQ(2, fresh.algo.computeMeshFromUVs(fresh.part));
+        ASSERT_EQ(1, fresh.result().getNumVertices());
+        EXPECT_EQ(KRVec3f(1, 2, 3), fresh.result().getPositions()[0]);
+    }
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnAbortStopsThePipeline) {
+    buildHalfStepSquare();
+    // Inside a run already started, so that the request is not reset.
+    test.bar.startNewLevel(1.0f);
+    test.bar.askAbort();
+    EXPECT_EQ(3, test.algo.computeMeshFromUVs(test.part));
+    test.bar.endCurrentLevel();
+    EXPECT_EQ(0, test.result().getNumFaces());
+    EXPECT_EQ(nullptr, test.part.tracedPolygons);
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnInterpolatingCurveAcrossTheSquareBecomesAnEdgeChain) {
+    buildHalfStepSquare();
+    addColumnCurve(2, 0);
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    EXPECT_EQ(2 * kCells, test.part.refEdgOnInterpCurvesCount);
+    ASSERT_EQ(1, test.part.interpChainVertices.getNumBlocs());
+    const KRMeshTopoCache& topo = *test.result().getTopoCache(true);
+    ASSERT_EQ(topo.numEdges, test.part.outEdgOnInterpCurves.size());
+    for (int j = 0; j < kCells; ++j) {
+        SCOPED_TRACE(j);
+        const int e = resultEdge(KRVec3f(1.0f, float(j), 0), KRVec3f(1.0f, float(j + 1), 0));
+        ASSERT_GE(e, 0);
+        EXPECT_TRUE(test.part.outEdgOnInterpCurves.getBit(e));
+    }
+    // The curve runs along the grid line u = 1, so the result follows it
+    // without a cut.
+    EXPECT_TRUE(isQuadMesh(test.result(), kCells * kCells, (kCells + 1) * (kCells + 1)));
+}
+
+// A curve's feature flags: 0 a user curve, 4 a denoiser hard-edge curve,
+// 1 an extracted hard-edge curve.
+class KRAutoRetopoAlgoMeshFromUVsHardEdgeTest : public KRAutoRetopoAlgoMeshFromUVsTest,
+                                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(KRAutoRetopoAlgoMeshFromUVsHardEdgeTest, OnlyHardEdgeCurvesGiveHardEdges) {
+    const int flags = GetParam();
+    buildHalfStepSquare();
+    addColumnCurve(2, flags);
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    if (flags == 0) {
+        EXPECT_FALSE(test.result().getMeshMaps().hasSomeHardEdges());
+        return;
+    }
+    const KRBoolArray* hard = test.result().getMeshMaps().getHardEdges_AsEdge(false);
+    ASSERT_NE(nullptr, hard);
+    int count = 0;
+    for (long long e = 0; e < hard->size(); ++e) {
+        count += hard->getBit(e) ? 1 : 0;
+    }
+    EXPECT_EQ(kCells, count);
+    const int e = resultEdge(KRVec3f(1.0f, 1.0f, 0), KRVec3f(1.0f, 2.0f, 0));
+    ASSERT_GE(e, 0);
+    EXPECT_TRUE(hard->getBit(e));
+}
+
+INSTANTIATE_TEST_SUITE_P(FeatureFlags, KRAutoRetopoAlgoMeshFromUVsHardEdgeTest, ::testing::Values(0, 4, 1));
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThem) {
+    buildHalfStepSquare();
+    test.setPolygroupsBySide(1.0f);
+    addColumnCurve(2, 0);
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    const KRArray<int>* groups = resultPolygroups();
+    ASSERT_NE(nullptr, groups);
+    ASSERT_EQ(test.result().getNumFaces(), groups->size());
+    const KRMesh& result = test.result();
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        float x = 0.0f;
+        for (const int v : result.getFaceVertices(f)) {
+            x += result.getPositions()[v].x / result.getFaceSize(f);
+        }
+        EXPECT_EQ(x < 1.0f ? 1 : 2, (*groups)[f]) << "face " << f << " centred at x " << x;
+    }
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AClosedCurveBecomesAClosedEdgeLoop) {
+    buildHalfStepSquare();
+    addMiddleCellLoop();
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(1, test.part.interpChainVertices.getNumBlocs());
+    const KRStaticArray<const int> chain = test.part.interpChainVertices.getBloc(0);
+    EXPECT_EQ(chain[0], chain[chain.size() - 1]);
+    const KRVec3f loop[5] = {KRVec3f(1, 1, 0), KRVec3f(2, 1, 0), KRVec3f(2, 2, 0), KRVec3f(1, 2, 0), KRVec3f(1, 1, 0)};
+    int flagged = 0;
+    for (long long e = 0; e < test.part.outEdgOnInterpCurves.size(); ++e) {
+        flagged += test.part.outEdgOnInterpCurves.getBit(e) ? 1 : 0;
+    }
+    EXPECT_EQ(4, flagged);
+    for (int side = 0; side < 4; ++side) {
+        const int e = resultEdge(loop[side], loop[side + 1]);
+        ASSERT_GE(e, 0) << side;
+        EXPECT_TRUE(test.part.outEdgOnInterpCurves.getBit(e)) << side;
+    }
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, WithoutCurvesTheResultTakesThePolygroupOfFaceZero) {
+    buildHalfStepSquare();
+    test.setPolygroupsBySide(1.0f);
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    const KRArray<int>* groups = resultPolygroups();
+    ASSERT_NE(nullptr, groups);
+    EXPECT_EQ(KRArray<int>(test.result().getNumFaces(), 1), *groups);
+}
+
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, VertexColoursAreCarriedWhenAsked) {
+    buildHalfStepSquare();
+    KRArray<KRColor3ub> colors;
+    for (const KRVec3f& p : test.mesh().getPositions()) {
+        colors.push_back(KRColor3ub(static_cast<unsigned char>(p.x * 50), 100, 200));
+    }
+    test.mesh().getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors,
+                                                              KRMeshMapBase::kTargetVertex, nullptr);
+    test.algo.keepVertexColors = true;
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    const KRArray<KRColor3ub>* out = test.result().getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+    ASSERT_NE(nullptr, out);
+    ASSERT_EQ(test.result().getNumVertices(), out->size());
+    for (int v = 0; v < out->size(); ++v) {
+        const KRVec3f& p = test.result().getPositions()[v];
+        EXPECT_NEAR(p.x * 50, (*out)[v].r, 1.0f) << v;
+        EXPECT_EQ(200, (*out)[v].b) << v;
+    }
+}
