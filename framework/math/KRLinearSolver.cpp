@@ -6,6 +6,7 @@
 #include "KRSparseMatrixDyn.h"
 
 #include <cholmod.h>
+#include <omp.h>
 
 #include <climits>
 #include <cstddef>
@@ -18,6 +19,26 @@ KRStringC my_handler_msg;
 
 // CHOLMOD's errors reach the caller through the result and the status only.
 void my_handler(int, const char*, int, const char*) {}
+
+// The supernodal factorization runs some of its loops in OpenMP parallel
+// regions with a thread count fixed when CHOLMOD was built, which neither
+// CHOLMOD's settings nor omp_set_num_threads override. Those loops are far
+// too short for a team: the team's start and its waiting between regions
+// cost more than the loops, and on a loaded machine the waiting threads take
+// the cores the solve needs. A maximum of 0 active parallel levels runs every
+// region on the calling thread. The setting belongs to the calling thread's
+// data environment, so threads of the host are not touched, and it is put
+// back afterwards.
+class CholmodOnCallingThread {
+public:
+    CholmodOnCallingThread() : m_maxActiveLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+    ~CholmodOnCallingThread() { omp_set_max_active_levels(m_maxActiveLevels); }
+    CholmodOnCallingThread(const CholmodOnCallingThread&) = delete;
+    CholmodOnCallingThread& operator=(const CholmodOnCallingThread&) = delete;
+
+private:
+    int m_maxActiveLevels;
+};
 
 void silence(cholmod_common& common) {
     common.print = 0;
@@ -297,6 +318,7 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     // is left running.
     stopWatch(copyStopwatch);
     startWatch(solveStopwatch);
+    const CholmodOnCallingThread oneThread;
     if (rhs) {
         factor = cholmod_analyze(a, common);
     }

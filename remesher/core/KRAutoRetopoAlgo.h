@@ -27,6 +27,7 @@ class KRProgressBar;
 class KRRefMeshBuilder;
 struct CCS2REGaussOptions;
 struct KRRational;
+struct SmoothVFCSData;
 struct KRVariableTELFileInfo;
 
 // The remesher: one object per remeshing run. The driver gives it an input
@@ -157,6 +158,7 @@ public:
                                                KRChooseVarsToRoundEvent<double>& event);
     void AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& part, int triangle,
                                               KRChooseVarsToRoundEvent<double>& event);
+    // Tells the rounding what the solver's update of the round changed.
     void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
     int buildVertexSingularities(ARA_SubMeshData& part);
     // Leaves the singular vertices as found.
@@ -555,11 +557,19 @@ private:
     void mirrorPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s, KRBoolArray& marked);
     double currentFieldAngle(const ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int t) const;
     void runCrossFieldRound(KRChooseVarsToRoundEvent<double>& event, bool mix);
-    void classifyCandidates(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, double* sums);
-    void classifyWeakTriangles(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, double* sums);
+    // The rounding errors and classes of every remaining item, or of the
+    // items next to the unknowns the last local update reached.
+    void classifyAllItems(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event);
+    void classifyUpdatedItems(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event);
+    void classifyCandidate(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int i);
+    void classifyWeakTriangle(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int t);
     void fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event);
-    int addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const double* sums);
-    int addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const double* sums);
+    // Whether the round takes edge class bucket whole after spent; when it
+    // does, its members are in the data's bucketMembers and sum is their
+    // error sum.
+    bool takesEdgeBucketWhole(SmoothVFCSData& data, int bucket, double spent, double& sum);
+    int addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event);
+    int addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event);
     // False for a vertex on a border or non-manifold edge.
     bool measureVertexTurning(const ARA_SubMeshData& part, int v, VertexTurning& out) const;
 

@@ -7,10 +7,11 @@
 
 #include "KRConstrainedSolver.h"
 #include "KRCrossFieldServer.h"
+#include "KRMesh.h"
+#include "KRMeshTopoCache.h"
 #include "KRProgressBar.h"
 #include "SmoothVFCSData.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,7 +46,15 @@ void KRAutoRetopoAlgo::onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseV
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>&) {}
 
-void KRAutoRetopoAlgo::onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>&) {}
+void KRAutoRetopoAlgo::onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event) {
+    if (event.chooseEvent == nullptr) {
+        return;
+    }
+    ARA_SubMeshData* part = static_cast<ARA_SubMeshData*>(event.chooseEvent->userData);
+    if (part != nullptr && part->smoothVFCSData != nullptr) {
+        part->smoothVFCSData->noteUpdate(event.iterativeUpdate ? event.updatedUnknowns : nullptr);
+    }
+}
 
 void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& event, bool mix) {
     ARA_SubMeshData* partPtr = static_cast<ARA_SubMeshData*>(event.userData);
@@ -56,19 +65,19 @@ void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& even
     SmoothVFCSData& data = *part.smoothVFCSData;
     event.keepChosenUnmarked = true;
     data.changedRows.clear();
-    double edgeSums[SmoothVFCSData::kNumBuckets] = {0, 0, 0, 0, 0, 0, 0, 0};
-    double triSums[SmoothVFCSData::kNumBuckets] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int b = 0; b < SmoothVFCSData::kNumBuckets; ++b) {
-        data.edgeBuckets[b].clear();
-        data.triBuckets[b].clear();
+    if (data.allUpdated) {
+        classifyAllItems(part, event);
+    } else {
+        classifyUpdatedItems(part, event);
     }
-    classifyCandidates(part, event, edgeSums);
-    classifyWeakTriangles(part, event, triSums);
+    // Until the solver reports a local update, the next round assumes that
+    // every angle moved.
+    data.allUpdated = true;
     if (event.round == 0 && smoothVFFixStrongAtFirstRound && !mix) {
         fixStrongUnknowns(part, event);
     }
-    const int edges = addRoundedEdges(part, event, edgeSums);
-    const int triangles = addRoundedBranches(part, event, triSums);
+    const int edges = addRoundedEdges(part, event);
+    const int triangles = addRoundedBranches(part, event);
     data.roundedEdgeCount += edges;
     data.roundedTriCount += triangles;
     progressBar->startNextStep(static_cast<float>(edges + triangles));
@@ -85,39 +94,65 @@ void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& even
     event.result = 1;
 }
 
-void KRAutoRetopoAlgo::classifyCandidates(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
-                                          double* sums) {
+void KRAutoRetopoAlgo::classifyAllItems(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event) {
     SmoothVFCSData& data = *part.smoothVFCSData;
+    data.edgeBuckets.reset(data.edgeCandidateCount);
+    data.triBuckets.reset(data.triBuckets.size());
     for (int i = data.firstCandidate(); i != -1; i = data.edgeNext[i]) {
-        const int e = (*data.candidateEdges)[i];
-        int A = -1;
-        int B = -1;
-        KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
-        const double k = (part.adjRefDirAngles[e] - currentFieldAngle(part, event, A) +
-                          currentFieldAngle(part, event, B)) /
-                         KRCrossFieldServer::kQuarterTurnF;
-        const RoundedValue r = roundQuarterTurnValue(k);
-        data.edgeRoundError[i] = r.error;
-        data.edgeRoundValue[i] = r.value;
-        const int b = data.bucketOf(r.error);
-        data.edgeBuckets[b].push_back(i);
-        sums[b] += r.error;
+        classifyCandidate(part, event, i);
+    }
+    for (int t = data.firstWeakTriangle(); t != -1; t = data.weakTriNext[t]) {
+        classifyWeakTriangle(part, event, t);
     }
 }
 
-void KRAutoRetopoAlgo::classifyWeakTriangles(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
-                                             double* sums) {
+void KRAutoRetopoAlgo::classifyUpdatedItems(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event) {
     SmoothVFCSData& data = *part.smoothVFCSData;
-    for (int t = data.firstWeakTriangle(); t != -1; t = data.weakTriNext[t]) {
-        const double k =
-            (currentFieldAngle(part, event, t) - part.triTargetAngles[t]) / KRCrossFieldServer::kQuarterTurnF;
-        const RoundedValue r = roundQuarterTurnValue(k);
-        data.triRoundError[t] = r.error;
-        data.triRoundValue[t] = r.value;
-        const int b = data.bucketOf(r.error);
-        data.triBuckets[b].push_back(t);
-        sums[b] += r.error;
+    const KRArray<int>& unknownToTri = *part.roundingContext.unknownToVar;
+    const KRArray<int>& triangleEdges = part.inputRefMesh->getTopoCache(true)->fae;
+    for (const int u : data.updatedUnknowns) {
+        const int t = unknownToTri[u];
+        if (data.isWeakTriangleLeft(t)) {
+            classifyWeakTriangle(part, event, t);
+        }
+        for (int j = 0; j < 3; ++j) {
+            const int e = triangleEdges[3 * t + j];
+            const int i = e >= 0 ? data.candidateOfEdge[e] : -1;
+            if (i >= 0 && data.isCandidateLeft(i)) {
+                classifyCandidate(part, event, i);
+            }
+        }
     }
+}
+
+void KRAutoRetopoAlgo::classifyCandidate(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
+                                         int i) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    const int e = (*data.candidateEdges)[i];
+    int A = -1;
+    int B = -1;
+    KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
+    const double k =
+        (part.adjRefDirAngles[e] - currentFieldAngle(part, event, A) + currentFieldAngle(part, event, B)) /
+        KRCrossFieldServer::kQuarterTurnF;
+    const RoundedValue r = roundQuarterTurnValue(k);
+    data.edgeRoundError[i] = r.error;
+    data.edgeRoundValue[i] = r.value;
+    data.edgeBuckets.classify(i, r.error, data.bucketOf(r.error));
+}
+
+void KRAutoRetopoAlgo::classifyWeakTriangle(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
+                                            int t) {
+    SmoothVFCSData& data = *part.smoothVFCSData;
+    if (t >= data.triBuckets.size()) {
+        return;
+    }
+    const double k =
+        (currentFieldAngle(part, event, t) - part.triTargetAngles[t]) / KRCrossFieldServer::kQuarterTurnF;
+    const RoundedValue r = roundQuarterTurnValue(k);
+    data.triRoundError[t] = r.error;
+    data.triRoundValue[t] = r.value;
+    data.triBuckets.classify(t, r.error, data.bucketOf(r.error));
 }
 
 void KRAutoRetopoAlgo::fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event) {
@@ -131,27 +166,43 @@ void KRAutoRetopoAlgo::fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVa
     }
 }
 
-int KRAutoRetopoAlgo::addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event,
-                                      const double* sums) {
+bool KRAutoRetopoAlgo::takesEdgeBucketWhole(SmoothVFCSData& data, int bucket, double spent, double& sum) {
+    const double budget = smoothVFRoundingBudget;
+    double lo = 0.0;
+    double hi = 0.0;
+    if (data.edgeBuckets.sumBounds(bucket, lo, hi)) {
+        // Adding to spent is monotone, so bounds of the class's sum that
+        // fall on one side of the budget decide as the sum itself would.
+        if (spent + lo > budget) {
+            return false;
+        }
+        if (spent + hi <= budget) {
+            sum = data.edgeBuckets.membersInItemOrder(bucket, data.bucketMembers);
+            return true;
+        }
+    }
+    sum = data.edgeBuckets.membersInItemOrder(bucket, data.bucketMembers);
+    return spent + sum <= budget;
+}
+
+int KRAutoRetopoAlgo::addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event) {
     SmoothVFCSData& data = *part.smoothVFCSData;
     const double budget = smoothVFRoundingBudget;
     double spent = 0.0;
     int count = 0;
     for (int b = 0; b < SmoothVFCSData::kNumBuckets; ++b) {
-        KRArray<int>& bucket = data.edgeBuckets[b];
-        if (spent + sums[b] <= budget) {
-            for (const int i : bucket) {
+        double sum = 0.0;
+        if (takesEdgeBucketWhole(data, b, spent, sum)) {
+            for (const int i : data.bucketMembers) {
                 AddEquationIterMethod_addEdgeEquation(part, i, event);
                 ++count;
             }
-            spent += sums[b];
+            spent += sum;
             continue;
         }
         // The bucket that crosses the budget is taken smallest error first,
-        // the bucket order breaking ties.
-        std::stable_sort(bucket.begin(), bucket.end(),
-                         [&data](int x, int y) { return data.edgeRoundError[x] < data.edgeRoundError[y]; });
-        for (const int i : bucket) {
+        // the candidate order breaking ties.
+        for (int i = data.edgeBuckets.smallest(b); i != -1; i = data.edgeBuckets.smallest(b)) {
             const double error = data.edgeRoundError[i];
             if (spent + error > budget) {
                 if (count == 0) {
@@ -169,18 +220,21 @@ int KRAutoRetopoAlgo::addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRound
     return count;
 }
 
-int KRAutoRetopoAlgo::addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event,
-                                         const double* sums) {
+int KRAutoRetopoAlgo::addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event) {
     SmoothVFCSData& data = *part.smoothVFCSData;
+    if (data.triBuckets.size() == 0) {
+        return 0;
+    }
     const double budget = 2.0 * smoothVFRoundingBudget;
     double spent = 0.0;
     int count = 0;
     for (int b = 0; b < SmoothVFCSData::kNumBuckets && spent <= budget; ++b) {
-        for (const int t : data.triBuckets[b]) {
+        const double sum = data.triBuckets.membersInItemOrder(b, data.bucketMembers);
+        for (const int t : data.bucketMembers) {
             AddEquationIterMethod_addTPJEquation(part, t, event);
             ++count;
         }
-        spent += sums[b];
+        spent += sum;
     }
     return count;
 }

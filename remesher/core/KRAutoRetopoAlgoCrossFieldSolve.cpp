@@ -90,7 +90,7 @@ int KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
     data.candidateEdges = &s.candidates;
     data.edgeCandidateCount = static_cast<int>(s.candidates.size());
     data.edgeCorners = &part.inputRefMesh->getTopoCache(true)->e2c;
-    data.linkCandidates();
+    data.linkCandidates(s.E);
     if (startSmoothVFStep()) {
         return kPartAborted;
     }

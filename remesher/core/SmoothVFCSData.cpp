@@ -25,22 +25,22 @@ void SmoothVFCSData::initFromAlgo(KRAutoRetopoAlgo* algo, ARA_SubMeshData&) {
     if (algo->smoothVFRoundingMethod == 0) {
         return;
     }
-    const int reserve = static_cast<int>(0.25 * edgeCandidateCount);
-    const bool withTriangles = algo->vfMode == 0 || algo->vfMode == 2;
-    for (int b = 0; b < kNumBuckets; ++b) {
-        edgeBuckets[b].reserve(reserve);
-        if (withTriangles) {
-            triBuckets[b].reserve(reserve);
-        }
-    }
+    edgeBuckets.reset(edgeCandidateCount);
+    triBuckets.reset(static_cast<int>(weakTriPrev.size()));
+    allUpdated = true;
     for (int b = 0; b + 1 < kNumBuckets; ++b) {
         bucketThresholds[b] = algo->smoothVFBucketAngle * kBucketFactors[b];
     }
     bucketThresholds[kNumBuckets - 1] = DBL_MAX;
 }
 
-void SmoothVFCSData::linkCandidates() {
+void SmoothVFCSData::linkCandidates(int edgeCount) {
     const int n = edgeCandidateCount;
+    candidateOfEdge.clear();
+    candidateOfEdge.resize(edgeCount, -1);
+    for (int i = 0; i < n; ++i) {
+        candidateOfEdge[(*candidateEdges)[i]] = i;
+    }
     edgeNext.resize(n + 1);
     edgePrev.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -84,6 +84,24 @@ int SmoothVFCSData::bucketOf(double error) const {
     return kNumBuckets - 1;
 }
 
-void SmoothVFCSData::unlinkCandidate(int i) { unlink(edgeNext, edgePrev, i); }
+void SmoothVFCSData::unlinkCandidate(int i) {
+    unlink(edgeNext, edgePrev, i);
+    if (i < edgeBuckets.size()) {
+        edgeBuckets.remove(i);
+    }
+}
 
-void SmoothVFCSData::unlinkWeakTriangle(int t) { unlink(weakTriNext, weakTriPrev, t); }
+void SmoothVFCSData::unlinkWeakTriangle(int t) {
+    unlink(weakTriNext, weakTriPrev, t);
+    if (t < triBuckets.size()) {
+        triBuckets.remove(t);
+    }
+}
+
+void SmoothVFCSData::noteUpdate(const KRArray<int>* updated) {
+    allUpdated = updated == nullptr;
+    updatedUnknowns.clear();
+    if (updated != nullptr) {
+        updatedUnknowns.push_back(*updated);
+    }
+}

@@ -133,30 +133,29 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
             return false;
         }
     }
-    LCG_NZR support;
+    prepareLocalWork(n);
+    LCG_NZR& support = m_support;
+    LCG_NZR& reached = m_reached;
     support.rows.swap(startSet);
     startSet.clear();
-    KRArray<T> r(n, T(0));
-    KRArray<T> q(n, T(0));
-    KRIncrFlagArray<unsigned int> marks;
-    marks.reset(n);
+    KRArray<T>& r = m_r;
+    KRArray<T>& q = m_q;
+    KRArray<T>& d = m_d;
     for (const int i : support.rows) {
         r[i] = b[i] - lineDot(A, i, x);
     }
     const bool jacobi = preconditioner == kJacobiPreconditioner;
     KRArray<T> invDiag;
-    KRArray<T> d;
     T delta = T(0);
     if (jacobi) {
         calcJacobiInvDiag(invDiag, A);
-        d.resize(n, T(0));
         for (const int i : support.rows) {
             d[i] = invDiag[i] * r[i];
             delta += r[i] * d[i];
         }
     } else {
-        d = r;
         for (const int i : support.rows) {
+            d[i] = r[i];
             delta += r[i] * r[i];
         }
     }
@@ -170,13 +169,12 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     }
     const T threshold = tolerance * tolerance * delta;
     const int limit = iterationLimit();
-    LCG_NZR reached;
     int k = 0;
     for (; k < limit; ++k) {
         if (delta < threshold) {
             break;
         }
-        LCG_AmultVec(q, A, d, reached, marks, support);
+        LCG_AmultVec(q, A, d, reached, m_marks, support);
         if (support.rows.empty()) {
             return false;
         }
@@ -207,6 +205,30 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     finalSupport = static_cast<int>(support.rows.size());
     finalDelta = delta;
     return k < limit;
+}
+
+template <typename T>
+void KRConjugateGradientSolver<T>::prepareLocalWork(int n) {
+    if (m_r.size() != n) {
+        for (KRArray<T>* v : {&m_r, &m_q, &m_d}) {
+            v->clear();
+            v->resize(n, T(0));
+        }
+        m_support.rows.clear();
+        m_reached.rows.clear();
+        m_marks.reset(n);
+        return;
+    }
+    for (const LCG_NZR* written : {&m_support, &m_reached}) {
+        for (const int i : written->rows) {
+            m_r[i] = T(0);
+            m_q[i] = T(0);
+            m_d[i] = T(0);
+        }
+    }
+    m_support.rows.clear();
+    m_reached.rows.clear();
+    m_marks.reset(n);
 }
 
 template <typename T>

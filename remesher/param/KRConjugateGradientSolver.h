@@ -47,9 +47,14 @@ public:
     // Only the unknowns of the growing set change; the residual outside it is
     // taken as 0. startSet is taken over (left empty) unless x, A or b do not
     // fit or it names an unknown outside the system: then false, nothing
-    // changed.
+    // changed. The work vectors stay with the solver object, so that the
+    // solves of one object on one system cost their support, not the system
+    // size.
     bool solve_WithLocalCG(KRArray<T>& x, KRArray<int>& startSet, const KRSparseMatrixDyn<T>& A,
                            const KRArray<T>& b);
+    // The unknowns the last local solve may have changed (its last support);
+    // empty before the first one.
+    const KRArray<int>& lastLocalSupport() const { return m_support.rows; }
 
     // invDiag[i] = 1 / A(i, i); 1 where the diagonal is missing or 0, and
     // everywhere when A has fewer lines than rows.
@@ -61,6 +66,17 @@ public:
 
 private:
     int iterationLimit() const { return maxIterations == -1 ? kDefaultMaxIterations : maxIterations; }
+    // Work vectors of n zeros for a local solve: only the rows of the last
+    // solve's supports were written, so only those are cleared.
+    void prepareLocalWork(int n);
+
+    // The local solve's work vectors, zero outside m_support and m_reached.
+    KRArray<T> m_r;
+    KRArray<T> m_q;
+    KRArray<T> m_d;
+    KRIncrFlagArray<unsigned int> m_marks;
+    LCG_NZR m_support;
+    LCG_NZR m_reached;
 };
 
 extern template class KRConjugateGradientSolver<double>;

@@ -128,6 +128,9 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
     event.lastRound = false;
     KRRoundingDoneEvent<T> doneEvent;
     doneEvent.chooseEvent = &event;
+    // One object for all rounds: its local work vectors are then allocated
+    // once per solve instead of once per round.
+    KRConjugateGradientSolver<T> cg;
     for (;;) {
         if ((done >= nInt && !keepGoing) || event.lastRound) {
             return true;
@@ -184,7 +187,7 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
         const bool eligible = (keepGoing || done != nInt) && event.allowIterativeUpdate;
         doneEvent.iterativePlanned = eligible && iterative;
         if (doneEvent.iterativePlanned) {
-            if (iterativeUpdate(x, event, touched, doneEvent)) {
+            if (iterativeUpdate(cg, x, event, touched, doneEvent)) {
                 if (driver != nullptr) {
                     driver->onRoundingDone(doneEvent);
                 }
@@ -201,6 +204,7 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
         x.swap(solved);
         doneEvent.iterativeUpdate = false;
         doneEvent.localUpdate = false;
+        doneEvent.updatedUnknowns = nullptr;
         if (driver != nullptr) {
             driver->onRoundingDone(doneEvent);
         }
@@ -273,13 +277,18 @@ void KRConstrainedSolver<T>::fixChosenValues(KRChooseVarsToRoundEvent<T>& event,
 }
 
 template <typename T>
-bool KRConstrainedSolver<T>::iterativeUpdate(KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event,
-                                             KRUABIndexList& touched, KRRoundingDoneEvent<T>& done) {
+bool KRConstrainedSolver<T>::iterativeUpdate(KRConjugateGradientSolver<T>& cg, KRArray<T>& x,
+                                             KRChooseVarsToRoundEvent<T>& event, KRUABIndexList& touched,
+                                             KRRoundingDoneEvent<T>& done) {
     if ((updateMode != kUpdateFullCG && updateMode != kUpdateLocalCG) || dynMatrix == nullptr) {
         touched.clearOneByOne();
         return false;
     }
-    KRConjugateGradientSolver<T> cg;
+    cg.iterations = 0;
+    cg.initialDelta = T(0);
+    cg.finalDelta = T(0);
+    cg.initialSupport = 0;
+    cg.finalSupport = 0;
     cg.tolerance = cgTolerance;
     cg.maxIterations = cgMaxIterations;
     cg.residualRefreshPeriod = kCGResidualRefreshPeriod;
@@ -305,6 +314,7 @@ bool KRConstrainedSolver<T>::iterativeUpdate(KRArray<T>& x, KRChooseVarsToRoundE
     done.cgFinalDelta = cg.finalDelta;
     done.cgInitialSupport = cg.initialSupport;
     done.cgFinalSupport = cg.finalSupport;
+    done.updatedUnknowns = local ? &cg.lastLocalSupport() : nullptr;
     return converged;
 }
 

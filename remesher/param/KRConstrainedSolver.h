@@ -8,6 +8,8 @@
 #include "KRStringC.h"
 
 class KRUABIndexList;
+template <typename T>
+class KRConjugateGradientSolver;
 
 // Least squares with integer unknowns: solves the symmetric positive-definite
 // system A x = b without rounding, then runs rounding rounds. Each round some
@@ -86,8 +88,8 @@ private:
     void fixChosenValues(KRChooseVarsToRoundEvent<T>& event, KRArray<T>& x, KRUABIndexList& touched);
     // The conjugate-gradient update of the round; false to fall back to a
     // direct solve.
-    bool iterativeUpdate(KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event, KRUABIndexList& touched,
-                         KRRoundingDoneEvent<T>& done);
+    bool iterativeUpdate(KRConjugateGradientSolver<T>& cg, KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event,
+                         KRUABIndexList& touched, KRRoundingDoneEvent<T>& done);
     void eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, int v, T value);
     void eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value);
 };

@@ -68,4 +68,9 @@ struct KRRoundingDoneEvent {
     T cgFinalDelta = T(0);
     int cgInitialSupport = 0;
     int cgFinalSupport = 0;
+    // After a local update: the unknowns it may have changed (its last
+    // support; the unknowns fixed in the round are in chooseEvent's
+    // chosenVars), valid until the next round's update. Null when the update
+    // may have changed every unknown.
+    const KRArray<int>* updatedUnknowns = nullptr;
 };

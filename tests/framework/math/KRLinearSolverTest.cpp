@@ -6,6 +6,7 @@
 #include "KRTimeServer.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,10 +181,15 @@ TEST(KRLinearSolverTest, SolvesAGridLaplacianToASmallResidual) {
         const auto fromDiagonal = [r](const KRIndexAndValueCell<double>& c) { return c.index >= r; };
         line.cells.erase(line.cells.begin(), std::find_if(line.cells.begin(), line.cells.end(), fromDiagonal));
     }
+    // The solve keeps CHOLMOD's parallel loops on this thread for its
+    // duration only: the thread's own setting is back afterwards.
+    const int callerLevels = omp_get_max_active_levels();
+    omp_set_max_active_levels(3);
     for (const KRSparseMatrixDyn<double>* a : {&full, &upper}) {
         KRLinearSolver solver;
         KRArray<double> x;
         ASSERT_TRUE(solver.solveWithCHOLMOD(x, *a, b));
+        EXPECT_EQ(omp_get_max_active_levels(), 3);
         KRArray<double> ax;
         full.multVec(ax, x);
         ASSERT_EQ(ax.size(), n);
@@ -191,6 +197,7 @@ TEST(KRLinearSolverTest, SolvesAGridLaplacianToASmallResidual) {
             EXPECT_NEAR(ax[k], b[k], 1e-10);
         }
     }
+    omp_set_max_active_levels(callerLevels);
 }
 
 TEST(KRLinearSolverTest, SolvesTheTwoByTwoSystemFromItsUpperTriangle) {

@@ -52,7 +52,69 @@ void expectJumpsReadOffTheAngles(const ARA_SubMeshData& part, double smoothResid
     EXPECT_GE(smooth, smoothShare * interior);
 }
 
+// The rows each rounding round changed, in the order of its terms. With
+// updates not passed on, the rounding knows of no local update and
+// classifies every remaining item in every round, as a plain pass would.
+class RoundRecorder : public FieldPhasesOnly {
+public:
+    explicit RoundRecorder(bool passUpdatesOn) : m_passUpdatesOn(passUpdatesOn) {}
+    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                                            KRChooseVarsToRoundEvent<double>& event) override {
+        FieldPhasesOnly::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(algo, part, event);
+        rounds.push_back(event.touchedUnknowns != nullptr ? *event.touchedUnknowns : KRArray<int>());
+    }
+    void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
+                                 KRRoundingDoneEvent<double>& event) override {
+        localUpdates += event.updatedUnknowns != nullptr ? 1 : 0;
+        if (m_passUpdatesOn) {
+            FieldPhasesOnly::onRoundingDone_SmoothVF(algo, part, event);
+        }
+    }
+
+    KRArray<KRArray<int>> rounds;
+    int localUpdates = 0;
+
+private:
+    bool m_passUpdatesOn;
+};
+
 }  // namespace
+
+TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
+    // The sphere's own weights, and weights that make every third triangle
+    // weak; direct solves every 250 rounds (none here) or every 5.
+    for (const bool weakThirds : {false, true}) {
+        for (const int fullSolvePeriod : {250, 5}) {
+            RoundRecorder incremental(true);
+            RoundRecorder fullPasses(false);
+            KRArray<float> angles[2];
+            KRArray<int> jumps[2];
+            int k = 0;
+            for (RoundRecorder* recorder : {&incremental, &fullPasses}) {
+                auto mesh = std::make_unique<KRMesh>();
+                KRMeshSphereFixture::fillSphere(*mesh, 10, 20, 1.0f);
+                PartRun run(std::move(mesh), 0.3f);
+                run.algo.setPhases(recorder);
+                run.algo.smoothVFFullSolvePeriod = fullSolvePeriod;
+                ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+                KRArray<float>& weights = run.local().bestData.triWeights;
+                for (long long t = 0; weakThirds && t < weights.size(); ++t) {
+                    weights[t] = t % 3 == 0 ? 1.0f : 0.0f;
+                }
+                ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+                angles[k] = run.part->triFieldAngles;
+                jumps[k] = run.part->edgePeriodJumps;
+                ++k;
+            }
+            SCOPED_TRACE(testing::Message() << "weak thirds " << weakThirds << ", period " << fullSolvePeriod);
+            EXPECT_GT(incremental.rounds.size(), 5);
+            EXPECT_GT(incremental.localUpdates, incremental.rounds.size() / 2);
+            EXPECT_EQ(incremental.rounds, fullPasses.rounds);
+            EXPECT_EQ(angles[0], angles[1]);
+            EXPECT_EQ(jumps[0], jumps[1]);
+        }
+    }
+}
 
 TEST(KRCrossField, SignedAnglesLieInTheHalfOpenTurn) {
     const KRVec3f n(0, 0, 1);

@@ -110,6 +110,48 @@ TEST(ConjugateGradient, TheLocalSolveGrowsFromItsStartSet) {
     }
 }
 
+// One object serving a sequence of local solves, failed ones among them,
+// iterates exactly as a new object per solve; each solve changes x only on
+// the support it reports.
+TEST(ConjugateGradient, AReusedObjectSolvesLocallyAsNewOnesDo) {
+    const int n = 30;
+    const KRSparseMatrixDyn<double> m = dynOf(chainSystem(n, 1.0));
+    const KRArray<double> b = randomVector(n, 5);
+    const struct {
+        KRArray<int> start;
+        int maxIterations;
+        int preconditioner;
+    } solves[] = {{{12}, 1, 0}, {{3, 20}, -1, 0}, {{29}, 2, 1}, {{0, 14, 15}, -1, 1}, {{7}, -1, 0}};
+    KRConjugateGradientSolver<double> reused;
+    KRArray<double> xReused(n, 0.5);
+    KRArray<double> xFresh(n, 0.5);
+    for (const auto& s : solves) {
+        KRConjugateGradientSolver<double> fresh;
+        for (KRConjugateGradientSolver<double>* cg : {&reused, &fresh}) {
+            cg->tolerance = 1e-3;
+            cg->maxIterations = s.maxIterations;
+            cg->preconditioner = s.preconditioner;
+        }
+        const KRArray<double> before = xReused;
+        KRArray<int> start = s.start;
+        const bool reusedResult = reused.solve_WithLocalCG(xReused, start, m, b);
+        start = s.start;
+        EXPECT_EQ(reusedResult, fresh.solve_WithLocalCG(xFresh, start, m, b));
+        EXPECT_EQ(xReused, xFresh);
+        EXPECT_EQ(reused.iterations, fresh.iterations);
+        EXPECT_EQ(reused.finalSupport, fresh.finalSupport);
+        KRArray<unsigned char> inSupport(n, 0);
+        for (const int i : reused.lastLocalSupport()) {
+            inSupport[i] = 1;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!inSupport[i]) {
+                EXPECT_EQ(xReused[i], before[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(ConjugateGradient, JacobiInverseDiagonal) {
     KRSparseMatrixDyn<double> m = dynOf({{2, 1, 0}, {1, 0, 0}, {0, 0, 4}});
     m.lines[1].cells = {KRIndexAndValueCell<double>(0, 1.0)};
