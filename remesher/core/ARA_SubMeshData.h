@@ -160,6 +160,11 @@ struct ARA_SubMeshData {
     KRArray<int> borderDistCorner;
     KRArray<float> borderDistEdgeLength;
     KRArray<float> sweepTEL;
+    // The sweep mode's border distance maps, per direction (0 U, 1 V): the
+    // distance, the triangle one step closer and the border corner reached.
+    KRArray<float> borderDistDirTri[2];
+    KRArray<int> borderDistDirPrevTri[2];
+    KRArray<int> borderDistDirCorner[2];
 
     // ---- UV system ----
     KRBoolArray symmetrySkipTris;

@@ -17,12 +17,17 @@
 #include "KRStringW.h"
 #include "ReplaceVarEquation.h"
 
+class KRAutoRetopoAlgo_SpanningTree;
 class KRAutoRetopoPhases;
+class KRColor3ub;
+class KRMeshTopoCache;
+class KRMeshTopology;
 class KRCurvOnMesh;
 class KRProgressBar;
 class KRRefMeshBuilder;
 struct CCS2REGaussOptions;
 struct KRRational;
+struct KRVariableTELFileInfo;
 
 // The remesher: one object per remeshing run. The driver gives it an input
 // mesh, guide curves and settings and asks it once to compute
@@ -264,6 +269,86 @@ public:
                                                                  const KRArray<ReplaceVarEquation>& equations,
                                                                  const KRStringC& name) const;
 
+    // ---- UV cutting ----
+    // The phase: 0, or 3 when the progress bar asks to abort.
+    int computeUVCutting(ARA_SubMeshData& part);
+    int buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part);
+    // Fills the tree's inputs and computes it; appends the symmetry-plane
+    // chain edges to planeChainEdges. The bool has no effect.
+    int buildSpanningTree(ARA_SubMeshData& part, KRAutoRetopoAlgo_SpanningTree& tree, bool unused,
+                          KRArray<int>& planeChainEdges);
+    // One view per block of table; valid while the table is unchanged.
+    static void pushInStaticBlocArray(KRArray<KRStaticArray<int>>& views, const KRArrayByBlocs<int>& table);
+    static void convertEdgesUVToEdges3D(KRBoolArray& edges3D, const KRBoolArray& edgesUV, const KRMesh& mesh);
+    static void convertEdgesUVToEdges3D(KRArray<int>& out, KRStaticArray<int> edgesUV, const KRMesh& mesh);
+    static void convertEdges3DToEdgesUV(KRArray<int>& out, KRStaticArray<int> edges3D, const KRMesh& mesh);
+    // Flags over the UV edges that open every handle left by the current cut;
+    // 0, or 3 on abort (flags unchanged). The tree is not used.
+    int buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
+                                            const KRAutoRetopoAlgo_SpanningTree& tree);
+    // Every edge but the dual-tree edges (face to parent; roots, their own
+    // parent, name no edge) and the border edges.
+    static void buildDualSpanningTreeEdgeFlags(KRBoolArray& flags, const KRMeshTopoCache& cache,
+                                               const KRArray<int>& faceParents);
+    // The earlier genus cut over any triangle topology: no blocked edges, no
+    // symmetry, no straightening. chainOfEdge (-1 none) and chainLength may
+    // be null. Returns 0.
+    static int buildGenusReductionCuttingEdges(KRBoolArray& flags, const KRMeshTopology& topology,
+                                               const KRArray<int>* chainOfEdge, const KRArray<int>* chainLength);
+    // 0; 2 without period jumps; 3 on abort.
+    int calcUVs_chooseVFForGrad(ARA_SubMeshData& part);
+    int calcUVs_calcEdgeJumpsForGradU(ARA_SubMeshData& part);
+    // Built only when empty; the char has no effect.
+    void calcUVs_updateEdgeUseFollowsVFForGradU(ARA_SubMeshData& part, char unused);
+    bool _oneEdgeUseFollowsVFForGradU(ARA_SubMeshData& part, const KRStaticArray<KRVec3f>& positions,
+                                      const KRArray<int>& cornerToVertex, int corner);
+    void calcUVs_updateCollectedConstrainedEdges(ARA_SubMeshData& part);
+    void collectConstrainedEdges_forBorders(ARA_SubMeshData& part);
+    void collectConstrainedEdges_forStuckOnSymPlane(ARA_SubMeshData& part);
+    void collectConstrainedEdges_forInterpCurves(ARA_SubMeshData& part);
+    int calcUVs_buildSymmetrySkipInfo(ARA_SubMeshData& part);
+    int calcUVs_doExtraCutForPartialPoles(ARA_SubMeshData& part);
+    // True when the fan sector between the edges at indices start and end is
+    // a grid pole, false when it must be cut.
+    static bool discriminateGridPoleOrGridCut(const KRMesh& mesh, int vertex, int start, int end,
+                                              const KRArray<int>& fanCorners, const KRArray<int>& fanEdges);
+    static bool mustSkipUVForSymmetry(int vertex, const KRArrayByBlocs<int>& vertexCorners,
+                                      const KRBoolArray& skipTris);
+    static bool vertexIsOnTaggedEdges(int vertex, const KRArrayByBlocs<int>& vertexEdges, const KRBoolArray& edgeFlags);
+    int getUserCurveIndexFromTri(ARA_SubMeshData& part, int triangle, const KRArray<int>& cornerToVertex);
+
+    // ---- Size field ----
+    int calcUVs_calcVariableTEL(ARA_SubMeshData& part);
+    // 0 done, 1 the smoothing solve failed, 3 aborted.
+    int calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);
+    void calcUVs_compareInputAndResultingTEL_DEBUG(ARA_SubMeshData&) {}
+    // maxTEL is accepted and not used.
+    void applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float minTEL, float maxTEL, float maxRatio);
+    int evalFinalNumQuadWithCurrentTEL(ARA_SubMeshData& part, const KRArray<float>& tel0, const KRArray<float>& tel1);
+    int evalFinalNumQuadWithCurrentTEL_1(ARA_SubMeshData& part, const KRArray<float>& tel0,
+                                         const KRArray<float>& tel1);
+    int evalFinalNumQuadWithCurrentTEL_2(ARA_SubMeshData& part, const KRArray<float>& tel0,
+                                         const KRArray<float>& tel1);
+    void updateFreezeBorderFixedTELFlags(ARA_SubMeshData& part, char unused);
+    void freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData& part);
+    void updateBorderDistanceTriMap(ARA_SubMeshData& part, char unused);
+    void freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData& part);
+    // Shortens the lengths near all borders, in the direction across them.
+    void calcUVs_sweepCase_updateTEL(ARA_SubMeshData& part);
+    // The border distance maps of the sweep mode, one per direction.
+    void calcUVs_updateBorderDistanceMap2(ARA_SubMeshData& part);
+    static void getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity, float maxDensity);
+    static void getColorFromDensityCoef(KRColor3ub& color, float density, float minDensity, float maxDensity);
+    // 1 applied (or no colours), 2 colour count differs from the vertex
+    // count, 0 the replacing mode.
+    int calcLocalTargetEdgeLengthFromPolyPainting(ARA_SubMeshData& part);
+    static void convertTELToColors(KRArray<KRColor3ub>& colors, const KRArray<float>& tel, float baseTEL,
+                                   float minDensity, float maxDensity);
+    // False when the file cannot be written.
+    bool saveVariableTEL(ARA_SubMeshData& part);
+    // False when the file cannot be opened or is malformed.
+    static bool readVariableTELFromFile(const KRStringC& path, KRArray<float>& values, KRVariableTELFileInfo& info);
+
     // ---- Debug hooks (no dump is written in this system) ----
     void DEBUG_setSaveStepsFolder(const KRStringW& folder);
     void SAVE_STEP(ARA_SubMeshData& part, const KRStringC& name, int index);
@@ -449,6 +534,29 @@ private:
     int addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const double* sums);
     // False for a vertex on a border or non-manifold edge.
     bool measureVertexTurning(const ARA_SubMeshData& part, int v, VertexTurning& out) const;
+
+    // The working bounds of one pass of the size field.
+    struct TELBounds {
+        float minW = 0.0f;
+        float maxW = 0.0f;
+        float pointsPerCircle = 0.0f;
+    };
+    void setTELRange(ARA_SubMeshData& part) const;
+    void sizeTELByCurvature(ARA_SubMeshData& part, const TELBounds& bounds) const;
+    // True when the size field is at the quad target or out of corrections;
+    // otherwise the bounds take the next correction.
+    bool correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& bounds, int& state);
+    // One pass of filters, clamp and border values in its own progress
+    // level, then the quad-count correction (corrected: the pass must run
+    // again) or the least-squares smoothing: 0, 1 the solve failed, 3
+    // aborted.
+    int filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected);
+    // The least-squares tail of the size field: 0, 1 the solve failed, 3
+    // aborted.
+    int smoothTELByLeastSquares(ARA_SubMeshData& part);
+    // The parity of the grad-U jumps along the border-distance path from
+    // triangle t to the border triangle b (0 when t is b).
+    static int borderPathParity(const ARA_SubMeshData& part, const KRMeshTopoCache& topo, int t, int b);
 
     // The run's part loop and merge, once the phases are known to exist.
     int runPartsAndMerge();

@@ -13,6 +13,10 @@ int KRAutoRetopoPhases::computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData&
     return algo.computeSmoothVF(part);
 }
 
+int KRAutoRetopoPhases::computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    return algo.computeUVCutting(part);
+}
+
 void KRAutoRetopoPhases::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
                                                                             KRChooseVarsToRoundEvent<double>& event) {
     algo.onChooseVarsToRound_SmoothVF_AddEquationIterMethod(event);

@@ -33,7 +33,9 @@ public:
                                          bool followBorders);
     // By default the remesher's own smooth cross field.
     virtual int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
-    virtual int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    // By default the remesher's own cut graph, UV topology and gradient
+    // directions.
+    virtual int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
     virtual int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     virtual int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     // Builds the part's result mesh: 0, or 2 without a usable integer grid.

@@ -28,3 +28,23 @@ void KRDensityColorServer::getColorFromDensityCoef(KRColor3ub& color, float dens
         color.set(255, 255, 255);
     }
 }
+
+void KRDensityColorServer::getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity,
+                                                   float maxDensity) {
+    const float towardsMax = (1.0f - (color.g + color.b) / 510.0f) * (maxDensity - 1.0f) + 1.0f;
+    const float towardsMin = (1.0f - color.r / 255.0f) * (1.0f / minDensity - 1.0f) + 1.0f;
+    density = towardsMax / towardsMin;
+}
+
+void TS_colorToDensity(float& density, const unsigned char* rgb, float minDensity, float maxDensity) {
+    KRDensityColorServer::getDensityCoefFromColor(density, KRColor3ub(rgb[0], rgb[1], rgb[2]), minDensity,
+                                                  maxDensity);
+}
+
+void TS_densityToColor(unsigned char* rgb, float density, float minDensity, float maxDensity) {
+    KRColor3ub color;
+    KRDensityColorServer::getColorFromDensityCoef(color, density, minDensity, maxDensity);
+    rgb[0] = color.r;
+    rgb[1] = color.g;
+    rgb[2] = color.b;
+}

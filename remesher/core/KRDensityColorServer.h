@@ -14,4 +14,12 @@ public:
     // 255 at 1 to 0 at minDensity (truncated; pure colours at and beyond
     // the ends).
     static void getColorFromDensityCoef(KRColor3ub& color, float density, float minDensity, float maxDensity);
+    // Fading green and blue pull towards maxDensity, fading red towards
+    // minDensity: white gives 1, red maxDensity, cyan minDensity, black
+    // their product.
+    static void getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity, float maxDensity);
 };
+
+// The same conversions on three bytes r, g, b.
+void TS_colorToDensity(float& density, const unsigned char* rgb, float minDensity, float maxDensity);
+void TS_densityToColor(unsigned char* rgb, float density, float minDensity, float maxDensity);

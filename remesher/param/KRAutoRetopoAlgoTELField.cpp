@@ -1,0 +1,324 @@
+// The size field of a part: two target edge lengths per triangle, along its
+// U and its V direction, shortened where the surface is curved so that a
+// circle of curvature carries the asked number of quad edges, bounded around
+// the base length, filtered, and rescaled towards the part's quad target when
+// the quad count must be exact.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRAutoRetopoTELFilters.h"
+#include "KRMeshTrianglesCache.h"
+#include "KRProgressBar.h"
+#include "KRScopedProgressLevel.h"
+#include "KRUVCutServer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The chord for five points per circle: no curvature asks for less.
+constexpr float kFivePointChord = 1.1755406f;
+constexpr double kCurvatureEpsilon = 1e-8;
+constexpr float kAnisotropicWeight = 0.01f;
+constexpr float kMinWorkingRatio = 0.9f;
+constexpr float kTooManyQuads = 1.05f;
+constexpr double kTooFewQuads = 0.97;
+constexpr int kMaxCorrections = 4;
+
+void fillPair(ARA_SubMeshData& part, int n, float value) {
+    for (KRArray<float>& tel : part.triTEL) {
+        tel.clear();
+        tel.resize(n, value);
+    }
+}
+
+// Lowers the slot to the curvature's demand, and raises it to the floor of
+// five points per circle or minW, whichever is shorter.
+void sizeSlot(float& slot, double k, float chord, float minW) {
+    if (k > 0.0) {
+        slot = std::min(slot, static_cast<float>(chord / k));
+        slot = std::max(slot, std::min(static_cast<float>(kFivePointChord / k), minW));
+        return;
+    }
+    slot = std::max(slot, minW);
+}
+
+}  // namespace
+
+int KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
+    if (useAutoLocalTEL || part.fbVtxFlags != nullptr) {
+        calcAutoLocalTargetEdgeLength(part);
+    }
+    if (useVertexColorMap) {
+        calcLocalTargetEdgeLengthFromPolyPainting(part);
+    }
+    if (!variableTELFilePath.empty()) {
+        saveVariableTEL(part);
+    }
+    return 0;
+}
+
+void KRAutoRetopoAlgo::setTELRange(ARA_SubMeshData& part) const {
+    if (exactQuadCount) {
+        const float spread = std::sqrt(varDensityRatio);
+        part.maxTEL = part.baseTEL * spread;
+        part.minTEL = part.baseTEL / spread;
+        return;
+    }
+    part.maxTEL = part.baseTEL;
+    part.minTEL = part.baseTEL / varDensityRatio;
+}
+
+int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
+    const int n = part.inputRefMesh->getNumCorners() / 3;
+    const bool frozen = part.fbVtxFlags != nullptr;
+    KRScopedProgressLevel outer(*progressBar, 1.0f);
+    progressBar->declareStep(1.0f);
+    progressBar->declareStep(30.0f);
+    progressBar->endDeclareSteps();
+    if (frozen && exactQuadCount) {
+        // The frozen spacing fixes the quad count along the borders: the
+        // rest of the run cannot honour an exact count either.
+        exactQuadCount = false;
+    }
+    setTELRange(part);
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    if (frozen) {
+        freezeBorders_initTELFromBorders_Constant(part);
+    }
+    if (!frozen || part.triTEL[0].empty()) {
+        setTELRange(part);
+        fillPair(part, n, part.maxTEL);
+    }
+    if (varDensityRatio == 1.0f && !frozen) {
+        return 0;
+    }
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    TELBounds bounds;
+    bounds.minW = kMinWorkingRatio * part.minTEL;
+    bounds.maxW = part.maxTEL;
+    bounds.pointsPerCircle = static_cast<float>(numPointCirc);
+    int state = 0;
+    const bool adaptive = useAutoLocalTEL && varDensityRatio != 1.0f;
+    for (;;) {
+        if (adaptive && (vfMode == 0 || vfMode == 2)) {
+            sizeTELByCurvature(part, bounds);
+        }
+        if (adaptive && part.symmetrySkipTriCount != 0) {
+            KRUVCutServer::copyTELFromMirrorFaces(part);
+        }
+        if (frozen) {
+            freezeBorders_insertBorderTEL_inVarTELMap(part);
+        }
+        if (!adaptive || telSmoothMode != 1) {
+            break;
+        }
+        bool corrected = false;
+        const int result = filterAndSmoothTEL(part, bounds, state, corrected);
+        if (corrected) {
+            fillPair(part, n, bounds.maxW);
+            continue;
+        }
+        if (result != 0) {
+            return result;
+        }
+        break;
+    }
+    if (sweepDistance != 0.0f && sweepFactor != 1.0f) {
+        calcUVs_sweepCase_updateTEL(part);
+    }
+    return 0;
+}
+
+int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected) {
+    const bool frozen = part.fbVtxFlags != nullptr;
+    KRScopedProgressLevel nested(*progressBar, 1.0f);
+    for (const float w : {1.0f, 1.0f, 1.0f}) {
+        progressBar->declareStep(w);
+    }
+    if (frozen) {
+        progressBar->declareStep(1.0f);
+    }
+    if (exactQuadCount) {
+        progressBar->declareStep(2.0f);
+    }
+    for (const float w : {1.0f, 1.0f, 1.0f, 1.0f, 10.0f}) {
+        progressBar->declareStep(w);
+    }
+    progressBar->endDeclareSteps();
+    KRArray<float> work0;
+    KRArray<float> work1;
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    applyMinFilter(part, 2, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    applyMinFilter(part, 3, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    applyMinFilter(part, 2, &work0, &work1);
+    smoothTEL(part, 1, 1.0f, &work0, &work1);
+    progressBar->startNextStep();
+    applyMinMaxTELAndQuadRatio(part, bounds.minW, bounds.maxW, maxQuadRatio);
+    if (frozen) {
+        progressBar->startNextStep();
+        if (progressBar->mustAbort()) {
+            return kPartAborted;
+        }
+        freezeBorders_insertBorderTEL_inVarTELMap(part);
+    }
+    if (exactQuadCount) {
+        progressBar->startNextStep();
+        if (progressBar->mustAbort()) {
+            return kPartAborted;
+        }
+        if (!correctTELForQuadCount(part, bounds, state)) {
+            corrected = true;
+            return 0;
+        }
+    }
+    return smoothTELByLeastSquares(part);
+}
+
+bool KRAutoRetopoAlgo::correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& b, int& state) {
+    if (part.targetQuadCount <= 0) {
+        return true;
+    }
+    const float r = static_cast<float>(evalFinalNumQuadWithCurrentTEL(part, part.triTEL[0], part.triTEL[1])) /
+                    static_cast<float>(part.targetQuadCount);
+    if (r > kTooManyQuads) {
+        if (state == kMaxCorrections) {
+            return true;
+        }
+        if (state == 0) {
+            b.maxW *= std::min((r + 1.0f) / 2.0f, 1.25f);
+        } else if (state == 1) {
+            const float f = std::min((r + 1.0f) / 2.0f, 1.15f);
+            b.maxW *= f;
+            b.pointsPerCircle /= f;
+        } else {
+            b.pointsPerCircle = std::max(5.0f, b.pointsPerCircle / ((2.0f * r + 1.0f) / 3.0f));
+        }
+    } else if (static_cast<double>(r) >= kTooFewQuads || state > 3) {
+        return true;
+    } else {
+        const float f = (r + 1.0f) / 2.0f;
+        b.maxW *= f;
+        b.minW *= f;
+        if (state == 1) {
+            b.pointsPerCircle /= static_cast<float>((static_cast<double>(r) + 3.0) * 0.25);
+        } else if (state == 2 || state == 3) {
+            b.pointsPerCircle /= f;
+        }
+    }
+    ++state;
+    return false;
+}
+
+void KRAutoRetopoAlgo::sizeTELByCurvature(ARA_SubMeshData& part, const TELBounds& bounds) const {
+    const KRCurvDataByRadius& data = part.curvatureDirAlgo->bestData;
+    const float chord = static_cast<float>(2.0 * std::sin(3.1415 / static_cast<double>(bounds.pointsPerCircle)));
+    const int n = static_cast<int>(part.triTEL[0].size());
+    for (int t = 0; t < n; ++t) {
+        if (KRUVCutServer::isSet(part.symmetrySkipTris, t) || t >= data.majorCurvatures.size() ||
+            t >= data.minorCurvatures.size() || t >= data.triWeights.size()) {
+            continue;
+        }
+        const double a = std::fabs(data.majorCurvatures[t]);
+        const double b = std::fabs(data.minorCurvatures[t]);
+        const bool odd = t < part.triGradUChoice.size() && (part.triGradUChoice[t] & 1) != 0;
+        float& P = odd ? part.triTEL[0][t] : part.triTEL[1][t];
+        float& Q = odd ? part.triTEL[1][t] : part.triTEL[0][t];
+        if (data.triWeights[t] > kAnisotropicWeight) {
+            if (a < kCurvatureEpsilon && b < kCurvatureEpsilon) {
+                continue;
+            }
+            sizeSlot(P, a, chord, bounds.minW);
+            sizeSlot(Q, b, chord, bounds.minW);
+            continue;
+        }
+        if (a < kCurvatureEpsilon) {
+            continue;
+        }
+        const double m = (2.0 * a + b) / 3.0;
+        sizeSlot(P, m, chord, bounds.minW);
+        sizeSlot(Q, m, chord, bounds.minW);
+    }
+}
+
+void KRAutoRetopoAlgo::applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float minTEL, float, float maxRatio) {
+    KRArray<float>& U = part.triTEL[0];
+    KRArray<float>& V = part.triTEL[1];
+    for (int t = 0; t < U.size() && t < V.size(); ++t) {
+        if (KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
+            continue;
+        }
+        const bool uLarger = U[t] > V[t];
+        float s = uLarger ? V[t] : U[t];
+        float b = uLarger ? U[t] : V[t];
+        s = std::max(s, minTEL);
+        b = std::min(b, s * maxRatio);
+        b = std::max(b, minTEL);
+        (uLarger ? V[t] : U[t]) = s;
+        (uLarger ? U[t] : V[t]) = b;
+    }
+}
+
+namespace {
+
+// The two quad-count estimators of a TEL pair: the part area over the
+// area-weighted mean quad area, and the sum of the triangle areas over
+// their quad areas.
+struct QuadCountEstimates {
+    float fromMeanQuadArea = 0.0f;
+    float fromTriangles = 0.0f;
+};
+
+QuadCountEstimates estimateQuadCounts(const KRMesh& mesh, const KRArray<float>& tel0, const KRArray<float>& tel1) {
+    const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
+    triangles.buildTriangleNormalsAndArea();
+    triangles.updateTriangleNormalsAndArea();
+    const float A = mesh.getMeshArea();
+    float S1 = 0.0f;
+    float S2 = 0.0f;
+    const KRArray<float>& a = triangles.triangleAreas;
+    for (int i = 0; i < a.size() && i < tel0.size() && i < tel1.size(); ++i) {
+        const float q = tel0[i] * tel1[i];
+        S1 += a[i] * q;
+        S2 += q > 0.0f ? a[i] / q : 0.0f;
+    }
+    S1 *= 0.5f;
+    QuadCountEstimates out;
+    out.fromMeanQuadArea = S1 > 0.0f ? A / (S1 / A) : 0.0f;
+    out.fromTriangles = 0.5f * S2;
+    return out;
+}
+
+}  // namespace
+
+int KRAutoRetopoAlgo::evalFinalNumQuadWithCurrentTEL(ARA_SubMeshData& part, const KRArray<float>& tel0,
+                                                     const KRArray<float>& tel1) {
+    const QuadCountEstimates q = estimateQuadCounts(*part.inputRefMesh, tel0, tel1);
+    return static_cast<int>((q.fromTriangles + q.fromMeanQuadArea) * 0.5f);
+}
+
+int KRAutoRetopoAlgo::evalFinalNumQuadWithCurrentTEL_1(ARA_SubMeshData& part, const KRArray<float>& tel0,
+                                                       const KRArray<float>& tel1) {
+    return static_cast<int>(estimateQuadCounts(*part.inputRefMesh, tel0, tel1).fromMeanQuadArea);
+}
+
+int KRAutoRetopoAlgo::evalFinalNumQuadWithCurrentTEL_2(ARA_SubMeshData& part, const KRArray<float>& tel0,
+                                                       const KRArray<float>& tel1) {
+    return static_cast<int>(estimateQuadCounts(*part.inputRefMesh, tel0, tel1).fromTriangles);
+}
