@@ -45,8 +45,8 @@ int KRAutoRetopoBuiltInPhases::computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the target edge length field");
 }
 
-int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
-    return phaseNotBuilt("the mixed-integer parametrization");
+int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    return algo.computeUVs(part);
 }
 
 int KRAutoRetopoBuiltInPhases::computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
@@ -66,6 +66,8 @@ void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_AddEquationIterMeth
 void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
                                                                              KRChooseVarsToRoundEvent<double>&) {}
 
-void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) {}
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>& event) {
+    algo.onChooseVarsToRound_CalcUVs(event);
+}
 

@@ -1,0 +1,226 @@
+#include "KRUVSolveTestSupport.h"
+
+#include "KRAutoRetopoAlgo.h"
+#include "KRMeshTopoCache.h"
+#include "KRReplaceEquationOps.h"
+#include "KRSparseMatrixAlgo.h"
+
+using namespace KRUVSolveTestSupport;
+using KRCrossFieldTestSupport::cube;
+using KRCrossFieldTestSupport::cylinder;
+using KRCrossFieldTestSupport::torus;
+using KRUVCutTestSupport::solveField;
+
+namespace {
+
+// A flat square of side 1 in n x n cells, its field along +x, cut and
+// parametrized at target length 1/k.
+std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
+    auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0)),
+                                         1.0f / k);
+    setUniformPlanarField(*run);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    return run;
+}
+
+}  // namespace
+
+TEST(KRUVSolve, AFlatSquareWithAUniformFieldGetsKByKIntegerCells) {
+    auto run = parametrizedSquare(4, 4);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    const KRStaticArray<KRVec3f>& positions = run->mesh().getPositions();
+    const KRArray<int>& corners = run->mesh().getCornerIndices();
+    const KRVec2f origin = cornerUV(*run, 0);
+    const KRVec3f p0 = positions[corners[0]];
+    // The UVs are (kx, ky) turned by one rotation, up to a translation that
+    // puts the grid points on integers.
+    int rotation = -1;
+    for (int r = 0; r < 4 && rotation < 0; ++r) {
+        bool fits = true;
+        for (int c = 0; c < corners.size(); ++c) {
+            const KRVec3f d = positions[corners[c]] - p0;
+            const KRVec2f expected = rotated(KRVec2f(4.0f * d.x, 4.0f * d.y), r);
+            const KRVec2f got = cornerUV(*run, c) - origin;
+            fits = fits && std::fabs(got.x - expected.x) < 1e-4 && std::fabs(got.y - expected.y) < 1e-4;
+        }
+        rotation = fits ? r : -1;
+    }
+    EXPECT_GE(rotation, 0);
+    for (const KRVec2f& uv : uvCoords(*run)) {
+        EXPECT_TRUE(nearInteger(uv.x, 1e-4) && nearInteger(uv.y, 1e-4)) << uv.x << " " << uv.y;
+    }
+    EXPECT_EQ(flippedTriangles(*run), 0);
+}
+
+TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<KRMesh> mesh;
+        float baseTEL;
+        bool flipsAllowed;
+    };
+    Case cases[] = {{"cylinder", cylinder(16, 6, 1.0f, 2.0f), 0.4f, false},
+                    {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, false},
+                    {"cube", cube(4), 0.25f, true}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartRun run(std::move(c.mesh), c.baseTEL);
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        int seamEdges = 0;
+        EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges), 0);
+        EXPECT_GT(seamEdges, 0);
+        EXPECT_GT(run.part->integerUnknownCount, 0);
+        if (!c.flipsAllowed) {
+            EXPECT_EQ(flippedTriangles(run), 0);
+        }
+        KRArray<int> uvs;
+        for (const int v : run.part->singularVertices) {
+            run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+            for (const int uv : uvs) {
+                const KRVec2f p = uvCoords(run)[uv];
+                EXPECT_TRUE(nearInteger(p.x, 1e-4) && nearInteger(p.y, 1e-4)) << v;
+            }
+        }
+    }
+}
+
+TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
+    PartRun run(cube(4), 0.25f);
+    solveField(run);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run.part->singularVertices.size(), 8);
+    // The working arrays are released; what the quad extraction reads stays.
+    EXPECT_TRUE(run.part->replaceEquations.empty());
+    EXPECT_TRUE(run.part->uvSquareMatrix.indices.empty());
+    EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
+}
+
+TEST(KRUVSolve, WithoutGradientDirectionsThePhaseReportsAMissingInput) {
+    PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
+    const int levels = run.algo.progressBar->getNumLevels();
+    EXPECT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartMissingInput);
+    EXPECT_EQ(run.algo.progressBar->getNumLevels(), levels);
+}
+
+TEST(KRUVSolve, KeptWorkingMemoryHoldsTheSystemOfTheSolve) {
+    auto run = parametrizedSquare(4, 2);
+    run->algo.releasePhaseMemory = false;
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    const ARA_SubMeshData& part = *run->part;
+    const int N = run->mesh().getCurrentUVs()->getNumUVCoords();
+    EXPECT_EQ(part.varToUnknown.size(), 2 * N);
+    EXPECT_EQ(part.gradientEquationCount, 4 * (run->mesh().getNumCorners() / 3));
+    EXPECT_EQ(part.uvSquareRhs.size(), part.unknownToVar.size());
+    // The anchor's two coordinates are the leading equations: exactly 0.
+    ASSERT_GE(part.fixedZeroEquCount, 2);
+    for (int k = 0; k < part.fixedZeroEquCount; ++k) {
+        const int uv = part.replaceEquations[k].var / 2;
+        EXPECT_EQ(uvCoords(*run)[uv].x, 0.0f);
+        EXPECT_EQ(uvCoords(*run)[uv].y, 0.0f);
+    }
+}
+
+TEST(KRUVSolve, GradientRowsScaleWithTheTargetEdgeLength) {
+    auto run = parametrizedSquare(2, 1);
+    ARA_SubMeshData& part = *run->part;
+    const int T = run->mesh().getNumCorners() / 3;
+    KRSparseMatrixDyn<double> rows;
+    KRArray<double> rhs;
+    KRArray<double> weights;
+    run->algo.calcUVs_buildGradientEquations(part, rows, rhs, weights, 0);
+    ASSERT_EQ(rows.nRows, 4 * T);
+    const KRSparseMatrixDyn<double> base = rows;
+    part.triTEL[0].clear();
+    part.triTEL[0].resize(T, 2.0f);
+    part.triTEL[1].clear();
+    part.triTEL[1].resize(T, 1.0f);
+    run->algo.calcUVs_buildGradientEquations(part, rows, rhs, weights, 0);
+    for (int r = 0; r < rows.nRows; ++r) {
+        const double scale = (r % 4) < 2 ? 2.0 : 1.0;
+        ASSERT_EQ(rows.lines[r].cells.size(), base.lines[r].cells.size());
+        for (int k = 0; k < rows.lines[r].cells.size(); ++k) {
+            EXPECT_NEAR(rows.lines[r].cells[k].value, scale * base.lines[r].cells[k].value, 1e-9);
+        }
+        EXPECT_EQ(rhs[r], (r % 2) == 0 ? 1.0 : 0.0);
+    }
+    // The alignment rows weigh 1/0.55 times the scale rows.
+    EXPECT_NEAR(weights[1] * run->algo.gradEqWeightC, weights[0], 1e-9);
+}
+
+TEST(KRUVSolve, TheRepairRaisesOnlyWeakDiagonals) {
+    KRSparseMatrixDyn<double> dyn;
+    dyn.nRows = dyn.nCols = 3;
+    dyn.lines.resize(3);
+    dyn.lines[0].cells = {KRIndexAndValueCell<double>(0, 2.0), KRIndexAndValueCell<double>(1, 1.0)};
+    dyn.lines[1].cells = {KRIndexAndValueCell<double>(0, 1.0)};
+    dyn.lines[2].cells = {KRIndexAndValueCell<double>(2, -3.0)};
+    KRSparseMatrix<double> m;
+    KRSparseMatrixAlgo<double>::convertToOtherMajorMode(m, dyn);
+    KRAutoRetopoAlgo::fixNotSymDefPosSystem(m);
+    ASSERT_EQ(m.lineStarts.size(), 4);
+    const std::vector<int> indices(m.indices.begin(), m.indices.end());
+    const std::vector<double> values(m.values.begin(), m.values.end());
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 0, 1, 2}));
+    EXPECT_EQ(values, (std::vector<double>{2.0, 1.0, 1.0, 1e-5, 1e-5}));
+}
+
+TEST(KRUVSolve, SolutionTransferFollowsTheReplaceEquations) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    // Four variables: 0 anchored at 0, 1 and 2 unknowns, 3 = 2 x1 - x2.
+    part.varToUnknown = {-1, 0, 1, -1};
+    part.replaceEquations.resize(2);
+    part.replaceEquations[0].var = 0;
+    part.replaceEquations[1].var = 3;
+    part.replaceEquations[1].terms.cells = {KRIndexAndValueCell<double>(1, 2.0), KRIndexAndValueCell<double>(2, -1.0)};
+    KRArray<float> vars;
+    run->algo.transferSolutionToVars(part, vars, KRArray<double>{1.5, 0.25}, 0);
+    ASSERT_EQ(vars.size(), 4);
+    EXPECT_EQ(vars[0], 0.0f);
+    EXPECT_EQ(vars[1], 1.5f);
+    EXPECT_EQ(vars[3], 2.75f);
+}
+
+TEST(KRUVSolve, OnlyIntegerBorderUVsBecomeSeedsAndEachVertexOnce) {
+    auto run = parametrizedSquare(1, 1);
+    KRMeshUVs& uvs = *run->part->inputRefMesh->getCurrentUVs();
+    KRArray<KRVec2f>& coords = uvs.getUVCoordsForModif_internal();
+    ASSERT_EQ(coords.size(), 4);
+    coords[0] = KRVec2f(2.0f, 3.5f);
+    coords[1] = KRVec2f(2.0f, -1.0f);
+    coords[2] = KRVec2f(0.25f, 0.0f);
+    coords[3] = KRVec2f(1.0f, 1.0f);
+    KRArray<int> seeds{run->part->inputRefMesh->getCurrentUVs()->getUVsToVerticesCache(true)[3]};
+    EXPECT_EQ(KRAutoRetopoAlgo::pushUVBorderIntegerVertices(seeds, run->mesh()), 1);
+    ASSERT_EQ(seeds.size(), 2);
+    EXPECT_EQ(seeds[1], uvs.getUVsToVerticesCache(true)[1]);
+}
+
+TEST(KRUVSolve, AConversionOutputThatDoesNotFitTheSystemIsRejectedWhole) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    part.varToReplaceEquIndex = KRArray<int>(8, -1);
+    part.replaceEquations.clear();
+    for (const int badVar : {-1, 9}) {
+        KRArray<ReplaceVarEquation> created(2);
+        created[0].var = 2;
+        created[0].terms.cells = {KRIndexAndValueCell<double>(3, 1.0)};
+        created[1].var = badVar;
+        int firstNonUnit = -1;
+        EXPECT_FALSE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+        EXPECT_TRUE(part.replaceEquations.empty());
+        EXPECT_EQ(part.varToReplaceEquIndex[2], -1);
+    }
+    KRArray<ReplaceVarEquation> created(1);
+    created[0].var = 2;
+    created[0].terms.cells = {KRIndexAndValueCell<double>(-1, 1.0)};
+    int firstNonUnit = -1;
+    EXPECT_FALSE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+    created[0].terms.cells = {KRIndexAndValueCell<double>(3, 2.0)};
+    EXPECT_TRUE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+    EXPECT_EQ(part.varToReplaceEquIndex[2], 0);
+    EXPECT_EQ(firstNonUnit, 0);
+}
