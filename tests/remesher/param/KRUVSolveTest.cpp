@@ -1,6 +1,8 @@
 #include "KRUVSolveTestSupport.h"
 
 #include "KRAutoRetopoAlgo.h"
+#include "KRConstrainedSolver.h"
+#include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRReplaceEquationOps.h"
 #include "KRSparseMatrixAlgo.h"
@@ -223,4 +225,155 @@ TEST(KRUVSolve, AConversionOutputThatDoesNotFitTheSystemIsRejectedWhole) {
     EXPECT_TRUE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
     EXPECT_EQ(part.varToReplaceEquIndex[2], 0);
     EXPECT_EQ(firstNonUnit, 0);
+}
+
+TEST(KRUVSolve, TheMirroredHalfOfASymmetricPartMirrorsTheSolvedHalf) {
+    auto cut = KRUVCutTestSupport::cutSymmetricCube();
+    PartRun& run = *cut;
+    ARA_SubMeshData& part = *run.part;
+    ASSERT_GT(part.symmetrySkipTriCount, 0);
+    ASSERT_EQ(run.algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    const KRMeshSymmetryCache& sym = *run.mesh().getSymmetryCache(true);
+    const KRArray<int>& corners = run.mesh().getCornerIndices();
+    for (int t = 0; t < part.symmetrySkipTris.size(); ++t) {
+        if (!part.symmetrySkipTris.getBit(t)) {
+            continue;
+        }
+        int m[3];
+        sym.getSymCornersOfTri(m[0], m[1], m[2], t, corners);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_GE(m[k], 0);
+            EXPECT_EQ(cornerUV(run, 3 * t + k).x, -cornerUV(run, m[k]).x);
+            EXPECT_EQ(cornerUV(run, 3 * t + k).y, cornerUV(run, m[k]).y);
+        }
+    }
+    // The singular vertices come in mirror pairs (or sit on the plane).
+    const KRArray<int>& mirror = sym.getSymVertices();
+    for (const int v : part.singularVertices) {
+        EXPECT_NE(std::find(part.singularVertices.begin(), part.singularVertices.end(), mirror[v]),
+                  part.singularVertices.end());
+    }
+}
+
+TEST(KRUVSolve, SymmetrizingKeepsTheComputedHalfAndAddsItsMirrors) {
+    auto cut = KRUVCutTestSupport::cutSymmetricCube();
+    ARA_SubMeshData& part = *cut->part;
+    const KRArray<int>& mirror = cut->mesh().getSymmetryCache(true)->getSymVertices();
+    const KRArray<int>& corners = cut->mesh().getCornerIndices();
+    int computed = -1;
+    int mirroredOnly = -1;
+    for (int c = 0; c < corners.size(); ++c) {
+        const int v = corners[c];
+        const bool skipped = part.symmetrySkipTris.getBit(c / 3);
+        if (!skipped && computed < 0 && mirror[v] >= 0 && mirror[v] != v) {
+            computed = v;
+        }
+    }
+    ASSERT_GE(computed, 0);
+    mirroredOnly = mirror[computed];
+    part.singularVertices = {mirroredOnly, computed};
+    part.singularVertexIndex = {3, 1};
+    part.singularVertexFlags = {0, 7};
+    part.uvIntegerVertices = {computed};
+    cut->algo.symmetrizeSingularVertices(part);
+    const std::vector<int> vertices(part.singularVertices.begin(), part.singularVertices.end());
+    // The old entry of the mirrored-only vertex goes; the computed one comes
+    // with its mirror, both with its index and flags.
+    EXPECT_EQ(vertices, (std::vector<int>{computed, mirroredOnly}));
+    EXPECT_EQ(part.singularVertexIndex[1], 1);
+    EXPECT_EQ(part.singularVertexFlags[1], 7);
+    EXPECT_EQ(part.uvIntegerVertices.size(), 2);
+}
+
+namespace {
+
+// A flat square solved with its working memory kept, and a solver holding
+// the given integer unknowns, as during a UV solve.
+struct RoundingFixture {
+    RoundingFixture() : run(parametrizedSquare(4, 4)) {
+        run->algo.releasePhaseMemory = false;
+        EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        run->part->roundingContext.solver = &solver;
+        event.userData = run->part;
+        event.solution = &solution;
+        // The solved UVs as the current solution.
+        for (const int var : run->part->unknownToVar) {
+            const KRVec2f uv = uvCoords(*run)[var / 2];
+            solution.push_back(var % 2 == 0 ? uv.x : uv.y);
+        }
+    }
+    std::unique_ptr<PartRun> run;
+    KRConstrainedSolver<double> solver;
+    KRChooseVarsToRoundEvent<double> event;
+    KRArray<double> solution;
+};
+
+}  // namespace
+
+TEST(KRUVSolve, TheRoundingHandlerStepsThroughItsStates) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRAutoRetopoAlgo& algo = f.run->algo;
+    algo.uvRoundingOn = false;
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 3);
+
+    algo.uvRoundingOn = true;
+    algo.uvStep1Rounds = 0;
+    part.calcUVs_roundingStep = 0;
+    f.event.resetForRound();
+    // Straight to the casting of the features, whose local system this
+    // engine does not have: the solver chooses and the state stays.
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 3);
+    EXPECT_EQ(part.calcUVs_roundingStep, 1);
+
+    // The last step casts every integer not yet rounded, halves away from
+    // zero, and nothing once all are.
+    f.solver.integerVars = {0, 1, 2};
+    f.solver.roundedFlags.resize(3, false);
+    f.solver.roundedFlags.setBit(1);
+    f.solution[0] = -2.5;
+    f.solution[2] = 0.49;
+    part.calcUVs_roundingStep = 3;
+    f.event.resetForRound();
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 1);
+    ASSERT_EQ(f.event.chosenVars.size(), 2);
+    EXPECT_EQ(f.event.chosenVars[0], 0);
+    EXPECT_EQ(f.event.chosenValues[0], -3.0);
+    EXPECT_EQ(f.event.chosenVars[1], 2);
+    EXPECT_EQ(f.event.chosenValues[1], 0.0);
+    f.solver.roundedFlags.resize(3, true);
+    f.solver.roundedFlags.setBit(0);
+    f.solver.roundedFlags.setBit(2);
+    f.event.resetForRound();
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_TRUE(f.event.chosenVars.empty());
+    EXPECT_FALSE(f.event.systemChanged);
+}
+
+TEST(KRUVSolve, TheWeightUpdateRaisesReversedAndStretchedTriangles) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRAutoRetopoAlgo& algo = f.run->algo;
+    // u mirrored and one u unit five target lengths long: every triangle is
+    // reversed and stretched along grad U.
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
+        if (part.unknownToVar[u] % 2 == 0) {
+            f.solution[u] *= -0.2;
+        }
+    }
+    const KRArray<double> before = part.uvSystemWeights;
+    part.calcUVs_roundingStep = 0;
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 1);
+    EXPECT_TRUE(f.event.systemChanged);
+    EXPECT_FALSE(f.event.allowIterativeUpdate);
+    EXPECT_TRUE(f.event.chosenVars.empty());
+    EXPECT_EQ(part.calcUVs_roundingStep, 1);
+    const double expected[4] = {9.0, 6.0, 6.0, 6.0};
+    for (int r = 0; r < before.size(); ++r) {
+        EXPECT_NEAR(part.uvSystemWeights[r], expected[r % 4] * before[r], 1e-9 * before[r]) << r;
+    }
 }
