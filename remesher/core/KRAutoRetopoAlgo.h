@@ -438,6 +438,23 @@ public:
     void calcUVs_addSeamEndRows(ARA_SubMeshData& part, const KRArray<char>& kinds,
                                 KRArray<KRSparseVectorDyn<double>>& rows);
 
+    // The curve blocs: runs of constrained UV edges of one grid direction.
+    void setupIntegerVars_forInterpCurvEdges(ARA_SubMeshData& part);
+    // Each curve bloc's constant coordinate tied to its reference variable:
+    // new replace equations (numbered after existing), constraint rows
+    // where a coordinate was already replaced, and the reference variables
+    // those rows should eliminate first.
+    void buildReplEqu_forInterpCurvEdges(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& newEqs,
+                                         KRSparseMatrixDyn<double>& rows, KRArray<int>& curveVars,
+                                         const KRArray<ReplaceVarEquation>& existing,
+                                         KRArray<int>& varToReplaceEquIndex);
+    // Constrained edges leaving a vertex in the grid direction of the
+    // previous one, where no grid pole is, cannot lie on a grid line.
+    void calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& part);
+    // The curve constraints turned into replace equations; false as for
+    // calcUVs_eliminateConstraints.
+    bool calcUVs_eliminateCurveConstraints(ARA_SubMeshData& part, int& firstNonUnitPivot);
+
     // The parametrization's steps.
     void calcUVs_setupSeamsAndVariables(ARA_SubMeshData& part, KRArray<char>& seamKinds);
     // False when a conversion failed or gave equations that do not fit the

@@ -274,9 +274,42 @@ bool KRAutoRetopoAlgo::calcUVs_eliminateConstraints(ARA_SubMeshData& part,
             return false;
         }
     }
+    if (!part.constrainedEdges.empty() && !calcUVs_eliminateCurveConstraints(part, firstNonUnitPivot)) {
+        return false;
+    }
     setIntegerCastCoefs(part.integerCastCoefs, part.integerCastRaisedCount, firstNonUnitPivot, part.replaceEquations,
                         false);
     return true;
+}
+
+bool KRAutoRetopoAlgo::calcUVs_eliminateCurveConstraints(ARA_SubMeshData& part, int& firstNonUnitPivot) {
+    const int V = static_cast<int>(part.varToReplaceEquIndex.size());
+    setupIntegerVars_forInterpCurvEdges(part);
+    KRArray<ReplaceVarEquation> created;
+    KRSparseMatrixDyn<double> curveRows;
+    CCS2REGaussOptions gauss;
+    gauss.mode = 1;
+    buildReplEqu_forInterpCurvEdges(part, created, curveRows, gauss.priorityVars, part.replaceEquations,
+                                    part.varToReplaceEquIndex);
+    const int first = static_cast<int>(part.replaceEquations.size());
+    pushReplaceEquationsBySwap(part.replaceEquations, created);
+    ApplyReplEquOptions options;
+    options.firstEquation = first;
+    options.endEquation = static_cast<int>(part.replaceEquations.size());
+    applyReplaceEquations(part.replaceEquations, part.replaceEquations, part.varToReplaceEquIndex, options);
+    __applyReplaceEquations(curveRows.lines, part.replaceEquations, part.varToReplaceEquIndex, ApplyReplEquOptions(),
+                            *this);
+    KRArray<KRSparseVectorDyn<double>> rows;
+    for (KRSparseVectorDyn<double>& row : curveRows.lines) {
+        if (!row.cells.empty()) {
+            rows.push_new().cells.swap(row.cells);
+        }
+    }
+    if (rows.empty()) {
+        return true;
+    }
+    return convertConstraintSystemToReplaceEqu_Gauss(part, created, rows, V, gauss) &&
+           calcUVs_appendGaussEquations(part, created, firstNonUnitPivot, gauss.firstNonUnitPivotEqu);
 }
 
 void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {

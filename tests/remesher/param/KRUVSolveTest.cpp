@@ -377,3 +377,83 @@ TEST(KRUVSolve, TheWeightUpdateRaisesReversedAndStretchedTriangles) {
         EXPECT_NEAR(part.uvSystemWeights[r], expected[r % 4] * before[r], 1e-9 * before[r]) << r;
     }
 }
+
+namespace {
+
+// A flat square of 8 x 8 cells whose middle row of vertices zigzags a
+// little, as a constrained curve of the given kind: without its constraint
+// that row would not lie on an iso-line.
+std::unique_ptr<PartRun> squareWithZigzagCurve(unsigned char kind, KRArray<int>& curveVertices) {
+    const int n = 8;
+    auto mesh = KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0));
+    KRArray<KRVec3f> positions = mesh->getVerticesArray();
+    for (int c = 1; c <= n; c += 2) {
+        positions[(n / 2) * (n + 1) + c].y += 0.03f;
+    }
+    mesh->setVertices(KRStaticArray<KRVec3f>(positions.begin(), positions.end()));
+    auto run = std::make_unique<PartRun>(std::move(mesh), 1.0f / 3.0f);
+    setUniformPlanarField(*run);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ARA_SubMeshData& part = *run->part;
+    const KRMeshTopoCache& topo = *run->mesh().getTopoCache(true);
+    part.constrainedEdges.clear();
+    part.constrainedEdgeFlags.clear();
+    part.constrainedEdgeFlags.resize(topo.numEdges, 0);
+    curveVertices.clear();
+    for (int c = 0; c <= n; ++c) {
+        curveVertices.push_back((n / 2) * (n + 1) + c);
+    }
+    for (int c = 0; c < n; ++c) {
+        const int e = KRMeshTopoCache::findEdgeFrom2Vertices(curveVertices[c], curveVertices[c + 1], topo.edges,
+                                                              topo.v2e);
+        part.constrainedEdges.push_back(e);
+        part.constrainedEdgeFlags[e] = kind;
+    }
+    // The edge uses follow the gradients as the cutting would have found
+    // them with the curve collected.
+    part.edgeUseFollowsGradU.releaseMemory();
+    return run;
+}
+
+// The spread of each coordinate over the UVs of the vertices.
+KRVec2f uvSpread(const PartRun& run, const KRArray<int>& vertices) {
+    KRVec2f lo(1e9f, 1e9f);
+    KRVec2f hi(-1e9f, -1e9f);
+    KRArray<int> uvs;
+    for (const int v : vertices) {
+        run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+        for (const int uv : uvs) {
+            const KRVec2f p = uvCoords(run)[uv];
+            lo = KRVec2f(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = KRVec2f(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+    }
+    return hi - lo;
+}
+
+}  // namespace
+
+TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
+    for (const unsigned char kind : {1, 2}) {
+        SCOPED_TRACE(int(kind));
+        KRArray<int> curve;
+        auto run = squareWithZigzagCurve(kind, curve);
+        ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        const KRVec2f spread = uvSpread(*run, curve);
+        const bool constantV = spread.y < 1e-5f;
+        EXPECT_TRUE(constantV || spread.x < 1e-5f) << spread.x << " " << spread.y;
+        EXPECT_GT(std::max(spread.x, spread.y), 2.0f);
+        EXPECT_EQ(flippedTriangles(*run), 0);
+        const KRVec2f onCurve = uvCoords(*run)[run->mesh().getCurrentUVs()->getFirstUVFromVertexInd(curve[3])];
+        if (kind == 2) {
+            EXPECT_TRUE(nearInteger(constantV ? onCurve.y : onCurve.x, 1e-5)) << onCurve.x << " " << onCurve.y;
+        }
+    }
+    // Without the constraint the zigzag row is no iso-line.
+    KRArray<int> curve;
+    auto free = squareWithZigzagCurve(0, curve);
+    free->part->constrainedEdges.clear();
+    ASSERT_EQ(free->algo.computeUVs(*free->part), KRAutoRetopoAlgo::kPartDone);
+    const KRVec2f spread = uvSpread(*free, curve);
+    EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
+}
