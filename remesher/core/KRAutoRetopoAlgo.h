@@ -667,6 +667,8 @@ private:
     // again) or the least-squares smoothing: 0, 1 the solve failed, 3
     // aborted.
     int filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected);
+    // The data weights of the least-squares smoothing, two per triangle.
+    void computeTELDataWeights(ARA_SubMeshData& part, KRArray<double>& weights) const;
     // The least-squares tail of the size field: 0, 1 the solve failed, 3
     // aborted.
     int smoothTELByLeastSquares(ARA_SubMeshData& part);

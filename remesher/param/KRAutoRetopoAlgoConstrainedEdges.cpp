@@ -35,6 +35,161 @@ int nextCorner(int c) { return 3 * (c / 3) + (c + 1) % 3; }
 
 int prevCorner(int c) { return 3 * (c / 3) + (c + 2) % 3; }
 
+// The fan walk of the partial-pole step around one constrained vertex L at
+// a time: the grid direction of the last constrained edge is carried across
+// the cut edges of the fan, and a sector between two constrained edges of
+// the same direction that is no grid pole gets one extra cut.
+class PartialPoleCutter {
+public:
+    PartialPoleCutter(ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo)
+        : m_part(part),
+          m_mesh(*part.inputRefMesh),
+          m_topo(*m_mesh.getTopoCache(true)),
+          m_uvTopo(uvTopo),
+          m_positions(m_mesh.getPositions()),
+          m_cornerVertex(m_mesh.getCornerIndices()) {}
+
+    void visitVertex(int L) {
+        if (!listFan(L)) {
+            return;
+        }
+        int code = codeOf(m_corners[0], L, nextCorner(m_corners[0]));
+        int refEdge = m_edges[0];
+        int refIndex = 0;
+        const int last = static_cast<int>(m_edges.size()) - 1;
+        for (int k = 1; k <= last && k - 1 < m_corners.size(); ++k) {
+            const int ek = m_edges[k];
+            const int c = m_corners[k - 1];
+            if (ek == refEdge) {
+                break;
+            }
+            if (kind(ek) == 0) {
+                code = carriedAcross(ek, c, code);
+                continue;
+            }
+            if (codeOf(prevCorner(c), L, prevCorner(c)) == code &&
+                !KRAutoRetopoAlgo::discriminateGridPoleOrGridCut(m_mesh, L, refIndex, k, m_corners, m_edges)) {
+                cutOneInnerEdge(L, refIndex, k);
+            }
+            if (k != last && k < m_corners.size()) {
+                code = codeOf(m_corners[k], L, nextCorner(m_corners[k]));
+                refEdge = ek;
+                refIndex = k;
+            }
+        }
+    }
+
+private:
+    int kind(int e) const {
+        return e >= 0 && e < m_part.constrainedEdgeFlags.size() ? m_part.constrainedEdgeFlags[e] : 0;
+    }
+
+    // The fan of L from its first constrained edge (or, on the border, from
+    // the other border edge); false when there is no usable fan.
+    bool listFan(int L) {
+        int start = -1;
+        for (const int e : m_topo.v2e.getBloc(L)) {
+            if (kind(e) != 0) {
+                start = e;
+                break;
+            }
+        }
+        if (start < 0) {
+            return false;
+        }
+        walkFan(L, start);
+        if (m_corners.empty() && m_topo.e2c.getBlocSize(start) == 1) {
+            const int other = m_topo.findOtherAdjBorderEdge(L, start);
+            if (other >= 0) {
+                walkFan(L, other);
+            }
+        }
+        return !m_corners.empty() && m_edges.size() >= 2;
+    }
+
+    void walkFan(int L, int start) {
+        // The walk leaves its outputs untouched when the edge cannot start it.
+        m_corners.clear();
+        m_edges.clear();
+        KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(m_corners, m_edges, m_mesh, L, start, true, true);
+    }
+
+    // The code of a use's edge as it leaves L towards the vertex of corner
+    // `towards`.
+    int codeOf(int use, int L, int towards) const {
+        return directionCode(m_part, use / 3, KRUVCutServer::isSet(m_part.edgeUseFollowsGradU, use),
+                             m_positions[m_cornerVertex[towards]] - m_positions[L]);
+    }
+
+    // The code carried from the triangle of corner c across the fan edge e.
+    int carriedAcross(int e, int c, int code) const {
+        if (!KRUVCutServer::isSet(m_part.cutEdges, e) || e >= m_part.edgeJumpsForGradU.size()) {
+            return code;
+        }
+        const int j =
+            m_topo.e2c.getBloc(e)[0] == prevCorner(c) ? m_part.edgeJumpsForGradU[e] : -m_part.edgeJumpsForGradU[e];
+        return (code - j + 400) % 4;
+    }
+
+    // The UV vertex bearing w's own index has a UV border edge exactly when
+    // w lies on the cut or on the part's border.
+    bool onUVBorder(int w) const {
+        if (w >= m_uvTopo.v2e.getNumBlocs()) {
+            return false;
+        }
+        for (const int e : m_uvTopo.v2e.getBloc(w)) {
+            if (m_uvTopo.e2c.getBlocSize(e) == 1) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool hasExtraCutAround(int w) const {
+        for (const int e : m_topo.v2e.getBloc(w)) {
+            if (KRUVCutServer::isSet(m_part.extraCutEdgeFlags, e)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The first fan edge strictly between the two indices towards a vertex
+    // off the UV border and away from other extra cuts.
+    void cutOneInnerEdge(int L, int from, int to) {
+        for (int i = from + 1; i < to; ++i) {
+            const int e = m_edges[i];
+            const int w = KRUVCutServer::otherEnd(m_topo.edges, e, L);
+            if (!KRUVCutServer::isSet(m_part.extraCutEdgeFlags, e) && !onUVBorder(w) && !hasExtraCutAround(w)) {
+                addExtraCut(e, L);
+                return;
+            }
+        }
+    }
+
+    void addExtraCut(int e, int L) {
+        if (m_part.extraCutEdgeFlags.empty()) {
+            m_part.extraCutEdgeFlags.resize(m_topo.numEdges, false);
+            m_part.extraCutEdges.reserve(kExtraCutReserve);
+            m_part.partialPoleVertices.reserve(kExtraCutReserve);
+        }
+        m_part.extraCutEdgeFlags.setBit(e);
+        m_part.extraCutEdges.push_back(e);
+        if (m_part.partialPoleVertices.empty() || m_part.partialPoleVertices.back() != L) {
+            m_part.partialPoleVertices.push_back(L);
+        }
+    }
+
+    ARA_SubMeshData& m_part;
+    const KRMesh& m_mesh;
+    const KRMeshTopoCache& m_topo;
+    const KRMeshTopoCache& m_uvTopo;
+    const KRStaticArray<KRVec3f>& m_positions;
+    const KRArray<int>& m_cornerVertex;
+    KRArray<int> m_corners;
+    KRArray<int> m_edges;
+};
+
 }  // namespace
 
 void KRAutoRetopoAlgo::calcUVs_updateCollectedConstrainedEdges(ARA_SubMeshData& part) {
@@ -153,123 +308,20 @@ int KRAutoRetopoAlgo::calcUVs_doExtraCutForPartialPoles(ARA_SubMeshData& part) {
     KRMesh& mesh = *part.inputRefMesh;
     KRMeshUVs& uvs = KRUVCutServer::partUVs(mesh);
     uvs.takeMeshTypeOfMesh();
-    const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);
     uvs.getUVsToVerticesCache(true);
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     calcUVs_updateEdgeUseFollowsVFForGradU(part, 0);
     if (part.triGradUDir.size() != mesh.getNumCorners() / 3) {
         return 0;
     }
-    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
-    const KRArray<int>& cornerVertex = mesh.getCornerIndices();
-    const auto kind = [&](int e) {
-        return e >= 0 && e < part.constrainedEdgeFlags.size() ? part.constrainedEdgeFlags[e] : 0;
-    };
-    // The code of a use's edge as it leaves L towards the vertex of corner
-    // `towards`.
-    const auto codeOf = [&](int use, int L, int towards) {
-        return directionCode(part, use / 3, KRUVCutServer::isSet(part.edgeUseFollowsGradU, use),
-                             p[cornerVertex[towards]] - p[L]);
-    };
-    const auto onUVBorder = [&](int w) {
-        if (w >= uvTopo.v2e.getNumBlocs()) {
-            return false;
-        }
-        for (const int e : uvTopo.v2e.getBloc(w)) {
-            if (uvTopo.e2c.getBlocSize(e) == 1) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto hasExtraCutAround = [&](int w) {
-        for (const int e : topo.v2e.getBloc(w)) {
-            if (KRUVCutServer::isSet(part.extraCutEdgeFlags, e)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const auto cutEdge = [&](int e, int L) {
-        if (part.extraCutEdgeFlags.empty()) {
-            part.extraCutEdgeFlags.resize(topo.numEdges, false);
-            part.extraCutEdges.reserve(kExtraCutReserve);
-            part.partialPoleVertices.reserve(kExtraCutReserve);
-        }
-        part.extraCutEdgeFlags.setBit(e);
-        part.extraCutEdges.push_back(e);
-        if (part.partialPoleVertices.empty() || part.partialPoleVertices.back() != L) {
-            part.partialPoleVertices.push_back(L);
-        }
-    };
-
     KRBoolArray candidates(mesh.getNumVertices(), false);
     for (const int e : part.constrainedEdges) {
         candidates.setBit(topo.edges[2 * e]);
         candidates.setBit(topo.edges[2 * e + 1]);
     }
-    KRArray<int> corners;
-    KRArray<int> edges;
+    PartialPoleCutter cutter(part, *uvs.getTopoCache(true));
     for (int L = candidates.findFirst(true, 0); L >= 0; L = candidates.findFirst(true, L + 1)) {
-        int start = -1;
-        for (const int e : topo.v2e.getBloc(L)) {
-            if (kind(e) != 0) {
-                start = e;
-                break;
-            }
-        }
-        if (start < 0) {
-            continue;
-        }
-        // The walk leaves its outputs untouched when the edge cannot start it.
-        corners.clear();
-        edges.clear();
-        KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, mesh, L, start, true, true);
-        if (corners.empty() && topo.e2c.getBlocSize(start) == 1) {
-            const int other = topo.findOtherAdjBorderEdge(L, start);
-            if (other >= 0) {
-                KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, mesh, L, other, true,
-                                                                              true);
-            }
-        }
-        if (corners.empty() || edges.size() < 2) {
-            continue;
-        }
-        int code = codeOf(corners[0], L, nextCorner(corners[0]));
-        int refEdge = edges[0];
-        int refIndex = 0;
-        const int last = static_cast<int>(edges.size()) - 1;
-        for (int k = 1; k <= last && k - 1 < corners.size(); ++k) {
-            const int ek = edges[k];
-            const int c = corners[k - 1];
-            if (ek == refEdge) {
-                break;
-            }
-            if (kind(ek) == 0) {
-                if (KRUVCutServer::isSet(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
-                    const int j = topo.e2c.getBloc(ek)[0] == prevCorner(c) ? part.edgeJumpsForGradU[ek]
-                                                                           : -part.edgeJumpsForGradU[ek];
-                    code = (code - j + 400) % 4;
-                }
-                continue;
-            }
-            if (codeOf(prevCorner(c), L, prevCorner(c)) == code &&
-                !discriminateGridPoleOrGridCut(mesh, L, refIndex, k, corners, edges)) {
-                for (int i = refIndex + 1; i < k; ++i) {
-                    const int e = edges[i];
-                    const int w = KRUVCutServer::otherEnd(topo.edges, e, L);
-                    if (!KRUVCutServer::isSet(part.extraCutEdgeFlags, e) && !onUVBorder(w) && !hasExtraCutAround(w)) {
-                        cutEdge(e, L);
-                        break;
-                    }
-                }
-            }
-            if (k != last && k < corners.size()) {
-                code = codeOf(corners[k], L, nextCorner(corners[k]));
-                refEdge = ek;
-                refIndex = k;
-            }
-        }
+        cutter.visitVertex(L);
     }
     return 0;
 }

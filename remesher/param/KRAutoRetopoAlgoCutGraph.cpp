@@ -46,6 +46,74 @@ void rebuildUVTopology(ARA_SubMeshData& part) {
     KRMeshUVTopoAlgo::generateUVsFromSeams(*part.inputRefMesh, part.cutEdgeList, &part.cutEdges, 1);
 }
 
+// Cuts every edge around a singular vertex whose flag asks for a star,
+// unless the edge's other end already touches the cut (edges cut earlier in
+// the same star count).
+void addSingularVertexStars(ARA_SubMeshData& part, const KRMeshTopoCache& topo) {
+    for (int s = 0; s < part.singularVertices.size(); ++s) {
+        if (s >= part.singularVertexFlags.size() || (part.singularVertexFlags[s] & kSingularStarFlag) == 0) {
+            continue;
+        }
+        const int v = part.singularVertices[s];
+        for (const int e : topo.v2e.getBloc(v)) {
+            if (topo.e2c.getBlocSize(e) > 1 &&
+                !hasCutEdgeAround(topo, part.cutEdges, KRUVCutServer::otherEnd(topo.edges, e, v))) {
+                part.cutEdges.setBit(e);
+            }
+        }
+    }
+}
+
+// The 3D edges of the flagged UV edges become the genus cut and join the
+// cut; the UV set is cleared for its rebuild.
+void addGenusCut(ARA_SubMeshData& part, const KRBoolArray& genusFlags, int edgeCount) {
+    KRMeshUVs& uvs = KRUVCutServer::partUVs(*part.inputRefMesh);
+    KRArray<int> genusEdges;
+    for (int uvEdge = 0; uvEdge < genusFlags.size(); ++uvEdge) {
+        if (genusFlags.getBit(uvEdge)) {
+            uvs.getEdges3DFromEdgeUVInd(genusEdges, uvEdge);
+        }
+    }
+    part.genusCutEdges.swap(genusEdges);
+    if (!part.genusCutEdges.empty()) {
+        part.genusCutEdgeFlags.clearArray();
+        part.genusCutEdgeFlags.resize(edgeCount, false);
+        setEdges(part.genusCutEdgeFlags, part.genusCutEdges);
+    }
+    setEdges(part.cutEdges, part.genusCutEdges);
+    part.cutEdges.getIndicesSet(part.cutEdgeList);
+    uvs.clear();
+}
+
+// The mirrored half takes the mirror image of the other half's cut: its own
+// cut edges are dropped and the mirrors of the other half's are added.
+void mirrorCutOntoSkippedHalf(ARA_SubMeshData& part, const KRMeshTopoCache& topo) {
+    const KRArray<int>& mirrorEdges = part.inputRefMesh->getSymmetryCache(true)->getSymEdgesInd();
+    const auto bothFacesSkipped = [&](int e) {
+        if (e < 0 || e >= topo.numEdges || topo.e2c.getBlocSize(e) != 2) {
+            return false;
+        }
+        const KRStaticArray<const int> uses = topo.e2c.getBloc(e);
+        return uses[0] >= 0 && uses[1] >= 0 && KRUVCutServer::isSet(part.symmetrySkipTris, uses[0] / 3) &&
+               KRUVCutServer::isSet(part.symmetrySkipTris, uses[1] / 3);
+    };
+    KRArray<int> mirrored;
+    for (int e = 0; e < part.cutEdges.size(); ++e) {
+        if (!part.cutEdges.getBit(e) || topo.e2c.getBlocSize(e) != 2) {
+            continue;
+        }
+        if (bothFacesSkipped(e)) {
+            part.cutEdges.clearBit(e);
+            continue;
+        }
+        const int m = e < mirrorEdges.size() ? mirrorEdges[e] : -1;
+        if (bothFacesSkipped(m)) {
+            mirrored.push_back(m);
+        }
+    }
+    setEdges(part.cutEdges, mirrored);
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVCutting(ARA_SubMeshData& part) {
@@ -184,18 +252,7 @@ int KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
     if (symmetric) {
         setEdges(part.cutEdges, planeChainEdges);
     }
-    for (int s = 0; s < part.singularVertices.size(); ++s) {
-        if (s >= part.singularVertexFlags.size() || (part.singularVertexFlags[s] & kSingularStarFlag) == 0) {
-            continue;
-        }
-        const int v = part.singularVertices[s];
-        for (const int e : topo.v2e.getBloc(v)) {
-            if (topo.e2c.getBlocSize(e) > 1 &&
-                !hasCutEdgeAround(topo, part.cutEdges, KRUVCutServer::otherEnd(topo.edges, e, v))) {
-                part.cutEdges.setBit(e);
-            }
-        }
-    }
+    addSingularVertexStars(part, topo);
     setEdges(part.cutEdges, part.extraCutEdges);
     rebuildUVTopology(part);
     if (progressBar->mustAbort()) {
@@ -207,60 +264,19 @@ int KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
     if (buildGenusReductionCuttingEdges_NEW(part, genusFlags, unusedTree) == kPartAborted) {
         return kPartAborted;
     }
-    bool genusAdded = false;
-    if (genusFlags.findFirst(true, 0) >= 0) {
-        KRArray<int> genusEdges;
-        for (int uvEdge = 0; uvEdge < genusFlags.size(); ++uvEdge) {
-            if (genusFlags.getBit(uvEdge)) {
-                uvs.getEdges3DFromEdgeUVInd(genusEdges, uvEdge);
-            }
-        }
-        part.genusCutEdges.swap(genusEdges);
-        if (!part.genusCutEdges.empty()) {
-            part.genusCutEdgeFlags.clearArray();
-            part.genusCutEdgeFlags.resize(topo.numEdges, false);
-            setEdges(part.genusCutEdgeFlags, part.genusCutEdges);
-        }
-        setEdges(part.cutEdges, part.genusCutEdges);
-        part.cutEdges.getIndicesSet(part.cutEdgeList);
-        uvs.clear();
-        genusAdded = true;
+    const bool genusAdded = genusFlags.findFirst(true, 0) >= 0;
+    if (genusAdded) {
+        addGenusCut(part, genusFlags, topo.numEdges);
     }
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    if (!symmetric) {
-        if (genusAdded) {
-            rebuildUVTopology(part);
-        }
-        return 0;
+    if (symmetric) {
+        mirrorCutOntoSkippedHalf(part, topo);
+        rebuildUVTopology(part);
+    } else if (genusAdded) {
+        rebuildUVTopology(part);
     }
-    // The mirrored half takes the mirror image of the other half's cut.
-    const KRArray<int>& mirrorEdges = mesh.getSymmetryCache(true)->getSymEdgesInd();
-    const auto bothFacesSkipped = [&](int e) {
-        if (e < 0 || e >= topo.numEdges || topo.e2c.getBlocSize(e) != 2) {
-            return false;
-        }
-        const KRStaticArray<const int> uses = topo.e2c.getBloc(e);
-        return uses[0] >= 0 && uses[1] >= 0 && KRUVCutServer::isSet(part.symmetrySkipTris, uses[0] / 3) &&
-               KRUVCutServer::isSet(part.symmetrySkipTris, uses[1] / 3);
-    };
-    KRArray<int> mirrored;
-    for (int e = 0; e < part.cutEdges.size(); ++e) {
-        if (!part.cutEdges.getBit(e) || topo.e2c.getBlocSize(e) != 2) {
-            continue;
-        }
-        if (bothFacesSkipped(e)) {
-            part.cutEdges.clearBit(e);
-            continue;
-        }
-        const int m = e < mirrorEdges.size() ? mirrorEdges[e] : -1;
-        if (bothFacesSkipped(m)) {
-            mirrored.push_back(m);
-        }
-    }
-    setEdges(part.cutEdges, mirrored);
-    rebuildUVTopology(part);
     return 0;
 }
 

@@ -13,7 +13,6 @@
 #include "KRUABIndexList.h"
 #include "KRUVCutServer.h"
 
-#include <functional>
 #include <limits>
 
 namespace {
@@ -23,7 +22,19 @@ constexpr int kStraighteningPasses = 3;
 
 // The working data of one genus-reduction search over the UV topology.
 struct GenusSearch {
-    const KRMeshUVs* uvs = nullptr;
+    explicit GenusSearch(const KRMeshTopoCache& cache) : topo(&cache) {
+        const int E = cache.numEdges;
+        const int corners = static_cast<int>(cache.fae.size());
+        blocked.resize(E, false);
+        constrained.resize(E, false);
+        chainOfEdge.resize(E, -1);
+        pending.reserve(E / 10);
+        inPending.resize(corners, false);
+        triDist.resize(corners / 3, kUnreached);
+        triParent.resize(corners / 3, -1);
+        queue.init(corners / 3);
+    }
+
     const KRMeshTopoCache* topo = nullptr;
     KRBoolArray blocked;
     KRBoolArray constrained;
@@ -47,11 +58,65 @@ struct GenusSearch {
             pending.push_back(corner);
         }
     }
+    // Every UV edge around a UV border vertex whose vertex is not singular
+    // is crossed for free.
+    void blockAroundUVBorder(const ARA_SubMeshData& part, const KRArray<int>& uvToVertex, int vertexCount);
+    void setConstrainedChains(const KRArray<int>& constrainedList, const KRMeshUVs& uvs);
+    // The 0-1 search from every root in turn.
+    void run();
     void grow();
     // Crosses the longest constrained chain that the pending corners reach;
     // false when no pending corner can be crossed.
     bool crossPendingChain();
 };
+
+void GenusSearch::blockAroundUVBorder(const ARA_SubMeshData& part, const KRArray<int>& uvToVertex, int vertexCount) {
+    KRBoolArray singular(vertexCount, false);
+    for (const int v : part.singularVertices) {
+        if (v >= 0 && v < vertexCount) {
+            singular.setBit(v);
+        }
+    }
+    topo->updateBorderVertices();
+    for (const int uv : topo->borderVertices) {
+        const int v = uv < uvToVertex.size() ? uvToVertex[uv] : -1;
+        if (KRUVCutServer::isSet(singular, v)) {
+            continue;
+        }
+        for (const int e : topo->v2e.getBloc(uv)) {
+            blocked.setBit(e);
+        }
+    }
+}
+
+void GenusSearch::setConstrainedChains(const KRArray<int>& constrainedList, const KRMeshUVs& uvs) {
+    for (const int e : constrainedList) {
+        constrained.setBit(e);
+    }
+    KRArrayByBlocs<int> chainEdges;
+    KRArrayByBlocs<int> chainVertices;
+    KRMeshTopoAlgo::GroupConnectedEdgesDatas options;
+    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(chainEdges, chainVertices, constrainedList, uvs, options);
+    for (int chain = 0; chain < chainEdges.getNumBlocs(); ++chain) {
+        chainLength.push_back(static_cast<int>(chainEdges.getBlocSize(chain)));
+        for (const int e : chainEdges.getBloc(chain)) {
+            chainOfEdge[e] = chain;
+        }
+    }
+}
+
+void GenusSearch::run() {
+    for (int root = 0; root < triParent.size(); ++root) {
+        if (reached(root)) {
+            continue;
+        }
+        reach(root, root, 0.0f);
+        queue.pushFIFO(root);
+        do {
+            grow();
+        } while (!pending.empty() && crossPendingChain());
+    }
+}
 
 void GenusSearch::grow() {
     for (int t = queue.pop(); t >= 0; t = queue.pop()) {
@@ -114,6 +179,35 @@ bool GenusSearch::crossPendingChain() {
     }
     pending.swap(kept);
     return true;
+}
+
+// The UV edges of the triangles of the mirrored half.
+KRArray<int> skippedTriangleEdges(const ARA_SubMeshData& part, const KRMeshTopoCache& topo) {
+    KRArray<int> out;
+    const long long T = topo.fae.size() / 3;
+    for (int t = 0; t < T && t < part.symmetrySkipTris.size(); ++t) {
+        if (!part.symmetrySkipTris.getBit(t)) {
+            continue;
+        }
+        for (int c = 3 * t; c < 3 * t + 3; ++c) {
+            if (topo.fae[c] >= 0) {
+                out.push_back(topo.fae[c]);
+            }
+        }
+    }
+    return out;
+}
+
+// The number of cut edges at each vertex.
+void cutDegrees(KRArray<int>& degree, const KRBoolArray& cut, const KRMeshTopoCache& topo, int vertexCount) {
+    degree.clear();
+    degree.resize(vertexCount, 0);
+    for (int e = 0; e < topo.numEdges && e < cut.size(); ++e) {
+        if (cut.getBit(e)) {
+            ++degree[topo.edges[2 * e]];
+            ++degree[topo.edges[2 * e + 1]];
+        }
+    }
 }
 
 bool hasBorderEdgeAround(const KRMeshTopoCache& topo, int v) {
@@ -204,99 +298,32 @@ int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part,
     KRMesh& mesh = *part.inputRefMesh;
     KRMeshUVs& uvs = KRUVCutServer::partUVs(mesh);
     uvs.takeMeshTypeOfMesh();
-    GenusSearch s;
-    s.uvs = &uvs;
-    s.topo = uvs.getTopoCache(true);
-    const KRMeshTopoCache& topo = *s.topo;
-    const KRArray<int>& uvToVertex = uvs.getUVsToVerticesCache(true);
-    const int E = topo.numEdges;
-    const int T = uvs.getNumCorners() / 3;
-    const int V = uvs.getNumVertices();
+    const KRMeshTopoCache& topo = *uvs.getTopoCache(true);
     const bool symmetric = KRUVCutServer::isSymmetricPart(*this, part);
-
-    KRBoolArray singular(mesh.getNumVertices(), false);
-    for (const int v : part.singularVertices) {
-        if (v >= 0 && v < singular.size()) {
-            singular.setBit(v);
-        }
+    const KRArray<int> skippedEdges = symmetric ? skippedTriangleEdges(part, topo) : KRArray<int>();
+    GenusSearch s(topo);
+    s.blockAroundUVBorder(part, uvs.getUVsToVerticesCache(true), mesh.getNumVertices());
+    for (const int e : skippedEdges) {
+        s.blocked.setBit(e);
     }
-    s.blocked.resize(E, false);
-    topo.updateBorderVertices();
-    for (const int uv : topo.borderVertices) {
-        const int v = uv < uvToVertex.size() ? uvToVertex[uv] : -1;
-        if (KRUVCutServer::isSet(singular, v)) {
-            continue;
-        }
-        for (const int e : topo.v2e.getBloc(uv)) {
-            s.blocked.setBit(e);
-        }
-    }
-    const auto forSkippedTriEdges = [&](const std::function<void(int)>& f) {
-        for (int t = 0; t < T && t < part.symmetrySkipTris.size(); ++t) {
-            if (part.symmetrySkipTris.getBit(t)) {
-                for (int c = 3 * t; c < 3 * t + 3; ++c) {
-                    if (topo.fae[c] >= 0) {
-                        f(topo.fae[c]);
-                    }
-                }
-            }
-        }
-    };
-    if (symmetric) {
-        forSkippedTriEdges([&](int e) { s.blocked.setBit(e); });
-    }
-
     calcUVs_updateCollectedConstrainedEdges(part);
     KRArray<int> constrainedList;
     for (const int e : part.constrainedEdges) {
         uvs.getEdgesUVFromEdgeInd(constrainedList, e);
     }
-    s.constrained.resize(E, false);
-    for (const int e : constrainedList) {
-        s.constrained.setBit(e);
-    }
-    KRArrayByBlocs<int> chainEdges;
-    KRArrayByBlocs<int> chainVertices;
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas options;
-    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(chainEdges, chainVertices, constrainedList, uvs, options);
-    s.chainOfEdge.resize(E, -1);
-    for (int chain = 0; chain < chainEdges.getNumBlocs(); ++chain) {
-        s.chainLength.push_back(static_cast<int>(chainEdges.getBlocSize(chain)));
-        for (const int e : chainEdges.getBloc(chain)) {
-            s.chainOfEdge[e] = chain;
-        }
-    }
-    s.pending.reserve(E / 10);
-    s.inPending.resize(uvs.getNumCorners(), false);
-    s.triDist.resize(T, kUnreached);
-    s.triParent.resize(T, -1);
-    s.queue.init(T);
-    for (int root = 0; root < T; ++root) {
-        if (s.reached(root)) {
-            continue;
-        }
-        s.reach(root, root, 0.0f);
-        s.queue.pushFIFO(root);
-        do {
-            s.grow();
-        } while (!s.pending.empty() && s.crossPendingChain());
-    }
+    s.setConstrainedChains(constrainedList, uvs);
+    s.run();
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
 
     KRBoolArray cut;
     buildDualSpanningTreeEdgeFlags(cut, topo, s.triParent);
-    if (symmetric) {
-        forSkippedTriEdges([&](int e) { cut.clearBit(e); });
+    for (const int e : skippedEdges) {
+        cut.clearBit(e);
     }
-    KRArray<int> degree(V, 0);
-    for (int e = 0; e < E; ++e) {
-        if (cut.getBit(e)) {
-            ++degree[topo.edges[2 * e]];
-            ++degree[topo.edges[2 * e + 1]];
-        }
-    }
+    KRArray<int> degree;
+    cutDegrees(degree, cut, topo, uvs.getNumVertices());
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
@@ -403,13 +430,8 @@ int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges(KRBoolArray& flags, const 
             pending.swap(kept);
         }
     }
-    KRArray<int> degree(topology.getNumVertices(), 0);
-    for (int e = 0; e < E; ++e) {
-        if (cut.getBit(e)) {
-            ++degree[topo.edges[2 * e]];
-            ++degree[topo.edges[2 * e + 1]];
-        }
-    }
+    KRArray<int> degree;
+    cutDegrees(degree, cut, topo, topology.getNumVertices());
     pruneDanglingBranches(cut, degree, topo);
     flags.swap(cut);
     return 0;

@@ -20,75 +20,177 @@ constexpr double kBorderWeightFactor = 1000.0;
 constexpr float kBorderReach = 6.0f;
 constexpr int kCholmodOrdering = 6;
 
-// The rows of the system: at most two cells each, with one right-hand value
-// and one weight per row.
-struct TELRows {
-    KRSparseMatrixDyn<double> M;
-    KRArray<double> rhs;
-    KRArray<double> weights;
+// The unknowns and rows of the system. Slot 2t is the U length of triangle
+// t, 2t + 1 its V length; a slot is an unknown unless its triangle is in the
+// mirrored half or its value is fixed by a frozen border. Rows hold at most
+// two cells, with one right-hand value and one weight each.
+class TELSystem {
+public:
+    explicit TELSystem(ARA_SubMeshData& part)
+        : m_part(part),
+          m_topo(*part.inputRefMesh->getTopoCache(true)),
+          m_n(part.inputRefMesh->getNumCorners() / 3),
+          m_unknownOfSlot(2LL * m_n, -1) {}
 
-    void add(KRSparseVectorDyn<double>& row, double value, double weight) {
-        row.reorderAndAddAfterSomePush();
-        M.lines.push_back(row);
-        rhs.push_back(value);
-        weights.push_back(weight);
+    int unknownCount() const { return m_unknowns; }
+    double value(int slot) const { return m_part.triTEL[slot % 2][slot / 2]; }
+
+    void numberUnknowns() {
+        const long long reserve = 2LL * (m_n - m_part.symmetrySkipTriCount + m_topo.numEdges);
+        m_rows.lines.reserve(reserve);
+        m_rhs.reserve(reserve);
+        m_weights.reserve(reserve);
+        const bool frozen = m_part.fbVtxFlags != nullptr;
+        for (int t = 0; t < m_n; ++t) {
+            if (skipped(t)) {
+                continue;
+            }
+            if (!(frozen && KRUVCutServer::isSet(m_part.fixedTELTrisU, t))) {
+                m_unknownOfSlot[2 * t] = m_unknowns++;
+            }
+            if (!(frozen && KRUVCutServer::isSet(m_part.fixedTELTrisV, t))) {
+                m_unknownOfSlot[2 * t + 1] = m_unknowns++;
+            }
+        }
     }
+
+    void addDataRows(const KRArray<double>& w) {
+        KRSparseVectorDyn<double> row;
+        for (int slot = 0; slot < 2 * m_n; ++slot) {
+            if (m_unknownOfSlot[slot] >= 0) {
+                row.cells.clear();
+                row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[slot], 1.0));
+                addRow(row, value(slot), w[slot]);
+            }
+        }
+    }
+
+    // One row per kept pair of slots across every edge between two
+    // computed triangles; a constrained edge ties only the direction its
+    // first use follows.
+    void addEdgeRows(const KRArray<double>& w, int weightMode, double weightMin, double weightFactor) {
+        for (int e = 0; e < m_topo.numEdges; ++e) {
+            if (m_topo.e2c.getBlocSize(e) != 2) {
+                continue;
+            }
+            const int c0 = m_topo.e2c.getBloc(e)[0];
+            const int a = c0 / 3;
+            const int b = m_topo.e2c.getBloc(e)[1] / 3;
+            if (skipped(a) || skipped(b) || a == b) {
+                continue;
+            }
+            const bool odd = e < m_part.edgeJumpsForGradU.size() && (m_part.edgeJumpsForGradU[e] & 1) != 0;
+            const int pairs[2][2] = {{2 * a, 2 * b + (odd ? 1 : 0)}, {2 * a + 1, 2 * b + (odd ? 0 : 1)}};
+            const bool constrained = e < m_part.constrainedEdgeFlags.size() && m_part.constrainedEdgeFlags[e] != 0;
+            const bool followsU = KRUVCutServer::isSet(m_part.edgeUseFollowsGradU, c0);
+            for (int k = 0; k < 2; ++k) {
+                if (constrained && (k == 0) != followsU) {
+                    continue;
+                }
+                const int p = pairs[k][0];
+                const int q = pairs[k][1];
+                double weight = weightMin;
+                if (weightMode == 1) {
+                    weight = std::max(weightMin, std::max(w[p], w[q]) * weightFactor);
+                } else if (weightMode == 2) {
+                    weight = std::max(weightMin, 0.5 * (w[p] + w[q]) * weightFactor);
+                }
+                addEqualityRow(p, q, weight);
+            }
+        }
+        m_rows.nRows = static_cast<int>(m_rows.lines.size());
+        m_rows.nCols = m_unknowns;
+    }
+
+    // N = M^t W M in full symmetric storage and its right-hand side.
+    void buildNormalSystem(KRSparseMatrix<double>& N, KRArray<double>& r) const {
+        KRSparseMatrix<double> byColumns;
+        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(byColumns, m_rows);
+        KRSparseMatrixAlgo<double>::KRDoMtWMOptions options;
+        options.triangleKind = 1;
+        options.rowMajor = true;
+        options.dropThreshold = 1e-16;
+        KRSparseMatrixAlgo<double>::doMtWM(N, m_rows, byColumns, m_weights, options);
+        KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(N);
+        r.clear();
+        r.resize(m_unknowns, 0.0);
+        for (int i = 0; i < m_rows.lines.size(); ++i) {
+            for (const KRSparseVectorDyn<double>::Cell& cell : m_rows.lines[i].cells) {
+                r[cell.index] += m_weights[i] * m_rhs[i] * cell.value;
+            }
+        }
+    }
+
+    void writeBack(const KRArray<double>& x) {
+        for (int slot = 0; slot < 2 * m_n; ++slot) {
+            if (m_unknownOfSlot[slot] >= 0) {
+                m_part.triTEL[slot % 2][slot / 2] = static_cast<float>(x[m_unknownOfSlot[slot]]);
+            }
+        }
+    }
+
+private:
+    bool skipped(int t) const { return KRUVCutServer::isSet(m_part.symmetrySkipTris, t); }
+
+    void addRow(KRSparseVectorDyn<double>& row, double value, double weight) {
+        row.reorderAndAddAfterSomePush();
+        m_rows.lines.push_back(row);
+        m_rhs.push_back(value);
+        m_weights.push_back(weight);
+    }
+
+    // p - q = 0, a fixed side moving to the right-hand side; nothing when
+    // both sides are fixed.
+    void addEqualityRow(int p, int q, double weight) {
+        KRSparseVectorDyn<double> row;
+        double rhs = 0.0;
+        if (m_unknownOfSlot[p] >= 0) {
+            row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[p], 1.0));
+        } else {
+            rhs -= value(p);
+        }
+        if (m_unknownOfSlot[q] >= 0) {
+            row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[q], -1.0));
+        } else {
+            rhs += value(q);
+        }
+        if (!row.cells.empty()) {
+            addRow(row, rhs, weight);
+        }
+    }
+
+    ARA_SubMeshData& m_part;
+    const KRMeshTopoCache& m_topo;
+    const int m_n;
+    KRArray<int> m_unknownOfSlot;
+    int m_unknowns = 0;
+    KRSparseMatrixDyn<double> m_rows;
+    KRArray<double> m_rhs;
+    KRArray<double> m_weights;
 };
 
 }  // namespace
 
-int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
+void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<double>& w) const {
     const KRMesh& mesh = *part.inputRefMesh;
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const int n = mesh.getNumCorners() / 3;
-    const int E = topo.numEdges;
     const bool frozen = part.fbVtxFlags != nullptr;
-    KRArray<float>& U = part.triTEL[0];
-    KRArray<float>& V = part.triTEL[1];
-    const auto skipped = [&](int t) { return KRUVCutServer::isSet(part.symmetrySkipTris, t); };
-
-    progressBar->startNextStep();
-    if (progressBar->mustAbort()) {
-        return kPartAborted;
-    }
-    TELRows rows;
-    const long long reserve = 2LL * (n - part.symmetrySkipTriCount + E);
-    rows.M.lines.reserve(reserve);
-    rows.rhs.reserve(reserve);
-    rows.weights.reserve(reserve);
-    if (frozen) {
-        updateFreezeBorderFixedTELFlags(part, 0);
-    }
-    // Slot 2t is U of t, 2t + 1 its V; -1 for a slot that is no unknown.
-    KRArray<int> unknownOfSlot(2LL * n, -1);
-    int unknowns = 0;
-    for (int t = 0; t < n; ++t) {
-        if (skipped(t)) {
-            continue;
-        }
-        if (!(frozen && KRUVCutServer::isSet(part.fixedTELTrisU, t))) {
-            unknownOfSlot[2 * t] = unknowns++;
-        }
-        if (!(frozen && KRUVCutServer::isSet(part.fixedTELTrisV, t))) {
-            unknownOfSlot[2 * t + 1] = unknowns++;
-        }
-    }
-    const auto value = [&](int slot) { return static_cast<double>(slot % 2 == 0 ? U[slot / 2] : V[slot / 2]); };
-
-    KRArray<double> w(2LL * n, 1.0);
     const KRArray<unsigned char>& curvFlags = part.curvatureDirAlgo->bestData.triFlags;
     const double span = static_cast<double>(part.maxTEL) - part.minTEL;
     const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
     triangles.buildTriangleNormalsAndArea();
     const KRArray<float>& areas = triangles.triangleAreas;
     const double A = mesh.getMeshArea();
+    w.clear();
+    w.resize(2LL * n, 1.0);
     for (int t = 0; t < n; ++t) {
-        if (skipped(t)) {
+        if (KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
             continue;
         }
         if (t < curvFlags.size() && (curvFlags[t] & KRCurvDataByRadius::kCurvaturesSet) != 0) {
             for (int k = 0; k < 2; ++k) {
-                const double r = span > 0.0 ? (part.maxTEL - value(2 * t + k)) / span : 0.0;
+                const double r = span > 0.0 ? (part.maxTEL - part.triTEL[k][t]) / span : 0.0;
                 w[2 * t + k] = telDataWeight * (1.0 + telDataWeightGain * std::clamp(r, 0.0, 1.0));
             }
         }
@@ -99,110 +201,56 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
             const int follows = KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? 1 : 0;
             w[2 * t + (follows == parity ? 0 : 1)] *= kBorderWeightFactor;
         }
+        // A triangle of mean area keeps its weight.
         const double scale = A > 0.0 && t < areas.size() ? (n / (2.0 * A)) * areas[t] : 1.0;
         w[2 * t] *= scale;
         w[2 * t + 1] *= scale;
     }
+}
 
+int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    KRSparseVectorDyn<double> row;
-    for (int slot = 0; slot < 2 * n; ++slot) {
-        if (unknownOfSlot[slot] >= 0) {
-            row.cells.clear();
-            row.cells.push_back(KRSparseVectorDyn<double>::Cell(unknownOfSlot[slot], 1.0));
-            rows.add(row, value(slot), w[slot]);
-        }
+    if (part.fbVtxFlags != nullptr) {
+        updateFreezeBorderFixedTELFlags(part, 0);
     }
-
+    TELSystem system(part);
+    system.numberUnknowns();
+    KRArray<double> w;
+    computeTELDataWeights(part, w);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    for (int e = 0; e < E; ++e) {
-        if (topo.e2c.getBlocSize(e) != 2) {
-            continue;
-        }
-        const int c0 = topo.e2c.getBloc(e)[0];
-        const int a = c0 / 3;
-        const int b = topo.e2c.getBloc(e)[1] / 3;
-        if (skipped(a) || skipped(b) || a == b) {
-            continue;
-        }
-        const bool odd = e < part.edgeJumpsForGradU.size() && (part.edgeJumpsForGradU[e] & 1) != 0;
-        const int pairs[2][2] = {{2 * a, 2 * b + (odd ? 1 : 0)}, {2 * a + 1, 2 * b + (odd ? 0 : 1)}};
-        const bool constrained = e < part.constrainedEdgeFlags.size() && part.constrainedEdgeFlags[e] != 0;
-        const bool followsU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, c0);
-        for (int k = 0; k < 2; ++k) {
-            if (constrained && (k == 0) != followsU) {
-                continue;
-            }
-            const int p = pairs[k][0];
-            const int q = pairs[k][1];
-            row.cells.clear();
-            double rhs = 0.0;
-            if (unknownOfSlot[p] >= 0) {
-                row.cells.push_back(KRSparseVectorDyn<double>::Cell(unknownOfSlot[p], 1.0));
-            } else {
-                rhs -= value(p);
-            }
-            if (unknownOfSlot[q] >= 0) {
-                row.cells.push_back(KRSparseVectorDyn<double>::Cell(unknownOfSlot[q], -1.0));
-            } else {
-                rhs += value(q);
-            }
-            if (row.cells.empty()) {
-                continue;
-            }
-            double weight = telSmoothWeightMin;
-            if (telSmoothWeightMode == 1) {
-                weight = std::max<double>(telSmoothWeightMin, std::max(w[p], w[q]) * telSmoothWeightFactor);
-            } else if (telSmoothWeightMode == 2) {
-                weight = std::max<double>(telSmoothWeightMin, 0.5 * (w[p] + w[q]) * telSmoothWeightFactor);
-            }
-            rows.add(row, rhs, weight);
-        }
-    }
-    rows.M.nRows = static_cast<int>(rows.M.lines.size());
-    rows.M.nCols = unknowns;
-
+    system.addDataRows(w);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    KRSparseMatrix<double> byColumns;
-    KRSparseMatrixAlgo<double>::convertToOtherMajorMode(byColumns, rows.M);
-    KRSparseMatrixAlgo<double>::KRDoMtWMOptions options;
-    options.triangleKind = 1;
-    options.rowMajor = true;
-    options.dropThreshold = 1e-16;
+    system.addEdgeRows(w, telSmoothWeightMode, telSmoothWeightMin, telSmoothWeightFactor);
+    progressBar->startNextStep();
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
     KRSparseMatrix<double> N;
-    KRSparseMatrixAlgo<double>::doMtWM(N, rows.M, byColumns, rows.weights, options);
-    KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(N);
-    KRArray<double> r(unknowns, 0.0);
-    for (int i = 0; i < rows.M.lines.size(); ++i) {
-        for (const KRSparseVectorDyn<double>::Cell& cell : rows.M.lines[i].cells) {
-            r[cell.index] += rows.weights[i] * rows.rhs[i] * cell.value;
-        }
-    }
-
+    KRArray<double> r;
+    system.buildNormalSystem(N, r);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;
+    }
+    if (system.unknownCount() == 0) {
+        return 0;
     }
     KRArray<double> x;
     KRLinearSolver solver;
     solver.setCHOLMODOrdering(kCholmodOrdering);
-    if (unknowns == 0 || !solver.solveWithCHOLMOD(x, N, r) || x.size() != unknowns) {
-        return unknowns == 0 ? 0 : kPartFailed;
+    if (!solver.solveWithCHOLMOD(x, N, r) || x.size() != system.unknownCount()) {
+        return kPartFailed;
     }
-    for (int slot = 0; slot < 2 * n; ++slot) {
-        if (unknownOfSlot[slot] >= 0) {
-            (slot % 2 == 0 ? U : V)[slot / 2] = static_cast<float>(x[unknownOfSlot[slot]]);
-        }
-    }
+    system.writeBack(x);
     if (part.symmetrySkipTriCount != 0) {
         KRUVCutServer::copyTELFromMirrorFaces(part);
     }

@@ -432,3 +432,24 @@ TEST(KRTargetEdgeLength, TheMirroredHalfCopiesItsMirrorsLengths) {
         }
     }
 }
+
+TEST_F(KRVariableTELFile, ThePhaseWritesTheFileOnlyWhenAPathIsSet) {
+    auto run = gridPart(4, 1.0f, 1.0f);
+    setCurvatures(
+        *run, [](int) { return 0.0f; }, 1.0f);
+    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
+    EXPECT_TRUE(readFileBytes(tempPath("tel.bin")).empty());
+    run->algo.variableTELFilePath = tempPath("tel.bin").c_str();
+    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
+    KRArray<float> values;
+    KRVariableTELFileInfo info;
+    ASSERT_TRUE(KRAutoRetopoAlgo::readVariableTELFromFile(tempPath("tel.bin").c_str(), values, info));
+    EXPECT_EQ(values.size(), run->mesh().getNumVertices());
+    // Lengths back to colours: the base length is white, half of it the
+    // colour of density 2.
+    KRArray<KRColor3ub> colors;
+    KRAutoRetopoAlgo::convertTELToColors(colors, KRArray<float>{1.0f, 0.5f}, 1.0f, 0.25f, 4.0f);
+    ASSERT_EQ(colors.size(), 2);
+    EXPECT_EQ(colors[0].g, 255);
+    EXPECT_EQ(colors[1].g, 255 - static_cast<int>(255.0f / 3.0f));
+}
