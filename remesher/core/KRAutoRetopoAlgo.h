@@ -413,6 +413,26 @@ public:
         KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChooseVarsToRoundEvent<double>& event);
+    // The local system of the second rounding step: soft rows for the
+    // distances between features (and hard constraints with their
+    // right-hand sides), the anti-spiral constraints, the constraints turned
+    // into local replace equations, and the big round's choice from the
+    // local solution.
+    void calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KRArray<KRVec2f>& uvs,
+                                   KRArray<KRSparseVectorDyn<double>>& constraints, KRArray<double>& rhs);
+    void calcUVs_step2_AntiSpiral_addConstraintEquations(KRChooseVarsToRoundEvent<double>& event,
+                                                         KRArray<KRSparseVectorDyn<double>>& constraints,
+                                                         KRArray<double>& rhs);
+    bool calcUVs_step2_applyConstraintEquations(KRChooseVarsToRoundEvent<double>& event,
+                                                KRArray<KRSparseVectorDyn<double>>& constraints, KRArray<double>& rhs,
+                                                int nCols, KRArray<ReplaceVarEquation>& localEqs,
+                                                KRArray<int>& varToLocalEqu, KRArray<int>& castCoefs);
+    void calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(ARA_SubMeshData& part,
+                                                             KRChooseVarsToRoundEvent<double>& event,
+                                                             const KRArray<double>& localSolution,
+                                                             const KRArray<int>& varToLocal,
+                                                             const KRArray<ReplaceVarEquation>& localEqs,
+                                                             const KRArray<int>& varToLocalEqu);
     // After the solve of a mirrored part: the features of the mirrored half
     // become the mirror images of the computed half's.
     void symmetrizeSingularVertices(ARA_SubMeshData& part);

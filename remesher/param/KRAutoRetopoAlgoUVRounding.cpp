@@ -200,14 +200,6 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     event.allowIterativeUpdate = false;
 }
 
-bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(
-    KRChooseVarsToRoundEvent<double>&) {
-    // The local speed-up system is not part of this engine: the round falls
-    // back to the solver's own choice, which rounds the same variables one
-    // budgeted group at a time.
-    return false;
-}
-
 void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event) {
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
     const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;

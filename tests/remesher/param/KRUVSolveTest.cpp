@@ -322,11 +322,11 @@ TEST(KRUVSolve, TheRoundingHandlerStepsThroughItsStates) {
     algo.uvStep1Rounds = 0;
     part.calcUVs_roundingStep = 0;
     f.event.resetForRound();
-    // Straight to the casting of the features, whose local system this
-    // engine does not have: the solver chooses and the state stays.
+    // Straight to the casting of the features; without a frozen-border map
+    // the next state casts everything left.
     algo.onChooseVarsToRound_CalcUVs(f.event);
-    EXPECT_EQ(f.event.result, 3);
-    EXPECT_EQ(part.calcUVs_roundingStep, 1);
+    EXPECT_EQ(f.event.result, 1);
+    EXPECT_EQ(part.calcUVs_roundingStep, 3);
 
     // The last step casts every integer not yet rounded, halves away from
     // zero, and nothing once all are.
