@@ -20,6 +20,7 @@ namespace {
 std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
     auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0)),
                                          1.0f / k);
+    useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
     EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
     return run;
@@ -67,6 +68,7 @@ TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartRun run(std::move(c.mesh), c.baseTEL);
+        useUVRoundingHandler(run);
         solveField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
         ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
@@ -90,6 +92,7 @@ TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
 
 TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     PartRun run(cube(4), 0.25f);
+    useUVRoundingHandler(run);
     solveField(run);
     ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
     ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
@@ -230,6 +233,7 @@ TEST(KRUVSolve, AConversionOutputThatDoesNotFitTheSystemIsRejectedWhole) {
 TEST(KRUVSolve, TheMirroredHalfOfASymmetricPartMirrorsTheSolvedHalf) {
     auto cut = KRUVCutTestSupport::cutSymmetricCube();
     PartRun& run = *cut;
+    useUVRoundingHandler(run);
     ARA_SubMeshData& part = *run.part;
     ASSERT_GT(part.symmetrySkipTriCount, 0);
     ASSERT_EQ(run.algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
@@ -392,6 +396,7 @@ std::unique_ptr<PartRun> squareWithZigzagCurve(unsigned char kind, KRArray<int>&
     }
     mesh->setVertices(KRStaticArray<KRVec3f>(positions.begin(), positions.end()));
     auto run = std::make_unique<PartRun>(std::move(mesh), 1.0f / 3.0f);
+    useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
     EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
     ARA_SubMeshData& part = *run->part;
@@ -456,4 +461,73 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
     ASSERT_EQ(free->algo.computeUVs(*free->part), KRAutoRetopoAlgo::kPartDone);
     const KRVec2f spread = uvSpread(*free, curve);
     EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
+}
+
+TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
+    // Border vertices 0.2 apart at target length 0.25: the natural UVs are
+    // 0.8 apart along the border, and plain rounding would put two
+    // neighbours on one grid line.
+    auto run = parametrizedSquare(5, 4);
+    ARA_SubMeshData& part = *run->part;
+    const KRMeshTopoCache& topo = *run->mesh().getTopoCache(true);
+    KRBoolArray border;
+    topo.buildBorderVerticesFlags(border);
+    std::vector<unsigned char> flags(run->mesh().getNumVertices(), 0);
+    for (int v = 0; v < border.size(); ++v) {
+        flags[v] = border.getBit(v) ? 1 : 0;
+    }
+    part.fbVtxFlags = flags.data();
+    run->algo.releasePhaseMemory = false;
+    ASSERT_EQ(run->algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    int frozenClass = 0;
+    for (const char c : part.m_calcUVs_integerVarFlags) {
+        frozenClass += c == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER ? 1 : 0;
+    }
+    EXPECT_GT(frozenClass, 0);
+    // Neighbouring border vertices keep distinct UVs: no border edge
+    // collapses.
+    topo.updateBorderAndNMFEdges();
+    for (const int e : topo.borderEdges) {
+        const int c = topo.e2c.getBloc(e)[0];
+        const KRVec2f a = cornerUV(*run, c);
+        const KRVec2f b = cornerUV(*run, 3 * (c / 3) + (c + 1) % 3);
+        EXPECT_GT((a - b).length(), 0.1f) << e;
+    }
+    EXPECT_EQ(flippedTriangles(*run), 0);
+    part.fbVtxFlags = nullptr;
+}
+
+TEST(KRUVSolve, AFrozenBorderTermWithoutUnknownIsReadAsTheMirrorLine) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    const KRMeshTopoCache& topo = *f.run->mesh().getTopoCache(true);
+    KRBoolArray border;
+    topo.buildBorderVerticesFlags(border);
+    std::vector<unsigned char> flags(f.run->mesh().getNumVertices(), 0);
+    for (int v = 0; v < border.size(); ++v) {
+        flags[v] = border.getBit(v) ? 1 : 0;
+    }
+    part.fbVtxFlags = flags.data();
+    // The u of a border UV replaced through a variable that has no unknown,
+    // as a term of the mirrored half would be.
+    const int uv = f.run->mesh().getCurrentUVs()->getFirstUVFromVertexInd(1);
+    const int x = 2 * uv;
+    const int y = 2 * uv + 1;
+    ASSERT_GE(part.varToUnknown[x], 0);
+    ReplaceVarEquation& equation = part.replaceEquations.push_new();
+    equation.var = x;
+    equation.terms.cells = {KRIndexAndValueCell<double>(y, 1.0)};
+    part.varToReplaceEquIndex[x] = static_cast<int>(part.replaceEquations.size()) - 1;
+    part.varToUnknown[x] = -1;
+    part.varToUnknown[y] = -1;
+    f.solver.integerVars.clear();
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
+        f.solver.integerVars.push_back(u);
+    }
+    f.run->algo.calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(f.event);
+    EXPECT_FALSE(f.event.chosenVars.empty());
+    for (const double value : f.event.chosenValues) {
+        EXPECT_TRUE(std::isfinite(value));
+    }
+    part.fbVtxFlags = nullptr;
 }
