@@ -531,3 +531,35 @@ TEST(KRUVSolve, AFrozenBorderTermWithoutUnknownIsReadAsTheMirrorLine) {
     }
     part.fbVtxFlags = nullptr;
 }
+
+TEST(KRUVSolve, ARejectedFirstFactorisationIsRetriedOnceAfterTheDiagonalRepair) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    const auto squareSystem = [&](std::initializer_list<KRIndexAndValueCell<double>> line0,
+                                  std::initializer_list<KRIndexAndValueCell<double>> line1) {
+        KRSparseMatrixDyn<double> dyn;
+        dyn.nRows = dyn.nCols = 2;
+        dyn.symmetric = true;
+        dyn.lines.resize(2);
+        dyn.lines[0].cells = line0;
+        dyn.lines[1].cells = line1;
+        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSquareMatrix, dyn);
+        part.uvSquareMatrix.rowMajor = true;
+        part.uvSquareRhs = {1.0, 1.0};
+    };
+    // A zero diagonal: the repair makes it 1e-5 and the solve goes through.
+    squareSystem({}, {KRIndexAndValueCell<double>(1, 1.0)});
+    KRConstrainedSolver<double> solver;
+    KRArray<double> solution;
+    EXPECT_EQ(run->algo.calcUVs_solve(part, solver, solution), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(solution.size(), 2);
+    EXPECT_NEAR(solution[0], 1e5, 1.0);
+    EXPECT_EQ(part.currentSolveKind, 0);
+    // A singular matrix whose diagonal needs no repair stays singular: the
+    // part fails, no solution is used.
+    squareSystem({KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)},
+                 {KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)});
+    KRConstrainedSolver<double> second;
+    EXPECT_EQ(run->algo.calcUVs_solve(part, second, solution), KRAutoRetopoAlgo::kPartFailed);
+    EXPECT_EQ(part.roundingContext.solver, nullptr);
+}
