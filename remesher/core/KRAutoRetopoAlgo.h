@@ -400,6 +400,9 @@ public:
     // half takes the mirror image of the solved half. The int is not read.
     void transferSolutionToUVs(ARA_SubMeshData& part, KRArray<KRVec2f>& uvs, const KRArray<double>& solution,
                                bool mirror, int unused);
+    // The part mesh's UVs from the solution, the caches that measure or
+    // draw them told.
+    void calcUVs_writeSolutionToPartUVs(ARA_SubMeshData& part, const KRArray<double>& solution, bool mirror);
     // Appends the mesh vertices of the UV border vertices that lie on integer
     // points; the number appended.
     static int pushUVBorderIntegerVertices(KRArray<int>& vertices, const KRMesh& mesh);

@@ -147,8 +147,8 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     }
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
     const KRMesh& mesh = *part.inputRefMesh;
-    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
-    transferSolutionToUVs(part, uvSet.getUVCoordsForModif_internal(), *event.solution, false, 0);
+    calcUVs_writeSolutionToPartUVs(part, *event.solution, false);
+    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
     KRUVsMathsMesh geometry;
     geometry.positions = mesh.getPositions();
     geometry.corners = mesh.getCornerIndices();

@@ -199,8 +199,7 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     if (nextStepAborts(*progressBar)) {
         return kPartAborted;
     }
-    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
-    transferSolutionToUVs(part, uvSet.getUVCoordsForModif_internal(), solution, part.uvSymmetric, 0);
+    calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
     if (uvUnReverseAfterSolve) {
         calcUVs_unReverseUVs(part);
     }

@@ -502,9 +502,8 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
     const KRConstrainedSolver<double>& big = *part.roundingContext.solver;
     const KRArray<double>& solution = *event.solution;
-    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
-    transferSolutionToUVs(part, uvSet.getUVCoordsForModif_internal(), solution, false, 0);
-    const KRArray<KRVec2f>& uvs = uvSet.getUVCoords();
+    calcUVs_writeSolutionToPartUVs(part, solution, false);
+    const KRArray<KRVec2f>& uvs = KRUVSystemServer::uvSet(part).getUVCoords();
     KRSparseMatrixDyn<double>& soft = part.uvStep2Matrix;
     soft = KRSparseMatrixDyn<double>();
     part.uvStep2Weights.clear();

@@ -106,6 +106,14 @@ void KRAutoRetopoAlgo::transferSolutionToUVs(ARA_SubMeshData& part, KRArray<KRVe
     }
 }
 
+void KRAutoRetopoAlgo::calcUVs_writeSolutionToPartUVs(ARA_SubMeshData& part, const KRArray<double>& solution,
+                                                      bool mirror) {
+    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
+    uvSet.onBeforeUVsValueModif(nullptr);
+    transferSolutionToUVs(part, uvSet.getUVCoordsForModif_internal(), solution, mirror, 0);
+    uvSet.onAfterUVsValueModif(nullptr);
+}
+
 int KRAutoRetopoAlgo::pushUVBorderIntegerVertices(KRArray<int>& vertices, const KRMesh& mesh) {
     KRBoolArray marked;
     marked.resize(mesh.getNumVertices(), false);
