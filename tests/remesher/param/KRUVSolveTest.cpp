@@ -563,3 +563,69 @@ TEST(KRUVSolve, ARejectedFirstFactorisationIsRetriedOnceAfterTheDiagonalRepair) 
     EXPECT_EQ(run->algo.calcUVs_solve(part, second, solution), KRAutoRetopoAlgo::kPartFailed);
     EXPECT_EQ(part.roundingContext.solver, nullptr);
 }
+
+TEST(KRUVSolve, DistancesBetweenSingularVerticesAreWeightedByTheirShape) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    part.interpCurvEdgeBlocs = KRArrayByBlocs<int>();
+    // UVs (0.5 c, r) on the 5 x 5 grid vertices; singular vertices at
+    // (c, r) = (1, 1) and (2, 4): 0.5 apart in u and 3 apart in v.
+    const KRArray<int>& uvToVertex = f.run->mesh().getCurrentUVs()->getUVsToVerticesCache(true);
+    KRArray<KRVec2f> uvs(uvToVertex.size());
+    for (int uv = 0; uv < uvs.size(); ++uv) {
+        const int v = uvToVertex[uv];
+        uvs[uv] = KRVec2f(0.5f * (v % 5), float(v / 5));
+    }
+    part.singularVertices = {6, 22};
+    part.singularVertexIndex = {1, 3};
+    part.singularVertexFlags = {0, 0};
+    part.uvStep2Matrix = KRSparseMatrixDyn<double>();
+    part.uvStep2Weights.clear();
+    part.uvStep2Rhs.clear();
+    KRArray<KRSparseVectorDyn<double>> constraints;
+    KRArray<double> rhs;
+    f.run->algo.calcUVs_step2_addPairRows(part, uvs, constraints, rhs);
+    EXPECT_TRUE(constraints.empty());
+    ASSERT_EQ(part.uvStep2Weights.size(), 2);
+    // In u (0.5 against 3 across): 0.01; in v (3 against 0.5): 10 - 9 x 0.2.
+    EXPECT_NEAR(part.uvStep2Weights[0], 0.01, 1e-12);
+    EXPECT_NEAR(part.uvStep2Rhs[0], 0.5, 1e-6);
+    EXPECT_NEAR(part.uvStep2Weights[1], 8.2, 1e-9);
+    EXPECT_NEAR(part.uvStep2Rhs[1], 3.0, 1e-6);
+}
+
+TEST(KRUVSolve, ALongUntwistedSeamWithASmallSidewaysShiftIsTiedAgainstSpiralling) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRArray<KRVec2f>& uvs = f.run->part->inputRefMesh->getCurrentUVs()->getUVCoordsForModif_internal();
+    // Side A from UV 6 to UV 8, side B from UV 16: translation (0.4, 8),
+    // side A 7 units long in u.
+    uvs[6] = KRVec2f(0.0f, 0.0f);
+    uvs[8] = KRVec2f(7.0f, 0.0f);
+    uvs[16] = KRVec2f(0.4f, 8.0f);
+    part.edgeBlocs = KRArrayByBlocs<int>();
+    part.edgeBlocs.addBloc(KRArray<int>{0});
+    part.edgeBlocSideAUVs = {KRArray<int>{6, 8}};
+    part.edgeBlocSideBUVs = {KRArray<int>{16, 18}};
+    part.edgeBlocRotations = {4.0f};
+    part.genusCutEdgeFlags.clearArray();
+    for (const float shift : {0.4f, 1.2f}) {
+        uvs[16].x = shift;
+        KRArray<KRSparseVectorDyn<double>> constraints;
+        KRArray<double> rhs;
+        f.run->algo.calcUVs_step2_AntiSpiral_addConstraintEquations(f.event, constraints, rhs);
+        if (shift > 1.0f) {
+            EXPECT_TRUE(constraints.empty());
+            continue;
+        }
+        ASSERT_EQ(constraints.size(), 1);
+        EXPECT_EQ(rhs[0], 0.0);
+        // u(a0) - u(b0) = 0.
+        const KRArray<KRIndexAndValueCell<double>>& cells = constraints[0].cells;
+        ASSERT_EQ(cells.size(), 2);
+        EXPECT_EQ(cells[0].index, 12);
+        EXPECT_EQ(cells[0].value, 1.0);
+        EXPECT_EQ(cells[1].index, 32);
+        EXPECT_EQ(cells[1].value, -1.0);
+    }
+}
