@@ -19,6 +19,7 @@
 #include "KRAutoRetopoPhases.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
+#include "KRBenchTorus.h"
 #include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -52,36 +53,6 @@ public:
     void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
 };
 
-// A torus of along x around vertices around the z axis, faces outwards.
-std::unique_ptr<KRMesh> torus(int along, int around, double major) {
-    KRArray<KRVec3f> positions;
-    positions.reserve(static_cast<long long>(along) * around);
-    for (int j = 0; j < around; ++j) {
-        const double b = 2 * M_PI * j / around;
-        for (int i = 0; i < along; ++i) {
-            const double a = 2 * M_PI * i / along;
-            const double d = major + kMinorRadius * std::cos(b);
-            positions.push_back(KRVec3f(static_cast<float>(d * std::cos(a)), static_cast<float>(d * std::sin(a)),
-                                        static_cast<float>(kMinorRadius * std::sin(b))));
-        }
-    }
-    const auto id = [&](int i, int j) { return (j % around) * along + (i % along); };
-    KRArray<int> corners;
-    corners.reserve(6LL * along * around);
-    for (int j = 0; j < around; ++j) {
-        for (int i = 0; i < along; ++i) {
-            for (const int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)}) {
-                corners.push_back(k);
-            }
-        }
-    }
-    auto mesh = std::make_unique<KRMesh>();
-    mesh->getVerticesArrayForModif_internal().swap(positions);
-    mesh->refreshPositionsView();
-    mesh->swapTriangles(corners);
-    return mesh;
-}
-
 enum Surface { kTorus, kSphere };
 
 // A unit latitude-longitude sphere of about `vertices` vertices, twice as
@@ -102,7 +73,8 @@ public:
         if (surface == kTorus) {
             const double spacing = 2 * M_PI * kMinorRadius / kAround;
             const int along = static_cast<int>(vertices / kAround);
-            part->inputRefMesh = torus(along, kAround, along * spacing / (2 * M_PI)).release();
+            const double major = along * spacing / (2 * M_PI);
+            part->inputRefMesh = KRBenchTorus::torus(along, kAround, major, kMinorRadius).release();
             part->baseTEL = static_cast<float>(4.0 * spacing);
         } else {
             part->inputRefMesh = sphere(vertices).release();

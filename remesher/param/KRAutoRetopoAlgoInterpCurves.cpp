@@ -166,7 +166,8 @@ void KRAutoRetopoAlgo::setupIntegerVars_forInterpCurvEdges(ARA_SubMeshData& part
             }
             const auto codeOf = [&](long long i) {
                 const int use = uvTopo.e2c.getBloc(chain[i])[0];
-                return directionCode(part, use / 3, f == 1, p[uvToVertex[vertices[i + 1]]] - p[uvToVertex[vertices[i]]]);
+                const KRVec3f step = p[uvToVertex[vertices[i + 1]]] - p[uvToVertex[vertices[i]]];
+                return directionCode(part, use / 3, f == 1, step);
             };
             const int firstCode = codeOf(0);
             int code = firstCode;
