@@ -629,3 +629,33 @@ TEST(KRUVSolve, ALongUntwistedSeamWithASmallSidewaysShiftIsTiedAgainstSpiralling
         EXPECT_EQ(cells[1].value, -1.0);
     }
 }
+
+TEST(KRUVSolve, ATermOnTheMirroredHalfGetsNoColumn) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    const int T = f.run->mesh().getNumCorners() / 3;
+    // The rows still name the UVs of triangle 0, now taken as mirrored: they
+    // have no unknown and no column.
+    part.symmetrySkipTris.clearArray();
+    part.symmetrySkipTris.resize(T, false);
+    part.symmetrySkipTris.setBit(0);
+    f.run->algo.calcUVs_buildGradientEquations(part, part.uvSystemMatrix, part.uvSystemRhs, part.uvSystemWeights, 0);
+    f.run->algo.calcUVs_numberUnknowns(part);
+    const KRMeshTopoCache& uvTopo = *f.run->mesh().getCurrentUVs()->getTopoCache(true);
+    int skipped = 0;
+    for (int var = 0; var < part.varToUnknown.size(); ++var) {
+        const int uv = var / 2;
+        const bool mirrored = uvTopo.v2c.getBlocSize(uv) > 0 && uvTopo.v2c.getBloc(uv)[0] / 3 == 0;
+        if (mirrored && part.varToReplaceEquIndex[var] == -1) {
+            EXPECT_EQ(part.varToUnknown[var], -1);
+            ++skipped;
+        }
+    }
+    EXPECT_GT(skipped, 0);
+    for (int r = 0; r < part.uvSystemMatrix.nRows; ++r) {
+        for (const KRIndexAndValueCell<double>& c : part.uvSystemMatrix.lines[r].cells) {
+            EXPECT_GE(c.index, 0);
+            EXPECT_LT(c.index, part.uvSystemMatrix.nCols);
+        }
+    }
+}
