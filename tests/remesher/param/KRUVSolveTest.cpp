@@ -659,3 +659,17 @@ TEST(KRUVSolve, ATermOnTheMirroredHalfGetsNoColumn) {
         }
     }
 }
+
+TEST(KRUVSolve, AnAbortRequestEndsThePhaseAndClosesItsLevels) {
+    auto run = parametrizedSquare(2, 2);
+    KRProgressBar& bar = *run->algo.progressBar;
+    // Inside a running part level, as the pipeline calls the phase.
+    bar.startNewLevel(1.0f);
+    const int levels = bar.getNumLevels();
+    bar.askAbort();
+    EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(bar.getNumLevels(), levels);
+    EXPECT_EQ(run->part->currentSolveKind, 0);
+    bar.endCurrentLevel();
+    bar.reset(false);
+}
