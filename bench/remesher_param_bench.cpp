@@ -1,13 +1,14 @@
-// The parametrization phase of one remesher part on generated tori of about
-// 10,000, 50,000 and 80,000 vertices, split in its costs: the assembly of
-// the UV system (seams, anchors, eliminations, gradient rows, unknowns and
+// The parametrization phase of one remesher part on generated surfaces of
+// about 10,000, 50,000 and 80,000 vertices, split in its costs: the assembly
+// of the UV system (seams, anchors, eliminations, gradient rows, unknowns and
 // the normal matrix), one factorisation of the normal matrix, and the whole
 // rounded solve, with the number of rounds and of direct solves it needs.
 //
-// The tori share their tube and vertex spacing, a larger part being a longer
-// tube around a larger circle; the base target edge length is four vertex
-// spacings. The local field, the cross field and the UV cutting are computed
-// once per size, outside the measures.
+// Tori that share their tube and vertex spacing (a larger part being a
+// longer tube around a larger circle), whose field has no singular vertex,
+// and unit spheres, whose field has some; the base target edge length is
+// four vertex spacings. The local field, the cross field and the UV cutting
+// are computed once per part, outside the measures.
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoPhases.h"
@@ -15,12 +16,14 @@
 #include "KRConstrainedSolver.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
+#include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,19 +58,30 @@ public:
     int directSolves = 0;
 };
 
-// One torus part of about `vertices` vertices, cut and ready for its
+enum Surface { kTorus, kSphere };
+
+// One part of about `vertices` vertices, cut and ready for its
 // parametrization; the working memory of the phase is kept.
 class UVPart {
 public:
-    explicit UVPart(long long vertices) : part(new ARA_SubMeshData(&algo)) {
+    UVPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
         algo.setPhases(&phases);
         algo.releasePhaseMemory = false;
         part->partIndex = 0;
-        const double spacing = 2 * M_PI * kMinorRadius / kAround;
-        const int along = static_cast<int>(vertices / kAround);
-        const double major = along * spacing / (2 * M_PI);
-        part->inputRefMesh = KRBenchTorus::torus(along, kAround, major, kMinorRadius).release();
-        part->baseTEL = static_cast<float>(4.0 * spacing);
+        if (surface == kTorus) {
+            const double spacing = 2 * M_PI * kMinorRadius / kAround;
+            const int along = static_cast<int>(vertices / kAround);
+            const double major = along * spacing / (2 * M_PI);
+            part->inputRefMesh = KRBenchTorus::torus(along, kAround, major, kMinorRadius).release();
+            part->baseTEL = static_cast<float>(4.0 * spacing);
+        } else {
+            // A unit latitude-longitude sphere: the field has singular
+            // vertices, whose integer distances the rounding rounds cast.
+            const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
+            part->inputRefMesh = new KRMesh();
+            KRMeshSphereFixture::fillSphere(*part->inputRefMesh, rings, 2 * rings, 1.0f);
+            part->baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
+        }
         algo.subMeshes.push_back(part);
         KRCurvatureDirAlgo& local = *part->curvatureDirAlgo;
         local.symmetryUse = 0;
@@ -97,17 +111,18 @@ public:
     bool ready = false;
 };
 
-UVPart& partOf(long long vertices) {
-    static std::map<long long, std::unique_ptr<UVPart>> parts;
-    std::unique_ptr<UVPart>& part = parts[vertices];
+UVPart& partOf(Surface surface, long long vertices) {
+    static std::map<std::pair<int, long long>, std::unique_ptr<UVPart>> parts;
+    std::unique_ptr<UVPart>& part = parts[{surface, vertices}];
     if (!part) {
-        part = std::make_unique<UVPart>(vertices);
+        part = std::make_unique<UVPart>(surface, vertices);
     }
     return *part;
 }
 
+template <Surface kSurface>
 void BM_UVAssembly(benchmark::State& state) {
-    UVPart& run = partOf(state.range(0));
+    UVPart& run = partOf(kSurface, state.range(0));
     if (!run.ready) {
         state.SkipWithError("the cut part could not be prepared");
         return;
@@ -124,8 +139,9 @@ void BM_UVAssembly(benchmark::State& state) {
 }
 
 // One direct solve of the unrounded normal system: its factorisation.
+template <Surface kSurface>
 void BM_UVFactorisation(benchmark::State& state) {
-    UVPart& run = partOf(state.range(0));
+    UVPart& run = partOf(kSurface, state.range(0));
     if (!run.ready || !run.assemble()) {
         state.SkipWithError("the UV system could not be assembled");
         return;
@@ -151,8 +167,9 @@ void BM_UVFactorisation(benchmark::State& state) {
 }
 
 // The whole phase: assembly, relaxed solve, rounding rounds and transfer.
+template <Surface kSurface>
 void BM_UVPhase(benchmark::State& state) {
-    UVPart& run = partOf(state.range(0));
+    UVPart& run = partOf(kSurface, state.range(0));
     if (!run.ready) {
         state.SkipWithError("the cut part could not be prepared");
         return;
@@ -173,9 +190,13 @@ void BM_UVPhase(benchmark::State& state) {
 
 }  // namespace
 
-#define UV_BENCHMARK(phase) \
-    BENCHMARK(phase)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)
+#define UV_BENCHMARK(phase, surface)                                                                         \
+    BENCHMARK_TEMPLATE(phase, surface)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity( \
+        benchmark::oNLogN)
 
-UV_BENCHMARK(BM_UVAssembly);
-UV_BENCHMARK(BM_UVFactorisation);
-UV_BENCHMARK(BM_UVPhase);
+UV_BENCHMARK(BM_UVAssembly, kTorus);
+UV_BENCHMARK(BM_UVFactorisation, kTorus);
+UV_BENCHMARK(BM_UVPhase, kTorus);
+UV_BENCHMARK(BM_UVAssembly, kSphere);
+UV_BENCHMARK(BM_UVFactorisation, kSphere);
+UV_BENCHMARK(BM_UVPhase, kSphere);
