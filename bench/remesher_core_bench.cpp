@@ -17,10 +17,9 @@
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoPhases.h"
+#include "KRBenchPartSurfaces.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
-#include "KRBenchTorus.h"
-#include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +29,6 @@
 #include <utility>
 
 namespace {
-
-constexpr float kMinorRadius = 0.7f;
-constexpr int kAround = 40;
 
 // The phases the field phases do not call.
 class FieldPhasesOnly : public KRAutoRetopoPhases {
@@ -55,31 +51,15 @@ public:
 
 enum Surface { kTorus, kSphere };
 
-// A unit latitude-longitude sphere of about `vertices` vertices, twice as
-// many segments as rings.
-std::unique_ptr<KRMesh> sphere(long long vertices) {
-    const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshSphereFixture::fillSphere(*mesh, rings, 2 * rings, 1.0f);
-    return mesh;
-}
-
 // One part over a surface of about `vertices` vertices.
 class FieldPart {
 public:
     FieldPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
         algo.setPhases(&phases);
         part->partIndex = 0;
-        if (surface == kTorus) {
-            const double spacing = 2 * M_PI * kMinorRadius / kAround;
-            const int along = static_cast<int>(vertices / kAround);
-            const double major = along * spacing / (2 * M_PI);
-            part->inputRefMesh = KRBenchTorus::torus(along, kAround, major, kMinorRadius).release();
-            part->baseTEL = static_cast<float>(4.0 * spacing);
-        } else {
-            part->inputRefMesh = sphere(vertices).release();
-            part->baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
-        }
+        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
+                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
+                                  .release();
         algo.subMeshes.push_back(part);
         local().symmetryUse = 0;
         local().setMesh(part->inputRefMesh, true);

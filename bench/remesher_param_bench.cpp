@@ -12,11 +12,10 @@
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoPhases.h"
-#include "KRBenchTorus.h"
+#include "KRBenchPartSurfaces.h"
 #include "KRConstrainedSolver.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
-#include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +25,6 @@
 #include <utility>
 
 namespace {
-
-constexpr float kMinorRadius = 0.7f;
-constexpr int kAround = 40;
 
 // The phases the parametrization does not call; its rounding rounds go to
 // the remesher's UV rounding handler and are counted.
@@ -68,20 +64,9 @@ public:
         algo.setPhases(&phases);
         algo.releasePhaseMemory = false;
         part->partIndex = 0;
-        if (surface == kTorus) {
-            const double spacing = 2 * M_PI * kMinorRadius / kAround;
-            const int along = static_cast<int>(vertices / kAround);
-            const double major = along * spacing / (2 * M_PI);
-            part->inputRefMesh = KRBenchTorus::torus(along, kAround, major, kMinorRadius).release();
-            part->baseTEL = static_cast<float>(4.0 * spacing);
-        } else {
-            // A unit latitude-longitude sphere: the field has singular
-            // vertices, whose integer distances the rounding rounds cast.
-            const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
-            part->inputRefMesh = new KRMesh();
-            KRMeshSphereFixture::fillSphere(*part->inputRefMesh, rings, 2 * rings, 1.0f);
-            part->baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
-        }
+        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
+                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
+                                  .release();
         algo.subMeshes.push_back(part);
         KRCurvatureDirAlgo& local = *part->curvatureDirAlgo;
         local.symmetryUse = 0;

@@ -2,13 +2,19 @@
 
 #include "KRArray.h"
 #include "KRMesh.h"
+#include "KRMeshSphereFixture.h"
 #include "KRVec3f.h"
 
 #include <cmath>
 #include <memory>
 
-// The tori the remesher benchmarks run their parts on.
-namespace KRBenchTorus {
+// The surfaces the remesher benchmarks run their parts on, with the base
+// target edge length of four vertex spacings that the reference mesh's
+// decimation keeps in a run.
+namespace KRBenchPartSurfaces {
+
+constexpr double kMinorRadius = 0.7;
+constexpr int kAround = 40;
 
 // A triangle torus of along x around vertices around the z axis, faces
 // outwards.
@@ -41,4 +47,23 @@ inline std::unique_ptr<KRMesh> torus(int along, int around, double major, double
     return mesh;
 }
 
-}  // namespace KRBenchTorus
+// A torus of about `vertices` vertices: every size shares the tube and the
+// vertex spacing, a larger part being a longer tube around a larger circle.
+inline std::unique_ptr<KRMesh> torusPart(long long vertices, float& baseTEL) {
+    const double spacing = 2 * M_PI * kMinorRadius / kAround;
+    const int along = static_cast<int>(vertices / kAround);
+    baseTEL = static_cast<float>(4.0 * spacing);
+    return torus(along, kAround, along * spacing / (2 * M_PI), kMinorRadius);
+}
+
+// A unit latitude-longitude sphere of about `vertices` vertices, twice as
+// many segments as rings.
+inline std::unique_ptr<KRMesh> spherePart(long long vertices, float& baseTEL) {
+    const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, rings, 2 * rings, 1.0f);
+    baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
+    return mesh;
+}
+
+}  // namespace KRBenchPartSurfaces
