@@ -17,9 +17,9 @@
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoPhases.h"
+#include "KRBenchPartSurfaces.h"
 #include "KRCurvatureDirAlgo.h"
 #include "KRMesh.h"
-#include "KRMeshSphereFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +29,6 @@
 #include <utility>
 
 namespace {
-
-constexpr float kMinorRadius = 0.7f;
-constexpr int kAround = 40;
 
 // The phases the field phases do not call.
 class FieldPhasesOnly : public KRAutoRetopoPhases {
@@ -52,46 +49,7 @@ public:
     void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
 };
 
-// A torus of along x around vertices around the z axis, faces outwards.
-std::unique_ptr<KRMesh> torus(int along, int around, double major) {
-    KRArray<KRVec3f> positions;
-    positions.reserve(static_cast<long long>(along) * around);
-    for (int j = 0; j < around; ++j) {
-        const double b = 2 * M_PI * j / around;
-        for (int i = 0; i < along; ++i) {
-            const double a = 2 * M_PI * i / along;
-            const double d = major + kMinorRadius * std::cos(b);
-            positions.push_back(KRVec3f(static_cast<float>(d * std::cos(a)), static_cast<float>(d * std::sin(a)),
-                                        static_cast<float>(kMinorRadius * std::sin(b))));
-        }
-    }
-    const auto id = [&](int i, int j) { return (j % around) * along + (i % along); };
-    KRArray<int> corners;
-    corners.reserve(6LL * along * around);
-    for (int j = 0; j < around; ++j) {
-        for (int i = 0; i < along; ++i) {
-            for (const int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)}) {
-                corners.push_back(k);
-            }
-        }
-    }
-    auto mesh = std::make_unique<KRMesh>();
-    mesh->getVerticesArrayForModif_internal().swap(positions);
-    mesh->refreshPositionsView();
-    mesh->swapTriangles(corners);
-    return mesh;
-}
-
 enum Surface { kTorus, kSphere };
-
-// A unit latitude-longitude sphere of about `vertices` vertices, twice as
-// many segments as rings.
-std::unique_ptr<KRMesh> sphere(long long vertices) {
-    const int rings = static_cast<int>(std::lround(std::sqrt(vertices / 2.0)));
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshSphereFixture::fillSphere(*mesh, rings, 2 * rings, 1.0f);
-    return mesh;
-}
 
 // One part over a surface of about `vertices` vertices.
 class FieldPart {
@@ -99,15 +57,9 @@ public:
     FieldPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
         algo.setPhases(&phases);
         part->partIndex = 0;
-        if (surface == kTorus) {
-            const double spacing = 2 * M_PI * kMinorRadius / kAround;
-            const int along = static_cast<int>(vertices / kAround);
-            part->inputRefMesh = torus(along, kAround, along * spacing / (2 * M_PI)).release();
-            part->baseTEL = static_cast<float>(4.0 * spacing);
-        } else {
-            part->inputRefMesh = sphere(vertices).release();
-            part->baseTEL = static_cast<float>(4.0 * std::sqrt(4 * M_PI / static_cast<double>(vertices)));
-        }
+        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
+                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
+                                  .release();
         algo.subMeshes.push_back(part);
         local().symmetryUse = 0;
         local().setMesh(part->inputRefMesh, true);

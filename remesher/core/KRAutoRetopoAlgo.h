@@ -353,6 +353,145 @@ public:
     // False when the file cannot be opened or is malformed.
     static bool readVariableTELFromFile(const KRStringC& path, KRArray<float>& values, KRVariableTELFileInfo& info);
 
+    // ---- Parametrization ----
+    // Why a UV variable must end on an integer (its byte in the part's
+    // m_calcUVs_integerVarFlags; 0 is a continuous variable).
+    static constexpr char INTVARFLAG_BASIC_INTEGER = 1;
+    static constexpr char INTVARFLAG_GENUS_REDUCTION_UVVar = 2;
+    static constexpr char INTVARFLAG_GENUS_REDUCTION_OffsetVar = 3;
+    static constexpr char INTVARFLAG_BASIC_INTEGER_GridPole = 4;
+    static constexpr char INTVARFLAG_NOT_FIRST_UV = 5;
+    static constexpr char INTVARFLAG_FOR_FREEZE_BORDER = 6;
+    // The phase "3CalcUVs": 0 done, 1 the solve failed or the system was
+    // empty, 2 no grad-U directions, 3 aborted.
+    int computeUVs(ARA_SubMeshData& part);
+    // Builds and solves the mixed-integer UV system and writes the part
+    // mesh's UVs; the codes of computeUVs.
+    int calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
+    // Four rows per kept triangle asking grad u and grad v to follow the
+    // triangle's grad-U and grad-V directions at the target edge lengths;
+    // extraRows only enlarges the reserved capacity.
+    void calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRSparseMatrixDyn<double>& rows, KRArray<double>& rhs,
+                                        KRArray<double>& weights, int extraRows);
+    // The normal system M^T W M, M^T W b of the part's rows: 0, or 1 when the
+    // normal matrix has no stored entry. The last bool has no effect.
+    int buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool columnCopyUpToDate, bool rhsOnly,
+                                                     bool unused);
+    // Raises every diagonal entry to at least 1e-5.
+    static void fixNotSymDefPosSystem(KRSparseMatrix<double>& matrix);
+    // Averages the per-row weights (four rows per triangle) over neighbouring
+    // triangles, u rows and v rows apart.
+    void smoothWeightsMultiplier(ARA_SubMeshData& part, KRArray<double>& weights, int iterations, double selfWeight);
+    // The rotation and the UVs of both sides of every edge bloc; true.
+    bool computeEdgeBlocsRotations(ARA_SubMeshData& part, KRArray<float>& rotations, KRArray<KRArray<int>>& sideA,
+                                   KRArray<KRArray<int>>& sideB, const KRArrayByBlocs<int>& blocEdges,
+                                   const KRArrayByBlocs<int>& blocVertices);
+    // False when the bloc's two sides cannot be separated.
+    bool computeOneEdgeBlocRotation(ARA_SubMeshData& part, int& rotation, KRArray<int>& sideA, KRArray<int>& sideB,
+                                    const KRStaticArray<const int>& edges, const KRStaticArray<const int>& vertices);
+    void addSnappingIntegerConstraintForFreezeBorder(ARA_SubMeshData& part);
+    // The variables the first Gauss conversion replaces in preference; sets
+    // the genus-reduction and not-first-UV integer classes. The last two
+    // arguments are not read.
+    void computeVarsToEliminateInPriorityForExtremityReplaceSystem(ARA_SubMeshData& part, KRArray<int>& priority,
+                                                                   const KRArray<ReplaceVarEquation>& unusedEquations,
+                                                                   int unusedCount);
+    // One value per variable from the solution per unknown; the int is not
+    // read.
+    void transferSolutionToVars(ARA_SubMeshData& part, KRArray<float>& vars, const KRArray<double>& solution,
+                                int unused);
+    // One (u, v) per UV of the part mesh's UV set; with mirror, the skipped
+    // half takes the mirror image of the solved half. The int is not read.
+    void transferSolutionToUVs(ARA_SubMeshData& part, KRArray<KRVec2f>& uvs, const KRArray<double>& solution,
+                               bool mirror, int unused);
+    // The part mesh's UVs from the solution, the caches that measure or
+    // draw them told.
+    void calcUVs_writeSolutionToPartUVs(ARA_SubMeshData& part, const KRArray<double>& solution, bool mirror);
+    // Appends the mesh vertices of the UV border vertices that lie on integer
+    // points; the number appended.
+    static int pushUVBorderIntegerVertices(KRArray<int>& vertices, const KRMesh& mesh);
+    void calcUVs_releaseMemory(ARA_SubMeshData& part);
+    void calcUVs_unReverseUVs(ARA_SubMeshData& part);
+    // The rounding handler of the UV solve: weight updates, singular-vertex
+    // and curve casting, frozen-border casting, then all remaining integers.
+    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
+    void calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVarsToRoundEvent<double>& event);
+    bool calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(
+        KRChooseVarsToRoundEvent<double>& event);
+    void calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event);
+    void calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChooseVarsToRoundEvent<double>& event);
+    // The local system of the second rounding step: soft rows for the
+    // distances between features (and hard constraints with their
+    // right-hand sides), the anti-spiral constraints, the constraints turned
+    // into local replace equations, and the big round's choice from the
+    // local solution.
+    void calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KRArray<KRVec2f>& uvs,
+                                   KRArray<KRSparseVectorDyn<double>>& constraints, KRArray<double>& rhs);
+    void calcUVs_step2_AntiSpiral_addConstraintEquations(KRChooseVarsToRoundEvent<double>& event,
+                                                         KRArray<KRSparseVectorDyn<double>>& constraints,
+                                                         KRArray<double>& rhs);
+    bool calcUVs_step2_applyConstraintEquations(KRChooseVarsToRoundEvent<double>& event,
+                                                KRArray<KRSparseVectorDyn<double>>& constraints, KRArray<double>& rhs,
+                                                int nCols, KRArray<ReplaceVarEquation>& localEqs,
+                                                KRArray<int>& varToLocalEqu, KRArray<int>& castCoefs);
+    void calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(ARA_SubMeshData& part,
+                                                             KRChooseVarsToRoundEvent<double>& event,
+                                                             const KRArray<double>& localSolution,
+                                                             const KRArray<int>& varToLocal,
+                                                             const KRArray<ReplaceVarEquation>& localEqs,
+                                                             const KRArray<int>& varToLocalEqu);
+    // After the solve of a mirrored part: the features of the mirrored half
+    // become the mirror images of the computed half's.
+    void symmetrizeSingularVertices(ARA_SubMeshData& part);
+    // The change of u (p = 0) or v (p = 1) that the field and the target
+    // edge lengths predict along a path of UV vertices.
+    void calcDeltaUVOnPathUVFromVFandTEL(ARA_SubMeshData& part, float& delta, KRStaticArray<const int> path, int p);
+
+    // The seam blocs that get fewer relations: a one-edge bloc from a
+    // flagged singular vertex to a vertex on no seam gets none, a one-edge
+    // untwisted bloc on a partial-pole cut only one end row.
+    static constexpr char kSeamBlocPlain = 0;
+    static constexpr char kSeamBlocFromFlaggedSingular = 1;
+    static constexpr char kSeamBlocPartialPoleCut = 2;
+    void calcUVs_groupEdgeBlocs(ARA_SubMeshData& part, KRArrayByBlocs<int>& blocVertices);
+    void calcUVs_classifySeamBlocs(ARA_SubMeshData& part, KRArray<char>& kinds,
+                                   const KRArrayByBlocs<int>& blocVertices);
+    // The offset blocs and their variables; the variable count.
+    int calcUVs_setupOffsetVariables(ARA_SubMeshData& part);
+    void calcUVs_setupIntegerVars(ARA_SubMeshData& part);
+    void calcUVs_addAnchors(ARA_SubMeshData& part);
+    void calcUVs_addSeamInteriorEquations(ARA_SubMeshData& part, const KRArray<char>& kinds,
+                                          KRArray<KRSparseVectorDyn<double>>& rows);
+    void calcUVs_addSeamEndRows(ARA_SubMeshData& part, const KRArray<char>& kinds,
+                                KRArray<KRSparseVectorDyn<double>>& rows);
+
+    // The curve blocs: runs of constrained UV edges of one grid direction.
+    void setupIntegerVars_forInterpCurvEdges(ARA_SubMeshData& part);
+    // Each curve bloc's constant coordinate tied to its reference variable:
+    // new replace equations (numbered after existing), constraint rows
+    // where a coordinate was already replaced, and the reference variables
+    // those rows should eliminate first.
+    void buildReplEqu_forInterpCurvEdges(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& newEqs,
+                                         KRSparseMatrixDyn<double>& rows, KRArray<int>& curveVars,
+                                         const KRArray<ReplaceVarEquation>& existing,
+                                         KRArray<int>& varToReplaceEquIndex);
+    // Constrained edges leaving a vertex in the grid direction of the
+    // previous one, where no grid pole is, cannot lie on a grid line.
+    void calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& part);
+    // The curve constraints turned into replace equations; false as for
+    // calcUVs_eliminateConstraints.
+    bool calcUVs_eliminateCurveConstraints(ARA_SubMeshData& part, int& firstNonUnitPivot);
+
+    // The parametrization's steps.
+    void calcUVs_setupSeamsAndVariables(ARA_SubMeshData& part, KRArray<char>& seamKinds);
+    // False when a conversion failed or gave equations that do not fit the
+    // system: nothing of them is kept and the part cannot be solved.
+    bool calcUVs_eliminateConstraints(ARA_SubMeshData& part, KRArray<KRSparseVectorDyn<double>>& endRows);
+    bool calcUVs_appendGaussEquations(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& created,
+                                      int& firstNonUnitPivot, int nonUnitInCreated);
+    void calcUVs_numberUnknowns(ARA_SubMeshData& part);
+    int calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver, KRArray<double>& solution);
+
     // ---- Debug hooks (no dump is written in this system) ----
     void DEBUG_setSaveStepsFolder(const KRStringW& folder);
     void SAVE_STEP(ARA_SubMeshData& part, const KRStringC& name, int index);

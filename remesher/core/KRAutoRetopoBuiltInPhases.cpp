@@ -37,8 +37,8 @@ void KRAutoRetopoBuiltInPhases::calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshD
     algo.calcBaseTEL(part);
 }
 
-int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
-    return phaseNotBuilt("the mixed-integer parametrization");
+int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    return algo.computeUVs(part);
 }
 
 // The quad extraction and the mirroring are built in the meshing library,
@@ -62,6 +62,8 @@ void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_AddEquationIterMeth
 void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
                                                                              KRChooseVarsToRoundEvent<double>&) {}
 
-void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) {}
+void KRAutoRetopoBuiltInPhases::onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>& event) {
+    algo.onChooseVarsToRound_CalcUVs(event);
+}
 

@@ -1,0 +1,286 @@
+// The rounding handler of the UV solve: a state machine kept in the part
+// that first re-weights the gradient rows from the relaxed solution, then
+// casts the singular vertices and curves, the frozen border coordinates, and
+// last every integer variable left.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRConstrainedSolver.h"
+#include "KRMeshChartsCache.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRProgressBar.h"
+#include "KRUVCutServer.h"
+#include "KRUVSystemServer.h"
+#include "KRUVsMaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kStateUpdateWeights = 0;
+constexpr int kStateCastFeatures = 1;
+constexpr int kStateCastFrozenBorders = 2;
+constexpr int kStateCastAll = 3;
+constexpr int kDriverChoice = 1;
+constexpr int kSolverChoice = 3;
+constexpr double kReversedRaise = 5.0;
+constexpr double kStretchRaise = 3.0;
+constexpr double kStretchStart = 1.8;
+constexpr double kStretchFull = 4.0;
+constexpr double kMaxMultiplier = 10.0;
+constexpr int kMaxCollapsePasses = 10000;
+
+// The position of each integer unknown in the solver's integer list.
+void integerPositions(const KRConstrainedSolver<double>& solver, KRArray<int>& positionOfUnknown, int unknowns) {
+    positionOfUnknown.clear();
+    positionOfUnknown.resize(unknowns, -1);
+    for (int q = 0; q < solver.integerVars.size(); ++q) {
+        const int u = solver.integerVars[q];
+        if (u >= 0 && u < unknowns) {
+            positionOfUnknown[u] = q;
+        }
+    }
+}
+
+bool isRounded(const KRConstrainedSolver<double>& solver, int q) {
+    return KRUVCutServer::isSet(solver.roundedFlags, q);
+}
+
+// One frozen border coordinate of a loop: its value, its rounding, the
+// unknown (-1 for a replaced one) and the UV.
+struct BorderCoordinate {
+    double value = 0.0;
+    double rounded = 0.0;
+    double error = 0.0;
+    int unknown = -1;
+    int uv = -1;
+    bool marked = false;
+};
+
+// Of two neighbouring frozen border UVs that would land on the same grid
+// line, one keeps its exact coordinate c: the marked entry.
+void collapseFrozenBorderEntries(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo,
+                                 KRArray<BorderCoordinate>& entries, int c) {
+    const long long n = entries.size();
+    const auto qualifies = [&](const BorderCoordinate& e) {
+        return e.unknown >= 0 &&
+               part.m_calcUVs_integerVarFlags[2 * e.uv + c] == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER;
+    };
+    for (int pass = 0; pass < kMaxCollapsePasses; ++pass) {
+        bool markedAny = false;
+        for (long long i = 0; i < n && n > 1; ++i) {
+            BorderCoordinate& a = entries[i];
+            BorderCoordinate& b = entries[(i + 1) % n];
+            if (a.rounded != b.rounded ||
+                KRMeshTopoCache::findEdgeFrom2Vertices(a.uv, b.uv, uvTopo.edges, uvTopo.v2e) < 0) {
+                continue;
+            }
+            BorderCoordinate* candidate = nullptr;
+            if (qualifies(a)) {
+                candidate = qualifies(b) && b.error > a.error ? &b : &a;
+            } else if (qualifies(b)) {
+                candidate = &b;
+            }
+            if (candidate != nullptr && !candidate->marked) {
+                candidate->marked = true;
+                markedAny = true;
+            }
+        }
+        if (!markedAny) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    if (!uvRoundingOn) {
+        event.result = kSolverChoice;
+        return;
+    }
+    int& state = part.calcUVs_roundingStep;
+    if (state == kStateUpdateWeights) {
+        if (event.numSystemChangedRounds < uvStep1Rounds) {
+            calcUVs_ChooseVarsToRound_Step1_UpdateWeights(event);
+            if (event.numSystemChangedRounds + 1 >= uvStep1Rounds) {
+                state = kStateCastFeatures;
+            }
+            event.result = kDriverChoice;
+            return;
+        }
+        state = kStateCastFeatures;
+    }
+    if (state == kStateCastFeatures) {
+        if (calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(event)) {
+            state = part.fbVtxFlags != nullptr ? kStateCastFrozenBorders : kStateCastAll;
+            event.result = kDriverChoice;
+        } else {
+            event.result = kSolverChoice;
+        }
+        return;
+    }
+    if (state == kStateCastFrozenBorders) {
+        if (part.fbVtxFlags != nullptr) {
+            calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(event);
+            if (!event.chosenVars.empty()) {
+                state = kStateCastAll;
+                event.result = kDriverChoice;
+                return;
+            }
+        }
+        state = kStateCastAll;
+    }
+    if (state == kStateCastAll) {
+        calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(event);
+    }
+    event.result = kDriverChoice;
+}
+
+void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVarsToRoundEvent<double>& event) {
+    progressBar->startNextStep(3.0f);
+    if (progressBar->mustAbort()) {
+        return;
+    }
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    const KRMesh& mesh = *part.inputRefMesh;
+    calcUVs_writeSolutionToPartUVs(part, *event.solution, false);
+    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
+    KRUVsMathsMesh geometry;
+    geometry.positions = mesh.getPositions();
+    geometry.corners = mesh.getCornerIndices();
+    geometry.uvCorners = uvSet.getCornerIndices();
+    geometry.uvCoords = uvSet.getUVCoords();
+    geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
+    const KRArray<int>& first = part.triFirstEquation;
+    const int T = mesh.getNumCorners() / 3;
+    const bool perTriangleTEL = part.triTEL[0].size() == T && part.triTEL[1].size() == T;
+    KRArray<double> multipliers(part.uvSystemWeights.size(), 1.0);
+    const auto raiseForStretch = [](double& m, double unit, double tel) {
+        if (unit > kStretchStart * tel) {
+            m += unit > kStretchFull * tel
+                     ? kStretchRaise
+                     : kStretchRaise * (unit - kStretchStart * tel) / (kStretchFull * tel - kStretchStart * tel);
+        }
+    };
+    for (int t = 0; t < T && t + 1 < first.size(); ++t) {
+        const int j = first[t];
+        if (first[t + 1] - j != 4) {
+            continue;
+        }
+        KRVec3f gU;
+        KRVec3f gV;
+        KRUVsMaths::calculateGradients(gU, gV, geometry, t);
+        const double lu = 1.0 / gU.length();
+        const double lv = 1.0 / gV.length();
+        const KRVec2f& p0 = geometry.uvCoords[geometry.uvCorners[3 * t]];
+        const KRVec2f& p1 = geometry.uvCoords[geometry.uvCorners[3 * t + 1]];
+        const KRVec2f& p2 = geometry.uvCoords[geometry.uvCorners[3 * t + 2]];
+        const double signedArea = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+        if (signedArea < 0.0) {
+            for (int k = 0; k < 4; ++k) {
+                multipliers[j + k] += kReversedRaise;
+            }
+        }
+        raiseForStretch(multipliers[j], lu, perTriangleTEL ? part.triTEL[0][t] : part.baseTEL);
+        raiseForStretch(multipliers[j + 2], lv, perTriangleTEL ? part.triTEL[1][t] : part.baseTEL);
+        for (int k = 0; k < 4; ++k) {
+            multipliers[j + k] = std::min(multipliers[j + k], kMaxMultiplier);
+        }
+    }
+    smoothWeightsMultiplier(part, multipliers, uvStep1SmoothIterations, 1.0);
+    for (long long r = 0; r < part.uvSystemWeights.size(); ++r) {
+        part.uvSystemWeights[r] *= multipliers[r];
+    }
+    buildMainSquareSystemFromEquationsAndWeights(part, true, false, true);
+    event.systemChanged = true;
+    event.allowIterativeUpdate = false;
+}
+
+void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event) {
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;
+    const KRArray<double>& solution = *event.solution;
+    const KRMesh& mesh = *part.inputRefMesh;
+    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
+    charts.buildBoundaryLoopsSubCache();
+    const KRMeshTopoCache& uvTopo = KRUVSystemServer::uvTopo(part);
+    KRArray<int> positionOfUnknown;
+    integerPositions(solver, positionOfUnknown, static_cast<int>(part.unknownToVar.size()));
+    const auto valueOf = [&](int var, int& unknown, bool& known) {
+        unknown = part.varToUnknown[var];
+        known = true;
+        if (unknown >= 0) {
+            return solution[unknown];
+        }
+        const int k = part.varToReplaceEquIndex[var];
+        if (k < 0) {
+            known = false;
+            return 0.0;
+        }
+        double sum = 0.0;
+        for (const KRIndexAndValueCell<double>& t : part.replaceEquations[k].terms.cells) {
+            const int j = t.index >= 0 && t.index < part.varToUnknown.size() ? part.varToUnknown[t.index] : -1;
+            // A term of the mirrored half has no unknown: it counts as 0,
+            // the mirror line of the solved half.
+            if (j >= 0) {
+                sum += t.value * solution[j];
+            }
+        }
+        return sum;
+    };
+    KRArray<int> uvs;
+    KRArray<BorderCoordinate> entries;
+    for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
+        for (long long l = 0; l < loops.getNumBlocs(); ++l) {
+            for (int c = 0; c < 2; ++c) {
+                entries.clear();
+                for (const int v : loops.getBloc(l)) {
+                    if (part.fbVtxFlags[v] != 1) {
+                        continue;
+                    }
+                    KRUVSystemServer::uvsOfVertex(uvs, part, v);
+                    for (const int uv : uvs) {
+                        BorderCoordinate entry;
+                        bool known = false;
+                        entry.value = valueOf(2 * uv + c, entry.unknown, known);
+                        if (!known) {
+                            continue;
+                        }
+                        entry.rounded = KRUVSystemServer::roundHalfAway(entry.value);
+                        entry.error = std::fabs(entry.value - entry.rounded);
+                        entry.uv = uv;
+                        entries.push_back(entry);
+                    }
+                }
+                collapseFrozenBorderEntries(part, uvTopo, entries, c);
+                for (const BorderCoordinate& entry : entries) {
+                    const int q = entry.unknown >= 0 ? positionOfUnknown[entry.unknown] : -1;
+                    if (q < 0 || isRounded(solver, q)) {
+                        continue;
+                    }
+                    event.chosenVars.push_back(q);
+                    event.chosenValues.push_back(entry.marked ? entry.value : entry.rounded);
+                }
+            }
+        }
+    }
+}
+
+void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChooseVarsToRoundEvent<double>& event) {
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;
+    const KRArray<double>& solution = *event.solution;
+    event.chosenVars.reserve(solver.integerVars.size());
+    event.chosenValues.reserve(solver.integerVars.size());
+    for (int q = 0; q < solver.integerVars.size(); ++q) {
+        if (isRounded(solver, q)) {
+            continue;
+        }
+        event.chosenVars.push_back(q);
+        event.chosenValues.push_back(KRUVSystemServer::roundHalfAway(solution[solver.integerVars[q]]));
+    }
+}

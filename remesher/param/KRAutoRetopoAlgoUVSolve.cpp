@@ -1,0 +1,379 @@
+// The parametrization phase of a part: the mixed-integer UV system (seam
+// relations and anchors as replace equations, gradient rows as weighted
+// least squares, integer variables) reduced to a square system over the
+// remaining unknowns, solved with rounding, and written into the part mesh's
+// UVs, whose integer grid the quad extraction traces.
+#include "KRAutoRetopoAlgo.h"
+
+#include "CCS2REGaussOptions.h"
+#include "KRConstrainedSolver.h"
+#include "KRLogServer.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRProgressBar.h"
+#include "KRReplaceEquationOps.h"
+#include "KRReplaceEquationRows.h"
+#include "KRScopedProgressLevel.h"
+#include "KRUVCutServer.h"
+#include "KRUVSystemServer.h"
+
+namespace {
+
+constexpr int kUVSolve = 2;
+const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
+
+// Publishes the running UV solve in the part record, undone however the
+// solve is left.
+class UVSolveScope {
+public:
+    UVSolveScope(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver) : m_part(part) {
+        m_part.roundingContext = ARA_SubMeshData::RoundingContext();
+        m_part.roundingContext.solver = &solver;
+        m_part.roundingContext.unknownToVar = &part.unknownToVar;
+        m_part.roundingContext.varToUnknown = &part.varToUnknown;
+        m_part.currentSolveKind = kUVSolve;
+        m_part.calcUVs_roundingStep = 0;
+    }
+    ~UVSolveScope() {
+        m_part.currentSolveKind = 0;
+        m_part.roundingContext = ARA_SubMeshData::RoundingContext();
+    }
+    UVSolveScope(const UVSolveScope&) = delete;
+    UVSolveScope& operator=(const UVSolveScope&) = delete;
+
+private:
+    ARA_SubMeshData& m_part;
+};
+
+bool nextStepAborts(KRProgressBar& bar) {
+    bar.startNextStep();
+    return bar.mustAbort();
+}
+
+void emptySystem(ARA_SubMeshData& part) {
+    part.m_calcUVs_integerVarFlags.clear();
+    part.integerCastCoefs.clear();
+    part.uvSystemMatrix.lines.clear();
+    part.uvSystemMatrix.nCols = 0;
+    part.uvSystemMatrix.nRows = 0;
+    part.uvSystemMatrix.rowMajor = true;
+    part.uvSystemMatrixByColumns = KRSparseMatrix<double>();
+    part.uvSystemRhs.clear();
+    part.uvSystemWeights.clear();
+    part.triFirstEquation.clear();
+    part.varToUnknown.clear();
+    part.unknownToVar.clear();
+}
+
+// A conversion's output fit to join the part's equations: every equation
+// replaces a variable of the system that nothing replaces yet, through
+// variables of the system.
+bool equationsFitTheSystem(const ARA_SubMeshData& part, const KRArray<ReplaceVarEquation>& created) {
+    const long long V = part.varToReplaceEquIndex.size();
+    for (const ReplaceVarEquation& equation : created) {
+        if (equation.var < 0 || equation.var >= V || part.varToReplaceEquIndex[equation.var] != -1) {
+            return false;
+        }
+        for (const KRIndexAndValueCell<double>& t : equation.terms.cells) {
+            if (t.index < 0 || t.index >= V) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int integerUnknownsOf(ARA_SubMeshData& part, KRArray<int>& integerVars, KRArray<double>& steps) {
+    integerVars.clear();
+    steps.clear();
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
+        const int var = part.unknownToVar[u];
+        if (part.m_calcUVs_integerVarFlags[var] != 0 && part.varToReplaceEquIndex[var] == -1) {
+            integerVars.push_back(u);
+            if (part.integerCastRaisedCount > 0) {
+                steps.push_back(static_cast<double>(part.integerCastCoefs[var]));
+            }
+        }
+    }
+    return static_cast<int>(integerVars.size());
+}
+
+}  // namespace
+
+int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
+    const int result = calcUVs_buildAndSolveSystem(part);
+    if (result != kPartDone) {
+        calcUVs_releaseMemory(part);
+        return result;
+    }
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    if (symmetryOn) {
+        symmetrizeSingularVertices(part);
+    }
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    calcUVs_releaseMemory(part);
+    return kPartDone;
+}
+
+int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
+    if (part.triGradUDir.empty()) {
+        return kPartMissingInput;
+    }
+    part.inputRefMesh->getTopoCache(true);
+    KRUVSystemServer::uvTopo(part);
+    part.uvSymmetric = KRUVCutServer::isSymmetricPart(*this, part);
+    KRScopedProgressLevel level(*progressBar, 1.0f);
+    for (const float weight : kBuildStepWeights) {
+        progressBar->declareStep(weight);
+    }
+    if (uvRoundingOn) {
+        progressBar->declareStep(1.0f);
+        progressBar->declareStep(80.0f);
+    } else {
+        progressBar->declareStep(200.0f);
+    }
+    progressBar->declareStep(1.0f);
+    progressBar->endDeclareSteps();
+    emptySystem(part);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    KRArray<char> seamKinds;
+    calcUVs_setupSeamsAndVariables(part, seamKinds);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    KRArray<KRSparseVectorDyn<double>> endRows;
+    calcUVs_addSeamInteriorEquations(part, seamKinds, endRows);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    calcUVs_addSeamEndRows(part, seamKinds, endRows);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    if (!calcUVs_eliminateConstraints(part, endRows)) {
+        KRLogServer::userLog("Error : the seam constraints of part %d cannot be eliminated\n", part.partIndex);
+        return kPartFailed;
+    }
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    // The eliminations consume every constraint row (or fail the part):
+    // no curve row is left to reserve room for.
+    calcUVs_buildGradientEquations(part, part.uvSystemMatrix, part.uvSystemRhs, part.uvSystemWeights, 0);
+    part.gradientEquationCount = part.uvSystemMatrix.nRows;
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    calcUVs_numberUnknowns(part);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    if (buildMainSquareSystemFromEquationsAndWeights(part, false, false, true) != 0) {
+        return kPartFailed;
+    }
+    KRConstrainedSolver<double> solver;
+    part.integerUnknownCount = integerUnknownsOf(part, solver.integerVars, solver.integerCastCoefs);
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    KRArray<double> solution;
+    const int solved = calcUVs_solve(part, solver, solution);
+    if (solved != kPartDone) {
+        return solved;
+    }
+
+    if (nextStepAborts(*progressBar)) {
+        return kPartAborted;
+    }
+    calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
+    if (uvUnReverseAfterSolve) {
+        calcUVs_unReverseUVs(part);
+    }
+    if (part.singularVertices.empty() && (freezeBorders || part.uvIntegerVertices.empty())) {
+        pushUVBorderIntegerVertices(part.uvIntegerVertices, *part.inputRefMesh);
+    }
+    return kPartDone;
+}
+
+void KRAutoRetopoAlgo::calcUVs_setupSeamsAndVariables(ARA_SubMeshData& part, KRArray<char>& seamKinds) {
+    KRArrayByBlocs<int> blocVertices;
+    calcUVs_groupEdgeBlocs(part, blocVertices);
+    if (part.singularVertices.empty() && !part.edgeBlocJunctions.empty()) {
+        // A seam junction stands in as the part's one singular vertex, so
+        // that the quad tracing has a seed on the grid.
+        part.singularVertices.push_back(part.edgeBlocJunctions[0]);
+        part.singularVertexIndex.push_back(0);
+        part.singularVertexFlags.push_back(2);
+    }
+    computeEdgeBlocsRotations(part, part.edgeBlocRotations, part.edgeBlocSideAUVs, part.edgeBlocSideBUVs,
+                              part.edgeBlocs, blocVertices);
+    calcUVs_classifySeamBlocs(part, seamKinds, blocVertices);
+    calcUVs_updateCollectedConstrainedEdges(part);
+    if (part.edgeUseFollowsGradU.empty()) {
+        calcUVs_updateEdgeUseFollowsVFForGradU(part, 0);
+    }
+    const int V = calcUVs_setupOffsetVariables(part);
+    part.replaceEquations.clear();
+    part.varToReplaceEquIndex.clear();
+    part.varToReplaceEquIndex.resize(V, -1);
+    part.m_calcUVs_integerVarFlags.clear();
+    part.m_calcUVs_integerVarFlags.resize(V, 0);
+    part.integerCastCoefs.clear();
+    part.integerCastCoefs.resize(V, 0);
+    part.integerCastRaisedCount = 0;
+    part.fixedZeroEquCount = 0;
+    calcUVs_setupIntegerVars(part);
+    calcUVs_addAnchors(part);
+}
+
+bool KRAutoRetopoAlgo::calcUVs_appendGaussEquations(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& created,
+                                                    int& firstNonUnitPivot, int nonUnitInCreated) {
+    if (!equationsFitTheSystem(part, created)) {
+        return false;
+    }
+    const int first = static_cast<int>(part.replaceEquations.size());
+    if (firstNonUnitPivot < 0 && nonUnitInCreated >= 0) {
+        firstNonUnitPivot = first + nonUnitInCreated;
+    }
+    updateVarToReplaceEquIndex(part.varToReplaceEquIndex, created, first);
+    pushReplaceEquationsBySwap(part.replaceEquations, created);
+    ApplyReplEquOptions options;
+    options.firstEquation = first;
+    options.endEquation = static_cast<int>(part.replaceEquations.size());
+    applyReplaceEquations(part.replaceEquations, part.replaceEquations, part.varToReplaceEquIndex, options);
+    return true;
+}
+
+bool KRAutoRetopoAlgo::calcUVs_eliminateConstraints(ARA_SubMeshData& part,
+                                                    KRArray<KRSparseVectorDyn<double>>& endRows) {
+    const int V = static_cast<int>(part.varToReplaceEquIndex.size());
+    CCS2REGaussOptions gauss;
+    computeVarsToEliminateInPriorityForExtremityReplaceSystem(part, gauss.priorityVars, part.replaceEquations,
+                                                              part.fixedZeroEquCount);
+    gauss.mode = 0;
+    int firstNonUnitPivot = -1;
+    if (!endRows.empty()) {
+        KRArray<ReplaceVarEquation> created;
+        if (!convertConstraintSystemToReplaceEqu_Gauss(part, created, endRows, V, gauss) ||
+            !calcUVs_appendGaussEquations(part, created, firstNonUnitPivot, gauss.firstNonUnitPivotEqu)) {
+            return false;
+        }
+    }
+    if (!part.constrainedEdges.empty() && !calcUVs_eliminateCurveConstraints(part, firstNonUnitPivot)) {
+        return false;
+    }
+    setIntegerCastCoefs(part.integerCastCoefs, part.integerCastRaisedCount, firstNonUnitPivot, part.replaceEquations,
+                        false);
+    return true;
+}
+
+bool KRAutoRetopoAlgo::calcUVs_eliminateCurveConstraints(ARA_SubMeshData& part, int& firstNonUnitPivot) {
+    const int V = static_cast<int>(part.varToReplaceEquIndex.size());
+    setupIntegerVars_forInterpCurvEdges(part);
+    KRArray<ReplaceVarEquation> created;
+    KRSparseMatrixDyn<double> curveRows;
+    CCS2REGaussOptions gauss;
+    gauss.mode = 1;
+    buildReplEqu_forInterpCurvEdges(part, created, curveRows, gauss.priorityVars, part.replaceEquations,
+                                    part.varToReplaceEquIndex);
+    const int first = static_cast<int>(part.replaceEquations.size());
+    pushReplaceEquationsBySwap(part.replaceEquations, created);
+    ApplyReplEquOptions options;
+    options.firstEquation = first;
+    options.endEquation = static_cast<int>(part.replaceEquations.size());
+    applyReplaceEquations(part.replaceEquations, part.replaceEquations, part.varToReplaceEquIndex, options);
+    __applyReplaceEquations(curveRows.lines, part.replaceEquations, part.varToReplaceEquIndex, ApplyReplEquOptions(),
+                            *this);
+    KRArray<KRSparseVectorDyn<double>> rows;
+    for (KRSparseVectorDyn<double>& row : curveRows.lines) {
+        if (!row.cells.empty()) {
+            rows.push_new().cells.swap(row.cells);
+        }
+    }
+    if (rows.empty()) {
+        return true;
+    }
+    return convertConstraintSystemToReplaceEqu_Gauss(part, created, rows, V, gauss) &&
+           calcUVs_appendGaussEquations(part, created, firstNonUnitPivot, gauss.firstNonUnitPivotEqu);
+}
+
+void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
+    KRSparseMatrixDyn<double>& rows = part.uvSystemMatrix;
+    const ApplyReplEquOptions options;
+    __applyReplaceEquations(rows.lines, part.replaceEquations, part.varToReplaceEquIndex, options, *this);
+    const KRMeshTopoCache& uvTopo = KRUVSystemServer::uvTopo(part);
+    const int N = KRUVSystemServer::uvSet(part).getNumUVCoords();
+    const long long V = part.varToReplaceEquIndex.size();
+    part.varToUnknown.clear();
+    part.varToUnknown.resize(V, -1);
+    part.unknownToVar.clear();
+    for (int var = 0; var < V; ++var) {
+        const bool skipped = var < 2 * N && KRUVSystemServer::isSkippedVar(part, uvTopo, var);
+        if (part.varToReplaceEquIndex[var] != -1 || skipped) {
+            continue;
+        }
+        part.varToUnknown[var] = static_cast<int>(part.unknownToVar.size());
+        part.unknownToVar.push_back(var);
+    }
+    rows.nCols = static_cast<int>(part.unknownToVar.size());
+    for (int r = 0; r < rows.nRows; ++r) {
+        KRArray<KRIndexAndValueCell<double>>& cells = rows.lines[r].cells;
+        long long kept = 0;
+        for (const KRIndexAndValueCell<double>& c : cells) {
+            const int unknown = c.index >= 0 && c.index < V ? part.varToUnknown[c.index] : -1;
+            // A term left on a variable of the mirrored half has no unknown:
+            // that half is not solved, so the term is dropped.
+            if (unknown >= 0) {
+                cells[kept++] = KRIndexAndValueCell<double>(unknown, c.value);
+            }
+        }
+        cells.resize(kept);
+    }
+}
+
+int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,
+                                    KRArray<double>& solution) {
+    const float levelSize = uvRoundingOn ? static_cast<float>(uvStep1Rounds * 3 + 15)
+                                         : static_cast<float>(part.integerUnknownCount + 1);
+    KRScopedProgressLevel level(*progressBar, levelSize);
+    progressBar->startNextStep(uvRoundingOn ? 5.0f : 1.0f);
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    solver.matrix = &part.uvSquareMatrix;
+    solver.rhs = &part.uvSquareRhs;
+    solver.driver = this;
+    solver.userData = &part;
+    solver.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
+    solver.relaxedSolveMethod = uvSolveParam;
+    UVSolveScope scope(part, solver);
+    bool solved = solver.solveSystem(solution);
+    if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite &&
+        solver.failRound == -1) {
+        fixNotSymDefPosSystem(part.uvSquareMatrix);
+        part.calcUVs_roundingStep = 0;
+        solved = solver.solveSystem(solution);
+    }
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    if (!solved) {
+        KRLogServer::userLog("Error : the UV system of part %d cannot be solved\n", part.partIndex);
+        return kPartFailed;
+    }
+    return kPartDone;
+}

@@ -1,0 +1,55 @@
+#include "KRUVSystemServer.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRMeshChartsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshUVs.h"
+#include "KRUVCutServer.h"
+
+#include <cmath>
+
+const KRMeshUVs& KRUVSystemServer::uvSet(const ARA_SubMeshData& part) {
+    const KRMeshUVs& uvs = KRUVCutServer::partUVs(*part.inputRefMesh);
+    uvs.takeMeshTypeOfMesh();
+    return uvs;
+}
+
+const KRMeshTopoCache& KRUVSystemServer::uvTopo(const ARA_SubMeshData& part) { return *uvSet(part).getTopoCache(true); }
+
+const KRMeshChartsCache& KRUVSystemServer::uvCharts(const ARA_SubMeshData& part) {
+    const KRMeshChartsCache& charts = *uvSet(part).getChartsCache(true);
+    charts.buildByVtxSubCache();
+    charts.buildBoundaryLoopsSubCache();
+    return charts;
+}
+
+int KRUVSystemServer::triangleOfUV(const KRMeshTopoCache& uvTopo, int uv) {
+    if (uv < 0 || uv >= uvTopo.v2c.getNumBlocs() || uvTopo.v2c.getBlocSize(uv) == 0) {
+        return -1;
+    }
+    return uvTopo.v2c.getBloc(uv)[0] / 3;
+}
+
+bool KRUVSystemServer::isSkippedUV(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, int uv) {
+    return KRUVCutServer::isSet(part.symmetrySkipTris, triangleOfUV(uvTopo, uv));
+}
+
+bool KRUVSystemServer::isSkippedVar(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, int var) {
+    return isSkippedUV(part, uvTopo, var / 2);
+}
+
+void KRUVSystemServer::rotationRows(int r, int row1[2], int row2[2]) {
+    static const int kRows[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    const int* rows = kRows[((r % 4) + 4) % 4];
+    row1[0] = rows[0];
+    row1[1] = rows[1];
+    row2[0] = rows[2];
+    row2[1] = rows[3];
+}
+
+double KRUVSystemServer::roundHalfAway(double x) { return std::round(x); }
+
+void KRUVSystemServer::uvsOfVertex(KRArray<int>& out, const ARA_SubMeshData& part, int vertex) {
+    out.clear();
+    uvSet(part).getUVsFromVertexInd(out, vertex);
+}

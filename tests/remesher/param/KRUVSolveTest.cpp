@@ -1,0 +1,675 @@
+#include "KRUVSolveTestSupport.h"
+
+#include "KRAutoRetopoAlgo.h"
+#include "KRConstrainedSolver.h"
+#include "KRMeshSymmetryCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRReplaceEquationOps.h"
+#include "KRSparseMatrixAlgo.h"
+
+using namespace KRUVSolveTestSupport;
+using KRCrossFieldTestSupport::cube;
+using KRCrossFieldTestSupport::cylinder;
+using KRCrossFieldTestSupport::torus;
+using KRUVCutTestSupport::solveField;
+
+namespace {
+
+// A flat square of side 1 in n x n cells, its field along +x, cut and
+// parametrized at target length 1/k.
+std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
+    auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0)),
+                                         1.0f / k);
+    useUVRoundingHandler(*run);
+    setUniformPlanarField(*run);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    return run;
+}
+
+}  // namespace
+
+TEST(KRUVSolve, AFlatSquareWithAUniformFieldGetsKByKIntegerCells) {
+    auto run = parametrizedSquare(4, 4);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    const KRStaticArray<KRVec3f>& positions = run->mesh().getPositions();
+    const KRArray<int>& corners = run->mesh().getCornerIndices();
+    const KRVec2f origin = cornerUV(*run, 0);
+    const KRVec3f p0 = positions[corners[0]];
+    // The UVs are (kx, ky) turned by one rotation, up to a translation that
+    // puts the grid points on integers.
+    int rotation = -1;
+    for (int r = 0; r < 4 && rotation < 0; ++r) {
+        bool fits = true;
+        for (int c = 0; c < corners.size(); ++c) {
+            const KRVec3f d = positions[corners[c]] - p0;
+            const KRVec2f expected = rotated(KRVec2f(4.0f * d.x, 4.0f * d.y), r);
+            const KRVec2f got = cornerUV(*run, c) - origin;
+            fits = fits && std::fabs(got.x - expected.x) < 1e-4 && std::fabs(got.y - expected.y) < 1e-4;
+        }
+        rotation = fits ? r : -1;
+    }
+    EXPECT_GE(rotation, 0);
+    for (const KRVec2f& uv : uvCoords(*run)) {
+        EXPECT_TRUE(nearInteger(uv.x, 1e-4) && nearInteger(uv.y, 1e-4)) << uv.x << " " << uv.y;
+    }
+    EXPECT_EQ(flippedTriangles(*run), 0);
+}
+
+TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<KRMesh> mesh;
+        float baseTEL;
+        bool flipsAllowed;
+    };
+    Case cases[] = {{"cylinder", cylinder(16, 6, 1.0f, 2.0f), 0.4f, false},
+                    {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, false},
+                    {"cube", cube(4), 0.25f, true}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartRun run(std::move(c.mesh), c.baseTEL);
+        useUVRoundingHandler(run);
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        int seamEdges = 0;
+        EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges), 0);
+        EXPECT_GT(seamEdges, 0);
+        EXPECT_GT(run.part->integerUnknownCount, 0);
+        if (!c.flipsAllowed) {
+            EXPECT_EQ(flippedTriangles(run), 0);
+        }
+        KRArray<int> uvs;
+        for (const int v : run.part->singularVertices) {
+            run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+            for (const int uv : uvs) {
+                const KRVec2f p = uvCoords(run)[uv];
+                EXPECT_TRUE(nearInteger(p.x, 1e-4) && nearInteger(p.y, 1e-4)) << v;
+            }
+        }
+    }
+}
+
+TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
+    PartRun run(cube(4), 0.25f);
+    useUVRoundingHandler(run);
+    solveField(run);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run.part->singularVertices.size(), 8);
+    // The working arrays are released; what the quad extraction reads stays.
+    EXPECT_TRUE(run.part->replaceEquations.empty());
+    EXPECT_TRUE(run.part->uvSquareMatrix.indices.empty());
+    EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
+}
+
+TEST(KRUVSolve, WithoutGradientDirectionsThePhaseReportsAMissingInput) {
+    PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
+    const int levels = run.algo.progressBar->getNumLevels();
+    EXPECT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartMissingInput);
+    EXPECT_EQ(run.algo.progressBar->getNumLevels(), levels);
+}
+
+TEST(KRUVSolve, KeptWorkingMemoryHoldsTheSystemOfTheSolve) {
+    auto run = parametrizedSquare(4, 2);
+    run->algo.releasePhaseMemory = false;
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    const ARA_SubMeshData& part = *run->part;
+    const int N = run->mesh().getCurrentUVs()->getNumUVCoords();
+    EXPECT_EQ(part.varToUnknown.size(), 2 * N);
+    EXPECT_EQ(part.gradientEquationCount, 4 * (run->mesh().getNumCorners() / 3));
+    EXPECT_EQ(part.uvSquareRhs.size(), part.unknownToVar.size());
+    // The anchor's two coordinates are the leading equations: exactly 0.
+    ASSERT_GE(part.fixedZeroEquCount, 2);
+    for (int k = 0; k < part.fixedZeroEquCount; ++k) {
+        const int uv = part.replaceEquations[k].var / 2;
+        EXPECT_EQ(uvCoords(*run)[uv].x, 0.0f);
+        EXPECT_EQ(uvCoords(*run)[uv].y, 0.0f);
+    }
+}
+
+TEST(KRUVSolve, GradientRowsScaleWithTheTargetEdgeLength) {
+    auto run = parametrizedSquare(2, 1);
+    ARA_SubMeshData& part = *run->part;
+    const int T = run->mesh().getNumCorners() / 3;
+    KRSparseMatrixDyn<double> rows;
+    KRArray<double> rhs;
+    KRArray<double> weights;
+    run->algo.calcUVs_buildGradientEquations(part, rows, rhs, weights, 0);
+    ASSERT_EQ(rows.nRows, 4 * T);
+    const KRSparseMatrixDyn<double> base = rows;
+    part.triTEL[0].clear();
+    part.triTEL[0].resize(T, 2.0f);
+    part.triTEL[1].clear();
+    part.triTEL[1].resize(T, 1.0f);
+    run->algo.calcUVs_buildGradientEquations(part, rows, rhs, weights, 0);
+    for (int r = 0; r < rows.nRows; ++r) {
+        const double scale = (r % 4) < 2 ? 2.0 : 1.0;
+        ASSERT_EQ(rows.lines[r].cells.size(), base.lines[r].cells.size());
+        for (int k = 0; k < rows.lines[r].cells.size(); ++k) {
+            EXPECT_NEAR(rows.lines[r].cells[k].value, scale * base.lines[r].cells[k].value, 1e-9);
+        }
+        EXPECT_EQ(rhs[r], (r % 2) == 0 ? 1.0 : 0.0);
+    }
+    // The alignment rows weigh 1/0.55 times the scale rows.
+    EXPECT_NEAR(weights[1] * run->algo.gradEqWeightC, weights[0], 1e-9);
+}
+
+TEST(KRUVSolve, TheRepairRaisesOnlyWeakDiagonals) {
+    KRSparseMatrixDyn<double> dyn;
+    dyn.nRows = dyn.nCols = 3;
+    dyn.lines.resize(3);
+    dyn.lines[0].cells = {KRIndexAndValueCell<double>(0, 2.0), KRIndexAndValueCell<double>(1, 1.0)};
+    dyn.lines[1].cells = {KRIndexAndValueCell<double>(0, 1.0)};
+    dyn.lines[2].cells = {KRIndexAndValueCell<double>(2, -3.0)};
+    KRSparseMatrix<double> m;
+    KRSparseMatrixAlgo<double>::convertToOtherMajorMode(m, dyn);
+    KRAutoRetopoAlgo::fixNotSymDefPosSystem(m);
+    ASSERT_EQ(m.lineStarts.size(), 4);
+    const std::vector<int> indices(m.indices.begin(), m.indices.end());
+    const std::vector<double> values(m.values.begin(), m.values.end());
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 0, 1, 2}));
+    EXPECT_EQ(values, (std::vector<double>{2.0, 1.0, 1.0, 1e-5, 1e-5}));
+}
+
+TEST(KRUVSolve, SolutionTransferFollowsTheReplaceEquations) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    // Four variables: 0 anchored at 0, 1 and 2 unknowns, 3 = 2 x1 - x2.
+    part.varToUnknown = {-1, 0, 1, -1};
+    part.replaceEquations.resize(2);
+    part.replaceEquations[0].var = 0;
+    part.replaceEquations[1].var = 3;
+    part.replaceEquations[1].terms.cells = {KRIndexAndValueCell<double>(1, 2.0), KRIndexAndValueCell<double>(2, -1.0)};
+    KRArray<float> vars;
+    run->algo.transferSolutionToVars(part, vars, KRArray<double>{1.5, 0.25}, 0);
+    ASSERT_EQ(vars.size(), 4);
+    EXPECT_EQ(vars[0], 0.0f);
+    EXPECT_EQ(vars[1], 1.5f);
+    EXPECT_EQ(vars[3], 2.75f);
+}
+
+TEST(KRUVSolve, OnlyIntegerBorderUVsBecomeSeedsAndEachVertexOnce) {
+    auto run = parametrizedSquare(1, 1);
+    KRMeshUVs& uvs = *run->part->inputRefMesh->getCurrentUVs();
+    KRArray<KRVec2f>& coords = uvs.getUVCoordsForModif_internal();
+    ASSERT_EQ(coords.size(), 4);
+    coords[0] = KRVec2f(2.0f, 3.5f);
+    coords[1] = KRVec2f(2.0f, -1.0f);
+    coords[2] = KRVec2f(0.25f, 0.0f);
+    coords[3] = KRVec2f(1.0f, 1.0f);
+    KRArray<int> seeds{run->part->inputRefMesh->getCurrentUVs()->getUVsToVerticesCache(true)[3]};
+    EXPECT_EQ(KRAutoRetopoAlgo::pushUVBorderIntegerVertices(seeds, run->mesh()), 1);
+    ASSERT_EQ(seeds.size(), 2);
+    EXPECT_EQ(seeds[1], uvs.getUVsToVerticesCache(true)[1]);
+}
+
+TEST(KRUVSolve, AConversionOutputThatDoesNotFitTheSystemIsRejectedWhole) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    part.varToReplaceEquIndex = KRArray<int>(8, -1);
+    part.replaceEquations.clear();
+    for (const int badVar : {-1, 9}) {
+        KRArray<ReplaceVarEquation> created(2);
+        created[0].var = 2;
+        created[0].terms.cells = {KRIndexAndValueCell<double>(3, 1.0)};
+        created[1].var = badVar;
+        int firstNonUnit = -1;
+        EXPECT_FALSE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+        EXPECT_TRUE(part.replaceEquations.empty());
+        EXPECT_EQ(part.varToReplaceEquIndex[2], -1);
+    }
+    KRArray<ReplaceVarEquation> created(1);
+    created[0].var = 2;
+    created[0].terms.cells = {KRIndexAndValueCell<double>(-1, 1.0)};
+    int firstNonUnit = -1;
+    EXPECT_FALSE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+    created[0].terms.cells = {KRIndexAndValueCell<double>(3, 2.0)};
+    EXPECT_TRUE(run->algo.calcUVs_appendGaussEquations(part, created, firstNonUnit, 0));
+    EXPECT_EQ(part.varToReplaceEquIndex[2], 0);
+    EXPECT_EQ(firstNonUnit, 0);
+}
+
+TEST(KRUVSolve, TheMirroredHalfOfASymmetricPartMirrorsTheSolvedHalf) {
+    auto cut = KRUVCutTestSupport::cutSymmetricCube();
+    PartRun& run = *cut;
+    useUVRoundingHandler(run);
+    ARA_SubMeshData& part = *run.part;
+    ASSERT_GT(part.symmetrySkipTriCount, 0);
+    ASSERT_EQ(run.algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    const KRMeshSymmetryCache& sym = *run.mesh().getSymmetryCache(true);
+    const KRArray<int>& corners = run.mesh().getCornerIndices();
+    for (int t = 0; t < part.symmetrySkipTris.size(); ++t) {
+        if (!part.symmetrySkipTris.getBit(t)) {
+            continue;
+        }
+        int m[3];
+        sym.getSymCornersOfTri(m[0], m[1], m[2], t, corners);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_GE(m[k], 0);
+            EXPECT_EQ(cornerUV(run, 3 * t + k).x, -cornerUV(run, m[k]).x);
+            EXPECT_EQ(cornerUV(run, 3 * t + k).y, cornerUV(run, m[k]).y);
+        }
+    }
+    // The singular vertices come in mirror pairs (or sit on the plane).
+    const KRArray<int>& mirror = sym.getSymVertices();
+    for (const int v : part.singularVertices) {
+        EXPECT_NE(std::find(part.singularVertices.begin(), part.singularVertices.end(), mirror[v]),
+                  part.singularVertices.end());
+    }
+}
+
+TEST(KRUVSolve, SymmetrizingKeepsTheComputedHalfAndAddsItsMirrors) {
+    auto cut = KRUVCutTestSupport::cutSymmetricCube();
+    ARA_SubMeshData& part = *cut->part;
+    const KRArray<int>& mirror = cut->mesh().getSymmetryCache(true)->getSymVertices();
+    const KRArray<int>& corners = cut->mesh().getCornerIndices();
+    int computed = -1;
+    int mirroredOnly = -1;
+    for (int c = 0; c < corners.size(); ++c) {
+        const int v = corners[c];
+        const bool skipped = part.symmetrySkipTris.getBit(c / 3);
+        if (!skipped && computed < 0 && mirror[v] >= 0 && mirror[v] != v) {
+            computed = v;
+        }
+    }
+    ASSERT_GE(computed, 0);
+    mirroredOnly = mirror[computed];
+    part.singularVertices = {mirroredOnly, computed};
+    part.singularVertexIndex = {3, 1};
+    part.singularVertexFlags = {0, 7};
+    part.uvIntegerVertices = {computed};
+    cut->algo.symmetrizeSingularVertices(part);
+    const std::vector<int> vertices(part.singularVertices.begin(), part.singularVertices.end());
+    // The old entry of the mirrored-only vertex goes; the computed one comes
+    // with its mirror, both with its index and flags.
+    EXPECT_EQ(vertices, (std::vector<int>{computed, mirroredOnly}));
+    EXPECT_EQ(part.singularVertexIndex[1], 1);
+    EXPECT_EQ(part.singularVertexFlags[1], 7);
+    EXPECT_EQ(part.uvIntegerVertices.size(), 2);
+}
+
+namespace {
+
+// A flat square solved with its working memory kept, and a solver holding
+// the given integer unknowns, as during a UV solve.
+struct RoundingFixture {
+    RoundingFixture() : run(parametrizedSquare(4, 4)) {
+        run->algo.releasePhaseMemory = false;
+        EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        run->part->roundingContext.solver = &solver;
+        event.userData = run->part;
+        event.solution = &solution;
+        // The solved UVs as the current solution.
+        for (const int var : run->part->unknownToVar) {
+            const KRVec2f uv = uvCoords(*run)[var / 2];
+            solution.push_back(var % 2 == 0 ? uv.x : uv.y);
+        }
+    }
+    std::unique_ptr<PartRun> run;
+    KRConstrainedSolver<double> solver;
+    KRChooseVarsToRoundEvent<double> event;
+    KRArray<double> solution;
+};
+
+}  // namespace
+
+TEST(KRUVSolve, TheRoundingHandlerStepsThroughItsStates) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRAutoRetopoAlgo& algo = f.run->algo;
+    algo.uvRoundingOn = false;
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 3);
+
+    algo.uvRoundingOn = true;
+    algo.uvStep1Rounds = 0;
+    part.calcUVs_roundingStep = 0;
+    f.event.resetForRound();
+    // Straight to the casting of the features; without a frozen-border map
+    // the next state casts everything left.
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 1);
+    EXPECT_EQ(part.calcUVs_roundingStep, 3);
+
+    // The last step casts every integer not yet rounded, halves away from
+    // zero, and nothing once all are.
+    f.solver.integerVars = {0, 1, 2};
+    f.solver.roundedFlags.resize(3, false);
+    f.solver.roundedFlags.setBit(1);
+    f.solution[0] = -2.5;
+    f.solution[2] = 0.49;
+    part.calcUVs_roundingStep = 3;
+    f.event.resetForRound();
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 1);
+    ASSERT_EQ(f.event.chosenVars.size(), 2);
+    EXPECT_EQ(f.event.chosenVars[0], 0);
+    EXPECT_EQ(f.event.chosenValues[0], -3.0);
+    EXPECT_EQ(f.event.chosenVars[1], 2);
+    EXPECT_EQ(f.event.chosenValues[1], 0.0);
+    f.solver.roundedFlags.resize(3, true);
+    f.solver.roundedFlags.setBit(0);
+    f.solver.roundedFlags.setBit(2);
+    f.event.resetForRound();
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_TRUE(f.event.chosenVars.empty());
+    EXPECT_FALSE(f.event.systemChanged);
+}
+
+TEST(KRUVSolve, TheWeightUpdateRaisesReversedAndStretchedTriangles) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRAutoRetopoAlgo& algo = f.run->algo;
+    // u mirrored and one u unit five target lengths long: every triangle is
+    // reversed and stretched along grad U.
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
+        if (part.unknownToVar[u] % 2 == 0) {
+            f.solution[u] *= -0.2;
+        }
+    }
+    const KRArray<double> before = part.uvSystemWeights;
+    part.calcUVs_roundingStep = 0;
+    algo.onChooseVarsToRound_CalcUVs(f.event);
+    EXPECT_EQ(f.event.result, 1);
+    EXPECT_TRUE(f.event.systemChanged);
+    EXPECT_FALSE(f.event.allowIterativeUpdate);
+    EXPECT_TRUE(f.event.chosenVars.empty());
+    EXPECT_EQ(part.calcUVs_roundingStep, 1);
+    const double expected[4] = {9.0, 6.0, 6.0, 6.0};
+    for (int r = 0; r < before.size(); ++r) {
+        EXPECT_NEAR(part.uvSystemWeights[r], expected[r % 4] * before[r], 1e-9 * before[r]) << r;
+    }
+}
+
+namespace {
+
+// A flat square of 8 x 8 cells whose middle row of vertices zigzags a
+// little, as a constrained curve of the given kind: without its constraint
+// that row would not lie on an iso-line.
+std::unique_ptr<PartRun> squareWithZigzagCurve(unsigned char kind, KRArray<int>& curveVertices) {
+    const int n = 8;
+    auto mesh = KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0));
+    KRArray<KRVec3f> positions = mesh->getVerticesArray();
+    for (int c = 1; c <= n; c += 2) {
+        positions[(n / 2) * (n + 1) + c].y += 0.03f;
+    }
+    mesh->setVertices(KRStaticArray<KRVec3f>(positions.begin(), positions.end()));
+    auto run = std::make_unique<PartRun>(std::move(mesh), 1.0f / 3.0f);
+    useUVRoundingHandler(*run);
+    setUniformPlanarField(*run);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ARA_SubMeshData& part = *run->part;
+    const KRMeshTopoCache& topo = *run->mesh().getTopoCache(true);
+    part.constrainedEdges.clear();
+    part.constrainedEdgeFlags.clear();
+    part.constrainedEdgeFlags.resize(topo.numEdges, 0);
+    curveVertices.clear();
+    for (int c = 0; c <= n; ++c) {
+        curveVertices.push_back((n / 2) * (n + 1) + c);
+    }
+    for (int c = 0; c < n; ++c) {
+        const int e = KRMeshTopoCache::findEdgeFrom2Vertices(curveVertices[c], curveVertices[c + 1], topo.edges,
+                                                              topo.v2e);
+        part.constrainedEdges.push_back(e);
+        part.constrainedEdgeFlags[e] = kind;
+    }
+    // The edge uses follow the gradients as the cutting would have found
+    // them with the curve collected.
+    part.edgeUseFollowsGradU.releaseMemory();
+    return run;
+}
+
+// The spread of each coordinate over the UVs of the vertices.
+KRVec2f uvSpread(const PartRun& run, const KRArray<int>& vertices) {
+    KRVec2f lo(1e9f, 1e9f);
+    KRVec2f hi(-1e9f, -1e9f);
+    KRArray<int> uvs;
+    for (const int v : vertices) {
+        run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+        for (const int uv : uvs) {
+            const KRVec2f p = uvCoords(run)[uv];
+            lo = KRVec2f(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = KRVec2f(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+    }
+    return hi - lo;
+}
+
+}  // namespace
+
+TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
+    for (const unsigned char kind : {1, 2}) {
+        SCOPED_TRACE(int(kind));
+        KRArray<int> curve;
+        auto run = squareWithZigzagCurve(kind, curve);
+        ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        const KRVec2f spread = uvSpread(*run, curve);
+        const bool constantV = spread.y < 1e-5f;
+        EXPECT_TRUE(constantV || spread.x < 1e-5f) << spread.x << " " << spread.y;
+        EXPECT_GT(std::max(spread.x, spread.y), 2.0f);
+        EXPECT_EQ(flippedTriangles(*run), 0);
+        const KRVec2f onCurve = uvCoords(*run)[run->mesh().getCurrentUVs()->getFirstUVFromVertexInd(curve[3])];
+        if (kind == 2) {
+            EXPECT_TRUE(nearInteger(constantV ? onCurve.y : onCurve.x, 1e-5)) << onCurve.x << " " << onCurve.y;
+        }
+    }
+    // Without the constraint the zigzag row is no iso-line.
+    KRArray<int> curve;
+    auto free = squareWithZigzagCurve(0, curve);
+    free->part->constrainedEdges.clear();
+    ASSERT_EQ(free->algo.computeUVs(*free->part), KRAutoRetopoAlgo::kPartDone);
+    const KRVec2f spread = uvSpread(*free, curve);
+    EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
+}
+
+TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
+    // Border vertices 0.2 apart at target length 0.25: the natural UVs are
+    // 0.8 apart along the border, and plain rounding would put two
+    // neighbours on one grid line.
+    auto run = parametrizedSquare(5, 4);
+    ARA_SubMeshData& part = *run->part;
+    const KRMeshTopoCache& topo = *run->mesh().getTopoCache(true);
+    KRBoolArray border;
+    topo.buildBorderVerticesFlags(border);
+    std::vector<unsigned char> flags(run->mesh().getNumVertices(), 0);
+    for (int v = 0; v < border.size(); ++v) {
+        flags[v] = border.getBit(v) ? 1 : 0;
+    }
+    part.fbVtxFlags = flags.data();
+    run->algo.releasePhaseMemory = false;
+    ASSERT_EQ(run->algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    int frozenClass = 0;
+    for (const char c : part.m_calcUVs_integerVarFlags) {
+        frozenClass += c == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER ? 1 : 0;
+    }
+    EXPECT_GT(frozenClass, 0);
+    // Neighbouring border vertices keep distinct UVs: no border edge
+    // collapses.
+    topo.updateBorderAndNMFEdges();
+    for (const int e : topo.borderEdges) {
+        const int c = topo.e2c.getBloc(e)[0];
+        const KRVec2f a = cornerUV(*run, c);
+        const KRVec2f b = cornerUV(*run, 3 * (c / 3) + (c + 1) % 3);
+        EXPECT_GT((a - b).length(), 0.1f) << e;
+    }
+    EXPECT_EQ(flippedTriangles(*run), 0);
+    part.fbVtxFlags = nullptr;
+}
+
+TEST(KRUVSolve, AFrozenBorderTermWithoutUnknownIsReadAsTheMirrorLine) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    const KRMeshTopoCache& topo = *f.run->mesh().getTopoCache(true);
+    KRBoolArray border;
+    topo.buildBorderVerticesFlags(border);
+    std::vector<unsigned char> flags(f.run->mesh().getNumVertices(), 0);
+    for (int v = 0; v < border.size(); ++v) {
+        flags[v] = border.getBit(v) ? 1 : 0;
+    }
+    part.fbVtxFlags = flags.data();
+    // The u of a border UV replaced through a variable that has no unknown,
+    // as a term of the mirrored half would be.
+    const int uv = f.run->mesh().getCurrentUVs()->getFirstUVFromVertexInd(1);
+    const int x = 2 * uv;
+    const int y = 2 * uv + 1;
+    ASSERT_GE(part.varToUnknown[x], 0);
+    ReplaceVarEquation& equation = part.replaceEquations.push_new();
+    equation.var = x;
+    equation.terms.cells = {KRIndexAndValueCell<double>(y, 1.0)};
+    part.varToReplaceEquIndex[x] = static_cast<int>(part.replaceEquations.size()) - 1;
+    part.varToUnknown[x] = -1;
+    part.varToUnknown[y] = -1;
+    f.solver.integerVars.clear();
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
+        f.solver.integerVars.push_back(u);
+    }
+    f.run->algo.calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(f.event);
+    EXPECT_FALSE(f.event.chosenVars.empty());
+    for (const double value : f.event.chosenValues) {
+        EXPECT_TRUE(std::isfinite(value));
+    }
+    part.fbVtxFlags = nullptr;
+}
+
+TEST(KRUVSolve, ARejectedFirstFactorisationIsRetriedOnceAfterTheDiagonalRepair) {
+    auto run = parametrizedSquare(1, 1);
+    ARA_SubMeshData& part = *run->part;
+    const auto squareSystem = [&](std::initializer_list<KRIndexAndValueCell<double>> line0,
+                                  std::initializer_list<KRIndexAndValueCell<double>> line1) {
+        KRSparseMatrixDyn<double> dyn;
+        dyn.nRows = dyn.nCols = 2;
+        dyn.symmetric = true;
+        dyn.lines.resize(2);
+        dyn.lines[0].cells = line0;
+        dyn.lines[1].cells = line1;
+        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSquareMatrix, dyn);
+        part.uvSquareMatrix.rowMajor = true;
+        part.uvSquareRhs = {1.0, 1.0};
+    };
+    // A zero diagonal: the repair makes it 1e-5 and the solve goes through.
+    squareSystem({}, {KRIndexAndValueCell<double>(1, 1.0)});
+    KRConstrainedSolver<double> solver;
+    KRArray<double> solution;
+    EXPECT_EQ(run->algo.calcUVs_solve(part, solver, solution), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(solution.size(), 2);
+    EXPECT_NEAR(solution[0], 1e5, 1.0);
+    EXPECT_EQ(part.currentSolveKind, 0);
+    // A singular matrix whose diagonal needs no repair stays singular: the
+    // part fails, no solution is used.
+    squareSystem({KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)},
+                 {KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)});
+    KRConstrainedSolver<double> second;
+    EXPECT_EQ(run->algo.calcUVs_solve(part, second, solution), KRAutoRetopoAlgo::kPartFailed);
+    EXPECT_EQ(part.roundingContext.solver, nullptr);
+}
+
+TEST(KRUVSolve, DistancesBetweenSingularVerticesAreWeightedByTheirShape) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    part.interpCurvEdgeBlocs = KRArrayByBlocs<int>();
+    // UVs (0.5 c, r) on the 5 x 5 grid vertices; singular vertices at
+    // (c, r) = (1, 1) and (2, 4): 0.5 apart in u and 3 apart in v.
+    const KRArray<int>& uvToVertex = f.run->mesh().getCurrentUVs()->getUVsToVerticesCache(true);
+    KRArray<KRVec2f> uvs(uvToVertex.size());
+    for (int uv = 0; uv < uvs.size(); ++uv) {
+        const int v = uvToVertex[uv];
+        uvs[uv] = KRVec2f(0.5f * (v % 5), float(v / 5));
+    }
+    part.singularVertices = {6, 22};
+    part.singularVertexIndex = {1, 3};
+    part.singularVertexFlags = {0, 0};
+    part.uvStep2Matrix = KRSparseMatrixDyn<double>();
+    part.uvStep2Weights.clear();
+    part.uvStep2Rhs.clear();
+    KRArray<KRSparseVectorDyn<double>> constraints;
+    KRArray<double> rhs;
+    f.run->algo.calcUVs_step2_addPairRows(part, uvs, constraints, rhs);
+    EXPECT_TRUE(constraints.empty());
+    ASSERT_EQ(part.uvStep2Weights.size(), 2);
+    // In u (0.5 against 3 across): 0.01; in v (3 against 0.5): 10 - 9 x 0.2.
+    EXPECT_NEAR(part.uvStep2Weights[0], 0.01, 1e-12);
+    EXPECT_NEAR(part.uvStep2Rhs[0], 0.5, 1e-6);
+    EXPECT_NEAR(part.uvStep2Weights[1], 8.2, 1e-9);
+    EXPECT_NEAR(part.uvStep2Rhs[1], 3.0, 1e-6);
+}
+
+TEST(KRUVSolve, ALongUntwistedSeamWithASmallSidewaysShiftIsTiedAgainstSpiralling) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    KRArray<KRVec2f>& uvs = f.run->part->inputRefMesh->getCurrentUVs()->getUVCoordsForModif_internal();
+    // Side A from UV 6 to UV 8, side B from UV 16: translation (0.4, 8),
+    // side A 7 units long in u.
+    uvs[6] = KRVec2f(0.0f, 0.0f);
+    uvs[8] = KRVec2f(7.0f, 0.0f);
+    uvs[16] = KRVec2f(0.4f, 8.0f);
+    part.edgeBlocs = KRArrayByBlocs<int>();
+    part.edgeBlocs.addBloc(KRArray<int>{0});
+    part.edgeBlocSideAUVs = {KRArray<int>{6, 8}};
+    part.edgeBlocSideBUVs = {KRArray<int>{16, 18}};
+    part.edgeBlocRotations = {4.0f};
+    part.genusCutEdgeFlags.clearArray();
+    for (const float shift : {0.4f, 1.2f}) {
+        uvs[16].x = shift;
+        KRArray<KRSparseVectorDyn<double>> constraints;
+        KRArray<double> rhs;
+        f.run->algo.calcUVs_step2_AntiSpiral_addConstraintEquations(f.event, constraints, rhs);
+        if (shift > 1.0f) {
+            EXPECT_TRUE(constraints.empty());
+            continue;
+        }
+        ASSERT_EQ(constraints.size(), 1);
+        EXPECT_EQ(rhs[0], 0.0);
+        // u(a0) - u(b0) = 0.
+        const KRArray<KRIndexAndValueCell<double>>& cells = constraints[0].cells;
+        ASSERT_EQ(cells.size(), 2);
+        EXPECT_EQ(cells[0].index, 12);
+        EXPECT_EQ(cells[0].value, 1.0);
+        EXPECT_EQ(cells[1].index, 32);
+        EXPECT_EQ(cells[1].value, -1.0);
+    }
+}
+
+TEST(KRUVSolve, ATermOnTheMirroredHalfGetsNoColumn) {
+    RoundingFixture f;
+    ARA_SubMeshData& part = *f.run->part;
+    const int T = f.run->mesh().getNumCorners() / 3;
+    // The rows still name the UVs of triangle 0, now taken as mirrored: they
+    // have no unknown and no column.
+    part.symmetrySkipTris.clearArray();
+    part.symmetrySkipTris.resize(T, false);
+    part.symmetrySkipTris.setBit(0);
+    f.run->algo.calcUVs_buildGradientEquations(part, part.uvSystemMatrix, part.uvSystemRhs, part.uvSystemWeights, 0);
+    f.run->algo.calcUVs_numberUnknowns(part);
+    const KRMeshTopoCache& uvTopo = *f.run->mesh().getCurrentUVs()->getTopoCache(true);
+    int skipped = 0;
+    for (int var = 0; var < part.varToUnknown.size(); ++var) {
+        const int uv = var / 2;
+        const bool mirrored = uvTopo.v2c.getBlocSize(uv) > 0 && uvTopo.v2c.getBloc(uv)[0] / 3 == 0;
+        if (mirrored && part.varToReplaceEquIndex[var] == -1) {
+            EXPECT_EQ(part.varToUnknown[var], -1);
+            ++skipped;
+        }
+    }
+    EXPECT_GT(skipped, 0);
+    for (int r = 0; r < part.uvSystemMatrix.nRows; ++r) {
+        for (const KRIndexAndValueCell<double>& c : part.uvSystemMatrix.lines[r].cells) {
+            EXPECT_GE(c.index, 0);
+            EXPECT_LT(c.index, part.uvSystemMatrix.nCols);
+        }
+    }
+}
+
+TEST(KRUVSolve, AnAbortRequestEndsThePhaseAndClosesItsLevels) {
+    auto run = parametrizedSquare(2, 2);
+    KRProgressBar& bar = *run->algo.progressBar;
+    // Inside a running part level, as the pipeline calls the phase.
+    bar.startNewLevel(1.0f);
+    const int levels = bar.getNumLevels();
+    bar.askAbort();
+    EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(bar.getNumLevels(), levels);
+    EXPECT_EQ(run->part->currentSolveKind, 0);
+    bar.endCurrentLevel();
+    bar.reset(false);
+}
