@@ -69,6 +69,8 @@ struct HostCallbacks {
         bool hasColors = false;
         std::vector<int> polygroups;
         std::vector<int> materialIds;
+        // Corners per face.
+        std::vector<int> faceSizes;
         void* userData = nullptr;
     };
 
@@ -116,6 +118,10 @@ struct HostCallbacks {
         out.hasColors = result->vertexColors != nullptr;
         const int faces = out.hasPolygonStarts ? result->numPolygonStarts - 1
                                                : result->numCorners / result->numPolygonStarts;
+        for (int f = 0; f < faces; ++f) {
+            out.faceSizes.push_back(out.hasPolygonStarts ? result->polygonStarts[f + 1] - result->polygonStarts[f]
+                                                         : result->numPolygonStarts);
+        }
         if (result->polygroups != nullptr) {
             out.polygroups.assign(result->polygroups, result->polygroups + faces);
         }

@@ -78,12 +78,17 @@ TEST_F(ZozedudePipelineTest, RemesherOutcomesBecomeResultCodesAndMessages) {
     }
 }
 
-// Until every phase is built, the built-in remesher runs the phases it has
-// and fails the run where the first missing one would start.
-TEST_F(ZozedudePipelineTest, TheBuiltInRemesherFailsTheRunAtAMissingPhase) {
-    EXPECT_EQ(run(), Zozedude::kRunFailed);
-    expectOneError("Error: Remeshing Failed.");
-    EXPECT_TRUE(userLogHas("is not built into this engine yet"));
+// Without a test remesher the run goes through the engine's own remesher
+// and the host receives a mesh of quads only.
+TEST_F(ZozedudePipelineTest, TheBuiltInRemesherDeliversAQuadMesh) {
+    EXPECT_EQ(run(), Zozedude::kRunDone);
+    EXPECT_TRUE(HostCallbacks::errors().empty());
+    ASSERT_EQ(HostCallbacks::outputs().size(), 1u);
+    const HostCallbacks::Output& out = HostCallbacks::outputs()[0];
+    ASSERT_FALSE(out.faceSizes.empty());
+    for (const int size : out.faceSizes) {
+        EXPECT_EQ(size, 4);
+    }
 }
 
 TEST_F(ZozedudePipelineTest, AnErrorComesAfterTheProgressReports) {
