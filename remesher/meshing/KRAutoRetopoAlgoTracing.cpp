@@ -1,6 +1,7 @@
 #include "KRAutoRetopoAlgo.h"
 
 #include "ARA_SubMeshData.h"
+#include "KRBBox3f.h"
 #include "KRGridDir.h"
 #include "KRGridDirServer.h"
 #include "KRLogServer.h"
@@ -59,6 +60,58 @@ KRArray<VertexNode*> createSeedNodes(ARA_SubMeshData& part, const KRArray<int>& 
     return nodes;
 }
 
+// Frees every node and hands out ids from 0 again, the chains empty.
+void restartNodes(ARA_SubMeshData& part, int triangleCount) {
+    KRVertexNodeServer::releaseAllVertexNodes(part);
+    part.triNodeChains->chains.resize(triangleCount, nullptr);
+    part.triNodeChains->nodeCount = 0;
+}
+
+// 1e-7 of the part's size, measured over its finite positions: one broken
+// vertex must not make the tolerance NaN, or no walk would find an existing
+// node again and the tracing would never end.
+float snapToleranceOf(const KRMeshingPartView& view) {
+    KRBBox3f box;
+    for (int v = 0; v < view.vertexCount(); ++v) {
+        if (view.hasFinitePosition(v)) {
+            box.add(view.position(v));
+        }
+    }
+    return static_cast<float>(box.getDiameter() * 1e-7);
+}
+
+// One seeding pass: a fresh seed node per seed vertex, traced in +U and +V
+// from each of its integer UVs into every triangle around it. False when an
+// abort was asked.
+bool traceFromSeeds(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, const KRArray<int>& seeds) {
+    const KRArray<VertexNode*> seedNodes = createSeedNodes(part, seeds);
+    const KRMeshUVs& uvs = *part.inputRefMesh->getCurrentUVs();
+    const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);
+    KRArray<int> seedUVs;
+    for (long long i = 0; i < seedNodes.size(); ++i) {
+        VertexNode* seed = seedNodes[i];
+        if (seed == nullptr) {
+            continue;
+        }
+        if (i % kSeedAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
+            return false;
+        }
+        seedUVs.clear();
+        uvs.getUVsFromVertexInd(seedUVs, seed->refItem.index);
+        for (const int uvIndex : seedUVs) {
+            const KRVec2f uv = uvs.getUVCoords()[uvIndex];
+            if (!KRGridDir::isGridPoint(uv)) {
+                continue;
+            }
+            for (const int corner : uvTopo.v2c.getBloc(uvIndex)) {
+                algo.tricoteQuad(part, seed, KRGridDir::kPlusU, corner / 3, uv);
+                algo.tricoteQuad(part, seed, KRGridDir::kPlusV, corner / 3, uv);
+            }
+        }
+    }
+    return true;
+}
+
 bool startNextProgressStep(const ARA_SubMeshData& part) {
     if (part.algo != nullptr && part.algo->progressBar != nullptr) {
         part.algo->progressBar->startNextStep();
@@ -82,31 +135,20 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     stack.reserve(200);
     const NodeStackScope stackScope(part, stack);
 
-    const KRArray<int>& seeds = !part.singularVertices.empty() ? part.singularVertices : part.uvIntegerVertices;
-    const KRArray<VertexNode*> seedNodes = createSeedNodes(part, seeds);
-    part.snapTolerance = static_cast<float>(part.inputRefMesh->getBBox().getDiameter() * 1e-7);
-    const KRMeshUVs& uvs = *part.inputRefMesh->getCurrentUVs();
-    const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);
-    KRArray<int> seedUVs;
-    for (long long i = 0; i < seedNodes.size(); ++i) {
-        VertexNode* seed = seedNodes[i];
-        if (seed == nullptr) {
-            continue;
-        }
-        if (i % kSeedAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
+    part.snapTolerance = snapToleranceOf(view);
+    // A copy: the border seeds of a second pass are the tracing's own and
+    // must not reach the part's singular-vertex list.
+    KRArray<int> seeds = !part.singularVertices.empty() ? part.singularVertices : part.uvIntegerVertices;
+    if (!traceFromSeeds(*this, part, seeds)) {
+        return kResultAborted;
+    }
+    // Nothing closed from the seeds: the UV border's integer vertices join
+    // them and the seeding starts again from scratch, so that no vertex gets
+    // both a seed node and a node left by the first pass's walks.
+    if (part.tracedPolygons->getNumBlocs() == 0 && pushUVBorderIntegerVertices(seeds, *part.inputRefMesh) > 0) {
+        restartNodes(part, view.triangleCount());
+        if (!traceFromSeeds(*this, part, seeds)) {
             return kResultAborted;
-        }
-        seedUVs.clear();
-        uvs.getUVsFromVertexInd(seedUVs, seed->refItem.index);
-        for (const int uvIndex : seedUVs) {
-            const KRVec2f uv = uvs.getUVCoords()[uvIndex];
-            if (!KRGridDir::isGridPoint(uv)) {
-                continue;
-            }
-            for (const int corner : uvTopo.v2c.getBloc(uvIndex)) {
-                tricoteQuad(part, seed, KRGridDir::kPlusU, corner / 3, uv);
-                tricoteQuad(part, seed, KRGridDir::kPlusV, corner / 3, uv);
-            }
         }
     }
     if (KRMeshingBlockServer::mustAbort(part)) {

@@ -24,6 +24,14 @@ bool liesOnCurveEdge(const ARA_SubMeshData& part, const VertexNode& node) {
            flags.getBit(node.refItem.index);
 }
 
+// The curve chain of the edge the node lies on, -1 off curve edges.
+int curveChainOf(const ARA_SubMeshData& part, const VertexNode& node) {
+    if (!liesOnCurveEdge(part, node) || node.refItem.index >= part.refEdgChainIndex.size()) {
+        return -1;
+    }
+    return part.refEdgChainIndex[node.refItem.index];
+}
+
 bool liesOnFrozenVertex(const ARA_SubMeshData& part, const VertexNode& node) {
     if (part.fbVtxFlags == nullptr || !liesOnVertex(node) || part.partMeshPositions == nullptr) {
         return false;
@@ -50,6 +58,13 @@ Keep byId(const ARA_SubMeshData& part, const KRArray<VertexNode*>& nodes, long l
 Keep chooseKept(const ARA_SubMeshData& part, const KRArray<VertexNode*>& nodes, long long k) {
     const VertexNode& a = *nodes[k];
     const VertexNode& b = *nodes[(k + 1) % nodes.size()];
+    // Two curves crossing one grid point keep one node each: merging them
+    // would pull one curve onto the other.
+    const int aChain = curveChainOf(part, a);
+    const int bChain = curveChainOf(part, b);
+    if (aChain >= 0 && bChain >= 0 && aChain != bChain) {
+        return Keep::neither;
+    }
     if (part.fbVtxFlags == nullptr) {
         return byId(part, nodes, k);
     }

@@ -77,6 +77,29 @@ TEST_F(KRPolygonRecordServerTest, AZeroProgressStepMergesItsNodesIntoTheLowerId)
     EXPECT_EQ(-1, nodes[2]->mergedId);
 }
 
+TEST_F(KRPolygonRecordServerTest, NodesOnTwoDifferentCurvesAreNotMerged) {
+    // Nodes 2 and 3 are one grid point on curve edges 0 and 1: they merge
+    // when both edges belong to one curve chain, never across two chains.
+    struct ChainCase {
+        int secondChain;
+        Polygons expected;
+    };
+    const ChainCase cases[] = {{0, {{0, 1, 2, 4}}}, {1, {{0, 1, 2, 3}, {0, 3, 4}}}};
+    for (const ChainCase& chains : cases) {
+        SCOPED_TRACE(chains.secondChain);
+        ASSERT_TRUE(test.beginRun());
+        test.part.refEdgOnInterpCurves.resize(5, false);
+        test.part.refEdgOnInterpCurves.setBit(0);
+        test.part.refEdgOnInterpCurves.setBit(1);
+        test.part.refEdgChainIndex = {0, chains.secondChain, -1, -1, -1};
+        const KRArray<VertexNode*> nodes = makeNodes(5);
+        nodes[2]->refItem = KRTopoItem{kKRTopoItemEdge, 0};
+        nodes[3]->refItem = KRTopoItem{kKRTopoItemEdge, 1};
+        addPoly(nodes, {0, 0, 1, 0, 0});
+        EXPECT_EQ(chains.expected, recorded());
+    }
+}
+
 TEST_F(KRPolygonRecordServerTest, AMergeIntoAMergedNodeNamesItsTarget) {
     // The zero-progress step closes the loop (last node to first): the first
     // node keeps, the last one is named by it from then on.
