@@ -46,11 +46,10 @@ void KRAutoRetopoAlgo::symmetrizeSingularVertices(ARA_SubMeshData& part) {
         const int index = s < part.singularVertexIndex.size() ? part.singularVertexIndex[s] : 0;
         const unsigned char flag = s < part.singularVertexFlags.size() ? part.singularVertexFlags[s] : 0;
         const int m = mirrorOf(v);
-        for (const int w : {v, m}) {
-            if (w < 0 || (w == m && m == v)) {
-                continue;
-            }
-            vertices.push_back(w);
+        // A vertex on the plane is its own mirror: it is listed once.
+        const int copies = m >= 0 && m != v ? 2 : 1;
+        for (int k = 0; k < copies; ++k) {
+            vertices.push_back(k == 0 ? v : m);
             indices.push_back(index);
             flags.push_back(flag);
         }

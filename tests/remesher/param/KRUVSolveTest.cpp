@@ -265,27 +265,34 @@ TEST(KRUVSolve, SymmetrizingKeepsTheComputedHalfAndAddsItsMirrors) {
     const KRArray<int>& mirror = cut->mesh().getSymmetryCache(true)->getSymVertices();
     const KRArray<int>& corners = cut->mesh().getCornerIndices();
     int computed = -1;
-    int mirroredOnly = -1;
+    int onPlane = -1;
     for (int c = 0; c < corners.size(); ++c) {
         const int v = corners[c];
         const bool skipped = part.symmetrySkipTris.getBit(c / 3);
         if (!skipped && computed < 0 && mirror[v] >= 0 && mirror[v] != v) {
             computed = v;
         }
+        if (!skipped && onPlane < 0 && mirror[v] == v) {
+            onPlane = v;
+        }
     }
     ASSERT_GE(computed, 0);
-    mirroredOnly = mirror[computed];
-    part.singularVertices = {mirroredOnly, computed};
-    part.singularVertexIndex = {3, 1};
-    part.singularVertexFlags = {0, 7};
+    ASSERT_GE(onPlane, 0);
+    const int mirroredOnly = mirror[computed];
+    part.singularVertices = {mirroredOnly, computed, onPlane};
+    part.singularVertexIndex = {3, 1, -1};
+    part.singularVertexFlags = {0, 7, 2};
     part.uvIntegerVertices = {computed};
     cut->algo.symmetrizeSingularVertices(part);
     const std::vector<int> vertices(part.singularVertices.begin(), part.singularVertices.end());
     // The old entry of the mirrored-only vertex goes; the computed one comes
-    // with its mirror, both with its index and flags.
-    EXPECT_EQ(vertices, (std::vector<int>{computed, mirroredOnly}));
+    // with its mirror, both with its index and flags; a vertex on the plane,
+    // its own mirror, stays once.
+    EXPECT_EQ(vertices, (std::vector<int>{computed, mirroredOnly, onPlane}));
     EXPECT_EQ(part.singularVertexIndex[1], 1);
     EXPECT_EQ(part.singularVertexFlags[1], 7);
+    EXPECT_EQ(part.singularVertexIndex[2], -1);
+    EXPECT_EQ(part.singularVertexFlags[2], 2);
     EXPECT_EQ(part.uvIntegerVertices.size(), 2);
 }
 
