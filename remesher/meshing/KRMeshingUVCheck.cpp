@@ -6,7 +6,9 @@
 #include "KRLogServer.h"
 #include "KRMeshingPartView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,6 +36,13 @@ void turned(const KRVec2f& p, int k, double& x, double& y) {
     }
 }
 
+// Equal up to the rounding of the solve's double values into float UVs: a
+// few units in the last place of the larger magnitude.
+bool sameUpToFloatRounding(double a, double b, double magnitude) {
+    const double tolerance = 16.0 * std::numeric_limits<float>::epsilon() * (1.0 + magnitude);
+    return std::fabs(a - b) <= tolerance;
+}
+
 // The chart of the triangle across, seen from triangle, is this chart turned
 // back by the edge's jump and moved by a whole translation.
 bool seamMatches(const KRMeshingPartView& view, int triangle, int k) {
@@ -54,7 +63,11 @@ bool seamMatches(const KRMeshingPartView& view, int triangle, int k) {
             tx = dx;
             ty = dy;
         }
-        if (dx != tx || dy != ty || dx != std::trunc(dx) || dy != std::trunc(dy)) {
+        const double magnitude = std::max({std::fabs(x), std::fabs(y), std::fabs(double(there.x)),
+                                           std::fabs(double(there.y))});
+        if (!sameUpToFloatRounding(dx, tx, magnitude) || !sameUpToFloatRounding(dy, ty, magnitude) ||
+            !sameUpToFloatRounding(dx, std::round(dx), magnitude) ||
+            !sameUpToFloatRounding(dy, std::round(dy), magnitude)) {
             return false;
         }
     }

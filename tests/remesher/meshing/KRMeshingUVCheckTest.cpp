@@ -1,3 +1,4 @@
+#include "KRMeshUVs.h"
 #include "KRMeshingTestPart.h"
 #include "KRMeshingUVCheck.h"
 
@@ -15,8 +16,9 @@ void buildSquare(KRMeshingTestPart& test, const KRVec2f uv[4]) {
     test.build();
 }
 
-// Two triangles whose charts meet across a seam moved by (5, 0).
-void buildSeam(KRMeshingTestPart& test) {
+// Two triangles whose charts meet across a seam moved by (5, 0), the far
+// side's corner at (7, 0) then moved by `error` in u.
+void buildSeam(KRMeshingTestPart& test, float error = 0.0f) {
     const KRVec3f a[3] = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)};
     const KRVec2f uvA[3] = {KRVec2f(0, 0), KRVec2f(2, 0), KRVec2f(0, 2)};
     const KRVec3f b[3] = {KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
@@ -24,6 +26,12 @@ void buildSeam(KRMeshingTestPart& test) {
     test.addTriangle(a, uvA);
     test.addTriangle(b, uvB);
     test.build();
+    KRMeshUVs& uvs = *test.mesh().getCurrentUVs();
+    for (KRVec2f& uv : uvs.getUVCoordsForModif_internal()) {
+        if (uv == KRVec2f(7, 0)) {
+            uv.x += error;
+        }
+    }
 }
 
 struct CheckCase {
@@ -65,7 +73,11 @@ TEST(KRMeshingUVCheck, FindsWhatWouldMakeTheTracingMissCells) {
              t.part.singularVertices = {t.vertexAt(KRVec3f(0, 0, 0)), t.vertexAt(KRVec3f(1, 1, 0))};
          },
          0, 0, 1, 0},
-        {"a seam moved by whole units", buildSeam, 0, 0, 0, 0},
+        {"a seam moved by whole units", [](KRMeshingTestPart& t) { buildSeam(t); }, 0, 0, 0, 0},
+        // The solve's doubles rounded to float differ by a few units in the
+        // last place across a seam: that is no mismatch, a hundredth is.
+        {"a seam off by float rounding", [](KRMeshingTestPart& t) { buildSeam(t, 1e-6f); }, 0, 0, 0, 0},
+        {"a seam off by a hundredth", [](KRMeshingTestPart& t) { buildSeam(t, 0.01f); }, 0, 0, 0, 1},
         {"a seam whose jump does not relate its charts",
          [](KRMeshingTestPart& t) {
              buildSeam(t);
