@@ -304,5 +304,6 @@ int main(int argc, char** argv) {
         ok = runOne(size, quads, trace) && ok;
     }
     TSLib_end();
+    std::printf("The UV cutting opens no progress level of its own: its time counts in the cross field's.\n");
     return ok ? 0 : 1;
 }

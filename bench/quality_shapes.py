@@ -21,6 +21,9 @@ class Shape:
         self.job = job or {}
 
     def write_obj(self, path):
+        # The engine's OBJ reader turns "g" runs into polygon groups (numbered
+        # by name in order of first appearance) when the header names no
+        # exporter it knows: this comment must name none.
         lines = ["# quality benchmark shape: %s" % self.name]
         lines.extend("v %.7f %.7f %.7f" % v for v in self.vertices)
         current = None
