@@ -25,7 +25,8 @@
 // (VmHWM) read when the phase ends, the mark being reset (clear_refs) when
 // it starts; where the kernel refuses the reset, the figures are the running
 // maximum since the start of the process and the output says so. The
-// resident size (VmRSS) is read at each phase change too.
+// resident size (VmRSS) is read at each phase change too. Every input runs
+// in a fresh child process with its own engine start and end.
 #include "KRBenchBumpySphere.h"
 #include "LoftanLib.h"
 
@@ -36,6 +37,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,6 +279,41 @@ bool runOne(long long triangles, int quads, bool trace) {
     return true;
 }
 
+// A host's whole session around one run: start, callbacks, run, end.
+bool runSession(long long triangles, int quads, bool trace) {
+    if (TSLib_start("Bench") == 0) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return false;
+    }
+    TSLib_setProgressCallback(onProgress);
+    TSLib_setOutputCallback(onOutput);
+    const bool ok = runOne(triangles, quads, trace);
+    TSLib_end();
+    return ok;
+}
+
+// Each input runs in a process of its own, so that its memory figures do
+// not start from what the engine and the allocator kept of an earlier run.
+bool runInChild(long long triangles, int quads, bool trace) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0) {
+        const bool ok = runSession(triangles, quads, trace);
+        std::fflush(stdout);
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        std::perror("waitpid");
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,17 +332,10 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {50000, 1000000};
     }
-    if (TSLib_start("Bench") == 0) {
-        std::fprintf(stderr, "the engine did not start\n");
-        return 1;
-    }
-    TSLib_setProgressCallback(onProgress);
-    TSLib_setOutputCallback(onOutput);
     bool ok = true;
     for (const long long size : sizes) {
-        ok = runOne(size, quads, trace) && ok;
+        ok = runInChild(size, quads, trace) && ok;
     }
-    TSLib_end();
     std::printf("The UV cutting opens no progress level of its own: its time counts in the cross field's.\n");
     return ok ? 0 : 1;
 }
