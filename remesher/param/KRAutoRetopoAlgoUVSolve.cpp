@@ -17,9 +17,14 @@
 #include "KRUVCutServer.h"
 #include "KRUVSystemServer.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kUVSolve = 2;
+// How far the grid's cell count may miss the part's quad target under
+// ExactQuadCount before the part is solved again.
+constexpr double kQuadTargetTolerance = 0.05;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -98,10 +103,61 @@ int integerUnknownsOf(ARA_SubMeshData& part, KRArray<int>& integerVars, KRArray<
     return static_cast<int>(integerVars.size());
 }
 
+// The number of grid cells the UVs hold: their unsigned area.
+double uvCellCount(const ARA_SubMeshData& part) {
+    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
+    const KRArray<KRVec2f>& uvs = uvSet.getUVCoords();
+    const KRArray<int>& corners = uvSet.getCornerIndices();
+    double area = 0.0;
+    for (long long c = 0; c + 2 < corners.size(); c += 3) {
+        const KRVec2f& a = uvs[corners[c]];
+        const KRVec2f& b = uvs[corners[c + 1]];
+        const KRVec2f& d = uvs[corners[c + 2]];
+        area += std::fabs(double(b.x - a.x) * (d.y - a.y) - double(b.y - a.y) * (d.x - a.x)) * 0.5;
+    }
+    return area;
+}
+
+void scaleTEL(ARA_SubMeshData& part, float factor) {
+    for (KRArray<float>& tel : part.triTEL) {
+        for (float& length : tel) {
+            length *= factor;
+        }
+    }
+    part.baseTEL *= factor;
+    part.baseTELU *= factor;
+    part.baseTELV *= factor;
+}
+
+// The size field meets the quad target only as an estimate; the solve,
+// pulled between the field and its integer constraints, usually shrinks the
+// grid by a tenth or more. When the cells miss the target by more than 5 %,
+// the field is scaled by the miss and the part solved once more.
+int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    KRScopedProgressLevel level(*algo.progressBar, 2.0f);
+    algo.progressBar->startNextStep(1.0f);
+    const KRArray<int> seedsBefore = part.uvIntegerVertices;
+    const int result = algo.calcUVs_buildAndSolveSystem(part);
+    if (result != KRAutoRetopoAlgo::kPartDone || algo.progressBar->mustAbort()) {
+        return result;
+    }
+    const double ratio = uvCellCount(part) / part.targetQuadCount;
+    if (!(ratio > 0.0) || std::fabs(ratio - 1.0) <= kQuadTargetTolerance) {
+        return result;
+    }
+    KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
+                         part.partIndex, ratio * part.targetQuadCount, part.targetQuadCount);
+    algo.progressBar->startNextStep(1.0f);
+    scaleTEL(part, static_cast<float>(std::sqrt(ratio)));
+    part.uvIntegerVertices = seedsBefore;
+    return algo.calcUVs_buildAndSolveSystem(part);
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
-    const int result = calcUVs_buildAndSolveSystem(part);
+    const int result = exactQuadCount && part.targetQuadCount > 0 ? solveTowardsQuadTarget(*this, part)
+                                                                  : calcUVs_buildAndSolveSystem(part);
     if (result != kPartDone) {
         calcUVs_releaseMemory(part);
         return result;

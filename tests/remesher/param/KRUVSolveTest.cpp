@@ -103,6 +103,35 @@ TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
 }
 
+TEST(KRUVSolve, WithExactQuadCountAGridThatMissesTheTargetIsSolvedAgain) {
+    // The cube's size field gives 4 x 4 cells a side (96 in all); asked for
+    // 150 quads, the second solve lands on 5 x 5 a side. Without
+    // ExactQuadCount, or within 5 % of the target, one solve stands.
+    struct TargetCase {
+        bool exact;
+        int target;
+        double cells;
+    };
+    for (const TargetCase& target : {TargetCase{false, 150, 96.0}, TargetCase{true, 150, 150.0},
+                                     TargetCase{true, 100, 96.0}}) {
+        SCOPED_TRACE(::testing::Message() << target.exact << " " << target.target);
+        PartRun run(cube(4), 0.25f);
+        useUVRoundingHandler(run);
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        run.algo.exactQuadCount = target.exact;
+        run.part->targetQuadCount = target.target;
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        double cells = 0.0;
+        for (int t = 0; t < run.mesh().getNumCorners() / 3; ++t) {
+            cells += std::fabs(signedUVArea(run, t)) / 2.0;
+        }
+        EXPECT_NEAR(cells, target.cells, 0.5);
+        EXPECT_EQ(run.part->singularVertices.size(), 8);
+        EXPECT_EQ(flippedTriangles(run), 0);
+    }
+}
+
 TEST(KRUVSolve, WithoutGradientDirectionsThePhaseReportsAMissingInput) {
     PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
     const int levels = run.algo.progressBar->getNumLevels();
