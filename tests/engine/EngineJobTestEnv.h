@@ -17,6 +17,33 @@ inline const char* const kQuadObj =
     "v 0 1 0\n"
     "f 1 2 3 4\n";
 
+// A host mesh as the text of an OBJ file (positions and faces only).
+inline std::string objText(const HostMesh& mesh) {
+    std::string text;
+    for (size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
+        text += "v " + std::to_string(mesh.vertices[v]) + " " + std::to_string(mesh.vertices[v + 1]) + " " +
+                std::to_string(mesh.vertices[v + 2]) + "\n";
+    }
+    const auto face = [&](size_t first, size_t end) {
+        text += "f";
+        for (size_t c = first; c < end; ++c) {
+            text += " " + std::to_string(mesh.corners[c] + 1);
+        }
+        text += "\n";
+    };
+    if (!mesh.polygonStarts.empty()) {
+        for (size_t f = 0; f + 1 < mesh.polygonStarts.size(); ++f) {
+            face(static_cast<size_t>(mesh.polygonStarts[f]), static_cast<size_t>(mesh.polygonStarts[f + 1]));
+        }
+        return text;
+    }
+    const size_t size = mesh.faceSize == 4 ? 4 : 3;
+    for (size_t c = 0; c + size <= mesh.corners.size(); c += size) {
+        face(c, c + size);
+    }
+    return text;
+}
+
 // Runs of the command-line job in the test's folder: a settings file
 // "job/settings.txt" naming the input, the output and the progress file, all
 // in the folder "job".

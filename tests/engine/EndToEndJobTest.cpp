@@ -1,0 +1,128 @@
+#include "EngineJobTestEnv.h"
+#include "EngineResultChecks.h"
+#include "EngineTestInputs.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTestFixtures.h"
+#include "KRZemMeshIO.h"
+#include "ZozedudePipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace EngineTestInputs;
+
+// The positions and faces of an OBJ text; a corner "i/t/n" counts by its
+// vertex index i.
+std::unique_ptr<KRMesh> meshOfObjText(const std::string& text) {
+    KRArray<KRVec3f> positions;
+    KRArray<int> starts{0};
+    KRArray<int> corners;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            KRVec3f p;
+            words >> p.x >> p.y >> p.z;
+            positions.push_back(p);
+        } else if (kind == "f") {
+            for (std::string corner; words >> corner;) {
+                corners.push_back(std::stoi(corner) - 1);
+            }
+            starts.push_back(static_cast<int>(corners.size()));
+        }
+    }
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners);
+    return mesh;
+}
+
+std::unique_ptr<KRMesh> readNativeFile(const std::string& path) {
+    auto mesh = std::make_unique<KRMesh>();
+    KRZemMeshIO reader;
+    KRZemMeshImportOptions options;
+    EXPECT_TRUE(reader.importMesh(KRStringW(path.c_str()), *mesh, options)) << reader.getErrorMessage().c_str();
+    return mesh;
+}
+
+// The box with its twelve edges flagged hard, as a native mesh file.
+void writeFlaggedBox(const std::string& path) {
+    std::unique_ptr<KRMesh> box = KRMeshFeatureFixtures::makeTriangulatedBox(kBoxDivisions, 1.0f);
+    const KRMeshTopoCache& cache = *box->getTopoCache(true);
+    KRBoolArray hard(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        // An edge along a box edge has its middle on two sides at once.
+        const KRVec3f middle = (box->getPositions()[cache.edges[2 * e]] + box->getPositions()[cache.edges[2 * e + 1]]) * 0.5f;
+        int sides = 0;
+        for (int k = 0; k < 3; ++k) {
+            sides += std::fabs(middle[k]) > 0.999f ? 1 : 0;
+        }
+        if (sides == 2) {
+            hard.setBit(e);
+        }
+    }
+    ASSERT_TRUE(box->getMeshMapsForModif().swapHardEdges(hard, 5));
+    KRZemMeshExportOptions options;
+    options.hardEdgesMode = 0;
+    KRZemMeshIO writer;
+    ASSERT_TRUE(writer.exportMesh(KRStringW(path.c_str()), *box, options)) << writer.getErrorMessage().c_str();
+}
+
+// The command-line job with the engine's own remesher, on the inputs a
+// user would hand it: an OBJ file, the engine's own mesh file.
+class EndToEndJobTest : public EngineJobTestEnv {
+protected:
+    // The job's settings file, with the quad target, a uniform density (on
+    // these coarse inputs curvature would pile quads onto the facets' edges)
+    // and the extra lines; the input goes beside it as "in.<ending>".
+    std::string prepareJob(const std::string& inputEnding, const std::string& output, const std::string& extra) {
+        return writeJob(inputEnding, output,
+                        "TargetQuadCount=" + std::to_string(kTargetQuads) + "\nCurvatureAdaptivness=0\n" + extra);
+    }
+
+    // A successful job: its result, its final progress form and the files it
+    // leaves.
+    void runJob(const std::string& settings, const std::string& inputEnding, const std::string& output) {
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+        EXPECT_EQ(progress(), "2\n\n");
+        EXPECT_EQ(jobFiles(),
+                  (std::vector<std::string>{"in." + inputEnding, output, "progress.txt", "settings.txt"}));
+    }
+};
+
+TEST_F(EndToEndJobTest, AnObjSphereBecomesAnObjFileOfQuads) {
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    runJob(settings, "obj", "out.obj");
+    const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    EXPECT_TRUE(EngineResultChecks::quadCountNear(*result, kTargetQuads));
+}
+
+// The hard edges the native file carries are followed and written back.
+TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
+    const std::string settings =
+        prepareJob("zemmesh", "out.zemmesh", "AutoDetectHardEdges=FALSE\nUseHardEdgeFlags=TRUE\n");
+    writeFlaggedBox(jobPath("in.zemmesh"));
+    runJob(settings, "zemmesh", "out.zemmesh");
+    const std::unique_ptr<KRMesh> result = readNativeFile(jobPath("out.zemmesh"));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    const KRBoolArray* hard = result->getMeshMaps().getHardEdges_AsEdge(true);
+    ASSERT_NE(hard, nullptr);
+    for (const std::vector<KRVec3f>& edge : boxEdges()) {
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, hard));
+    }
+}
+
+}  // namespace

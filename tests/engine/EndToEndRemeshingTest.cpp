@@ -1,0 +1,175 @@
+#include "EngineResultChecks.h"
+#include "EngineTestEnv.h"
+#include "EngineTestInputs.h"
+#include "KRMeshFeatureFixtures.h"
+#include "KRMeshMaps.h"
+#include "ZozedudePipeline.h"
+#include "Zozedude_RemeshingData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using EngineResultChecks::Outward;
+using namespace EngineTestInputs;
+
+TSLib_RemeshSettings coarseInputSettings() {
+    TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
+    settings.TargetQuadCount = kTargetQuads;
+    // The inputs are coarse: angle detection would take the edges of their
+    // facets for hard edges, and curvature would pile quads onto them.
+    settings.AutoDetectHardEdges = false;
+    settings.CurvatureAdaptivness = 0.0f;
+    return settings;
+}
+
+// Whole runs of the engine with its own remesher, called the way a host
+// plug-in calls it: the mesh and the curves as flat arrays, the settings
+// record, the result through the output callback.
+class EndToEndRemeshingTest : public EngineTestEnv {
+protected:
+    void SetUp() override {
+        EngineTestEnv::SetUp();
+        startAsHost();
+    }
+    void TearDown() override {
+        TSLib_endOneRemeshing(handle);
+        EngineTestEnv::TearDown();
+    }
+
+    // One run on a new handle; the curves are polylines of interpolating
+    // guide curves.
+    void runAsHost(const HostMesh& mesh, const TSLib_RemeshSettings& settings,
+                   const std::vector<std::vector<KRVec3f>>& curves = {}) {
+        TSLib_endOneRemeshing(handle);
+        HostCallbacks::outputs().clear();
+        HostCallbacks::errors().clear();
+        HostCallbacks::progress().clear();
+        input = mesh;
+        handle = TSLib_startOneRemeshing(&userData);
+        const TSLib_Mesh record = input.record();
+        ASSERT_EQ(TSLib_setInputMesh(&record, handle), 1);
+        curvePoints.clear();
+        for (const std::vector<KRVec3f>& curve : curves) {
+            std::vector<float>& points = curvePoints.emplace_back();
+            for (const KRVec3f& p : curve) {
+                points.insert(points.end(), {p.x, p.y, p.z});
+            }
+        }
+        for (const std::vector<float>& points : curvePoints) {
+            const TSLib_Curve curve{points.data(), static_cast<int>(points.size() / 3), 2, 100.0f};
+            ASSERT_EQ(TSLib_addCurve(&curve, handle), 1);
+        }
+        ASSERT_EQ(TSLib_setRemeshSettings(&settings, handle), 1);
+        ASSERT_EQ(TSLib_doQuadRemeshing(handle), 1);
+    }
+
+    // The one result the host received, as a mesh; null after a failure.
+    std::unique_ptr<KRMesh> delivered() const {
+        EXPECT_TRUE(HostCallbacks::errors().empty()) << HostCallbacks::errors()[0].message;
+        EXPECT_EQ(HostCallbacks::outputs().size(), 1u);
+        if (HostCallbacks::outputs().size() != 1u) {
+            return nullptr;
+        }
+        EXPECT_EQ(HostCallbacks::outputs()[0].userData, &userData);
+        return HostCallbacks::outputs()[0].mesh();
+    }
+
+    // The remesher's own result, which also holds what the record does not
+    // carry (the hard-edge flags).
+    const KRMesh& remesherOutput() const { return static_cast<Zozedude_RemeshingData*>(handle)->algo->getOutputMesh(); }
+
+    HostMesh input;
+    std::vector<std::vector<float>> curvePoints;
+    void* handle = nullptr;
+    int userData = 0;
+};
+
+// A closed input surface and the outward direction of its faces.
+struct ClosedSurface {
+    const char* name;
+    std::unique_ptr<KRMesh> (*make)();
+    Outward outward;
+};
+
+class EndToEndClosedSurfaceTest : public EndToEndRemeshingTest, public ::testing::WithParamInterface<ClosedSurface> {};
+
+TEST_P(EndToEndClosedSurfaceTest, ComesBackAsAClosedOutwardQuadMesh) {
+    runAsHost(HostMesh::fromMesh(*GetParam().make()), coarseInputSettings());
+    const std::unique_ptr<KRMesh> result = delivered();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, GetParam().outward));
+    EXPECT_TRUE(EngineResultChecks::quadCountNear(*result, kTargetQuads));
+    ASSERT_FALSE(HostCallbacks::progress().empty());
+    EXPECT_EQ(HostCallbacks::progress().back(), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SphereAndTorus, EndToEndClosedSurfaceTest,
+                         ::testing::Values(ClosedSurface{"sphere", &makeSphere, &awayFromCentre},
+                                           ClosedSurface{"torus", &makeTorus, &awayFromCore}),
+                         [](const ::testing::TestParamInfo<ClosedSurface>& info) { return info.param.name; });
+
+TEST_F(EndToEndRemeshingTest, TheBoxEdgesBecomeHardEdgeChains) {
+    TSLib_RemeshSettings settings = coarseInputSettings();
+    settings.AutoDetectHardEdges = true;
+    runAsHost(boxWithSideGroups(), settings);
+    const std::unique_ptr<KRMesh> result = delivered();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    const KRBoolArray* hard = remesherOutput().getMeshMaps().getHardEdges_AsEdge(true);
+    ASSERT_NE(hard, nullptr);
+    for (const std::vector<KRVec3f>& edge : boxEdges()) {
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(remesherOutput(), edge, 1e-3f, hard));
+    }
+}
+
+TEST_F(EndToEndRemeshingTest, PolygroupsAndMaterialIdsComeBackPerFace) {
+    TSLib_RemeshSettings settings = coarseInputSettings();
+    settings.AutoDetectHardEdges = true;
+    settings.UsePolygonGroups = true;
+    settings.UseMaterialIds = true;
+    runAsHost(boxWithSideGroups(), settings);
+    const std::unique_ptr<KRMesh> result = delivered();
+    ASSERT_NE(result, nullptr);
+    const HostCallbacks::Output& out = HostCallbacks::outputs()[0];
+    ASSERT_EQ(out.polygroups.size(), static_cast<size_t>(result->getNumFaces()));
+    ASSERT_EQ(out.materialIds.size(), static_cast<size_t>(result->getNumFaces()));
+    for (int f = 0; f < result->getNumFaces(); ++f) {
+        const int side = KRMeshFeatureFixtures::boxSideOf(EngineResultChecks::faceCentre(*result, f));
+        EXPECT_EQ(out.polygroups[static_cast<size_t>(f)], side) << "face " << f;
+        EXPECT_EQ(out.materialIds[static_cast<size_t>(f)], 10 + side) << "face " << f;
+    }
+}
+
+// A host that answers false on its n-th progress call: the remesher stops
+// at its next check, nothing is delivered and nothing is reported.
+class EndToEndAbortTest : public EndToEndRemeshingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndAbortTest, TheRunEndsAtTheAbortWithNothingDelivered) {
+    const int callsBeforeAbort = GetParam();
+    HostCallbacks::abortFromCall() = callsBeforeAbort;
+    runAsHost(HostMesh::fromMesh(*makeSphere()), coarseInputSettings());
+    EXPECT_TRUE(HostCallbacks::outputs().empty());
+    EXPECT_TRUE(HostCallbacks::errors().empty());
+    // Once the abort is asked nothing refreshes any more.
+    EXPECT_EQ(HostCallbacks::progress().size(), static_cast<size_t>(callsBeforeAbort + 1));
+    EXPECT_EQ(std::vector<std::string>{"_UserLog_Remesher.txt"}, [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }());
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndAbortTest, ::testing::Values(0, 10, 19));
+
+}  // namespace
