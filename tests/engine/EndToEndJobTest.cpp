@@ -121,7 +121,7 @@ TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
     const KRBoolArray* hard = result->getMeshMaps().getHardEdges_AsEdge(true);
     ASSERT_NE(hard, nullptr);
     for (const std::vector<KRVec3f>& edge : boxEdges()) {
-        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, hard));
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, 1e-3f, hard));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct ClosedSurface {
     Outward outward;
 };
 
+void PrintTo(const ClosedSurface& surface, std::ostream* out) { *out << surface.name; }
+
 class EndToEndClosedSurfaceTest : public EndToEndRemeshingTest, public ::testing::WithParamInterface<ClosedSurface> {};
 
 TEST_P(EndToEndClosedSurfaceTest, ComesBackAsAClosedOutwardQuadMesh) {
@@ -116,6 +119,19 @@ INSTANTIATE_TEST_SUITE_P(SphereAndTorus, EndToEndClosedSurfaceTest,
                                            ClosedSurface{"torus", &makeTorus, &awayFromCore}),
                          [](const ::testing::TestParamInfo<ClosedSurface>& info) { return info.param.name; });
 
+TEST_F(EndToEndRemeshingTest, AnInterpolatingCurveBecomesAnEdgeChainOfTheResult) {
+    const std::unique_ptr<KRMesh> sphere = makeSphere();
+    const std::vector<KRVec3f> arc = greatCircleArc(*sphere, 200);
+    runAsHost(HostMesh::fromMesh(*sphere), coarseInputSettings(), {arc});
+    const std::unique_ptr<KRMesh> result = delivered();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    // The chain may stop short of the curve's ends by up to about one quad.
+    const float quadSide = std::sqrt(4.0f * 3.14159265f / static_cast<float>(kTargetQuads));
+    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * quadSide));
+}
+
 TEST_F(EndToEndRemeshingTest, TheBoxEdgesBecomeHardEdgeChains) {
     TSLib_RemeshSettings settings = coarseInputSettings();
     settings.AutoDetectHardEdges = true;
@@ -127,7 +143,7 @@ TEST_F(EndToEndRemeshingTest, TheBoxEdgesBecomeHardEdgeChains) {
     const KRBoolArray* hard = remesherOutput().getMeshMaps().getHardEdges_AsEdge(true);
     ASSERT_NE(hard, nullptr);
     for (const std::vector<KRVec3f>& edge : boxEdges()) {
-        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(remesherOutput(), edge, 1e-3f, hard));
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(remesherOutput(), edge, 1e-3f, 1e-3f, hard));
     }
 }
 

@@ -94,42 +94,37 @@ inline float distanceToPolyline(const KRVec3f& p, const std::vector<KRVec3f>& po
     return best;
 }
 
-inline int nearestVertex(const KRMesh& mesh, const KRVec3f& p) {
-    int best = -1;
-    float bestDistance = HUGE_VALF;
-    for (int v = 0; v < mesh.getNumVertices(); ++v) {
-        const KRVec3f d = mesh.getPositions()[v] - p;
-        if (d.dot(d) < bestDistance) {
-            bestDistance = d.dot(d);
-            best = v;
-        }
-    }
-    return best;
-}
-
-// The result has vertices at both ends of the polyline, joined by a path of
-// result edges that lie along it (both ends and the middle of each within
-// tolerance) and, when flags are given, are all flagged.
+// The result edges that lie along the polyline (both ends and the middle of
+// each within tolerance) and, when flags are given, are all flagged, make a
+// path from a vertex within endReach of the polyline's first point to one
+// within endReach of its last point. An open curve's ends need not be result
+// vertices: the chain may stop at the last grid line that crosses it.
 inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::vector<KRVec3f>& polyline,
-                                                 float tolerance, const KRBoolArray* flags = nullptr) {
+                                                 float tolerance, float endReach, const KRBoolArray* flags = nullptr) {
     const KRVec3f& first = polyline.front();
     const KRVec3f& last = polyline.back();
-    const int start = nearestVertex(mesh, first);
-    const int end = nearestVertex(mesh, last);
-    for (const int v : {start, end}) {
-        const KRVec3f& p = mesh.getPositions()[v];
-        const KRVec3f& goal = v == start ? first : last;
-        if (std::sqrt((p - goal).dot(p - goal)) > tolerance) {
-            return ::testing::AssertionFailure() << "no result vertex at the end (" << goal.x << ", " << goal.y
-                                                 << ", " << goal.z << ") of the chain";
+    const auto within = [](const KRVec3f& a, const KRVec3f& b, float distance) {
+        return (a - b).dot(a - b) <= distance * distance;
+    };
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    int start = -1;
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        if (within(positions[v], first, endReach) && distanceToPolyline(positions[v], polyline) <= tolerance &&
+            (start < 0 || (positions[v] - first).dot(positions[v] - first) <
+                              (positions[start] - first).dot(positions[start] - first))) {
+            start = v;
         }
+    }
+    if (start < 0) {
+        return ::testing::AssertionFailure() << "no result vertex on the chain near its start (" << first.x << ", "
+                                             << first.y << ", " << first.z << ")";
     }
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     const auto along = [&](int e) {
-        const KRVec3f& a = mesh.getPositions()[cache.edges[2 * e]];
-        const KRVec3f& b = mesh.getPositions()[cache.edges[2 * e + 1]];
-        return (flags == nullptr || (e < flags->size() && flags->getBit(e))) && distanceToPolyline(a, polyline) <= tolerance &&
-               distanceToPolyline(b, polyline) <= tolerance &&
+        const KRVec3f& a = positions[cache.edges[2 * e]];
+        const KRVec3f& b = positions[cache.edges[2 * e + 1]];
+        return (flags == nullptr || (e < flags->size() && flags->getBit(e))) &&
+               distanceToPolyline(a, polyline) <= tolerance && distanceToPolyline(b, polyline) <= tolerance &&
                distanceToPolyline((a + b) * 0.5f, polyline) <= tolerance;
     };
     std::vector<bool> reached(static_cast<size_t>(mesh.getNumVertices()), false);
@@ -138,6 +133,9 @@ inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::
     while (!front.empty()) {
         const int v = front.back();
         front.pop_back();
+        if (within(positions[v], last, endReach)) {
+            return ::testing::AssertionSuccess();
+        }
         for (const int e : cache.v2e.getBloc(v)) {
             const int other = cache.edges[2 * e] == v ? cache.edges[2 * e + 1] : cache.edges[2 * e];
             if (!reached[static_cast<size_t>(other)] && along(e)) {
@@ -146,13 +144,9 @@ inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::
             }
         }
     }
-    if (!reached[static_cast<size_t>(end)]) {
-        return ::testing::AssertionFailure() << "the result edges along the chain from (" << first.x << ", "
-                                             << first.y << ", " << first.z << ") do not reach (" << last.x << ", "
-                                             << last.y << ", " << last.z << ")"
-                                             << (flags != nullptr ? " through flagged edges" : "");
-    }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the result edges along the chain from (" << first.x << ", " << first.y
+                                         << ", " << first.z << ") do not reach (" << last.x << ", " << last.y << ", "
+                                         << last.z << ")" << (flags != nullptr ? " through flagged edges" : "");
 }
 
 }  // namespace EngineResultChecks

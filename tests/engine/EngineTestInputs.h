@@ -39,6 +39,50 @@ inline KRVec3f awayFromCore(const KRVec3f& p) {
     return p - KRVec3f(p.x / radial, p.y / radial, 0.0f);
 }
 
+// The point where the ray from the origin through p meets the mesh's
+// triangles (the mesh is star-shaped around the origin); p itself when no
+// triangle is met.
+inline KRVec3f radialProjection(const KRMesh& mesh, const KRVec3f& p) {
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    for (long long c = 0; c + 2 < corners.size(); c += 3) {
+        const KRVec3f& a = positions[corners[c]];
+        const KRVec3f e1 = positions[corners[c + 1]] - a;
+        const KRVec3f e2 = positions[corners[c + 2]] - a;
+        const KRVec3f q = p.cross(e2);
+        const float det = e1.dot(q);
+        if (std::fabs(det) < 1e-12f) {
+            continue;
+        }
+        const KRVec3f s = -a;
+        const float u = s.dot(q) / det;
+        const KRVec3f r = s.cross(e1);
+        const float v = p.dot(r) / det;
+        const float t = e2.dot(r) / det;
+        if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f && t > 0.0f) {
+            return p * t;
+        }
+    }
+    return p;
+}
+
+// An arc of the great circle through (1, 0, 0) and normalized (0, 1, 1),
+// from the first to 120 degrees on, laid onto the mesh of a sphere centred
+// on the origin: it crosses the mesh's edges at no particular angle and
+// keeps off the poles.
+inline std::vector<KRVec3f> greatCircleArc(const KRMesh& sphere, int points) {
+    const double pi = 3.141592653589793;
+    const KRVec3f u(1, 0, 0);
+    const KRVec3f w(0, static_cast<float>(std::sqrt(0.5)), static_cast<float>(std::sqrt(0.5)));
+    std::vector<KRVec3f> arc;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 2.0 * pi / 3.0 * i / (points - 1);
+        const KRVec3f p = u * static_cast<float>(std::cos(angle)) + w * static_cast<float>(std::sin(angle));
+        arc.push_back(radialProjection(sphere, p));
+    }
+    return arc;
+}
+
 // The twelve edges of the box [-1, 1]^3, each as its two corners.
 inline std::vector<std::vector<KRVec3f>> boxEdges() {
     std::vector<std::vector<KRVec3f>> edges;
