@@ -4,11 +4,16 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRZemMeshIO.h"
+#include "KRProgressBar.h"
 #include "ZozedudePipeline.h"
+#include "ZozedudeStartup.h"
+#include "Zozedude_PBarListener.h"
+#include "Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -124,5 +129,81 @@ TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
         EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, 1e-3f, hard));
     }
 }
+
+// The job's voice to the progress file, which also asks the bar to abort on
+// its n-th refresh, as a cancel button of the program reading the file
+// would.
+class AbortingListener : public Zozedude_PBarListener {
+public:
+    AbortingListener(Zozedude_RemeshingData* handle, int refreshesBeforeAbort)
+        : Zozedude_PBarListener(handle), m_refreshesBeforeAbort(refreshesBeforeAbort) {}
+
+    void onRefresh(KRProgressBar& bar) override {
+        Zozedude_PBarListener::onRefresh(bar);
+        if (++m_refreshes > m_refreshesBeforeAbort) {
+            bar.askAbort();
+        }
+    }
+    int refreshes() const { return m_refreshes; }
+
+private:
+    int m_refreshesBeforeAbort;
+    int m_refreshes = 0;
+};
+
+// The job's run, started and released as the command line does, with the
+// aborting listener in place of the job's own.
+class EndToEndJobAbortTest : public EndToEndJobTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        if (m_started) {
+            handle.clearAll();
+            Zozedude::doReleaseApp();
+        }
+        EndToEndJobTest::TearDown();
+    }
+
+    int runAborted(const std::string& settings) {
+        handle.settingsFilePath = KRStringW(settings.c_str());
+        Zozedude::doInit_PreSettingsLoading();
+        m_started = true;
+        EXPECT_FALSE(handle.loadSettingsFile(nullptr));
+        Zozedude::doInit_PostSettingsLoading(0, nullptr);
+        handle.progressBar = std::make_unique<KRProgressBar>();
+        auto aborting = std::make_unique<AbortingListener>(&handle, GetParam());
+        listener = aborting.get();
+        handle.progressListener = std::move(aborting);
+        handle.progressBar->setRefreshListener(listener);
+        handle.progressBar->autoAbort_setDelay(0.0f);
+        return Zozedude::_doRetopo_MAIN(handle);
+    }
+
+    Zozedude_RemeshingData handle;
+    AbortingListener* listener = nullptr;
+
+private:
+    bool m_started = false;
+};
+
+TEST_P(EndToEndJobAbortTest, AnAbortedJobWritesNoOutputAndLeavesNoTemporaryFile) {
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    writeTempFile("job/out.obj", "an earlier result");
+
+    EXPECT_EQ(runAborted(settings), Zozedude::kRunAborted);
+    // Nothing refreshes once the abort is asked.
+    EXPECT_EQ(listener->refreshes(), GetParam() + 1);
+    // The former result stays as it was, and no temporary file is left.
+    EXPECT_EQ(readFileBytes(jobPath("out.obj")), "an earlier result");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
+    const std::string last = progress();
+    EXPECT_NE(last, "2\n\n");
+    EXPECT_EQ(last.find('-'), std::string::npos) << last;
+}
+
+// A whole run on the sphere refreshes 21 times: the abort comes at the
+// first (during the load), in the middle of the remesher, and at the last
+// one before the result is delivered.
+INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndJobAbortTest, ::testing::Values(0, 10, 19));
 
 }  // namespace

@@ -186,6 +186,9 @@ TEST_P(EndToEndAbortTest, TheRunEndsAtTheAbortWithNothingDelivered) {
     }());
 }
 
+// A whole run on the sphere refreshes 21 times: the abort comes at the
+// first (during the load), in the middle of the remesher, and at the last
+// one before the result is delivered.
 INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndAbortTest, ::testing::Values(0, 10, 19));
 
 }  // namespace
