@@ -132,18 +132,30 @@ TEST_F(EndToEndRemeshingTest, AnInterpolatingCurveBecomesAnEdgeChainOfTheResult)
     EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * quadSide));
 }
 
+// One box, then the same box beside a copy of itself: the remesher works on
+// each connected part with its own vertex numbers, and the hard edges of
+// both parts must come back.
 TEST_F(EndToEndRemeshingTest, TheBoxEdgesBecomeHardEdgeChains) {
-    TSLib_RemeshSettings settings = coarseInputSettings();
-    settings.AutoDetectHardEdges = true;
-    runAsHost(boxWithSideGroups(), settings);
-    const std::unique_ptr<KRMesh> result = delivered();
-    ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
-    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
-    const KRBoolArray* hard = remesherOutput().getMeshMaps().getHardEdges_AsEdge(true);
-    ASSERT_NE(hard, nullptr);
-    for (const std::vector<KRVec3f>& edge : boxEdges()) {
-        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(remesherOutput(), edge, 1e-3f, 1e-3f, hard));
+    for (const int boxes : {1, 2}) {
+        TSLib_RemeshSettings settings = coarseInputSettings();
+        settings.AutoDetectHardEdges = true;
+        // The same density on each box.
+        settings.TargetQuadCount = boxes * kTargetQuads;
+        runAsHost(boxes == 1 ? boxWithSideGroups() : boxAndMovedCopy(), settings);
+        const std::unique_ptr<KRMesh> result = delivered();
+        ASSERT_NE(result, nullptr) << boxes;
+        EXPECT_TRUE(EngineResultChecks::allQuads(*result)) << boxes;
+        EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromBoxCentre)) << boxes;
+        const KRBoolArray* hard = remesherOutput().getMeshMaps().getHardEdges_AsEdge(true);
+        ASSERT_NE(hard, nullptr) << boxes;
+        for (int box = 0; box < boxes; ++box) {
+            for (std::vector<KRVec3f> edge : boxEdges()) {
+                for (KRVec3f& corner : edge) {
+                    corner.x += static_cast<float>(box) * kCopyOffset;
+                }
+                EXPECT_TRUE(EngineResultChecks::edgeChainAlong(remesherOutput(), edge, 1e-3f, 1e-3f, hard)) << boxes;
+            }
+        }
     }
 }
 

@@ -114,4 +114,29 @@ inline HostMesh boxWithSideGroups() {
     return host;
 }
 
+// How far along x the copy of the box stands from it.
+constexpr float kCopyOffset = 4.0f;
+
+// The box with side groups and, apart from it, a copy moved by kCopyOffset
+// along x: two connected parts.
+inline HostMesh boxAndMovedCopy() {
+    HostMesh both = boxWithSideGroups();
+    const HostMesh copy = both;
+    const int vertices = static_cast<int>(copy.vertices.size() / 3);
+    for (size_t v = 0; v < copy.vertices.size(); ++v) {
+        both.vertices.push_back(copy.vertices[v] + (v % 3 == 0 ? kCopyOffset : 0.0f));
+    }
+    for (const int corner : copy.corners) {
+        both.corners.push_back(corner + vertices);
+    }
+    both.polygroups.insert(both.polygroups.end(), copy.polygroups.begin(), copy.polygroups.end());
+    both.materialIds.insert(both.materialIds.end(), copy.materialIds.begin(), copy.materialIds.end());
+    return both;
+}
+
+// Away from the centre of the box, or of its copy, that p lies on.
+inline KRVec3f awayFromBoxCentre(const KRVec3f& p) {
+    return p.x > 0.5f * kCopyOffset ? p - KRVec3f(kCopyOffset, 0.0f, 0.0f) : p;
+}
+
 }  // namespace EngineTestInputs
