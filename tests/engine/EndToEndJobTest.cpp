@@ -3,8 +3,8 @@
 #include "EngineTestInputs.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRZemMeshIO.h"
 #include "KRProgressBar.h"
+#include "KRZemMeshIO.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeStartup.h"
 #include "Zozedude_PBarListener.h"
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -63,10 +62,11 @@ std::unique_ptr<KRMesh> readNativeFile(const std::string& path) {
 void writeFlaggedBox(const std::string& path) {
     std::unique_ptr<KRMesh> box = KRMeshFeatureFixtures::makeTriangulatedBox(kBoxDivisions, 1.0f);
     const KRMeshTopoCache& cache = *box->getTopoCache(true);
+    const KRStaticArray<KRVec3f>& positions = box->getPositions();
     KRBoolArray hard(cache.numEdges, false);
     for (int e = 0; e < cache.numEdges; ++e) {
         // An edge along a box edge has its middle on two sides at once.
-        const KRVec3f middle = (box->getPositions()[cache.edges[2 * e]] + box->getPositions()[cache.edges[2 * e + 1]]) * 0.5f;
+        const KRVec3f middle = (positions[cache.edges[2 * e]] + positions[cache.edges[2 * e + 1]]) * 0.5f;
         int sides = 0;
         for (int k = 0; k < 3; ++k) {
             sides += std::fabs(middle[k]) > 0.999f ? 1 : 0;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +18,9 @@ namespace {
 
 using EngineResultChecks::Outward;
 using namespace EngineTestInputs;
+
+// The curve type the result must carry as an edge chain.
+constexpr int kInterpolatingCurve = 2;
 
 TSLib_RemeshSettings coarseInputSettings() {
     TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
@@ -45,7 +47,7 @@ protected:
     }
 
     // One run on a new handle; the curves are polylines of interpolating
-    // guide curves.
+    // guide curves. The abort point asked of the host callbacks is kept.
     void runAsHost(const HostMesh& mesh, const TSLib_RemeshSettings& settings,
                    const std::vector<std::vector<KRVec3f>>& curves = {}) {
         TSLib_endOneRemeshing(handle);
@@ -64,7 +66,7 @@ protected:
             }
         }
         for (const std::vector<float>& points : curvePoints) {
-            const TSLib_Curve curve{points.data(), static_cast<int>(points.size() / 3), 2, 100.0f};
+            const TSLib_Curve curve{points.data(), static_cast<int>(points.size() / 3), kInterpolatingCurve, 100.0f};
             ASSERT_EQ(TSLib_addCurve(&curve, handle), 1);
         }
         ASSERT_EQ(TSLib_setRemeshSettings(&settings, handle), 1);
@@ -189,13 +191,8 @@ TEST_P(EndToEndAbortTest, TheRunEndsAtTheAbortWithNothingDelivered) {
     EXPECT_TRUE(HostCallbacks::errors().empty());
     // Once the abort is asked nothing refreshes any more.
     EXPECT_EQ(HostCallbacks::progress().size(), static_cast<size_t>(callsBeforeAbort + 1));
-    EXPECT_EQ(std::vector<std::string>{"_UserLog_Remesher.txt"}, [this] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }());
+    // The engine wrote nothing but its log.
+    EXPECT_EQ(filesIn(tempDir()), std::vector<std::string>{"_UserLog_Remesher.txt"});
 }
 
 // A whole run on the sphere refreshes 21 times: the abort comes at the

@@ -4,8 +4,6 @@
 #include "LoftanLib.h"
 
 #include <sys/stat.h>
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,12 +68,5 @@ protected:
     std::string jobPath(const std::string& name) const { return tempPath("job/" + name); }
     std::string progress() const { return readFileBytes(jobPath("progress.txt")); }
     // Every file of the job's folder; a temporary file left behind shows here.
-    std::vector<std::string> jobFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tempPath("job"))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> jobFiles() const { return filesIn(tempPath("job")); }
 };

@@ -10,8 +10,10 @@
 #include "LoftanTestEnv.h"
 #include "Zozedude_StaticData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +197,16 @@ protected:
 
     std::string userLog() const { return readFileBytes(tempPath("_UserLog_Remesher.txt")); }
     bool userLogHas(const std::string& text) const { return userLog().find(text) != std::string::npos; }
+
+    // The names of the files in a folder, sorted.
+    static std::vector<std::string> filesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Starts the engine as a host does, with the recording callbacks.
     void startAsHost() {
