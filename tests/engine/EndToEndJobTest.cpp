@@ -1,6 +1,8 @@
 #include "EngineJobTestEnv.h"
 #include "EngineResultChecks.h"
 #include "EngineTestInputs.h"
+#include "KRCurvOnMesh.h"
+#include "KRMeshCurves.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRProgressBar.h"
@@ -128,6 +130,26 @@ TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
     for (const std::vector<KRVec3f>& edge : boxEdges()) {
         EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, 1e-3f, hard));
     }
+}
+
+// The guide curves of a native input file are followed like a host's.
+TEST_F(EndToEndJobTest, TheCurveOfANativeInputBecomesAnEdgeChain) {
+    const std::string settings = prepareJob("zmh", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    std::unique_ptr<KRMesh> sphere = makeSphere();
+    const std::vector<KRVec3f> arc = greatCircleArc(*sphere, 200);
+    KRCountedPtr<KRCurvOnMesh> curve(new KRCurvOnMesh());
+    curve->points = KRArray<KRVec3f>(arc.begin(), arc.end());
+    curve->type = kInterpolatingCurve;
+    sphere->getMeshCurvesForModif().addCurve(curve.get());
+    KRZemMeshExportOptions options;
+    options.writeCurves = true;
+    KRZemMeshIO writer;
+    ASSERT_TRUE(writer.exportMesh(KRStringW(jobPath("in.zmh").c_str()), *sphere, options));
+
+    runJob(settings, "zmh", "out.obj");
+    const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * kSphereQuadSide));
 }
 
 // The job's voice to the progress file, which also asks the bar to abort on

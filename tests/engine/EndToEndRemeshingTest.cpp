@@ -19,9 +19,6 @@ namespace {
 using EngineResultChecks::Outward;
 using namespace EngineTestInputs;
 
-// The curve type the result must carry as an edge chain.
-constexpr int kInterpolatingCurve = 2;
-
 TSLib_RemeshSettings coarseInputSettings() {
     TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
     settings.TargetQuadCount = kTargetQuads;
@@ -129,9 +126,7 @@ TEST_F(EndToEndRemeshingTest, AnInterpolatingCurveBecomesAnEdgeChainOfTheResult)
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(EngineResultChecks::allQuads(*result));
     EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
-    // The chain may stop short of the curve's ends by up to about one quad.
-    const float quadSide = std::sqrt(4.0f * 3.14159265f / static_cast<float>(kTargetQuads));
-    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * quadSide));
+    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * kSphereQuadSide));
 }
 
 // One box, then the same box beside a copy of itself: the remesher works on

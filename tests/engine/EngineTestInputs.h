@@ -18,6 +18,8 @@ namespace EngineTestInputs {
 
 // Quads asked for in the whole runs.
 constexpr int kTargetQuads = 150;
+// The curve type the result must carry as an edge chain.
+constexpr int kInterpolatingCurve = 2;
 // Squares along each edge of the box's sides.
 constexpr int kBoxDivisions = 2;
 
@@ -26,6 +28,11 @@ inline std::unique_ptr<KRMesh> makeSphere() {
     KRMeshSphereFixture::fillSphere(*sphere, 5, 10, 1.0f);
     return sphere;
 }
+
+// About the side of a quad of the remeshed sphere: an open curve's chain
+// may stop short of the curve's ends by about that much, at the last grid
+// line that crosses it.
+constexpr float kSphereQuadSide = 0.29f;
 
 inline std::unique_ptr<KRMesh> makeTorus() {
     return KRMeshTubeFixtures::triangulateFaces(*KRMeshTubeFixtures::makeQuadTorus(10, 5, 1.0f, 0.4f));
