@@ -20,3 +20,8 @@ void KRAutoRetopoCurv::validateCurveForCalcVF(ARA_SubMeshData& part) const {
     inputMeshCache.validateApproxCurveOnOutputMesh(*part.inputRefMesh, inputMeshCache.curveOnInputMesh,
                                                    curve.type);
 }
+
+const KRArray<KRTopoItem>& KRAutoRetopoCurv::partItems(ARA_SubMeshData& part) const {
+    validateCurveForCalcVF(part);
+    return inputMeshCache.approxCurveOnOutputMesh.items;
+}

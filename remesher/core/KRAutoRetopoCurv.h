@@ -38,6 +38,11 @@ public:
     // validated on the working mesh is projected on the part mesh; the other
     // kinds keep what the cut along interpolating curves left in the form.
     void validateCurveForCalcVF(ARA_SubMeshData& part) const;
+    // The items of the curve's form on the part mesh, made valid first: for
+    // an interpolating curve the chain of part vertices that the cut of the
+    // part along it left. The curve's own items and its form on the working
+    // mesh name other meshes' vertices and faces.
+    const KRArray<KRTopoItem>& partItems(ARA_SubMeshData& part) const;
 
     // The user curve it comes from (0, 1, ...), -2 for an extracted curve, -1
     // for a piece of an extracted curve.

@@ -261,13 +261,13 @@ void KRAutoRetopoAlgo::buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_Sub
         if (curve == nullptr || !curve->curve.enabled || curve->curve.type != kInterpolatingCurveType) {
             continue;
         }
-        for (const KRTopoItem& item : curve->curve.items) {
+        const KRArray<KRTopoItem>& items = curve->partItems(part);
+        for (const KRTopoItem& item : items) {
             if (item.type == kKRTopoItemVertex && item.index >= 0 && item.index < vertexCount) {
                 part.refVtxOnInterpCurves.setBit(item.index);
             }
         }
-        part.refEdgOnInterpCurvesCount +=
-            KRInterpCurveServer::flagCurveEdges(part.refEdgOnInterpCurves, curve->curve.items, topo);
+        part.refEdgOnInterpCurvesCount += KRInterpCurveServer::flagCurveEdges(part.refEdgOnInterpCurves, items, topo);
     }
     buildChains(part, topo);
 }

@@ -215,7 +215,7 @@ void KRInterpCurveResultMaps::transferHardEdges(ARA_SubMeshData& part) {
     int hardCount = 0;
     for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
         if (isHardEdgeCurve(curve.get())) {
-            hardCount += KRInterpCurveServer::flagCurveEdges(hardPartEdges, curve->curve.items, partTopo);
+            hardCount += KRInterpCurveServer::flagCurveEdges(hardPartEdges, curve->partItems(part), partTopo);
         }
     }
     if (hardCount == 0) {

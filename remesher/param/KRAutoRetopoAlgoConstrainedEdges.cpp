@@ -252,7 +252,7 @@ void KRAutoRetopoAlgo::collectConstrainedEdges_forInterpCurves(ARA_SubMeshData& 
         if (curve == nullptr || !curve->curve.enabled || (curve->curve.type != 1 && curve->curve.type != 2)) {
             continue;
         }
-        const KRArray<KRTopoItem>& items = curve->inputMeshCache.curveOnInputMesh.items;
+        const KRArray<KRTopoItem>& items = curve->partItems(part);
         for (int i = 0; i + 1 < items.size(); ++i) {
             const int a = items[i].index;
             const int b = items[i + 1].index;

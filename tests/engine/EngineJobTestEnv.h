@@ -4,8 +4,6 @@
 #include "LoftanLib.h"
 
 #include <sys/stat.h>
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,33 @@ inline const char* const kQuadObj =
     "v 1 1 0\n"
     "v 0 1 0\n"
     "f 1 2 3 4\n";
+
+// A host mesh as the text of an OBJ file (positions and faces only).
+inline std::string objText(const HostMesh& mesh) {
+    std::string text;
+    for (size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
+        text += "v " + std::to_string(mesh.vertices[v]) + " " + std::to_string(mesh.vertices[v + 1]) + " " +
+                std::to_string(mesh.vertices[v + 2]) + "\n";
+    }
+    const auto face = [&](size_t first, size_t end) {
+        text += "f";
+        for (size_t c = first; c < end; ++c) {
+            text += " " + std::to_string(mesh.corners[c] + 1);
+        }
+        text += "\n";
+    };
+    if (!mesh.polygonStarts.empty()) {
+        for (size_t f = 0; f + 1 < mesh.polygonStarts.size(); ++f) {
+            face(static_cast<size_t>(mesh.polygonStarts[f]), static_cast<size_t>(mesh.polygonStarts[f + 1]));
+        }
+        return text;
+    }
+    const size_t size = mesh.faceSize == 4 ? 4 : 3;
+    for (size_t c = 0; c + size <= mesh.corners.size(); c += size) {
+        face(c, c + size);
+    }
+    return text;
+}
 
 // Runs of the command-line job in the test's folder: a settings file
 // "job/settings.txt" naming the input, the output and the progress file, all
@@ -43,12 +68,5 @@ protected:
     std::string jobPath(const std::string& name) const { return tempPath("job/" + name); }
     std::string progress() const { return readFileBytes(jobPath("progress.txt")); }
     // Every file of the job's folder; a temporary file left behind shows here.
-    std::vector<std::string> jobFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tempPath("job"))) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> jobFiles() const { return filesIn(tempPath("job")); }
 };

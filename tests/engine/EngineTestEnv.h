@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRMesh.h"
+#include "KRMeshTestFixtures.h"
 #include "KRProcessServer.h"
 #include "KRStringW.h"
 #include "KRTestRemesher.h"
@@ -8,8 +10,11 @@
 #include "LoftanTestEnv.h"
 #include "Zozedude_StaticData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,21 @@ struct HostMesh {
         return r;
     }
 
+    // The positions and faces of an engine mesh, as a host would pass them.
+    static HostMesh fromMesh(const KRMesh& mesh) {
+        HostMesh m;
+        for (const KRVec3f& p : mesh.getPositions()) {
+            m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z});
+        }
+        m.corners.assign(mesh.getCornerIndices().begin(), mesh.getCornerIndices().end());
+        if (mesh.getMeshType() == kKRNGonMeshType) {
+            m.polygonStarts.assign(mesh.getFaceStarts().begin(), mesh.getFaceStarts().end());
+        } else {
+            m.faceSize = mesh.getMeshType() == kKRQuadMeshType ? 4 : 3;
+        }
+        return m;
+    }
+
     // A unit square made of two quads, polygroups 3 and 4.
     static HostMesh twoQuads() {
         HostMesh m;
@@ -71,7 +91,25 @@ struct HostCallbacks {
         std::vector<int> materialIds;
         // Corners per face.
         std::vector<int> faceSizes;
+        // Three per vertex, and the vertex of every corner.
+        std::vector<float> vertices;
+        std::vector<int> corners;
         void* userData = nullptr;
+
+        // The delivered mesh as an engine mesh, for the topology checks.
+        std::unique_ptr<KRMesh> mesh() const {
+            KRArray<KRVec3f> positions;
+            for (size_t v = 0; v + 2 < vertices.size(); v += 3) {
+                positions.push_back(KRVec3f(vertices[v], vertices[v + 1], vertices[v + 2]));
+            }
+            KRArray<int> starts{0};
+            for (const int size : faceSizes) {
+                starts.push_back(starts.back() + size);
+            }
+            auto built = std::make_unique<KRMesh>();
+            KRMeshTestFixtures::setMesh(*built, positions, starts, KRArray<int>(corners.begin(), corners.end()));
+            return built;
+        }
     };
 
     static std::vector<float>& progress() {
@@ -116,6 +154,8 @@ struct HostCallbacks {
         out.hasPolygonStarts = result->polygonStarts != nullptr;
         out.hasNormals = result->normals != nullptr || result->numNormals != 0;
         out.hasColors = result->vertexColors != nullptr;
+        out.vertices.assign(result->vertices, result->vertices + 3 * result->numVertices);
+        out.corners.assign(result->cornerVertexIndices, result->cornerVertexIndices + result->numCorners);
         const int faces = out.hasPolygonStarts ? result->numPolygonStarts - 1
                                                : result->numCorners / result->numPolygonStarts;
         for (int f = 0; f < faces; ++f) {
@@ -157,6 +197,16 @@ protected:
 
     std::string userLog() const { return readFileBytes(tempPath("_UserLog_Remesher.txt")); }
     bool userLogHas(const std::string& text) const { return userLog().find(text) != std::string::npos; }
+
+    // The names of the files in a folder, sorted.
+    static std::vector<std::string> filesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Starts the engine as a host does, with the recording callbacks.
     void startAsHost() {

@@ -3,7 +3,10 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace KRMeshFeatureFixtures {
 
@@ -114,6 +117,67 @@ std::unique_ptr<KRMesh> makeFoldedGrid() {
     auto mesh = std::make_unique<KRMesh>();
     KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners, kKRQuadMeshType);
     return mesh;
+}
+
+std::unique_ptr<KRMesh> makeTriangulatedBox(int divisions, float half) {
+    const int n = divisions;
+    // Lattice points of the cube's surface, numbered as they are first met.
+    std::map<std::array<int, 3>, int> index;
+    KRArray<KRVec3f> positions;
+    const auto vertex = [&](const std::array<int, 3>& at) {
+        const auto found = index.find(at);
+        if (found != index.end()) {
+            return found->second;
+        }
+        const float step = 2.0f * half / static_cast<float>(n);
+        positions.push_back(KRVec3f(-half + step * static_cast<float>(at[0]), -half + step * static_cast<float>(at[1]),
+                                    -half + step * static_cast<float>(at[2])));
+        index.emplace(at, static_cast<int>(positions.size()) - 1);
+        return static_cast<int>(positions.size()) - 1;
+    };
+    KRArray<int> corners;
+    for (int side = 0; side < 6; ++side) {
+        const int k = side / 2;
+        const bool positive = side % 2 == 1;
+        // (u, w, k) is a right-handed frame, so u x w points along +k.
+        const int u = (k + 1) % 3;
+        const int w = (k + 2) % 3;
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < n; ++b) {
+                int quad[4];
+                const int du[4] = {0, 1, 1, 0};
+                const int dw[4] = {0, 0, 1, 1};
+                for (int q = 0; q < 4; ++q) {
+                    std::array<int, 3> at{};
+                    at[k] = positive ? n : 0;
+                    at[u] = a + du[q];
+                    at[w] = b + dw[q];
+                    quad[q] = vertex(at);
+                }
+                if (!positive) {
+                    std::swap(quad[1], quad[3]);
+                }
+                for (const int q : {0, 1, 2, 0, 2, 3}) {
+                    corners.push_back(quad[q]);
+                }
+            }
+        }
+    }
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->getVerticesArrayForModif_internal().swap(positions);
+    mesh->refreshPositionsView();
+    mesh->swapTriangles(corners);
+    return mesh;
+}
+
+int boxSideOf(const KRVec3f& p) {
+    int axis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (std::fabs(p[k]) > std::fabs(p[axis])) {
+            axis = k;
+        }
+    }
+    return 2 * axis + (p[axis] > 0.0f ? 1 : 0);
 }
 
 }  // namespace KRMeshFeatureFixtures

@@ -2,6 +2,7 @@
 
 #include "KRArray.h"
 #include "KRMesh.h"
+#include "KRVec3f.h"
 
 #include <memory>
 
@@ -32,5 +33,15 @@ std::unique_ptr<KRMesh> makeTerracedCap(int segments, const KRArray<float>& slop
 // 90 degrees along its middle column line (vertices 2, 7, 12): the fold is
 // an open chain of two edges between two border vertices (type 1).
 std::unique_ptr<KRMesh> makeFoldedGrid();
+
+// The box [-half, half]^3 with each side cut into divisions x divisions
+// squares of two triangles, over one shared lattice (closed, type 2). The
+// sides come one after the other in the order -x, +x, -y, +y, -z, +z, each
+// with 2 divisions^2 triangles, so that the side of face f is
+// f / (2 divisions^2).
+std::unique_ptr<KRMesh> makeTriangulatedBox(int divisions, float half);
+// The side (0 to 5, in the order above) that the point p of the box's
+// surface lies on: the axis and sign of its largest coordinate.
+int boxSideOf(const KRVec3f& p);
 
 }  // namespace KRMeshFeatureFixtures

@@ -30,17 +30,15 @@ protected:
     }
 
     // An interpolating curve on the part vertices of column i of the grid.
-    KRCountedPtr<KRAutoRetopoCurv> addColumnCurve(int i, int featureFlags) {
-        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
-        curve->curve.type = 2;
-        curve->curve.flags = featureFlags;
+    void addColumnCurve(int i, int featureFlags) {
+        KRAutoRetopoCurv& curve = test.addInterpolatingCurve();
+        curve.curve.flags = featureFlags;
+        KRArray<KRTopoItem>& chain = curve.inputMeshCache.approxCurveOnOutputMesh.items;
         for (int j = 0; j <= 2 * kCells; ++j) {
             const KRVec3f p(0.5f * i, 0.5f * j, 0.0f);
-            curve->curve.points.push_back(p);
-            curve->curve.items.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(p)});
+            curve.curve.points.push_back(p);
+            chain.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(p)});
         }
-        test.part.curves.push_back(curve);
-        return curve;
     }
 
     // The result edge between the result vertices nearest to a and b, -1.
@@ -58,19 +56,16 @@ protected:
     // A closed interpolating curve around the middle cell of the result,
     // through the part vertices at every half step.
     void addMiddleCellLoop() {
-        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
-        curve->curve.type = 2;
+        KRArray<KRTopoItem>& chain = test.addInterpolatingCurve().inputMeshCache.approxCurveOnOutputMesh.items;
         const int corners[5][2] = {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}};
         for (int side = 0; side < 4; ++side) {
             for (int k = 0; k < 2; ++k) {
                 const int i = corners[side][0] + (corners[side + 1][0] - corners[side][0]) * k / 2;
                 const int j = corners[side][1] + (corners[side + 1][1] - corners[side][1]) * k / 2;
-                curve->curve.items.push_back(
-                    KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(0.5f * i, 0.5f * j, 0.0f))});
+                chain.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(0.5f * i, 0.5f * j, 0.0f))});
             }
         }
-        curve->curve.items.push_back(curve->curve.items[0]);
-        test.part.curves.push_back(curve);
+        chain.push_back(chain[0]);
     }
 
     const KRArray<int>* resultPolygroups() {

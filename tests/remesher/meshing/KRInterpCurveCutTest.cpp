@@ -16,12 +16,10 @@ class KRInterpCurveCutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test.buildIndexGrid(2, 1.0f);
-        KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
-        curve->curve.type = 2;
+        KRArray<KRTopoItem>& chain = test.addInterpolatingCurve().inputMeshCache.approxCurveOnOutputMesh.items;
         for (int j = 0; j <= 2; ++j) {
-            curve->curve.items.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(1, float(j), 0))});
+            chain.push_back(KRTopoItem{kKRTopoItemVertex, test.vertexAt(KRVec3f(1, float(j), 0))});
         }
-        test.part.curves.push_back(curve);
         test.algo.buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(test.part);
 
         KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0),

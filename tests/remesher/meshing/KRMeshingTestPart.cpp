@@ -95,6 +95,14 @@ int KRMeshingTestPart::vertexAt(const KRVec3f& position) const {
     return found != m_vertexIds.end() ? found->second : -1;
 }
 
+KRAutoRetopoCurv& KRMeshingTestPart::addInterpolatingCurve() {
+    KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+    curve->curve.type = 2;
+    curve->inputMeshCache.approxCurveValid = true;
+    part.curves.push_back(curve);
+    return *curve;
+}
+
 void KRMeshingTestPart::setPolygroupsBySide(float x) {
     KRArray<int> groups;
     for (int t = 0; t < mesh().getNumFaces(); ++t) {

@@ -41,6 +41,10 @@ public:
     // A polygroup map on the built part mesh: 1 for the triangles centred
     // left of x, 2 for the others.
     void setPolygroupsBySide(float x);
+    // A new interpolating curve of the part, whose form on the part mesh (the
+    // chain the cut along the curve leaves) the caller fills with part
+    // vertices.
+    KRAutoRetopoCurv& addInterpolatingCurve();
 
     // Traces the grid and builds the result mesh as the extraction pipeline
     // does, inside a progress level of the pipeline's four steps: the first

@@ -427,3 +427,32 @@ TEST(KRUVCutting, UserCurveOfATriangleFromItsVertexSeeds) {
         EXPECT_EQ(run.algo.getUserCurveIndexFromTri(*run.part, 0, corners), c.curve);
     }
 }
+
+// An interpolating curve is constrained along the chain of part vertices the
+// cut along it left, not along the items of its form on the working mesh
+// (faces there, for points inside faces), whose indices name no part vertex.
+TEST(KRUVCutting, InterpolatingCurvesConstrainTheirChainOnThePart) {
+    PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
+    ARA_SubMeshData& part = *run.part;
+    KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+    curve->curve.type = 2;
+    KRCutMeshCurvesCache& forms = curve->inputMeshCache;
+    forms.curveOnInputMesh.items = {KRTopoItem{kKRTopoItemFace, 0}, KRTopoItem{kKRTopoItemFace, 1},
+                                    KRTopoItem{kKRTopoItemFace, 2}};
+    forms.curveOnInputMeshValid = true;
+    // The column x = 1 of the grid: vertices 1, 4 and 7.
+    forms.approxCurveOnOutputMesh.items = {KRTopoItem{kKRTopoItemVertex, 1}, KRTopoItem{kKRTopoItemVertex, 4},
+                                           KRTopoItem{kKRTopoItemVertex, 7}};
+    forms.approxCurveValid = true;
+    part.curves.push_back(curve);
+    const KRMeshTopoCache& topo = *run.mesh().getTopoCache(true);
+    part.constrainedEdgeFlags.resize(topo.numEdges, 0);
+
+    run.algo.collectConstrainedEdges_forInterpCurves(part);
+    const KRArray<int> expected{KRMeshTopoCache::findEdgeFrom2Vertices(1, 4, topo.edges, topo.v2e),
+                                KRMeshTopoCache::findEdgeFrom2Vertices(4, 7, topo.edges, topo.v2e)};
+    EXPECT_EQ(part.constrainedEdges, expected);
+    for (const int e : expected) {
+        EXPECT_EQ(part.constrainedEdgeFlags[e], 2);
+    }
+}

@@ -1,0 +1,231 @@
+#include "EngineJobTestEnv.h"
+#include "EngineResultChecks.h"
+#include "EngineTestInputs.h"
+#include "KRCurvOnMesh.h"
+#include "KRMeshCurves.h"
+#include "KRMeshMaps.h"
+#include "KRMeshTestFixtures.h"
+#include "KRProgressBar.h"
+#include "KRZemMeshIO.h"
+#include "ZozedudePipeline.h"
+#include "ZozedudeStartup.h"
+#include "Zozedude_PBarListener.h"
+#include "Zozedude_RemeshingData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace EngineTestInputs;
+
+// The positions and faces of an OBJ text; a corner "i/t/n" counts by its
+// vertex index i.
+std::unique_ptr<KRMesh> meshOfObjText(const std::string& text) {
+    KRArray<KRVec3f> positions;
+    KRArray<int> starts{0};
+    KRArray<int> corners;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            KRVec3f p;
+            words >> p.x >> p.y >> p.z;
+            positions.push_back(p);
+        } else if (kind == "f") {
+            for (std::string corner; words >> corner;) {
+                corners.push_back(std::stoi(corner) - 1);
+            }
+            starts.push_back(static_cast<int>(corners.size()));
+        }
+    }
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners);
+    return mesh;
+}
+
+std::unique_ptr<KRMesh> readNativeFile(const std::string& path) {
+    auto mesh = std::make_unique<KRMesh>();
+    KRZemMeshIO reader;
+    KRZemMeshImportOptions options;
+    EXPECT_TRUE(reader.importMesh(KRStringW(path.c_str()), *mesh, options)) << reader.getErrorMessage().c_str();
+    return mesh;
+}
+
+// The box with its twelve edges flagged hard, as a native mesh file.
+void writeFlaggedBox(const std::string& path) {
+    std::unique_ptr<KRMesh> box = KRMeshFeatureFixtures::makeTriangulatedBox(kBoxDivisions, 1.0f);
+    const KRMeshTopoCache& cache = *box->getTopoCache(true);
+    const KRStaticArray<KRVec3f>& positions = box->getPositions();
+    KRBoolArray hard(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        // An edge along a box edge has its middle on two sides at once.
+        const KRVec3f middle = (positions[cache.edges[2 * e]] + positions[cache.edges[2 * e + 1]]) * 0.5f;
+        int sides = 0;
+        for (int k = 0; k < 3; ++k) {
+            sides += std::fabs(middle[k]) > 0.999f ? 1 : 0;
+        }
+        if (sides == 2) {
+            hard.setBit(e);
+        }
+    }
+    ASSERT_TRUE(box->getMeshMapsForModif().swapHardEdges(hard, 5));
+    KRZemMeshExportOptions options;
+    options.hardEdgesMode = 0;
+    KRZemMeshIO writer;
+    ASSERT_TRUE(writer.exportMesh(KRStringW(path.c_str()), *box, options)) << writer.getErrorMessage().c_str();
+}
+
+// The command-line job with the engine's own remesher, on the inputs a
+// user would hand it: an OBJ file, the engine's own mesh file.
+class EndToEndJobTest : public EngineJobTestEnv {
+protected:
+    // The job's settings file, with the quad target, a uniform density (on
+    // these coarse inputs curvature would pile quads onto the facets' edges)
+    // and the extra lines; the input goes beside it as "in.<ending>".
+    std::string prepareJob(const std::string& inputEnding, const std::string& output, const std::string& extra) {
+        return writeJob(inputEnding, output,
+                        "TargetQuadCount=" + std::to_string(kTargetQuads) + "\nCurvatureAdaptivness=0\n" + extra);
+    }
+
+    // A successful job: its result, its final progress form and the files it
+    // leaves.
+    void runJob(const std::string& settings, const std::string& inputEnding, const std::string& output) {
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+        EXPECT_EQ(progress(), "2\n\n");
+        EXPECT_EQ(jobFiles(),
+                  (std::vector<std::string>{"in." + inputEnding, output, "progress.txt", "settings.txt"}));
+    }
+};
+
+TEST_F(EndToEndJobTest, AnObjSphereBecomesAnObjFileOfQuads) {
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    runJob(settings, "obj", "out.obj");
+    const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    EXPECT_TRUE(EngineResultChecks::quadCountNear(*result, kTargetQuads));
+}
+
+// The hard edges the native file carries are followed and written back.
+TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
+    const std::string settings =
+        prepareJob("zemmesh", "out.zemmesh", "AutoDetectHardEdges=FALSE\nUseHardEdgeFlags=TRUE\n");
+    writeFlaggedBox(jobPath("in.zemmesh"));
+    runJob(settings, "zemmesh", "out.zemmesh");
+    const std::unique_ptr<KRMesh> result = readNativeFile(jobPath("out.zemmesh"));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
+    const KRBoolArray* hard = result->getMeshMaps().getHardEdges_AsEdge(true);
+    ASSERT_NE(hard, nullptr);
+    for (const std::vector<KRVec3f>& edge : boxEdges()) {
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, edge, 1e-3f, 1e-3f, hard));
+    }
+}
+
+// The guide curves of a native input file are followed like a host's.
+TEST_F(EndToEndJobTest, TheCurveOfANativeInputBecomesAnEdgeChain) {
+    const std::string settings = prepareJob("zmh", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    std::unique_ptr<KRMesh> sphere = makeSphere();
+    const std::vector<KRVec3f> arc = greatCircleArc(*sphere, 200);
+    KRCountedPtr<KRCurvOnMesh> curve(new KRCurvOnMesh());
+    curve->points = KRArray<KRVec3f>(arc.begin(), arc.end());
+    curve->type = kInterpolatingCurve;
+    sphere->getMeshCurvesForModif().addCurve(curve.get());
+    KRZemMeshExportOptions options;
+    options.writeCurves = true;
+    KRZemMeshIO writer;
+    ASSERT_TRUE(writer.exportMesh(KRStringW(jobPath("in.zmh").c_str()), *sphere, options));
+
+    runJob(settings, "zmh", "out.obj");
+    const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * kSphereQuadSide));
+}
+
+// The job's voice to the progress file, which also asks the bar to abort on
+// its n-th refresh, as a cancel button of the program reading the file
+// would.
+class AbortingListener : public Zozedude_PBarListener {
+public:
+    AbortingListener(Zozedude_RemeshingData* handle, int refreshesBeforeAbort)
+        : Zozedude_PBarListener(handle), m_refreshesBeforeAbort(refreshesBeforeAbort) {}
+
+    void onRefresh(KRProgressBar& bar) override {
+        Zozedude_PBarListener::onRefresh(bar);
+        if (++m_refreshes > m_refreshesBeforeAbort) {
+            bar.askAbort();
+        }
+    }
+    int refreshes() const { return m_refreshes; }
+
+private:
+    int m_refreshesBeforeAbort;
+    int m_refreshes = 0;
+};
+
+// The job's run, started and released as the command line does, with the
+// aborting listener in place of the job's own.
+class EndToEndJobAbortTest : public EndToEndJobTest, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        if (m_started) {
+            handle.clearAll();
+            Zozedude::doReleaseApp();
+        }
+        EndToEndJobTest::TearDown();
+    }
+
+    int runAborted(const std::string& settings) {
+        handle.settingsFilePath = KRStringW(settings.c_str());
+        Zozedude::doInit_PreSettingsLoading();
+        m_started = true;
+        EXPECT_FALSE(handle.loadSettingsFile(nullptr));
+        Zozedude::doInit_PostSettingsLoading(0, nullptr);
+        handle.progressBar = std::make_unique<KRProgressBar>();
+        auto aborting = std::make_unique<AbortingListener>(&handle, GetParam());
+        listener = aborting.get();
+        handle.progressListener = std::move(aborting);
+        handle.progressBar->setRefreshListener(listener);
+        handle.progressBar->autoAbort_setDelay(0.0f);
+        return Zozedude::_doRetopo_MAIN(handle);
+    }
+
+    Zozedude_RemeshingData handle;
+    AbortingListener* listener = nullptr;
+
+private:
+    bool m_started = false;
+};
+
+TEST_P(EndToEndJobAbortTest, AnAbortedJobWritesNoOutputAndLeavesNoTemporaryFile) {
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    writeTempFile("job/out.obj", "an earlier result");
+
+    EXPECT_EQ(runAborted(settings), Zozedude::kRunAborted);
+    // Nothing refreshes once the abort is asked.
+    EXPECT_EQ(listener->refreshes(), GetParam() + 1);
+    // The former result stays as it was, and no temporary file is left.
+    EXPECT_EQ(readFileBytes(jobPath("out.obj")), "an earlier result");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
+    const std::string last = progress();
+    EXPECT_NE(last, "2\n\n");
+    EXPECT_EQ(last.find('-'), std::string::npos) << last;
+}
+
+// A whole run on the sphere refreshes 21 times: the abort comes at the
+// first (during the load), in the middle of the remesher, and at the last
+// one before the result is delivered.
+INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndJobAbortTest, ::testing::Values(0, 10, 19));
+
+}  // namespace

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "KRBoolArray.h"
+#include "KRMesh.h"
+#include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshTopoCache.h"
+#include "KRVec3f.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// Checks of a remeshed result against the surface it was made from: the
+// shape of its faces, its closure and winding, and the edge chains that
+// guide curves and hard edges must leave in it.
+namespace EngineResultChecks {
+
+// The outward direction of the input surface near a point.
+using Outward = std::function<KRVec3f(const KRVec3f&)>;
+
+inline KRVec3f faceCentre(const KRMesh& mesh, int f) {
+    KRVec3f sum(0, 0, 0);
+    const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
+    for (const int v : vertices) {
+        sum += mesh.getPositions()[v];
+    }
+    return sum * (1.0f / static_cast<float>(vertices.size()));
+}
+
+// Newell's normal: the area vector of a face that need not be planar.
+inline KRVec3f faceAreaVector(const KRMesh& mesh, int f) {
+    KRVec3f n(0, 0, 0);
+    const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
+    for (long long i = 0; i < vertices.size(); ++i) {
+        const KRVec3f& a = mesh.getPositions()[vertices[i]];
+        const KRVec3f& b = mesh.getPositions()[vertices[(i + 1) % vertices.size()]];
+        n += KRVec3f((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+    }
+    return n;
+}
+
+inline ::testing::AssertionResult allQuads(const KRMesh& mesh) {
+    if (mesh.getNumFaces() == 0) {
+        return ::testing::AssertionFailure() << "no face";
+    }
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        if (mesh.getFaceSize(f) != 4) {
+            return ::testing::AssertionFailure() << "face " << f << " has " << mesh.getFaceSize(f) << " corners";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A closed result whose every face turns its front the way the input did.
+inline ::testing::AssertionResult closedAndOutward(const KRMesh& mesh, const Outward& outward) {
+    ::testing::AssertionResult closed = KRMeshGeneratedSurfaces::isClosedManifold(mesh);
+    if (!closed) {
+        return closed;
+    }
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const KRVec3f centre = faceCentre(mesh, f);
+        if (faceAreaVector(mesh, f).dot(outward(centre)) <= 0.0f) {
+            return ::testing::AssertionFailure() << "face " << f << " at (" << centre.x << ", " << centre.y << ", "
+                                                 << centre.z << ") faces inwards";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult quadCountNear(const KRMesh& mesh, int target) {
+    const int faces = mesh.getNumFaces();
+    if (2 * faces < target || faces > 2 * target) {
+        return ::testing::AssertionFailure() << faces << " quads for a target of " << target;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline float distanceToSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b) {
+    const KRVec3f ab = b - a;
+    const float length2 = ab.dot(ab);
+    float t = length2 > 0.0f ? (p - a).dot(ab) / length2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const KRVec3f d = p - (a + ab * t);
+    return std::sqrt(d.dot(d));
+}
+
+inline float distanceToPolyline(const KRVec3f& p, const std::vector<KRVec3f>& polyline) {
+    float best = HUGE_VALF;
+    for (size_t i = 0; i + 1 < polyline.size(); ++i) {
+        best = std::fmin(best, distanceToSegment(p, polyline[i], polyline[i + 1]));
+    }
+    return best;
+}
+
+// The result edges that lie along the polyline (both ends and the middle of
+// each within tolerance) and, when flags are given, are all flagged, make a
+// path from a vertex within endReach of the polyline's first point to one
+// within endReach of its last point. An open curve's ends need not be result
+// vertices: the chain may stop at the last grid line that crosses it.
+inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::vector<KRVec3f>& polyline,
+                                                 float tolerance, float endReach, const KRBoolArray* flags = nullptr) {
+    const KRVec3f& first = polyline.front();
+    const KRVec3f& last = polyline.back();
+    const auto within = [](const KRVec3f& a, const KRVec3f& b, float distance) {
+        return (a - b).dot(a - b) <= distance * distance;
+    };
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    int start = -1;
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        if (within(positions[v], first, endReach) && distanceToPolyline(positions[v], polyline) <= tolerance &&
+            (start < 0 || (positions[v] - first).dot(positions[v] - first) <
+                              (positions[start] - first).dot(positions[start] - first))) {
+            start = v;
+        }
+    }
+    if (start < 0) {
+        return ::testing::AssertionFailure() << "no result vertex on the chain near its start (" << first.x << ", "
+                                             << first.y << ", " << first.z << ")";
+    }
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    const auto along = [&](int e) {
+        const KRVec3f& a = positions[cache.edges[2 * e]];
+        const KRVec3f& b = positions[cache.edges[2 * e + 1]];
+        return (flags == nullptr || (e < flags->size() && flags->getBit(e))) &&
+               distanceToPolyline(a, polyline) <= tolerance && distanceToPolyline(b, polyline) <= tolerance &&
+               distanceToPolyline((a + b) * 0.5f, polyline) <= tolerance;
+    };
+    std::vector<bool> reached(static_cast<size_t>(mesh.getNumVertices()), false);
+    std::vector<int> front{start};
+    reached[static_cast<size_t>(start)] = true;
+    while (!front.empty()) {
+        const int v = front.back();
+        front.pop_back();
+        if (within(positions[v], last, endReach)) {
+            return ::testing::AssertionSuccess();
+        }
+        for (const int e : cache.v2e.getBloc(v)) {
+            const int other = cache.edges[2 * e] == v ? cache.edges[2 * e + 1] : cache.edges[2 * e];
+            if (!reached[static_cast<size_t>(other)] && along(e)) {
+                reached[static_cast<size_t>(other)] = true;
+                front.push_back(other);
+            }
+        }
+    }
+    return ::testing::AssertionFailure() << "the result edges along the chain from (" << first.x << ", " << first.y
+                                         << ", " << first.z << ") do not reach (" << last.x << ", " << last.y << ", "
+                                         << last.z << ")" << (flags != nullptr ? " through flagged edges" : "");
+}
+
+}  // namespace EngineResultChecks
