@@ -174,6 +174,27 @@ TEST_F(EndToEndRemeshingTest, PolygroupsAndMaterialIdsComeBackPerFace) {
     }
 }
 
+// With mirror symmetry the result is its own mirror image. The torus's
+// plane of symmetry z = 0 runs through singular points of its field, the
+// seeds of the mirrored half.
+TEST_F(EndToEndRemeshingTest, ASymmetricRunComesBackAsItsOwnMirrorImage) {
+    struct Mirror {
+        const char* axis;
+        int coordinate;
+    };
+    for (const Mirror& mirror : {Mirror{"Z", 2}, Mirror{"X", 0}}) {
+        SCOPED_TRACE(mirror.axis);
+        TSLib_RemeshSettings settings = coarseInputSettings();
+        settings.SymAxis = mirror.axis;
+        runAsHost(HostMesh::fromMesh(*makeTorus()), settings);
+        const std::unique_ptr<KRMesh> result = delivered();
+        ASSERT_NE(result, nullptr);
+        EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+        EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCore));
+        EXPECT_TRUE(EngineResultChecks::mirrorSymmetric(*result, mirror.coordinate, 1e-5f));
+    }
+}
+
 // A host that answers false on its n-th progress call: the remesher stops
 // at its next check, nothing is delivered and nothing is reported.
 class EndToEndAbortTest : public EndToEndRemeshingTest, public ::testing::WithParamInterface<int> {};

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Checks of a remeshed result against the surface it was made from: the
@@ -73,6 +75,33 @@ inline ::testing::AssertionResult quadCountNear(const KRMesh& mesh, int target) 
     const int faces = mesh.getNumFaces();
     if (2 * faces < target || faces > 2 * target) {
         return ::testing::AssertionFailure() << faces << " quads for a target of " << target;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every vertex mirrored across the plane coordinate = 0 of the mesh's box
+// centre lands on a vertex, within tolerance times the box's diagonal.
+inline ::testing::AssertionResult mirrorSymmetric(const KRMesh& mesh, int coordinate, float tolerance) {
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    float low = std::numeric_limits<float>::max();
+    float high = -low;
+    for (const KRVec3f& p : positions) {
+        low = std::min(low, p[coordinate]);
+        high = std::max(high, p[coordinate]);
+    }
+    const float centre = (low + high) * 0.5f;
+    const float limit = tolerance * mesh.getBBox().getDiameter();
+    for (const KRVec3f& p : positions) {
+        KRVec3f image = p;
+        image[coordinate] = 2.0f * centre - p[coordinate];
+        float nearest = std::numeric_limits<float>::max();
+        for (const KRVec3f& q : positions) {
+            nearest = std::min(nearest, (q - image).length());
+        }
+        if (nearest > limit) {
+            return ::testing::AssertionFailure() << "the mirror image of (" << p.x << ", " << p.y << ", " << p.z
+                                                 << ") is " << nearest << " from the nearest vertex";
+        }
     }
     return ::testing::AssertionSuccess();
 }
