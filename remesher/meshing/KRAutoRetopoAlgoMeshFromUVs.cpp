@@ -136,6 +136,8 @@ void convertResultNGonsToQuads(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
         convert.relaxWeight = 0.5f;
     }
     convert.makeQuads();
+    // The caller asked for quads only.
+    convert.pairLeftOverOddFaces();
     sizeOutputArraysToResult(part);
 }
 

@@ -9,6 +9,15 @@
 namespace {
 
 constexpr int kMaxPairingPasses = 11;
+constexpr int kMaxLeftOverPairingRuns = 4;
+
+int countNonQuadFaces(const KRMesh& mesh) {
+    int count = 0;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        count += mesh.getFaceSize(f) == 4 ? 0 : 1;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -204,6 +213,31 @@ int KRNGonToQuadAlgo::makeQuads() {
         relaxAddedVertices();
     }
     return 1;
+}
+
+bool KRNGonToQuadAlgo::pairLeftOverOddFaces() {
+    if (pairOddNGons || mesh == nullptr) {
+        return false;
+    }
+    int left = countNonQuadFaces(*mesh);
+    const bool any = left > 0;
+    // Each run pairs the faces whose partners are still free; the next one
+    // finds new partners for the rest, as long as it gets anywhere.
+    for (int run = 0; run < kMaxLeftOverPairingRuns && left > 0; ++run) {
+        KRNGonToQuadAlgo pairing;
+        pairing.setMesh(mesh);
+        pairing.pairOddNGons = true;
+        pairing.relaxNewVertices = relaxNewVertices;
+        pairing.relaxIterations = relaxIterations;
+        pairing.relaxWeight = relaxWeight;
+        pairing.makeQuads();
+        const int now = countNonQuadFaces(*mesh);
+        if (now >= left) {
+            break;
+        }
+        left = now;
+    }
+    return any;
 }
 
 void KRNGonToQuadAlgo::doNGon_Alone(int face) {

@@ -95,6 +95,12 @@ public:
     // ---- The conversion ----
     // Always 1.
     int makeQuads();
+    // After a conversion without pairOddNGons: the faces cut by themselves
+    // can leave triangles (odd faces, concave ones); a pairing run over the
+    // mesh as it now is joins them two by two, with the same relax options,
+    // run again (a few times at most) while each run leaves fewer. True when
+    // a face was left to pair.
+    bool pairLeftOverOddFaces();
     // Subdivides one mesh face alone and queues the result.
     void doNGon_Alone(int face);
     void dissolveVertexWith2AdjQuadsAnd2AdjEdges();

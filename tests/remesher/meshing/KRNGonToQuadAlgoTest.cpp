@@ -650,6 +650,25 @@ TEST(KRNGonToQuadConversion, SinglePassLeavesOddFacesWithOneTriangleEach) {
     EXPECT_TRUE(facesUnflipped(mesh));
 }
 
+TEST(KRNGonToQuadConversion, TrianglesLeftByASinglePassArePairedAfterwards) {
+    KRMesh mesh;
+    buildMixedMesh(mesh, true);
+    const float area = totalArea(mesh);
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.makeQuads();
+    ASSERT_EQ(countFaces(mesh).triangles, 4);
+    EXPECT_TRUE(algo.pairLeftOverOddFaces());
+    const FaceCounts counts = countFaces(mesh);
+    EXPECT_EQ(counts.ngons, 0);
+    EXPECT_EQ(counts.triangles, 0);
+    EXPECT_TRUE(facesUnflipped(mesh));
+    EXPECT_NEAR(totalArea(mesh), area, 1e-3f);
+    EXPECT_TRUE(mesh.checkTopoIntegrity(false, false, 0));
+    // All quads now: nothing more to pair.
+    EXPECT_FALSE(algo.pairLeftOverOddFaces());
+}
+
 TEST(KRNGonToQuadConversion, TwoEdgeVertexBetweenTwoQuadsIsDissolved) {
     // Quads A and B share the vertex 4 and its two edges 4-1 and 4-3: the
     // pair covers the square 0 1 2 3 ... with an inner 2-edge vertex.
