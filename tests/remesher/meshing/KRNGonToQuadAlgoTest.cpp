@@ -601,6 +601,16 @@ void buildMixedMesh(KRMesh& mesh, bool oddMiddle) {
     KRMeshTestFixtures::setMesh(mesh, positions, starts, corners);
 }
 
+// Quads only, none flipped, over the area the mesh had before.
+void expectQuadsOnlyOver(const KRMesh& mesh, float area) {
+    const FaceCounts counts = countFaces(mesh);
+    EXPECT_EQ(counts.ngons, 0);
+    EXPECT_EQ(counts.triangles, 0);
+    EXPECT_TRUE(facesUnflipped(mesh));
+    EXPECT_NEAR(totalArea(mesh), area, 1e-3f);
+    EXPECT_TRUE(mesh.checkTopoIntegrity(false, false, 0));
+}
+
 TEST(KRNGonToQuadConversion, MixedMeshWithPairingLeavesNoNGonAndNoTriangle) {
     KRMesh mesh;
     buildMixedMesh(mesh, false);
@@ -612,12 +622,7 @@ TEST(KRNGonToQuadConversion, MixedMeshWithPairingLeavesNoNGonAndNoTriangle) {
     algo.relaxIterations = 4;
     algo.relaxWeight = 0.7f;
     EXPECT_EQ(algo.makeQuads(), 1);
-    const FaceCounts counts = countFaces(mesh);
-    EXPECT_EQ(counts.ngons, 0);
-    EXPECT_EQ(counts.triangles, 0);
-    EXPECT_TRUE(facesUnflipped(mesh));
-    EXPECT_NEAR(totalArea(mesh), area, 1e-3f);
-    EXPECT_TRUE(mesh.checkTopoIntegrity(false, false, 0));
+    expectQuadsOnlyOver(mesh, area);
 }
 
 TEST(KRNGonToQuadConversion, OddFacesWhosePartnersAreTakenKeepATriangle) {
@@ -659,12 +664,7 @@ TEST(KRNGonToQuadConversion, TrianglesLeftByASinglePassArePairedAfterwards) {
     algo.makeQuads();
     ASSERT_EQ(countFaces(mesh).triangles, 4);
     EXPECT_TRUE(algo.pairLeftOverOddFaces());
-    const FaceCounts counts = countFaces(mesh);
-    EXPECT_EQ(counts.ngons, 0);
-    EXPECT_EQ(counts.triangles, 0);
-    EXPECT_TRUE(facesUnflipped(mesh));
-    EXPECT_NEAR(totalArea(mesh), area, 1e-3f);
-    EXPECT_TRUE(mesh.checkTopoIntegrity(false, false, 0));
+    expectQuadsOnlyOver(mesh, area);
     // All quads now: nothing more to pair.
     EXPECT_FALSE(algo.pairLeftOverOddFaces());
 }
