@@ -11,8 +11,12 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRSystemServer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,6 +25,15 @@ namespace {
 constexpr double kStopEdgeAngle = 0.3490659;
 constexpr int kJacobiMaxSweeps = 70;
 constexpr double kJacobiTolerance = 1e-20;
+// Below this many vertices a slice costs less than starting its thread.
+constexpr int kMinVerticesPerTensorThread = 2000;
+
+// The machine's threads, within the remesher's worker-thread bound.
+int tensorThreadCount(const KRAutoRetopoAlgo* algo) {
+    const int ideal = KRSystemServer::idealThreadCount();
+    const int bound = algo != nullptr ? algo->maxThreadCount : 0;
+    return bound > 0 ? std::min(ideal, bound) : ideal;
+}
 
 // The six values of t, in the order of the edge tensors.
 void addScaledTensor(KRSymMatrix3d& sum, const KRSymMatrix3d& t, double f) {
@@ -229,59 +242,84 @@ void KRCurvatureDirAlgo::buildVtxTensorField_MT(KRAppThreadData_CalcVF& rec) {
 void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& rec) {
     KRCurvDataByRadius& record = radiusDatas[rec.radiusIndex];
     const float R = record.radius;
-    if (!(R > 0.0f)) {
+    if (!(R > 0.0f) || rec.vtxEnd <= rec.vtxBegin) {
         return;
     }
     const float scale = 1.0f / (static_cast<float>(M_PI) * R * R);
+    // The caches are read here, on the calling thread: the slices only read
+    // the arrays.
     const KRMeshTopoCache* topo = mesh->getTopoCache(true);
     const KRArray<float>& lengths = mesh->getCentersCache(true)->getEdgeLengths();
     const KRStaticArray<KRVec3f>& p = mesh->getPositions();
     const KRArrayByBlocs<int>& v2e = topo->v2e;
     const KRArray<int>& v2v = topo->v2v;
-    for (int v = rec.vtxBegin; v < rec.vtxEnd; ++v) {
-        if (stopVtxFlags.getBit(v) || symSkipVtxFlags.getBit(v)) {
-            continue;
-        }
-        nextStamp(rec.vtxStamp, rec.vtxMarks);
-        nextStamp(rec.edgeStamp, rec.edgeMarks);
-        rec.vtxMarks[v] = rec.vtxStamp;
-        rec.neighbourStack.clear();
-        rec.neighbourStack.push_back(v);
-        KRSymMatrix3d tensor;
-        const KRVec3f& center = p[v];
-        while (!rec.neighbourStack.empty()) {
-            const int a = rec.neighbourStack.back();
-            rec.neighbourStack.pop_back();
-            const float da = (p[a] - center).length();
-            for (long long i = v2e.offsets[a]; i < v2e.offsets[a + 1]; ++i) {
-                const int e = v2e.items[i];
-                if (rec.edgeMarks[e] == rec.edgeStamp) {
-                    continue;
-                }
-                rec.edgeMarks[e] = rec.edgeStamp;
-                if (lengths[e] == 0.0f) {
-                    continue;
-                }
-                const int b = v2v[i];
-                const float db = (p[b] - center).length();
-                float f = 1.0f;
-                if (db * db >= R * R) {
-                    f = (R - da) / (db - da);
-                } else if (rec.vtxMarks[b] != rec.vtxStamp) {
-                    rec.vtxMarks[b] = rec.vtxStamp;
-                    ++record.vtxNeighbourCounts[v];
-                    if (!stopVtxFlags.getBit(b)) {
-                        rec.neighbourStack.push_back(b);
+    const auto fill = [&](KRAppThreadData_CalcVF& marks, int begin, int end) {
+        for (int v = begin; v < end; ++v) {
+            if (stopVtxFlags.getBit(v) || symSkipVtxFlags.getBit(v)) {
+                continue;
+            }
+            nextStamp(marks.vtxStamp, marks.vtxMarks);
+            nextStamp(marks.edgeStamp, marks.edgeMarks);
+            marks.vtxMarks[v] = marks.vtxStamp;
+            marks.neighbourStack.clear();
+            marks.neighbourStack.push_back(v);
+            KRSymMatrix3d tensor;
+            const KRVec3f& center = p[v];
+            while (!marks.neighbourStack.empty()) {
+                const int a = marks.neighbourStack.back();
+                marks.neighbourStack.pop_back();
+                const float da = (p[a] - center).length();
+                for (long long i = v2e.offsets[a]; i < v2e.offsets[a + 1]; ++i) {
+                    const int e = v2e.items[i];
+                    if (marks.edgeMarks[e] == marks.edgeStamp) {
+                        continue;
+                    }
+                    marks.edgeMarks[e] = marks.edgeStamp;
+                    if (lengths[e] == 0.0f) {
+                        continue;
+                    }
+                    const int b = v2v[i];
+                    const float db = (p[b] - center).length();
+                    float f = 1.0f;
+                    if (db * db >= R * R) {
+                        f = (R - da) / (db - da);
+                    } else if (marks.vtxMarks[b] != marks.vtxStamp) {
+                        marks.vtxMarks[b] = marks.vtxStamp;
+                        ++record.vtxNeighbourCounts[v];
+                        if (!stopVtxFlags.getBit(b)) {
+                            marks.neighbourStack.push_back(b);
+                        }
+                    }
+                    if (edgeAngles[e] != 0.0f) {
+                        addTensor(tensor, &edgeTensors[6LL * e], f);
                     }
                 }
-                if (edgeAngles[e] != 0.0f) {
-                    addTensor(tensor, &edgeTensors[6LL * e], f);
-                }
             }
+            KRSymMatrix3d& out = record.vtxTensors[v];
+            out = KRSymMatrix3d();
+            addScaledTensor(out, tensor, scale);
         }
-        KRSymMatrix3d& out = record.vtxTensors[v];
-        out = KRSymMatrix3d();
-        addScaledTensor(out, tensor, scale);
+    };
+    // Every vertex's ball is its own: the range is cut into slices that
+    // threads fill side by side, each with marks of its own, and the tensors
+    // come out the same as on one thread.
+    const int count = rec.vtxEnd - rec.vtxBegin;
+    const int threads = std::max(1, std::min(tensorThreadCount(retopoAlgo), count / kMinVerticesPerTensorThread));
+    const auto sliceBegin = [&](int k) {
+        return rec.vtxBegin + static_cast<int>(static_cast<long long>(count) * k / threads);
+    };
+    std::vector<KRAppThreadData_CalcVF> scratch(static_cast<size_t>(threads - 1));
+    std::vector<std::thread> workers;
+    workers.reserve(scratch.size());
+    for (int k = 1; k < threads; ++k) {
+        KRAppThreadData_CalcVF& own = scratch[static_cast<size_t>(k - 1)];
+        own.vtxMarks.resize(rec.vtxMarks.size(), 0u);
+        own.edgeMarks.resize(rec.edgeMarks.size(), 0u);
+        workers.emplace_back(fill, std::ref(own), sliceBegin(k), sliceBegin(k + 1));
+    }
+    fill(rec, sliceBegin(0), sliceBegin(1));
+    for (std::thread& worker : workers) {
+        worker.join();
     }
 }
 

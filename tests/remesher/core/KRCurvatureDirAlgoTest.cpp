@@ -77,6 +77,27 @@ TEST(KRCurvatureDirAlgo, CylinderDirectionsRunAlongTheAxisAndErrorsShrinkWithRef
     EXPECT_LT(previous.major, 0.01);
 }
 
+TEST(KRCurvatureDirAlgo, TensorsOfSeveralThreadsEqualThoseOfOne) {
+    // Enough vertices (5,000) for the tensor pass to be cut into slices.
+    const auto tensorsWith = [](int threads) {
+        PartRun run(cylinder(100, 50, 1.0f, 3.0f), 1.0f);
+        run.algo.maxThreadCount = threads;
+        runAtRadius(run, 0.3f);
+        return run.local().radiusDatas[0];
+    };
+    const KRCurvDataByRadius one = tensorsWith(1);
+    const KRCurvDataByRadius several = tensorsWith(4);
+    // The tensors are freed after the run; the curvatures taken from them
+    // show any difference.
+    ASSERT_GT(one.majorCurvatures.size(), 8000);
+    EXPECT_EQ(one.majorCurvatures, several.majorCurvatures);
+    EXPECT_EQ(one.minorCurvatures, several.minorCurvatures);
+    ASSERT_EQ(one.triDirs.size(), several.triDirs.size());
+    for (long long t = 0; t < one.triDirs.size(); ++t) {
+        ASSERT_TRUE(one.triDirs[t] == several.triDirs[t]) << "triangle " << t;
+    }
+}
+
 TEST(KRCurvatureDirAlgo, EllipsoidEquatorFollowsTheMeridianWithBothCurvatures) {
     // A prolate spheroid along x (half axes 2, 1, 1): at its equator the
     // meridian bends by 1/4, the circle around the axis by 1.
