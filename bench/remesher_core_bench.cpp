@@ -14,75 +14,18 @@
 // singularity. Unit latitude-longitude spheres: no direction is trusted, the
 // field hangs on one anchor triangle and every interior edge outside the
 // forest is rounded, the hard case of the rounding rounds.
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoPhases.h"
-#include "KRBenchPartSurfaces.h"
-#include "KRCurvatureDirAlgo.h"
-#include "KRMesh.h"
+#include "KRBenchFieldPart.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <map>
-#include <memory>
-#include <utility>
-
 namespace {
 
-// The phases the field phases do not call.
-class FieldPhasesOnly : public KRAutoRetopoPhases {
-public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                      KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
-};
-
-enum Surface { kTorus, kSphere };
-
-// One part over a surface of about `vertices` vertices.
-class FieldPart {
-public:
-    FieldPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
-        algo.setPhases(&phases);
-        part->partIndex = 0;
-        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
-                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
-                                  .release();
-        algo.subMeshes.push_back(part);
-        local().symmetryUse = 0;
-        local().setMesh(part->inputRefMesh, true);
-    }
-    KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
-
-    FieldPhasesOnly phases;
-    KRAutoRetopoAlgo algo;
-    ARA_SubMeshData* part;
-};
-
-FieldPart& partOf(Surface surface, long long vertices) {
-    static std::map<std::pair<int, long long>, std::unique_ptr<FieldPart>> parts;
-    std::unique_ptr<FieldPart>& part = parts[{surface, vertices}];
-    if (!part) {
-        part = std::make_unique<FieldPart>(surface, vertices);
-    }
-    return *part;
-}
+using namespace KRBenchFieldPart;
+using FieldPart = Part<FieldPhasesOnly>;
 
 template <Surface kSurface>
 void BM_LocalField(benchmark::State& state) {
-    FieldPart& run = partOf(kSurface, state.range(0));
+    FieldPart& run = partOf<FieldPart>(kSurface, state.range(0));
     for (auto _ : state) {
         if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
             state.SkipWithError("the local field failed");
@@ -94,7 +37,7 @@ void BM_LocalField(benchmark::State& state) {
 
 template <Surface kSurface>
 void BM_SmoothCrossField(benchmark::State& state) {
-    FieldPart& run = partOf(kSurface, state.range(0));
+    FieldPart& run = partOf<FieldPart>(kSurface, state.range(0));
     if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
         state.SkipWithError("the local field failed");
         return;

@@ -9,39 +9,19 @@
 // and unit spheres, whose field has some; the base target edge length is
 // four vertex spacings. The local field, the cross field and the UV cutting
 // are computed once per part, outside the measures.
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoPhases.h"
-#include "KRBenchPartSurfaces.h"
+#include "KRBenchFieldPart.h"
 #include "KRConstrainedSolver.h"
-#include "KRCurvatureDirAlgo.h"
-#include "KRMesh.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <map>
-#include <memory>
-#include <utility>
-
 namespace {
 
-// The phases the parametrization does not call; its rounding rounds go to
-// the remesher's UV rounding handler and are counted.
-class UVPhasesOnly : public KRAutoRetopoPhases {
+using namespace KRBenchFieldPart;
+
+// The field phases, with the parametrization's rounding rounds handed to the
+// remesher's UV rounding handler and counted.
+class UVPhasesOnly : public FieldPhasesOnly {
 public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override { return algo.computeUVs(part); }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                      KRChooseVarsToRoundEvent<double>&) override {}
     void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
                                      KRChooseVarsToRoundEvent<double>& event) override {
         ++rounds;
@@ -54,24 +34,13 @@ public:
     int directSolves = 0;
 };
 
-enum Surface { kTorus, kSphere };
-
 // One part of about `vertices` vertices, cut and ready for its
 // parametrization; the working memory of the phase is kept.
-class UVPart {
+class UVPart : public Part<UVPhasesOnly> {
 public:
-    UVPart(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
-        algo.setPhases(&phases);
+    UVPart(Surface surface, long long vertices) : Part(surface, vertices) {
         algo.releasePhaseMemory = false;
-        part->partIndex = 0;
-        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
-                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
-                                  .release();
-        algo.subMeshes.push_back(part);
-        KRCurvatureDirAlgo& local = *part->curvatureDirAlgo;
-        local.symmetryUse = 0;
-        local.setMesh(part->inputRefMesh, true);
-        ready = local.buildCurvaturesForRetopo(false, true) == KRCurvatureDirAlgo::kRunDone &&
+        ready = local().buildCurvaturesForRetopo(false, true) == KRCurvatureDirAlgo::kRunDone &&
                 algo.computeSmoothVF(*part) == KRAutoRetopoAlgo::kPartDone &&
                 algo.computeUVCutting(*part) == KRAutoRetopoAlgo::kPartDone;
     }
@@ -90,24 +59,12 @@ public:
         return algo.buildMainSquareSystemFromEquationsAndWeights(*part, false, false, true) == 0;
     }
 
-    UVPhasesOnly phases;
-    KRAutoRetopoAlgo algo;
-    ARA_SubMeshData* part;
     bool ready = false;
 };
 
-UVPart& partOf(Surface surface, long long vertices) {
-    static std::map<std::pair<int, long long>, std::unique_ptr<UVPart>> parts;
-    std::unique_ptr<UVPart>& part = parts[{surface, vertices}];
-    if (!part) {
-        part = std::make_unique<UVPart>(surface, vertices);
-    }
-    return *part;
-}
-
 template <Surface kSurface>
 void BM_UVAssembly(benchmark::State& state) {
-    UVPart& run = partOf(kSurface, state.range(0));
+    UVPart& run = partOf<UVPart>(kSurface, state.range(0));
     if (!run.ready) {
         state.SkipWithError("the cut part could not be prepared");
         return;
@@ -126,7 +83,7 @@ void BM_UVAssembly(benchmark::State& state) {
 // One direct solve of the unrounded normal system: its factorisation.
 template <Surface kSurface>
 void BM_UVFactorisation(benchmark::State& state) {
-    UVPart& run = partOf(kSurface, state.range(0));
+    UVPart& run = partOf<UVPart>(kSurface, state.range(0));
     if (!run.ready || !run.assemble()) {
         state.SkipWithError("the UV system could not be assembled");
         return;
@@ -154,7 +111,7 @@ void BM_UVFactorisation(benchmark::State& state) {
 // The whole phase: assembly, relaxed solve, rounding rounds and transfer.
 template <Surface kSurface>
 void BM_UVPhase(benchmark::State& state) {
-    UVPart& run = partOf(kSurface, state.range(0));
+    UVPart& run = partOf<UVPart>(kSurface, state.range(0));
     if (!run.ready) {
         state.SkipWithError("the cut part could not be prepared");
         return;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoPhases.h"
+#include "KRBenchPartSurfaces.h"
+#include "KRCurvatureDirAlgo.h"
+#include "KRMesh.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+// One remesher part over a generated surface for the benchmarks of the
+// remesher's phases, and a cache that keeps one part per surface and size
+// for all the benchmarks of a program.
+namespace KRBenchFieldPart {
+
+enum Surface { kTorus, kSphere };
+
+// The phases a benchmark calls itself or does not run: the local field, the
+// cross field and its rounding keep the remesher's own.
+class FieldPhasesOnly : public KRAutoRetopoPhases {
+public:
+    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
+    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
+    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
+    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                            KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
+                                                      KRChooseVarsToRoundEvent<double>&) override {}
+    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
+};
+
+// One part over a surface of about `vertices` vertices, its remesher running
+// the phases of kind Phases, without symmetry.
+template <class Phases>
+class Part {
+public:
+    Part(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
+        algo.setPhases(&phases);
+        part->partIndex = 0;
+        part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
+                                                : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
+                                  .release();
+        algo.subMeshes.push_back(part);
+        local().symmetryUse = 0;
+        local().setMesh(part->inputRefMesh, true);
+    }
+    KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
+
+    Phases phases;
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData* part;
+};
+
+// The part of that surface and size, made on first use.
+template <class P>
+P& partOf(Surface surface, long long vertices) {
+    static std::map<std::pair<int, long long>, std::unique_ptr<P>> parts;
+    std::unique_ptr<P>& part = parts[{surface, vertices}];
+    if (!part) {
+        part = std::make_unique<P>(surface, vertices);
+    }
+    return *part;
+}
+
+}  // namespace KRBenchFieldPart
