@@ -2,10 +2,9 @@
 
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoPhases.h"
 #include "KRBenchPartSurfaces.h"
 #include "KRCurvatureDirAlgo.h"
-#include "KRMesh.h"
+#include "KRFieldPhasesOnly.h"
 
 #include <map>
 #include <memory>
@@ -18,25 +17,7 @@ namespace KRBenchFieldPart {
 
 enum Surface { kTorus, kSphere };
 
-// The phases a benchmark calls itself or does not run: the local field, the
-// cross field and its rounding keep the remesher's own.
-class FieldPhasesOnly : public KRAutoRetopoPhases {
-public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                      KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
-};
+using FieldPhasesOnly = KRFieldPhasesOnly;
 
 // One part over a surface of about `vertices` vertices, its remesher running
 // the phases of kind Phases, without symmetry.

@@ -2,6 +2,7 @@
 
 #include "KRAutoRetopoTestSupport.h"
 #include "KRCurvatureDirAlgo.h"
+#include "KRFieldPhasesOnly.h"
 #include "KRMeshSphereFixture.h"
 
 #include <cmath>
@@ -130,25 +131,7 @@ inline std::unique_ptr<KRMesh> cube(int n) {
     return triangleMesh(positions, corners);
 }
 
-// The phases that the tests of the fields do not run; the local field, the
-// cross field and its rounding keep the remesher's own.
-class FieldPhasesOnly : public KRAutoRetopoPhases {
-public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                      KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
-};
+using FieldPhasesOnly = KRFieldPhasesOnly;
 
 // One part of a remesher over a mesh, with its base target edge length,
 // without symmetry.
