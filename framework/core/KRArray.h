@@ -328,15 +328,23 @@ private:
     // Moves the elements into new storage of exactly newCap elements.
     void reallocate(long long newCap) {
         T* fresh = allocate(newCap);
-        T* out = fresh;
-        try {
-            for (T* p = m_begin; p != m_end; ++p, ++out) {
-                ::new (static_cast<void*>(out)) T(std::move_if_noexcept(*p));
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // One copy of the bytes (GCC's overflow check also misreads the
+            // element loop on tiny byte arrays).
+            if (m_begin != m_end) {
+                std::memcpy(static_cast<void*>(fresh), m_begin, static_cast<size_t>(m_end - m_begin) * sizeof(T));
             }
-        } catch (...) {
-            destroyRange(fresh, out);
-            deallocate(fresh);
-            throw;
+        } else {
+            T* out = fresh;
+            try {
+                for (T* p = m_begin; p != m_end; ++p, ++out) {
+                    ::new (static_cast<void*>(out)) T(std::move_if_noexcept(*p));
+                }
+            } catch (...) {
+                destroyRange(fresh, out);
+                deallocate(fresh);
+                throw;
+            }
         }
         const long long n = size();
         release();
