@@ -15,8 +15,6 @@
 
 namespace {
 
-bool isFinitePoint(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // The corner vertex of a triangle nearest to position within reach (the first
 // of equally near ones), -1 when none.
 int nearestTriangleVertex(const KRMesh& mesh, int face, const KRVec3f& position, float sqrSnapDist) {
@@ -80,7 +78,7 @@ void KRCurvOnMeshAlgo::projectCurveOnMesh(KRCurvOnMesh& out, const KRStaticArray
     const long long firstOut = out.points.size();
     int dropped = 0;
     for (long long i = 0; i < (closed ? n - 1 : n); ++i) {
-        if (!isFinitePoint(points[i])) {
+        if (!points[i].isFinite()) {
             ++dropped;
             continue;
         }

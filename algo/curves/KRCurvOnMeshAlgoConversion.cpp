@@ -25,8 +25,6 @@ namespace {
 // Working capacity of a contiguous curve being built.
 constexpr int kWorkCapacity = 50;
 
-bool isFinitePoint(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 bool isTraceableItem(const KRTopoItem& item, const KRMeshTopology& topology) {
     const bool knownType =
         item.type == kKRTopoItemVertex || item.type == kKRTopoItemEdge || item.type == kKRTopoItemFace;
@@ -40,7 +38,7 @@ void selectTraceablePoints(KRArray<int>& kept, const KRCurvOnMesh& curve, const 
     const long long n = curve.points.size();
     kept.reserve(n);
     for (long long i = 0; i < n; ++i) {
-        if (i < curve.items.size() && isFinitePoint(curve.points[i]) && isTraceableItem(curve.items[i], topology)) {
+        if (i < curve.items.size() && curve.points[i].isFinite() && isTraceableItem(curve.items[i], topology)) {
             kept.push_back(static_cast<int>(i));
         }
     }

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool isFinitePoint(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // The edge of a face through which the section leaves it.
 struct KRSectionExit {
     bool found = false;
@@ -84,8 +82,8 @@ void KRCurvOnMeshAlgo::__buildCurvFromPointOnMeshAndDirOnPlane(Adapter adapter, 
     if (useUVs) {
         return;
     }
-    if (startFace < 0 || startFace >= mesh->getNumFaces() || !isFinitePoint(point) || !isFinitePoint(dir) ||
-        !isFinitePoint(inPlane)) {
+    if (startFace < 0 || startFace >= mesh->getNumFaces() || !point.isFinite() || !dir.isFinite() ||
+        !inPlane.isFinite()) {
         KRLogServer::userLog("Plane section: no start face or a direction that is not finite; nothing traced");
         return;
     }

@@ -32,22 +32,15 @@ void snapParameters(KRContiguousCurvOnMesh& curve, float ratio, bool movePoints,
         if (e < 0) {
             continue;
         }
-        int vertex = -1;
-        if (t != 0.0f && t < ratio) {
-            curve.edgeParams[i] = 0.0f;
-            vertex = cache.edges[2 * e];
-        } else if (t != 1.0f && t > 1.0f - ratio) {
-            curve.edgeParams[i] = 1.0f;
-            vertex = cache.edges[2 * e + 1];
-        } else {
+        const bool nearFirst = t != 0.0f && t < ratio;
+        if (!nearFirst && !(t != 1.0f && t > 1.0f - ratio)) {
             continue;
         }
-        const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+        const int vertex = cache.edges[2 * e + (nearFirst ? 0 : 1)];
+        // The vertex moves to where the point stands before it snaps.
         moves.vertices.push_back(vertex);
-        moves.positions.push_back(curve.positions.size() == curve.getNumPoints()
-                                      ? curve.positions[i]
-                                      : positions[cache.edges[2 * e]] * (1.0f - t) +
-                                            positions[cache.edges[2 * e + 1]] * t);
+        moves.positions.push_back(curvePointPosition(curve, i, -1, mesh, cache));
+        curve.edgeParams[i] = nearFirst ? 0.0f : 1.0f;
         if (movePoints && curve.positions.size() == curve.getNumPoints()) {
             curve.positions[i] = mesh.getPositions()[vertex];
         }

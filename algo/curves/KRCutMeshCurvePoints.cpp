@@ -1,5 +1,6 @@
 #include "KRCutMeshCurvePoints.h"
 
+#include "KRBasicGeom.h"
 #include "KRContiguousCurvOnMesh.h"
 #include "KRMesh.h"
 #include "KRMeshTopoCache.h"
@@ -7,8 +8,6 @@
 #include <cmath>
 
 namespace {
-
-bool isFinite(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -32,7 +31,7 @@ bool curveCanBeCut(const KRContiguousCurvOnMesh& curve, const KRMeshTopoCache& c
         }
     }
     for (const KRVec3f& p : curve.positions) {
-        if (!isFinite(p)) {
+        if (!p.isFinite()) {
             return false;
         }
     }
@@ -50,10 +49,6 @@ KRVec3f curvePointPosition(const KRContiguousCurvOnMesh& curve, int i, int face,
         const float t = curve.edgeParams[i];
         return positions[cache.edges[2 * e]] * (1.0f - t) + positions[cache.edges[2 * e + 1]] * t;
     }
-    KRVec3f centre(0.0f, 0.0f, 0.0f);
     const KRStaticArray<const int> corners = face >= 0 ? mesh.getFaceVertices(face) : KRStaticArray<const int>();
-    for (int v : corners) {
-        centre += positions[v];
-    }
-    return corners.empty() ? centre : centre / static_cast<float>(corners.size());
+    return corners.empty() ? KRVec3f(0.0f, 0.0f, 0.0f) : KRBasicGeom::getBaryCenter(corners, positions);
 }

@@ -7,6 +7,7 @@
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTrianglesCache.h"
+#include "KRProgMesh.h"
 #include "KRTopoAdapterDispatch.h"
 #include "KRVec3d.h"
 
@@ -20,9 +21,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kTwoDegrees = 0.03490658503988659;
 constexpr int kAngleClassCount = 3;
-
-int nextCorner(int c) { return c + (c % 3 == 2 ? -2 : 1); }
-int prevCorner(int c) { return c + (c % 3 == 0 ? 2 : -1); }
 
 // The angle between two vectors, from the cosine in double precision: 0 for
 // a zero-length vector or a cosine of at least 1, pi at -1 or below.
@@ -178,7 +176,7 @@ void KRDelaunayFlipAlgo::collectCandidates(KRArray<KRArray<Candidate>>& classes)
 void KRDelaunayFlipAlgo::repairCorner(const Candidate& candidate, KRArray<int>& flips) {
     const int c = candidate.corner;
     const int e1 = (*m_cornerEdges)[c];
-    const int e2 = (*m_cornerEdges)[prevCorner(c)];
+    const int e2 = (*m_cornerEdges)[KRProgMesh::prevCorner(c)];
     if (e1 < 0 || e2 < 0) {
         const int existing = e1 < 0 ? e2 : e1;
         if (existing >= 0) {
@@ -206,7 +204,7 @@ bool KRDelaunayFlipAlgo::edgeIsAcceptable(float& newMinAngle, int edge, int corn
 void KRDelaunayFlipAlgo::protectAround(int edge) {
     notFlipableEdges.setBit(edge);
     for (const int c : m_edgeCorners->getBloc(edge)) {
-        for (const int other : {nextCorner(c), prevCorner(c)}) {
+        for (const int other : {KRProgMesh::nextCorner(c), KRProgMesh::prevCorner(c)}) {
             const int e = (*m_cornerEdges)[other];
             if (e >= 0) {
                 notFlipableEdges.setBit(e);
@@ -246,8 +244,8 @@ bool KRDelaunayFlipAlgo::analyseEdgeFlip_NormalRev_minAngle(float& newMinAngle, 
     const KRStaticArray<KRVec3f>& positions = *m_positions;
     const KRVec3d a(positions[vertices[c1]]);
     const KRVec3d b(positions[vertices[c2]]);
-    const KRVec3d c(positions[vertices[prevCorner(c1)]]);
-    const KRVec3d d(positions[vertices[prevCorner(c2)]]);
+    const KRVec3d c(positions[vertices[KRProgMesh::prevCorner(c1)]]);
+    const KRVec3d d(positions[vertices[KRProgMesh::prevCorner(c2)]]);
     const double angles[4] = {orientedAngle(a - c, d - c, n1), orientedAngle(d - c, b - c, n1),
                               orientedAngle(b - d, c - d, n2), orientedAngle(c - d, a - d, n2)};
     double smallest = angles[0];

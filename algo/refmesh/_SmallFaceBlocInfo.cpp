@@ -57,16 +57,7 @@ void noteTurns(_SmallFaceBlocInfo& info, const KRArray<KRVec3f>& directions) {
 
 }  // namespace
 
-int faceAcrossEdge(const KRMeshTopoCache& cache, int e, int f) {
-    if (e < 0 || cache.e2c.getBlocSize(e) != 2) {
-        return -1;
-    }
-    const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
-    if (uses[0] / 3 == f) {
-        return uses[1] / 3;
-    }
-    return uses[1] / 3 == f ? uses[0] / 3 : -1;
-}
+int faceAcrossEdge(const KRMeshTopoCache& cache, int e, int f) { return e < 0 ? -1 : cache.getOtherFace_MM(e, f); }
 
 void calcGroupsArea(KRArray<float>& faceGroupArea, KRArray<float>& groupArea, KRArrayByBlocs<int>& groupFaces,
                     KRArray<int>& faceGroup, KRBoolArray& borderEdges, const KRMesh& mesh) {

@@ -8,7 +8,6 @@
 namespace {
 
 bool isFinite(const KRVec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool isFinite(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 template <typename Array>
 bool fitsInt(const Array& a) {
@@ -272,7 +271,7 @@ bool KRGLUTrianguler::run3D(KRArray<int>& triangles, const KRStaticArray<const i
             return false;
         }
         corners[i] = index < first ? &points[index] : &(*morePoints)[index - first];
-        if (!isFinite(*corners[i])) {
+        if (!corners[i]->isFinite()) {
             return false;
         }
     }

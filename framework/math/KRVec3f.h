@@ -125,6 +125,9 @@ public:
         return static_cast<float>(len);
     }
 
+    // No component is infinite or NaN.
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+
     // this -= (this . n) n. n is used as given: with a non-unit n the result
     // is not orthogonal to it. Always true.
     constexpr bool makeOrthogonalTo(const KRVec3f& n) {

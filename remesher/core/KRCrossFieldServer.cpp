@@ -1,5 +1,7 @@
 #include "KRCrossFieldServer.h"
 
+#include "KRConstrainedSolverRounding.h"
+
 #include <cmath>
 
 double KRCrossFieldServer::signedAngle(const KRVec3f& a, const KRVec3f& b, const KRVec3f& n) {
@@ -25,9 +27,7 @@ double KRCrossFieldServer::signedAngle(const KRVec3f& a, const KRVec3f& b, const
     return other > M_PI ? other - 2.0 * M_PI : other;
 }
 
-int KRCrossFieldServer::roundHalfAwayFromZero(double x) {
-    return x >= 0.0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5);
-}
+int KRCrossFieldServer::roundHalfAwayFromZero(double x) { return static_cast<int>(::roundHalfAwayFromZero(x)); }
 
 int KRCrossFieldServer::roundQuarterTurns(double angle) {
     return roundHalfAwayFromZero(static_cast<float>(angle / (M_PI / 2.0)));

@@ -191,10 +191,8 @@ void KRCurvatureDirAlgo::buildStopVertices() {
         if (c == nullptr || !c->curve.enabled || c->curve.type != 2) {
             continue;
         }
-        if (subMesh != nullptr) {
-            c->validateCurveForCalcVF(*subMesh);
-        }
-        const KRArray<KRTopoItem>& items = c->inputMeshCache.approxCurveOnOutputMesh.items;
+        const KRArray<KRTopoItem>& items =
+            subMesh != nullptr ? c->partItems(*subMesh) : c->inputMeshCache.approxCurveOnOutputMesh.items;
         for (long long i = 0; i + 1 < items.size(); ++i) {
             const int a = items[i].index;
             const int b = items[i + 1].index;

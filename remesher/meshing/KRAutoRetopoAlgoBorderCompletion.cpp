@@ -6,7 +6,9 @@
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshingBlockServer.h"
 #include "KRSegment.h"
+#include "KRTopoAdapterDispatch.h"
 
 namespace {
 
@@ -14,8 +16,6 @@ namespace {
 // as a share of the part's bounding-box diagonal: a fixed distance in model
 // units would flag everything on a tiny part and nothing on a huge one.
 constexpr float kOnBorderEdgeRatio = 1e-4f;
-
-bool bitIsSet(const KRBoolArray& bits, int i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
 
 bool sitsOnReferenceVertex(const ARA_SubMeshData& part, int o) {
     return o < part.outVtxRefItems.size() && part.outVtxRefItems[o].type == kKRTopoItemVertex;
@@ -43,9 +43,9 @@ public:
     void walkLoop(KRStaticArray<const int> loop) {
         int anchor = -1;
         for (const int o : loop) {
-            if (!bitIsSet(m_part.outVtxBorderFlags, o) || !sitsOnReferenceVertex(m_part, o)) {
+            if (!krBitOrFalse(m_part.outVtxBorderFlags, o) || !sitsOnReferenceVertex(m_part, o)) {
                 m_pending.push_back(o);
-                m_unflagged += bitIsSet(m_part.outVtxBorderFlags, o) ? 0 : 1;
+                m_unflagged += krBitOrFalse(m_part.outVtxBorderFlags, o) ? 0 : 1;
                 continue;
             }
             if (anchor >= 0) {
@@ -69,7 +69,7 @@ private:
         }
         const KRStaticArray<KRVec3f>& positions = m_part.resultMesh.getPositions();
         for (const int p : m_pending) {
-            if (bitIsSet(m_part.outVtxBorderFlags, p)) {
+            if (krBitOrFalse(m_part.outVtxBorderFlags, p)) {
                 continue;
             }
             const float d = KRBasicGeom::distPointSegment(positions[p], KRSegment(m_partPositions[a], m_partPositions[b]));
@@ -90,26 +90,19 @@ private:
     int m_unflagged = 0;
 };
 
-const KRMeshChartsCache& boundaryLoopsOf(const KRMesh& mesh) {
-    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-    charts.buildBoundaryLoopsSubCache();
-    return charts;
-}
-
 // The border vertex keeps its inner edges when it stands where the frozen
 // border has a vertex, or on a border edge left free to move.
 bool keepsItsEdges(const ARA_SubMeshData& part, int d) {
-    if (!bitIsSet(part.outVtxBorderFlags, d) || sitsOnReferenceVertex(part, d)) {
+    if (!krBitOrFalse(part.outVtxBorderFlags, d) || sitsOnReferenceVertex(part, d)) {
         return true;
     }
     const KRTopoItem& item = part.outVtxRefItems[d];
-    return part.hasUnfrozenEdges && item.type == kKRTopoItemEdge && bitIsSet(part.unfrozenEdges, item.index);
+    return part.hasUnfrozenEdges && item.type == kKRTopoItemEdge && krBitOrFalse(part.unfrozenEdges, item.index);
 }
 
-void dissolveFrozenBorderEdges(ARA_SubMeshData& part) {
+void dissolveFrozenBorderEdges(ARA_SubMeshData& part, const KRMeshChartsCache& charts) {
     KRMesh& result = part.resultMesh;
     const KRMeshTopoCache& topo = *result.getTopoCache(true);
-    const KRMeshChartsCache& charts = boundaryLoopsOf(result);
     KRBoolArray marked(topo.numEdges, false);
     for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
         for (const int d : loops.items) {
@@ -140,17 +133,23 @@ int KRAutoRetopoAlgo::Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& pa
     if (part.resultMesh.getNumFaces() == 0) {
         return 0;
     }
-    if (part.partMeshTopoCache != nullptr && part.partMeshPositions != nullptr) {
+    const bool complete = part.partMeshTopoCache != nullptr && part.partMeshPositions != nullptr;
+    const bool frozen = part.fbVtxFlags != nullptr;
+    if (!complete && !frozen) {
+        return 0;
+    }
+    // The walk only flags vertices: both steps read the same loops.
+    const KRMeshChartsCache& charts = KRMeshingBlockServer::getBoundaryLoops(part.resultMesh);
+    if (complete) {
         BorderCompletion completion(part);
-        const KRMeshChartsCache& charts = boundaryLoopsOf(part.resultMesh);
         for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
             for (long long l = 0; l < loops.getNumBlocs(); ++l) {
                 completion.walkLoop(loops.getBloc(l));
             }
         }
     }
-    if (part.fbVtxFlags != nullptr) {
-        dissolveFrozenBorderEdges(part);
+    if (frozen) {
+        dissolveFrozenBorderEdges(part, charts);
     }
     return 0;
 }

@@ -4,21 +4,15 @@
 #include "KRMeshChartsCache.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshingBlockServer.h"
 #include "KRPolygonRecordServer.h"
+#include "KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kMaxFilledHoleSize = 999;
-
-bool bitIsSet(const KRBoolArray& bits, int i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
-
-const KRMeshChartsCache& boundaryLoopsOf(const KRMesh& mesh) {
-    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-    charts.buildBoundaryLoopsSubCache();
-    return charts;
-}
 
 KRArray<int> reversed(KRStaticArray<const int> loop) {
     KRArray<int> out(loop.begin(), loop.end());
@@ -87,7 +81,7 @@ void splitBorderButterflies(ARA_SubMeshData& part) {
     for (const int v : topo.borderVertices) {
         candidates.setBit(v);
     }
-    for (const KRArrayByBlocs<int>& loops : boundaryLoopsOf(result).boundaryLoopsAsVertices) {
+    for (const KRArrayByBlocs<int>& loops : KRMeshingBlockServer::getBoundaryLoops(result).boundaryLoopsAsVertices) {
         for (const int v : loops.items) {
             candidates.clearBit(v);
         }
@@ -115,10 +109,10 @@ void splitBorderButterflies(ARA_SubMeshData& part) {
     for (int k = 0; k < after - before && k < sources.size(); ++k) {
         const int s = sources[k];
         const int v = before + k;
-        if (bitIsSet(part.outVtxBorderFlags, s) && s < before) {
+        if (krBitOrFalse(part.outVtxBorderFlags, s) && s < before) {
             part.outVtxBorderFlags.setBit(v);
         }
-        if (bitIsSet(part.outVtxOpenFlags, s) && s < before) {
+        if (krBitOrFalse(part.outVtxOpenFlags, s) && s < before) {
             part.outVtxOpenFlags.setBit(v);
         }
         if (s >= 0 && s < before) {
@@ -129,14 +123,14 @@ void splitBorderButterflies(ARA_SubMeshData& part) {
 
 // Holes that touch no open vertex are filled; in freeze-border mode the loops
 // with an open vertex are collected for the gap rule instead.
-void fillClosedHoles(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, HoleFixes& fixes, float weldLimit,
-                    KRArrayByBlocs<int>& openLoops) {
+void fillClosedHoles(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, const KRMeshChartsCache& charts,
+                     HoleFixes& fixes, float weldLimit, KRArrayByBlocs<int>& openLoops) {
     const bool frozen = part.fbVtxFlags != nullptr;
-    for (const KRArrayByBlocs<int>& loops : boundaryLoopsOf(part.resultMesh).boundaryLoopsAsVertices) {
+    for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
         for (long long l = 0; l < loops.getNumBlocs(); ++l) {
             const KRStaticArray<const int> loop = loops.getBloc(l);
             const bool touchesOpen =
-                std::any_of(loop.begin(), loop.end(), [&](int v) { return bitIsSet(part.outVtxOpenFlags, v); });
+                std::any_of(loop.begin(), loop.end(), [&](int v) { return krBitOrFalse(part.outVtxOpenFlags, v); });
             if (touchesOpen) {
                 if (frozen) {
                     openLoops.addBloc(loop);
@@ -159,13 +153,13 @@ void fillClosedHoles(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, HoleFi
 
 // Every stretch of non-border vertices between two border vertices of a
 // boundary loop, with those two, becomes one face against the loop.
-void fillBorderNotches(ARA_SubMeshData& part, HoleFixes& fixes) {
-    for (const KRArrayByBlocs<int>& loops : boundaryLoopsOf(part.resultMesh).boundaryLoopsAsVertices) {
+void fillBorderNotches(ARA_SubMeshData& part, const KRMeshChartsCache& charts, HoleFixes& fixes) {
+    for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
         for (long long l = 0; l < loops.getNumBlocs(); ++l) {
             const KRStaticArray<const int> loop = loops.getBloc(l);
             const int n = static_cast<int>(loop.size());
             int s = 0;
-            while (s < n && !bitIsSet(part.outVtxBorderFlags, loop[s])) {
+            while (s < n && !krBitOrFalse(part.outVtxBorderFlags, loop[s])) {
                 ++s;
             }
             if (s == n) {
@@ -174,7 +168,7 @@ void fillBorderNotches(ARA_SubMeshData& part, HoleFixes& fixes) {
             KRArray<int> stretch = {loop[s]};
             for (int k = s; k <= s + n; ++k) {
                 const int v = loop[k % n];
-                if (!bitIsSet(part.outVtxBorderFlags, v)) {
+                if (!krBitOrFalse(part.outVtxBorderFlags, v)) {
                     stretch.push_back(v);
                     continue;
                 }
@@ -203,7 +197,7 @@ bool onUnfrozenBorder(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, int o
         return item.index >= 0 && item.index < partTopo.v2e.getNumBlocs() &&
                algo.getVertexUnfrozenEdgesCount(part, item.index, partTopo.v2e) >= 1;
     }
-    return item.type == kKRTopoItemEdge && bitIsSet(part.unfrozenEdges, item.index);
+    return item.type == kKRTopoItemEdge && krBitOrFalse(part.unfrozenEdges, item.index);
 }
 
 void fillGapLoop(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, HoleFixes& fixes,
@@ -246,7 +240,7 @@ void fillFrozenBorderGaps(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, H
                           KRArrayByBlocs<int>& loops) {
     const KRMesh& ref = *part.inputRefMesh;
     const int outCount = part.resultMesh.getNumVertices();
-    for (const KRArrayByBlocs<int>& refLoops : boundaryLoopsOf(ref).boundaryLoopsAsVertices) {
+    for (const KRArrayByBlocs<int>& refLoops : KRMeshingBlockServer::getBoundaryLoops(ref).boundaryLoopsAsVertices) {
         for (long long l = 0; l < refLoops.getNumBlocs(); ++l) {
             KRArray<int> frozen;
             for (const int v : refLoops.getBloc(l)) {
@@ -266,7 +260,7 @@ void fillFrozenBorderGaps(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, H
     KRArray<int> starts(loops.offsets);
     KRArray<int> corners(loops.items);
     gaps.swapFaces(starts, corners);
-    for (const KRArrayByBlocs<int>& gapLoops : boundaryLoopsOf(gaps).boundaryLoopsAsVertices) {
+    for (const KRArrayByBlocs<int>& gapLoops : KRMeshingBlockServer::getBoundaryLoops(gaps).boundaryLoopsAsVertices) {
         for (long long l = 0; l < gapLoops.getNumBlocs(); ++l) {
             fillGapLoop(part, algo, fixes, reversed(gapLoops.getBloc(l)));
         }
@@ -298,9 +292,12 @@ int KRAutoRetopoAlgo::Meshing_C_FixHoles(ARA_SubMeshData& part) {
         KRArrayByBlocs<int> openLoops(0, 0);
         openLoops.offsets.reserve(21);
         openLoops.items.reserve(1000);
-        fillClosedHoles(part, *this, fixes, weldLimit, openLoops);
+        // The fixes are only queued until the end: both passes read the
+        // same loops.
+        const KRMeshChartsCache& charts = KRMeshingBlockServer::getBoundaryLoops(result);
+        fillClosedHoles(part, *this, charts, fixes, weldLimit, openLoops);
         if (!frozen && followBorders) {
-            fillBorderNotches(part, fixes);
+            fillBorderNotches(part, charts, fixes);
         }
         if (frozen && part.inputRefMesh != nullptr && openLoops.getNumBlocs() > 0) {
             fillFrozenBorderGaps(part, *this, fixes, openLoops);

@@ -20,15 +20,6 @@ namespace {
 
 constexpr int kInterpolatingCurveType = 2;
 
-void resetBits(KRBoolArray& bits, long long n) {
-    if (bits.size() != n) {
-        bits.clearArray();
-        bits.resize(n, false);
-        return;
-    }
-    bits.clear(0, n);
-}
-
 // The abscissae of the result vertices on one chain, and the vertices.
 struct ChainEntries {
     KRArray<float> abscissae;
@@ -204,7 +195,7 @@ void cutResultAlongCurves(ARA_SubMeshData& part, const KRArray<KRContiguousCurvO
         }
     }
     const KRMeshTopoCache& topo = *result.getTopoCache(true);
-    resetBits(part.outEdgOnInterpCurves, topo.numEdges);
+    part.outEdgOnInterpCurves.assign(topo.numEdges, false);
     for (const KRArray<int>& chain : chains) {
         for (long long k = 0; k + 1 < chain.size(); ++k) {
             const int e = KRMeshTopoCache::findEdgeFrom2Vertices(chain[k], chain[k + 1], topo.edges, topo.v2e);
@@ -217,11 +208,7 @@ void cutResultAlongCurves(ARA_SubMeshData& part, const KRArray<KRContiguousCurvO
 
 void buildChains(ARA_SubMeshData& part, const KRMeshTopoCache& topo) {
     KRArray<int> edges;
-    for (int e = 0; e < topo.numEdges; ++e) {
-        if (part.refEdgOnInterpCurves.getBit(e)) {
-            edges.push_back(e);
-        }
-    }
+    part.refEdgOnInterpCurves.getIndicesSet(edges);
     part.interpChainEdges.clear();
     part.interpChainVertices.clear();
     KRMeshTopoAlgo::GroupConnectedEdgesDatas options;
@@ -231,7 +218,7 @@ void buildChains(ARA_SubMeshData& part, const KRMeshTopoCache& topo) {
     part.refEdgChainIndex.resize(topo.numEdges, -1);
     part.refEdgChainPos.clear();
     part.refEdgChainPos.resize(topo.numEdges, 0);
-    resetBits(part.refEdgChainForward, topo.numEdges);
+    part.refEdgChainForward.assign(topo.numEdges, false);
     for (int c = 0; c < part.interpChainEdges.getNumBlocs(); ++c) {
         const KRStaticArray<const int> chainEdges = part.interpChainEdges.getBloc(c);
         const KRStaticArray<const int> chainVertices = part.interpChainVertices.getBloc(c);
@@ -254,8 +241,8 @@ void KRAutoRetopoAlgo::buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_Sub
     }
     const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
     const int vertexCount = part.inputRefMesh->getNumVertices();
-    resetBits(part.refVtxOnInterpCurves, vertexCount);
-    resetBits(part.refEdgOnInterpCurves, topo.numEdges);
+    part.refVtxOnInterpCurves.assign(vertexCount, false);
+    part.refEdgOnInterpCurves.assign(topo.numEdges, false);
     part.refEdgOnInterpCurvesCount = 0;
     for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
         if (curve == nullptr || !curve->curve.enabled || curve->curve.type != kInterpolatingCurveType) {
@@ -276,7 +263,7 @@ void KRAutoRetopoAlgo::doInterpolatingCurvesStuff(ARA_SubMeshData& part) {
     if (part.inputRefMesh == nullptr) {
         return;
     }
-    resetBits(part.outVtxOnInterpCurves, part.resultMesh.getNumVertices());
+    part.outVtxOnInterpCurves.assign(part.resultMesh.getNumVertices(), false);
     if (part.refEdgOnInterpCurvesCount == 0) {
         KRInterpCurveResultMaps::giveWholeResultFirstPolygroup(part);
         return;

@@ -107,8 +107,7 @@ void sizeOutputArraysToResult(ARA_SubMeshData& part) {
 
 // The frozen border vertices of the part mesh keep their exact positions.
 void restoreFrozenBorderVertices(ARA_SubMeshData& part) {
-    const KRMeshChartsCache& charts = *part.inputRefMesh->getChartsCache(true);
-    charts.buildBoundaryLoopsSubCache();
+    const KRMeshChartsCache& charts = KRMeshingBlockServer::getBoundaryLoops(*part.inputRefMesh);
     const KRStaticArray<KRVec3f>& reference = part.inputRefMesh->getPositions();
     KRArray<KRVec3f> positions(part.resultMesh.getPositions().begin(), part.resultMesh.getPositions().end());
     for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {

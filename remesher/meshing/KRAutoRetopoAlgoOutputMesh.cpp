@@ -81,8 +81,7 @@ void addMissedFrozenBorderVertices(ARA_SubMeshData& part, int nodeCount, KRArray
     positions.reserve(100);
     items.reserve(100);
     const KRMesh& mesh = *part.inputRefMesh;
-    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-    charts.buildBoundaryLoopsSubCache();
+    const KRMeshChartsCache& charts = KRMeshingBlockServer::getBoundaryLoops(mesh);
     for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
         for (const int vertex : loops.items) {
             if (vertex < 0 || vertex >= part.refVtxToOutVtx.size() || part.fbVtxFlags[vertex] != 1 ||

@@ -232,8 +232,9 @@ void addBorderEdges(KRBoolArray& flags, const KRMeshTopoCache& topo) {
 }
 
 // The relative anisotropy of the field under a result vertex: 0 where the
-// field gave no direction, snapped to 0 or 1 near the ends.
-float vertexAnisotropy(const ARA_SubMeshData& part, const KRTopoItem& item) {
+// field gave no direction, snapped to 0 or 1 near the ends. triangles is
+// scratch room.
+float vertexAnisotropy(const ARA_SubMeshData& part, const KRTopoItem& item, KRArray<int>& triangles) {
     double g = 0.0;
     const KRCurvatureDirAlgo* field = part.curvatureDirAlgo;
     if (field == nullptr || item.index < 0) {
@@ -242,7 +243,7 @@ float vertexAnisotropy(const ARA_SubMeshData& part, const KRTopoItem& item) {
     if (item.type == kKRTopoItemFace) {
         g = triangleHasFieldDirection(part, item.index) ? field->bestData.calcRelativeAnisotropy(item.index) : 0.0;
     } else if (item.type == kKRTopoItemVertex || item.type == kKRTopoItemEdge) {
-        KRArray<int> triangles;
+        triangles.clear();
         KRSubSelAlgo::getAdjTriangles(triangles, *part.inputRefMesh, item);
         double sum = 0.0;
         for (const int t : triangles) {
@@ -285,6 +286,7 @@ void buildVertexWeights(const ARA_SubMeshData& part, RelaxPrescription& relax) {
     relax.weights.resize(n, 1.0f);
     const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
     const KRStaticArray<KRVec3f>& p = part.inputRefMesh->getPositions();
+    KRArray<int> ends;
     for (int v = 0; v < n; ++v) {
         const KRTopoItem item = valueAt(part.outVtxRefItems, v, KRTopoItem());
         if (item.type != kKRTopoItemVertex || item.index < 0) {
@@ -296,7 +298,7 @@ void buildVertexWeights(const ARA_SubMeshData& part, RelaxPrescription& relax) {
         if (relax.partConstraintEdges.empty()) {
             continue;
         }
-        KRArray<int> ends;
+        ends.clear();
         for (const int e : topo.v2e.getBloc(item.index)) {
             if (krBitOrFalse(relax.partConstraintEdges, e)) {
                 ends.push_back(otherEnd(topo, e, item.index));
@@ -352,8 +354,9 @@ void KRAutoRetopoAlgo::applyRelaxPostProcess(ARA_SubMeshData& part) {
         }
     }
     relax.anisotropy.resize(result.getNumVertices(), 0.0f);
+    KRArray<int> triangles;
     for (int v = 0; v < result.getNumVertices(); ++v) {
-        relax.anisotropy[v] = vertexAnisotropy(part, valueAt(part.outVtxRefItems, v, KRTopoItem()));
+        relax.anisotropy[v] = vertexAnisotropy(part, valueAt(part.outVtxRefItems, v, KRTopoItem()), triangles);
     }
     buildPartConstraintEdges(*this, part, relax.partConstraintEdges);
     buildVertexWeights(part, relax);

@@ -23,8 +23,6 @@ int signOf(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }
 
 int directionOf(int coord, bool increasing) { return coord + (increasing ? 0 : 2); }
 
-bool isFinite(const KRVec3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 KRVec3f combine(const KRVec3f& a, double wa, const KRVec3f& b, double wb, const KRVec3f& c, double wc) {
     return KRVec3f(static_cast<float>(a.x * wa + b.x * wb + c.x * wc), static_cast<float>(a.y * wa + b.y * wb + c.y * wc),
                    static_cast<float>(a.z * wa + b.z * wb + c.z * wc));
@@ -62,7 +60,7 @@ int KRGridWalk::run(Arrival& out) {
         return kDegenerate;
     }
     for (;;) {
-        if (!hasFiniteUVs(m_state.triangle)) {
+        if (!m_view.hasFiniteUVs(m_state.triangle)) {
             return kNoExit;
         }
         const KRGridLineCrossings lines = currentLines();
@@ -142,16 +140,6 @@ void KRGridWalk::initState(const KRVec2f& uv) {
         m_state.entry = Entry::corner;
         m_state.entryIndex = corner;
     }
-}
-
-bool KRGridWalk::hasFiniteUVs(int triangle) const {
-    for (int k = 0; k < 3; ++k) {
-        const KRVec2f& uv = m_view.uvOf(triangle, k);
-        if (!std::isfinite(uv.x) || !std::isfinite(uv.y)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 KRGridLineCrossings KRGridWalk::currentLines() const {
@@ -456,11 +444,11 @@ bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const 
         // A vertex without a finite position has no fallback: the node
         // would carry it into the output.
         position = m_view.position(m_view.vertexOf(m_state.triangle, corner));
-        return isFinite(position);
+        return position.isFinite();
     }
     if (edge >= 0) {
         position = edgePosition(edge, uv);
-        if (isFinite(position)) {
+        if (position.isFinite()) {
             return true;
         }
     }
@@ -468,7 +456,7 @@ bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const 
         return true;
     }
     position = fallbackPosition(uv, exit);
-    return isFinite(position);
+    return position.isFinite();
 }
 
 KRVec3f KRGridWalk::edgePosition(int localEdge, const KRVec2f& uv) const {
@@ -505,7 +493,7 @@ bool KRGridWalk::barycentricPosition(const KRVec2f& uv, KRVec3f& position) const
     const double l2 = cross2(e1x, e1y, qx, qy) / area;
     position = combine(m_view.position(m_view.vertexOf(t, 0)), 1.0 - l1 - l2, m_view.position(m_view.vertexOf(t, 1)),
                        l1, m_view.position(m_view.vertexOf(t, 2)), l2);
-    return isFinite(position);
+    return position.isFinite();
 }
 
 KRVec3f KRGridWalk::fallbackPosition(const KRVec2f& uv, const Exit& exit) const {

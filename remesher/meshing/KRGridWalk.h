@@ -91,7 +91,6 @@ private:
 
     bool takeCachedLink(Arrival& out);
     void initState(const KRVec2f& uv);
-    bool hasFiniteUVs(int triangle) const;
     KRGridLineCrossings currentLines() const;
     int findExit(const KRGridLineCrossings& lines, Exit& exit) const;
     int compareWithEntry(const KRGridLineCrossings& lines, const KRGridLineCrossings::Crossing& crossing) const;

@@ -160,14 +160,16 @@ void resolveUndecidedFaces(const ARA_SubMeshData& part, KRArray<int>& faceGroups
         pending.setBit(f);
     }
     long long remaining = undecided.size();
+    KRArray<int> histogramGroups;
+    KRArray<int> histogramCounts;
     for (int pass = 0; pass < kMaxGroupPasses && remaining > 0; ++pass) {
         bool resolved = false;
         for (const int f : undecided) {
             if (!pending.getBit(f)) {
                 continue;
             }
-            KRArray<int> histogramGroups;
-            KRArray<int> histogramCounts;
+            histogramGroups.clear();
+            histogramCounts.clear();
             for (int c = result.getFaceStart(f); c < result.getFaceStart(f) + result.getFaceSize(f); ++c) {
                 const int e = c < topo.fae.size() ? topo.fae[c] : -1;
                 if (e < 0 || krBitOrFalse(part.outEdgOnInterpCurves, e) || topo.e2c.getBlocSize(e) != 2) {

@@ -2,6 +2,8 @@
 
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
+#include "KRMesh.h"
+#include "KRMeshChartsCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
@@ -90,4 +92,10 @@ const KRArray<float>& KRMeshingBlockServer::getCurrentTriangleAreas(const ARA_Su
 
 bool KRMeshingBlockServer::mustAbort(const ARA_SubMeshData& part) {
     return part.algo != nullptr && part.algo->progressBar != nullptr && part.algo->progressBar->mustAbort();
+}
+
+const KRMeshChartsCache& KRMeshingBlockServer::getBoundaryLoops(const KRMesh& mesh) {
+    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
+    charts.buildBoundaryLoopsSubCache();
+    return charts;
 }

@@ -4,6 +4,7 @@
 
 struct ARA_SubMeshData;
 class KRMesh;
+class KRMeshChartsCache;
 
 // The set-up of the meshing block of a part record for one extraction run.
 class KRMeshingBlockServer {
@@ -24,4 +25,6 @@ public:
     static const KRArray<float>& getCurrentTriangleAreas(const ARA_SubMeshData& part);
     // The remesher's progress bar asks the run to stop (never without a bar).
     static bool mustAbort(const ARA_SubMeshData& part);
+    // The mesh's charts cache with its boundary loops built afresh.
+    static const KRMeshChartsCache& getBoundaryLoops(const KRMesh& mesh);
 };

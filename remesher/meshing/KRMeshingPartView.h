@@ -26,9 +26,15 @@ public:
     int uvIndexOf(int triangle, int k) const { return (*m_triUVVertices)[3 * triangle + k]; }
     const KRVec2f& uvOf(int triangle, int k) const { return m_uvs[uvIndexOf(triangle, k)]; }
     const KRVec3f& position(int vertex) const { return (*m_positions)[vertex]; }
-    bool hasFinitePosition(int vertex) const {
-        const KRVec3f& p = position(vertex);
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    bool hasFinitePosition(int vertex) const { return position(vertex).isFinite(); }
+    bool hasFiniteUVs(int triangle) const {
+        for (int k = 0; k < 3; ++k) {
+            const KRVec2f& uv = uvOf(triangle, k);
+            if (!std::isfinite(uv.x) || !std::isfinite(uv.y)) {
+                return false;
+            }
+        }
+        return true;
     }
     // The local corner of vertex in triangle, -1 when it has none.
     int localCornerOf(int triangle, int vertex) const;

@@ -82,12 +82,7 @@ KRMeshingUVCheck::Report KRMeshingUVCheck::check(const ARA_SubMeshData& part) {
     int reversed = 0;
     int direct = 0;
     for (int t = 0; t < view.triangleCount(); ++t) {
-        bool finite = true;
-        for (int k = 0; k < 3; ++k) {
-            const KRVec2f& uv = view.uvOf(t, k);
-            finite = finite && std::isfinite(uv.x) && std::isfinite(uv.y);
-        }
-        if (!finite) {
+        if (!view.hasFiniteUVs(t)) {
             ++report.nonFiniteUVs;
             continue;
         }

@@ -12,6 +12,7 @@
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 #include "KRUVCutServer.h"
+#include "KRUVSystemServer.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ int directionCode(const ARA_SubMeshData& part, int t, bool followsU, const KRVec
     return d.dot(w) > 0.0f ? 1 : 3;
 }
 
-int nextCorner(int c) { return 3 * (c / 3) + (c + 1) % 3; }
-
-int prevCorner(int c) { return 3 * (c / 3) + (c + 2) % 3; }
-
 // The fan walk of the partial-pole step around one constrained vertex L at
 // a time: the grid direction of the last constrained edge is carried across
 // the cut edges of the fan, and a sector between two constrained edges of
@@ -53,7 +50,7 @@ public:
         if (!listFan(L)) {
             return;
         }
-        int code = codeOf(m_corners[0], L, nextCorner(m_corners[0]));
+        int code = codeOf(m_corners[0], L, KRUVSystemServer::nextCorner(m_corners[0]));
         int refEdge = m_edges[0];
         int refIndex = 0;
         const int last = static_cast<int>(m_edges.size()) - 1;
@@ -67,12 +64,12 @@ public:
                 code = carriedAcross(ek, c, code);
                 continue;
             }
-            if (codeOf(prevCorner(c), L, prevCorner(c)) == code &&
+            if (codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
                 !KRAutoRetopoAlgo::discriminateGridPoleOrGridCut(m_mesh, L, refIndex, k, m_corners, m_edges)) {
                 cutOneInnerEdge(L, refIndex, k);
             }
             if (k != last && k < m_corners.size()) {
-                code = codeOf(m_corners[k], L, nextCorner(m_corners[k]));
+                code = codeOf(m_corners[k], L, KRUVSystemServer::nextCorner(m_corners[k]));
                 refEdge = ek;
                 refIndex = k;
             }
@@ -126,8 +123,8 @@ private:
         if (!KRUVCutServer::isSet(m_part.cutEdges, e) || e >= m_part.edgeJumpsForGradU.size()) {
             return code;
         }
-        const int j =
-            m_topo.e2c.getBloc(e)[0] == prevCorner(c) ? m_part.edgeJumpsForGradU[e] : -m_part.edgeJumpsForGradU[e];
+        const bool forward = m_topo.e2c.getBloc(e)[0] == KRUVSystemServer::prevCorner(c);
+        const int j = forward ? m_part.edgeJumpsForGradU[e] : -m_part.edgeJumpsForGradU[e];
         return (code - j + 400) % 4;
     }
 

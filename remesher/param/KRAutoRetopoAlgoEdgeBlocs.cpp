@@ -17,15 +17,6 @@ namespace {
 
 constexpr unsigned char kSingularOneEdgeBlocFlag = 1;
 
-bool isBorderVertex(const KRMeshTopoCache& topo, int v) {
-    for (const int e : topo.v2e.getBloc(v)) {
-        if (topo.e2c.getBlocSize(e) == 1) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void setInteger(ARA_SubMeshData& part, int var, char flag) {
     part.m_calcUVs_integerVarFlags[var] = flag;
     part.integerCastCoefs[var] = 1;
@@ -296,7 +287,7 @@ void KRAutoRetopoAlgo::calcUVs_setupIntegerVars(ARA_SubMeshData& part) {
     const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
     KRArray<int> uvs;
     for (const int v : part.edgeBlocJunctions) {
-        if (singularSlot(part, v) < 0 && !isBorderVertex(topo, v)) {
+        if (singularSlot(part, v) < 0 && !KRUVCutServer::isBorderVertex(topo, v)) {
             continue;
         }
         KRUVSystemServer::uvsOfVertex(uvs, part, v);

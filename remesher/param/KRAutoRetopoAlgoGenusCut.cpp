@@ -210,19 +210,10 @@ void cutDegrees(KRArray<int>& degree, const KRBoolArray& cut, const KRMeshTopoCa
     }
 }
 
-bool hasBorderEdgeAround(const KRMeshTopoCache& topo, int v) {
-    for (const int e : topo.v2e.getBloc(v)) {
-        if (topo.e2c.getBlocSize(e) == 1) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void pruneDanglingBranches(KRBoolArray& cut, KRArray<int>& degree, const KRMeshTopoCache& topo) {
     KRUABIndexList queue(static_cast<int>(degree.size()));
     for (int v = 0; v < degree.size(); ++v) {
-        if (degree[v] == 1 && !hasBorderEdgeAround(topo, v)) {
+        if (degree[v] == 1 && !KRUVCutServer::isBorderVertex(topo, v)) {
             queue.pushFIFO(v);
         }
     }
@@ -237,7 +228,7 @@ void pruneDanglingBranches(KRBoolArray& cut, KRArray<int>& degree, const KRMeshT
             cut.clearBit(e);
             degree[v] = 0;
             const int w = KRUVCutServer::otherEnd(topo.edges, e, v);
-            if (--degree[w] == 1 && !hasBorderEdgeAround(topo, w)) {
+            if (--degree[w] == 1 && !KRUVCutServer::isBorderVertex(topo, w)) {
                 queue.pushFIFO(w);
             }
             break;
@@ -277,7 +268,7 @@ bool straightenOnce(KRBoolArray& cut, KRArray<int>& degree, const KRMeshTopoCach
             } else {
                 continue;
             }
-            if (degree[v] != 2 || hasBorderEdgeAround(topo, v)) {
+            if (degree[v] != 2 || KRUVCutServer::isBorderVertex(topo, v)) {
                 continue;
             }
             cut.clearBit(e);

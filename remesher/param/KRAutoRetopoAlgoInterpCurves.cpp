@@ -15,8 +15,6 @@ namespace {
 
 constexpr unsigned char kIntegerIsoLineKind = 2;
 
-int prevCorner(int c) { return 3 * (c / 3) + (c + 2) % 3; }
-
 // Grid direction of an edge use leaving along w in triangle t: 0 +U, 1 +V,
 // 2 -U, 3 -V, by the gradient the use follows.
 int directionCode(const ARA_SubMeshData& part, int t, bool followsU, const KRVec3f& w) {
@@ -102,13 +100,13 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
             }
             if (kindOf(part, ek) == 0) {
                 if (KRUVCutServer::isSet(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
-                    const int j = topo.e2c.getBloc(ek)[0] == prevCorner(c) ? part.edgeJumpsForGradU[ek]
-                                                                           : -part.edgeJumpsForGradU[ek];
+                    const bool forward = topo.e2c.getBloc(ek)[0] == KRUVSystemServer::prevCorner(c);
+                    const int j = forward ? part.edgeJumpsForGradU[ek] : -part.edgeJumpsForGradU[ek];
                     code = (code - j + 400) % 4;
                 }
                 continue;
             }
-            if (!blocked && codeOf(prevCorner(c), L, prevCorner(c)) == code &&
+            if (!blocked && codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
                 !discriminateGridPoleOrGridCut(mesh, L, refIndex, k, corners, edges)) {
                 part.interpCurvExcludedEdges.setBit(ek);
             }

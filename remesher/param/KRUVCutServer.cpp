@@ -2,6 +2,7 @@
 
 #include "KRAutoRetopoAlgo.h"
 #include "KRMeshSymmetryCache.h"
+#include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 
 #include <algorithm>
@@ -16,6 +17,15 @@ KRMeshUVs& KRUVCutServer::partUVs(KRMesh& mesh) {
         mesh.setCurrentUVSetIndex(0);
     }
     return *mesh.getCurrentUVs();
+}
+
+bool KRUVCutServer::isBorderVertex(const KRMeshTopoCache& topo, int v) {
+    for (const int e : topo.v2e.getBloc(v)) {
+        if (topo.e2c.getBlocSize(e) == 1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int KRUVCutServer::otherFace(const KRArrayByBlocs<int>& edgeCorners, int edge, int face) {

@@ -5,6 +5,7 @@
 
 class KRAutoRetopoAlgo;
 class KRMesh;
+class KRMeshTopoCache;
 class KRMeshUVs;
 struct ARA_SubMeshData;
 
@@ -21,12 +22,14 @@ public:
     static bool isSymmetricPart(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part);
     // The mesh's current UV set, set 0 made current when there is none.
     static KRMeshUVs& partUVs(KRMesh& mesh);
-    // The face of the use of an edge with exactly two uses that is not
-    // face; -1 for any other edge or when neither use lies in face.
     // The end of edge e that is not v.
     static int otherEnd(const KRArray<int>& edgeVertices, int e, int v) {
         return edgeVertices[2 * e] == v ? edgeVertices[2 * e + 1] : edgeVertices[2 * e];
     }
+    // Vertex v has an edge with a single use.
+    static bool isBorderVertex(const KRMeshTopoCache& topo, int v);
+    // The face of the use of an edge with exactly two uses that is not
+    // face; -1 for any other edge or when neither use lies in face.
     static int otherFace(const KRArrayByBlocs<int>& edgeCorners, int edge, int face);
     // Every triangle of the mirrored half whose mirror face exists takes both
     // target edge lengths of that face.

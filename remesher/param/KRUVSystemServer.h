@@ -27,7 +27,9 @@ public:
     static bool isSkippedVar(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, int var);
     // The two rows of the grid rotation by r quarter turns (any integer r).
     static void rotationRows(int r, int row1[2], int row2[2]);
+    // The next and the previous corner of corner c's triangle.
     static int nextCorner(int c) { return 3 * (c / 3) + (c + 1) % 3; }
+    static int prevCorner(int c) { return 3 * (c / 3) + (c + 2) % 3; }
     // The nearest integer, halves away from zero.
     static double roundHalfAway(double x);
     // The distinct UVs of a mesh vertex, in corner order.
