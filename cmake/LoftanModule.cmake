@@ -2,8 +2,15 @@
 # adding a class is adding its header/source pair.
 # DIRS names the subfolders of one library that spans several folders (their
 # classes own each other); without it the library is the current folder.
+#
+# DESKTOP also makes the library's desktop variant, `<name>_desktop`: the same
+# sources compiled with LOFTAN_DESKTOP=1 (public, since it changes what the
+# headers declare), linked to the desktop variants of its framework
+# dependencies (those of LOFTAN_DESKTOP_MODULES) or to DESKTOP_DEPS when they
+# are given, and privately to DESKTOP_PRIVATE_DEPS besides PRIVATE_DEPS. A
+# program links the variants of one kind only: both define the same classes.
 function(loftan_module name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "" "DIRS;DEPS;PRIVATE_DEPS;DESKTOP_DEPS;DESKTOP_PRIVATE_DEPS" ${ARGN})
   set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_DIRS)
     list(TRANSFORM ARG_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _dirs)
@@ -16,24 +23,70 @@ function(loftan_module name)
     list(APPEND _srcs ${_dir_srcs})
     list(APPEND _hdrs ${_dir_hdrs})
   endforeach()
-  if(_srcs)
-    add_library(${name} STATIC ${_srcs} ${_hdrs})
-    target_include_directories(${name} PUBLIC ${_dirs})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  loftan_add_module_target(${name} "${_dirs}" "${_srcs}" "${_hdrs}" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
+  if(NOT ARG_DESKTOP OR NOT LOFTAN_BUILD_DESKTOP)
+    return()
+  endif()
+  if(ARG_DESKTOP_DEPS)
+    set(_desktop_deps ${ARG_DESKTOP_DEPS})
+  else()
+    loftan_desktop_variants(_desktop_deps ${ARG_DEPS})
+  endif()
+  loftan_add_module_target(${name}_desktop "${_dirs}" "${_srcs}" "${_hdrs}" "${_desktop_deps}"
+    "${ARG_PRIVATE_DEPS};${ARG_DESKTOP_PRIVATE_DEPS}")
+  loftan_mark_desktop(${name}_desktop)
+endfunction()
+
+function(loftan_add_module_target name dirs srcs hdrs deps private_deps)
+  if(srcs)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_include_directories(${name} PUBLIC ${dirs})
+    target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${private_deps})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${_dirs})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+    target_include_directories(${name} INTERFACE ${dirs})
+    target_link_libraries(${name} INTERFACE ${deps} ${private_deps})
   endif()
   add_library(Loftan::${name} ALIAS ${name})
+endfunction()
+
+# The desktop build's one compile definition, on a desktop target and on
+# everything that links it.
+function(loftan_mark_desktop target)
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_definitions(${target} INTERFACE LOFTAN_DESKTOP=1)
+  else()
+    target_compile_definitions(${target} PUBLIC LOFTAN_DESKTOP=1)
+  endif()
+endfunction()
+
+# out = deps with each framework module that has a desktop variant replaced
+# by that variant.
+function(loftan_desktop_variants out)
+  set(_mapped "")
+  foreach(_dep ${ARGN})
+    if(_dep IN_LIST LOFTAN_DESKTOP_MODULES)
+      list(APPEND _mapped ${_dep}_desktop)
+    else()
+      list(APPEND _mapped ${_dep})
+    endif()
+  endforeach()
+  set(${out} ${_mapped} PARENT_SCOPE)
 endfunction()
 
 # One GoogleTest program per subsystem (or one per test file with
 # LOFTAN_SPLIT_TESTS). The library under test is linked whole so that class
 # types register as they do in the engine.
 # SUPPORT names further test-support libraries the program links.
+# DESKTOP builds a test program of the desktop variants: it links the desktop
+# build of the test support.
 function(loftan_test_program name lib)
-  cmake_parse_arguments(ARG "" "" "SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "" "SUPPORT" ${ARGN})
+  set(_support loftan_test_support)
+  if(ARG_DESKTOP)
+    set(_support loftan_test_support_desktop)
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -52,8 +105,17 @@ function(loftan_test_program name lib)
   foreach(_exe ${_groups})
     add_executable(${_exe} ${_src_of_${_exe}})
     loftan_link_whole(${_exe} ${lib})
-    target_link_libraries(${_exe} PRIVATE ${ARG_SUPPORT} loftan_test_support GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60)
+    target_link_libraries(${_exe} PRIVATE ${ARG_SUPPORT} ${_support} GTest::gtest GTest::gtest_main)
+    if(ARG_DESKTOP)
+      # A desktop test that needs a Qt application gets the display-less
+      # platform; none may wait on an event loop for long.
+      gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT
+          "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ui/lsan-platform.supp"
+          TIMEOUT 120)
+    else()
+      gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60)
+    endif()
   endforeach()
 endfunction()
 

@@ -4,8 +4,10 @@
 
 namespace {
 
-const wchar_t kStatementStart[] = L"kr.ExecCmd(";
-const size_t kStatementStartLength = sizeof(kStatementStart) / sizeof(kStatementStart[0]) - 1;
+const KRStringW& statementStart() {
+    static const KRStringW start(L"kr.ExecCmd(");
+    return start;
+}
 
 // Removes the spaces at both ends; a text of spaces only becomes empty.
 void trimSpaces(KRStringW& text) {
@@ -186,12 +188,12 @@ KRScriptTextServer::ParseResult KRScriptTextServer::parseLine(const KRStringW& l
         error = "line too long";
         return kMalformed;
     }
-    const size_t start = line.find(kStatementStart);
+    const size_t start = line.find(statementStart());
     const size_t comment = line.find(L'#');
     if (start == KRStringW::npos || (comment != KRStringW::npos && comment < start)) {
         return kNoStatement;
     }
-    size_t from = start + kStatementStartLength;
+    size_t from = start + statementStart().size();
     for (;;) {
         TokenEnd token;
         if (!scanToken(line, from, token, error)) {

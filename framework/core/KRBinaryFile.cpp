@@ -8,7 +8,7 @@
 #include <sys/types.h>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are transferred in their little-endian memory form");
-static_assert(sizeof(wchar_t) == 4, "mode-2 wide strings store 32-bit code units");
+static_assert(sizeof(char32_t) == 4, "mode-2 wide strings store 32-bit code points");
 static_assert(sizeof(off_t) == 8, "file positions must be 64-bit");
 
 namespace {
@@ -411,13 +411,16 @@ bool KRBinaryFile::writeStringW(const KRStringW& s) {
     if (m_stringWMode == 0) {
         return writeStringC(s.toUtf8());
     }
-    if (m_stringWMode != 2 || !fitsInt32Count(s.size())) {
+    if (m_stringWMode != 2) {
         return false;
     }
-    if (!writeInt(static_cast<int>(s.size()))) {
+    // Code points in both builds, so that a file does not depend on the
+    // build's wide element.
+    const std::u32string codePoints = s.toCodePoints();
+    if (!fitsInt32Count(codePoints.size()) || !writeInt(static_cast<int>(codePoints.size()))) {
         return false;
     }
-    return s.empty() || writeBytes(s.data(), s.size() * sizeof(wchar_t));
+    return codePoints.empty() || writeBytes(codePoints.data(), codePoints.size() * sizeof(char32_t));
 }
 
 bool KRBinaryFile::readStringW(KRStringW& s) const {
@@ -433,14 +436,14 @@ bool KRBinaryFile::readStringW(KRStringW& s) const {
         return false;
     }
     int n = 0;
-    if (!readStringCount(n, sizeof(wchar_t))) {
+    if (!readStringCount(n, sizeof(char32_t))) {
         return false;
     }
-    KRStringW units(static_cast<size_t>(n), L'\0');
-    if (n > 0 && !readBytes(&units[0], static_cast<unsigned long long>(n) * sizeof(wchar_t))) {
+    std::u32string codePoints(static_cast<size_t>(n), U'\0');
+    if (n > 0 && !readBytes(&codePoints[0], static_cast<unsigned long long>(n) * sizeof(char32_t))) {
         return false;
     }
-    s.swap(units);
+    s = KRStringW::fromCodePoints(codePoints);
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-static_assert(sizeof(wchar_t) == 4, "wide text lines are written as 32-bit characters");
+static_assert(sizeof(char32_t) == 4, "wide text lines are written as 32-bit code points");
 
 FILE* const KRDiskServer::s_invalidFile = nullptr;
 
@@ -118,6 +118,7 @@ bool readFileBytes(KRStringC const& path, KRStringC& content, int maxBytes) {
     return complete;
 }
 
+#if !LOFTAN_DESKTOP
 bool copyBytes(KRStringC const& from, KRStringC const& to) {
     FILE* source = openPath(from, "rb");
     if (!source)
@@ -156,6 +157,7 @@ bool copyBytes(KRStringC const& from, KRStringC const& to) {
         std::remove(to.c_str());
     return ok;
 }
+#endif  // !LOFTAN_DESKTOP
 
 }  // namespace
 
@@ -185,6 +187,8 @@ bool KRDiskServer::fileExists(KRStringW const& path) {
     return fileExists(utf8(path));
 }
 
+#if !LOFTAN_DESKTOP
+
 bool KRDiskServer::folderExists(KRStringC const& path) {
     return fileExists(path);
 }
@@ -192,6 +196,8 @@ bool KRDiskServer::folderExists(KRStringC const& path) {
 bool KRDiskServer::folderExists(KRStringW const& path) {
     return fileExists(path);
 }
+
+#endif  // !LOFTAN_DESKTOP
 
 bool KRDiskServer::deleteFile(KRStringC const& path) {
     return usablePath(path) && std::remove(path.c_str()) == 0;
@@ -233,6 +239,8 @@ bool KRDiskServer::moveFile(KRStringW const&, KRStringW const&) {
     return false;
 }
 
+#if !LOFTAN_DESKTOP
+
 bool KRDiskServer::copyFile(KRStringC const& from, KRStringC const& to) {
     return copyBytes(from, to);
 }
@@ -240,6 +248,8 @@ bool KRDiskServer::copyFile(KRStringC const& from, KRStringC const& to) {
 bool KRDiskServer::copyFile(KRStringW const& from, KRStringW const& to) {
     return copyBytes(utf8(from), utf8(to));
 }
+
+#endif  // !LOFTAN_DESKTOP
 
 bool KRDiskServer::copyFile_override(KRStringC const& from, KRStringC const& to) {
     if (sameFile(from, to))
@@ -347,9 +357,12 @@ bool KRDiskServer::writeTextLine(FILE* file, KRStringC const& text, bool endLine
 bool KRDiskServer::writeTextLine(FILE* file, KRStringW const& text, bool endLine) {
     if (!file)
         return false;
-    if (!writeBytes(file, text.data(), text.size() * sizeof(wchar_t)))
+    // Code points in both builds, so that a file does not depend on the
+    // build's wide element.
+    const std::u32string codePoints = text.toCodePoints();
+    if (!writeBytes(file, codePoints.data(), codePoints.size() * sizeof(char32_t)))
         return false;
-    const wchar_t lineEnd = 10;
+    const char32_t lineEnd = 10;
     return !endLine || writeBytes(file, &lineEnd, sizeof(lineEnd));
 }
 
@@ -374,11 +387,11 @@ bool KRDiskServer::readTextLine(FILE* file, KRStringC& line) {
 bool KRDiskServer::readTextLine(FILE* file, KRStringW& line) {
     if (!file)
         return false;
-    KRStringW collected;
-    wchar_t c = 0;
+    std::u32string collected;
+    char32_t c = 0;
     while (std::fread(&c, 1, sizeof(c), file) == sizeof(c) && c != 10 && c != 13)
         collected.push_back(c);
-    line.swap(collected);
+    line = KRStringW::fromCodePoints(collected);
     return true;
 }
 
@@ -415,6 +428,8 @@ KRStringC KRDiskServer::getCurrentPath() {
     return getCurrentPathW().toUtf8();
 }
 
+#if !LOFTAN_DESKTOP
+
 bool KRDiskServer::setCurrentPath(KRStringC const&) {
     return false;
 }
@@ -422,3 +437,5 @@ bool KRDiskServer::setCurrentPath(KRStringC const&) {
 bool KRDiskServer::setCurrentPath(KRStringW const&) {
     return false;
 }
+
+#endif  // !LOFTAN_DESKTOP

@@ -172,6 +172,8 @@ public:
     // True when stat succeeds (a folder counts as a file and the reverse).
     static bool fileExists(KRStringC const& path);
     static bool fileExists(KRStringW const& path);
+    // Engine build: as fileExists. Desktop build: true only for an existing
+    // folder (the empty path is the current folder).
     static bool folderExists(KRStringC const& path);
     static bool folderExists(KRStringW const& path);
     // True when the file was removed; false for an empty path, a missing
@@ -189,10 +191,14 @@ public:
     // Not available on this platform: nothing moves, false.
     static bool moveFile(KRStringC const& from, KRStringC const& to);
     static bool moveFile(KRStringW const& from, KRStringW const& to);
-    // Byte copy in 1 MiB steps, creating or truncating to. False when from
-    // cannot be opened (no destination is created), when to cannot be
-    // created, when both name the same file, or when a read, a write or the
-    // closing of to fails (the partial destination is then removed).
+    // Engine build: byte copy in 1 MiB steps, creating or truncating to.
+    // False when from cannot be opened (no destination is created), when to
+    // cannot be created, when both name the same file, or when a read, a
+    // write or the closing of to fails (the partial destination is then
+    // removed).
+    // Desktop build: Qt's file copy, which overwrites nothing: false when to
+    // exists (both files stay as they were) or from cannot be read; the copy
+    // gets the permissions of from.
     static bool copyFile(KRStringC const& from, KRStringC const& to);
     static bool copyFile(KRStringW const& from, KRStringW const& to);
     // Removes an existing to first, then copyFile. Copying a file onto
@@ -267,7 +273,8 @@ public:
     // The current folder decoded from UTF-8; empty when it cannot be read.
     static KRStringW getCurrentPathW();
     static KRStringC getCurrentPath();
-    // Not available on this platform: false, the current folder stays.
+    // Engine build: not available, false, the current folder stays.
+    // Desktop build: changes the process's working folder; true on success.
     static bool setCurrentPath(KRStringC const& path);
     static bool setCurrentPath(KRStringW const& path);
 };

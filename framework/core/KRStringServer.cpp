@@ -346,7 +346,7 @@ KRStringC KRStringServer::toAscii(const wchar_t* text) {
 
 KRStringC KRStringServer::toAscii(const KRStringW& text) {
     KRStringC out;
-    KRStringW::toUtf8(out, text);
+    text.convertTo(out);
     return out;
 }
 
@@ -409,7 +409,7 @@ void KRStringServer::extractNextPart(KRStringC& part, const KRStringC& text, int
 }
 
 void KRStringServer::extractNextPart(KRStringW& part, const KRStringW& text, int& pos,
-                                     wchar_t separator) {
+                                     KRWChar separator) {
     extractNext(part, text, pos, &separator, 1);
 }
 
@@ -423,7 +423,7 @@ void KRStringServer::splitParts(KRArray<KRStringC>& out, const KRStringC& text,
     splitWith(out, limit, [&](KRStringC& part, int& pos) { extractNextPart(part, text, pos, separator); });
 }
 
-void KRStringServer::splitParts(KRArray<KRStringW>& out, const KRStringW& text, wchar_t separator,
+void KRStringServer::splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator,
                                 int limit) {
     splitWith(out, limit, [&](KRStringW& part, int& pos) { extractNextPart(part, text, pos, separator); });
 }

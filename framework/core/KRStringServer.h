@@ -22,7 +22,8 @@ using XType = std::decay_t<decltype(std::declval<const V&>().x)>;
 
 // Static text services on KRStringC and KRStringW that the string classes do
 // not carry themselves. Every 8-bit/wide conversion is UTF-8, whatever the
-// operation's name says. Most operations come as an 8-bit and a wide twin that
+// operation's name says, in the desktop build too (where wide text is UTF-16
+// and 8-bit text is read only up to its first zero byte). Most operations come as an 8-bit and a wide twin that
 // behave alike (bytes for one, 32-bit elements for the other).
 //
 // Positions are signed 32-bit; -1 means "no position" (for the part cursor:
@@ -38,7 +39,8 @@ public:
     // Decodes NUL-terminated UTF-8; null gives an empty string.
     static KRStringW fromNonUnicode(const char* text);
     static KRStringW fromNonUnicode(const KRStringC& text);
-    // Encodes as UTF-8 (no narrowing to ASCII); null gives an empty string.
+    // Encodes as UTF-8 (no narrowing to ASCII; KRStringW::convertTo); null
+    // gives an empty string.
     static KRStringC toAscii(const wchar_t* text);
     static KRStringC toAscii(const KRStringW& text);
     // out gets in's size; element i is in[i] encoded as UTF-8 and decoded
@@ -67,7 +69,7 @@ public:
     static void extractNextPart(KRStringC& part, const KRStringC& text, int& pos, char separator);
     static void extractNextPart(KRStringC& part, const KRStringC& text, int& pos,
                                 const KRStringC& separator);
-    static void extractNextPart(KRStringW& part, const KRStringW& text, int& pos, wchar_t separator);
+    static void extractNextPart(KRStringW& part, const KRStringW& text, int& pos, KRWChar separator);
 
     // Appends the parts of text between separators: inner and leading empty
     // parts are kept, an empty last part is dropped, an empty text gives no
@@ -77,7 +79,7 @@ public:
     static void splitParts(KRArray<KRStringC>& out, const KRStringC& text, char separator, int limit);
     static void splitParts(KRArray<KRStringC>& out, const KRStringC& text,
                            const KRStringC& separator, int limit);
-    static void splitParts(KRArray<KRStringW>& out, const KRStringW& text, wchar_t separator,
+    static void splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator,
                            int limit);
     // splitParts at '\n' with no limit; a '\r' before the newline stays.
     static void splitMultiLine(KRArray<KRStringC>& out, const KRStringC& text);

@@ -1,6 +1,7 @@
 #include "KRStringW.h"
 
 #include "KRBasicStringOps.h"
+#include "KRStringWCodec.h"
 
 #include <cctype>
 #include <climits>
@@ -8,6 +9,99 @@
 // Built before every ordinary static object of the program (priority 101 runs
 // first), so other units' static initialisers may already return it.
 __attribute__((init_priority(101))) const KRStringW KRStringW::s_emptyString;
+
+namespace {
+
+// Through unsigned so that the test is the same for a signed 32-bit and an
+// unsigned 16-bit element.
+bool isLatin1(KRWChar c) {
+    return static_cast<unsigned long>(c) < 256;
+}
+
+KRWChar mapUpper(KRWChar c) {
+    return isLatin1(c) ? static_cast<KRWChar>(toupper(static_cast<int>(c))) : c;
+}
+
+KRWChar mapLower(KRWChar c) {
+    return isLatin1(c) ? static_cast<KRWChar>(tolower(static_cast<int>(c))) : c;
+}
+
+#if !LOFTAN_DESKTOP
+bool elementsEqual(const KRWChar* a, const KRWChar* b, size_t n, bool caseSensitive) {
+    for (size_t i = 0; i < n; ++i) {
+        KRWChar x = caseSensitive ? a[i] : mapLower(a[i]);
+        KRWChar y = caseSensitive ? b[i] : mapLower(b[i]);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+#endif
+
+int compareElements(const KRWideString& a, const KRWideString& b) {
+    size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    long long diff = static_cast<long long>(a.size()) - static_cast<long long>(b.size());
+    if (diff > INT_MAX)
+        return INT_MAX;
+    if (diff < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(diff);
+}
+
+KRWChar widen(char c) {
+    return static_cast<KRWChar>(static_cast<signed char>(c));
+}
+
+// A place marker "%N" (N in 1..99, one or two digits) at `pos`: its number
+// and length, or 0.
+int markerAt(const KRWideString& s, size_t pos, size_t& length) {
+    if (s[pos] != L'%' || pos + 1 >= s.size() || s[pos + 1] < L'0' || s[pos + 1] > L'9')
+        return 0;
+    int number = s[pos + 1] - L'0';
+    length = 2;
+    if (pos + 2 < s.size() && s[pos + 2] >= L'0' && s[pos + 2] <= L'9') {
+        number = number * 10 + (s[pos + 2] - L'0');
+        length = 3;
+    }
+    return number;
+}
+
+KRStringW substitute(const KRStringW& s, const KRStringW* const* args, int argCount) {
+    bool present[100] = {};
+    for (size_t pos = 0; pos < s.size(); ++pos) {
+        size_t length = 0;
+        present[markerAt(s, pos, length)] = true;
+    }
+    // Marker number -> argument, for the argCount lowest numbers present.
+    const KRStringW* forNumber[100] = {};
+    int next = 0;
+    for (int number = 1; number < 100 && next < argCount; ++number) {
+        if (present[number])
+            forNumber[number] = args[next++];
+    }
+    KRStringW result;
+    result.reserve(s.size());
+    for (size_t pos = 0; pos < s.size();) {
+        size_t length = 0;
+        int number = markerAt(s, pos, length);
+        if (number > 0 && forNumber[number]) {
+            result.append(*forNumber[number]);
+            pos += length;
+        } else {
+            result.push_back(s[pos]);
+            ++pos;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+#if !LOFTAN_DESKTOP
 
 namespace {
 
@@ -42,7 +136,7 @@ LeadInfo leadInfo(unsigned char b) {
     return {0, 0, 0};
 }
 
-void decodeUtf8(const char* bytes, size_t size, std::wstring& out) {
+void decodeUtf8(const char* bytes, size_t size, KRWideString& out) {
     out.clear();
     out.reserve(size);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
@@ -90,7 +184,7 @@ bool hasUtf8Form(wchar_t v) {
     return v >= 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
 }
 
-void encodeUtf8(const std::wstring& in, std::string& out) {
+void encodeUtf8(const KRWideString& in, std::string& out) {
     out.clear();
     out.reserve(in.size());
     for (wchar_t element : in) {
@@ -113,103 +207,50 @@ void encodeUtf8(const std::wstring& in, std::string& out) {
     }
 }
 
-wchar_t mapUpper(wchar_t c) {
-    return c >= 0 && c < 256 ? static_cast<wchar_t>(toupper(static_cast<int>(c))) : c;
-}
-
-wchar_t mapLower(wchar_t c) {
-    return c >= 0 && c < 256 ? static_cast<wchar_t>(tolower(static_cast<int>(c))) : c;
-}
-
-bool elementsEqual(const wchar_t* a, const wchar_t* b, size_t n, bool caseSensitive) {
-    for (size_t i = 0; i < n; ++i) {
-        wchar_t x = caseSensitive ? a[i] : mapLower(a[i]);
-        wchar_t y = caseSensitive ? b[i] : mapLower(b[i]);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-int compareElements(const std::wstring& a, const std::wstring& b) {
-    size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < common; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    }
-    long long diff = static_cast<long long>(a.size()) - static_cast<long long>(b.size());
-    if (diff > INT_MAX)
-        return INT_MAX;
-    if (diff < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(diff);
-}
-
-wchar_t widen(char c) {
-    return static_cast<wchar_t>(static_cast<signed char>(c));
-}
-
-// A place marker "%N" (N in 1..99, one or two digits) at `pos`: its number
-// and length, or 0.
-int markerAt(const std::wstring& s, size_t pos, size_t& length) {
-    if (s[pos] != L'%' || pos + 1 >= s.size() || s[pos + 1] < L'0' || s[pos + 1] > L'9')
-        return 0;
-    int number = s[pos + 1] - L'0';
-    length = 2;
-    if (pos + 2 < s.size() && s[pos + 2] >= L'0' && s[pos + 2] <= L'9') {
-        number = number * 10 + (s[pos + 2] - L'0');
-        length = 3;
-    }
-    return number;
-}
-
-KRStringW substitute(const KRStringW& s, const KRStringW* const* args, int argCount) {
-    bool present[100] = {};
-    for (size_t pos = 0; pos < s.size(); ++pos) {
-        size_t length = 0;
-        present[markerAt(s, pos, length)] = true;
-    }
-    // Marker number -> argument, for the argCount lowest numbers present.
-    const KRStringW* forNumber[100] = {};
-    int next = 0;
-    for (int number = 1; number < 100 && next < argCount; ++number) {
-        if (present[number])
-            forNumber[number] = args[next++];
-    }
-    KRStringW result;
-    result.reserve(s.size());
-    for (size_t pos = 0; pos < s.size();) {
-        size_t length = 0;
-        int number = markerAt(s, pos, length);
-        if (number > 0 && forNumber[number]) {
-            result.append(*forNumber[number]);
-            pos += length;
-        } else {
-            result.push_back(s[pos]);
-            ++pos;
-        }
-    }
-    return result;
-}
-
 }  // namespace
+
+void KRStringWCodec::decode(const char* bytes, size_t size, KRWideString& out) {
+    decodeUtf8(bytes, size, out);
+}
+
+void KRStringWCodec::decodeText(const KRStringC& text, KRWideString& out) {
+    decodeUtf8(text.data(), text.size(), out);
+}
+
+void KRStringWCodec::encode(const KRWideString& text, std::string& out) {
+    encodeUtf8(text, out);
+}
+
+void KRStringW::convertTo(KRStringC& out) const {
+    encodeUtf8(*this, out);
+}
+
+std::u32string KRStringW::toCodePoints() const {
+    return std::u32string(begin(), end());
+}
+
+KRStringW KRStringW::fromCodePoints(const std::u32string& codePoints) {
+    return KRStringW(KRWideString(codePoints.begin(), codePoints.end()));
+}
+
+#endif  // !LOFTAN_DESKTOP
 
 KRStringW::KRStringW(const char* text) {
     if (text)
-        decodeUtf8(text, std::char_traits<char>::length(text), *this);
+        KRStringWCodec::decode(text, std::char_traits<char>::length(text), *this);
 }
 
 KRStringW::KRStringW(const char* text, int length) {
     if (text && length > 0)
-        decodeUtf8(text, static_cast<size_t>(length), *this);
+        KRStringWCodec::decode(text, static_cast<size_t>(length), *this);
 }
 
 KRStringW::KRStringW(const KRStringC& text) {
-    decodeUtf8(text.data(), text.size(), *this);
+    KRStringWCodec::decodeText(text, *this);
 }
 
 void KRStringW::fromUtf8(KRStringW& out, const KRStringC& in) {
-    decodeUtf8(in.data(), in.size(), out);
+    KRStringWCodec::decodeText(in, out);
 }
 
 void KRStringW::fromUtf8(const KRStringC& in) {
@@ -221,17 +262,13 @@ void KRStringW::convertFrom(const KRStringC& in) {
 }
 
 void KRStringW::toUtf8(KRStringC& out, const KRStringW& in) {
-    encodeUtf8(in, out);
+    KRStringWCodec::encode(in, out);
 }
 
 KRStringC KRStringW::toUtf8() const {
     KRStringC out;
-    encodeUtf8(*this, out);
+    KRStringWCodec::encode(*this, out);
     return out;
-}
-
-void KRStringW::convertTo(KRStringC& out) const {
-    encodeUtf8(*this, out);
 }
 
 KRStringC KRStringW::getAsStringC() const {
@@ -245,24 +282,24 @@ KRStringW KRStringW::operator+(const KRStringW& other) const {
     return result;
 }
 
-// Taken by value so that a temporary std::wstring argument does not make the
+// Taken by value so that a temporary standard string argument does not make the
 // standard operator+ an equal candidate.
-KRStringW KRStringW::operator+(std::wstring other) const {
+KRStringW KRStringW::operator+(KRWideString other) const {
     other.insert(0, *this);
     return KRStringW(std::move(other));
 }
 
-KRStringW KRStringW::operator+(const wchar_t* other) const {
+KRStringW KRStringW::operator+(const KRWChar* other) const {
     return *this + KRStringW(other);
 }
 
-KRStringW KRStringW::operator+(wchar_t c) const {
+KRStringW KRStringW::operator+(KRWChar c) const {
     KRStringW result(*this);
     result.push_back(c);
     return result;
 }
 
-KRStringW operator+(const wchar_t* left, const KRStringW& right) {
+KRStringW operator+(const KRWChar* left, const KRStringW& right) {
     return KRStringW(left) + right;
 }
 
@@ -324,17 +361,19 @@ KRStringW KRStringW::arg(const KRStringW& a1, const KRStringW& a2, const KRStrin
 }
 
 int KRStringW::findFirstOf(char a, char b, int start, bool) const {
-    return KRBasicStringOps::findFirstOf<std::wstring>(*this, widen(a), widen(b), start);
+    return KRBasicStringOps::findFirstOf<KRWideString>(*this, widen(a), widen(b), start);
 }
 
 int KRStringW::findLastOf(char a, char b, int start, bool) const {
-    return KRBasicStringOps::findLastOf<std::wstring>(*this, widen(a), widen(b), start);
+    return KRBasicStringOps::findLastOf<KRWideString>(*this, widen(a), widen(b), start);
 }
 
 int KRStringW::findLast(char c, int start, bool) const {
     size_t from = start < 0 ? npos : static_cast<size_t>(start);
-    return KRBasicStringOps::toPosition<std::wstring>(rfind(widen(c), from));
+    return KRBasicStringOps::toPosition<KRWideString>(rfind(widen(c), from));
 }
+
+#if !LOFTAN_DESKTOP
 
 bool KRStringW::startsWith(const KRStringW& prefix, bool caseSensitive) const {
     if (size() < prefix.size())
@@ -348,6 +387,8 @@ bool KRStringW::endsWith(const KRStringW& suffix, bool caseSensitive) const {
     return elementsEqual(data() + size() - suffix.size(), suffix.data(), suffix.size(), caseSensitive);
 }
 
+#endif  // !LOFTAN_DESKTOP
+
 int KRStringW::compare(const KRStringW& other) const {
     return compareElements(*this, other);
 }
@@ -357,13 +398,13 @@ int KRStringW::compareNoCase(const KRStringW& other) const {
 }
 
 KRStringW& KRStringW::toUpper() {
-    for (wchar_t& c : *this)
+    for (KRWChar& c : *this)
         c = mapUpper(c);
     return *this;
 }
 
 KRStringW& KRStringW::toLower() {
-    for (wchar_t& c : *this)
+    for (KRWChar& c : *this)
         c = mapLower(c);
     return *this;
 }
@@ -378,12 +419,20 @@ KRStringW KRStringW::toLowerCopy() const {
     return copy.toLower();
 }
 
+#if !LOFTAN_DESKTOP
+
 float KRStringW::toFloat(bool* ok) const {
     return toUtf8().toFloat(ok);
 }
 
+#endif  // !LOFTAN_DESKTOP
+
 bool KRStringW::toFloat(float& value) const {
-    return toUtf8().toFloat(value);
+    bool ok = false;
+    const float parsed = toFloat(&ok);
+    if (ok)
+        value = parsed;
+    return ok;
 }
 
 double KRStringW::toDouble(bool* ok) const {
@@ -394,12 +443,20 @@ bool KRStringW::toDouble(double& value) const {
     return toUtf8().toDouble(value);
 }
 
+#if !LOFTAN_DESKTOP
+
 int KRStringW::toInt(bool* ok, int base) const {
     return toUtf8().toInt(ok, base);
 }
 
+#endif  // !LOFTAN_DESKTOP
+
 bool KRStringW::toInt(int& value, int base) const {
-    return toUtf8().toInt(value, base);
+    bool ok = false;
+    const int parsed = toInt(&ok, base);
+    if (ok)
+        value = parsed;
+    return ok;
 }
 
 long long KRStringW::toLong(bool* ok, int base) const {
@@ -407,24 +464,24 @@ long long KRStringW::toLong(bool* ok, int base) const {
 }
 
 void KRStringW::replace(const KRStringW& what, const KRStringW& with) {
-    KRBasicStringOps::replaceAll<std::wstring>(*this, what, with);
+    KRBasicStringOps::replaceAll<KRWideString>(*this, what, with);
 }
 
-void KRStringW::replace(const wchar_t& c, const KRStringW& with) {
+void KRStringW::replace(const KRWChar& c, const KRStringW& with) {
     replace(KRStringW(1, c), with);
 }
 
-void KRStringW::replace(const wchar_t& a, const wchar_t& b) {
-    KRBasicStringOps::replaceElement<std::wstring>(*this, a, b);
+void KRStringW::replace(const KRWChar& a, const KRWChar& b) {
+    KRBasicStringOps::replaceElement<KRWideString>(*this, a, b);
 }
 
 bool KRStringW::insert(int pos, const KRStringW& text) {
     if (pos < 0 || static_cast<size_t>(pos) > size())
         return false;
-    std::wstring::insert(static_cast<size_t>(pos), text);
+    KRWideString::insert(static_cast<size_t>(pos), text);
     return true;
 }
 
 void KRStringW::appendPattern(int count, const KRStringW& pattern) {
-    KRBasicStringOps::appendPattern<std::wstring>(*this, count, pattern);
+    KRBasicStringOps::appendPattern<KRWideString>(*this, count, pattern);
 }

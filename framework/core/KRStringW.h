@@ -7,25 +7,44 @@
 #include <functional>
 #include <string>
 
-// The framework's wide string: one code point per 32-bit element; every
-// conversion with KRStringC is UTF-8.
+// The element of the framework's wide string: a 32-bit code point in the
+// engine's build, a UTF-16 code unit in the desktop build (the unit Qt's
+// strings hold, so that positions and lengths agree with the platform's).
+#if LOFTAN_DESKTOP
+using KRWChar = char16_t;
+#else
+using KRWChar = wchar_t;
+#endif
+using KRWideString = std::basic_string<KRWChar>;
+
+// The framework's wide string, used for paths and text shown to the user.
+//
+// Engine build: one code point per 32-bit element; every conversion with
+// KRStringC is UTF-8.
+// Desktop build: UTF-16 code units, so a character beyond U+FFFF counts 2 in
+// lengths and positions; the conversions go through Qt's UTF-8 codec (see
+// the desktop notes at each operation). Wide literals (L"...") are accepted
+// wherever a KRStringW is built or compared and are converted to UTF-16.
 //
 // Positions and counts are signed 32-bit; -1 means "no position".
 //
 // UTF-8 decoding (constructors from 8-bit text, fromUtf8, convertFrom, the
-// formatters) never fails:
+// formatters) never fails. Engine build:
 // - a byte-order mark at the start is kept as the element U+FEFF;
 // - a multi-byte sequence cut short by the end of the input is dropped;
 // - any other ill-formed part (a byte that cannot start a sequence, a missing
 //   continuation byte, an overlong form, a surrogate, a value above U+10FFFF)
 //   becomes one U+FFFD per maximal ill-formed subpart, and decoding goes on.
+// Desktop build: every ill-formed sequence, one cut short by the end
+// included, becomes U+FFFD; decoding a KRStringC (the constructor,
+// fromUtf8, convertFrom) stops at its first zero byte.
 // UTF-8 encoding writes no byte-order mark; an element without a UTF-8 form
 // (a surrogate, a value above U+10FFFF, a negative value) is written as U+FFFD.
 //
 // Formatting takes an 8-bit format (always the caller's literal), formats with
 // KRStringC::SPrintf_ (cut at 4,095 bytes; a cut inside a multi-byte sequence
 // loses that character) and decodes the result.
-class KRStringW : public std::wstring {
+class KRStringW : public KRWideString {
 public:
     // One shared empty string, built before the program's ordinary static
     // objects and destroyed after them, so their initialisers and destructors
@@ -33,11 +52,18 @@ public:
     static const KRStringW s_emptyString;
 
     KRStringW() = default;
-    KRStringW(const std::wstring& text) : std::wstring(text) {}
-    KRStringW(std::wstring&& text) : std::wstring(std::move(text)) {}
+    KRStringW(const KRWideString& text) : KRWideString(text) {}
+    KRStringW(KRWideString&& text) : KRWideString(std::move(text)) {}
     // A null pointer gives an empty string.
-    KRStringW(const wchar_t* text) : std::wstring(text ? text : L"") {}
-    KRStringW(size_t count, wchar_t c) : std::wstring(count, c) {}
+    KRStringW(const KRWChar* text) : KRWideString(text ? text : KRWideString()) {}
+    KRStringW(size_t count, KRWChar c) : KRWideString(count, c) {}
+#if LOFTAN_DESKTOP
+    // Code points (a wide literal, a std::wstring) converted to UTF-16; a
+    // value that is no code point becomes U+FFFD. A null pointer gives an
+    // empty string.
+    KRStringW(const wchar_t* text);
+    KRStringW(const std::wstring& text);
+#endif
     // Decodes NUL-terminated UTF-8; a null pointer gives an empty string.
     KRStringW(const char* text);
     // Decodes exactly `length` bytes of UTF-8 (NUL bytes included); a null
@@ -46,9 +72,9 @@ public:
     // Decodes UTF-8.
     KRStringW(const KRStringC& text);
 
-    using std::wstring::operator=;
-    using std::wstring::replace;
-    using std::wstring::compare;
+    using KRWideString::operator=;
+    using KRWideString::replace;
+    using KRWideString::compare;
 
     // ---- Conversion ----
 
@@ -57,15 +83,30 @@ public:
     void convertFrom(const KRStringC& in);
     static void toUtf8(KRStringC& out, const KRStringW& in);
     KRStringC toUtf8() const;
+    // UTF-8. Desktop build: the result ends before the first zero element.
     void convertTo(KRStringC& out) const;
     KRStringC getAsStringC() const;
 
+    // The code points of the text: the elements themselves in the engine's
+    // build; in the desktop build each surrogate pair is joined, and a lone
+    // surrogate stays as its value. The wide-string records of files are
+    // code points in both builds, so either build reads the other's files.
+    std::u32string toCodePoints() const;
+    // The inverse; a value above U+10FFFF becomes U+FFFD in the desktop build.
+    static KRStringW fromCodePoints(const std::u32string& codePoints);
+
     // This string followed by `other`.
     KRStringW operator+(const KRStringW& other) const;
-    KRStringW operator+(std::wstring other) const;
+    KRStringW operator+(KRWideString other) const;
+    KRStringW operator+(const KRWChar* other) const;
+    KRStringW operator+(KRWChar c) const;
+    friend KRStringW operator+(const KRWChar* left, const KRStringW& right);
+#if LOFTAN_DESKTOP
     KRStringW operator+(const wchar_t* other) const;
-    KRStringW operator+(wchar_t c) const;
     friend KRStringW operator+(const wchar_t* left, const KRStringW& right);
+    friend bool operator==(const KRStringW& left, const wchar_t* right) { return left == KRStringW(right); }
+    friend bool operator!=(const KRStringW& left, const wchar_t* right) { return !(left == right); }
+#endif
 
     // ---- Formatting ----
 
@@ -110,6 +151,8 @@ public:
     int findLast(char c, int start = -1, bool flag = true) const;
     // As KRStringC::startsWith / endsWith, element by element; without case
     // sensitivity elements below 256 go through the C library's tolower.
+    // Desktop build: without case sensitivity both texts are compared after
+    // Unicode case folding.
     bool startsWith(const KRStringW& prefix, bool caseSensitive = true) const;
     bool endsWith(const KRStringW& suffix, bool caseSensitive = true) const;
     // Negative, 0 or positive: elements compared as signed 32-bit values in
@@ -131,6 +174,11 @@ public:
     // ---- Number parsing ----
     // The UTF-8 text parsed by the KRStringC parser of the same name: same
     // rules, same results.
+    // Desktop build, toFloat and toInt: the whole text but leading and
+    // trailing white space must be a number in the C locale (toFloat: a
+    // decimal number with an optional sign and exponent, inside the float
+    // range; toInt: an integer in the base inside the int range, base 0
+    // reading "0x" as 16 and a leading "0" as 8); otherwise 0 and false.
 
     float toFloat(bool* ok = nullptr) const;
     bool toFloat(float& value) const;
@@ -145,12 +193,12 @@ public:
     // Every occurrence of `what`, left to right, the search resuming after the
     // inserted text; an empty `what` leaves the string unchanged.
     void replace(const KRStringW& what, const KRStringW& with);
-    void replace(const wchar_t& c, const KRStringW& with);
+    void replace(const KRWChar& c, const KRStringW& with);
     // Every element equal to `a` becomes `b`.
-    void replace(const wchar_t& a, const wchar_t& b);
+    void replace(const KRWChar& a, const KRWChar& b);
     // Inserts `text` before position `pos` (0..length). A position outside
     // that range changes nothing and answers false. (The standard insert
-    // forms stay reachable through std::wstring.)
+    // forms stay reachable through KRWideString.)
     bool insert(int pos, const KRStringW& text);
     // Appends `pattern` `count` times after reserving the final length; a
     // count of 0 or less appends nothing.
@@ -160,6 +208,6 @@ public:
 namespace std {
 template <>
 struct hash<KRStringW> {
-    size_t operator()(const KRStringW& s) const noexcept { return hash<wstring>()(s); }
+    size_t operator()(const KRStringW& s) const noexcept { return hash<KRWideString>()(s); }
 };
 }  // namespace std

@@ -88,6 +88,17 @@ public:
     static long long launchApplication(const KRStringW& application, const KRArray<KRStringW>& arguments,
                                        bool wait);
 
+#if LOFTAN_DESKTOP
+    // ---- Network hardware (desktop build only) ----
+
+    // Appends the link-layer address of every network interface, in the
+    // system's order, as one group of its first bytes (at most 6) each; a
+    // group of zero bytes only (the loopback interface) is left out. The
+    // array is not cleared; when the interface list cannot be read it stays
+    // as it was.
+    static void getMACAddresses(KRArray<unsigned char>& addresses);
+#endif
+
     // ---- Memory figures (0 on this platform) ----
 
     // Four byte counts of the machine's memory; callers read the third as

@@ -1,0 +1,3 @@
+#include "KRBackInEventLoopEvent.h"
+
+KR_TYPED_DEFINE(KRBackInEventLoopEvent, KREvent);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Conversions between the desktop build's wide string (UTF-16) and Qt's
+// string: a copy of the code units, nothing decoded. Only desktop code, which
+// links Qt, includes this header.
+
+#include "KRStringW.h"
+
+#include <QString>
+
+QString krToQString(const KRStringW& text);
+KRStringW krFromQString(const QString& text);

@@ -1,0 +1,5 @@
+#include "KRKeyboardServer.h"
+
+bool KRKeyboardServer::isKeyPressed(int) {
+    return false;
+}

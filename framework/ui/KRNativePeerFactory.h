@@ -1,0 +1,27 @@
+#pragma once
+
+class KRUIComponent;
+class KRUIComponent_NO;
+class KRUIComponentsMgr;
+class KRUIComponentsMgr_NO;
+
+// The one place where the framework makes the native peers of its UI
+// objects. The base class makes the platform's (Qt) peers; a test installs a
+// factory of its own (recording fake peers) so that component trees are
+// exercised without a display. Every kind of peer added later gets its
+// creation operation here.
+class KRNativePeerFactory {
+public:
+    virtual ~KRNativePeerFactory() = default;
+
+    // A peer bound to the component, without platform widget yet.
+    virtual KRUIComponent_NO* createComponentPeer(KRUIComponent* component);
+    // The components manager's peer.
+    virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
+
+    // The factory in use: the installed one, else the platform's.
+    static KRNativePeerFactory& current();
+    // Installs a factory (not owned; null goes back to the platform's);
+    // answers the previously installed one (null for the platform's).
+    static KRNativePeerFactory* install(KRNativePeerFactory* factory);
+};

@@ -1,0 +1,3 @@
+#include "KRUIEvent.h"
+
+KR_TYPED_DEFINE(KRUIEvent, KREvent);

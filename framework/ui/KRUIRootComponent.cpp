@@ -1,0 +1,24 @@
+#include "KRUIRootComponent.h"
+
+#include "KRUIRootComponent_NO.h"
+
+KR_TYPED_DEFINE(KRUIRootComponent, KRUIComponent);
+
+KRUIRootComponent::KRUIRootComponent() {
+    setFlag(kFlagAttachedToRoot, true);
+}
+
+KRUIRootComponent::KRUIRootComponent(const KRUIRootComponent& other)
+    : KRTyped(other), KRCounted(other), KRNativeObjectContainer(other), KRUIComponent(other), m_id(other.m_id) {
+    setFlag(kFlagAttachedToRoot, true);
+}
+
+KRUIRootComponent::~KRUIRootComponent() = default;
+
+KRUIComponent_NO* KRUIRootComponent::getNativeObject() {
+    if (KRNativeObject* held = getHeldNativeObject())
+        return static_cast<KRUIComponent_NO*>(held);
+    takeNativeObject(new KRUIRootComponent_NO(this));
+    updateNOIfNeeded();
+    return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
+}

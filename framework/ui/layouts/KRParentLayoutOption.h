@@ -1,0 +1,19 @@
+#pragma once
+
+// How a parent layout places a child across its flow when the child does not
+// fill the cross size: one alignment byte, bits 0-1 vertical (1 top, 2
+// bottom, 3 or 0 centred), bits 2-3 horizontal (4 left, 8 right, 12 or 0
+// centred), each value kept in place. The default 5 is top and left.
+class KRParentLayoutOption {
+public:
+    KRParentLayoutOption() = default;
+    KRParentLayoutOption(const KRParentLayoutOption&) = default;
+    KRParentLayoutOption& operator=(const KRParentLayoutOption&) = default;
+    virtual ~KRParentLayoutOption() = default;
+
+    unsigned char getAlignment() const { return m_alignment; }
+    void setAlignment(unsigned char alignment) { m_alignment = alignment; }
+
+private:
+    unsigned char m_alignment = 5;
+};

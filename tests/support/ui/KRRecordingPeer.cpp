@@ -1,0 +1,78 @@
+#include "KRRecordingPeer.h"
+
+#include "KRPixRect.h"
+#include "KRUIComponent.h"
+#include "KRUITestLog.h"
+
+#include <string>
+
+KRRecordingPeer::KRRecordingPeer(KRUIComponent* component) : KRUIComponent_NO(component) {}
+
+void KRRecordingPeer::log(const char* what) const {
+    KRUIComponent* component = getComponent();
+    KRUITestLog::add(std::string(what) + ":" + (component ? component->getDebugString() : KRStringC("?")));
+}
+
+void KRRecordingPeer::update() {
+    log("update");
+    if (KRUIComponent* component = getComponent())
+        component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+void KRRecordingPeer::onComponentReparented(KRUIComponent* oldParent) {
+    log("reparented");
+    KRUIComponent_NO::onComponentReparented(oldParent);
+}
+
+void KRRecordingPeer::onPositionChanged() {
+    log("position");
+}
+
+void KRRecordingPeer::onSizeChanged() {
+    log("size");
+}
+
+void KRRecordingPeer::updateRelativePos() {
+    log("relativePos");
+}
+
+void KRRecordingPeer::onVisibilityChanged(bool visible) {
+    log(visible ? "shown" : "hidden");
+}
+
+bool KRRecordingPeer::onPaintImmediatly() {
+    log("paintNow");
+    return true;
+}
+
+bool KRRecordingPeer::onAskRepaint() {
+    log("repaint");
+    return true;
+}
+
+bool KRRecordingPeer::onAskPartialRepaint(const KRPixRect&) {
+    log("partialRepaint");
+    return true;
+}
+
+void KRRecordingPeer::requestFocus() {
+    log("focus");
+    focused = true;
+}
+
+void KRRecordingPeer::releaseFocus() {
+    log("unfocus");
+    focused = false;
+}
+
+KRUIComponent_NO* KRRecordingPeerFactory::createComponentPeer(KRUIComponent* component) {
+    return new KRRecordingPeer(component);
+}
+
+KRUIComponentsMgr_NO* KRRecordingPeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {
+    return new KRRecordingMgrPeer(mgr);
+}
+
+KRRecordingPeer* recordingPeer(KRUIComponent& component) {
+    return dynamic_cast<KRRecordingPeer*>(component.getNativeObject());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "KRNativePeerFactory.h"
+#include "KRUIComponent_NO.h"
+#include "KRUIComponentsMgr_NO.h"
+
+// A component peer that logs every call to KRUITestLog and fakes the
+// platform: it may claim a system window of its own and keeps a focus flag.
+// update() clears the component's pending flag, as every peer must.
+class KRRecordingPeer : public KRUIComponent_NO {
+public:
+    explicit KRRecordingPeer(KRUIComponent* component);
+
+    // The peer answers as if it held a platform window.
+    bool systemWindow = false;
+    bool focused = false;
+
+    void update() override;
+    bool isUsingSystemWindow() override { return systemWindow; }
+    bool mustStopRecursivePainting() override { return systemWindow; }
+    void onComponentReparented(KRUIComponent* oldParent) override;
+    void onPositionChanged() override;
+    void onSizeChanged() override;
+    void updateRelativePos() override;
+    void onVisibilityChanged(bool visible) override;
+    bool onPaintImmediatly() override;
+    bool onAskRepaint() override;
+    bool onAskPartialRepaint(const KRPixRect& rect) override;
+    bool hasFocus() override { return focused; }
+    void requestFocus() override;
+    void releaseFocus() override;
+
+private:
+    void log(const char* what) const;
+};
+
+// The components manager's peer, counting the bracket hooks.
+class KRRecordingMgrPeer : public KRUIComponentsMgr_NO {
+public:
+    using KRUIComponentsMgr_NO::KRUIComponentsMgr_NO;
+    void onStartComponentTreeModif() override { ++starts; }
+    void onEndComponentTreeModif() override { ++ends; }
+    int starts = 0;
+    int ends = 0;
+};
+
+// Makes the recording peers.
+class KRRecordingPeerFactory : public KRNativePeerFactory {
+public:
+    KRUIComponent_NO* createComponentPeer(KRUIComponent* component) override;
+    KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr) override;
+};
+
+// The recording peer of a component (made if needed); null for another kind.
+KRRecordingPeer* recordingPeer(KRUIComponent& component);

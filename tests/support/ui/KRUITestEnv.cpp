@@ -1,0 +1,76 @@
+#include "KRUITestEnv.h"
+
+#include "KRUIComponentsInternal.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+void resetSharedState() {
+    KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
+    KRUIComponentsInternal::s_focusComp = nullptr;
+    KRUIComponentsInternal::s_lastMouseMoveComponent = nullptr;
+    KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+    KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
+}
+
+}  // namespace
+
+void KRUITest::SetUp() {
+    m_previousFactory = KRNativePeerFactory::install(&m_factory);
+    resetSharedState();
+    m_mgr = new KRUIComponentsMgr();
+    KRUIComponentsMgr::s_mgr = m_mgr;
+    KRUITestLog::clear();
+}
+
+void KRUITest::TearDown() {
+    delete m_mgr;
+    m_mgr = nullptr;
+    resetSharedState();
+    KRNativePeerFactory::install(m_previousFactory);
+    KRUITestLog::clear();
+}
+
+KRLoggingComponent::KRLoggingComponent(const char* name, KRVec2i position, KRPixSize size) {
+    setDebugString(KRStringC(name));
+    setPosition(position);
+    setSize(size);
+}
+
+void KRLoggingComponent::onPaint(KRPaintDriver& driver, KRPaintEvent& event) {
+    static_cast<KRRecordingPaintDriver&>(driver).logPaint(*this, event);
+    driver.drawLine(KRVec2i(0, 0), KRVec2i(1, 1));
+}
+
+void KRLoggingComponent::onAfterPaintChildren(KRPaintDriver& driver) {
+    KRUITestLog::add("after:" + getDebugString() + " rect=" +
+                     KRRecordingPaintDriver::describe(driver.getRectRelativeToDC()) +
+                     " clip=" + (driver.hasClip() ? KRRecordingPaintDriver::describe(driver.getCurClipSysWin()) : "none"));
+}
+
+void KRLoggingComponent::layout() {
+    KRUITestLog::add("layout:" + getDebugString());
+    KRUIComponent::layout();
+}
+
+KRCountedPtr<KRUIComponent> namedComponent(const char* name) {
+    KRCountedPtr<KRUIComponent> c(new KRUIComponent());
+    c->setDebugString(KRStringC(name));
+    return c;
+}
+
+void ensureQtApplication() {
+    if (QCoreApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "test_framework_ui";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the application and the platform's screens stay
+    // reachable to the end, where the offscreen platform would leak them.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
