@@ -110,9 +110,7 @@ function(loftan_test_program name lib)
       # A desktop test that needs a Qt application gets the display-less
       # platform; none may wait on an event loop for long.
       gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-          "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ui/lsan-platform.supp"
-          TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
     else()
       gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60)
     endif()

@@ -6,6 +6,13 @@
 
 #include <cstdlib>
 
+// What the platform's libraries keep to the end of the process and never
+// free (fontconfig's caches, read when Qt first measures text), for the leak
+// checker of the sanitizer builds.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 void resetSharedState() {
