@@ -4,6 +4,10 @@
 #include "KRStringC.h"
 #include "KRStringW.h"
 
+#if LOFTAN_DESKTOP
+struct ifaddrs;
+#endif
+
 // Static services about the machine: environment variables, the host name,
 // the hardware thread count, shell commands, opening documents, launching
 // programs and memory figures. Holds no state and takes no lock.
@@ -97,6 +101,9 @@ public:
     // array is not cleared; when the interface list cannot be read it stays
     // as it was.
     static void getMACAddresses(KRArray<unsigned char>& addresses);
+    // The same over an interface list already read (as getifaddrs gives
+    // it); a null list adds nothing.
+    static void appendMACAddresses(KRArray<unsigned char>& addresses, const ifaddrs* list);
 #endif
 
     // ---- Memory figures (0 on this platform) ----

@@ -28,11 +28,15 @@ void KRSystemServer::getMACAddresses(KRArray<unsigned char>& addresses) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return;
+    appendMACAddresses(addresses, list);
+    ::freeifaddrs(list);
+}
+
+void KRSystemServer::appendMACAddresses(KRArray<unsigned char>& addresses, const ifaddrs* list) {
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr != nullptr && entry->ifa_addr->sa_family == AF_PACKET)
             appendLinkAddress(addresses, *reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr));
     }
-    ::freeifaddrs(list);
 }
 
 #endif  // LOFTAN_DESKTOP

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // Whatever interfaces the machine has, the addresses are appended after what
@@ -21,6 +29,86 @@ TEST(KRSystemServerDesktop, MACAddressesAreAppendedWithoutTheLoopback) {
             allZero = allZero && addresses[1 + group * 6 + i] == 0;
         EXPECT_FALSE(allZero) << "group " << group;
     }
+}
+
+// An interface list as the system gives it, built by hand: link-layer
+// entries of several lengths, a loopback, an internet address and an entry
+// with no address.
+class InterfaceList {
+public:
+    void addLink(std::vector<unsigned char> bytes) {
+        sockaddr_ll link;
+        std::memset(&link, 0, sizeof(link));
+        link.sll_family = AF_PACKET;
+        link.sll_halen = static_cast<unsigned char>(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(link.sll_addr, bytes.data(), bytes.size());
+        m_links.push_back(link);
+        m_kinds.push_back(Kind::Link);
+    }
+    void addInternet() { m_kinds.push_back(Kind::Internet); }
+    void addNoAddress() { m_kinds.push_back(Kind::None); }
+
+    const ifaddrs* head() {
+        m_entries.assign(m_kinds.size(), ifaddrs{});
+        std::memset(&m_internet, 0, sizeof(m_internet));
+        m_internet.sin_family = AF_INET;
+        size_t link = 0;
+        for (size_t i = 0; i < m_kinds.size(); ++i) {
+            if (m_kinds[i] == Kind::Link)
+                m_entries[i].ifa_addr = reinterpret_cast<sockaddr*>(&m_links[link++]);
+            else if (m_kinds[i] == Kind::Internet)
+                m_entries[i].ifa_addr = reinterpret_cast<sockaddr*>(&m_internet);
+            m_entries[i].ifa_next = i + 1 < m_kinds.size() ? &m_entries[i + 1] : nullptr;
+        }
+        return m_entries.empty() ? nullptr : &m_entries[0];
+    }
+
+private:
+    enum class Kind { Link, Internet, None };
+    std::vector<Kind> m_kinds;
+    std::vector<sockaddr_ll> m_links;
+    sockaddr_in m_internet;
+    std::vector<ifaddrs> m_entries;
+};
+
+std::vector<unsigned char> bytesOf(const KRArray<unsigned char>& array) {
+    std::vector<unsigned char> out;
+    for (long long i = 0; i < array.size(); ++i)
+        out.push_back(array[i]);
+    return out;
+}
+
+TEST(KRSystemServerDesktop, LinkAddressesAreTakenInOrderAtMostSixBytesEach) {
+    InterfaceList list;
+    list.addLink({0, 0, 0, 0, 0, 0});  // loopback
+    list.addLink({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
+    list.addInternet();
+    list.addNoAddress();
+    list.addLink({1, 2, 3, 4, 5, 6, 7, 8});  // longer than six: cut
+    list.addLink({});
+    list.addLink({0, 0, 9});  // short: kept as it is
+    KRArray<unsigned char> addresses;
+    addresses.push_back(0x77);
+    KRSystemServer::appendMACAddresses(addresses, list.head());
+    const std::vector<unsigned char> expected = {0x77, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,
+                                                 1,    2,    3,    4,    5,    6,    0, 0, 9};
+    EXPECT_EQ(bytesOf(addresses), expected);
+}
+
+// A list that could not be read (null), or holds only the loopback, leaves
+// the array as it was.
+TEST(KRSystemServerDesktop, NoListOrOnlyTheLoopbackAddsNothing) {
+    KRArray<unsigned char> addresses;
+    addresses.push_back(1);
+    addresses.push_back(2);
+    KRSystemServer::appendMACAddresses(addresses, nullptr);
+    EXPECT_EQ(bytesOf(addresses), (std::vector<unsigned char>{1, 2}));
+    InterfaceList loopbackOnly;
+    loopbackOnly.addLink({0, 0, 0, 0, 0, 0});
+    loopbackOnly.addInternet();
+    KRSystemServer::appendMACAddresses(addresses, loopbackOnly.head());
+    EXPECT_EQ(bytesOf(addresses), (std::vector<unsigned char>{1, 2}));
 }
 
 }  // namespace
