@@ -1,0 +1,3 @@
+#include "KRMemLeaks.h"
+
+void KRMemLeaks::logCounters() {}
