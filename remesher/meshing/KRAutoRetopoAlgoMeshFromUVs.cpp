@@ -11,6 +11,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshingBlockServer.h"
+#include "KRMeshingOrientation.h"
 #include "KRMeshingRunObjects.h"
 #include "KRNGonToQuadAlgo.h"
 #include "KRProgressBar.h"
@@ -277,6 +278,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     if (algo.relaxPostProcess) {
         algo.applyRelaxPostProcess(part);
     }
+    KRMeshingOrientation::orientLikeThePart(part);
     if (KRMeshingBlockServer::mustAbort(part)) {
         return KRAutoRetopoAlgo::kResultAborted;
     }
