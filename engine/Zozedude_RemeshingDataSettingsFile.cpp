@@ -48,7 +48,9 @@ class SettingsText {
 public:
     void text(const char* key, const KRStringC& value) { line(key, value); }
     void integer(const char* key, int value) { line(key, KRStringC::intStr(value)); }
-    void real(const char* key, float value) { line(key, KRStringC::doubleStr(value)); }
+    // The shortest text that reads back as the same float: "%f" would
+    // write a TargetEdgeLength below 5e-7 as 0 ("not given").
+    void real(const char* key, float value) { line(key, KRStringC::floatStr(value)); }
     void boolean(const char* key, bool value) { line(key, KRStringC(value ? "TRUE" : "FALSE")); }
     // False when a value holds a line break or a NUL byte: written as it
     // stands it would read back as other keys.

@@ -240,6 +240,29 @@ TEST_F(KRFbxExportTest, AHostileMaterialIdMakesNoFlood) {
     EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), (KRArray<int>{0, 0, 2, 0, 1, 0}));
 }
 
+// A node scaled to nothing on one axis has no rotation of that axis to
+// write: the transform written is still finite, so the file reads back.
+TEST_F(KRFbxExportTest, ANodeScaledFlatOnOneAxisReadsBack) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    KR3DShapeSO* object = scene.addMesh(cube);
+    KRMatrix4d placement = KRMatrix4d::scale(KRVec3d(2, 0, 1));
+    placement.m[12] = 5;
+    object->setPlacementMatrix(placement);
+    for (const bool binary : {true, false}) {
+        const std::string path = tempPath(binary ? "flat.fbx" : "flat_ascii.fbx");
+        ASSERT_EQ(exportScene(scene, path, binary), 0);
+        KRScene back;
+        ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+        const KRMesh* mesh = firstMesh(back);
+        ASSERT_NE(mesh, nullptr);
+        for (const KRVec3f& p : mesh->getVerticesArray()) {
+            EXPECT_EQ(p.y, 0.0f) << binary;
+            EXPECT_GE(p.x, 4.0f) << binary;
+        }
+    }
+}
+
 TEST_F(KRFbxExportTest, TheKeptSceneComesBackWithOnlyItsMeshReplaced) {
     format.keepFbxScene = true;
     format.resetKeptMeshes = true;
