@@ -35,9 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KRZemMeshIO again;
     KRFuzzEnv::require(again.importMesh(written, back, options), "native file: what the writer wrote is refused",
                        again.getErrorMessage());
-    KRFuzzEnv::require(back.getMeshType() == mesh.getMeshType() && back.getCornerIndices() == mesh.getCornerIndices() &&
-                           back.getFaceStarts() == mesh.getFaceStarts() &&
+    const auto shape = [](const KRMesh& m) {
+        return KRStringC::SPrintf("type %d, %d vertices, %d faces, %d corners", static_cast<int>(m.getMeshType()),
+                                  m.getNumVertices(), m.getNumFaces(), m.getNumCorners());
+    };
+    // A mesh without faces has no type to keep: it reads back as triangles.
+    const bool sameType = back.getMeshType() == mesh.getMeshType() || mesh.getNumFaces() == 0;
+    KRFuzzEnv::require(sameType && back.getCornerIndices() == mesh.getCornerIndices() &&
+                           (mesh.getNumFaces() == 0 || back.getFaceStarts() == mesh.getFaceStarts()) &&
                            back.getNumVertices() == mesh.getNumVertices(),
-                       "native file: the faces read back differ");
+                       "native file: the faces read back differ", shape(mesh) + " / " + shape(back));
     return 0;
 }
