@@ -147,8 +147,7 @@ KRStringW solveTextureFilename(const KRFbxTexture& texture, const KRFbxIO_Intern
 void buildNodeMaterials(KRFbxNode& node, KRFbxIO_InternalData& data, const KRIOFormat::FileImportOptions& options,
                         KRArray<KRBasicMaterial*>& out) {
     out.clear();
-    for (int j = 0; j < node.getMaterialCount(); ++j) {
-        KRFbxSurfaceMaterial* source = node.getMaterial(j);
+    for (KRFbxSurfaceMaterial* source : node.getMaterials()) {
         KRBasicMaterial* material = nullptr;
         for (long long k = 0; k < data.fbxMaterials.size() && !material; ++k) {
             material = data.fbxMaterials[k] == source ? data.materials[k] : nullptr;

@@ -4,6 +4,7 @@
 #include "KRFbxDocumentFile.h"
 #include "KRFbxElement.h"
 #include "KRFbxExporter.h"
+#include "KRFbxIO.h"
 #include "KRFbxIO_InternalData.h"
 #include "KRFbxScene.h"
 #include "KRIOFormat_Fbx.h"
@@ -238,6 +239,26 @@ TEST_F(KRFbxExportTest, AHostileMaterialIdMakesNoFlood) {
     const KRMesh* mesh = firstMesh(back);
     EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), 3);
     EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), (KRArray<int>{0, 0, 2, 0, 1, 0}));
+}
+
+// The largest id written as it is gives the node a material for every id
+// below it; reading them back takes one pass over the node's connections
+// per node, not one per material.
+TEST_F(KRFbxExportTest, TheLargestPlainMaterialIdReadsBackWithEveryMaterial) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    const KRArray<int> ids{0, 0, kMaxWrittenMaterialId, 0, 7, 0};
+    KRArray<int> given(ids);
+    cube.getMeshMapsForModif().swapMaterialIds(given, false);
+    scene.addMesh(cube);
+    const std::string path = tempPath("many_materials.fbx");
+    ASSERT_EQ(exportScene(scene, path, true), 0);
+    KRScene back;
+    ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+    const KRMesh* mesh = firstMesh(back);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), kMaxWrittenMaterialId + 1);
+    EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), ids);
 }
 
 // A node scaled to nothing on one axis has no rotation of that axis to
