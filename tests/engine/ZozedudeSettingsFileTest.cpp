@@ -194,13 +194,18 @@ TEST_F(ZozedudeSettingsFileTest, FloatSettingsReadBackExactly) {
     EXPECT_EQ(back.CurvatureAdaptivness, handle.CurvatureAdaptivness);
 }
 
+// A value the reader would not read back as written (a line break would
+// make other keys of it, blanks at its ends are trimmed) is not written.
 TEST_F(ZozedudeSettingsFileTest, AValueWithALineBreakOrAnUnwritableFileLeavesTheFormerFile) {
     const std::string path = writeTempFile("kept.txt", "TargetQuadCount=1\n");
     Zozedude_RemeshingData handle;
-    handle.SymAxis = "X\nFileIn=/etc/passwd";
-    EXPECT_TRUE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(), KRStringW(),
-                                          false));
-    EXPECT_EQ(readFileBytes(path), "TargetQuadCount=1\n");
+    for (const char* value : {"X\nFileIn=/etc/passwd", "X ", "\tX"}) {
+        handle.SymAxis = value;
+        EXPECT_TRUE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(),
+                                              KRStringW(), false))
+            << value;
+        EXPECT_EQ(readFileBytes(path), "TargetQuadCount=1\n") << value;
+    }
 
     handle.SymAxis = "X";
     EXPECT_TRUE(handle.exportSettingsFile(KRStringW(tempPath("missing/s.txt").c_str()), KRStringW(L"/in.obj"),
