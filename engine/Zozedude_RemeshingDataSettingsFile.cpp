@@ -48,16 +48,21 @@ class SettingsText {
 public:
     void text(const char* key, const KRStringC& value) { line(key, value); }
     void integer(const char* key, int value) { line(key, KRStringC::intStr(value)); }
-    void real(const char* key, float value) { line(key, KRStringC::doubleStr(value)); }
+    // The shortest text that reads back as the same float: "%f" would
+    // write a TargetEdgeLength below 5e-7 as 0 ("not given").
+    void real(const char* key, float value) { line(key, KRStringC::floatStr(value)); }
     void boolean(const char* key, bool value) { line(key, KRStringC(value ? "TRUE" : "FALSE")); }
-    // False when a value holds a line break or a NUL byte: written as it
-    // stands it would read back as other keys.
+    // False when a value holds a line break or a NUL byte (written as it
+    // stands it would read back as other keys) or starts or ends with a
+    // blank (the reader trims those: a path read from bytes that are no
+    // UTF-8 can end so).
     bool isSound() const { return m_sound; }
     const KRStringC& get() const { return m_text; }
 
 private:
     void line(const char* key, const KRStringC& value) {
-        if (value.find_first_of(KRStringC("\r\n\0", 3)) != KRStringC::npos) {
+        const bool blankAtAnEnd = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
+        if (value.find_first_of(KRStringC("\r\n\0", 3)) != KRStringC::npos || blankAtAnEnd) {
             m_sound = false;
         }
         m_text += key;
@@ -65,6 +70,8 @@ private:
         m_text += value;
         m_text += '\n';
     }
+
+    static bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
     KRStringC m_text;
     bool m_sound = true;
@@ -200,7 +207,7 @@ bool Zozedude_RemeshingData::exportSettingsFile(const KRStringW& settingsPath, c
     out.boolean("KeepVertexColors", KeepVertexColors);
 
     if (!out.isSound()) {
-        KRLogServer::userLog("ERROR: a settings value holds a line break: settings file not written");
+        KRLogServer::userLog("ERROR: a settings value cannot be written as it stands: settings file not written");
         return true;
     }
     return !ZozedudeTextFile::replaceWith(settingsPath, out.get());

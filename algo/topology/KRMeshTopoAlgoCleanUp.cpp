@@ -158,9 +158,15 @@ private:
         std::sort(m_keys.begin(), m_keys.end());
     }
 
+    // A flagged face is skipped as the first of a pair too: a pair with it is
+    // never tested, and a run of n copies of one face then takes n tests,
+    // not n * n.
     void testRun(KRBoolArray& flags, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             const int a = m_keys[i].corner;
+            if (isFlagged(flags, m_adapter.face(a))) {
+                continue;
+            }
             for (long long j = i + 1; j < end; ++j) {
                 const int b = m_keys[j].corner;
                 const int low = std::min(m_adapter.face(a), m_adapter.face(b));

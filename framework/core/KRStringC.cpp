@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,7 +149,10 @@ bool parseFloating(const char* text, T& value) {
         parsed = c ? strtof_l(text, &end, c) : strtof(text, &end);
     else
         parsed = c ? strtod_l(text, &end, c) : strtod(text, &end);
-    if (end == text || errno == ERANGE)
+    // A range error refuses the text when the result overflowed or rounded
+    // to zero; a subnormal result is the nearest number of the type, as for
+    // any other text, and what floatStr writes for it must read back.
+    if (end == text || (errno == ERANGE && (parsed == 0 || std::isinf(parsed))))
         return false;
     value = parsed;
     return true;
@@ -259,6 +264,14 @@ KRStringC KRStringC::doubleStr(double value) {
     KRStringC text;
     text.printf("%f", value);
     return text;
+}
+
+KRStringC KRStringC::floatStr(float value) {
+    // Fixed notation needs at most 39 integer digits or 45 decimals for a
+    // float, and to_chars follows no locale.
+    char text[64];
+    const std::to_chars_result printed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return KRStringC(text, static_cast<size_t>(printed.ptr - text));
 }
 
 int KRStringC::findFirstOf(char a, char b, int start) const {

@@ -73,6 +73,11 @@ public:
     // "%d" and "%f" (six decimals, '.' separator).
     static KRStringC intStr(int value);
     static KRStringC doubleStr(double value);
+    // The shortest plain decimal text (no exponent, '.' separator) that
+    // reads back as exactly this float: "0.5", "0.0000001", "3". What
+    // writers of values that are read again use ("%f" turns 1e-7 into 0).
+    // Infinities and NaN give "inf" and "nan", signed, as printf does.
+    static KRStringC floatStr(float value);
 
     // ---- Searching and testing ----
 
@@ -120,7 +125,8 @@ public:
     // any other base fails. Floating-point text may be decimal, hexadecimal,
     // infinity or NaN.
     // The parse fails when nothing was converted, on a range error (overflow,
-    // or a non-zero value too small for the type), or for the 32-bit integer
+    // or a non-zero value that rounds to zero in the type; one that still
+    // gives a subnormal number is read as that number), or for the 32-bit integer
     // forms when the value lies outside -2^31..2^31-1. On failure the value
     // forms answer 0 and set *ok (when given) to false; the reference forms
     // answer false and leave `value` untouched.

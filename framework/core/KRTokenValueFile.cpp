@@ -275,7 +275,7 @@ bool KRTokenValueFile::writeInt(const char* token, int value) {
 }
 
 bool KRTokenValueFile::writeFloat(const char* token, float value) {
-    return writeLine(token, KRStringC::doubleStr(value));
+    return writeLine(token, KRStringC::floatStr(value));
 }
 
 bool KRTokenValueFile::writeBool(const char* token, bool value) {

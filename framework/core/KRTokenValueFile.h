@@ -104,7 +104,8 @@ public:
     bool writeStringW(KRStringW token, KRStringW value);
     // "%d".
     bool writeInt(const char* token, int value);
-    // "%f": fixed notation with six decimals (0.5 is "0.500000").
+    // The shortest plain decimal that reads back as the same float
+    // (KRStringC::floatStr: 0.5 is "0.5", 1e-7 is "0.0000001").
     bool writeFloat(const char* token, float value);
     // "TRUE" or "FALSE".
     bool writeBool(const char* token, bool value);

@@ -308,28 +308,75 @@ struct KRMatrix4Ops {
         return d;
     }
 
+    // Makes the unit columns c a right-handed orthonormal basis: the first
+    // usable column keeps its direction, the second its plane with the
+    // first, and what is missing is rebuilt from them (a column orthogonal
+    // to the first when only one is usable, the identity when none is).
+    static void completeRotation(Vec c[3], const bool usable[3]) {
+        int first = -1;
+        int second = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (usable[i] && first < 0) {
+                first = i;
+            } else if (usable[i] && second < 0) {
+                second = i;
+            }
+        }
+        if (first < 0) {
+            c[0] = Vec(1, 0, 0);
+            c[1] = Vec(0, 1, 0);
+            c[2] = Vec(0, 0, 1);
+            return;
+        }
+        Vec other;
+        if (second >= 0) {
+            other = c[second];
+            other.makeOrthogonalTo(c[first]);
+        } else {
+            second = (first + 1) % 3;
+        }
+        if (!(other.normalize() > Traits::kOrthoThreshold)) {
+            // Parallel to the first column, or none given.
+            c[first].findOrthogonalVector(other);
+            other.normalize();
+        }
+        c[second] = other;
+        // Each column of a rotation is the cross product of the next two.
+        const int third = 3 - first - second;
+        c[third] = c[(third + 1) % 3].cross(c[(third + 2) % 3]);
+    }
+
     static bool getRSDecomp(const Mat& self, Mat& r, Vec& s) {
         const T* m = self.m;
-        Vec c0 = column(m, 0);
-        Vec c1 = column(m, 1);
-        Vec c2 = column(m, 2);
+        Vec c[3] = {column(m, 0), column(m, 1), column(m, 2)};
         const Vec translation = column(m, 3);
-        const Vec lengths(c0.length(), c1.length(), c2.length());
-        c0 /= lengths.x;
-        c1 /= lengths.y;
-        c2 /= lengths.z;
-        const T d = largestOf(std::fabs(c2.dot(c1)), std::fabs(c2.dot(c0)), std::fabs(c1.dot(c0)));
-        const bool orthogonal = !(d > Traits::kOrthoThreshold);
-        if (!orthogonal) {
-            c1.makeOrthogonalTo(c0);
-            c1.normalize();
-            c2 = c0.cross(c1);
-            c2.normalize();
+        T lengths[3];
+        bool usable[3];
+        bool degenerate = false;
+        for (int i = 0; i < 3; ++i) {
+            lengths[i] = c[i].length();
+            c[i] /= lengths[i];
+            // A zero (or non-finite) column has no direction to keep.
+            usable[i] = lengths[i] > T(0) && c[i].isFinite();
+            if (!usable[i]) {
+                lengths[i] = T(0);
+                degenerate = true;
+            }
         }
-        s = lengths;
-        setColumn(r.m, 0, c0);
-        setColumn(r.m, 1, c1);
-        setColumn(r.m, 2, c2);
+        bool orthogonal = false;
+        if (!degenerate) {
+            const T d = largestOf(std::fabs(c[2].dot(c[1])), std::fabs(c[2].dot(c[0])), std::fabs(c[1].dot(c[0])));
+            orthogonal = !(d > Traits::kOrthoThreshold);
+        }
+        if (!orthogonal) {
+            // A shear keeps the first column and the plane of the first two.
+            const bool firstTwo[3] = {true, true, false};
+            completeRotation(c, degenerate ? usable : firstTwo);
+        }
+        s = Vec(lengths[0], lengths[1], lengths[2]);
+        setColumn(r.m, 0, c[0]);
+        setColumn(r.m, 1, c[1]);
+        setColumn(r.m, 2, c[2]);
         setColumn(r.m, 3, translation);
         setBottomRow(r.m);
         return orthogonal;

@@ -119,7 +119,10 @@ public:
     // bottom row (0, 0, 0, 1); r's type is not written. True when the columns
     // were orthogonal (largest cosine at most 1e-5); otherwise r is
     // orthogonalised into a proper rotation and the result is false. A zero
-    // column gives infinite or NaN values.
+    // (or non-finite) column has no direction: the result is false, its
+    // scale 0, and r a proper rotation completed from the other columns (the
+    // identity when none is left): r times the scale of s still gives the
+    // linear part when the other columns are orthogonal.
     bool getRSDecomp(KRMatrix4d& r, KRVec3d& s) const;
     // getRSDecomp, then, when it is true, t = the translation and r gets
     // translation 0 and type 6; when false, t is not written and r keeps the

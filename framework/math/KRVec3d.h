@@ -127,6 +127,8 @@ public:
     // smallest magnitude (ties go to x, then y). out is not normalised; a zero
     // vector gives a zero vector.
     void findOrthogonalVector(KRVec3d& out) const;
+    // No component is infinite or NaN.
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
     // (0, 0, 0).
     static const KRVec3d s_zero;

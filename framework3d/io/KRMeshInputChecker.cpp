@@ -8,6 +8,7 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSelections.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTopology.h"
 #include "KRMeshUVs.h"
 #include "KRSelection.h"
 
@@ -28,10 +29,9 @@ bool checkNGonStarts(const KRArray<int>& starts, long long numCorners, KRStringC
     if (starts.empty() || starts[0] != 0) {
         return fail(message, "polygon starts do not begin at 0");
     }
-    for (long long f = 1; f < starts.size(); ++f) {
-        if (starts[f] - starts[f - 1] < 3) {
-            return fail(message, KRStringC::SPrintf("polygon %lld has fewer than 3 corners", f - 1));
-        }
+    const long long shortFace = KRMeshTopology::findFaceWithFewerThan3Corners(starts);
+    if (shortFace >= 0) {
+        return fail(message, KRStringC::SPrintf("polygon %lld has fewer than 3 corners", shortFace));
     }
     if (starts.back() != numCorners) {
         return fail(message, KRStringC::SPrintf("polygon starts end at %d instead of the corner count %lld",

@@ -160,8 +160,17 @@ void writeUVs(BlockWriter& out, const KRMesh& mesh) {
 
 void writeNormals(BlockWriter& out, const KRMesh& mesh) {
     const KRMeshNormalsCache* normals = mesh.getNormalsCache(true);
+    // Normals computed from huge (finite) positions can overflow; the reader
+    // refuses a normal that is not finite, so such a mesh goes without them
+    // and its reader computes its own.
+    const KRArray<KRVec3f>& values = normals->getNormals();
+    if (!std::all_of(values.begin(), values.end(), [](const KRVec3f& n) { return n.isFinite(); })) {
+        out.arrayBlock<int>(KRZemMeshIO::kNormalIndicesBlock, nullptr, 0);
+        out.arrayBlock<KRVec3f>(KRZemMeshIO::kNormalsBlock, nullptr, 0);
+        return;
+    }
     out.arrayBlock(KRZemMeshIO::kNormalIndicesBlock, normals->getNormalIndices());
-    out.arrayBlock(KRZemMeshIO::kNormalsBlock, normals->getNormals());
+    out.arrayBlock(KRZemMeshIO::kNormalsBlock, values);
 }
 
 void writeMaterialNames(BlockWriter& out, const KRMesh& mesh) {

@@ -492,13 +492,9 @@ bool KRMeshTopology::checkTopoIntegrity(bool checkCornerEdges, bool, int extraVe
     const KRArray<int>& corners = *m_cornerIndices;
     if (m_meshType == kKRNGonMeshType) {
         const KRArray<int>& starts = *m_faceStarts;
-        if (starts.empty() || starts[0] != 0 || starts.back() != corners.size()) {
+        if (starts.empty() || starts[0] != 0 || starts.back() != corners.size() ||
+            findFaceWithFewerThan3Corners(starts) >= 0) {
             return false;
-        }
-        for (long long i = 0; i + 1 < starts.size(); ++i) {
-            if (starts[i + 1] - starts[i] < 3) {
-                return false;
-            }
         }
     } else if (corners.size() % (m_meshType == kKRQuadMeshType ? 4 : 3) != 0) {
         return false;
@@ -517,6 +513,15 @@ bool KRMeshTopology::checkTopoIntegrity(bool checkCornerEdges, bool, int extraVe
         }
     }
     return true;
+}
+
+long long KRMeshTopology::findFaceWithFewerThan3Corners(const KRArray<int>& starts) {
+    for (long long f = 0; f + 1 < starts.size(); ++f) {
+        if (static_cast<long long>(starts[f + 1]) - starts[f] < 3) {
+            return f;
+        }
+    }
+    return -1;
 }
 
 bool KRMeshTopology::checkNGonTypeIntegrity(bool, bool) const {

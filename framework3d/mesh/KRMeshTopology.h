@@ -149,6 +149,11 @@ public:
     // checkCornerEdges no corner of the topology cache lacks an edge.
     bool checkTopoIntegrity(bool checkCornerEdges, bool unused, int extraVertices) const;
     bool checkNGonTypeIntegrity(bool unused1, bool unused2) const;
+    // The first face of an n-gon start array with fewer than 3 corners; -1
+    // when every face has 3 or more. The differences are taken in 64 bits, so
+    // that starts which wrap around (0, INT_MAX, -2, 3) are not read as
+    // growing by 3 or more.
+    static long long findFaceWithFewerThan3Corners(const KRArray<int>& starts);
     // 0 unknown, 1 no negative vertex index, 2 some.
     unsigned char getBadIndicesFlags() const { return m_badIndicesFlags; }
     void updateBadIndicesFlags(bool force) const;

@@ -11,6 +11,8 @@
 #include "KRSceneObjectRef.h"
 #include "KRTexture.h"
 
+#include <algorithm>
+
 namespace {
 
 // A switch of the scene file: the 3D parameter's value, or fallback when
@@ -94,19 +96,31 @@ bool KRNativeFormatIO_Fmk3D::readSceneObjectRef(KRNativeFormatIO& io, KRSceneObj
 }
 
 bool KRNativeFormatIO_Fmk3D::readSceneObjectUId(KRNativeFormatIO& io, KRSceneObject* object) {
+    const KRBinaryFile& file = io.getBinaryFile();
     unsigned int uid = KRSceneObject::kNoUId;
     if (fileVersionOf(io) <= 2) {
         int legacy = 0;
-        if (!io.getBinaryFile().readInt(legacy)) {
+        if (!file.readInt(legacy)) {
             return false;
         }
         uid = static_cast<unsigned int>(legacy) + 1u;
-    } else if (!io.getBinaryFile().readUInt(uid)) {
+    } else if (!file.readUInt(uid)) {
+        return false;
+    }
+    KRNativeFormatIO_Fmk3D* reader = from(io);
+    const bool claimed = reader != nullptr && reader->m_scene != nullptr && uid != KRSceneObject::kNoUId;
+    // The scene marks its UIds in a bit array as long as the largest one. UIds
+    // are handed out as the lowest free numbers, so a written file names
+    // small ones; a larger UId than the file's bits could number is refused
+    // rather than let a few bytes claim hundreds of megabytes.
+    const long long fileBytes = file.getPosition() + std::max(0LL, file.bytesLeft());
+    if (claimed && static_cast<long long>(uid) >= kUIdsAnyFileMayName + 8 * fileBytes) {
+        reader->setRecordError(KRStringC::SPrintf("the UId %u is beyond what a file of %lld bytes numbers", uid,
+                                                  fileBytes));
         return false;
     }
     object->setUId(uid);
-    const KRNativeFormatIO_Fmk3D* reader = from(io);
-    if (reader != nullptr && reader->m_scene != nullptr && uid != KRSceneObject::kNoUId) {
+    if (claimed) {
         reader->m_scene->getThisUId(uid);
     }
     return true;

@@ -60,6 +60,8 @@ public:
     static constexpr int kCurrentFifthVersion = 1;
     static constexpr int kCurrentSixthVersion = 2;
     static constexpr int kCurrentSeventhVersion = 0;
+    // UIds below it are claimed from any file, however short.
+    static constexpr long long kUIdsAnyFileMayName = 1 << 16;
 
     static constexpr unsigned int kObjectBlocId = 1;
     static constexpr unsigned int kCameraBlocId = 2;
@@ -142,7 +144,10 @@ public:
     // ---- UIds ----
     static bool writeSceneObjectUId(KRNativeFormatIO& io, const KRSceneObject* object);
     // Stores the UId in the object (files of version 2 or lower hold an int
-    // one below it) and claims it in the scene being loaded.
+    // one below it) and claims it in the scene being loaded. A UId to claim
+    // of kUIdsAnyFileMayName plus 8 per byte of the file or more is refused
+    // (false, with the reason as the record's error): the scene's UId bit
+    // array is as long as its largest UId.
     static bool readSceneObjectUId(KRNativeFormatIO& io, KRSceneObject* object);
     // A reference to a scene object is stored as the referenced UId.
     static bool writeSceneObjectRef(KRNativeFormatIO& io, const KRSceneObjectRef& ref);

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include <sys/stat.h>
 
@@ -260,33 +259,34 @@ bool KRNativeFormatIO_Fmk3D::readObjectBloc(LoadState& state, KRStringC& reason)
         return false;
     }
     const bool inHistory = state.inUndoHalf || state.inRedoHalf;
-    std::unique_ptr<KRSerializable> object(inHistory      ? createAdmitted<KRUndoRedoItem>(name)
-                                           : state.inTree ? createAdmitted<KRSceneObject>(name)
-                                                          : createAdmitted<KRSceneObject, KRTexture, KRMaterial>(name));
+    KRSerializable* object = inHistory      ? createAdmitted<KRUndoRedoItem>(name)
+                             : state.inTree ? createAdmitted<KRSceneObject>(name)
+                                            : createAdmitted<KRSceneObject, KRTexture, KRMaterial>(name);
     if (object == nullptr) {
         reason = KRStringC::SPrintf("the class \"%s\" is unknown or not allowed in this section", name.c_str());
         return false;
     }
+    // Every admitted class is counted, and the object is held by its count
+    // from the start: a record may hand the object to the reader's lists
+    // (a material binding) before a later part of it fails, and the lists
+    // must then keep it alive rather than point at a deleted object.
+    const KRCountedPtr<KRCounted> held(dynamic_cast<KRCounted*>(object));
     if (!object->onDeserialize(*this)) {
         reason = KRStringC::SPrintf("an object of class \"%s\" cannot be read%s%s", name.c_str(),
                                     m_errorMessage.empty() ? "" : ": ", m_errorMessage.c_str());
         return false;
     }
-    if (auto* item = dynamic_cast<KRUndoRedoItem*>(object.get())) {
-        KRCountedPtr<KRUndoRedoItem> held(item);
-        object.release();
+    if (auto* item = dynamic_cast<KRUndoRedoItem*>(object)) {
         if (m_loadUndoRedo) {
-            (state.inUndoHalf ? state.undo : state.redo).items.push_back(held);
+            (state.inUndoHalf ? state.undo : state.redo).items.push_back(item);
         }
         return true;
     }
-    if (auto* sceneObject = dynamic_cast<KRSceneObject*>(object.get())) {
-        object.release();
+    if (auto* sceneObject = dynamic_cast<KRSceneObject*>(object)) {
         addSOToReadBuffer(sceneObject);
         return true;
     }
-    if (auto* texture = dynamic_cast<KRTexture*>(object.get())) {
-        object.release();
+    if (auto* texture = dynamic_cast<KRTexture*>(object)) {
         m_loadedTextures.push_back(texture);
         // The materials that follow find their textures through the manager.
         if (KRMaterialMgr* mgr = KRMaterialMgr::getMgr()) {
@@ -294,7 +294,7 @@ bool KRNativeFormatIO_Fmk3D::readObjectBloc(LoadState& state, KRStringC& reason)
         }
         return true;
     }
-    m_loadedMaterials.push_back(dynamic_cast<KRMaterial*>(object.release()));
+    m_loadedMaterials.push_back(dynamic_cast<KRMaterial*>(object));
     return true;
 }
 
@@ -468,7 +468,9 @@ bool KRNativeFormatIO_Fmk3D::loadFile(const KRStringW& path) {
     m_scene = target;
     if (!read || !finishLoad(state, reason)) {
         getBinaryFile().close();
+        // What was read goes before the scene it was read into.
         m_readBuffer.clear();
+        m_materialBindings.clear();
         return fail(path, reason);
     }
     return true;

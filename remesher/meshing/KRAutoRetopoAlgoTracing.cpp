@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kSeedAbortPeriod = 50;
-constexpr int kPolygonAbortPeriod = 500;
+constexpr int kNodeAbortPeriod = 500;
 constexpr int kMaxTracedNodes = 10;
 
 // Points the part's node stack at a local array for the tracing only.
@@ -93,7 +93,7 @@ bool traceFromSeeds(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, const KRArray
         if (seed == nullptr) {
             continue;
         }
-        if (i % kSeedAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
+        if (i % kSeedAbortPeriod == 0 && KRMeshingBlockServer::refreshAndMustAbort(part)) {
             return false;
         }
         seedUVs.clear();
@@ -158,15 +158,17 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     if (startNextProgressStep(part)) {
         return kResultAborted;
     }
-    while (!stack.empty()) {
+    // Counted in nodes, not polygons: walks that close no polygon take time
+    // too.
+    for (long long popped = 1; !stack.empty(); ++popped) {
+        if (popped % kNodeAbortPeriod == 0 && KRMeshingBlockServer::refreshAndMustAbort(part)) {
+            return kResultAborted;
+        }
         VertexNode* node = stack.back();
         stack.pop_back();
         for (int dir = 0; dir < 4; ++dir) {
-            if (node->hasTraced(dir) || !tricoteQuad(part, node, dir, node->triangle, node->uv)) {
-                continue;
-            }
-            if (part.tracedPolygons->getNumBlocs() % kPolygonAbortPeriod == 0 && KRMeshingBlockServer::mustAbort(part)) {
-                return kResultAborted;
+            if (!node->hasTraced(dir)) {
+                tricoteQuad(part, node, dir, node->triangle, node->uv);
             }
         }
     }

@@ -94,6 +94,13 @@ bool KRMeshingBlockServer::mustAbort(const ARA_SubMeshData& part) {
     return part.algo != nullptr && part.algo->progressBar != nullptr && part.algo->progressBar->mustAbort();
 }
 
+bool KRMeshingBlockServer::refreshAndMustAbort(const ARA_SubMeshData& part) {
+    if (part.algo != nullptr && part.algo->progressBar != nullptr) {
+        part.algo->progressBar->updateWindowAndListeners(false);
+    }
+    return mustAbort(part);
+}
+
 const KRMeshChartsCache& KRMeshingBlockServer::getBoundaryLoops(const KRMesh& mesh) {
     const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
     charts.buildBoundaryLoopsSubCache();

@@ -25,6 +25,10 @@ public:
     static const KRArray<float>& getCurrentTriangleAreas(const ARA_SubMeshData& part);
     // The remesher's progress bar asks the run to stop (never without a bar).
     static bool mustAbort(const ARA_SubMeshData& part);
+    // The same after letting the bar refresh its listener: a host hears of
+    // the run, and can ask it to stop, only on a refresh, which a phase that
+    // moves no step for long would otherwise never give.
+    static bool refreshAndMustAbort(const ARA_SubMeshData& part);
     // The mesh's charts cache with its boundary loops built afresh.
     static const KRMeshChartsCache& getBoundaryLoops(const KRMesh& mesh);
 };

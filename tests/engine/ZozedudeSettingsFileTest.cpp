@@ -148,12 +148,12 @@ TEST_F(ZozedudeSettingsFileTest, TheWriterDerivesMissingPathsAndWritesTheKeysItO
               "AutoDetectHardEdges=TRUE\n"
               "UseFacesSelections=FALSE\n"
               "UseEdgesSelections=FALSE\n"
-              "DenoiseStrength=50.000000\n"
+              "DenoiseStrength=50\n"
               "FreezeBorders=TRUE\n"
-              "FreezeBordersCoef=2.000000\n"
+              "FreezeBordersCoef=2\n"
               "MaxThreadCount=3\n"
               "ExactQuadCount=FALSE\n"
-              "CurvatureAdaptivness=50.000000\n"
+              "CurvatureAdaptivness=50\n"
               "UseVertexColorMap=FALSE\n"
               "KeepVertexColors=FALSE\n");
 
@@ -171,13 +171,41 @@ TEST_F(ZozedudeSettingsFileTest, TheWriterDerivesMissingPathsAndWritesTheKeysItO
     EXPECT_EQ(back.fileOutText, "/data/in_retopo.obj");
 }
 
+// A saved case must run with the settings of the run it saves: floats are
+// written so that they read back exactly (a target edge length below 5e-7
+// once came back as 0, "not given").
+TEST_F(ZozedudeSettingsFileTest, FloatSettingsReadBackExactly) {
+    Zozedude_RemeshingData handle;
+    handle.TargetEdgeLength = 1e-7f;
+    handle.TargetQuadCountAsInputPercentage = 12.3456789f;
+    handle.DenoiseStrength = 1.0f / 3.0f;
+    handle.FreezeBordersCoef = 1e-30f;
+    handle.CurvatureAdaptivness = 99.99999f;
+    const std::string path = tempPath("exact.txt");
+    ASSERT_FALSE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/data/in.obj"), KRStringW(),
+                                           KRStringW(), false));
+    Zozedude_RemeshingData back;
+    back.settingsFilePath = KRStringW(path.c_str());
+    ASSERT_FALSE(back.loadSettingsFile(nullptr));
+    EXPECT_EQ(back.TargetEdgeLength, handle.TargetEdgeLength);
+    EXPECT_EQ(back.TargetQuadCountAsInputPercentage, handle.TargetQuadCountAsInputPercentage);
+    EXPECT_EQ(back.DenoiseStrength, handle.DenoiseStrength);
+    EXPECT_EQ(back.FreezeBordersCoef, handle.FreezeBordersCoef);
+    EXPECT_EQ(back.CurvatureAdaptivness, handle.CurvatureAdaptivness);
+}
+
+// A value the reader would not read back as written (a line break would
+// make other keys of it, blanks at its ends are trimmed) is not written.
 TEST_F(ZozedudeSettingsFileTest, AValueWithALineBreakOrAnUnwritableFileLeavesTheFormerFile) {
     const std::string path = writeTempFile("kept.txt", "TargetQuadCount=1\n");
     Zozedude_RemeshingData handle;
-    handle.SymAxis = "X\nFileIn=/etc/passwd";
-    EXPECT_TRUE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(), KRStringW(),
-                                          false));
-    EXPECT_EQ(readFileBytes(path), "TargetQuadCount=1\n");
+    for (const char* value : {"X\nFileIn=/etc/passwd", "X ", "\tX"}) {
+        handle.SymAxis = value;
+        EXPECT_TRUE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(),
+                                              KRStringW(), false))
+            << value;
+        EXPECT_EQ(readFileBytes(path), "TargetQuadCount=1\n") << value;
+    }
 
     handle.SymAxis = "X";
     EXPECT_TRUE(handle.exportSettingsFile(KRStringW(tempPath("missing/s.txt").c_str()), KRStringW(L"/in.obj"),

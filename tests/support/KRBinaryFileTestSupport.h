@@ -38,6 +38,24 @@ public:
         m_bytes += s;
         return *this;
     }
+    // Bytes written as hexadecimal digit pairs, spaces between them ignored
+    // (a hex dump pasted as it stands).
+    KRTestBytes& hex(const std::string& digits) {
+        int high = -1;
+        for (char c : digits) {
+            const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (value < 0) {
+                continue;
+            }
+            if (high < 0) {
+                high = value;
+            } else {
+                u8(static_cast<unsigned>(high * 16 + value));
+                high = -1;
+            }
+        }
+        return *this;
+    }
     // A bloc header whose size covers the header and body.
     KRTestBytes& bloc(std::uint32_t id, const KRTestBytes& body) {
         u32(id);

@@ -106,7 +106,9 @@ bool KRFbxBinaryReader::readElement(size_t& pos, size_t limit, int depth, KRFbxE
     if (!readHeader(pos, limit, header)) {
         return false;
     }
-    if (header.endOffset <= start || header.endOffset > limit) {
+    // An end inside the element's own header would make every size left
+    // in the element wrap around.
+    if (header.endOffset < pos || header.endOffset > limit) {
         return fail(start, "an element's end offset lies outside its parent");
     }
     const size_t end = static_cast<size_t>(header.endOffset);

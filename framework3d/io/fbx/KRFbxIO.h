@@ -65,8 +65,10 @@ bool CreateKRNodeRec(KRFbxNode& node, KRSceneObject* parent, KRScene& scene, KRF
                      const KRIOFormat::FileImportOptions& options, std::string& message);
 KRStringW solveTextureFilename(const KRFbxTexture& texture, const KRFbxIO_InternalData& data,
                                const KRIOFormat::FileImportOptions& options);
-// The scene's selection sets as selections of the meshes made.
-void importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data);
+// The scene's selection sets as selections of the meshes made. False with a
+// message, before anything is selected, when a set names a vertex or a face
+// its mesh does not have.
+bool importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data, std::string& message);
 
 // ---- Export ----
 struct CreateFbxSceneRecData {

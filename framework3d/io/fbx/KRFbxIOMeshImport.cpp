@@ -218,6 +218,15 @@ bool valueByReference(const Layer& layer, const KRArray<double>& values, const K
     return true;
 }
 
+// The smoothing-group bits of a polygon's value. Files store them as 32-bit
+// integers, signed or not; a value outside both (NaN, 1e30) is no group.
+unsigned int smoothingBitsOf(double value) {
+    if (!(value >= -2147483648.0 && value < 4294967296.0)) {
+        return 0u;
+    }
+    return static_cast<unsigned int>(static_cast<long long>(value));
+}
+
 void readSmoothing(KRFbxMesh& mesh, MeshRead& read) {
     const Layer layer = mesh.getLayerElement("LayerElementSmoothing", 0);
     KRArray<double> values;
@@ -241,7 +250,7 @@ void readSmoothing(KRFbxMesh& mesh, MeshRead& read) {
         for (int p = 0; p < polygons; ++p) {
             double value = 0.0;
             if (valueByReference(layer, values, indices, p, value)) {
-                read.smoothing[p] = static_cast<unsigned int>(static_cast<long long>(value));
+                read.smoothing[p] = smoothingBitsOf(value);
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "KRMaterialMgr.h"
 #include "KRMatrixCode.h"
 #include "KRMesh.h"
+#include "KRMeshInputChecker.h"
 #include "KRMeshSelections.h"
 #include "KRMeshTopoCache.h"
 #include "KRPolyline.h"
@@ -146,8 +147,7 @@ KRStringW solveTextureFilename(const KRFbxTexture& texture, const KRFbxIO_Intern
 void buildNodeMaterials(KRFbxNode& node, KRFbxIO_InternalData& data, const KRIOFormat::FileImportOptions& options,
                         KRArray<KRBasicMaterial*>& out) {
     out.clear();
-    for (int j = 0; j < node.getMaterialCount(); ++j) {
-        KRFbxSurfaceMaterial* source = node.getMaterial(j);
+    for (KRFbxSurfaceMaterial* source : node.getMaterials()) {
         KRBasicMaterial* material = nullptr;
         for (long long k = 0; k < data.fbxMaterials.size() && !material; ++k) {
             material = data.fbxMaterials[k] == source ? data.materials[k] : nullptr;
@@ -217,7 +217,7 @@ bool CreateKRNodeRec(KRFbxNode& node, KRSceneObject* parent, KRScene& scene, KRF
     return true;
 }
 
-void importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data) {
+bool importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data, std::string& message) {
     for (int i = 0; i < scene.getObjectCount(); ++i) {
         KRFbxSelectionSet* set = dynamic_cast<KRFbxSelectionSet*>(scene.getObjectAt(i));
         if (!set) {
@@ -232,6 +232,15 @@ void importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data) {
             KRMesh* mesh = shapeObject ? shapeObject->getBaseMesh(-1) : nullptr;
             if (!mesh || (selection.vertices.empty() && selection.edges.empty() && selection.faces.empty())) {
                 continue;
+            }
+            // The indices come from the file: one far past the mesh would
+            // size the selection's bit arrays by it.
+            KRStringC why;
+            if (!KRMeshInputChecker::checkIndices(selection.vertices, mesh->getNumVertices(), false, "selected vertex",
+                                                  why) ||
+                !KRMeshInputChecker::checkIndices(selection.faces, mesh->getNumFaces(), false, "selected face", why)) {
+                message = "selection set \"" + set->getName() + "\": " + why;
+                return false;
             }
             KRSelection* made = new KRSelection();
             made->setId(KRStringC(set->getName()));
@@ -267,4 +276,5 @@ void importSelectionSets(KRFbxScene& scene, KRFbxIO_InternalData& data) {
             }
         }
     }
+    return true;
 }

@@ -132,27 +132,25 @@ void KRFbxNode::removeNodeAttribute(KRFbxObject& attribute) {
     getScene().disconnect(attribute.getUniqueID(), getUniqueID());
 }
 
-int KRFbxNode::getMaterialCount() const {
-    int count = 0;
-    for (KRFbxObject* source : getScene().getSources(getUniqueID(), nullptr)) {
-        count += dynamic_cast<KRFbxSurfaceMaterial*>(source) != nullptr ? 1 : 0;
-    }
-    return getElement() ? count : 0;
-}
-
-KRFbxSurfaceMaterial* KRFbxNode::getMaterial(int index) const {
+std::vector<KRFbxSurfaceMaterial*> KRFbxNode::getMaterials() const {
+    std::vector<KRFbxSurfaceMaterial*> materials;
     if (!getElement()) {
-        return nullptr;
+        return materials;
     }
-    int at = 0;
     for (KRFbxObject* source : getScene().getSources(getUniqueID(), nullptr)) {
         if (KRFbxSurfaceMaterial* material = dynamic_cast<KRFbxSurfaceMaterial*>(source)) {
-            if (at++ == index) {
-                return material;
-            }
+            materials.push_back(material);
         }
     }
-    return nullptr;
+    return materials;
+}
+
+int KRFbxNode::getMaterialCount() const { return static_cast<int>(getMaterials().size()); }
+
+KRFbxSurfaceMaterial* KRFbxNode::getMaterial(int index) const {
+    const std::vector<KRFbxSurfaceMaterial*> materials = getMaterials();
+    return index >= 0 && static_cast<size_t>(index) < materials.size() ? materials[static_cast<size_t>(index)]
+                                                                        : nullptr;
 }
 
 void KRFbxNode::addMaterial(KRFbxSurfaceMaterial& material) {

@@ -48,6 +48,9 @@ public:
     void removeNodeAttribute(KRFbxObject& attribute);
 
     // ---- Materials ----
+    // The node's materials in connection order: one pass over its
+    // connections, where getMaterial(i) makes one per call.
+    std::vector<KRFbxSurfaceMaterial*> getMaterials() const;
     int getMaterialCount() const;
     KRFbxSurfaceMaterial* getMaterial(int index) const;
     void addMaterial(KRFbxSurfaceMaterial& material);

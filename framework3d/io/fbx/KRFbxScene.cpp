@@ -10,6 +10,7 @@
 #include "KRFbxTexture.h"
 #include "KRStringC.h"
 
+#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -129,7 +130,7 @@ bool KRFbxScene::buildIndex(std::string& message) {
         m_order.push_back(id);
         largest = std::max(largest, id);
     }
-    m_nextId = std::max(m_nextId, largest + 1);
+    m_nextId = std::max(m_nextId, idAfter(largest));
     const KRFbxElement* connections = m_document.getOrAddSection("Connections");
     for (int i = 0; i < connections->getNumChildren(); ++i) {
         const KRFbxElement* line = connections->getChild(i);
@@ -310,11 +311,19 @@ const KRFbxElement* KRFbxScene::findTemplateProperties(const KRFbxObject& object
     return nullptr;
 }
 
+long long KRFbxScene::idAfter(long long id) {
+    // After the largest id the search starts again at 1: a file holding
+    // INT64_MAX cannot hold every id below it.
+    return id < std::numeric_limits<long long>::max() ? id + 1 : 1;
+}
+
 long long KRFbxScene::newId() {
     while (m_elements.count(m_nextId) != 0) {
-        ++m_nextId;
+        m_nextId = idAfter(m_nextId);
     }
-    return m_nextId++;
+    const long long id = m_nextId;
+    m_nextId = idAfter(id);
+    return id;
 }
 
 KRFbxElement* KRFbxScene::createObjectElement(const std::string& className, const std::string& name,

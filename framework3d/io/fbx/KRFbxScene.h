@@ -97,6 +97,8 @@ private:
     bool buildNodeTree(std::string& message);
     std::unique_ptr<KRFbxObject> makeView(KRFbxElement* element);
     long long newId();
+    // The id tried after id; ids stay positive and never overflow.
+    static long long idAfter(long long id);
 
     std::string m_name;
     KRFbxDocument m_document;

@@ -177,7 +177,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
     for (int i = 0; built && i < root->getChildCount(); ++i) {
         built = CreateKRNodeRec(*root->getChild(i), staging.get(), scene, data, options, message);
     }
-    built = built && checkMeshes(*staging, message);
+    built = built && importSelectionSets(*data.keptScene, data, message) && checkMeshes(*staging, message);
     if (!built) {
         if (!keepFbxScene) {
             data.releaseFBXSDKObjects();
@@ -186,7 +186,6 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
         }
         return refuse(KRStringC::SPrintf("FBX file \"%s\" refused: %s", path.toUtf8().c_str(), message.c_str()));
     }
-    importSelectionSets(*data.keptScene, data);
     while (staging->getNumChildren() > 0) {
         KRCountedPtr<KRSceneObject> child(staging->getChild(0));
         staging->rmvChild(0, 0);

@@ -27,6 +27,20 @@ std::unique_ptr<KRMesh> makeNGons(const KRArray<KRVec3f>& positions, const KRArr
     return mesh;
 }
 
+// copies copies of the triangle 0 1 2, each started at the next corner.
+std::unique_ptr<KRMesh> makeStackedCopies(const KRArray<KRVec3f>& positions, int copies) {
+    KRArray<int> starts;
+    KRArray<int> corners;
+    for (int f = 0; f < copies; ++f) {
+        starts.push_back(3 * f);
+        for (int k = 0; k < 3; ++k) {
+            corners.push_back((f + k) % 3);
+        }
+    }
+    starts.push_back(3 * copies);
+    return makeNGons(positions, starts, corners);
+}
+
 const KRArray<KRVec3f> kFivePoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
                                       KRVec3f(2, 0, 0)};
 
@@ -120,6 +134,9 @@ TEST(KRMeshTopoAlgoCleanUpTest, DuplicatedFacesKeepTheLowestCopy) {
          {0, 1, 2, 0, 2, 1, 0, 2, 3}},
         {"reversed copy, asked", KRMeshDefectFixtures::makeFaceRepeatedReversed(), true, 1, {0, 1, 2, 0, 2, 3}},
         {"three copies", makeNGons(kFivePoints, {0, 3, 6, 9}, {0, 1, 2, 2, 0, 1, 1, 2, 0}), false, 2, {0, 1, 2}},
+        // A host's mesh of one face stacked many times: each copy is tested
+        // once, not against every other.
+        {"twenty thousand copies", makeStackedCopies(kFivePoints, 20000), false, 19999, {0, 1, 2}},
         {"quad and triangle on three shared vertices", makeNGons(kFivePoints, {0, 4, 7}, {0, 1, 2, 3, 0, 1, 2}),
          true, 0, {0, 1, 2, 3, 0, 1, 2}},
         // The quad (v, a, v, b) read backwards from its second v is itself.

@@ -7,8 +7,13 @@
 #include <clocale>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,7 +235,8 @@ TEST(KRStringCTest, FloatingPointParsing) {
     };
     for (const Case& c : {Case{"2.5", true, 2.5f}, Case{"1e-50", false, 0}, Case{"1e40", false, 0},
                           Case{" -0.25xyz", true, -0.25f}, Case{"0x1p-2", true, 0.25f}, Case{"inf", true, INFINITY},
-                          Case{"", false, 0}, Case{".", false, 0}, Case{"0", true, 0}}) {
+                          Case{"", false, 0}, Case{".", false, 0}, Case{"0", true, 0},
+                          Case{"1e-40", true, 1e-40f}}) {
         bool ok = !c.ok;
         EXPECT_EQ(KRStringC(c.text).toFloat(&ok), c.value) << c.text;
         EXPECT_EQ(ok, c.ok) << c.text;
@@ -250,8 +256,39 @@ TEST(KRStringCTest, FloatingPointParsing) {
     EXPECT_EQ(d, 7);
 }
 
+// floatStr writes the shortest plain decimal that toFloat reads back as the
+// same float, for every magnitude a float has.
+TEST(KRStringCTest, FloatTextReadsBackExactly) {
+    const std::pair<float, const char*> texts[] = {
+        {0.5f, "0.5"}, {1e-7f, "0.0000001"}, {3.0f, "3"}, {-0.1f, "-0.1"}, {0.0f, "0"}, {1e10f, "10000000000"},
+    };
+    for (const auto& [value, text] : texts) {
+        EXPECT_EQ(KRStringC::floatStr(value), text);
+    }
+    std::vector<float> values = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0.1f,
+                                 1.0f / 3.0f};
+    // Bit patterns spread over every exponent, both signs.
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 0x00012345u) {
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(-value);
+    }
+    for (const float value : values) {
+        const KRStringC text = KRStringC::floatStr(value);
+        float back = 0;
+        ASSERT_TRUE(text.toFloat(back)) << text;
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    }
+    EXPECT_EQ(KRStringC::floatStr(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_TRUE(std::isnan(KRStringC::floatStr(std::nanf("")).toFloat()));
+}
+
 TEST_F(KRStringCCommaLocaleTest, NumbersUseThePointWhateverTheLocale) {
     EXPECT_EQ(KRStringC::doubleStr(0.5), "0.500000");
+    EXPECT_EQ(KRStringC::floatStr(0.25f), "0.25");
     EXPECT_EQ(KRStringC::SPrintf("%g", 0.5), "0.5");
     KRStringC s;
     s.appendPrintf("%.1f", 1.5);

@@ -190,7 +190,7 @@ TEST_F(KRTokenValueFileTest, numbersAreReadTheSameUnderAnyLocale) {
     ASSERT_TRUE(file.open(pathW("out.txt"), "w"));
     EXPECT_TRUE(file.writeFloat("F", 0.25f));
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(readFileBytes(tempPath("out.txt")), "F=0.250000\n");
+    EXPECT_EQ(readFileBytes(tempPath("out.txt")), "F=0.25\n");
 }
 
 TEST_F(KRTokenValueFileTest, textNumberConversions) {
@@ -240,7 +240,7 @@ TEST_F(KRTokenValueFileTest, writersProduceOneLinePerPair) {
     EXPECT_FALSE(file.write(nullptr, "v"));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(readFileBytes(tempPath("out.txt")),
-              "S=text with spaces\nC=100%d\nW=\xc3\xa9\n\xc3\xa9=x\nI=-5\nF=0.250000\nT=TRUE\nB=FALSE\nN=\n");
+              "S=text with spaces\nC=100%d\nW=\xc3\xa9\n\xc3\xa9=x\nI=-5\nF=0.25\nT=TRUE\nB=FALSE\nN=\n");
 }
 
 TEST_F(KRTokenValueFileTest, writersNeedAnOpenWritableFile) {

@@ -418,6 +418,59 @@ TYPED_TEST(KRMatrix4TwinsTest, RotationScaleDecomposition) {
     expectVecNear(col<Vec>(r, 3), Vec(1, 2, 3), 0.0, "translation kept");
 }
 
+// Zero and non-finite columns (a node scaled to nothing on an axis) have no
+// direction: false, scale 0, and a finite proper rotation that keeps the
+// usable columns' directions.
+TYPED_TEST(KRMatrix4TwinsTest, RotationScaleDecompositionOfDegenerateColumns) {
+    using Mat = typename TypeParam::Mat;
+    using Vec = typename TypeParam::Vec;
+    using T = typename TypeParam::T;
+    const double tol = 10 * TypeParam::kTol;
+    const T inf = std::numeric_limits<T>::infinity();
+    struct Case {
+        const char* name;
+        Vec scale;
+        Vec expectedScale;
+    };
+    const Case cases[] = {
+        {"zero x", Vec(0, 2, 3), Vec(0, 2, 3)},
+        {"zero y", Vec(2, 0, 3), Vec(2, 0, 3)},
+        {"zero z", Vec(2, 3, 0), Vec(2, 3, 0)},
+        {"zero y and z", Vec(2, 0, 0), Vec(2, 0, 0)},
+        {"all zero", Vec(0, 0, 0), Vec(0, 0, 0)},
+        {"infinite x", Vec(inf, 1, 1), Vec(0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        // A turn about z, so that the kept columns are not the axes.
+        const T cs = std::cos(T(0.5));
+        const T sn = std::sin(T(0.5));
+        Mat m = Mat::translation(Vec(4, 0, 0));
+        const Vec axes[3] = {Vec(cs, sn, 0) * c.scale.x, Vec(-sn, cs, 0) * c.scale.y, Vec(0, 0, 1) * c.scale.z};
+        for (int i = 0; i < 3; ++i) {
+            m.m[4 * i] = axes[i].x;
+            m.m[4 * i + 1] = axes[i].y;
+            m.m[4 * i + 2] = axes[i].z;
+        }
+        Mat r;
+        Vec s;
+        EXPECT_FALSE(m.getRSDecomp(r, s)) << c.name;
+        expectVecNear(s, c.expectedScale, tol, c.name);
+        const Vec c0 = col<Vec>(r, 0), c1 = col<Vec>(r, 1), c2 = col<Vec>(r, 2);
+        for (const Vec& axis : {c0, c1, c2}) {
+            EXPECT_NEAR(axis.length(), 1, tol) << c.name;
+        }
+        EXPECT_NEAR(c0.dot(c1), 0, tol) << c.name;
+        expectVecNear(c0.cross(c1), c2, tol, c.name);
+        for (int i = 0; i < 3; ++i) {
+            const T kept = (i == 0 ? s.x : i == 1 ? s.y : s.z);
+            if (kept > 0) {
+                expectVecNear(col<Vec>(r, i) * kept, col<Vec>(m, i), tol, c.name);
+            }
+        }
+        EXPECT_EQ(r.m[12], 4) << c.name << ": translation kept";
+    }
+}
+
 TYPED_TEST(KRMatrix4TwinsTest, TranslationRotationScaleDecomposition) {
     using Mat = typename TypeParam::Mat;
     using Vec = typename TypeParam::Vec;

@@ -1,3 +1,4 @@
+#include "KRBinaryFileTestSupport.h"
 #include "KRFbxBinaryReader.h"
 #include "KRFbxDocument.h"
 #include "KRFbxDocumentFile.h"
@@ -136,6 +137,16 @@ TEST(KRFbxCodecTest, DamagedBinaryFilesAreRefusedWithAMessage) {
         EXPECT_FALSE(KRFbxDocumentFile::readBytes(bad.data(), bad.size(), read, message)) << patch.expected;
         EXPECT_NE(message.find(patch.expected), std::string::npos) << message;
     }
+    // The first element ends at byte 28, inside its own 13-byte header, and
+    // claims 100 bytes of properties: every size left in it would wrap.
+    const std::string insideHeader = KRTestBytes()
+                                         .hex("4b61 7964 6172 6120 4642 5820 4269 6e61 7279 2020 001a 00e8 1c00 001c "
+                                              "0000 0001 0000 0064 0000 0000")
+                                         .bytes();
+    ASSERT_EQ(insideHeader.size(), 40u);
+    KRFbxDocument read;
+    EXPECT_FALSE(KRFbxDocumentFile::readBytes(insideHeader.data(), insideHeader.size(), read, message));
+    EXPECT_NE(message.find("end offset"), std::string::npos) << message;
 }
 
 TEST(KRFbxCodecTest, NestingBombsAreRefusedInBothForms) {

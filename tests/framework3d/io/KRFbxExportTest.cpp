@@ -4,6 +4,7 @@
 #include "KRFbxDocumentFile.h"
 #include "KRFbxElement.h"
 #include "KRFbxExporter.h"
+#include "KRFbxIO.h"
 #include "KRFbxIO_InternalData.h"
 #include "KRFbxScene.h"
 #include "KRIOFormat_Fbx.h"
@@ -238,6 +239,49 @@ TEST_F(KRFbxExportTest, AHostileMaterialIdMakesNoFlood) {
     const KRMesh* mesh = firstMesh(back);
     EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), 3);
     EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), (KRArray<int>{0, 0, 2, 0, 1, 0}));
+}
+
+// The largest id written as it is gives the node a material for every id
+// below it; reading them back takes one pass over the node's connections
+// per node, not one per material.
+TEST_F(KRFbxExportTest, TheLargestPlainMaterialIdReadsBackWithEveryMaterial) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    const KRArray<int> ids{0, 0, kMaxWrittenMaterialId, 0, 7, 0};
+    KRArray<int> given(ids);
+    cube.getMeshMapsForModif().swapMaterialIds(given, false);
+    scene.addMesh(cube);
+    const std::string path = tempPath("many_materials.fbx");
+    ASSERT_EQ(exportScene(scene, path, true), 0);
+    KRScene back;
+    ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+    const KRMesh* mesh = firstMesh(back);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), kMaxWrittenMaterialId + 1);
+    EXPECT_EQ(*mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), ids);
+}
+
+// A node scaled to nothing on one axis has no rotation of that axis to
+// write: the transform written is still finite, so the file reads back.
+TEST_F(KRFbxExportTest, ANodeScaledFlatOnOneAxisReadsBack) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    KR3DShapeSO* object = scene.addMesh(cube);
+    KRMatrix4d placement = KRMatrix4d::scale(KRVec3d(2, 0, 1));
+    placement.m[12] = 5;
+    object->setPlacementMatrix(placement);
+    for (const bool binary : {true, false}) {
+        const std::string path = tempPath(binary ? "flat.fbx" : "flat_ascii.fbx");
+        ASSERT_EQ(exportScene(scene, path, binary), 0);
+        KRScene back;
+        ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
+        const KRMesh* mesh = firstMesh(back);
+        ASSERT_NE(mesh, nullptr);
+        for (const KRVec3f& p : mesh->getVerticesArray()) {
+            EXPECT_EQ(p.y, 0.0f) << binary;
+            EXPECT_GE(p.x, 4.0f) << binary;
+        }
+    }
 }
 
 TEST_F(KRFbxExportTest, TheKeptSceneComesBackWithOnlyItsMeshReplaced) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -75,6 +77,25 @@ struct HandMadeFile {
 };
 
 }  // namespace
+
+// An object id at INT64_MAX (the ASCII reader's value for a larger one)
+// must not make the next fresh id overflow.
+TEST(KRFbxSceneIdsTest, AnIdAtTheLargestValueLeavesFreshIdsPositiveAndDistinct) {
+    const std::string text = "FBXHeaderExtension:{FBXVersion:7400}Objects:{l:10007777777777777777,\"\"}Connections:";
+    KRFbxDocument document;
+    std::string message;
+    ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), document, message)) << message;
+    KRFbxScene scene("ids");
+    ASSERT_TRUE(scene.setDocument(document, message)) << message;
+    ASSERT_NE(scene.getObject(std::numeric_limits<long long>::max()), nullptr);
+    const long long first = scene.createObjectElement("Model", "a", "Mesh")->prop(0).asInt64();
+    const long long second = scene.createObjectElement("Model", "b", "Mesh")->prop(0).asInt64();
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, std::numeric_limits<long long>::max());
+    EXPECT_NE(second, std::numeric_limits<long long>::max());
+}
 
 class KRFbxImportTest : public KRSceneTestEnv {
 protected:
@@ -174,6 +195,34 @@ TEST_F(KRFbxImportTest, CreaseModesDecideBetweenHardEdgesAndSubdivisionCreases) 
     }
 }
 
+// Smoothing values are doubles in the file: those no 32-bit integer holds
+// (NaN, 1e30) are no group instead of an undefined conversion.
+TEST_F(KRFbxImportTest, SmoothingValuesOutsideTheIntegersAreNoGroup) {
+    struct Case {
+        KRArray<double> values;
+        KRArray<unsigned int> expected;
+    };
+    const Case cases[] = {
+        {{std::nan(""), 1e30}, {0u, 0u}},
+        {{-1e30, -1.0}, {0u, 0xFFFFFFFFu}},
+        {{6.0, 4294967295.0}, {6u, 0xFFFFFFFFu}},
+        {{1e10, 4294967296.0}, {0u, 0u}},
+    };
+    for (const Case& c : cases) {
+        HandMadeFile file;
+        file.mesh->addLayerElement("LayerElementSmoothing", 0, "", KRFbxLayerElement::kByPolygon,
+                                   KRFbxLayerElement::kDirect, "Smoothing", KRFbxProperty::makeDoubleArray(c.values),
+                                   "", KRFbxProperty());
+        KRScene scene;
+        ASSERT_EQ(import(file.write(tempPath("smoothing.fbx")), scene), 0) << format.getLastMessage();
+        const KRArray<unsigned int>* groups = meshOf(findNamed(scene, "Plane"))
+                                                  ->getMeshMaps()
+                                                  .getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+        ASSERT_NE(groups, nullptr) << c.values[0];
+        EXPECT_EQ(*groups, c.expected) << c.values[0];
+    }
+}
+
 TEST_F(KRFbxImportTest, UnreadableFilesFailAndLeaveTheSceneAsItWas) {
     KRScene scene;
     const std::string garbage = writeTempFile("garbage.fbx", "Kaydara FBX Binary  \0\x1a\0garbage");
@@ -260,6 +309,35 @@ TEST_F(KRFbxImportTest, PolygonGroupsCurvesAndSelectionSetsOfHandMadeFiles) {
     // Two spans of 16 steps and the end point; the ends are the end points.
     EXPECT_EQ(polyline->points.size(), 33);
     EXPECT_NEAR(polyline->points.back().x, 3.0f, 1e-5f);
+}
+
+// A selection set naming a vertex or a face the mesh lacks refuses the
+// file, before any bit array is sized by the index.
+TEST_F(KRFbxImportTest, SelectionSetsNamingMissingItemsRefuseTheFile) {
+    struct Case {
+        const char* name;
+        KRArray<int> vertices;
+        KRArray<int> faces;
+    };
+    const Case cases[] = {
+        {"vertex far past the mesh", {1, 1 << 30}, {}},
+        {"negative vertex", {-1}, {}},
+        {"face past the mesh", {}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        HandMadeFile file;
+        KRFbxElement* set = file.scene.createObjectElement("CollectionExclusive", "Picked", "SelectionSet");
+        KRFbxElement* selection = file.scene.createObjectElement("SelectionNode", "", "");
+        selection->addValue("VertexIndexArray", KRFbxProperty::makeIntArray(c.vertices));
+        selection->addValue("PolygonIndexArray", KRFbxProperty::makeIntArray(c.faces));
+        file.scene.connect(file.node->getUniqueID(), selection->prop(0).asInt64(), nullptr);
+        file.scene.connect(selection->prop(0).asInt64(), set->prop(0).asInt64(), nullptr);
+        KRScene scene;
+        EXPECT_EQ(import(file.write(tempPath("selection.fbx")), scene), 1) << c.name;
+        EXPECT_NE(format.getLastMessage().find("selection set \"Picked\""), std::string::npos)
+            << c.name << ": " << format.getLastMessage();
+        EXPECT_EQ(scene.getNumObjects(false), 0) << c.name;
+    }
 }
 
 TEST_F(KRFbxImportTest, ACycleOfNodesIsLeftOutAndLocalSpaceKeepsTheTransform) {

@@ -31,6 +31,7 @@ TEST(KRMeshInputCheckerTest, FaceArraysAreCheckedBeforeTheyAreInstalled) {
         {"starts not from 0", 0, {1, 4}, {0, 1, 2, 3}, false},
         {"face of two corners", 0, {0, 2, 5}, {0, 1, 0, 1, 2}, false},
         {"decreasing starts", 0, {0, 4, 3}, {0, 1, 2, 3}, false},
+        {"starts wrapping past INT_MAX", 0, {0, std::numeric_limits<int>::max(), -2, 3}, {0, 1, 2}, false},
         {"starts short of the corners", 0, {0, 3}, {0, 1, 2, 3}, false},
         {"starts beyond the corners", 0, {0, 5}, {0, 1, 2, 3}, false},
         {"no starts", 0, {}, {0, 1, 2}, false},

@@ -313,6 +313,22 @@ TEST_F(KRZemMeshIOTest, CurveNormalsAreWrittenOnlyWhenThereIsOnePerPoint) {
     EXPECT_TRUE(back.getMeshCurves().getCurve(0)->normals.empty());
 }
 
+// Finite positions so large that their normals overflow: the file goes
+// without normals rather than with infinite ones its reader would refuse.
+TEST_F(KRZemMeshIOTest, HugePositionsWhoseNormalsOverflowReadBack) {
+    std::unique_ptr<KRMesh> mesh = KRMeshTestFixtures::makeCube();
+    for (KRVec3f& p : mesh->getVerticesArrayForModif_internal()) {
+        p *= 1e22f;
+    }
+    mesh->clearCaches(true);
+    ASSERT_FALSE(mesh->getNormalsCache(true)->getNormals()[0].isFinite()) << "the case needs overflowing normals";
+    ASSERT_TRUE(write(*mesh, KRZemMeshExportOptions::allMeshData()));
+    KRMesh back;
+    ASSERT_TRUE(read(back)) << lastError;
+    EXPECT_EQ(back.getVerticesArray(), mesh->getVerticesArray());
+    EXPECT_EQ(back.getCornerIndices(), mesh->getCornerIndices());
+}
+
 // Every damaged file is refused with a message and leaves the target mesh
 // as it was.
 TEST_F(KRZemMeshIOTest, DamagedFilesAreRefusedWithAMessage) {
@@ -358,6 +374,15 @@ TEST_F(KRZemMeshIOTest, DamagedFilesAreRefusedWithAMessage) {
          "corner count"},
         {"decreasing face starts",
          KRZmhBytes().header(3, 4, 2, 4).floats(100, 3, kQuadPositions).ints(105, {0, 1, 2, 3}).ints(106, {0, 4, 3})
+             .bytes(),
+         "fewer than 3"},
+        {"face starts wrapping past INT_MAX",
+         KRTestBytes()
+             .hex("3048 4d5a 0000 0000 0300 0000 0300 0000 0300 0000 0300 0000 0000 0000 0000 0000 0000 0000 "
+                  "6400 0000 2400 0000 0300 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 803f 0000 0000 "
+                  "0000 0000 0000 0000 0000 803f 0000 0000 6900 0000 0c00 0000 0300 0000 0000 0000 0000 0000 "
+                  "0100 0000 0200 0000 6a00 0000 1000 0000 0400 0000 0000 0000 0000 0000 ffff ff7f feff ffff "
+                  "0300 0000")
              .bytes(),
          "fewer than 3"},
         {"corners fitting no face layout",

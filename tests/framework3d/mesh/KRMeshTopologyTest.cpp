@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 KRArray<int> arrayOf(std::initializer_list<int> values) { return KRArray<int>(values); }
@@ -145,6 +147,7 @@ TEST(KRMeshTopologyTest, IntegrityCheckCatchesMalformedFaces) {
         {"starts not from 0", {1, 4}, {0, 1, 2, 3}, 0, false},
         {"starts not ending at the corner count", {0, 3}, {0, 1, 2, 3}, 0, false},
         {"decreasing starts", {0, 4, 3}, {0, 1, 2, 3}, 0, false},
+        {"starts wrapping past INT_MAX", {0, std::numeric_limits<int>::max(), -2, 3}, {0, 1, 2}, 0, false},
     };
     for (const Case& c : cases) {
         KRRecordingTopology topology(4);

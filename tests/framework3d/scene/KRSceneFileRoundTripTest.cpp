@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -520,6 +521,21 @@ TEST_F(KRSceneFileTest, DamagedFilesAreRefusedAndTheSceneIsLeftAsItWas) {
                                         return root;
                                     }())
                                     .raw(end.bytes()))});
+    // A shape whose record fails after its material bloc was read: the
+    // binding the reader made must not outlive the refused object.
+    const std::vector<std::string> classes = objectClasses(whole);
+    const auto shape = std::find(classes.begin(), classes.end(), "KR3DShapeSO");
+    ASSERT_NE(shape, classes.end());
+    size_t shapeEnd = 0;
+    for (size_t i = 0, objects = 0; i + 1 < starts.size() && shapeEnd == 0; ++i) {
+        if (whole[starts[i]] == 1 && objects++ == static_cast<size_t>(shape - classes.begin())) {
+            shapeEnd = starts[i + 1];
+        }
+    }
+    ASSERT_EQ(whole.substr(shapeEnd - 8, 4), std::string(4, '\xFF')) << "the record ends with its end bloc";
+    std::string unboundShape = whole;
+    unboundShape.replace(shapeEnd - 4, 4, std::string(4, '\0'));
+    cases.push_back({"shape refused after its material binding", unboundShape});
     for (const auto& [name, bytes] : cases) {
         EXPECT_FALSE(loadBytes(scene, bytes)) << name;
         EXPECT_FALSE(lastError.empty()) << name;
@@ -532,6 +548,32 @@ TEST_F(KRSceneFileTest, DamagedFilesAreRefusedAndTheSceneIsLeftAsItWas) {
     EXPECT_NE(lastError.find("folder"), std::string::npos) << lastError;
     KRNativeFormatIO_Fmk3D noScene;
     EXPECT_FALSE(noScene.loadFile(path("scene.varno")));
+}
+
+// The scene's UIds live in a bit array as long as the largest: a file may
+// not claim more UIds than its bytes could number (885 bytes once claimed
+// 512 MiB), while the UIds editing leaves behind still load.
+TEST_F(KRSceneFileTest, AUIdBeyondWhatTheFileNumbersIsRefused) {
+    const std::string hostile =
+        KRTestBytes()
+            .bloc(3, KRTestBytes().i32(8).u8(1).i32(9).i32(4).i32(3).i32(1).i32(2).i32(0))
+            .bloc(5, KRTestBytes().i32(10))
+            .bloc(1, KRTestBytes().str("KRGroupSO").u32(0xF0000000u).raw(std::string(128, '\0')).i32(6))
+            .bytes();
+    EXPECT_FALSE(loadBytes(scene, hostile));
+    EXPECT_NE(lastError.find("UId 4026531840"), std::string::npos) << lastError;
+    EXPECT_EQ(scene.getNumObjects(true), 4);
+
+    KRScene edited;
+    KRCountedPtr<KRGroupSO> group = add(edited.getRoot());
+    edited.releaseUId(group->getUId());
+    group->setUId(40000);
+    edited.getThisUId(40000);
+    ASSERT_TRUE(save(edited, "edited.varno")) << lastError;
+    KRScene back;
+    ASSERT_TRUE(load(back, "edited.varno")) << lastError;
+    ASSERT_EQ(back.getNumObjects(true), 1);
+    EXPECT_EQ(back.getObject(0)->getUId(), 40000u);
 }
 
 // A mesh record that fails the input check refuses the whole file.

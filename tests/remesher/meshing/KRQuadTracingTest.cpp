@@ -1,9 +1,12 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshingTestPart.h"
+#include "KRProgressBarRefreshListener.h"
+#include "KRTimeServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 using namespace KRMeshingTestChecks;
 
@@ -341,4 +344,56 @@ TEST(KRQuadTracing, TheUVBorderSeedsASecondPassWhenTheSeedsCloseNothing) {
             EXPECT_TRUE(verticesOnGrid(test.result(), 3.0f));
         }
     }
+}
+
+namespace {
+
+// A clock a second further on at every reading, so that every refresh the
+// tracing offers passes the bar's interval.
+std::time_t s_tickingNow = 1000000;
+std::time_t tickingClock() { return s_tickingNow++; }
+
+// A host that asks the run to stop once the tracing is well under way
+// (tens of polygons: the seeds alone give a few).
+class StopOnceTracing : public KRProgressBarRefreshListener {
+public:
+    explicit StopOnceTracing(const ARA_SubMeshData& part) : m_part(part) {}
+    void onRefresh(KRProgressBar& bar) override {
+        if (m_part.tracedPolygons != nullptr && m_part.tracedPolygons->getNumBlocs() > 50) {
+            bar.askAbort();
+        }
+    }
+
+private:
+    const ARA_SubMeshData& m_part;
+};
+
+}  // namespace
+
+// A host hears of the run, and can stop it, only when the bar refreshes: a
+// tracing of thousands of nodes refreshes it as it goes, not only between
+// steps.
+TEST(KRQuadTracingAbortTest, AStopAskedWhileTracingIsHeard) {
+    constexpr int kCells = 60;
+    KRMeshingTestPart whole;
+    whole.buildIndexGrid(kCells, 1.0f);
+    whole.part.uvIntegerVertices = {whole.vertexAt(KRVec3f(0, 0, 0))};
+    ASSERT_EQ(0, whole.traceOnly());
+    const long long all = whole.part.tracedPolygons->getNumBlocs();
+    ASSERT_GT(all, kCells * kCells / 2);
+
+    KRTimeServer::resetForTesting();
+    KRTimeServer::setClockSource(&tickingClock);
+    KRTimeServer::InitTimeServer();
+    KRMeshingTestPart stopped;
+    stopped.buildIndexGrid(kCells, 1.0f);
+    stopped.part.uvIntegerVertices = {stopped.vertexAt(KRVec3f(0, 0, 0))};
+    StopOnceTracing host(stopped.part);
+    stopped.bar.setRefreshListener(&host);
+    const int code = stopped.traceOnly();
+    const long long traced = stopped.part.tracedPolygons->getNumBlocs();
+    stopped.endRun();
+    KRTimeServer::resetForTesting();
+    EXPECT_EQ(KRAutoRetopoAlgo::kResultAborted, code);
+    EXPECT_LT(traced, all);
 }
