@@ -1,5 +1,5 @@
 // The quadric edge-collapse decimation of generated triangulated spheres
-// down to 50,000 vertices, on 1 and 6 threads, as the reference mesh builder
+// down to 50,000 vertices, on 1 and 8 threads, as the reference mesh builder
 // runs it: the store takes the mesh's arrays, the run decimates, the result
 // goes back into the mesh. Wall-clock time, since the work is spread over
 // threads.
@@ -7,8 +7,8 @@
 // Two kinds of sphere of about 1,000,000 triangles and of about 100,000
 // vertices: the latitude-longitude sphere of the mesh tests, whose poles are
 // vertices of valence 1000 (448), and a cube projected onto the sphere, whose
-// vertices have valence 6 or less. A collapse next to a pole claims the whole
-// ring of the pole, so that the threads meet there.
+// vertices have valence 6 or less. A collapse next to a pole reserves the
+// whole ring of the pole, so that the collapses of a round meet there.
 //
 // And the bumpy sphere of the engine's benchmark, whose small bumps on every
 // scale make the order of the collapses matter. Each decimation reports how
@@ -18,7 +18,7 @@
 //
 // Then the whole reference mesh pipeline (triangles, decimation, clean-up,
 // repairs, densification, feature curves, denoising) on cube-projected
-// spheres of 200,000, 1,000,000 and 4,000,000 triangles on 6 threads.
+// spheres of 200,000, 1,000,000 and 4,000,000 triangles on 8 threads.
 #include "KRBenchBumpySphere.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
@@ -247,23 +247,23 @@ void BM_DecimateBumpySphere(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecimateSphere)
-    ->ArgsProduct({{199808, 1000000}, {1, 6}})
+    ->ArgsProduct({{199808, 1000000}, {1, 8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefMeshPipeline)
-    ->ArgsProduct({{202800, 1009200, 4009008}, {6}})
+    ->ArgsProduct({{202800, 1009200, 4009008}, {8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateBumpySphere)
-    ->ArgsProduct({{200000, 1000000}, {1, 6}})
+    ->ArgsProduct({{200000, 1000000}, {1, 8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateCubeSphere)
-    ->ArgsProduct({{202800, 1009200}, {1, 6}})
+    ->ArgsProduct({{202800, 1009200}, {1, 8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
