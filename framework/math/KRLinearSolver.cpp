@@ -1,6 +1,7 @@
 #include "KRLinearSolver.h"
 
 #include "KRCholmodFactorization.h"
+#include "KRCholmodMemory.h"
 #include "KRSolveStopwatch.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
@@ -288,6 +289,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
 }
 
 cholmod_common* KRLinearSolver::beginSolve(cholmod_common& local) {
+    KRCholmodMemory::install();
     cholmod_common* common = &local;
     if (m_store) {
         m_store->start();
