@@ -27,8 +27,9 @@ namespace {
 
 // A round takes at most this share of the active vertices as candidates:
 // small enough that the round's collapses stay close to the cost order of
-// one collapse after the other, large enough to keep every thread busy.
-constexpr int kRoundShareDivisor = 32;
+// one collapse after the other and that few candidates meet a cheaper one
+// (the cheapest cluster), large enough to keep every thread busy.
+constexpr int kRoundShareDivisor = 128;
 constexpr int kMinRoundCandidates = 64;
 // Candidates handed to a thread at a time.
 constexpr int kCandidateChunk = 16;
