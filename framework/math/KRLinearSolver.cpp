@@ -1,7 +1,6 @@
 #include "KRLinearSolver.h"
 
 #include "KRCholmodFactorization.h"
-#include "KRCholmodMemory.h"
 #include "KRSolveStopwatch.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
@@ -289,7 +288,6 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
 }
 
 cholmod_common* KRLinearSolver::beginSolve(cholmod_common& local) {
-    KRCholmodMemory::install();
     cholmod_common* common = &local;
     if (m_store) {
         m_store->start();

@@ -40,9 +40,6 @@ struct cholmod_dense_struct;
 // right-hand-side buffer), so solveAgain can solve further right-hand sides;
 // a failed solve leaves the store without a usable factor.
 //
-// CHOLMOD's large blocks come from KRCholmodMemory, installed with the
-// first solve.
-//
 // CHOLMOD prints nothing and its error handler does nothing: failures reach
 // the caller only as the result and getLastStatus() (1: not positive
 // definite). The ordering code is stored and not applied: the analysis runs

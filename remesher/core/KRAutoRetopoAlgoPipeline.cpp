@@ -2,7 +2,6 @@
 #include "KRAutoRetopoAlgo.h"
 
 #include "KRAutoRetopoPhases.h"
-#include "KRCholmodMemory.h"
 #include "KRLogServer.h"
 #include "KRMeshChartsCache.h"
 #include "KRProgressBar.h"
@@ -46,8 +45,6 @@ int KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
 }
 
 bool KRAutoRetopoAlgo::startPartStep() {
-    // The sparse solver's blocks kept by the phase before serve no other.
-    KRCholmodMemory::release();
     progressBar->startNextStep();
     return progressBar->mustAbort();
 }

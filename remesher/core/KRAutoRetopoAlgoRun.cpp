@@ -3,7 +3,6 @@
 #include "KRAutoRetopoAlgo.h"
 
 #include "KRAutoRetopoPhases.h"
-#include "KRCholmodMemory.h"
 #include "KRDiskServer.h"
 #include "KRLogServer.h"
 #include "KRMeshMapBase.h"
@@ -18,15 +17,6 @@ namespace {
 
 constexpr int kPolygroupsColorMode = 5;
 
-// The sparse solver's kept blocks serve the solves of one run only.
-class SolverMemoryRelease {
-public:
-    SolverMemoryRelease() = default;
-    ~SolverMemoryRelease() { KRCholmodMemory::release(); }
-    SolverMemoryRelease(const SolverMemoryRelease&) = delete;
-    SolverMemoryRelease& operator=(const SolverMemoryRelease&) = delete;
-};
-
 }  // namespace
 
 bool KRAutoRetopoAlgo::reportMissingPhases() const {
@@ -38,7 +28,6 @@ bool KRAutoRetopoAlgo::reportMissingPhases() const {
 }
 
 int KRAutoRetopoAlgo::doComputeRemesh() {
-    const SolverMemoryRelease solverMemory;
     if (reportMissingPhases()) {
         return kResultRemeshingFailed;
     }
