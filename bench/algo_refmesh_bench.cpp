@@ -1,5 +1,5 @@
 // The quadric edge-collapse decimation of generated triangulated spheres
-// down to 50,000 vertices, on 1 and 6 threads, as the reference mesh builder
+// down to 50,000 vertices, on 1 and 8 threads, as the reference mesh builder
 // runs it: the store takes the mesh's arrays, the run decimates, the result
 // goes back into the mesh. Wall-clock time, since the work is spread over
 // threads.
@@ -7,12 +7,19 @@
 // Two kinds of sphere of about 1,000,000 triangles and of about 100,000
 // vertices: the latitude-longitude sphere of the mesh tests, whose poles are
 // vertices of valence 1000 (448), and a cube projected onto the sphere, whose
-// vertices have valence 6 or less. A collapse next to a pole claims the whole
-// ring of the pole, so that the threads meet there.
+// vertices have valence 6 or less. A collapse next to a pole reserves the
+// whole ring of the pole, so that the collapses of a round meet there.
+//
+// And the bumpy sphere of the engine's benchmark, whose small bumps on every
+// scale make the order of the collapses matter. Each decimation reports how
+// far its result strays from the exact surface it samples: the largest and
+// the mean radial distance, over the output's vertices and triangle centres,
+// in hundredths of a percent of the radius ("maxDev", "meanDev").
 //
 // Then the whole reference mesh pipeline (triangles, decimation, clean-up,
 // repairs, densification, feature curves, denoising) on cube-projected
-// spheres of 200,000, 1,000,000 and 4,000,000 triangles on 6 threads.
+// spheres of 200,000, 1,000,000 and 4,000,000 triangles on 8 threads.
+#include "KRBenchBumpySphere.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
@@ -23,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -99,7 +107,64 @@ const KRMesh& cubeSphereOf(long long triangles) {
     return *mesh;
 }
 
-void decimateSphere(benchmark::State& state, const KRMesh& sphere) {
+// The bumpy sphere as a mesh.
+const KRMesh& bumpySphereOf(long long triangles) {
+    static std::map<long long, std::unique_ptr<KRMesh>> meshes;
+    std::unique_ptr<KRMesh>& mesh = meshes[triangles];
+    if (!mesh) {
+        mesh = std::make_unique<KRMesh>();
+        const KRBenchBumpySphere::Mesh built = KRBenchBumpySphere::build(triangles);
+        KRArray<KRVec3f>& positions = mesh->getVerticesArrayForModif_internal();
+        for (std::size_t i = 0; i + 2 < built.positions.size(); i += 3) {
+            positions.push_back(KRVec3f(built.positions[i], built.positions[i + 1], built.positions[i + 2]));
+        }
+        mesh->refreshPositionsView();
+        KRArray<int> corners(built.corners.begin(), built.corners.end());
+        mesh->swapTriangles(corners);
+    }
+    return *mesh;
+}
+
+// Radius of the surface a sphere samples in the unit direction of p.
+using RadiusOf = double (*)(double x, double y, double z);
+
+double unitRadius(double, double, double) { return 1.0; }
+
+// Radial distance of p from the surface, relative to its radius there.
+double deviation(const KRVec3f& p, RadiusOf radius) {
+    const double length = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
+                                    static_cast<double>(p.z) * p.z);
+    if (length == 0.0) {
+        return 1.0;
+    }
+    const double r = radius(p.x / length, p.y / length, p.z / length);
+    return std::fabs(length - r) / r;
+}
+
+// The error figures of a decimated sphere, in hundredths of a percent.
+void reportDeviation(benchmark::State& state, const KRMesh& mesh, RadiusOf radius) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    double largest = 0.0;
+    double sum = 0.0;
+    long long samples = 0;
+    const auto add = [&](const KRVec3f& point) {
+        const double d = deviation(point, radius);
+        largest = std::max(largest, d);
+        sum += d;
+        ++samples;
+    };
+    for (long long v = 0; v < p.size(); ++v) {
+        add(p[v]);
+    }
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const KRStaticArray<const int> c = mesh.getFaceVertices(f);
+        add((p[c[0]] + p[c[1]] + p[c[2]]) * (1.0f / 3.0f));
+    }
+    state.counters["maxDev"] = 1e4 * largest;
+    state.counters["meanDev"] = samples > 0 ? 1e4 * sum / samples : 0.0;
+}
+
+void decimateSphere(benchmark::State& state, const KRMesh& sphere, RadiusOf radius = unitRadius) {
     const int threads = static_cast<int>(state.range(1));
     KRMesh mesh;
     for (auto _ : state) {
@@ -120,6 +185,7 @@ void decimateSphere(benchmark::State& state, const KRMesh& sphere) {
     state.SetItemsProcessed(state.iterations() * sphere.getNumFaces());
     state.counters["faces"] = sphere.getNumFaces();
     state.counters["vertices"] = mesh.getNumVertices();
+    reportDeviation(state, mesh, radius);
 }
 
 // The cube-projected sphere with one polygroup per cube side, whose borders
@@ -174,22 +240,30 @@ void BM_RefMeshPipeline(benchmark::State& state) {
 
 void BM_DecimateSphere(benchmark::State& state) { decimateSphere(state, sphereOf(state.range(0))); }
 void BM_DecimateCubeSphere(benchmark::State& state) { decimateSphere(state, cubeSphereOf(state.range(0))); }
+void BM_DecimateBumpySphere(benchmark::State& state) {
+    decimateSphere(state, bumpySphereOf(state.range(0)), KRBenchBumpySphere::bumpyRadius);
+}
 
 }  // namespace
 
 BENCHMARK(BM_DecimateSphere)
-    ->ArgsProduct({{199808, 1000000}, {1, 6}})
+    ->ArgsProduct({{199808, 1000000}, {1, 8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefMeshPipeline)
-    ->ArgsProduct({{202800, 1009200, 4009008}, {6}})
+    ->ArgsProduct({{202800, 1009200, 4009008}, {8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecimateBumpySphere)
+    ->ArgsProduct({{200000, 1000000}, {1, 8}})
+    ->ArgNames({"triangles", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateCubeSphere)
-    ->ArgsProduct({{202800, 1009200}, {1, 6}})
+    ->ArgsProduct({{202800, 1009200}, {1, 8}})
     ->ArgNames({"triangles", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

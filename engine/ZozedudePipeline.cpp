@@ -9,6 +9,7 @@
 #include "KRMeshCurves.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAlgo.h"
+#include "KRParallelServer.h"
 #include "KRProgressBar.h"
 #include "KRRefMeshBuilder.h"
 #include "KRScene.h"
@@ -225,7 +226,23 @@ void takeLoadedMesh(const Zozedude_RemeshingData& handle, KRMesh& working) {
     }
 }
 
+// The run's MaxThreadCount bounds every loop of the engine that runs on
+// threads (the file readers' included) while the run lasts.
+class RunThreadBound {
+public:
+    explicit RunThreadBound(int requested) : m_saved(KRParallelServer::getMaxThreadCount()) {
+        KRParallelServer::setMaxThreadCount(ZozedudeRunChecks::boundThreadCount(requested));
+    }
+    ~RunThreadBound() { KRParallelServer::setMaxThreadCount(m_saved); }
+    RunThreadBound(const RunThreadBound&) = delete;
+    RunThreadBound& operator=(const RunThreadBound&) = delete;
+
+private:
+    int m_saved;
+};
+
 int runSteps(Zozedude_RemeshingData& handle) {
+    const RunThreadBound threads(handle.MaxThreadCount);
     KRProgressBar& bar = *handle.progressBar;
     const bool fileRun = !s_staticDatas.libraryMode;
     ZozedudeRunTimes times;

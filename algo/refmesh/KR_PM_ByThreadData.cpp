@@ -24,8 +24,6 @@ void KR_PM_ByThreadData::takeSlices(const KR_PM_ByThreadData& other) {
 KR_PM_ByThreadData::~KR_PM_ByThreadData() = default;
 
 void KR_PM_ByThreadData::initThreadData() {
-    candidate = -1;
-    vertexToRemove = -1;
     commitData.reserve(30);
     unreferencedVertexTally = 0;
     startFlag.store(0);

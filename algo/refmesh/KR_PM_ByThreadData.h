@@ -3,7 +3,6 @@
 #include "KRArray.h"
 #include "KRBoolArray.h"
 #include "KRECVSOpDesc.h"
-#include "KRIncrFlagArray.h"
 #include "KRQuadric3d.h"
 #include "KRVec3f.h"
 
@@ -41,8 +40,7 @@ public:
     KR_PM_ByThreadData& operator=(const KR_PM_ByThreadData&) = delete;
     ~KR_PM_ByThreadData();
 
-    // Ready for a run: no candidate, no vertex to remove, room for 30 commit
-    // records, tally and start flag 0.
+    // Ready for a run: room for 30 commit records, tally and start flag 0.
     void initThreadData();
     // Clears the marks of the listed triangles and the local indices of the
     // listed vertices, emptying both lists.
@@ -57,10 +55,9 @@ public:
     // the task.
     std::atomic<int> startFlag{0};
     KRECVSOpDesc opDesc;
+    // The new costs of the collapses this thread updated in the round.
     KRArray<_ByVertexCommitData> commitData;
-    int vertexToRemove = -1;
     int vertexCountDelta = 0;
-    int vertexCountAfterCommit = 0;
     int vertexSlice[2] = {-1, -1};
     int triangleSlice[2] = {-1, -1};
     int unreferencedVertexTally = 0;
@@ -69,12 +66,10 @@ public:
     KRArray<int> localVertices;
     KRBoolArray triangleMarks;
     KRArray<int> markedTriangles;
-    KRArray<int> claimedVertices;
     KRArray<int> keptCorners;
     KRArray<int> ringVertices;
     KRArray<int> removedCorners;
     KRArray<int> targetCorners;
-    int candidate = -1;
 
 private:
     friend class __Algo_Main_Base__;
@@ -87,8 +82,12 @@ private:
     // Scratch of the neighbour walks, the claim and the cost update.
     KRArray<int> m_neighbours;
     KRArray<int> m_otherNeighbours;
-    // Candidates found blocked since this thread's last commit.
-    KRIncrFlagArray<int> m_skippedCandidates;
+    // The vertices the round's candidates of this thread reserved, and the
+    // operation records of its collapses (the first m_roundOperationCount;
+    // the others are kept for their room).
+    KRArray<int> m_footprints;
+    KRArray<KRECVSOpDesc> m_roundOperations;
+    long long m_roundOperationCount = 0;
     KRArray<int> m_ringAdjacency;
     KRArray<int> m_ringAdjacencyStart;
     KRArray<KRQuadric3d> m_localQuadrics;

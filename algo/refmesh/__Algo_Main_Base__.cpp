@@ -103,10 +103,12 @@ int __Algo_Main_Base__::autoCalcNumThreads() const {
         return threadCount;
     }
     int count = getIdealThreadCount();
+    // The rounds of the collapse loop keep every core busy: no cap beyond
+    // the machine and the bound.
     if (maxThreadCount > 0 && maxThreadCount < count) {
         count = maxThreadCount;
     }
-    return std::min(count, 6);
+    return count;
 }
 
 int __Algo_Main_Base__::getSolvedThreadCount() const {

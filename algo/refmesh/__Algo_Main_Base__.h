@@ -8,11 +8,11 @@
 #include "KRProgMesh.h"
 #include "KRProgMeshCollapseCostMgr.h"
 #include "KRQuadric3d.h"
-#include "KRAdaptiveMutex.h"
 #include "KRStringC.h"
 #include "KR_PM_ByThreadData.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -30,12 +30,13 @@ class KRProgressBar;
 // stay put) and optionally colours and UVs.
 //
 // Threads: a run starts its workers before the pre-loop and joins them
-// before it returns; the workers spin on their start flags between phases.
-// Each phase splits the vertices (or triangles) into slices; the collapse
-// loop instead lets every thread claim the neighbourhood of its candidate up
-// to two rings around both ends of the edge, so no two threads ever read or
-// write the same vertex outside the queue lock. The engine itself is used by
-// one thread at a time.
+// before it returns; between phases the workers spin a moment on their start
+// flags, then sleep. Each pre-loop phase splits the vertices (or triangles)
+// into slices; the collapse loop runs in rounds (see
+// __Algo_Main_Base__CollapseLoop.cpp) whose collapses never share a vertex
+// and whose queue updates are made in candidate order on the calling
+// thread, so that the result is the same on any number of threads. The
+// engine itself is used by one thread at a time.
 //
 // Failures: a phase that runs out of memory (on any thread) stops the run,
 // which joins the workers, frees its work data and rethrows std::bad_alloc;
@@ -61,7 +62,11 @@ public:
         TASK_COLLAPSE_COSTS = 6,
         TASK_COLLAPSE_COSTS_DIRECT = 7,
         TASK_COLLAPSE_LOOP = 8,
-        TASK_QUIT = 9
+        TASK_QUIT = 9,
+        TASK_COLLAPSE_PREPARE = 10,
+        TASK_COLLAPSE_RESERVE = 11,
+        TASK_COLLAPSE_COST_UPDATE = 12,
+        TASK_COLLAPSE_QUADRICS = 13
     };
 
     // A collapse cost at or above it marks a rejected candidate; the loop
@@ -85,8 +90,7 @@ public:
     void setEdgeLengthPenalyzationFromBaseLength(float length);
     void setEdgeLengthPenalyzationFromBBoxAndTargetVertexCount();
     int getSolvedThreadCount() const;
-    // The requested count, else the ideal count bounded by maxThreadCount
-    // and by 6.
+    // The requested count, else the ideal count bounded by maxThreadCount.
     int autoCalcNumThreads() const;
     static int getIdealThreadCount();
     // count x i / n in 64 bits, count itself for i = n.
@@ -126,7 +130,7 @@ public:
     void MT_doTask(KR_PM_ByThreadData& record, long long kind);
     void initializeMainThread(KR_PM_ByThreadData& record);
     void signalStartTaskToAllWorkerThreads(int kind);
-    void waitForAllWorkerThreadsTaskEnded(int) const;
+    void waitForAllWorkerThreadsTaskEnded(int);
     void releaseOneWorkerThread(KR_PM_ByThreadData& record);
     void ReleaseWorkerThreads();
 
@@ -154,9 +158,12 @@ public:
 
     // ---- Collapse loop ----
     int startEdgeCollapseIterations();
+    // One thread's share of a round's collapses, the position recomputed
+    // (func84) or the one the pre-loop stored (func84H).
     void func84(KR_PM_ByThreadData& record);
     void func84H(KR_PM_ByThreadData& record);
-    void func85(KR_PM_ByThreadData& record);
+    // The round's results into the queue, in candidate order.
+    void func85();
 
     // ---- One collapse ----
     int checkNormalsAndEdgesLength(KR_PM_ByThreadData& record, int v, int t, const KRVec3f& p);
@@ -167,9 +174,13 @@ public:
 
     // ---- Costs after a collapse ----
     void updateCostsAroundAfterEdgeCollapse(KR_PM_ByThreadData& record, int t);
-    void func81(KR_PM_ByThreadData& record, int v, int t);
+    // The costs of the vertices around the corners a collapse moved.
+    void func81(KR_PM_ByThreadData& record, const KRECVSOpDesc& desc);
     void func82(int v, float& cost, int& target, KRVec3f& position) const;
     void func31(KRVec3f& position, float& cost, int v, int t) const;
+    // After a collapse (the kept vertex's corners in the record): the kept
+    // quadrics of the kept vertex's triangles, when kept.
+    void refreshTriangleQuadricsAround(const KR_PM_ByThreadData& record);
 
     // ---- Settings ----
     KRProgressBar* progressBar = nullptr;
@@ -229,8 +240,6 @@ public:
     // Written by the calling thread only, before it sets the start flags.
     int taskKind = TASK_NONE;
     std::atomic<int> taskCounter{0};
-    KRAdaptiveMutex queueMutex;
-    std::mutex operationsMutex;
     _ChronoResults chronos;
 
 protected:
@@ -246,30 +255,61 @@ private:
     void runTaskCatching(KR_PM_ByThreadData& record, int kind);
     // The workers are given the quit task and joined; nothing when none runs.
     void stopWorkerThreads();
+    // The hand-shake's waits: a moment of spinning (a phase often starts or
+    // ends a few microseconds later), then sleep until woken.
+    void waitForStartFlag(KR_PM_ByThreadData& record);
+    template <typename Condition>
+    void waitUntil(Condition condition);
+    void wakeSleepers();
     // The body of the run once the progress level is open.
     void runDecimationPhases();
-    // A thread of the collapse loop must stop now: abort asked or another
-    // thread failed.
-    bool collapseLoopMustStop() const;
-    void runCollapseLoop(KR_PM_ByThreadData& record, bool storedPositions);
+    // A candidate of one round of the collapse loop and where its results
+    // are: its reserved vertices, its operation record and its new costs
+    // lie in the buffers of the threads that made them.
+    enum RoundStatus { kRoundPending, kRoundNoTarget, kRoundBlocked, kRoundRejected, kRoundCollapsed };
+    struct _RoundCandidate {
+        int vertex = -1;
+        int target = -1;
+        float cost = 0.0f;
+        int status = kRoundPending;
+        int footprintThread = 0;
+        long long footprintBegin = 0;
+        long long strongEnd = 0;
+        long long footprintEnd = 0;
+        int operationThread = 0;
+        long long operation = 0;
+        int costThread = 0;
+        long long commitBegin = 0;
+        long long commitEnd = 0;
+    };
+    int roundCandidateLimit() const;
+    // The cheapest candidates of the queue for the next round, as many as
+    // may all collapse without passing the stop count; false when none.
+    bool gatherRoundCandidates();
+    void runRoundPhase(int kind);
+    // The next chunk of the round's candidates for the calling thread;
+    // false when none is left or a thread failed.
+    bool takeRoundChunk(long long& begin, long long& end);
+    // visit(i, candidate) for every candidate of the round's chunks that
+    // the calling thread takes, whose status is `status` (any with -1).
+    template <typename Visit>
+    void forTakenCandidates(int status, Visit visit);
     void prepareCollapseScratch(KR_PM_ByThreadData& record) const;
-    // One iteration on the record's candidate; false when the thread stops.
-    bool collapseCandidate(KR_PM_ByThreadData& record, bool storedPositions, bool& stopNow);
-    void rejectCandidate(KR_PM_ByThreadData& record, int v, int t, float cost);
-    void reportLoopProgress(KR_PM_ByThreadData& record);
-    // Under the queue lock: the cheapest candidate whose target is free and
-    // whose own vertex this thread can take; completeClaim then takes the
-    // rest of its region without the lock, moving on to the next candidate
-    // while a region meets another thread's.
-    void claimCandidate(KR_PM_ByThreadData& record);
-    void completeClaim(KR_PM_ByThreadData& record);
-    bool claimRegion(KR_PM_ByThreadData& record);
-    // w is this thread's, newly or already; false when another thread's.
-    bool claimVertex(KR_PM_ByThreadData& record, int w);
-    bool claimNeighbours(KR_PM_ByThreadData& record, int v);
-    void releaseClaims(KR_PM_ByThreadData& record);
-    unsigned short claimOwner(int v) const { return m_claimOwners[v].load(std::memory_order_acquire); }
-    void applyCommitRecords(KR_PM_ByThreadData& record);
+    void reserveFootprints(KR_PM_ByThreadData& record);
+    void reserveFootprint(KR_PM_ByThreadData& record, long long i);
+    static void reserveSlot(std::atomic<unsigned long long>& slot, unsigned long long key);
+    // Candidate i holds every vertex of its footprint.
+    bool holdsFootprint(const _RoundCandidate& candidate, long long i) const;
+    void collapseRoundShare(KR_PM_ByThreadData& record, bool storedPositions);
+    void collapseRoundCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate, bool storedPositions);
+    // The kept vertex quadrics of the kept vertices and their rings.
+    void refreshRoundQuadrics(KR_PM_ByThreadData& record);
+    void refreshVertexQuadricOnce(int w);
+    void updateRoundCosts(KR_PM_ByThreadData& record);
+    void rejectCandidate(const _RoundCandidate& candidate);
+    void commitCollapse(const _RoundCandidate& candidate);
+    void applyCommitRecord(const _ByVertexCommitData& commit);
+    void reportLoopProgress();
     // Pre-loop pieces.
     void prepareCollapseData();
     void fillCostQueue();
@@ -306,11 +346,26 @@ private:
     // Progressive mesh.
     void undoOperation(KRECVSOpDesc& desc);
 
-    // Per vertex, 1 + the index of the thread whose region holds it, 0 when
-    // free. Claims are taken and dropped outside the queue lock.
-    std::unique_ptr<std::atomic<unsigned short>[]> m_claimOwners;
+    // Per vertex, the keys of the cheapest candidates of the round that
+    // asked for it in any way (2 v) and strongly (2 v + 1): the round's base
+    // plus the candidate's rank.
+    std::unique_ptr<std::atomic<unsigned long long>[]> m_reservations;
+    // Per vertex, the last round whose quadric refresh summed it.
+    std::unique_ptr<std::atomic<int>[]> m_quadricStamps;
+    int m_round = 0;
+    unsigned long long m_roundKeyBase = 0;
+    KRArray<_RoundCandidate> m_roundCandidates;
+    // The next candidate of the running phase to hand out.
+    std::atomic<long long> m_nextRoundItem{0};
     // Started worker threads (records 1 to this count).
     int m_startedWorkers = 0;
-    // A thread of the collapse loop failed: the others stop.
+    // Threads asleep in a wait of the hand-shake, and what they sleep on.
+    std::atomic<int> m_sleepers{0};
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wakeUp;
+    // The pre-loop kept its triangle and vertex quadrics, and the collapse
+    // loop keeps them current.
+    bool m_quadricCache = false;
+    // A thread of a phase failed: the others stop.
     std::atomic<bool> m_loopFailed{false};
 };

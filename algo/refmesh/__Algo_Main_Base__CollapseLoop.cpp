@@ -1,14 +1,41 @@
+// The collapse loop in rounds. Each round takes the cheapest candidates of
+// the queue; each candidate reserves the vertices its collapse touches and
+// the collapses that hold all of theirs run on all threads at once. The
+// quadrics and the costs around the kept vertices are then brought up to
+// date, again on all threads, from the mesh as the whole round left it, and
+// the queue takes the results in candidate order.
+//
+// A collapse of v onto t writes v, t and the third vertices of the
+// triangles on the edge (the "strong" vertices) and reads the other
+// neighbours of v and t (the "weak" ones), whose data it leaves alone. Two
+// collapses may share weak vertices only. Every vertex goes, twice over,
+// to the cheapest candidate that asks for it (ties to the lower index): once
+// for any use, once for a strong use; a candidate collapses when it is the
+// first to ask for each of its strong vertices in any way and no cheaper
+// candidate uses one of its weak vertices strongly. So the result depends
+// neither on the thread count nor on which thread runs what.
 #include "__Algo_Main_Base__.h"
 
 #include "KRColorServer.h"
 #include "KRProgressBar.h"
 #include "KRScopedProgressLevel.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
 
-constexpr int kProgressIterations = 5000;
+// A round takes at most this share of the active vertices as candidates:
+// small enough that the round's collapses stay close to the cost order of
+// one collapse after the other and that few candidates meet a cheaper one
+// (the cheapest cluster), large enough to keep every thread busy.
+constexpr int kRoundShareDivisor = 128;
+constexpr int kMinRoundCandidates = 64;
+// Candidates handed to a thread at a time.
+constexpr int kCandidateChunk = 16;
+// No candidate holds the vertex; every round's keys are smaller than the
+// keys of the rounds before it, so that old reservations need no clearing.
+constexpr unsigned long long kFreeReservation = ~0ull;
 
 }  // namespace
 
@@ -20,17 +47,104 @@ int __Algo_Main_Base__::startEdgeCollapseIterations() {
     iterationCounter = 0;
     lastProgressCount = activeVertexCount;
     m_loopFailed.store(false);
-    runPhase(TASK_COLLAPSE_LOOP);
+    m_reservations.reset(new std::atomic<unsigned long long>[2 * static_cast<size_t>(vertexCount())]);
+    for (long long k = 0; k < 2LL * vertexCount(); ++k) {
+        m_reservations[k].store(kFreeReservation, std::memory_order_relaxed);
+    }
+    m_quadricStamps.reset(new std::atomic<int>[static_cast<size_t>(vertexCount())]);
+    for (int v = 0; v < vertexCount(); ++v) {
+        m_quadricStamps[v].store(0, std::memory_order_relaxed);
+    }
+    m_round = 0;
+    m_roundKeyBase = kFreeReservation << 32;
+    runPhase(TASK_COLLAPSE_PREPARE);
+    while (!progressBar->mustAbort() && gatherRoundCandidates()) {
+        m_roundKeyBase -= 1ull << 32;
+        ++m_round;
+        runRoundPhase(TASK_COLLAPSE_RESERVE);
+        runRoundPhase(TASK_COLLAPSE_LOOP);
+        if (m_quadricCache) {
+            runRoundPhase(TASK_COLLAPSE_QUADRICS);
+        }
+        runRoundPhase(TASK_COLLAPSE_COST_UPDATE);
+        func85();
+        reportLoopProgress();
+    }
+    m_roundCandidates = KRArray<_RoundCandidate>();
+    m_reservations.reset();
+    m_quadricStamps.reset();
+    if (m_quadricCache) {
+        m_quadricCache = false;
+        freeUnkeptQuadrics();
+    }
     stopWorkerThreads();
     return 0;
 }
 
-void __Algo_Main_Base__::func84(KR_PM_ByThreadData& record) { runCollapseLoop(record, false); }
+int __Algo_Main_Base__::roundCandidateLimit() const {
+    return std::max(kMinRoundCandidates, activeVertexCount.load() / kRoundShareDivisor);
+}
 
-void __Algo_Main_Base__::func84H(KR_PM_ByThreadData& record) { runCollapseLoop(record, true); }
+bool __Algo_Main_Base__::gatherRoundCandidates() {
+    m_roundCandidates.clear();
+    const int active = activeVertexCount.load();
+    const int limit = roundCandidateLimit();
+    KRProgMeshCollapseCostMgr::CostSet::iterator it = costMgr.costSet.begin();
+    while (m_roundCandidates.size() < limit) {
+        if (it == costMgr.costSet.end()) {
+            if (costMgr.currentBucket > costMgr.maxBucket) {
+                break;
+            }
+            // A poured bucket costs more than everything in the set: its
+            // vertices come after the last one taken.
+            const bool first = m_roundCandidates.empty();
+            costMgr.moveNextHashItemIntoSet();
+            it = first ? costMgr.costSet.begin()
+                       : std::next(costMgr.costSet.find(KRPMVertexSetItem{m_roundCandidates.back().vertex}));
+            continue;
+        }
+        const int v = it->vertex;
+        const float cost = collapseData[v].cost;
+        const int stopCount = cost <= minimalTargetCost ? lowTargetVertexCount : workingTargetVertexCount;
+        // Even if every earlier candidate collapses, this one must leave
+        // more vertices than its stop count; a rejected collapse is tried
+        // again only after a new cost.
+        if (active - m_roundCandidates.size() <= stopCount || cost >= kRejectedCost) {
+            break;
+        }
+        _RoundCandidate candidate;
+        candidate.vertex = v;
+        candidate.target = collapseData[v].target;
+        candidate.cost = cost;
+        m_roundCandidates.push_back(candidate);
+        ++it;
+    }
+    return !m_roundCandidates.empty();
+}
 
-bool __Algo_Main_Base__::collapseLoopMustStop() const {
-    return m_loopFailed.load(std::memory_order_relaxed) || progressBar->mustAbort();
+void __Algo_Main_Base__::runRoundPhase(int kind) {
+    m_nextRoundItem.store(0);
+    runPhase(kind);
+}
+
+bool __Algo_Main_Base__::takeRoundChunk(long long& begin, long long& end) {
+    begin = m_nextRoundItem.fetch_add(kCandidateChunk);
+    end = std::min(begin + kCandidateChunk, m_roundCandidates.size());
+    return begin < end && !m_loopFailed.load(std::memory_order_relaxed);
+}
+
+template <typename Visit>
+void __Algo_Main_Base__::forTakenCandidates(int status, Visit visit) {
+    long long begin = 0;
+    long long end = 0;
+    while (takeRoundChunk(begin, end)) {
+        for (long long i = begin; i < end; ++i) {
+            _RoundCandidate& candidate = m_roundCandidates[i];
+            if (status < 0 || candidate.status == status) {
+                visit(i, candidate);
+            }
+        }
+    }
 }
 
 void __Algo_Main_Base__::prepareCollapseScratch(KR_PM_ByThreadData& record) const {
@@ -45,65 +159,94 @@ void __Algo_Main_Base__::prepareCollapseScratch(KR_PM_ByThreadData& record) cons
     record.markedTriangles.reserve(140);
     record.ringVertices.reserve(12);
     record.keptCorners.reserve(12);
-    record.m_skippedCandidates.reset(vertexCount());
-    // Claims left by an earlier run belong to an owner array made anew since.
-    record.claimedVertices.clear();
 }
 
-void __Algo_Main_Base__::runCollapseLoop(KR_PM_ByThreadData& record, bool storedPositions) {
-    prepareCollapseScratch(record);
-    {
-        std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
-        claimCandidate(record);
-    }
-    completeClaim(record);
-    bool stopping = false;
-    while (!stopping) {
-        if (collapseLoopMustStop()) {
-            return;
-        }
-        record.keptCorners.clear();
-        record.ringVertices.clear();
-        record.opDesc.clear();
-        record.vertexToRemove = -1;
-        record.commitData.clear();
-        record.vertexCountDelta = 0;
-        bool stopNow = false;
-        stopping = !collapseCandidate(record, storedPositions, stopNow);
-        if (stopNow) {
-            return;
-        }
-        record.resetLSMVerticesAndTriangles();
-        func85(record);
-        if (!stopping) {
-            completeClaim(record);
-        }
-        if (record.threadIndex == 0) {
-            reportLoopProgress(record);
-        }
-    }
+void __Algo_Main_Base__::reserveFootprints(KR_PM_ByThreadData& record) {
+    record.m_footprints.clear();
+    forTakenCandidates(-1, [&](long long i, _RoundCandidate&) { reserveFootprint(record, i); });
 }
 
-bool __Algo_Main_Base__::collapseCandidate(KR_PM_ByThreadData& record, bool storedPositions, bool& stopNow) {
-    const int v = record.candidate;
-    if (v < 0) {
-        return false;
-    }
-    const int t = collapseData[v].target;
-    const float cost = collapseData[v].cost;
-    const int active = activeVertexCount.load(std::memory_order_relaxed);
-    const int stopCount = cost <= minimalTargetCost ? lowTargetVertexCount : workingTargetVertexCount;
-    if (stopCount >= active) {
-        stopNow = true;
-        return false;
-    }
+void __Algo_Main_Base__::reserveFootprint(KR_PM_ByThreadData& record, long long i) {
+    _RoundCandidate& candidate = m_roundCandidates[i];
+    candidate.footprintThread = record.threadIndex;
+    const int v = candidate.vertex;
+    const int t = candidate.target;
     if (t < 0 || !(vertexFlags[t] & VTX_ACTIVE)) {
-        record.vertexToRemove = v;
-        return true;
+        candidate.status = kRoundNoTarget;
+        return;
     }
-    if (cost >= kRejectedCost) {
-        return false;
+    candidate.status = kRoundPending;
+    // Strong: both ends and the third vertex of each triangle on the edge;
+    // weak: every neighbour of either end (the strong ones again among
+    // them, which changes nothing).
+    KRArray<int>& footprint = record.m_footprints;
+    candidate.footprintBegin = footprint.size();
+    footprint.push_back(v);
+    footprint.push_back(t);
+    for (int c = vertexFirstCorner[v]; c >= 0; c = cornerNextCorner[c]) {
+        const int next = cornerVertices[nextCorner(c)];
+        const int previous = cornerVertices[prevCorner(c)];
+        if (next == t || previous == t) {
+            footprint.push_back(next == t ? previous : next);
+        }
     }
+    candidate.strongEnd = footprint.size();
+    for (const int end : {v, t}) {
+        for (int c = vertexFirstCorner[end]; c >= 0; c = cornerNextCorner[c]) {
+            footprint.push_back(cornerVertices[nextCorner(c)]);
+            footprint.push_back(cornerVertices[prevCorner(c)]);
+        }
+    }
+    candidate.footprintEnd = footprint.size();
+    const unsigned long long key = m_roundKeyBase + static_cast<unsigned long long>(i);
+    for (long long k = candidate.footprintBegin; k < candidate.footprintEnd; ++k) {
+        const long long x = footprint[k];
+        reserveSlot(m_reservations[2 * x], key);
+        if (k < candidate.strongEnd) {
+            reserveSlot(m_reservations[2 * x + 1], key);
+        }
+    }
+}
+
+void __Algo_Main_Base__::reserveSlot(std::atomic<unsigned long long>& slot, unsigned long long key) {
+    unsigned long long held = slot.load(std::memory_order_relaxed);
+    while (key < held && !slot.compare_exchange_weak(held, key, std::memory_order_relaxed)) {
+    }
+}
+
+bool __Algo_Main_Base__::holdsFootprint(const _RoundCandidate& candidate, long long i) const {
+    const unsigned long long key = m_roundKeyBase + static_cast<unsigned long long>(i);
+    const KRArray<int>& footprint = threadData[candidate.footprintThread].m_footprints;
+    for (long long k = candidate.footprintBegin; k < candidate.footprintEnd; ++k) {
+        const long long x = footprint[k];
+        const bool strong = k < candidate.strongEnd;
+        const unsigned long long held = m_reservations[strong ? 2 * x : 2 * x + 1].load(std::memory_order_relaxed);
+        if (strong ? held != key : held < key) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void __Algo_Main_Base__::func84(KR_PM_ByThreadData& record) { collapseRoundShare(record, false); }
+
+void __Algo_Main_Base__::func84H(KR_PM_ByThreadData& record) { collapseRoundShare(record, true); }
+
+void __Algo_Main_Base__::collapseRoundShare(KR_PM_ByThreadData& record, bool storedPositions) {
+    forTakenCandidates(kRoundPending, [&](long long i, _RoundCandidate& candidate) {
+        if (!holdsFootprint(candidate, i)) {
+            candidate.status = kRoundBlocked;
+            return;
+        }
+        candidate.operationThread = record.threadIndex;
+        collapseRoundCandidate(record, candidate, storedPositions);
+    });
+}
+
+void __Algo_Main_Base__::collapseRoundCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate,
+                                                bool storedPositions) {
+    const int v = candidate.vertex;
+    const int t = candidate.target;
     KRVec3f p;
     if (storedPositions && storeTargetPositions) {
         p = targetPositions[v];
@@ -119,158 +262,136 @@ bool __Algo_Main_Base__::collapseCandidate(KR_PM_ByThreadData& record, bool stor
         const float weight = dt + dv > 0.0f ? dv / (dt + dv) : 1.0f;
         mixed = KRColorServer::getMixedColor(vertexColors[v], vertexColors[t], weight);
     }
-    if (checkNormalsAndEdgesLength(record, v, t, p) == 3 || func75(record, v, t, p, record.opDesc) != 0) {
-        rejectCandidate(record, v, t, cost);
-        return true;
+    record.keptCorners.clear();
+    record.ringVertices.clear();
+    record.vertexCountDelta = 0;
+    if (record.m_roundOperations.size() <= record.m_roundOperationCount) {
+        record.m_roundOperations.push_back(KRECVSOpDesc());
     }
+    candidate.operation = record.m_roundOperationCount;
+    KRECVSOpDesc& desc = record.m_roundOperations[candidate.operation];
+    desc.clear();
+    const bool collapsed =
+        checkNormalsAndEdgesLength(record, v, t, p) != 3 && func75(record, v, t, p, desc) == 0;
+    record.resetLSMVerticesAndTriangles();
+    if (!collapsed) {
+        candidate.status = kRoundRejected;
+        return;
+    }
+    ++record.m_roundOperationCount;
+    refreshTriangleQuadricsAround(record);
     if (uvsActive) {
-        func77(v, t, record.opDesc);
+        func77(v, t, desc);
     }
-    record.vertexToRemove = v;
     if (colorsActive) {
         vertexColors[t] = mixed;
     }
-    if (vertexFlags[t] & VTX_ACTIVE) {
-        updateCostsAroundAfterEdgeCollapse(record, t);
-    } else {
-        func81(record, v, t);
-    }
-    return true;
+    candidate.status = kRoundCollapsed;
 }
 
-void __Algo_Main_Base__::rejectCandidate(KR_PM_ByThreadData& record, int v, int t, float cost) {
-    const float penalised = cost * 100.0f + kRejectedCost;
-    // The queue links of v move with the commits of other threads: they are
-    // read under the lock.
-    std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
-    if (costMgr.isQueued(v)) {
-        record.commitData.push_back(makeCommitRecord(v, t, penalised, KRVec3f()));
-    } else {
-        collapseData[v].cost = penalised;
-    }
+void __Algo_Main_Base__::refreshRoundQuadrics(KR_PM_ByThreadData&) {
+    forTakenCandidates(kRoundCollapsed, [&](long long, const _RoundCandidate& candidate) {
+        // A vertex next to two of the round's collapses is summed once, by
+        // whichever thread stamps it first: the sum is the same.
+        const int t = candidate.target;
+        refreshVertexQuadricOnce(t);
+        for (int c = vertexFirstCorner[t]; c >= 0; c = cornerNextCorner[c]) {
+            refreshVertexQuadricOnce(cornerVertices[nextCorner(c)]);
+            refreshVertexQuadricOnce(cornerVertices[prevCorner(c)]);
+        }
+    });
 }
 
-void __Algo_Main_Base__::reportLoopProgress(KR_PM_ByThreadData& record) {
-    if (iterationCounter + 1 <= kProgressIterations) {
-        ++iterationCounter;
+void __Algo_Main_Base__::refreshVertexQuadricOnce(int w) {
+    if (m_quadricStamps[w].exchange(m_round, std::memory_order_relaxed) == m_round) {
         return;
     }
-    iterationCounter = 0;
-    const int count = record.vertexCountAfterCommit;
-    if (count >= workingTargetVertexCount) {
+    KRQuadric3d sum;
+    for (int c = vertexFirstCorner[w]; c >= 0; c = cornerNextCorner[c]) {
+        sum += triangleQuadrics[c / 3];
+    }
+    vertexQuadrics[w] = sum;
+}
+
+void __Algo_Main_Base__::updateRoundCosts(KR_PM_ByThreadData& record) {
+    record.commitData.clear();
+    forTakenCandidates(kRoundCollapsed, [&](long long, _RoundCandidate& candidate) {
+        const KRECVSOpDesc& desc = threadData[candidate.operationThread].m_roundOperations[candidate.operation];
+        candidate.costThread = record.threadIndex;
+        candidate.commitBegin = record.commitData.size();
+        record.keptCorners.clear();
+        record.ringVertices.clear();
+        if (vertexFlags[candidate.target] & VTX_ACTIVE) {
+            updateCostsAroundAfterEdgeCollapse(record, candidate.target);
+        } else {
+            func81(record, desc);
+        }
+        record.resetLSMVerticesAndTriangles();
+        candidate.commitEnd = record.commitData.size();
+    });
+}
+
+void __Algo_Main_Base__::reportLoopProgress() {
+    const int count = activeVertexCount.load();
+    if (count < lastProgressCount && count >= workingTargetVertexCount) {
         progressBar->startNextStep(static_cast<float>(lastProgressCount - count));
     }
     lastProgressCount = count;
+    ++iterationCounter;
 }
 
-void __Algo_Main_Base__::func85(KR_PM_ByThreadData& record) {
-    if (recordOperations && record.opDesc.vertex >= 0) {
-        std::lock_guard<std::mutex> lock(operationsMutex);
-        operations.push_back(record.opDesc);
+void __Algo_Main_Base__::func85() {
+    for (KR_PM_ByThreadData& record : threadData) {
+        record.m_roundOperationCount = 0;
     }
-    std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
-    record.vertexCountAfterCommit = activeVertexCount.fetch_add(record.vertexCountDelta) + record.vertexCountDelta;
-    applyCommitRecords(record);
-    if (record.vertexToRemove >= 0) {
-        costMgr.removeVertex(record.vertexToRemove);
-    }
-    releaseClaims(record);
-    record.m_skippedCandidates.clearAll();
-    claimCandidate(record);
-}
-
-void __Algo_Main_Base__::applyCommitRecords(KR_PM_ByThreadData& record) {
-    for (const _ByVertexCommitData& commit : record.commitData) {
-        costMgr.removeVertex(commit.vertex);
-        collapseData[commit.vertex].target = commit.target;
-        collapseData[commit.vertex].cost = commit.cost;
-        if (storeTargetPositions) {
-            targetPositions[commit.vertex] = commit.position;
-        }
-        if (commit.cost != FLT_MAX) {
-            costMgr.insertVertex(commit.vertex, commit.bucket);
+    for (const _RoundCandidate& candidate : m_roundCandidates) {
+        const int v = candidate.vertex;
+        switch (candidate.status) {
+            case kRoundNoTarget:
+                costMgr.removeVertex(v);
+                break;
+            case kRoundRejected:
+                rejectCandidate(candidate);
+                break;
+            case kRoundCollapsed:
+                commitCollapse(candidate);
+                break;
+            default:
+                break;
         }
     }
 }
 
-void __Algo_Main_Base__::claimCandidate(KR_PM_ByThreadData& record) {
-    record.claimedVertices.clear();
-    record.candidate = -1;
-    const unsigned short self = static_cast<unsigned short>(record.threadIndex + 1);
-    for (;;) {
-        for (const KRPMVertexSetItem& item : costMgr.costSet) {
-            const int v = item.vertex;
-            const int t = collapseData[v].target;
-            if (record.m_skippedCandidates.isFlagged(v) || (t >= 0 && claimOwner(t) != 0)) {
-                continue;
-            }
-            unsigned short expected = 0;
-            if (m_claimOwners[v].compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
-                record.claimedVertices.push_back(v);
-                record.candidate = v;
-                return;
-            }
-        }
-        if (costMgr.currentBucket > costMgr.maxBucket) {
-            return;
-        }
-        costMgr.moveNextHashItemIntoSet();
+void __Algo_Main_Base__::rejectCandidate(const _RoundCandidate& candidate) {
+    const int v = candidate.vertex;
+    const float penalised = candidate.cost * 100.0f + kRejectedCost;
+    if (!costMgr.isQueued(v)) {
+        collapseData[v].cost = penalised;
+        return;
     }
+    applyCommitRecord(makeCommitRecord(v, candidate.target, penalised, KRVec3f()));
 }
 
-void __Algo_Main_Base__::completeClaim(KR_PM_ByThreadData& record) {
-    while (record.candidate >= 0 && !claimRegion(record)) {
-        releaseClaims(record);
-        record.m_skippedCandidates.setFlag(record.candidate);
-        std::lock_guard<KRAdaptiveMutex> lock(queueMutex);
-        claimCandidate(record);
+void __Algo_Main_Base__::commitCollapse(const _RoundCandidate& candidate) {
+    if (recordOperations) {
+        operations.push_back(threadData[candidate.operationThread].m_roundOperations[candidate.operation]);
     }
+    const KRArray<_ByVertexCommitData>& commits = threadData[candidate.costThread].commitData;
+    for (long long k = candidate.commitBegin; k < candidate.commitEnd; ++k) {
+        applyCommitRecord(commits[k]);
+    }
+    costMgr.removeVertex(candidate.vertex);
+    activeVertexCount.fetch_sub(1);
 }
 
-bool __Algo_Main_Base__::claimRegion(KR_PM_ByThreadData& record) {
-    // The region is v, its target t, their neighbours and the neighbours of
-    // those: everything the collapse and the cost update after it read or
-    // write. A vertex's adjacency is read only once it is this thread's, so
-    // no other thread is changing its triangles.
-    const int v = record.candidate;
-    const int t = collapseData[v].target;
-    if ((t >= 0 && !claimVertex(record, t)) || !claimNeighbours(record, v) ||
-        (t >= 0 && !claimNeighbours(record, t))) {
-        return false;
+void __Algo_Main_Base__::applyCommitRecord(const _ByVertexCommitData& commit) {
+    costMgr.removeVertex(commit.vertex);
+    collapseData[commit.vertex].target = commit.target;
+    collapseData[commit.vertex].cost = commit.cost;
+    if (storeTargetPositions) {
+        targetPositions[commit.vertex] = commit.position;
     }
-    const long long firstRingEnd = record.claimedVertices.size();
-    for (long long i = 1; i < firstRingEnd; ++i) {
-        const int w = record.claimedVertices[i];
-        if (w != t && !claimNeighbours(record, w)) {
-            return false;
-        }
+    if (commit.cost != FLT_MAX) {
+        costMgr.insertVertex(commit.vertex, commit.bucket);
     }
-    return true;
-}
-
-bool __Algo_Main_Base__::claimVertex(KR_PM_ByThreadData& record, int w) {
-    const unsigned short self = static_cast<unsigned short>(record.threadIndex + 1);
-    unsigned short expected = 0;
-    if (m_claimOwners[w].compare_exchange_strong(expected, self, std::memory_order_acq_rel)) {
-        record.claimedVertices.push_back(w);
-        return true;
-    }
-    return expected == self;
-}
-
-bool __Algo_Main_Base__::claimNeighbours(KR_PM_ByThreadData& record, int v) {
-    getAdjVertices(record.m_neighbours, v);
-    for (int w : record.m_neighbours) {
-        if (!claimVertex(record, w)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void __Algo_Main_Base__::releaseClaims(KR_PM_ByThreadData& record) {
-    for (int w : record.claimedVertices) {
-        m_claimOwners[w].store(0, std::memory_order_release);
-    }
-    record.claimedVertices.clear();
 }

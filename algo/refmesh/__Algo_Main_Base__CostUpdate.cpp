@@ -47,8 +47,10 @@ void __Algo_Main_Base__::buildLocalSubMesh(KR_PM_ByThreadData& record, int t) {
             record.localVertices.push_back(r);
         }
     }
-    for (int c : record.keptCorners) {
-        markTriangle(record, c / 3);
+    if (!m_quadricCache) {
+        for (int c : record.keptCorners) {
+            markTriangle(record, c / 3);
+        }
     }
     record.m_ringAdjacency.clear();
     record.m_ringAdjacencyStart.clear();
@@ -62,7 +64,9 @@ void __Algo_Main_Base__::buildLocalSubMesh(KR_PM_ByThreadData& record, int t) {
             }
             record.localIndex[x] = static_cast<unsigned short>(record.localVertices.size());
             record.localVertices.push_back(x);
-            markTrianglesOf(record, x);
+            if (!m_quadricCache) {
+                markTrianglesOf(record, x);
+            }
         }
     }
     record.m_ringAdjacencyStart.push_back(static_cast<int>(record.m_ringAdjacency.size()));
@@ -79,6 +83,13 @@ void __Algo_Main_Base__::updateCostsAroundAfterEdgeCollapse(KR_PM_ByThreadData& 
         record.commitData.push_back(commit);
     }
     record.m_localQuadrics.clear();
+    if (m_quadricCache) {
+        for (int x : record.localVertices) {
+            record.m_localQuadrics.push_back(vertexQuadrics[x]);
+        }
+        evaluateRingEdges(record, firstRecord);
+        return;
+    }
     record.m_localQuadrics.resize(record.localVertices.size());
     KRQuadric3d plane;
     for (int triangle : record.markedTriangles) {
@@ -129,10 +140,10 @@ void __Algo_Main_Base__::evaluateRingEdges(KR_PM_ByThreadData& record, long long
     }
 }
 
-void __Algo_Main_Base__::func81(KR_PM_ByThreadData& record, int, int) {
+void __Algo_Main_Base__::func81(KR_PM_ByThreadData& record, const KRECVSOpDesc& desc) {
     KRArray<int>& around = record.m_otherNeighbours;
     around.clear();
-    for (int c : record.opDesc.movedCorners) {
+    for (int c : desc.movedCorners) {
         for (const int w : {cornerVertices[nextCorner(c)], cornerVertices[prevCorner(c)]}) {
             if (around.find(w) < 0) {
                 around.push_back(w);
@@ -178,7 +189,21 @@ void __Algo_Main_Base__::func82(int v, float& cost, int& target, KRVec3f& positi
 
 void __Algo_Main_Base__::func31(KRVec3f& position, float& cost, int v, int t) const {
     KRQuadric3d q;
-    calcVertexQuadric(q, v);
-    calcVertexQuadric(q, t);
+    if (m_quadricCache) {
+        q = vertexQuadrics[v];
+        q += vertexQuadrics[t];
+    } else {
+        calcVertexQuadric(q, v);
+        calcVertexQuadric(q, t);
+    }
     func12(cost, position, v, t, q);
+}
+
+void __Algo_Main_Base__::refreshTriangleQuadricsAround(const KR_PM_ByThreadData& record) {
+    if (!m_quadricCache) {
+        return;
+    }
+    for (int c : record.keptCorners) {
+        func10(triangleQuadrics[c / 3], c / 3);
+    }
 }

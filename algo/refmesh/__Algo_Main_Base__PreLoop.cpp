@@ -233,6 +233,9 @@ void __Algo_Main_Base__::fillCostQueue() {
 }
 
 void __Algo_Main_Base__::freeUnkeptQuadrics() {
+    if (m_quadricCache) {
+        return;
+    }
     if (!keepVertexQuadrics) {
         vertexQuadrics = KRArray<KRQuadric3d>();
     }
@@ -250,12 +253,13 @@ int __Algo_Main_Base__::preLoop_calcAllCosts_storingVtxQTriQ() {
         triangleQuadrics.resize(triangleCount());
         runPhase(TASK_TRIANGLE_QUADRICS);
         runPhase(TASK_VERTEX_QUADRICS);
-        if (!keepTriangleQuadrics) {
-            triangleQuadrics = KRArray<KRQuadric3d>();
-        }
         runPhase(TASK_COLLAPSE_COSTS);
         fillCostQueue();
+        // Both kinds of quadrics are kept up to date through the collapses
+        // instead of being summed again around every kept vertex.
+        m_quadricCache = true;
     } catch (const std::bad_alloc&) {
+        m_quadricCache = false;
         vertexQuadrics = KRArray<KRQuadric3d>();
         triangleQuadrics = KRArray<KRQuadric3d>();
         KRLogServer::userLog("Error processing D V+T");
@@ -297,6 +301,7 @@ int __Algo_Main_Base__::preLoop_calcAllCosts_noQuadricStorage() {
 
 int __Algo_Main_Base__::doPreLoopInitializations() {
     KRAutoStopChrono chrono(chronos.init);
+    m_quadricCache = false;
     edgeLengthGuard = maxEdgeLength > 0.0f && maxEdgeLength != FLT_MAX;
     if (edgeLengthGuard) {
         maxEdgeLengthSq = maxEdgeLength * maxEdgeLength;
@@ -333,10 +338,6 @@ int __Algo_Main_Base__::doPreLoopInitializations() {
     if (recordOperations) {
         operations.clear();
         operations.reserve(vertexCount());
-    }
-    m_claimOwners.reset(new std::atomic<unsigned short>[static_cast<size_t>(vertexCount())]);
-    for (int v = 0; v < vertexCount(); ++v) {
-        m_claimOwners[v].store(0, std::memory_order_relaxed);
     }
     return 0;
 }

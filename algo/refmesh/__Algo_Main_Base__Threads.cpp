@@ -2,6 +2,13 @@
 
 #include <system_error>
 
+namespace {
+
+// About ten to fifty microseconds of spinning before a wait sleeps.
+constexpr int kSpinsBeforeSleep = 20000;
+
+}  // namespace
+
 void __Algo_Main_Base__::LaunchWorkerThreads() {
     if (solvedThreadCount < 1) {
         solvedThreadCount = threadCount >= 1 ? threadCount : autoCalcNumThreads();
@@ -41,8 +48,7 @@ void __Algo_Main_Base__::LaunchWorkerThreads() {
         record.triangleSlice[0] = getScopeItemIndex(i, triangleCount(), n);
         record.triangleSlice[1] = getScopeItemIndex(i + 1, triangleCount(), n);
     }
-    while (taskCounter.load(std::memory_order_acquire) < m_startedWorkers) {
-    }
+    waitForAllWorkerThreadsTaskEnded(TASK_NONE);
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -56,15 +62,16 @@ int __Algo_Main_Base__::pthreadFunc(void* data) {
     KR_PM_ByThreadData& record = *static_cast<KR_PM_ByThreadData*>(data);
     __Algo_Main_Base__& engine = *record.engine;
     engine.taskCounter.fetch_add(1);
+    engine.wakeSleepers();
     for (;;) {
-        while (record.startFlag.load(std::memory_order_acquire) == 0) {
-        }
+        engine.waitForStartFlag(record);
         record.startFlag.store(0);
         // Read once: after this thread has counted its task, the calling
         // thread may already be setting up the next one.
         const int kind = engine.taskKind;
         engine.runTaskCatching(record, kind);
         record.signalTaskEndedToMainThread(kind);
+        engine.wakeSleepers();
         if (kind == TASK_QUIT) {
             return 0;
         }
@@ -93,12 +100,24 @@ void __Algo_Main_Base__::MT_doTask(KR_PM_ByThreadData& record, long long kind) {
         case TASK_COLLAPSE_COSTS_DIRECT:
             ThFunc_initCollapseCosts(record, true);
             break;
+        case TASK_COLLAPSE_PREPARE:
+            prepareCollapseScratch(record);
+            break;
+        case TASK_COLLAPSE_RESERVE:
+            reserveFootprints(record);
+            break;
         case TASK_COLLAPSE_LOOP:
             if (useStoredPositionsLoop) {
                 func84H(record);
             } else {
                 func84(record);
             }
+            break;
+        case TASK_COLLAPSE_QUADRICS:
+            refreshRoundQuadrics(record);
+            break;
+        case TASK_COLLAPSE_COST_UPDATE:
+            updateRoundCosts(record);
             break;
         default:
             break;
@@ -122,14 +141,40 @@ void __Algo_Main_Base__::signalStartTaskToAllWorkerThreads(int kind) {
     for (int i = 0; i < solvedThreadCount; ++i) {
         threadData[i].startFlag.store(1);
     }
+    wakeSleepers();
 }
 
-void __Algo_Main_Base__::waitForAllWorkerThreadsTaskEnded(int) const {
-    if (solvedThreadCount < 2) {
+template <typename Condition>
+void __Algo_Main_Base__::waitUntil(Condition condition) {
+    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+        if (condition()) {
+            return;
+        }
+    }
+    std::unique_lock<std::mutex> lock(m_sleepMutex);
+    m_sleepers.fetch_add(1);
+    m_wakeUp.wait(lock, condition);
+    m_sleepers.fetch_sub(1);
+}
+
+void __Algo_Main_Base__::waitForAllWorkerThreadsTaskEnded(int) {
+    waitUntil([this] { return taskCounter.load() >= m_startedWorkers; });
+}
+
+void __Algo_Main_Base__::waitForStartFlag(KR_PM_ByThreadData& record) {
+    waitUntil([&record] { return record.startFlag.load() != 0; });
+}
+
+void __Algo_Main_Base__::wakeSleepers() {
+    // The sleeper counts itself before it tests its condition under the
+    // lock, and the waker reads the count after it changed that condition
+    // (both sequentially consistent): a sleeper that the waker does not see
+    // sees the change.
+    if (m_sleepers.load() == 0) {
         return;
     }
-    while (taskCounter.load(std::memory_order_acquire) < solvedThreadCount - 1) {
-    }
+    std::lock_guard<std::mutex> lock(m_sleepMutex);
+    m_wakeUp.notify_all();
 }
 
 void __Algo_Main_Base__::runPhase(int kind) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -160,7 +161,18 @@ public:
     template <typename It, typename = typename std::enable_if<!std::is_integral<It>::value>::type>
     T* insert(const T* pos, It first, It last) {
         const long long at = pos - m_begin;
+        if constexpr (std::is_pointer_v<It> && std::is_nothrow_copy_constructible_v<T>) {
+            // Appending from outside the storage: copied in place, since no
+            // copy can fail half-way and no source element can move.
+            if (at == size() && !holdsPointer(first)) {
+                appendCopies(first, last);
+                return m_begin + at;
+            }
+        }
         KRArray copies;
+        if constexpr (std::is_pointer_v<It>) {
+            copies.reserve(last - first);
+        }
         for (; first != last; ++first) {
             copies.emplace_back(*first);
         }
@@ -356,6 +368,25 @@ private:
         destroyRange(m_begin, m_end);
         deallocate(m_begin);
         m_begin = m_end = m_capEnd = nullptr;
+    }
+
+    // p points into this array's storage (ordered as std::less orders
+    // pointers).
+    template <typename P>
+    bool holdsPointer(P p) const {
+        const std::less<const volatile void*> before;
+        return !before(p, m_begin) && before(p, m_capEnd);
+    }
+    template <typename P>
+    void appendCopies(P first, P last) {
+        const long long count = last - first;
+        if (count > m_capEnd - m_end) {
+            reallocate(growFor(count));
+        }
+        for (; first != last; ++first) {
+            ::new (static_cast<void*>(m_end)) T(*first);
+            ++m_end;
+        }
     }
 
     // Inserts count elements moved from src at index at.

@@ -3,8 +3,6 @@
 #include "KRFbxDocument.h"
 #include "KRStringC.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 namespace {
@@ -21,21 +19,6 @@ T load(const char* at) {
     T value;
     std::memcpy(&value, at, sizeof(T));
     return value;
-}
-
-bool inflateExactly(const char* in, size_t inSize, std::string& out) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        return false;
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-    stream.avail_in = static_cast<uInt>(inSize);
-    stream.next_out = reinterpret_cast<Bytef*>(out.empty() ? nullptr : &out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const bool exact = result == Z_STREAM_END && stream.total_out == out.size();
-    inflateEnd(&stream);
-    return exact;
 }
 
 }  // namespace
@@ -158,6 +141,9 @@ bool KRFbxBinaryReader::readProperties(size_t& pos, size_t end, unsigned long lo
             return false;
         }
         element.addProperty(std::move(property));
+        if (m_inflater.hasUnboundArray()) {
+            m_inflater.bindLast(&element.getPropertyForModif(element.getNumProperties() - 1));
+        }
     }
     if (pos != end) {
         return fail(pos, "a property list does not end at its stated length");
@@ -258,10 +244,8 @@ bool KRFbxBinaryReader::readArray(size_t& pos, size_t end, char type, KRFbxPrope
         if (bytes > static_cast<unsigned long long>(stored) * kMaxInflateRatio + kInflateSlack) {
             return fail(pos, "a compressed array declares more data than it can hold");
         }
-        data.resize(static_cast<size_t>(bytes));
-        if (!inflateExactly(m_data + pos, stored, data)) {
-            return fail(pos, "a compressed array does not inflate to its declared size");
-        }
+        // Inflated with the file's other arrays once its elements are read.
+        m_inflater.add(m_data + pos, stored, static_cast<size_t>(bytes), pos);
     } else {
         return fail(pos, "an array has an unknown encoding");
     }
@@ -293,24 +277,40 @@ bool KRFbxBinaryReader::read(const char* data, size_t size, KRFbxDocument& docum
     for (;;) {
         if (size - pos < nullSize) {
             message = KRStringC::SPrintf("binary FBX: the file ends at byte %zu before its closing record", size);
-            return false;
+            return inflateArrays(false, message);
         }
         Header peek;
         size_t after = pos;
         if (!readHeader(after, size, peek)) {
             message = m_message;
-            return false;
+            return inflateArrays(false, message);
         }
         if (isNullHeader(peek)) {
             break;
         }
         if (!readElement(pos, size, 1, *read.getRoot().addChild(std::string()))) {
             message = m_message;
-            return false;
+            return inflateArrays(false, message);
         }
+    }
+    if (!inflateArrays(true, message)) {
+        return false;
     }
     document.getRoot().takeContentOf(read.getRoot());
     document.setVersion(read.getVersion());
     document.setBinary(true);
     return true;
+}
+
+bool KRFbxBinaryReader::inflateArrays(bool parsed, std::string& message) {
+    // The arrays met before a failure are judged first: a reader inflating
+    // as it reads would have stopped at the first that fails.
+    size_t failedOffset = 0;
+    if (!m_inflater.inflate(failedOffset)) {
+        m_message.clear();
+        fail(failedOffset, "a compressed array does not inflate to its declared size");
+        message = m_message;
+        return false;
+    }
+    return parsed;
 }

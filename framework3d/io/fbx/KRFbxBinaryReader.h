@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRFbxArrayInflater.h"
+
 #include <cstddef>
 #include <string>
 
@@ -36,6 +38,9 @@ private:
     };
 
     bool fail(size_t offset, const char* what);
+    // Inflates the compressed arrays read so far; parsed unless one fails,
+    // whose message then replaces the read's.
+    bool inflateArrays(bool parsed, std::string& message);
     bool readHeader(size_t& pos, size_t limit, Header& header);
     bool isNullHeader(const Header& header) const;
     bool readElement(size_t& pos, size_t limit, int depth, KRFbxElement& element);
@@ -49,4 +54,5 @@ private:
     size_t m_size = 0;
     bool m_wide = false;
     std::string m_message;
+    KRFbxArrayInflater m_inflater;
 };

@@ -124,7 +124,14 @@ TEST(KRDecimationCostTest, InitialCostsAreNeverNegativeAndEveryFiniteCostIsQueue
         EXPECT_TRUE(engine->costMgr.isQueued(v)) << v;
         EXPECT_TRUE(engine->DEBUG_areAdjacent(v, engine->collapseData[v].target));
     }
-    EXPECT_TRUE(engine->vertexQuadrics.empty()) << "the plain loop keeps no quadric";
+    // The collapse loop keeps both kinds of quadrics current, and frees them
+    // when it ends.
+    EXPECT_EQ(engine->vertexCount(), engine->vertexQuadrics.size());
+    EXPECT_EQ(engine->triangleCount(), engine->triangleQuadrics.size());
+    engine->targetVertexCount = 40;
+    engine->startEdgeCollapseIterations();
+    EXPECT_EQ(40, engine->activeVertexCount.load());
+    EXPECT_TRUE(engine->vertexQuadrics.empty());
     EXPECT_TRUE(engine->triangleQuadrics.empty());
 }
 

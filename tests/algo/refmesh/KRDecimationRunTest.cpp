@@ -148,23 +148,55 @@ TEST(KRDecimationRunTest, OneTwoAndSixThreadsGiveValidOutwardSurfacesAtTheTarget
         ASSERT_EQ(0, decimate(*sphere, settings));
         EXPECT_TRUE(isValidClosedSurface(*sphere)) << threads << " threads";
         EXPECT_EQ(0, countInwardFaces(*sphere)) << threads << " threads";
-        // Each thread tests the shared count before its own collapse.
-        EXPECT_LE(sphere->getNumVertices(), 200) << threads << " threads";
-        EXPECT_GE(sphere->getNumVertices(), 200 - threads) << threads << " threads";
+        EXPECT_EQ(200, sphere->getNumVertices()) << threads << " threads";
         EXPECT_EQ(2 * sphere->getNumVertices() - 4, sphere->getNumFaces()) << "a sphere keeps genus 0";
     }
     EXPECT_EQ(threadsBefore, processThreadCount()) << "no worker outlives its run";
 }
 
-TEST(KRDecimationRunTest, OneThreadGivesTheSameResultEveryTime) {
+// A sphere whose rings wobble, with colours and two polygroups: collapses of
+// every kind, in an order that depends on the cost of each.
+std::unique_ptr<KRMesh> makeWobblySphere() {
+    auto sphere = makeSphere(40, 56);
+    KRArray<KRVec3f> positions = sphere->getVerticesArray();
+    KRArray<KRColor3ub> colors;
+    for (KRVec3f& p : positions) {
+        p = p * (1.0f + 0.05f * std::sin(7.0f * p.x) * std::cos(5.0f * p.y + 3.0f * p.z));
+        colors.push_back(KRColor3ub(static_cast<unsigned char>(128 + 120 * p.x), 0, 0));
+    }
+    sphere->setVertices(positions);
+    KRArray<int> groups;
+    for (int f = 0; f < sphere->getNumFaces(); ++f) {
+        groups.push_back(sphere->getPositions()[sphere->getFaceVertices(f)[0]].x > 0.3f ? 1 : 0);
+    }
+    KRDecimationTestSupport::setPolygroups(*sphere, groups);
+    sphere->getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors, 2, nullptr);
+    return sphere;
+}
+
+TEST(KRDecimationRunTest, EveryThreadCountGivesTheSameBytesAsOneThreadAndAsTheRunBefore) {
     Settings settings;
-    settings.target = 150;
-    auto first = makeSphere(20, 28);
-    auto second = makeSphere(20, 28);
-    decimate(*first, settings);
-    decimate(*second, settings);
-    EXPECT_EQ(first->getCornerIndices(), second->getCornerIndices());
-    EXPECT_EQ(first->getVerticesArray(), second->getVerticesArray());
+    settings.target = 300;
+    auto reference = makeWobblySphere();
+    decimate(*reference, settings);
+    ASSERT_EQ(300, reference->getNumVertices());
+    const KRArray<KRColor3ub>* referenceColors =
+        reference->getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+    ASSERT_NE(nullptr, referenceColors);
+    for (const int threads : {1, 2, 3, 8}) {
+        auto sphere = makeWobblySphere();
+        settings.threads = threads;
+        decimate(*sphere, settings);
+        EXPECT_EQ(reference->getCornerIndices(), sphere->getCornerIndices()) << threads << " threads";
+        EXPECT_EQ(reference->getVerticesArray(), sphere->getVerticesArray()) << threads << " threads";
+        const KRArray<KRColor3ub>* colors =
+            sphere->getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+        ASSERT_NE(nullptr, colors);
+        EXPECT_TRUE(*referenceColors == *colors) << threads << " threads";
+        EXPECT_EQ(*reference->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId),
+                  *sphere->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId))
+            << threads << " threads";
+    }
 }
 
 TEST(KRDecimationRunTest, LockedBordersKeepEveryBorderVertexAndSlidingBordersStayOnTheBorder) {

@@ -71,12 +71,12 @@ TEST(KRDecimationSettingsTest, AFreshFacadeDecimatesAClosedMeshToFourVertices) {
     EXPECT_EQ(4, mesh->getNumFaces());
 }
 
-TEST(KRDecimationSettingsTest, ThreadCountsFollowTheRequestTheBoundAndTheCapOfSix) {
+TEST(KRDecimationSettingsTest, ThreadCountsFollowTheRequestTheBoundAndTheMachine) {
     __Algo_Main__ decimation;
     __Algo_Main_Base__& engine = decimation.getEngine();
     const int ideal = KRSystemServer::idealThreadCount();
     EXPECT_EQ(ideal, decimation.getIdealThreadCount());
-    EXPECT_EQ(std::min(ideal, 6), decimation.getSolvedThreadCount());
+    EXPECT_EQ(ideal, decimation.getSolvedThreadCount());
     decimation.setMaxNumThread(2);
     EXPECT_EQ(std::min(ideal, 2), engine.autoCalcNumThreads());
     decimation.setNumThread(3);

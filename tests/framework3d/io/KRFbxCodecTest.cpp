@@ -3,11 +3,13 @@
 #include "KRFbxDocument.h"
 #include "KRFbxDocumentFile.h"
 #include "KRFbxElement.h"
+#include "KRParallelServer.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -194,6 +196,91 @@ TEST(KRFbxCodecTest, MalformedAsciiFilesAreRefusedNamingTheLine) {
 
 // A file may hold empty arrays (a mesh without polygons); each reads back
 // into a fresh array, which has no buffer yet, as an empty array.
+// A mesh's worth of large compressed arrays: each of its 24 geometries
+// holds a few arrays of tens of thousands of values, some well
+// compressible, some hardly.
+KRFbxDocument documentWithManyArrays() {
+    KRFbxDocument document;
+    document.setVersion(7400);
+    document.setBinary(true);
+    KRFbxElement* objects = document.getRoot().addChild("Objects");
+    unsigned int noise = 12345;
+    for (int g = 0; g < 24; ++g) {
+        KRFbxElement* geometry = objects->addChild("Geometry");
+        geometry->addProperty(KRFbxProperty::makeInt64(1000 + g));
+        KRArray<double> vertices;
+        KRArray<int> indices;
+        for (int i = 0; i < 20000 + 1000 * g; ++i) {
+            noise = noise * 1103515245u + 12345u;
+            vertices.push_back(static_cast<double>(noise >> 8) * 1e-6);
+            indices.push_back(i % 3 == 2 ? -(i + g) - 1 : i + g);
+        }
+        geometry->addValue("Vertices", KRFbxProperty::makeDoubleArray(vertices));
+        geometry->addValue("PolygonVertexIndex", KRFbxProperty::makeIntArray(indices));
+    }
+    return document;
+}
+
+// The bound of KRParallelServer for one scope.
+class ThreadBound {
+public:
+    explicit ThreadBound(int count) : m_saved(KRParallelServer::getMaxThreadCount()) {
+        KRParallelServer::setMaxThreadCount(count);
+    }
+    ~ThreadBound() { KRParallelServer::setMaxThreadCount(m_saved); }
+
+private:
+    int m_saved;
+};
+
+TEST(KRFbxCodecTest, ManyCompressedArraysComeBackTheSameOnOneThreadAndOnMany) {
+    const KRFbxDocument document = documentWithManyArrays();
+    const std::string bytes = encoded(document);
+    for (const int threads : {1, 3, 8}) {
+        const ThreadBound bound(threads);
+        KRFbxDocument read;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::readBytes(bytes.data(), bytes.size(), read, message)) << message;
+        EXPECT_TRUE(read.getRoot().equals(document.getRoot())) << threads << " threads";
+    }
+}
+
+TEST(KRFbxCodecTest, TheFirstArrayThatDoesNotInflateIsTheOneReportedOnAnyThreadCount) {
+    const std::string good = encoded(documentWithManyArrays());
+    // The deflate streams of the fifth and the ninth "Vertices" arrays get
+    // damaged bytes, and the twelfth names an unknown encoding, which stops
+    // the read there.
+    size_t at = 0;
+    size_t arrays[12] = {};
+    for (size_t& array : arrays) {
+        at = good.find("Vertices", at + 1);
+        ASSERT_NE(at, std::string::npos);
+        // The count, the encoding and the stored size follow the name and
+        // the type, then the data.
+        array = at + 8 + 1;
+    }
+    std::string bad = good;
+    for (const size_t array : {arrays[4], arrays[8]}) {
+        for (size_t i = 112; i < 152; ++i) {
+            bad[array + i] = static_cast<char>(~bad[array + i]);
+        }
+    }
+    std::string stopped = bad;
+    const unsigned int unknown = 9;
+    std::memcpy(&stopped[arrays[11] + 4], &unknown, 4);
+    const std::string expected = "at byte " + std::to_string(arrays[4] + 12);
+    for (const std::string& file : {bad, stopped}) {
+        for (const int threads : {1, 8}) {
+            const ThreadBound bound(threads);
+            KRFbxDocument read;
+            std::string message;
+            EXPECT_FALSE(KRFbxDocumentFile::readBytes(file.data(), file.size(), read, message));
+            EXPECT_NE(message.find("does not inflate"), std::string::npos) << message;
+            EXPECT_NE(message.find(expected), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
     const KRFbxProperty arrays[] = {KRFbxProperty::makeIntArray(KRArray<int>()),
                                     KRFbxProperty::makeDoubleArray(KRArray<double>()),

@@ -1,0 +1,93 @@
+#include "KRParallelServer.h"
+
+#include "KRSystemServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::atomic<int> s_maxThreadCount{0};
+
+// The loop shared by a team.
+class TeamLoop {
+public:
+    TeamLoop(long long count, const std::function<void(long long, int)>& body) : m_count(count), m_body(body) {}
+
+    void run(int worker) {
+        for (;;) {
+            const long long item = m_next.fetch_add(1);
+            if (item >= m_count || m_failed.load()) {
+                return;
+            }
+            try {
+                m_body(item, worker);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_failureMutex);
+                if (!m_failure) {
+                    m_failure = std::current_exception();
+                }
+                m_failed.store(true);
+            }
+        }
+    }
+
+    void rethrowFailure() {
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
+    }
+
+private:
+    const long long m_count;
+    const std::function<void(long long, int)>& m_body;
+    std::atomic<long long> m_next{0};
+    std::atomic<bool> m_failed{false};
+    std::mutex m_failureMutex;
+    std::exception_ptr m_failure;
+};
+
+}  // namespace
+
+void KRParallelServer::setMaxThreadCount(int count) { s_maxThreadCount.store(count > 0 ? count : 0); }
+
+int KRParallelServer::getMaxThreadCount() { return s_maxThreadCount.load(); }
+
+int KRParallelServer::availableThreadCount() {
+    const int machine = KRSystemServer::idealThreadCount();
+    const int bound = s_maxThreadCount.load();
+    return bound > 0 ? std::min(machine, bound) : machine;
+}
+
+int KRParallelServer::threadCountFor(long long work, long long minWorkPerThread) {
+    const long long worth = minWorkPerThread > 0 ? work / minWorkPerThread : work;
+    return static_cast<int>(std::max(1LL, std::min<long long>(worth, availableThreadCount())));
+}
+
+void KRParallelServer::forEach(long long count, int threads, const std::function<void(long long, int)>& body) {
+    if (count <= 0) {
+        return;
+    }
+    TeamLoop loop(count, body);
+    std::vector<std::thread> team;
+    const long long wanted = std::min<long long>(std::max(threads, 1), count);
+    // Reserved first: once a thread runs, only its start may fail.
+    team.reserve(static_cast<size_t>(wanted - 1));
+    for (int worker = 1; worker < wanted; ++worker) {
+        try {
+            team.emplace_back([&loop, worker] { loop.run(worker); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    loop.run(0);
+    for (std::thread& thread : team) {
+        thread.join();
+    }
+    loop.rethrowFailure();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+// The loops of the engine that run on several threads: independent items
+// handed out to a team of threads (the calling thread among them) that
+// exists for one loop.
+//
+// The team is at most the machine's hardware threads, within a process-wide
+// bound that the engine sets from a run's "MaxThreadCount" setting (one run
+// at a time). Items are taken in chunks from a shared counter, so a loaded
+// machine or a slow item shifts work between threads; a loop whose items are
+// independent therefore gives the same result on any number of threads.
+class KRParallelServer {
+public:
+    // 0 or less: no bound beyond the machine.
+    static void setMaxThreadCount(int count);
+    static int getMaxThreadCount();
+    // The machine's threads within the bound, at least 1.
+    static int availableThreadCount();
+    // The team for `work` units of work when a thread is worth starting for
+    // every `minWorkPerThread` of them: at least 1, at most
+    // availableThreadCount().
+    static int threadCountFor(long long work, long long minWorkPerThread);
+
+    // Calls body(item, worker) for every item of [0, count), worker being
+    // the index in [0, threads) of the team thread that runs the call (0 is
+    // the calling thread), and returns once every call has returned. A
+    // thread that cannot be started leaves its share to the others. The
+    // first exception a call throws ends the loop (items not yet taken are
+    // skipped) and is rethrown once every thread has stopped.
+    static void forEach(long long count, int threads, const std::function<void(long long item, int worker)>& body);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class KRFbxProperty;
+
+// The compressed arrays of one binary FBX read, inflated once the file's
+// elements are read: each array is a zlib stream of its own, so the arrays
+// are inflated side by side on several threads (KRParallelServer), each by
+// libdeflate, which gives the bytes zlib gives and refuses what zlib
+// refuses. The reader adds each compressed array as it meets it, then binds
+// it to the property that holds it once that property has its place for
+// good.
+//
+// An array must inflate to exactly its declared size. The arrays are judged
+// in file order, so the failure reported is the first one a reader that
+// inflates as it reads would meet.
+class KRFbxArrayInflater {
+public:
+    // stored bytes at source that must inflate to bytes bytes; offset is the
+    // array's place in the file, for the message of a failure.
+    void add(const char* source, size_t stored, size_t bytes, size_t offset);
+    // The property that the last added array belongs to: an array property
+    // of the array's type and count whose data is filled in by inflate().
+    void bindLast(KRFbxProperty* property);
+    bool hasUnboundArray() const { return !m_arrays.empty() && m_arrays.back().property == nullptr; }
+
+    // Inflates every array added into its property (an array without a
+    // property is only checked). False, with the offset of the first array
+    // in file order that does not inflate to its declared size, when one
+    // does not; the properties are then left half-filled. Forgets the arrays
+    // in both cases.
+    bool inflate(size_t& failedOffset);
+
+private:
+    struct Array {
+        const char* source = nullptr;
+        size_t stored = 0;
+        size_t bytes = 0;
+        size_t offset = 0;
+        KRFbxProperty* property = nullptr;
+    };
+
+    std::vector<Array> m_arrays;
+};

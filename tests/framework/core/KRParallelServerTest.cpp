@@ -1,0 +1,80 @@
+#include "KRParallelServer.h"
+#include "KRSystemServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The bound for one test, put back afterwards.
+class KRParallelServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = KRParallelServer::getMaxThreadCount(); }
+    void TearDown() override { KRParallelServer::setMaxThreadCount(m_saved); }
+
+private:
+    int m_saved = 0;
+};
+
+}  // namespace
+
+TEST_F(KRParallelServerTest, EveryItemRunsOnceOnAWorkerOfTheTeam) {
+    for (const int threads : {1, 2, 5}) {
+        std::vector<std::atomic<int>> runs(1000);
+        std::atomic<int> badWorker{0};
+        KRParallelServer::forEach(1000, threads, [&](long long item, int worker) {
+            runs[static_cast<size_t>(item)].fetch_add(1);
+            if (worker < 0 || worker >= threads) {
+                badWorker.fetch_add(1);
+            }
+        });
+        for (const std::atomic<int>& count : runs) {
+            EXPECT_EQ(1, count.load()) << threads << " threads";
+        }
+        EXPECT_EQ(0, badWorker.load());
+    }
+    int calls = 0;
+    KRParallelServer::forEach(0, 4, [&](long long, int) { ++calls; });
+    EXPECT_EQ(0, calls) << "nothing to do";
+}
+
+TEST_F(KRParallelServerTest, TheFirstFailureIsRethrownOnceTheTeamHasStopped) {
+    for (const int threads : {1, 4}) {
+        std::atomic<int> running{0};
+        std::atomic<int> done{0};
+        EXPECT_THROW(KRParallelServer::forEach(10000, threads,
+                                               [&](long long item, int) {
+                                                   running.fetch_add(1);
+                                                   const bool fails = item == 10;
+                                                   running.fetch_sub(1);
+                                                   if (fails) {
+                                                       throw std::runtime_error("item 10");
+                                                   }
+                                                   done.fetch_add(1);
+                                               }),
+                     std::runtime_error)
+            << threads << " threads";
+        EXPECT_EQ(0, running.load()) << "no call still runs";
+        if (threads == 1) {
+            EXPECT_EQ(10, done.load()) << "the items after the failure are skipped";
+        }
+    }
+}
+
+TEST_F(KRParallelServerTest, TheTeamFollowsTheBoundTheMachineAndTheWork) {
+    const int machine = KRSystemServer::idealThreadCount();
+    KRParallelServer::setMaxThreadCount(0);
+    EXPECT_EQ(machine, KRParallelServer::availableThreadCount());
+    KRParallelServer::setMaxThreadCount(-3);
+    EXPECT_EQ(0, KRParallelServer::getMaxThreadCount()) << "no bound";
+    KRParallelServer::setMaxThreadCount(2);
+    EXPECT_EQ(std::min(machine, 2), KRParallelServer::availableThreadCount());
+    EXPECT_EQ(1, KRParallelServer::threadCountFor(999, 1000)) << "less than one thread's worth";
+    EXPECT_EQ(std::min(machine, 2), KRParallelServer::threadCountFor(1000000, 1000));
+    KRParallelServer::setMaxThreadCount(machine + 5);
+    EXPECT_EQ(machine, KRParallelServer::availableThreadCount()) << "never beyond the machine";
+}
