@@ -4,10 +4,12 @@
 #include "KRAutoRetopoAlgo.h"
 
 #include "KRCrossFieldServer.h"
+#include "KRMesh.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRSingularityCancelling.h"
 
 #include <cmath>
 
@@ -112,4 +114,21 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
     return 0;
 }
 
-int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData&) { return 0; }
+// Singularities of opposite index closer than about a grid cell cannot both
+// land on the integer grid: the parametrization folds between them. Such
+// pairs cancel in the field before the UVs are solved.
+int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 ||
+        (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
+        return 0;
+    }
+    KRSingularityCancelling::Settings settings;
+    settings.cellSize =
+        part.targetQuadCount > 0 ? std::sqrt(mesh.getMeshArea() / part.targetQuadCount) : part.baseTEL;
+    settings.edgeWeight = smoothVFEdgeWeight;
+    if (KRSingularityCancelling::cancelClosePairs(part, settings) > 0) {
+        buildVertexSingularities(part);
+    }
+    return 0;
+}
