@@ -119,7 +119,9 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
 // pairs cancel in the field before the UVs are solved.
 int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
     const KRMesh& mesh = *part.inputRefMesh;
-    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 ||
+    // Curves hold the field along them; cancelling next to a curve bends it
+    // away from the curve, so parts with curves keep their singularities.
+    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 || !part.curves.empty() ||
         (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
         return 0;
     }
