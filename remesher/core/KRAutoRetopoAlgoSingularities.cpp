@@ -3,6 +3,7 @@
 // the field turns once.
 #include "KRAutoRetopoAlgo.h"
 
+#include "KRAutoRetopoCurv.h"
 #include "KRCrossFieldServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
@@ -119,9 +120,14 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
 // pairs cancel in the field before the UVs are solved.
 int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
     const KRMesh& mesh = *part.inputRefMesh;
-    // Curves hold the field along them; cancelling next to a curve bends it
-    // away from the curve, so parts with curves keep their singularities.
-    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 || !part.curves.empty() ||
+    // A user's curve must come back as an edge chain; cancelling next to it
+    // bends the field off it, so parts with user curves keep their
+    // singularities (extracted curves, such as hard edges, do not block).
+    bool userCurve = false;
+    for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
+        userCurve = userCurve || (curve != nullptr && curve->curveIndex >= 0);
+    }
+    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 || userCurve ||
         (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
         return 0;
     }
