@@ -3,11 +3,14 @@
 // the field turns once.
 #include "KRAutoRetopoAlgo.h"
 
+#include "KRAutoRetopoCurv.h"
 #include "KRCrossFieldServer.h"
+#include "KRMesh.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRSingularityCancelling.h"
 
 #include <cmath>
 
@@ -112,4 +115,28 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
     return 0;
 }
 
-int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData&) { return 0; }
+// Singularities of opposite index closer than about a grid cell cannot both
+// land on the integer grid: the parametrization folds between them. Such
+// pairs cancel in the field before the UVs are solved.
+int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    // A user's curve must come back as an edge chain; cancelling next to it
+    // bends the field off it, so parts with user curves keep their
+    // singularities (extracted curves, such as hard edges, do not block).
+    bool userCurve = false;
+    for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
+        userCurve = userCurve || (curve != nullptr && curve->curveIndex >= 0);
+    }
+    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 || userCurve ||
+        (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
+        return 0;
+    }
+    KRSingularityCancelling::Settings settings;
+    settings.cellSize =
+        part.targetQuadCount > 0 ? std::sqrt(mesh.getMeshArea() / part.targetQuadCount) : part.baseTEL;
+    settings.edgeWeight = smoothVFEdgeWeight;
+    if (KRSingularityCancelling::cancelClosePairs(part, settings) > 0) {
+        buildVertexSingularities(part);
+    }
+    return 0;
+}

@@ -7,11 +7,14 @@
 
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
+#include "KRProgressBar.h"
+#include "KRScopedProgressLevel.h"
 #include "KRSparseMatrixAlgo.h"
 #include "KRUVCutServer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -113,7 +116,7 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
 }
 
 int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool columnCopyUpToDate,
-                                                                   bool rhsOnly, bool) {
+                                                                   bool rhsOnly, bool abortable) {
     if (!columnCopyUpToDate && !rhsOnly) {
         KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSystemMatrixByColumns, part.uvSystemMatrix);
     }
@@ -122,6 +125,14 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
         options.triangleKind = 1;
         options.rowMajor = true;
         options.dropThreshold = kNormalDropThreshold;
+        std::optional<KRScopedProgressLevel> level;
+        if (progressBar != nullptr) {
+            level.emplace(*progressBar, 1.0f);
+            options.onProgress = [this, abortable](float done) {
+                progressBar->setProgressInCurrentLevel(done);
+                return !abortable || !progressBar->mustAbort();
+            };
+        }
         KRSparseMatrixAlgo<double>::doMtWM(part.uvSquareMatrix, part.uvSystemMatrix, part.uvSystemMatrixByColumns,
                                            part.uvSystemWeights, options);
         if (part.uvSquareMatrix.entryCount() == 0) {

@@ -195,7 +195,8 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     for (long long r = 0; r < part.uvSystemWeights.size(); ++r) {
         part.uvSystemWeights[r] *= multipliers[r];
     }
-    buildMainSquareSystemFromEquationsAndWeights(part, true, false, true);
+    // Rounding goes on with the system it builds: an abort is seen at its next step.
+    buildMainSquareSystemFromEquationsAndWeights(part, true, false, false);
     event.systemChanged = true;
     event.allowIterativeUpdate = false;
 }

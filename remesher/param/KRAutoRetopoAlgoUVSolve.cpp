@@ -299,7 +299,7 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
         return kPartAborted;
     }
     if (buildMainSquareSystemFromEquationsAndWeights(part, false, false, true) != 0) {
-        return kPartFailed;
+        return progressBar != nullptr && progressBar->mustAbort() ? kPartAborted : kPartFailed;
     }
     KRConstrainedSolver<double> solver;
     part.integerUnknownCount = integerUnknownsOf(part, solver.integerVars, solver.integerCastCoefs);

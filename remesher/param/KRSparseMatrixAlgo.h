@@ -4,6 +4,8 @@
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 
+#include <functional>
+
 // Static operations on the sparse matrices: storage-order conversion,
 // transposition, completion of a stored symmetric triangle and the weighted
 // normal products. Instantiated for T = double only.
@@ -26,7 +28,11 @@ public:
         int triangleKind = 0;
         bool rowMajor = true;
         T dropThreshold = T(1e-16);
+        // Called with the share of lines done every kProgressLines lines;
+        // answering false stops the product and leaves out without entries.
+        std::function<bool(float)> onProgress;
     };
+    static constexpr int kProgressLines = 256;
 
     // out = in, compressed, in the other storage order (rowMajor flipped; the
     // dimensions, symmetric flag and triangle kind copied, since the kind
@@ -52,7 +58,8 @@ public:
     // out = M^t W M (n x n, n = M.nCols, symmetric) for the equation rows M
     // (row-major, normalized lines) with one weight per row in W; Mc is M in
     // the other storage order. Accumulated line by line in a dense
-    // accumulator; explicit zero cells of M create no entry.
+    // accumulator; explicit zero cells of M create no entry. Long products
+    // (seam rows can hold a thousand terms) report through the options.
     static void doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
                        const KRArray<T>& W, const KRDoMtWMOptions& options);
     // The same for M given by columns (its lines are the equation matrix's

@@ -93,6 +93,11 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
     touched.reserve(500);
     EntryBlocks<T> entries;
     for (int i = 0; i < n; ++i) {
+        if (options.onProgress && i % kProgressLines == 0 && !options.onProgress(static_cast<float>(i) / n)) {
+            out.lineStarts.clear();
+            out.lineStarts.resize(n + 1, 0);
+            return;
+        }
         const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
         for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
             const int k = Mc.indices[p];

@@ -179,3 +179,32 @@ TEST(WeightedNormalProduct, AnEmptyColumnGivesAnEmptyLine) {
 }
 
 }  // namespace
+
+// A long product reports its share done and stops, without entries, when the
+// report answers false.
+TEST(WeightedNormalProduct, ReportsProgressAndStopsWhenAsked) {
+    const int cols = 3 * Algo::kProgressLines;
+    const Dense rows = randomRows(2 * cols, cols, 7);
+    KRArray<double> w(2 * cols, 1.0);
+    const KRSparseMatrixDyn<double> m = rowsOf(rows);
+    KRSparseMatrix<double> byColumns;
+    Algo::convertToOtherMajorMode(byColumns, m);
+    KRArray<float> shares;
+    Algo::KRDoMtWMOptions options;
+    options.onProgress = [&shares](float done) {
+        shares.push_back(done);
+        return true;
+    };
+    KRSparseMatrix<double> full;
+    Algo::doMtWM(full, m, byColumns, w, options);
+    EXPECT_EQ(shares, KRArray<float>({0.0f, 1.0f / 3, 2.0f / 3}));
+    KRSparseMatrix<double> plain;
+    Algo::doMtWM(plain, m, byColumns, w, Algo::KRDoMtWMOptions());
+    EXPECT_EQ(full.values, plain.values);
+
+    options.onProgress = [](float done) { return done < 0.5f; };
+    KRSparseMatrix<double> stopped;
+    Algo::doMtWM(stopped, m, byColumns, w, options);
+    EXPECT_EQ(stopped.entryCount(), 0);
+    EXPECT_EQ(stopped.lineStarts.size(), cols + 1);
+}
