@@ -1,4 +1,5 @@
 #include "KRDiskServer.h"
+#include "KRInputFileServer.h"
 #include "KRLogServer.h"
 #include "KRStringServer.h"
 #include "KRTokenValueFile.h"
@@ -6,17 +7,36 @@
 #include "Zozedude_StaticData.h"
 #include "ZozedudeTextFile.h"
 
+#include <cstdio>
+
 namespace {
 
-// False, with a user-log line, for a file longer than the reader takes: a
-// file cut at that length could end in the middle of a line and be read as
-// other settings.
-bool fitsTheReader(const KRStringW& path) {
-    KRStringC head;
-    if (!KRDiskServer::readFileAsString(path, head, Zozedude_RemeshingData::kMaxSettingsFileBytes + 1)) {
+// The longest value a refusal quotes.
+constexpr size_t kQuotedValueBytes = 40;
+
+// The settings file's text. Only a regular file is read, opened without
+// waiting: a FIFO or a device named as the settings file would block the job
+// for ever. A file longer than the reader takes is refused with a user-log
+// line: cut at that length it could end in the middle of a line and be read
+// as other settings.
+bool readSettingsText(const KRStringW& path, KRStringC& text) {
+    KRStringC whyNot;
+    FILE* file = KRInputFileServer::openRegularFile(path, whyNot);
+    if (file == nullptr) {
+        if (whyNot != "cannot be opened") {
+            KRLogServer::userLog("ERROR: the settings file %s", whyNot.c_str());
+        }
         return false;
     }
-    if (head.size() > static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes)) {
+    text.resize(static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes) + 1);
+    const size_t got = std::fread(&text[0], 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    text.resize(got);
+    if (failed) {
+        return false;
+    }
+    if (got > static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes)) {
         KRLogServer::userLog("ERROR: settings file longer than %d bytes: not read",
                              Zozedude_RemeshingData::kMaxSettingsFileBytes);
         return false;
@@ -24,24 +44,63 @@ bool fitsTheReader(const KRStringW& path) {
     return true;
 }
 
-void readQuotedText(const KRTokenValueFile& file, const char* key, KRStringC& text) {
-    if (file.getStringC(key, text)) {
-        KRStringServer::removeSurroundingQuotes(text, false, true, true);
-    }
-}
+// The values of a settings file as the run takes them. A value that cannot
+// be what its key asks (a number no field of its kind holds, a path that is
+// not UTF-8) refuses the whole file: read as "absent" it would leave the
+// setting at its default, or name another file, without a word.
+class SettingsReader {
+public:
+    explicit SettingsReader(const KRTokenValueFile& file) : m_file(file) {}
 
-// A path of the file, relative ones ("./", "../") joined to the settings
-// file's folder.
-void readPath(const KRTokenValueFile& file, const char* key, const KRStringW& settingsPath, KRStringC& text,
-              KRStringW& path) {
-    KRStringC value;
-    if (!file.getStringC(key, value)) {
-        return;
+    void integer(const char* key, int& value) { check(key, m_file.getInt(key, value), "a number the setting can hold"); }
+    bool real(const char* key, float& value) { return check(key, m_file.getFloat(key, value), "a number"); }
+    void quotedText(const char* key, KRStringC& text) const {
+        if (m_file.getStringC(key, text)) {
+            KRStringServer::removeSurroundingQuotes(text, false, true, true);
+        }
     }
-    KRStringServer::removeSurroundingQuotes(value, false, true, true);
-    text = value;
-    path = KRDiskServer::absolutePath(KRStringW(value), settingsPath, true);
-}
+    // A path of the file, relative ones ("./", "../") joined to the settings
+    // file's folder.
+    void path(const char* key, const KRStringW& settingsPath, KRStringC& text, KRStringW& path) {
+        KRStringC value;
+        if (!m_file.getStringC(key, value)) {
+            return;
+        }
+        KRStringServer::removeSurroundingQuotes(value, false, true, true);
+        const KRStringW decoded(value);
+        if (decoded.toUtf8() != value) {
+            refuse(key, "valid UTF-8");
+            return;
+        }
+        text = value;
+        path = KRDiskServer::absolutePath(decoded, settingsPath, true);
+    }
+    // Empty while every value read could be taken.
+    const KRStringC& getError() const { return m_error; }
+
+private:
+    bool check(const char* key, bool read, const char* kind) {
+        KRStringC text;
+        if (!read && m_file.getStringC(key, text)) {
+            refuse(key, kind);
+        }
+        return read;
+    }
+    void refuse(const char* key, const char* kind) {
+        if (!m_error.empty()) {
+            return;
+        }
+        KRStringC text;
+        m_file.getStringC(key, text);
+        if (text.size() > kQuotedValueBytes) {
+            text = text.substr(0, kQuotedValueBytes) + "...";
+        }
+        m_error = KRStringC::SPrintf("the value of %s (\"%s\") is not %s", key, text.c_str(), kind);
+    }
+
+    const KRTokenValueFile& m_file;
+    KRStringC m_error;
+};
 
 // The lines of a settings file, in the forms the reader takes back.
 class SettingsText {
@@ -73,10 +132,13 @@ private:
 }  // namespace
 
 bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
-    KRTokenValueFile file;
-    if (!fitsTheReader(settingsFilePath) || !file.bufferedParseFile(settingsFilePath)) {
+    KRStringC text;
+    if (!readSettingsText(settingsFilePath, text)) {
         return true;
     }
+    KRTokenValueFile file;
+    file.bufferedParseText(text);
+    SettingsReader read(file);
     if (hostAppOut != nullptr) {
         file.getStringC("HostApp", *hostAppOut);
     } else {
@@ -86,16 +148,16 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
     if (file.getInt("SHCode", SHCode)) {
         hasSHCode = true;
     }
-    file.getInt("UserLogFlags", s_staticDatas.userLogFlags);
+    read.integer("UserLogFlags", s_staticDatas.userLogFlags);
 
-    readPath(file, "FileIn", settingsFilePath, fileInText, fileInPath);
-    readPath(file, "FileOut", settingsFilePath, fileOutText, fileOutPath);
-    readPath(file, "ProgressFile", settingsFilePath, progressFileText, progressFilePath);
+    read.path("FileIn", settingsFilePath, fileInText, fileInPath);
+    read.path("FileOut", settingsFilePath, fileOutText, fileOutPath);
+    read.path("ProgressFile", settingsFilePath, progressFileText, progressFilePath);
 
-    readQuotedText(file, "RetopoNodeName", RetopoNodeName);
-    file.getInt("TargetQuadCount", TargetQuadCount);
-    file.getFloat("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
-    file.getFloat("TargetEdgeLength", TargetEdgeLength);
+    read.quotedText("RetopoNodeName", RetopoNodeName);
+    read.integer("TargetQuadCount", TargetQuadCount);
+    read.real("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
+    read.real("TargetEdgeLength", TargetEdgeLength);
     file.getStringC("SymAxis", SymAxis);
     normaliseSymAxis(SymAxis);
 
@@ -107,28 +169,32 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
     file.getBool("UseHardEdgeFlags", UseHardEdgeFlags);
     file.getBool("UseIndexedNormals", UseIndexedNormals);
     file.getBool("AutoDetectHardEdges", AutoDetectHardEdges);
-    file.getFloat("AutoDetectHardEdges_Angle", AutoDetectHardEdges_Angle);
+    read.real("AutoDetectHardEdges_Angle", AutoDetectHardEdges_Angle);
     file.getBool("UseFacesSelections", UseFacesSelections);
     file.getBool("UseEdgesSelections", UseEdgesSelections);
-    file.getFloat("DenoiseStrength", DenoiseStrength);
+    read.real("DenoiseStrength", DenoiseStrength);
     file.getBool("SmartMergeCADFacesGroups", SmartMergeCADFacesGroups);
     file.getBool("PreProcess_WeldPoints", PreProcess_WeldPoints);
     file.getBool("PostProcess_SplitPointsOnCreasedNormals", PostProcess_SplitPointsOnCreasedNormals);
     file.getBool("FreezeBorders", FreezeBorders);
-    file.getFloat("FreezeBordersCoef", FreezeBordersCoef);
-    file.getInt("MaxThreadCount", MaxThreadCount);
+    read.real("FreezeBordersCoef", FreezeBordersCoef);
+    read.integer("MaxThreadCount", MaxThreadCount);
     file.getBool("ExactQuadCount", ExactQuadCount);
 
-    if (file.getFloat("CurvatureAdaptivness", CurvatureAdaptivness)) {
+    if (read.real("CurvatureAdaptivness", CurvatureAdaptivness)) {
         calcLowLevelAdaptiveSizeValues();
     }
     // Explicit low-level values win over the derived ones wherever they
     // stand in the file.
-    file.getFloat("VarDensityRatio", VarDensityRatio);
-    file.getFloat("NumPointCirc", NumPointCirc);
-    file.getFloat("MaxQuadRatio", MaxQuadRatio);
+    read.real("VarDensityRatio", VarDensityRatio);
+    read.real("NumPointCirc", NumPointCirc);
+    read.real("MaxQuadRatio", MaxQuadRatio);
     file.getBool("UseVertexColorMap", UseVertexColorMap);
     file.getBool("KeepVertexColors", KeepVertexColors);
+    if (!read.getError().empty()) {
+        KRLogServer::userLog("ERROR: settings file refused: %s", read.getError().c_str());
+        return true;
+    }
     return false;
 }
 

@@ -158,10 +158,15 @@ private:
         std::sort(m_keys.begin(), m_keys.end());
     }
 
+    // A face once flagged is compared no further: what matches it matches
+    // the face it matched (itself, for a face without area that comes back
+    // to one vertex), which is in the run too. So a run of k copies of one
+    // face (a polygon of a real file that comes back to its vertices again
+    // and again) costs about k tests, not k squared.
     void testRun(KRBoolArray& flags, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             const int a = m_keys[i].corner;
-            for (long long j = i + 1; j < end; ++j) {
+            for (long long j = i + 1; j < end && !isFlagged(flags, m_adapter.face(a)); ++j) {
                 const int b = m_keys[j].corner;
                 const int low = std::min(m_adapter.face(a), m_adapter.face(b));
                 const int high = std::max(m_adapter.face(a), m_adapter.face(b));

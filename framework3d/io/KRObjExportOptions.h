@@ -35,4 +35,11 @@ struct KRObjExportOptions {
     bool writePolygroups = false;
     // Mesh writer: a "usemtl" line wherever the material id changes.
     bool writeMaterialIds = false;
+    // Mesh writer: an "s" line wherever the smoothing group changes ("s off"
+    // for faces that are not smoothed, mask 0), so that the shading comes
+    // back in the programs that read the file.
+    bool writeSmoothingGroups = false;
+    // Mesh writer: the name of an "o" line before the records; none when
+    // empty.
+    KRStringC objectName;
 };
