@@ -138,19 +138,32 @@ protected:
 };
 
 TEST_F(ZozedudeShadingJobTest, FlatToriStayWholeAndComeBackFlat) {
-    for (const char* extra : {"", "UseSmoothingGroups=TRUE\n"}) {
-        SCOPED_TRACE(extra);
-        ASSERT_EQ(runJob(blenderScene("three_tori_flat.obj"), "out.obj", extra), Zozedude::kRunDone) << userLog();
+    // The flat shading as smoothing groups, as per-face normals, and as every
+    // edge hard (an FBX file whose smoothing is stored per edge).
+    struct Case {
+        const char* input;
+        const char* extra;
+        int parts;
+    };
+    const Case cases[] = {{"three_tori_flat.obj", "", 3},
+                          {"three_tori_flat.obj", "UseSmoothingGroups=TRUE\n", 3},
+                          {"three_tori_flat.obj", "UseIndexedNormals=TRUE\n", 3},
+                          {"torus_flat_edge.fbx", "UseHardEdgeFlags=TRUE\n", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input << " " << c.extra);
+        ASSERT_EQ(runJob(blenderScene(c.input), "out.obj", c.extra), Zozedude::kRunDone) << userLog();
         KRMesh result;
         ASSERT_TRUE(KRObjIO().importMesh(KRStringW(jobPath("out.obj").c_str()), result));
         EXPECT_TRUE(EngineResultChecks::allQuads(result));
-        EXPECT_EQ(EngineResultChecks::partCount(result), 3);
+        EXPECT_TRUE(EngineResultChecks::quadCountNear(result, 300));
+        EXPECT_EQ(EngineResultChecks::partCount(result), c.parts);
         const std::string text = outputText("out.obj");
-        EXPECT_NE(text.find("\no Retopo_three_tori_flat\n"), std::string::npos);
         EXPECT_NE(text.find("\ns off\n"), std::string::npos);
         EXPECT_EQ(text.find("\ns 1\n"), std::string::npos);
     }
-    EXPECT_TRUE(userLogHas("Input mesh: 864 vertices, 864 faces (864 quads, 0 triangles, 0 n-gons), 3 parts, 0 borders"));
+    EXPECT_TRUE(userLogHas("hard edges between flat-shaded faces"));
+    EXPECT_NE(outputText("out.obj").find("\no Retopo_Torus\n"), std::string::npos);
+    EXPECT_TRUE(userLogHas("Input mesh: 288 vertices, 288 faces (288 quads, 0 triangles, 0 n-gons), 1 parts, 0 borders"));
     EXPECT_TRUE(userLogHas("Result mesh: "));
     EXPECT_TRUE(userLogHas("Phase remesh: "));
 }
