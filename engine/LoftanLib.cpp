@@ -255,10 +255,12 @@ int TSLib_readSettings(const char* settingsPath, TSLib_RemeshSettings* out, cons
             return 0;
         }
         // The record reaches the host's own run as it stands: numbers the
-        // run would refuse are refused here too.
+        // run would refuse are refused here too, and forgotten, so that the
+        // next file does not take them over.
         KRStringC message;
         if (!ZozedudeRunChecks::checkNumbers(*buffer, message)) {
             KRLogServer::userLog("ERROR: settings file refused: %s", message.c_str());
+            buffer = std::make_unique<Zozedude_RemeshingData>();
             return 0;
         }
         buffer->copyInternalInputSettingsToTSLib(*out);

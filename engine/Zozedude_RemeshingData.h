@@ -60,11 +60,11 @@ public:
     // Reads the file at settingsFilePath; false when it was read. A file
     // that cannot be opened, is not a regular file (it is opened without
     // waiting) or is longer than kMaxSettingsFileBytes changes nothing and
-    // answers true (with a user-log line for the last two). So does, after
-    // the values before it were read, a file holding a value that cannot be
-    // what its key asks: a number no field of its kind holds (or not a
-    // number at all), a path that is not valid UTF-8. With hostAppOut the
-    // HostApp key goes there instead of the process-wide name.
+    // answers true (with a user-log line for the last two). So does, with a
+    // user-log line, a file holding a value that cannot be what its key
+    // asks: a number no field of its kind holds (or not a number at all), a
+    // path that is not valid UTF-8. With hostAppOut the HostApp key goes
+    // there instead of the process-wide name.
     bool loadSettingsFile(KRStringC* hostAppOut);
     // Writes the settings as a settings file at settingsPath (through a
     // temporary file); each non-empty path replaces the handle's own for the

@@ -44,63 +44,77 @@ bool readSettingsText(const KRStringW& path, KRStringC& text) {
     return true;
 }
 
-// The values of a settings file as the run takes them. A value that cannot
-// be what its key asks (a number no field of its kind holds, a path that is
-// not UTF-8) refuses the whole file: read as "absent" it would leave the
-// setting at its default, or name another file, without a word.
-class SettingsReader {
-public:
-    explicit SettingsReader(const KRTokenValueFile& file) : m_file(file) {}
+// The keys whose values are numbers of each kind, and paths.
+const char* const kIntegerKeys[] = {"UserLogFlags", "TargetQuadCount", "MaxThreadCount"};
+const char* const kRealKeys[] = {"TargetQuadCountAsInputPercentage", "TargetEdgeLength", "AutoDetectHardEdges_Angle",
+                                 "DenoiseStrength", "FreezeBordersCoef", "CurvatureAdaptivness", "VarDensityRatio",
+                                 "NumPointCirc", "MaxQuadRatio"};
+const char* const kPathKeys[] = {"FileIn", "FileOut", "ProgressFile"};
 
-    void integer(const char* key, int& value) { check(key, m_file.getInt(key, value), "a number the setting can hold"); }
-    bool real(const char* key, float& value) { return check(key, m_file.getFloat(key, value), "a number"); }
-    void quotedText(const char* key, KRStringC& text) const {
-        if (m_file.getStringC(key, text)) {
-            KRStringServer::removeSurroundingQuotes(text, false, true, true);
-        }
-    }
-    // A path of the file, relative ones ("./", "../") joined to the settings
-    // file's folder.
-    void path(const char* key, const KRStringW& settingsPath, KRStringC& text, KRStringW& path) {
-        KRStringC value;
-        if (!m_file.getStringC(key, value)) {
-            return;
-        }
-        KRStringServer::removeSurroundingQuotes(value, false, true, true);
-        const KRStringW decoded(value);
-        if (decoded.toUtf8() != value) {
-            refuse(key, "valid UTF-8");
-            return;
-        }
-        text = value;
-        path = KRDiskServer::absolutePath(decoded, settingsPath, true);
-    }
-    // Empty while every value read could be taken.
-    const KRStringC& getError() const { return m_error; }
+KRStringC pathValue(const KRTokenValueFile& file, const char* key) {
+    KRStringC value;
+    file.getStringC(key, value);
+    KRStringServer::removeSurroundingQuotes(value, false, true, true);
+    return value;
+}
 
-private:
-    bool check(const char* key, bool read, const char* kind) {
-        KRStringC text;
-        if (!read && m_file.getStringC(key, text)) {
-            refuse(key, kind);
-        }
-        return read;
+KRStringC refusal(const KRTokenValueFile& file, const char* key, const char* kind) {
+    KRStringC text;
+    file.getStringC(key, text);
+    if (text.size() > kQuotedValueBytes) {
+        text = text.substr(0, kQuotedValueBytes) + "...";
     }
-    void refuse(const char* key, const char* kind) {
-        if (!m_error.empty()) {
-            return;
-        }
-        KRStringC text;
-        m_file.getStringC(key, text);
-        if (text.size() > kQuotedValueBytes) {
-            text = text.substr(0, kQuotedValueBytes) + "...";
-        }
-        m_error = KRStringC::SPrintf("the value of %s (\"%s\") is not %s", key, text.c_str(), kind);
-    }
+    return KRStringC::SPrintf("the value of %s (\"%s\") is not %s", key, text.c_str(), kind);
+}
 
-    const KRTokenValueFile& m_file;
-    KRStringC m_error;
-};
+// Every value the file gives can be what its key asks: a number a field of
+// its kind holds, a path in valid UTF-8. Checked before any value is taken,
+// so that a refused file changes nothing: read as "absent", such a value
+// would leave its setting at the default, or name another file, without a
+// word. why names the first value that cannot.
+bool valuesCanBeTaken(const KRTokenValueFile& file, KRStringC& why) {
+    KRStringC text;
+    int integer = 0;
+    float real = 0.0f;
+    for (const char* key : kIntegerKeys) {
+        if (file.getStringC(key, text) && !file.getInt(key, integer)) {
+            why = refusal(file, key, "a number the setting can hold");
+            return false;
+        }
+    }
+    for (const char* key : kRealKeys) {
+        if (file.getStringC(key, text) && !file.getFloat(key, real)) {
+            why = refusal(file, key, "a number");
+            return false;
+        }
+    }
+    for (const char* key : kPathKeys) {
+        const KRStringC value = pathValue(file, key);
+        if (KRStringW(value).toUtf8() != value) {
+            why = refusal(file, key, "valid UTF-8");
+            return false;
+        }
+    }
+    return true;
+}
+
+void readQuotedText(const KRTokenValueFile& file, const char* key, KRStringC& text) {
+    if (file.getStringC(key, text)) {
+        KRStringServer::removeSurroundingQuotes(text, false, true, true);
+    }
+}
+
+// A path of the file, relative ones ("./", "../") joined to the settings
+// file's folder.
+void readPath(const KRTokenValueFile& file, const char* key, const KRStringW& settingsPath, KRStringC& text,
+              KRStringW& path) {
+    KRStringC value;
+    if (!file.getStringC(key, value)) {
+        return;
+    }
+    text = pathValue(file, key);
+    path = KRDiskServer::absolutePath(KRStringW(text), settingsPath, true);
+}
 
 // The lines of a settings file, in the forms the reader takes back.
 class SettingsText {
@@ -138,7 +152,11 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
     }
     KRTokenValueFile file;
     file.bufferedParseText(text);
-    SettingsReader read(file);
+    KRStringC why;
+    if (!valuesCanBeTaken(file, why)) {
+        KRLogServer::userLog("ERROR: settings file refused: %s", why.c_str());
+        return true;
+    }
     if (hostAppOut != nullptr) {
         file.getStringC("HostApp", *hostAppOut);
     } else {
@@ -148,16 +166,16 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
     if (file.getInt("SHCode", SHCode)) {
         hasSHCode = true;
     }
-    read.integer("UserLogFlags", s_staticDatas.userLogFlags);
+    file.getInt("UserLogFlags", s_staticDatas.userLogFlags);
 
-    read.path("FileIn", settingsFilePath, fileInText, fileInPath);
-    read.path("FileOut", settingsFilePath, fileOutText, fileOutPath);
-    read.path("ProgressFile", settingsFilePath, progressFileText, progressFilePath);
+    readPath(file, "FileIn", settingsFilePath, fileInText, fileInPath);
+    readPath(file, "FileOut", settingsFilePath, fileOutText, fileOutPath);
+    readPath(file, "ProgressFile", settingsFilePath, progressFileText, progressFilePath);
 
-    read.quotedText("RetopoNodeName", RetopoNodeName);
-    read.integer("TargetQuadCount", TargetQuadCount);
-    read.real("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
-    read.real("TargetEdgeLength", TargetEdgeLength);
+    readQuotedText(file, "RetopoNodeName", RetopoNodeName);
+    file.getInt("TargetQuadCount", TargetQuadCount);
+    file.getFloat("TargetQuadCountAsInputPercentage", TargetQuadCountAsInputPercentage);
+    file.getFloat("TargetEdgeLength", TargetEdgeLength);
     file.getStringC("SymAxis", SymAxis);
     normaliseSymAxis(SymAxis);
 
@@ -169,32 +187,28 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
     file.getBool("UseHardEdgeFlags", UseHardEdgeFlags);
     file.getBool("UseIndexedNormals", UseIndexedNormals);
     file.getBool("AutoDetectHardEdges", AutoDetectHardEdges);
-    read.real("AutoDetectHardEdges_Angle", AutoDetectHardEdges_Angle);
+    file.getFloat("AutoDetectHardEdges_Angle", AutoDetectHardEdges_Angle);
     file.getBool("UseFacesSelections", UseFacesSelections);
     file.getBool("UseEdgesSelections", UseEdgesSelections);
-    read.real("DenoiseStrength", DenoiseStrength);
+    file.getFloat("DenoiseStrength", DenoiseStrength);
     file.getBool("SmartMergeCADFacesGroups", SmartMergeCADFacesGroups);
     file.getBool("PreProcess_WeldPoints", PreProcess_WeldPoints);
     file.getBool("PostProcess_SplitPointsOnCreasedNormals", PostProcess_SplitPointsOnCreasedNormals);
     file.getBool("FreezeBorders", FreezeBorders);
-    read.real("FreezeBordersCoef", FreezeBordersCoef);
-    read.integer("MaxThreadCount", MaxThreadCount);
+    file.getFloat("FreezeBordersCoef", FreezeBordersCoef);
+    file.getInt("MaxThreadCount", MaxThreadCount);
     file.getBool("ExactQuadCount", ExactQuadCount);
 
-    if (read.real("CurvatureAdaptivness", CurvatureAdaptivness)) {
+    if (file.getFloat("CurvatureAdaptivness", CurvatureAdaptivness)) {
         calcLowLevelAdaptiveSizeValues();
     }
     // Explicit low-level values win over the derived ones wherever they
     // stand in the file.
-    read.real("VarDensityRatio", VarDensityRatio);
-    read.real("NumPointCirc", NumPointCirc);
-    read.real("MaxQuadRatio", MaxQuadRatio);
+    file.getFloat("VarDensityRatio", VarDensityRatio);
+    file.getFloat("NumPointCirc", NumPointCirc);
+    file.getFloat("MaxQuadRatio", MaxQuadRatio);
     file.getBool("UseVertexColorMap", UseVertexColorMap);
     file.getBool("KeepVertexColors", KeepVertexColors);
-    if (!read.getError().empty()) {
-        KRLogServer::userLog("ERROR: settings file refused: %s", read.getError().c_str());
-        return true;
-    }
     return false;
 }
 

@@ -323,6 +323,10 @@ TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
         EXPECT_EQ(out.TargetQuadCount, 700) << line;
         EXPECT_TRUE(userLogHas("settings file refused")) << line;
     }
+    // What a refused file held is forgotten: the next file is read alone.
+    const std::string good = writeTempFile("good.txt", "TargetQuadCount=321\n");
+    EXPECT_EQ(TSLib_readSettings(good.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(out.TargetQuadCount, 321);
 }
 
 TEST_F(TSLibInterfaceTest, ASavedCaseIsWrittenWholeOrReportedAsNotSaved) {
