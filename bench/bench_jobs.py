@@ -6,8 +6,10 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 
 JOB_TIMEOUT_S = 600
@@ -55,21 +57,49 @@ def border_edges_and_loops(faces):
     return len(border), len({root(v) for edge in border for v in edge})
 
 
-def run_job(loftan, job_path):
-    """Runs one job: (result code, wall seconds, peak resident MB or None)."""
+def _modified(path):
+    try:
+        return os.stat(path).st_mtime_ns
+    except OSError:
+        return None
+
+
+def run_job(loftan, job_path, progress_path=None, timeout=JOB_TIMEOUT_S):
+    """Runs one job: (result code, wall seconds, peak resident MB or None,
+    longest seconds between two writes of the progress file or None). The
+    job runs in a process group of its own, ended whole at the timeout."""
     command = [loftan, "-s", job_path]
     gnu_time = shutil.which("time", path="/usr/bin:/bin")
     if gnu_time:
         command = [gnu_time, "-v"] + command
     start = time.monotonic()
-    try:
-        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                              timeout=JOB_TIMEOUT_S)
-    except subprocess.TimeoutExpired:
-        return "timeout", time.monotonic() - start, None
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               start_new_session=True)
+    errors = []
+    reader = threading.Thread(target=lambda: errors.append(process.stderr.read()))
+    reader.start()
+    last_change, last_stamp, gap = start, _modified(progress_path) if progress_path else None, 0.0
+    code = None
+    while code is None:
+        try:
+            code = process.wait(timeout=0.02)
+        except subprocess.TimeoutExpired:
+            now = time.monotonic()
+            if now - start > timeout:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                reader.join()
+                return "timeout", now - start, None, None
+            if progress_path:
+                stamp = _modified(progress_path)
+                if stamp != last_stamp:
+                    gap = max(gap, now - last_change)
+                    last_change, last_stamp = now, stamp
     seconds = time.monotonic() - start
-    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
-    return done.returncode, seconds, int(peak.group(1)) / 1024.0 if peak else None
+    reader.join()
+    gap = max(gap, start + seconds - last_change) if progress_path else None
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", "".join(errors))
+    return code, seconds, int(peak.group(1)) / 1024.0 if peak else None, gap
 
 
 def first_error_line(log_path):

@@ -203,6 +203,9 @@ public:
     // follow the corners. Nothing is touched when no face needs reversing or
     // when the mesh cannot be oriented (false).
     static bool reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges);
+    // Reverses the listed faces (ascending, each once) in one edit, the UV
+    // sets, per-corner and per-edge-use data following as in reorientMesh.
+    static void reverseFaces(KRMesh& mesh, const KRArray<int>& faces);
     // No edge with more than two uses, and none whose two uses stand at the
     // same vertex. True for a topology without edges; false for one that is
     // no face storage.

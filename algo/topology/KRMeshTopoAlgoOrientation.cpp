@@ -198,8 +198,13 @@ bool KRMeshTopoAlgo::reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges) {
     if (!isOrientable(mesh, &reversed, ignoreNonManifoldEdges)) {
         return false;
     }
+    reverseFaces(mesh, reversed);
+    return true;
+}
+
+void KRMeshTopoAlgo::reverseFaces(KRMesh& mesh, const KRArray<int>& reversed) {
     if (reversed.empty()) {
-        return true;
+        return;
     }
     KRArray<int> newCorners(mesh.getCornerIndices());
     reverseFaceRanges(newCorners, mesh, reversed);
@@ -217,7 +222,6 @@ bool KRMeshTopoAlgo::reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges) {
     edit.cornersRemap.setToOld(&toOldCorners, false);
     edit.edgeUsesRemap.setToOld(&toOldEdgeUses, false);
     mesh.applyTopoModif(edit);
-    return true;
 }
 
 bool KRMeshTopoAlgo::isOrientedMesh(const KRTopology& topology) {

@@ -7,12 +7,19 @@
 #include "KRIOServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshingBlockServer.h"
+#include "KRMeshingOrientation.h"
 #include "KRMeshingRunObjects.h"
 #include "KRNGonToQuadAlgo.h"
 #include "KRProgressBar.h"
 #include "KRVertexNodeServer.h"
+
+#include <map>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -135,9 +142,91 @@ void convertResultNGonsToQuads(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
         convert.relaxWeight = 0.5f;
     }
     convert.makeQuads();
-    // The caller asked for quads only.
+    // The caller asked for quads only: the pairing joins what the cutting
+    // left through strips of quads, the edge splits whatever remains.
     convert.pairLeftOverOddFaces();
+    convert.splitEdgesToQuads();
     sizeOutputArraysToResult(part);
+}
+
+// The hard edges of the result by the positions of their ends: a
+// topological edit drops the per-edge flags, and may renumber the vertices.
+KRArray<KRVec3f> hardEdgeEnds(const KRMesh& mesh) {
+    KRArray<KRVec3f> ends;
+    KRBoolArray converted;
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
+    if (hard == nullptr) {
+        return ends;
+    }
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
+        if (hard->getBit(e)) {
+            ends.push_back(mesh.getPositions()[topo.edges[2 * e]]);
+            ends.push_back(mesh.getPositions()[topo.edges[2 * e + 1]]);
+        }
+    }
+    return ends;
+}
+
+long long edgeKey(int a, int b) {
+    return a < b ? (static_cast<long long>(a) << 32) | static_cast<unsigned>(b)
+                 : (static_cast<long long>(b) << 32) | static_cast<unsigned>(a);
+}
+
+// Flags again the hard edges, each split one on its two halves.
+void restoreHardEdges(KRMesh& mesh, const KRArray<KRVec3f>& ends, const KRArray<int>& splitEdges) {
+    if (ends.empty()) {
+        return;
+    }
+    std::map<std::tuple<float, float, float>, int> vertexAt;
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        const KRVec3f& p = mesh.getPositions()[v];
+        vertexAt.emplace(std::make_tuple(p.x, p.y, p.z), v);
+    }
+    std::unordered_map<long long, int> midpointOf;
+    for (long long k = 0; k + 2 < splitEdges.size(); k += 3) {
+        midpointOf.emplace(edgeKey(splitEdges[k], splitEdges[k + 1]), splitEdges[k + 2]);
+    }
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    KRBoolArray hard(topo.numEdges, false);
+    const auto flag = [&](int a, int b) {
+        const int e = KRMeshTopoCache::findEdgeFrom2Vertices(a, b, topo.edges, topo.v2e);
+        if (e >= 0) {
+            hard.setBit(e);
+        }
+        return e >= 0;
+    };
+    for (long long k = 0; k + 1 < ends.size(); k += 2) {
+        const auto a = vertexAt.find(std::make_tuple(ends[k].x, ends[k].y, ends[k].z));
+        const auto b = vertexAt.find(std::make_tuple(ends[k + 1].x, ends[k + 1].y, ends[k + 1].z));
+        if (a == vertexAt.end() || b == vertexAt.end() || flag(a->second, b->second)) {
+            continue;
+        }
+        const auto m = midpointOf.find(edgeKey(a->second, b->second));
+        if (m != midpointOf.end()) {
+            flag(a->second, m->second);
+            flag(m->second, b->second);
+        }
+    }
+    mesh.getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+}
+
+// The cut along the curves leaves faces that are no quads where a curve
+// crosses the grid: they are cut again, and the edge splits pair what the
+// cutting leaves, the hard edges kept.
+void convertFacesLeftByCurves(ARA_SubMeshData& part) {
+    KRMesh& result = part.resultMesh;
+    if (KRNGonToQuadAlgo::countNonQuadFaces(result) == 0) {
+        return;
+    }
+    const KRArray<KRVec3f> hard = hardEdgeEnds(result);
+    KRNGonToQuadAlgo convert;
+    convert.setMesh(&result);
+    convert.makeQuads();
+    convert.splitEdgesToQuads();
+    restoreHardEdges(result, hard, convert.getSplitEdges());
+    sizeOutputArraysToResult(part);
+    part.outVtxOnInterpCurves.resize(result.getNumVertices(), false);
 }
 
 int abortAfterStage(ARA_SubMeshData& part) {
@@ -183,9 +272,13 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         convertResultNGonsToQuads(algo, part);
     }
     algo.doInterpolatingCurvesStuff(part);
+    if (algo.nGonToQuad) {
+        convertFacesLeftByCurves(part);
+    }
     if (algo.relaxPostProcess) {
         algo.applyRelaxPostProcess(part);
     }
+    KRMeshingOrientation::orientLikeThePart(part);
     if (KRMeshingBlockServer::mustAbort(part)) {
         return KRAutoRetopoAlgo::kResultAborted;
     }

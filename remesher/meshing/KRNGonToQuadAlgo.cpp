@@ -11,15 +11,15 @@ namespace {
 constexpr int kMaxPairingPasses = 11;
 constexpr int kMaxLeftOverPairingRuns = 4;
 
-int countNonQuadFaces(const KRMesh& mesh) {
+}  // namespace
+
+int KRNGonToQuadAlgo::countNonQuadFaces(const KRMesh& mesh) {
     int count = 0;
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         count += mesh.getFaceSize(f) == 4 ? 0 : 1;
     }
     return count;
 }
-
-}  // namespace
 
 KRNGonToQuadAlgo::KRNGonToQuadAlgo() {
     newFaces.clear();

@@ -101,6 +101,17 @@ public:
     // run again (a few times at most) while each run leaves fewer. True when
     // a face was left to pair.
     bool pairLeftOverOddFaces();
+    // The last step of a quads-only conversion, after the cutting and the
+    // pairing: each face of an odd corner count is joined to the nearest
+    // other one, or to a border edge, by a path across faces; the edges an
+    // odd number of paths cross are split at their middle, and every face
+    // that is no quad then is cut into quads (an odd face no path reaches,
+    // on a piece of non-manifold edges, stays). True when the mesh had a
+    // face that was no quad.
+    bool splitEdgesToQuads();
+    // The edges the last splitEdgesToQuads split: per edge its two ends and
+    // its midpoint, three vertex ids.
+    const KRArray<int>& getSplitEdges() const { return splitEdges; }
     // Subdivides one mesh face alone and queues the result.
     void doNGon_Alone(int face);
     void dissolveVertexWith2AdjQuadsAnd2AdjEdges();
@@ -161,6 +172,9 @@ public:
     // The face of a mesh corner, whatever the mesh type (the topology cache's
     // corner-to-face table exists for n-gon meshes only).
     static int cornerFace(const KRMesh& mesh, int corner);
+    static int countNonQuadFaces(const KRMesh& mesh);
+    // The face across an inner manifold edge from face, -1 when there is none.
+    static int faceAcross(const KRMesh& mesh, int edge, int face);
 
     // ---- Options and state ----
     bool pairOddNGons = false;
@@ -176,6 +190,7 @@ public:
     KRArray<KRVec3f> newVertexPositions;
     KRArrayByBlocs<int> newVertexSources;
     KRArray<float> newVertexWeights;
+    KRArray<int> splitEdges;
 
 private:
     // The rules of the single n-gon subdivision; true when the list changed.
@@ -197,5 +212,8 @@ private:
     void measureFace(KRArray<float>& angles, KRArray<_CornerAngleFlags>& kinds, const KRArrayByBlocs<int>& faces,
                      int face) const;
     int midpointVertex(int a, int b);
+    // Queues the quads of a face whose corner list (original corners and
+    // the midpoints of its split edges) has an even length.
+    void queueQuadsOfEvenFace(const KRArray<int>& corners, const KRArray<char>& isMidpoint, int face);
     void queueBlocs(const KRArrayByBlocs<int>& faces, int replacedFace);
 };

@@ -16,21 +16,6 @@ struct SeedPair {
     float cost;
 };
 
-// The face across an inner manifold edge from face, -1 when there is none.
-int otherFace(const KRMesh& mesh, int edge, int face) {
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(false);
-    if (topo.e2c.getBlocSize(edge) != 2) {
-        return -1;
-    }
-    const KRStaticArray<const int> corners = topo.e2c.getBloc(edge);
-    const int f0 = KRNGonToQuadAlgo::cornerFace(mesh, corners[0]);
-    const int f1 = KRNGonToQuadAlgo::cornerFace(mesh, corners[1]);
-    if (f0 == face) {
-        return f1;
-    }
-    return f1 == face ? f0 : -1;
-}
-
 // The corner of face whose outgoing edge is edge, -1 when none.
 int cornerOfEdge(const KRMesh& mesh, int edge, int face) {
     const KRMeshTopoCache& topo = *mesh.getTopoCache(false);
@@ -85,7 +70,7 @@ int KRNGonToQuadAlgo::makePairWiseStuff(KRBoolArray& candidates) {
             if (e < 0) {
                 continue;
             }
-            const int across = otherFace(*mesh, e, f);
+            const int across = KRNGonToQuadAlgo::faceAcross(*mesh, e, f);
             if (across < 0 || !isCandidate(across) || distance[across] <= distance[f] + 1.0f) {
                 continue;
             }
@@ -165,7 +150,7 @@ void KRNGonToQuadAlgo::generateEdgePathToSeed(KRArray<int>& edges, KRArray<int>&
             return;
         }
         edges.push_back(e);
-        f = otherFace(mesh, e, f);
+        f = KRNGonToQuadAlgo::faceAcross(mesh, e, f);
     }
     // A broken chain (an edge that is no inner manifold edge) leaves one edge
     // too many: the path ends at the last face reached.

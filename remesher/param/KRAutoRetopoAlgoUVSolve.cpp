@@ -8,6 +8,7 @@
 #include "CCS2REGaussOptions.h"
 #include "KRConstrainedSolver.h"
 #include "KRLogServer.h"
+#include "KRMesh.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 #include "KRProgressBar.h"
@@ -15,6 +16,7 @@
 #include "KRReplaceEquationRows.h"
 #include "KRScopedProgressLevel.h"
 #include "KRUVCutServer.h"
+#include "KRUVSolveSnapshot.h"
 #include "KRUVSystemServer.h"
 
 #include <cmath>
@@ -22,9 +24,12 @@
 namespace {
 
 constexpr int kUVSolve = 2;
-// How far the grid's cell count may miss the part's quad target under
-// ExactQuadCount before the part is solved again.
-constexpr double kQuadTargetTolerance = 0.05;
+// How far the grid's cell count may miss the part's quad target before the
+// part is solved again: with ExactQuadCount, and without (where the count
+// may drift further, the field following the surface's detail).
+constexpr double kQuadTargetTolerance = 0.02;
+constexpr double kAdaptiveQuadTargetTolerance = 0.05;
+constexpr int kMaxQuadTargetResolves = 2;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -118,6 +123,25 @@ double uvCellCount(const ARA_SubMeshData& part) {
     return area;
 }
 
+// The cells the size field asks for: each triangle's area over the area of
+// its grid cell.
+double fieldCellCount(const ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    const long long T = corners.size() / 3;
+    const bool perTriangle = part.triTEL[0].size() == T && part.triTEL[1].size() == T;
+    double cells = 0.0;
+    for (long long t = 0; t < T; ++t) {
+        const KRVec3f& a = p[corners[3 * t]];
+        const double area = 0.5 * (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a).length();
+        const double cell = perTriangle ? double(part.triTEL[0][t]) * part.triTEL[1][t]
+                                        : double(part.baseTEL) * part.baseTEL;
+        cells += cell > 0.0 ? area / cell : 0.0;
+    }
+    return cells;
+}
+
 void scaleTEL(ARA_SubMeshData& part, float factor) {
     for (KRArray<float>& tel : part.triTEL) {
         for (float& length : tel) {
@@ -129,35 +153,72 @@ void scaleTEL(ARA_SubMeshData& part, float factor) {
     part.baseTELV *= factor;
 }
 
+double countMiss(const ARA_SubMeshData& part, double cells) {
+    return std::fabs(cells / part.targetQuadCount - 1.0);
+}
+
+// Without ExactQuadCount the size field only shrinks its lengths where the
+// surface bends, which on detailed meshes asks for several times the quads
+// the caller wants: the whole field is scaled to the target first.
+void scaleFieldToQuadTarget(ARA_SubMeshData& part) {
+    const double cells = fieldCellCount(part);
+    if (cells > 0.0 && countMiss(part, cells) > kAdaptiveQuadTargetTolerance) {
+        scaleTEL(part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
+    }
+}
+
 // The size field meets the quad target only as an estimate; the solve,
 // pulled between the field and its integer constraints, usually shrinks the
-// grid by a tenth or more. When the cells miss the target by more than 5 %,
-// the field is scaled by the miss and the part solved once more.
+// grid by a tenth or more. While the cells miss the target, the field is
+// scaled by the miss and the part solved once more; the part keeps the
+// solve nearest the target, so a correction never ends farther away.
 int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    KRScopedProgressLevel level(*algo.progressBar, 2.0f);
+    const double tolerance = algo.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
+    KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
-    const int result = algo.calcUVs_buildAndSolveSystem(part);
+    int result = algo.calcUVs_buildAndSolveSystem(part);
     if (result != KRAutoRetopoAlgo::kPartDone || algo.progressBar->mustAbort()) {
         return result;
     }
-    const double ratio = uvCellCount(part) / part.targetQuadCount;
-    if (!(ratio > 0.0) || std::fabs(ratio - 1.0) <= kQuadTargetTolerance) {
-        return result;
+    double cells = uvCellCount(part);
+    KRUVSolveSnapshot best;
+    best.take(part);
+    double bestMiss = countMiss(part, cells);
+    for (int resolve = 0; resolve < kMaxQuadTargetResolves && cells > 0.0 && countMiss(part, cells) > tolerance;
+         ++resolve) {
+        KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
+                             part.partIndex, cells, part.targetQuadCount);
+        algo.progressBar->startNextStep(1.0f);
+        scaleTEL(part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
+        part.uvIntegerVertices = seedsBefore;
+        result = algo.calcUVs_buildAndSolveSystem(part);
+        if (result == KRAutoRetopoAlgo::kPartAborted || algo.progressBar->mustAbort()) {
+            return KRAutoRetopoAlgo::kPartAborted;
+        }
+        if (result != KRAutoRetopoAlgo::kPartDone) {
+            break;
+        }
+        cells = uvCellCount(part);
+        if (countMiss(part, cells) < bestMiss) {
+            bestMiss = countMiss(part, cells);
+            best.take(part);
+        }
     }
-    KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
-                         part.partIndex, ratio * part.targetQuadCount, part.targetQuadCount);
-    algo.progressBar->startNextStep(1.0f);
-    scaleTEL(part, static_cast<float>(std::sqrt(ratio)));
-    part.uvIntegerVertices = seedsBefore;
-    return algo.calcUVs_buildAndSolveSystem(part);
+    if (result != KRAutoRetopoAlgo::kPartDone || countMiss(part, cells) > bestMiss) {
+        best.restore(part);
+    }
+    return KRAutoRetopoAlgo::kPartDone;
 }
 
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
-    const int result = exactQuadCount && part.targetQuadCount > 0 ? solveTowardsQuadTarget(*this, part)
-                                                                  : calcUVs_buildAndSolveSystem(part);
+    if (part.targetQuadCount > 0 && !exactQuadCount && part.fbVtxFlags == nullptr) {
+        scaleFieldToQuadTarget(part);
+    }
+    const int result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
+                                                                              : calcUVs_buildAndSolveSystem(part);
     if (result != kPartDone) {
         calcUVs_releaseMemory(part);
         return result;

@@ -2,16 +2,23 @@
 #include "EngineTestEnv.h"
 #include "EngineTestInputs.h"
 #include "KRMeshFeatureFixtures.h"
+#include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshMaps.h"
+#include "KRMeshTopoCache.h"
 #include "ZozedudePipeline.h"
 #include "Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,5 +222,215 @@ TEST_P(EndToEndAbortTest, TheRunEndsAtTheAbortWithNothingDelivered) {
 // first (during the load), in the middle of the remesher, and at the last
 // one before the result is delivered.
 INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndAbortTest, ::testing::Values(0, 10, 19));
+
+
+// ---- Shapes of the real meshes that broke the promises ----
+
+// Faces turned so that each front looks away from the centre (the shapes
+// below are star-shaped around it).
+void orientAwayFrom(HostMesh& mesh, const KRVec3f& centre) {
+    const auto at = [&](int v) { return KRVec3f(mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]); };
+    for (size_t f = 0; f + 1 < mesh.polygonStarts.size(); ++f) {
+        const int start = mesh.polygonStarts[f];
+        const int end = mesh.polygonStarts[f + 1];
+        KRVec3f normal(0, 0, 0);
+        KRVec3f middle(0, 0, 0);
+        for (int c = start; c < end; ++c) {
+            const KRVec3f a = at(mesh.corners[c]);
+            const KRVec3f b = at(mesh.corners[c + 1 < end ? c + 1 : start]);
+            normal += a.cross(b);
+            middle += a * (1.0f / static_cast<float>(end - start));
+        }
+        if (normal.dot(middle - centre) < 0.0f) {
+            std::reverse(mesh.corners.begin() + start, mesh.corners.begin() + end);
+        }
+    }
+}
+
+HostMesh polyhedron(const std::vector<KRVec3f>& points, const std::vector<std::vector<int>>& faces) {
+    HostMesh mesh;
+    KRVec3f centre(0, 0, 0);
+    for (const KRVec3f& p : points) {
+        mesh.vertices.insert(mesh.vertices.end(), {p.x, p.y, p.z});
+        centre += p * (1.0f / static_cast<float>(points.size()));
+    }
+    mesh.polygonStarts.push_back(0);
+    for (const std::vector<int>& face : faces) {
+        mesh.corners.insert(mesh.corners.end(), face.begin(), face.end());
+        mesh.polygonStarts.push_back(static_cast<int>(mesh.corners.size()));
+    }
+    orientAwayFrom(mesh, centre);
+    return mesh;
+}
+
+// A square base and four long triangles: the apex is a sharp cone.
+HostMesh pyramid() {
+    return polyhedron({KRVec3f(-0.5f, -0.5f, 0), KRVec3f(0.5f, -0.5f, 0), KRVec3f(0.5f, 0.5f, 0),
+                       KRVec3f(-0.5f, 0.5f, 0), KRVec3f(0, 0, 2)},
+                      {{0, 1, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+}
+
+HostMesh tetrahedron() {
+    return polyhedron({KRVec3f(1, 1, 1), KRVec3f(1, -1, -1), KRVec3f(-1, 1, -1), KRVec3f(-1, -1, 1)},
+                      {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}});
+}
+
+// A five-pointed star as a double pyramid: ten sharp spikes around.
+HostMesh star() {
+    std::vector<KRVec3f> points;
+    for (int k = 0; k < 10; ++k) {
+        const float angle = 3.14159265f * static_cast<float>(k) / 5.0f;
+        const float radius = k % 2 == 0 ? 1.0f : 0.4f;
+        points.push_back(KRVec3f(radius * std::cos(angle), radius * std::sin(angle), 0.0f));
+    }
+    points.push_back(KRVec3f(0, 0, 0.3f));
+    points.push_back(KRVec3f(0, 0, -0.3f));
+    std::vector<std::vector<int>> faces;
+    for (int k = 0; k < 10; ++k) {
+        faces.push_back({10, k, (k + 1) % 10});
+        faces.push_back({11, k, (k + 1) % 10});
+    }
+    return polyhedron(points, faces);
+}
+
+// An icosahedron split once and pushed onto the unit sphere, its upper and
+// lower halves two polygroups: the group border runs across the triangles'
+// zigzag.
+HostMesh groupedIcosphere() {
+    const float g = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    std::vector<KRVec3f> points = {KRVec3f(-1, g, 0), KRVec3f(1, g, 0),   KRVec3f(-1, -g, 0), KRVec3f(1, -g, 0),
+                                   KRVec3f(0, -1, g), KRVec3f(0, 1, g),   KRVec3f(0, -1, -g), KRVec3f(0, 1, -g),
+                                   KRVec3f(g, 0, -1), KRVec3f(g, 0, 1),   KRVec3f(-g, 0, -1), KRVec3f(-g, 0, 1)};
+    const std::vector<std::vector<int>> icosahedron = {
+        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::map<std::pair<int, int>, int> middles;
+    const auto middle = [&](int a, int b) {
+        const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+        const auto known = middles.find(key);
+        if (known != middles.end()) {
+            return known->second;
+        }
+        points.push_back((points[a] + points[b]) * 0.5f);
+        return middles[key] = static_cast<int>(points.size()) - 1;
+    };
+    std::vector<std::vector<int>> faces;
+    for (const std::vector<int>& t : icosahedron) {
+        const int ab = middle(t[0], t[1]);
+        const int bc = middle(t[1], t[2]);
+        const int ca = middle(t[2], t[0]);
+        faces.insert(faces.end(), {{t[0], ab, ca}, {t[1], bc, ab}, {t[2], ca, bc}, {ab, bc, ca}});
+    }
+    for (KRVec3f& p : points) {
+        p = p * (1.0f / p.length());
+    }
+    HostMesh mesh = polyhedron(points, faces);
+    for (size_t f = 0; f + 1 < mesh.polygonStarts.size(); ++f) {
+        float z = 0.0f;
+        for (int c = mesh.polygonStarts[f]; c < mesh.polygonStarts[f + 1]; ++c) {
+            z += mesh.vertices[3 * mesh.corners[c] + 2];
+        }
+        mesh.polygroups.push_back(z > 0.0f ? 1 : 2);
+    }
+    return mesh;
+}
+
+// A 4 x 2 plate of triangles with two square holes a fifth of their side
+// apart: a strip one triangle pair wide runs between them.
+HostMesh plateWithTwoCloseHoles() {
+    constexpr int columns = 20;
+    constexpr int rows = 10;
+    constexpr float step = 0.2f;
+    HostMesh mesh;
+    for (int j = 0; j <= rows; ++j) {
+        for (int i = 0; i <= columns; ++i) {
+            mesh.vertices.insert(mesh.vertices.end(), {step * i, step * j, 0.0f});
+        }
+    }
+    const auto inHole = [](int i, int j) { return j >= 3 && j < 8 && ((i >= 4 && i < 9) || (i >= 10 && i < 15)); };
+    mesh.polygonStarts.push_back(0);
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            if (inHole(i, j)) {
+                continue;
+            }
+            const int a = j * (columns + 1) + i;
+            mesh.corners.insert(mesh.corners.end(), {a, a + 1, a + columns + 2, a, a + columns + 2, a + columns + 1});
+            mesh.polygonStarts.push_back(static_cast<int>(mesh.corners.size()) - 3);
+            mesh.polygonStarts.push_back(static_cast<int>(mesh.corners.size()));
+        }
+    }
+    return mesh;
+}
+
+// The border loops of a mesh: its edges of one face, joined at vertices.
+int borderLoops(const KRMesh& mesh) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    std::vector<int> parent(static_cast<size_t>(mesh.getNumVertices()));
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&](int v) {
+        while (parent[static_cast<size_t>(v)] != v) {
+            v = parent[static_cast<size_t>(v)] = parent[static_cast<size_t>(parent[static_cast<size_t>(v)])];
+        }
+        return v;
+    };
+    std::vector<int> ends;
+    for (int e = 0; e < topo.numEdges; ++e) {
+        if (topo.e2c.getBlocSize(e) == 1) {
+            parent[static_cast<size_t>(root(topo.edges[2 * e]))] = root(topo.edges[2 * e + 1]);
+            ends.push_back(topo.edges[2 * e]);
+        }
+    }
+    std::set<int> loops;
+    for (const int v : ends) {
+        loops.insert(root(v));
+    }
+    return static_cast<int>(loops.size());
+}
+
+struct FixtureShape {
+    const char* name;
+    HostMesh (*make)();
+    bool usePolygroups;
+    // Border loops of the input; 0 for a closed shape.
+    int borders;
+};
+
+void PrintTo(const FixtureShape& shape, std::ostream* out) { *out << shape.name; }
+
+class EndToEndFixtureShapeTest : public EndToEndRemeshingTest, public ::testing::WithParamInterface<FixtureShape> {};
+
+// With the settings a user leaves as they are (hard edges found by angle),
+// the result is all quads without damage: closed and facing out like the
+// input, or with the input's borders, in one piece.
+TEST_P(EndToEndFixtureShapeTest, ComesBackAsQuadsOnlyWithoutDamage) {
+    TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
+    settings.TargetQuadCount = kTargetQuads;
+    settings.UsePolygonGroups = GetParam().usePolygroups;
+    runAsHost(GetParam().make(), settings);
+    const std::unique_ptr<KRMesh> result = delivered();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_TRUE(KRMeshGeneratedSurfaces::isConsistentlyOriented(*result));
+    if (GetParam().borders == 0) {
+        KRVec3f centre(0, 0, 0);
+        for (size_t v = 0; v < input.vertices.size(); v += 3) {
+            centre += KRVec3f(input.vertices[v], input.vertices[v + 1], input.vertices[v + 2]) *
+                      (3.0f / static_cast<float>(input.vertices.size()));
+        }
+        EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, [centre](const KRVec3f& p) { return p - centre; }));
+    } else {
+        EXPECT_EQ(borderLoops(*result), GetParam().borders);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MendedCases, EndToEndFixtureShapeTest,
+    ::testing::Values(FixtureShape{"pyramid", &pyramid, false, 0}, FixtureShape{"star", &star, false, 0},
+                      FixtureShape{"tetrahedron", &tetrahedron, false, 0},
+                      FixtureShape{"groupedIcosphere", &groupedIcosphere, true, 0},
+                      FixtureShape{"stripBetweenTwoCloseHoles", &plateWithTwoCloseHoles, false, 3}),
+    [](const ::testing::TestParamInfo<FixtureShape>& info) { return info.param.name; });
 
 }  // namespace

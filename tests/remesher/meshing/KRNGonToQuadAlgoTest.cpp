@@ -1,6 +1,7 @@
 #include "KRGridMesh.h"
 #include "KRGridMeshAlgo.h"
 #include "KRMesh.h"
+#include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMiscMeshAlgo.h"
@@ -668,6 +669,97 @@ TEST(KRNGonToQuadConversion, TrianglesLeftByASinglePassArePairedAfterwards) {
     // All quads now: nothing more to pair.
     EXPECT_FALSE(algo.pairLeftOverOddFaces());
 }
+
+TEST(KRNGonToQuadCompletion, TrianglesThePairingLeftBecomeQuadsByEdgeSplits) {
+    KRMesh mesh;
+    buildMixedMesh(mesh, true);
+    const float area = totalArea(mesh);
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.pairOddNGons = true;
+    algo.makeQuads();
+    ASSERT_EQ(countFaces(mesh).triangles, 2);
+    EXPECT_TRUE(algo.splitEdgesToQuads());
+    expectQuadsOnlyOver(mesh, area);
+    EXPECT_FALSE(algo.splitEdgesToQuads());
+    EXPECT_TRUE(algo.getSplitEdges().empty());
+}
+
+// Odd faces joined by edge splits: on a border each splits a border edge of
+// its own; on a closed surface the path to the nearest other odd face does
+// (a neighbour, or a strip of quads crossed straight).
+struct CompletionCase {
+    const char* name;
+    KRArray<KRVec3f> positions;
+    KRArray<int> starts;
+    KRArray<int> corners;
+    int splitEdges;
+    bool closed;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* out) { *out << c.name; }
+
+class KRNGonToQuadCompletionCases : public ::testing::TestWithParam<CompletionCase> {};
+
+TEST_P(KRNGonToQuadCompletionCases, EveryFaceBecomesQuads) {
+    const CompletionCase& c = GetParam();
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh, c.positions, c.starts, c.corners);
+    const float area = totalArea(mesh);
+    KRVec3f centre(0, 0, 0);
+    for (const KRVec3f& p : c.positions) {
+        centre += p * (1.0f / static_cast<float>(c.positions.size()));
+    }
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    EXPECT_TRUE(algo.splitEdgesToQuads());
+    EXPECT_EQ(algo.getSplitEdges().size(), 3 * c.splitEdges);
+    if (!c.closed) {
+        expectQuadsOnlyOver(mesh, area);
+        return;
+    }
+    EXPECT_EQ(countFaces(mesh).quads, mesh.getNumFaces());
+    EXPECT_TRUE(KRMeshGeneratedSurfaces::isClosedManifold(mesh));
+    EXPECT_TRUE(KRMeshGeneratedSurfaces::isConsistentlyOriented(mesh));
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        KRVec3f faceCentre(0, 0, 0);
+        for (const int v : mesh.getFaceVertices(f)) {
+            faceCentre += mesh.getPositions()[v] * 0.25f;
+        }
+        EXPECT_GT(faceNormal(mesh, f).dot(faceCentre - centre), 0.0f) << "face " << f << " faces inwards";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddFaces, KRNGonToQuadCompletionCases,
+    ::testing::Values(
+        CompletionCase{"squareOfTwoTriangles",
+                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+                       {0, 3, 6},
+                       {0, 1, 2, 0, 2, 3},
+                       2,
+                       false},
+        CompletionCase{"pentagon",
+                       {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(1, 2, 0), KRVec3f(0, 1, 0)},
+                       {0, 5},
+                       {0, 1, 2, 3, 4},
+                       1,
+                       false},
+        CompletionCase{"tetrahedron",
+                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)},
+                       {0, 3, 6, 9, 12},
+                       {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2},
+                       2,
+                       true},
+        // Two triangles joined through a side quad, crossed straight.
+        CompletionCase{"triangularPrism",
+                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1),
+                        KRVec3f(0, 1, 1)},
+                       {0, 3, 6, 10, 14, 18},
+                       {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5},
+                       2,
+                       true}),
+    [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
 
 TEST(KRNGonToQuadConversion, TwoEdgeVertexBetweenTwoQuadsIsDissolved) {
     // Quads A and B share the vertex 4 and its two edges 4-1 and 4-3: the

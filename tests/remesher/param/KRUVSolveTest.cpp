@@ -103,17 +103,19 @@ TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
 }
 
-TEST(KRUVSolve, WithExactQuadCountAGridThatMissesTheTargetIsSolvedAgain) {
+TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
     // The cube's size field gives 4 x 4 cells a side (96 in all); asked for
-    // 150 quads, the second solve lands on 5 x 5 a side. Without
-    // ExactQuadCount, or within 5 % of the target, one solve stands.
+    // 150 quads, the field is scaled and the cube lands on 5 x 5 a side,
+    // with ExactQuadCount or without. Asked for 100, a grid within 5 % of
+    // the target stands without ExactQuadCount; with it the part is solved
+    // again, lands on 5 x 5 (50 % off) and keeps its first grid.
     struct TargetCase {
         bool exact;
         int target;
         double cells;
     };
-    for (const TargetCase& target : {TargetCase{false, 150, 96.0}, TargetCase{true, 150, 150.0},
-                                     TargetCase{true, 100, 96.0}}) {
+    for (const TargetCase& target : {TargetCase{false, 150, 150.0}, TargetCase{true, 150, 150.0},
+                                     TargetCase{false, 100, 96.0}, TargetCase{true, 100, 96.0}}) {
         SCOPED_TRACE(::testing::Message() << target.exact << " " << target.target);
         PartRun run(cube(4), 0.25f);
         useUVRoundingHandler(run);

@@ -1,0 +1,360 @@
+"""The real-mesh corpus of the quality benchmark: meshes that users' tools
+wrote, taken from Debian packages, read where the corpus list says.
+
+A list has one mesh a line, "SOURCE PATH", "#" starting a comment:
+  cgal PATH    a file of CGAL's data archive (package libcgal-demo installs
+               it as a data.tar.gz with its documentation); the archive's
+               meshes are unpacked once into the benchmark's build folder
+  assimp PATH  a file of the assimp test models (package assimp-testmodels),
+               read in place
+OFF and STL files are converted to OBJ (STL corners welded by position);
+OBJ and FBX files go to the job as they are. The evaluation needs an OBJ
+reference: for FBX it is assimp's own export of the file (assimp-utils),
+cut to the mesh the job remeshed (the one whose box is nearest the
+output's).
+
+The orientation check compares the normal of every output face with that
+of the nearest input triangle: a face whose normal points against it (cosine
+below -0.5) is flipped. It runs on NumPy and SciPy.
+"""
+
+import math
+import os
+import shutil
+import subprocess
+import tarfile
+
+CGAL_ARCHIVE_PACKAGE = "libcgal-demo"
+CGAL_ARCHIVE_NAME = "data.tar.gz"
+CGAL_ARCHIVE_MEMBERS = "data/meshes/"
+ASSIMP_PACKAGE = "assimp-testmodels"
+FLIPPED_COSINE = -0.5
+
+
+class CorpusMesh:
+    def __init__(self, source, path):
+        self.source = source
+        self.path = path
+        self.name = os.path.splitext(os.path.basename(path))[0]
+        if source == "assimp":
+            # the assimp models repeat names across formats
+            self.name += "." + os.path.splitext(path)[1].lstrip(".").lower()
+
+
+def read_list(list_path):
+    meshes = []
+    with open(list_path, encoding="utf-8") as source:
+        for number, line in enumerate(source, 1):
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            if len(fields) != 2 or fields[0] not in ("cgal", "assimp"):
+                raise ValueError("%s:%d: expected \"cgal PATH\" or \"assimp PATH\"" % (list_path, number))
+            meshes.append(CorpusMesh(fields[0], fields[1]))
+    return meshes
+
+
+def _package_file(package, suffix):
+    """The first file the package installed whose path ends with suffix."""
+    done = subprocess.run(["dpkg", "-L", package], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    for line in done.stdout.splitlines():
+        if line.endswith(suffix):
+            return line
+    return None
+
+
+def source_roots(build):
+    """The folder each source's paths are read from: the unpacked CGAL
+    archive (unpacked under BUILD/corpus on first use) and the assimp
+    models folder."""
+    roots = {}
+    cgal = os.path.join(build, "corpus", "cgal")
+    if not os.path.isdir(os.path.join(cgal, CGAL_ARCHIVE_MEMBERS)):
+        archive = _package_file(CGAL_ARCHIVE_PACKAGE, "/" + CGAL_ARCHIVE_NAME) or \
+            _package_file("libcgal-dev", "/" + CGAL_ARCHIVE_NAME)
+        if archive:
+            os.makedirs(cgal, exist_ok=True)
+            with tarfile.open(archive) as tar:
+                members = [m for m in tar.getmembers()
+                           if m.name.startswith(CGAL_ARCHIVE_MEMBERS) and (m.isfile() or m.isdir())]
+                tar.extractall(cgal, members=members)
+    roots["cgal"] = cgal
+    models = _package_file(ASSIMP_PACKAGE, "/models")
+    roots["assimp"] = models or "/usr/share/assimp/models"
+    return roots
+
+
+# ---- conversions ----
+
+def _read_off_tokens(path):
+    """OFF files that break their records across lines: read token by token
+    (faces without colours)."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        tokens = []
+        for line in source:
+            tokens.extend(line.split("#", 1)[0].split())
+    header = tokens[0]
+    if not header.endswith("OFF"):
+        raise ValueError("%s: not an OFF file" % path)
+    vertex_count, face_count = int(tokens[1]), int(tokens[2])
+    per_vertex = 3 + (3 if "N" in header else 0) + (4 if "C" in header else 0)
+    position = 4
+    vertices = []
+    for _ in range(vertex_count):
+        vertices.append(tuple(float(c) for c in tokens[position:position + 3]))
+        position += per_vertex
+    faces = []
+    for _ in range(face_count):
+        count = int(tokens[position])
+        if count >= 3:
+            faces.append([int(i) for i in tokens[position + 1:position + 1 + count]])
+        position += 1 + count
+    return vertices, faces
+
+
+def _read_off_faces_by_lines(path):
+    """OFF files whose faces carry colours: read the faces line by line."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        lines = [line.split("#", 1)[0].split() for line in source]
+    lines = [fields for fields in lines if fields]
+    header = lines[0]
+    counts = header[1:] if len(header) > 1 else lines[1]
+    first = 1 if len(header) > 1 else 2
+    vertex_count, face_count = int(counts[0]), int(counts[1])
+    vertex_lines = lines[first:first + vertex_count]
+    face_lines = lines[first + vertex_count:first + vertex_count + face_count]
+    if len(vertex_lines) != vertex_count or len(face_lines) != face_count or \
+            any(len(fields) < 3 for fields in vertex_lines):
+        raise ValueError("%s: records across lines" % path)
+    vertices = [tuple(float(c) for c in fields[:3]) for fields in vertex_lines]
+    faces = []
+    for fields in face_lines:
+        count = int(fields[0])
+        face = [int(i) for i in fields[1:1 + count]]
+        if len(face) != count or any(i < 0 or i >= vertex_count for i in face):
+            raise ValueError("%s: records across lines" % path)
+        if count >= 3:
+            faces.append(face)
+    return vertices, faces
+
+
+def read_off(path):
+    """Vertices and faces of an OFF file (colours and normals skipped)."""
+    try:
+        return _read_off_faces_by_lines(path)
+    except (ValueError, IndexError):
+        return _read_off_tokens(path)
+
+
+def read_stl(path):
+    """Vertices (welded by exact position) and triangles of an ASCII or
+    binary STL file."""
+    with open(path, "rb") as source:
+        data = source.read()
+    corners = []
+    if data[:5].lower() == b"solid" and b"facet" in data[:1024]:
+        for line in data.decode("ascii", errors="replace").splitlines():
+            fields = line.split()
+            if fields and fields[0] == "vertex":
+                corners.append(tuple(float(c) for c in fields[1:4]))
+    else:
+        import struct
+        count = struct.unpack_from("<I", data, 80)[0]
+        for t in range(count):
+            values = struct.unpack_from("<12f", data, 84 + 50 * t)
+            corners.extend([values[3:6], values[6:9], values[9:12]])
+    lookup, vertices, faces = {}, [], []
+    for t in range(len(corners) // 3):
+        face = []
+        for corner in corners[3 * t:3 * t + 3]:
+            if corner not in lookup:
+                lookup[corner] = len(vertices)
+                vertices.append(corner)
+            face.append(lookup[corner])
+        if len(set(face)) == 3:
+            faces.append(face)
+    return vertices, faces
+
+
+def write_obj(path, vertices, faces):
+    # The comment names no exporter: the engine reads the file as a plain OBJ.
+    with open(path, "w", encoding="ascii") as out:
+        out.write("# quality benchmark corpus mesh\n")
+        out.write("".join("v %.9g %.9g %.9g\n" % v for v in vertices))
+        out.write("".join("f %s\n" % " ".join(str(i + 1) for i in face) for face in faces))
+
+
+def read_obj_groups(path):
+    """Vertices and, per "o"/"g" group in order, its faces (0-based)."""
+    vertices, groups = [], [[]]
+    with open(path, encoding="utf-8", errors="replace") as source:
+        for line in source:
+            fields = line.split()
+            if not fields:
+                continue
+            if fields[0] == "v":
+                vertices.append(tuple(float(c) for c in fields[1:4]))
+            elif fields[0] in ("o", "g") and groups[-1]:
+                groups.append([])
+            elif fields[0] == "f":
+                face = []
+                for item in fields[1:]:
+                    index = int(item.split("/")[0])
+                    face.append(index - 1 if index > 0 else len(vertices) + index)
+                groups[-1].append(face)
+    return vertices, [g for g in groups if g]
+
+
+def prepare(mesh, roots, folder, read_obj):
+    """The job's input file and the OBJ reference of one corpus mesh (None
+    when the reference cannot be made), plus the reference's vertices and
+    faces (None for FBX until the output is known)."""
+    source = os.path.join(roots[mesh.source], mesh.path)
+    if not os.path.exists(source):
+        raise FileNotFoundError(source)
+    extension = os.path.splitext(source)[1].lower()
+    if extension in (".off", ".stl"):
+        vertices, faces = read_off(source) if extension == ".off" else read_stl(source)
+        converted = os.path.join(folder, "input.obj")
+        write_obj(converted, vertices, faces)
+        return converted, converted, (vertices, faces)
+    if extension == ".obj":
+        return source, source, read_obj(source)
+    exported = os.path.join(folder, "assimp_export.obj")
+    assimp = shutil.which("assimp")
+    if assimp and not os.path.exists(exported):
+        subprocess.run([assimp, "export", source, exported], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return source, (exported if os.path.exists(exported) else None), None
+
+
+def _box(points):
+    return [min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)]
+
+
+def reference_for_output(exported, folder, output_vertices):
+    """The group of assimp's export whose box is nearest the output's,
+    written as its own OBJ: the FBX job remeshes one mesh of the file."""
+    vertices, groups = read_obj_groups(exported)
+    if not groups or not output_vertices:
+        return None, None
+    low, high = _box(output_vertices)
+
+    def box_distance(faces):
+        used = [vertices[i] for face in faces for i in face]
+        glow, ghigh = _box(used)
+        return sum(abs(a - b) for a, b in zip(low + high, glow + ghigh))
+
+    best = min(groups, key=box_distance)
+    used = sorted({i for face in best for i in face})
+    renumber = {v: k for k, v in enumerate(used)}
+    path = os.path.join(folder, "reference.obj")
+    write_obj(path, [vertices[i] for i in used], [[renumber[i] for i in face] for face in best])
+    return path, ([vertices[i] for i in used], [[renumber[i] for i in face] for face in best])
+
+
+# ---- measures ----
+
+def pieces(faces):
+    """Connected pieces of faces joined through shared edges."""
+    parent = list(range(len(faces)))
+
+    def root(f):
+        while parent[f] != f:
+            parent[f] = parent[parent[f]]
+            f = parent[f]
+        return f
+
+    first_face = {}
+    for f, face in enumerate(faces):
+        for k, a in enumerate(face):
+            b = face[(k + 1) % len(face)]
+            key = (a, b) if a < b else (b, a)
+            other = first_face.setdefault(key, f)
+            if other != f:
+                parent[root(f)] = root(other)
+    return len({root(f) for f in range(len(faces))})
+
+
+def flipped_faces(out_vertices, out_faces, ref_vertices, ref_faces):
+    """Output faces whose normal points against the nearest input
+    triangle's (cosine below -0.5)."""
+    import numpy as np
+    from scipy.spatial import cKDTree
+
+    if not out_faces or not ref_faces:
+        return 0
+    ref_points = np.asarray(ref_vertices, dtype=np.float64)
+    triangles = np.asarray([(face[0], face[k], face[k + 1]) for face in ref_faces
+                            for k in range(1, len(face) - 1)], dtype=np.int64)
+    a, b, c = (ref_points[triangles[:, k]] for k in range(3))
+    ref_normals = np.cross(b - a, c - a)
+    lengths = np.linalg.norm(ref_normals, axis=1)
+    keep = lengths > 0
+    a, b, c, ref_normals = a[keep], b[keep], c[keep], ref_normals[keep] / lengths[keep, None]
+    if not len(a):
+        return 0
+    out_points = np.asarray(out_vertices, dtype=np.float64)
+    centres, normals = [], []
+    for face in out_faces:
+        p = out_points[face]
+        normal = np.zeros(3)
+        for k in range(1, len(face) - 1):
+            normal += np.cross(p[k] - p[0], p[k + 1] - p[0])
+        centres.append(p.mean(axis=0))
+        normals.append(normal)
+    centres = np.asarray(centres)
+    normals = np.asarray(normals)
+    norms = np.linalg.norm(normals, axis=1)
+    valid = norms > 0
+    normals[valid] /= norms[valid, None]
+    neighbours = min(8, len(a))
+    _, candidates = cKDTree((a + b + c) / 3.0).query(centres, k=neighbours)
+    candidates = candidates.reshape(len(centres), neighbours)
+    best = np.full(len(centres), np.inf)
+    chosen = candidates[:, 0].copy()
+    for k in range(neighbours):
+        t = candidates[:, k]
+        d = _point_triangle_distance2(centres, a[t], b[t], c[t])
+        closer = d < best
+        best[closer] = d[closer]
+        chosen[closer] = t[closer]
+    cosine = (normals * ref_normals[chosen]).sum(axis=1)
+    return int(((cosine < FLIPPED_COSINE) & valid).sum())
+
+
+def _point_triangle_distance2(p, a, b, c):
+    """Squared distances from points p to triangles (a, b, c), row by row:
+    the least of the distances to the three edges and, when the projection
+    falls inside, to the plane."""
+    import numpy as np
+
+    def segment(p, s, e):
+        d = e - s
+        length2 = (d * d).sum(axis=1)
+        t = np.where(length2 > 0, ((p - s) * d).sum(axis=1) / np.where(length2 > 0, length2, 1.0), 0.0)
+        t = np.clip(t, 0.0, 1.0)
+        w = p - (s + t[:, None] * d)
+        return (w * w).sum(axis=1)
+
+    best = np.minimum(np.minimum(segment(p, a, b), segment(p, b, c)), segment(p, c, a))
+    ab, ac, ap = b - a, c - a, p - a
+    n = np.cross(ab, ac)
+    n2 = (n * n).sum(axis=1)
+    ok = n2 > 0
+    inside = ok.copy()
+    for s, e in ((a, b), (b, c), (c, a)):
+        inside &= (np.cross(e - s, p - s) * n).sum(axis=1) >= 0
+    plane = np.where(ok, (ap * n).sum(axis=1) ** 2 / np.where(ok, n2, 1.0), np.inf)
+    return np.where(inside, np.minimum(best, plane), best)
+
+
+# ---- the summary ----
+
+def percentile(values, share):
+    values = sorted(v for v in values if v is not None and not (isinstance(v, float) and math.isnan(v)))
+    if not values:
+        return None
+    position = share * (len(values) - 1)
+    low = int(math.floor(position))
+    high = min(low + 1, len(values) - 1)
+    return values[low] + (values[high] - values[low]) * (position - low)

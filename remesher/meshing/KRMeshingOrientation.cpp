@@ -1,0 +1,105 @@
+#include "KRMeshingOrientation.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRMesh.h"
+#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoCache.h"
+#include "KRMiscMeshAlgo.h"
+#include "KRNGonToQuadAlgo.h"
+
+#include <algorithm>
+
+namespace {
+
+// The area vector of a face.
+KRVec3f faceAreaVector(const KRMesh& mesh, int f) {
+    KRVec3f n;
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, KRStaticArray<const KRVec3f>(mesh.getPositions()),
+                                                 mesh.getFaceVertices(f));
+    return n;
+}
+
+// The sum of the unit normals of the part triangles the face's vertices lie
+// on (none known: zero).
+KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    const long long T = corners.size() / 3;
+    KRVec3f sum(0, 0, 0);
+    for (const int v : result.getFaceVertices(f)) {
+        const int t = v < part.outVtxRefTriangle.size() ? part.outVtxRefTriangle[v] : -1;
+        if (t < 0 || t >= T) {
+            continue;
+        }
+        const KRVec3f& a = p[corners[3 * t]];
+        const KRVec3f n = (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a);
+        const float length = n.length();
+        if (length > 0.0f) {
+            sum += n * (1.0f / length);
+        }
+    }
+    return sum;
+}
+
+// The piece of each face: faces joined through edges with two uses.
+KRArray<int> pieceOfFaces(const KRMesh& mesh, int& pieces) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    const int faceCount = mesh.getNumFaces();
+    KRArray<int> piece(faceCount, -1);
+    KRArray<int> stack;
+    pieces = 0;
+    for (int seed = 0; seed < faceCount; ++seed) {
+        if (piece[seed] >= 0) {
+            continue;
+        }
+        piece[seed] = pieces;
+        stack.push_back(seed);
+        while (!stack.empty()) {
+            const int f = stack.back();
+            stack.pop_back();
+            for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
+                const int e = topo.fae[c];
+                const int across = e >= 0 ? KRNGonToQuadAlgo::faceAcross(mesh, e, f) : -1;
+                if (across >= 0 && piece[across] < 0) {
+                    piece[across] = pieces;
+                    stack.push_back(across);
+                }
+            }
+        }
+        ++pieces;
+    }
+    return piece;
+}
+
+}  // namespace
+
+int KRMeshingOrientation::orientLikeThePart(ARA_SubMeshData& part) {
+    KRMesh& result = part.resultMesh;
+    if (result.getNumFaces() == 0 || part.inputRefMesh == nullptr) {
+        return 0;
+    }
+    KRArray<int> consistent;
+    if (!KRMeshTopoAlgo::isOrientable(result, &consistent, true)) {
+        consistent.clear();
+    }
+    KRBoolArray reversed(result.getNumFaces(), false);
+    for (const int f : consistent) {
+        reversed.setBit(f);
+    }
+    int pieces = 0;
+    const KRArray<int> piece = pieceOfFaces(result, pieces);
+    KRArray<double> agreement(pieces, 0.0);
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        const double dot = faceAreaVector(result, f).dot(partNormalAt(part, result, f));
+        agreement[piece[f]] += reversed.getBit(f) ? -dot : dot;
+    }
+    KRArray<int> faces;
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        if (reversed.getBit(f) != (agreement[piece[f]] < 0.0)) {
+            faces.push_back(f);
+        }
+    }
+    KRMeshTopoAlgo::reverseFaces(result, faces);
+    return static_cast<int>(faces.size());
+}
