@@ -3,8 +3,10 @@
 // then hands the work to the engine; no exception leaves it.
 #include "LoftanLib.h"
 
+#include "KRLogServer.h"
 #include "ZozedudeCmdLine.h"
 #include "ZozedudePipeline.h"
+#include "ZozedudeRunChecks.h"
 #include "ZozedudeSavedCase.h"
 #include "ZozedudeStartup.h"
 #include "Zozedude_RemeshingData.h"
@@ -250,6 +252,15 @@ int TSLib_readSettings(const char* settingsPath, TSLib_RemeshSettings* out, cons
         }
         buffer->settingsFilePath = KRStringW(settingsPath);
         if (buffer->loadSettingsFile(nullptr)) {
+            return 0;
+        }
+        // The record reaches the host's own run as it stands: numbers the
+        // run would refuse are refused here too, and forgotten, so that the
+        // next file does not take them over.
+        KRStringC message;
+        if (!ZozedudeRunChecks::checkNumbers(*buffer, message)) {
+            KRLogServer::userLog("ERROR: settings file refused: %s", message.c_str());
+            buffer = std::make_unique<Zozedude_RemeshingData>();
             return 0;
         }
         buffer->copyInternalInputSettingsToTSLib(*out);

@@ -1,6 +1,7 @@
 #include "ZozedudeCmdLine.h"
 
 #include "KRArray.h"
+#include "KRInputFileServer.h"
 #include "KRLogServer.h"
 #include "KRStringServer.h"
 #include "ZozedudePipeline.h"
@@ -54,7 +55,10 @@ int runJob(Zozedude_RemeshingData& handle, int argc, char** argv) {
     }
     handle.clearSettingsFileStuff();
     if (handle.loadSettingsFile(nullptr)) {
-        KRLogServer::userLog("ERROR: Settings files not found on the disk!\n");
+        // A file that was there but refused has its reason logged already.
+        KRLogServer::userLog(KRInputFileServer::isRegularFile(handle.settingsFilePath)
+                                 ? "ERROR: Settings file refused!\n"
+                                 : "ERROR: Settings files not found on the disk!\n");
         return kRunBadInput;
     }
     doInit_PostSettingsLoading(argc, argv);

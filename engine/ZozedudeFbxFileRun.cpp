@@ -4,7 +4,6 @@
 #include "KRIOFormat_Fbx.h"
 #include "KRLogServer.h"
 #include "KRMesh.h"
-#include "KRRandomServer.h"
 #include "KRScene.h"
 #include "KRStringServer.h"
 #include "ZozedudeFileRun.h"
@@ -13,8 +12,8 @@
 
 namespace {
 
-// The length of the random suffix that keeps a 3ds Max node name unique.
-constexpr int kRandomSuffixLength = 6;
+// FBX states its unit in centimetres.
+constexpr double kCentimetresPerMetre = 100.0;
 
 void setImportOptions(const Zozedude_RemeshingData& handle, KRIOFormat::FileImportOptions& options) {
     ZozedudeFbxFileRun::format().getDefaultImportOptions(options);
@@ -74,25 +73,6 @@ bool takeFirstMesh(const KRScene& scene, KRMesh& mesh) {
     return true;
 }
 
-// The output object is named after the input's mesh: the host's own name
-// when it gave one, else "Retopo_" before the input's name (3ds Max wants
-// node names of its own, so it gets the input's name made unique).
-KRStringW outputName(const Zozedude_RemeshingData& handle) {
-    const KRStringW& input = s_staticDatas.inputMeshName;
-    if (!handle.RetopoNodeName.empty()) {
-        KRStringW name;
-        KRStringW::fromUtf8(name, handle.RetopoNodeName);
-        return name;
-    }
-    if (s_staticDatas.hostAppName == KRStringC("3dsMax")) {
-        KRStringC suffix;
-        KRRandomServer::buildRandomString(suffix, kRandomSuffixLength, true, true, true);
-        return input + KRStringW(suffix);
-    }
-    const KRStringW prefix(L"Retopo_");
-    return input.startsWith(prefix) ? input : prefix + input;
-}
-
 void setExportOptions(KRIOFormat::FileExportOptions& options) {
     options.exportUVs = false;
     options.exportTex = false;
@@ -140,6 +120,8 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
     if (fbx.fileImport(handle.fileInPath, scene, options) != KRIOFormat::kSuccess) {
         return false;
     }
+    s_staticDatas.inputUnitInMetres = fbx.fileUnitScaleFactor / kCentimetresPerMetre;
+    KRLogServer::userLog("FBX unit: %g cm (UnitScaleFactor)", fbx.fileUnitScaleFactor);
     return takeFirstMesh(scene, mesh);
 }
 
@@ -155,11 +137,12 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
         object->setPlacementMatrix(s_staticDatas.inputPlacement);
     }
     if (!s_staticDatas.inputMeshName.empty()) {
-        object->setUserName(outputName(handle));
+        object->setUserName(ZozedudeFileRun::outputObjectName(handle));
     }
     KRIOFormat::FileExportOptions options;
     setExportOptions(options);
     setExportSwitches();
+    format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;
     if (format().fileExport(handle.fileOutPath, scene, options) != KRIOFormat::kSuccess) {
         KRLogServer::userLog("ERROR: cannot write the FBX output file (%s)",
                              KRStringServer::toAscii(handle.fileOutPath).c_str());

@@ -3,6 +3,7 @@
 #include "KRColor3ub.h"
 #include "KRColor4ub.h"
 #include "KRDensityColorServer.h"
+#include "KRDiskServer.h"
 #include "KRLogServer.h"
 #include "KRMesh.h"
 #include "KRMeshMap.h"
@@ -10,8 +11,10 @@
 #include "KRMeshMaps.h"
 #include "KRObjIO.h"
 #include "KRProgressBar.h"
+#include "KRRandomServer.h"
 #include "KRStringServer.h"
 #include "KRTimeServer.h"
+#include "KRVec3f.h"
 #include "KRZemMeshIO.h"
 #include "ZozedudeFbxFileRun.h"
 #include "ZozedudePipeline.h"
@@ -21,6 +24,9 @@
 #include "Zozedude_StaticData.h"
 
 namespace {
+
+// The length of the random suffix that keeps a 3ds Max node name unique.
+constexpr int kRandomSuffixLength = 6;
 
 // The density coefficients the painted colours span.
 constexpr float kMinDensity = 0.25f;
@@ -65,6 +71,7 @@ int readNativeInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
         return Zozedude::kRunBadInput;
     }
     useDensityMap(handle, mesh);
+    s_staticDatas.inputMeshName = KRDiskServer::getFileNameName(handle.fileInPath);
     return Zozedude::kRunDone;
 }
 
@@ -82,13 +89,36 @@ bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
     return true;
 }
 
+bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    if (s_staticDatas.inputUnitInMetres != 1.0) {
+        ZozedudeFileRun::scalePositions(result, s_staticDatas.inputUnitInMetres);
+    }
+    KRObjExportOptions options;
+    options.writeMaterialIds = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr;
+    options.writeMaterials = options.writeMaterialIds;
+    options.writeSmoothingGroups = true;
+    if (!s_staticDatas.inputMeshName.empty()) {
+        options.objectName = ZozedudeFileRun::outputObjectName(handle).toUtf8();
+    }
+    return KRObjIO().exportMesh(handle.fileOutPath, result, &options) != 0;
+}
+
+int readObjInput(const KRStringW& path, KRMesh& mesh) {
+    KRObjImportDatas datas;
+    if (!KRObjIO().importMesh(path, mesh, KRObjImportOptions(), datas)) {
+        return cannotLoad(path);
+    }
+    s_staticDatas.inputMeshName = KRObjIO::objectNameOf(path, datas);
+    return Zozedude::kRunDone;
+}
+
 bool writeResult(const Zozedude_RemeshingData& handle, KRMesh& result) {
     const KRStringW& path = handle.fileOutPath;
     if (hasEnding(path, L".fbx")) {
         return ZozedudeFbxFileRun::writeOutput(handle, result);
     }
     if (hasEnding(path, L".obj")) {
-        return KRObjIO().exportMesh(path, result, nullptr) != 0;
+        return writeObjOutput(handle, result);
     }
     if (isNativeFile(path, L".zmh", L".zemmesh")) {
         return writeNativeOutput(path, result);
@@ -119,12 +149,38 @@ int ZozedudeFileRun::outputFormatOf(const KRStringW& path) {
     return hasEnding(path, L"obj") ? kObjFormat : kNoFormat;
 }
 
+void ZozedudeFileRun::scalePositions(KRMesh& mesh, double factor) {
+    KRArray<KRVec3f> positions(mesh.getNumVertices());
+    const float f = static_cast<float>(factor);
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        const KRVec3f& p = mesh.getPositions()[v];
+        positions[v] = KRVec3f(p.x * f, p.y * f, p.z * f);
+    }
+    mesh.swapVertices(positions);
+}
+
+KRStringW ZozedudeFileRun::outputObjectName(const Zozedude_RemeshingData& handle) {
+    const KRStringW& input = s_staticDatas.inputMeshName;
+    if (!handle.RetopoNodeName.empty()) {
+        KRStringW name;
+        KRStringW::fromUtf8(name, handle.RetopoNodeName);
+        return name;
+    }
+    if (s_staticDatas.hostAppName == KRStringC("3dsMax")) {
+        KRStringC suffix;
+        KRRandomServer::buildRandomString(suffix, kRandomSuffixLength, true, true, true);
+        return input + KRStringW(suffix);
+    }
+    const KRStringW prefix(L"Retopo_");
+    return input.startsWith(prefix) ? input : prefix + input;
+}
+
 int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     handle.outputFileFormat = outputFormatOf(handle.fileOutPath);
     const KRStringW& path = handle.fileInPath;
     if (hasEnding(path, L"obj")) {
         handle.inputFileFormat = kObjFormat;
-        return KRObjIO().importMesh(path, mesh) ? Zozedude::kRunDone : cannotLoad(path);
+        return readObjInput(path, mesh);
     }
     if (hasEnding(path, L"fbx")) {
         handle.inputFileFormat = kFbxFormat;
@@ -147,7 +203,7 @@ int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result
         return Zozedude::kRunAborted;
     }
     const bool written = writeResult(handle, result);
-    const double exported = KRTimeServer::getAppTimeInS();
+    const double exported = KRTimeServer::getMonotonicTimeInS();
     level.close();
     if ((times.userLogFlags & Zozedude_StaticData::kTimingLinesFlag) != 0) {
         logTimes(times, exported);

@@ -6,8 +6,8 @@ class KRMesh;
 class Zozedude_RemeshingData;
 class ZozedudeRunLevel;
 
-// The application times of one run's steps, in seconds, and the user-log
-// flags read at its start (they decide the timing lines).
+// The times of one run's steps in seconds on the monotonic clock, and the
+// user-log flags read at its start (they decide the timing lines).
 struct ZozedudeRunTimes {
     double start = 0.0;
     double loaded = 0.0;
@@ -19,6 +19,17 @@ struct ZozedudeRunTimes {
 // a library run: its input is read from the handle's fileInPath and its
 // result written to fileOutPath, reader and writer chosen by the files'
 // endings (FBX, OBJ, the native mesh file).
+//
+// Units: OBJ and native files have none; their numbers are metres, as the
+// programs that read them take them. An FBX file states its unit in its
+// global settings. An FBX written from an OBJ or native input keeps the
+// numbers and says they are metres; an OBJ written from an FBX input is
+// scaled from the FBX's unit to metres. A native output keeps the numbers
+// the run read. So a mesh comes back at the size its user sees.
+//
+// An OBJ output carries what the result does: the object's name, its
+// material ids (with UseMaterialIds) as "usemtl" runs and a material file
+// beside it, and its smoothing groups.
 //
 // The output file is only ever replaced whole, through a temporary file
 // renamed over it: a run that fails, is aborted or has no writer for the
@@ -35,10 +46,16 @@ public:
 
     // The code of the output file's ending.
     static int outputFormatOf(const KRStringW& path);
+    // The name of the output's object: the host's RetopoNodeName when it
+    // gave one, else "Retopo_" before the input mesh's name (3ds Max wants
+    // node names of its own, so it gets the input's name made unique).
+    static KRStringW outputObjectName(const Zozedude_RemeshingData& handle);
     // Sets both format codes of the handle and reads the input file into
     // mesh: 0, or 101 with a user-log line. A native file's per-vertex
     // "density" map becomes the vertex colours the remesher follows.
     static int readInput(Zozedude_RemeshingData& handle, KRMesh& mesh);
+    // The positions times factor (a change of unit).
+    static void scalePositions(KRMesh& mesh, double factor);
     // The export step: writes result, closes the run's progress level, logs
     // the timing lines when the flags ask, then sends the success form of
     // the progress file. 0, 103 (not written) or 104 (aborted).

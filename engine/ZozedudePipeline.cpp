@@ -18,6 +18,8 @@
 #include "ZozedudeFileRun.h"
 #include "ZozedudeRunChecks.h"
 #include "ZozedudeRunLevel.h"
+#include "ZozedudeRunReport.h"
+#include "ZozedudeShading.h"
 #include "Zozedude_PBarListener.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
@@ -66,9 +68,11 @@ void reportFailure(Zozedude_RemeshingData& handle, int code) {
     handle.progressListener->sendErrorMsg(-1, message);
 }
 
-// The maps the settings exclude, before and after the loaded per-face maps
-// become the polygroups the remesher follows.
-void prepareMaps(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+// The maps the settings exclude go first: what remains of the loaded
+// per-face maps becomes the polygroups the remesher follows, and a map the
+// run does not follow (the smoothing groups above all, which a flat-shaded
+// mesh sets on every face) must not cut the mesh into regions.
+void dropExcludedMaps(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
     KRMeshMaps& maps = mesh.getMeshMapsForModif();
     if (!handle.UseMaterialIds) {
         maps.deleteMap(KRMeshMaps::s_materialIdsMapId);
@@ -76,12 +80,22 @@ void prepareMaps(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!handle.UsePolygonGroups) {
         maps.deleteMap(KRMeshMaps::s_polygroupMapId);
     }
-    handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
     if (!handle.UseSmoothingGroups) {
         maps.deleteMap(KRMeshMaps::s_smoothingGroupsMapId);
     }
     if (!handle.UseHardEdgeFlags) {
         maps.deleteMap(KRMeshMaps::s_hardEdgesMapId);
+    }
+}
+
+// Hard flags that only repeat flat shading (set where the surface does not
+// bend) would cut the mesh into its faces.
+void dropFlatShadingHardEdges(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    const float angle = static_cast<float>(handle.AutoDetectHardEdges_Angle * kDegreesToRadians);
+    const int dropped = ZozedudeShading::dropFlatShadingHardEdges(mesh, angle);
+    if (dropped > 0) {
+        KRLogServer::userLog("%d hard edges between flat-shaded faces that bend less than %g degrees are not followed",
+                             dropped, handle.AutoDetectHardEdges_Angle);
     }
 }
 
@@ -122,6 +136,10 @@ int loadInput(Zozedude_RemeshingData& handle) {
     handle.inputFileFormat = -1;
     handle.outputFileFormat = -1;
 
+    *handle.polygroupsBindings = KRMeshMapServer::KRPolygroupsBindings();
+    handle.polygroupsBuilt = false;
+    handle.inputShading = ZozedudeShading::Uniform();
+
     KRStringC message;
     if (!ZozedudeRunChecks::checkNumbers(handle, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
@@ -132,12 +150,20 @@ int loadInput(Zozedude_RemeshingData& handle) {
     if (code != kRunDone) {
         return code;
     }
+    ZozedudeRunReport::logMesh("Input mesh", mesh);
+    if (mesh.getNumFaces() == 0) {
+        KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");
+        return kRunBadInput;
+    }
     if (!ZozedudeRunChecks::applyTargetSize(handle, mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
         return kRunBadInput;
     }
-    prepareMaps(handle, mesh);
+    handle.inputShading = ZozedudeShading::findUniformShading(mesh);
+    dropExcludedMaps(handle, mesh);
+    handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
     prepareTopology(handle, mesh);
+    dropFlatShadingHardEdges(handle, mesh);
 
     KR3DShapeSO* object = handle.scene->addMesh(mesh);
     if (object == nullptr) {
@@ -152,6 +178,7 @@ void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
     if (handle.polygroupsBuilt) {
         KRMeshMapServer::buildLoadedMapsFromPolygroups(result, *handle.polygroupsBindings);
     }
+    ZozedudeShading::applyUniformShading(result, handle.inputShading);
     if (handle.PostProcess_SplitPointsOnCreasedNormals) {
         DoPostProcess_splitPointsOnCreasedNormals(result);
     }
@@ -245,8 +272,9 @@ int runSteps(Zozedude_RemeshingData& handle) {
     const RunThreadBound threads(handle.MaxThreadCount);
     KRProgressBar& bar = *handle.progressBar;
     const bool fileRun = !s_staticDatas.libraryMode;
+    ZozedudeRunReport report;
     ZozedudeRunTimes times;
-    times.start = KRTimeServer::getAppTimeInS();
+    times.start = KRTimeServer::getMonotonicTimeInS();
     times.userLogFlags = s_staticDatas.userLogFlags;
 
     ZozedudeRunLevel level(bar);
@@ -261,9 +289,11 @@ int runSteps(Zozedude_RemeshingData& handle) {
     if (bar.mustAbort()) {
         return kRunAborted;
     }
+    report.startPhase("load");
     int code = _doRetopo_Load(handle);
     s_staticDatas.loadResult = code;
-    times.loaded = KRTimeServer::getAppTimeInS();
+    report.endPhase();
+    times.loaded = KRTimeServer::getMonotonicTimeInS();
     if (code != kRunDone) {
         return code;
     }
@@ -280,15 +310,20 @@ int runSteps(Zozedude_RemeshingData& handle) {
     if (bar.mustAbort()) {
         return kRunAborted;
     }
+    report.startPhase("remesh");
     KRMesh working;
     takeLoadedMesh(handle, working);
     code = remesh(handle, working);
+    report.endPhase();
     if (code != kRunDone) {
         return code;
     }
     KRMesh& result = handle.algo->getOutputMesh();
-    times.remeshed = KRTimeServer::getAppTimeInS();
+    ZozedudeRunReport::logMesh("Result mesh", result);
+    times.remeshed = KRTimeServer::getMonotonicTimeInS();
+    report.startPhase(fileRun ? "export" : "delivery");
     code = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times) : deliverToHost(handle, result);
+    report.endPhase();
     level.close();
     return code == kRunDone && bar.mustAbort() ? kRunAborted : code;
 }

@@ -6,6 +6,7 @@
 #include "KRStringC.h"
 #include "KRStringW.h"
 #include "LoftanLib.h"
+#include "ZozedudeShading.h"
 
 #include <memory>
 
@@ -57,10 +58,13 @@ public:
     void copyInternalInputSettingsToTSLib(TSLib_RemeshSettings& out) const;
 
     // Reads the file at settingsFilePath; false when it was read. A file
-    // that cannot be opened, or longer than kMaxSettingsFileBytes, changes
-    // nothing and answers true (with a user-log line for the second). With
-    // hostAppOut the HostApp key goes there instead of the process-wide
-    // name.
+    // that cannot be opened, is not a regular file (it is opened without
+    // waiting) or is longer than kMaxSettingsFileBytes changes nothing and
+    // answers true (with a user-log line for the last two). So does, with a
+    // user-log line, a file holding a value that cannot be what its key
+    // asks: a number no field of its kind holds (or not a number at all), a
+    // path that is not valid UTF-8. With hostAppOut the HostApp key goes
+    // there instead of the process-wide name.
     bool loadSettingsFile(KRStringC* hostAppOut);
     // Writes the settings as a settings file at settingsPath (through a
     // temporary file); each non-empty path replaces the handle's own for the
@@ -131,6 +135,9 @@ public:
     std::unique_ptr<KRAutoRetopoRunner> algo;
     std::unique_ptr<KRMeshMapServer::KRPolygroupsBindings> polygroupsBindings;
     bool polygroupsBuilt = false;
+    // The input's one smoothing mask, which the result takes when the run
+    // does not carry smoothing groups itself.
+    ZozedudeShading::Uniform inputShading;
 
 private:
     void resetSettingsToDefaults();

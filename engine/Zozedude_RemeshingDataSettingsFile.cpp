@@ -1,4 +1,5 @@
 #include "KRDiskServer.h"
+#include "KRInputFileServer.h"
 #include "KRLogServer.h"
 #include "KRStringServer.h"
 #include "KRTokenValueFile.h"
@@ -6,20 +7,93 @@
 #include "Zozedude_StaticData.h"
 #include "ZozedudeTextFile.h"
 
+#include <cstdio>
+
 namespace {
 
-// False, with a user-log line, for a file longer than the reader takes: a
-// file cut at that length could end in the middle of a line and be read as
-// other settings.
-bool fitsTheReader(const KRStringW& path) {
-    KRStringC head;
-    if (!KRDiskServer::readFileAsString(path, head, Zozedude_RemeshingData::kMaxSettingsFileBytes + 1)) {
+// The longest value a refusal quotes.
+constexpr size_t kQuotedValueBytes = 40;
+
+// The settings file's text. Only a regular file is read, opened without
+// waiting: a FIFO or a device named as the settings file would block the job
+// for ever. A file longer than the reader takes is refused with a user-log
+// line: cut at that length it could end in the middle of a line and be read
+// as other settings.
+bool readSettingsText(const KRStringW& path, KRStringC& text) {
+    KRStringC whyNot;
+    FILE* file = KRInputFileServer::openRegularFile(path, whyNot);
+    if (file == nullptr) {
+        if (whyNot != "cannot be opened") {
+            KRLogServer::userLog("ERROR: the settings file %s", whyNot.c_str());
+        }
         return false;
     }
-    if (head.size() > static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes)) {
+    text.resize(static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes) + 1);
+    const size_t got = std::fread(&text[0], 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    text.resize(got);
+    if (failed) {
+        return false;
+    }
+    if (got > static_cast<size_t>(Zozedude_RemeshingData::kMaxSettingsFileBytes)) {
         KRLogServer::userLog("ERROR: settings file longer than %d bytes: not read",
                              Zozedude_RemeshingData::kMaxSettingsFileBytes);
         return false;
+    }
+    return true;
+}
+
+// The keys whose values are numbers of each kind, and paths.
+const char* const kIntegerKeys[] = {"UserLogFlags", "TargetQuadCount", "MaxThreadCount"};
+const char* const kRealKeys[] = {"TargetQuadCountAsInputPercentage", "TargetEdgeLength", "AutoDetectHardEdges_Angle",
+                                 "DenoiseStrength", "FreezeBordersCoef", "CurvatureAdaptivness", "VarDensityRatio",
+                                 "NumPointCirc", "MaxQuadRatio"};
+const char* const kPathKeys[] = {"FileIn", "FileOut", "ProgressFile"};
+
+KRStringC pathValue(const KRTokenValueFile& file, const char* key) {
+    KRStringC value;
+    file.getStringC(key, value);
+    KRStringServer::removeSurroundingQuotes(value, false, true, true);
+    return value;
+}
+
+KRStringC refusal(const KRTokenValueFile& file, const char* key, const char* kind) {
+    KRStringC text;
+    file.getStringC(key, text);
+    if (text.size() > kQuotedValueBytes) {
+        text = text.substr(0, kQuotedValueBytes) + "...";
+    }
+    return KRStringC::SPrintf("the value of %s (\"%s\") is not %s", key, text.c_str(), kind);
+}
+
+// Every value the file gives can be what its key asks: a number a field of
+// its kind holds, a path in valid UTF-8. Checked before any value is taken,
+// so that a refused file changes nothing: read as "absent", such a value
+// would leave its setting at the default, or name another file, without a
+// word. why names the first value that cannot.
+bool valuesCanBeTaken(const KRTokenValueFile& file, KRStringC& why) {
+    KRStringC text;
+    int integer = 0;
+    float real = 0.0f;
+    for (const char* key : kIntegerKeys) {
+        if (file.getStringC(key, text) && !file.getInt(key, integer)) {
+            why = refusal(file, key, "a number the setting can hold");
+            return false;
+        }
+    }
+    for (const char* key : kRealKeys) {
+        if (file.getStringC(key, text) && !file.getFloat(key, real)) {
+            why = refusal(file, key, "a number");
+            return false;
+        }
+    }
+    for (const char* key : kPathKeys) {
+        const KRStringC value = pathValue(file, key);
+        if (KRStringW(value).toUtf8() != value) {
+            why = refusal(file, key, "valid UTF-8");
+            return false;
+        }
     }
     return true;
 }
@@ -38,9 +112,8 @@ void readPath(const KRTokenValueFile& file, const char* key, const KRStringW& se
     if (!file.getStringC(key, value)) {
         return;
     }
-    KRStringServer::removeSurroundingQuotes(value, false, true, true);
-    text = value;
-    path = KRDiskServer::absolutePath(KRStringW(value), settingsPath, true);
+    text = pathValue(file, key);
+    path = KRDiskServer::absolutePath(KRStringW(text), settingsPath, true);
 }
 
 // The lines of a settings file, in the forms the reader takes back.
@@ -80,8 +153,15 @@ private:
 }  // namespace
 
 bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
+    KRStringC text;
+    if (!readSettingsText(settingsFilePath, text)) {
+        return true;
+    }
     KRTokenValueFile file;
-    if (!fitsTheReader(settingsFilePath) || !file.bufferedParseFile(settingsFilePath)) {
+    file.bufferedParseText(text);
+    KRStringC why;
+    if (!valuesCanBeTaken(file, why)) {
+        KRLogServer::userLog("ERROR: settings file refused: %s", why.c_str());
         return true;
     }
     if (hostAppOut != nullptr) {

@@ -5,6 +5,7 @@ Zozedude_StaticData s_staticDatas;
 void Zozedude_StaticData::resetLoadCarryOver() {
     inputPlacement = KRMatrix4d::s_identity;
     inputMeshName.clear();
+    inputUnitInMetres = 1.0;
     fbxInputFlag = false;
 }
 

@@ -23,8 +23,14 @@ struct Zozedude_StaticData {
     int loadResult = 0;
     // Carried from an FBX load to an FBX export of the same run.
     KRMatrix4d inputPlacement;
-    KRStringW inputMeshName;
     bool fbxInputFlag = false;
+    // The name of the mesh the load read (an FBX node, an OBJ object, the
+    // file's name), which the output's object is named after.
+    KRStringW inputMeshName;
+    // Metres per unit of the positions the load read: an FBX file states its
+    // unit; OBJ and native files have none and count in metres, as the
+    // programs that read them do.
+    double inputUnitInMetres = 1.0;
     // Runs report to the callbacks (true) or to files (false).
     bool libraryMode = false;
     TSLib_ProgressCallback progressCallback = nullptr;

@@ -199,6 +199,7 @@ void KRRefMeshBuilder::prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& te
         tri.swap(workMesh);
     } else {
         KRMeshTriMeshBridge::ConvertOptions options = KRRefMeshTriangulation::inputRow(usePolygroups);
+        options.abortBar = progressBar;
         // An input the triangulation refuses goes on as it is.
         if (!KRRefMeshTriangulation::triangulateTakingVertices(tri, workMesh, options)) {
             tri.swap(workMesh);

@@ -158,16 +158,18 @@ private:
         std::sort(m_keys.begin(), m_keys.end());
     }
 
-    // A flagged face is skipped as the first of a pair too: a pair with it is
-    // never tested, and a run of n copies of one face then takes n tests,
-    // not n * n.
+    // A flagged face is compared no further, neither as the first of a pair
+    // nor once it is flagged inside the run: what matches it matches the face
+    // it matched, which is in the run too. A run of n copies of one face (a
+    // polygon of a real file that comes back to its vertices again and again)
+    // then takes about n tests, not n * n.
     void testRun(KRBoolArray& flags, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             const int a = m_keys[i].corner;
             if (isFlagged(flags, m_adapter.face(a))) {
                 continue;
             }
-            for (long long j = i + 1; j < end; ++j) {
+            for (long long j = i + 1; j < end && !isFlagged(flags, m_adapter.face(a)); ++j) {
                 const int b = m_keys[j].corner;
                 const int low = std::min(m_adapter.face(a), m_adapter.face(b));
                 const int high = std::max(m_adapter.face(a), m_adapter.face(b));

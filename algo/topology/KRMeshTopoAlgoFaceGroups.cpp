@@ -11,6 +11,10 @@ namespace {
 // Breadth-first growth of groups from the lowest face not yet grouped. Only
 // faces for which takesPart holds are grouped, and only edges for which
 // crosses holds link faces. groupOfFace must hold -1 for every face.
+//
+// Each edge's uses are walked once: a face that runs along one edge many
+// times (a polygon of real files that comes back to its own vertices) would
+// otherwise walk them once per corner, quadratic in the face's size.
 template <typename Adapter, typename TakesPart, typename Crosses>
 void groupFaces(const Adapter& adapter, const KRMeshTopoCache& cache, KRArrayByBlocs<int>& groups,
                 KRArray<int>& groupOfFace, TakesPart takesPart, Crosses crosses) {
@@ -18,6 +22,7 @@ void groupFaces(const Adapter& adapter, const KRMeshTopoCache& cache, KRArrayByB
     KRArray<int> sizes;
     sizes.reserve(20);
     KRUABIndexList work(faceCount);
+    KRBoolArray walked(cache.numEdges, false);
     int seed = 0;
     while (true) {
         while (seed < faceCount && (groupOfFace[seed] != -1 || !takesPart(seed))) {
@@ -33,9 +38,10 @@ void groupFaces(const Adapter& adapter, const KRMeshTopoCache& cache, KRArrayByB
         for (int f = work.pop(); f != -1; f = work.pop()) {
             for (int c = adapter.faceStart(f); c < adapter.faceEnd(f); ++c) {
                 const int e = cache.fae[c];
-                if (e == -1 || !crosses(e)) {
+                if (e == -1 || walked.getBit(e) || !crosses(e)) {
                     continue;
                 }
+                walked.setBit(e);
                 for (int use : cache.e2c.getBloc(e)) {
                     const int h = adapter.face(use);
                     if (groupOfFace[h] == -1 && takesPart(h)) {

@@ -78,10 +78,15 @@ bool KRBinaryFile::open(const KRStringW& path, const char* mode) {
     if (utf8.find('\0') != KRStringC::npos) {
         return false;
     }
-    m_file = std::fopen(utf8.c_str(), mode);
-    if (m_file == nullptr) {
+    return adoptStream(std::fopen(utf8.c_str(), mode), mode);
+}
+
+bool KRBinaryFile::adoptStream(FILE* stream, const char* mode) {
+    close();
+    if (stream == nullptr || mode == nullptr) {
         return false;
     }
+    m_file = stream;
     m_modeStr = mode;
     m_knownEnd = -1;
     updateReadWriteCaseFromModeStr();

@@ -108,6 +108,10 @@ public:
     // holding a NUL character (it would name another file), a null mode or
     // when the system refuses.
     bool open(const KRStringW& path, const char* mode);
+    // Closes any open file, then takes the stream the caller opened (it is
+    // closed with this file) with the mode it was opened with. False,
+    // nothing taken, for a null stream or mode.
+    bool adoptStream(FILE* stream, const char* mode);
     // Closes the open file, if any: the mode text is emptied and the case set
     // to 0. False when buffered data could not be written out or, for a file
     // open for writing, when any earlier write failed; true otherwise (also

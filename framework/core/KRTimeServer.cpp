@@ -92,6 +92,10 @@ double KRTimeServer::getAppTimeInS() {
     return std::difftime(now(), start_time.load());
 }
 
+double KRTimeServer::getMonotonicTimeInS() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 long long KRTimeServer::getAppTimeInMS() {
     const double ms = getAppTimeInS() * 1000.0;
     // 2^63 is exactly representable; anything at or beyond it cannot be

@@ -12,7 +12,8 @@ class KRDateTime;
 // The application clock counts whole seconds from the first InitTimeServer:
 // it is the difference of two calendar-time readings (the C library's time),
 // so getAppTimeInS is always a whole number and getAppTimeInMS a multiple of
-// 1000. Every time stamp of the engine uses it.
+// 1000. Every time stamp of the engine uses it; durations are taken on the
+// monotonic clock.
 //
 // Tests replace the sources of "now" (setClockSource, setLocalTimeSource)
 // instead of waiting; resetForTesting puts everything back as at load.
@@ -34,6 +35,10 @@ public:
     // getAppTimeInS() x 1000, truncated (so a multiple of 1000); saturated at
     // the limits of the 64-bit range.
     static long long getAppTimeInMS();
+    // Seconds on a monotonic clock at the machine's resolution, from an
+    // unspecified start: for durations, which the whole-second application
+    // clock cannot time. Not touched by the test seams.
+    static double getMonotonicTimeInS();
     // The C library's processor clock, in its ticks (CLOCKS_PER_SEC).
     static std::clock_t clock();
     // Suspends the calling thread for ms milliseconds.

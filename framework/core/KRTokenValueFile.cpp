@@ -90,6 +90,12 @@ bool KRTokenValueFile::bufferedParseFile(KRStringW path) {
     return parsed;
 }
 
+void KRTokenValueFile::bufferedParseText(KRStringC text) {
+    m_buffered = true;
+    parseText(&text[0]);
+    m_buffered = false;
+}
+
 // Walks the NUL-terminated text line by line, trimming each line in place for
 // the time of its parseLine call.
 void KRTokenValueFile::parseText(char* text) {

@@ -54,6 +54,8 @@ public:
     // parseFile with the pairs stored in the lists (they accumulate over
     // calls).
     bool bufferedParseFile(KRStringW path);
+    // The same on a file's text the caller read (a NUL byte ends it).
+    void bufferedParseText(KRStringC text);
     // Splits one line at its first '=' and, when there is one, stores the
     // pair (while buffered) and calls onTokenRead. Always true.
     bool parseLine(const char* line);

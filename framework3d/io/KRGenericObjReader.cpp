@@ -34,6 +34,28 @@ bool endsValue(char c) {
     return isBlank(c) || isLineEnd(c) || c == '#' || c == '\\';
 }
 
+// The value that starts at p, to quote in a refusal: up to its end, at most
+// a few bytes, none that would break the log line.
+KRStringC valueTextAt(const char* p, const char* end) {
+    constexpr size_t kQuoted = 24;
+    KRStringC text;
+    for (; p < end && !endsValue(*p) && text.size() < kQuoted; ++p) {
+        text += static_cast<unsigned char>(*p) >= ' ' ? *p : '?';
+    }
+    return text;
+}
+
+// A UTF-16 file (its byte-order mark first) reads as no record at all; the
+// refusal says why.
+bool startsWithUtf16Mark(FILE* file) {
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    const int first = std::fgetc(file);
+    const int second = std::fgetc(file);
+    return (first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE);
+}
+
 bool isValidUtf8(const KRStringC& text) {
     return KRStringW(text).toUtf8() == text;
 }
@@ -181,6 +203,7 @@ bool KRGenericObjReader<R>::readDatas(FILE*& file, R& receiver) {
     m_polypaintDigits.clear();
     startRuns();
     std::clearerr(file);
+    const bool utf16 = startsWithUtf16Mark(file);
     if (std::fseek(file, 0, SEEK_SET) != 0) {
         m_errorMessage = "the file cannot be read again from its start";
         return false;
@@ -198,7 +221,9 @@ bool KRGenericObjReader<R>::readDatas(FILE*& file, R& receiver) {
         return false;
     }
     if (receiver.positions.empty() && receiver.getNumFaces() == 0) {
-        m_errorMessage = "the file holds no vertex and no face";
+        m_errorMessage = fileSizeOf(file) == 0 ? "the file is empty"
+                         : utf16               ? "the file is UTF-16 text, and OBJ files are 8-bit text (UTF-8)"
+                                               : "the file holds no vertex and no face";
         return false;
     }
     if (!checkIndexRanges(receiver)) {
@@ -310,9 +335,11 @@ const char* KRGenericObjReader<R>::parseVertexLine(const char* p, const char* en
     p = readNumbers(p + (position ? 1 : 2), end, values, kMaxVertexValues, count);
     const int needed = kind == 't' ? 1 : 3;
     if (count < needed) {
-        return fail(kind == 't' ? "a texture coordinate line holds no number"
-                                : (position ? "a vertex line holds fewer than three numbers"
-                                            : "a normal line holds fewer than three numbers"));
+        const char* what = kind == 't' ? "a texture coordinate line holds no number"
+                                       : (position ? "a vertex line holds fewer than three numbers"
+                                                   : "a normal line holds fewer than three numbers");
+        const KRStringC token = valueTextAt(p, end);
+        return fail(token.empty() ? what : KRStringC::SPrintf("%s: \"%s\" is not one", what, token.c_str()).c_str());
     }
     const int used = kind == 't' ? std::min(count, 2) : 3;
     for (int i = 0; i < used; ++i) {

@@ -27,13 +27,6 @@ KRBasicMaterial* firstMaterial(const KRObjImportDatas& datas) {
     return (first >= 0 && first < datas.materials.size()) ? datas.materials[first].get() : datas.materials[0].get();
 }
 
-KRStringW objectName(const KRStringW& path, const KRObjImportDatas& datas) {
-    if (datas.objectNames.size() == 1 && !datas.objectNames[0].empty()) {
-        return KRStringServer::fromNonUnicode(datas.objectNames[0]);
-    }
-    return KRDiskServer::getFileNameName(path);
-}
-
 }  // namespace
 
 KRIOFormat_Obj::KRIOFormat_Obj() {
@@ -64,7 +57,7 @@ int KRIOFormat_Obj::fileImport(const KRStringW& path, KRScene& scene, FileImport
     if (KRMaterialMgr* materials = KRMaterialMgr::getMgr()) {
         materials->registerAllTexturesAndMaterialsInScene(&scene);
     }
-    object->setUserName(objectName(path, datas));
+    object->setUserName(KRObjIO::objectNameOf(path, datas));
     KRArray<KRSceneObject*> selection;
     selection.push_back(object);
     scene.getSelectionMgr().setSelectedObjects(selection);

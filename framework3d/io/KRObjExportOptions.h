@@ -3,9 +3,9 @@
 #include "KRStringC.h"
 
 // How the OBJ writers write; a plain record owned by the caller. The
-// defaults are what the engine writes: the extra records (vertex colours,
-// groups, material ids) are off, so that hosts get the plain OBJ they read
-// as one object.
+// defaults write the plain OBJ every program reads as one object: the extra
+// records (vertex colours, groups, material ids, smoothing groups, the
+// object line) are off; the engine's job turns on what its result carries.
 struct KRObjExportOptions {
     // Write the material file beside the OBJ file ("mtllib" and "usemtl"
     // lines name it): the scene writer with the objects' materials, the mesh
@@ -35,4 +35,11 @@ struct KRObjExportOptions {
     bool writePolygroups = false;
     // Mesh writer: a "usemtl" line wherever the material id changes.
     bool writeMaterialIds = false;
+    // Mesh writer: an "s" line wherever the smoothing group changes ("s off"
+    // for faces that are not smoothed, mask 0), so that the shading comes
+    // back in the programs that read the file.
+    bool writeSmoothingGroups = false;
+    // Mesh writer: the name of an "o" line before the records; none when
+    // empty.
+    KRStringC objectName;
 };

@@ -39,6 +39,10 @@ public:
     bool importMesh(const KRStringW& path, KRMesh& mesh, const KRObjImportOptions& options, KRObjImportDatas& datas);
     // The same with the default options; the side data is dropped.
     bool importMesh(const KRStringW& path, KRMesh& mesh);
+    // The name of the object an import read: the file's one object name
+    // when it has exactly one that is not empty, else the file name without
+    // its folder and extension.
+    static KRStringW objectNameOf(const KRStringW& path, const KRObjImportDatas& datas);
 
     // Writes the shape's current-level mesh to the open stream: 1, or 0 for
     // a shape that is not a mesh or a write that failed. No material file is

@@ -65,6 +65,17 @@ void writeLine(KRObjTextWriter& out, const char* head, const KRStringC& text) {
     out.put('\n');
 }
 
+// A name as one line of the file: a line break inside would start records
+// of its own.
+KRStringC oneLine(KRStringC text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r' || c == '\0') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 void writeCountLine(KRObjTextWriter& out, const char* label, long long count) {
     out.put(label);
     out.putInt(count);
@@ -135,7 +146,7 @@ std::map<int, KRStringC> meshMaterialNames(const KRMesh& mesh, const KRArray<int
             continue;
         }
         const KRMaterial* material = id < materials.size() ? materials[id].get() : nullptr;
-        KRStringC name = material && !material->name.empty() ? KRStringServer::toAscii(material->name)
+        KRStringC name = material && !material->name.empty() ? oneLine(KRStringServer::toAscii(material->name))
                                                              : KRStringC::SPrintf("Material%d", id);
         if (!taken.insert(name).second) {
             name += KRStringC::SPrintf("_%d", id);
@@ -173,6 +184,9 @@ void writeMeshRecords(KRObjTextWriter& out, const KRMesh& mesh, const KRObjExpor
     }
     if (materialPath) {
         writeMaterialLibrary(out, *materialPath);
+    }
+    if (!options.objectName.empty()) {
+        writeLine(out, "o ", oneLine(options.objectName));
     }
     writer.writeVertices(out);
     writer.writeUVs(out);
@@ -269,7 +283,7 @@ void writeObjects(KRObjTextWriter& out, std::list<ObjectEntry>& entries, const K
     }
     for (const ObjectEntry& entry : entries) {
         const KRStringC name = KRStringServer::toAscii(entry.object->getUserName());
-        writeLine(out, "o ", name.empty() ? KRStringC::SPrintf("Object%d", entry.index) : name);
+        writeLine(out, "o ", name.empty() ? KRStringC::SPrintf("Object%d", entry.index) : oneLine(name));
         if (materialNames) {
             const auto found = materialNames->find(objectMaterial(entry.object));
             writeLine(out, "usemtl ", found != materialNames->end() ? found->second : KRStringC(kDefaultMaterialName));

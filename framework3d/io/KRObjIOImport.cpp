@@ -12,6 +12,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshUVs.h"
+#include "KRStringServer.h"
 #include "MeshDataReceiver.h"
 
 #include <unordered_map>
@@ -79,9 +80,20 @@ bool buildGroupPolygroups(KRMesh& mesh, const Reader& reader) {
     return true;
 }
 
+// The value of an "s" line; OBJ writes "off" (or 0) for faces that are not
+// smoothed.
+bool readSmoothingName(const KRStringC& name, unsigned int& value) {
+    if (name == "off") {
+        value = 0;
+        return true;
+    }
+    return name.toUInt(value, 10);
+}
+
 // Smoothing groups: bit masks with hard edges where faces share no bit, or,
 // when a file without a detected exporter and without group polygroups
-// numbers them 1, 2, 3... in order, polygroups.
+// numbers them 1, 2, 3... in order, polygroups. The masks are kept in both
+// cases: they are the shading that the writers give back.
 void buildSmoothingGroups(KRMesh& mesh, const Reader& reader, bool polygroupsBuilt) {
     const KRArray<int>& starts = reader.smoothingRunStarts;
     if (starts.size() < 2) {
@@ -93,7 +105,7 @@ void buildSmoothingGroups(KRMesh& mesh, const Reader& reader, bool polygroupsBui
     unsigned int previous = 0;
     for (long long run = 0; run + 1 < starts.size(); ++run) {
         unsigned int value = 0;
-        if (!reader.smoothingNames[run].toUInt(value, 10)) {
+        if (!readSmoothingName(reader.smoothingNames[run], value)) {
             sequential = false;
             continue;
         }
@@ -116,6 +128,7 @@ void buildSmoothingGroups(KRMesh& mesh, const Reader& reader, bool polygroupsBui
         ids[f] = static_cast<int>(values[f]);
     }
     maps.swapPolygroups(ids, false);
+    maps.swapSmoothingGroups(values, false);
 }
 
 void buildVertexMaps(KRMesh& mesh, MeshDataReceiver& receiver, const KRObjImportOptions& options) {
@@ -257,4 +270,11 @@ bool KRObjIO::importMesh(const KRStringW& path, KRMesh& mesh, const KRObjImportO
 bool KRObjIO::importMesh(const KRStringW& path, KRMesh& mesh) {
     KRObjImportDatas datas;
     return importMesh(path, mesh, KRObjImportOptions(), datas);
+}
+
+KRStringW KRObjIO::objectNameOf(const KRStringW& path, const KRObjImportDatas& datas) {
+    if (datas.objectNames.size() == 1 && !datas.objectNames[0].empty()) {
+        return KRStringServer::fromNonUnicode(datas.objectNames[0]);
+    }
+    return KRDiskServer::getFileNameName(path);
 }

@@ -42,6 +42,11 @@ KRObjMeshWriter::KRObjMeshWriter(const KRMesh& mesh, const KRObjExportOptions& o
     }
     m_polygroups = options.writePolygroups ? faceMap(mesh, KRMeshMaps::s_polygroupMapId) : nullptr;
     m_materialIds = materialIdsOf(mesh, options);
+    if (options.writeSmoothingGroups) {
+        const KRArray<unsigned int>* masks =
+            mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+        m_smoothingGroups = masks && masks->size() == mesh.getNumFaces() ? masks : nullptr;
+    }
 }
 
 const KRArray<int>* KRObjMeshWriter::materialIdsOf(const KRMesh& mesh, const KRObjExportOptions& options) {
@@ -170,6 +175,14 @@ void KRObjMeshWriter::writeFaces(KRObjTextWriter& out, int vertexOffset, int uvO
         if (m_polygroups && (f == 0 || (*m_polygroups)[f] != (*m_polygroups)[f - 1])) {
             out.put("g Group");
             out.putInt((*m_polygroups)[f]);
+            out.put('\n');
+        }
+        if (m_smoothingGroups && (f == 0 || (*m_smoothingGroups)[f] != (*m_smoothingGroups)[f - 1])) {
+            const unsigned int mask = (*m_smoothingGroups)[f];
+            out.put(mask == 0 ? "s off" : "s ");
+            if (mask != 0) {
+                out.putInt(mask);
+            }
             out.put('\n');
         }
         if (materials && (f == 0 || (*materials)[f] != (*materials)[f - 1])) {

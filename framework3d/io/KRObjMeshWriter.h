@@ -13,7 +13,8 @@ class KRObjTextWriter;
 struct KRObjExportOptions;
 
 // The records of one mesh in an OBJ file: what is written (UVs, normals and
-// whether faces refer to them, vertex colours, groups, material ids) is
+// whether faces refer to them, vertex colours, groups, material ids,
+// smoothing groups) is
 // decided once from the mesh and the options, then the "v", "vt", "vn" and
 // "f" lines are written, the references offset by what the file holds
 // before this mesh.
@@ -67,4 +68,5 @@ private:
     KRArray<KRColor3ub> m_convertedColors;
     const KRArray<int>* m_polygroups = nullptr;
     const KRArray<int>* m_materialIds = nullptr;
+    const KRArray<unsigned int>* m_smoothingGroups = nullptr;
 };

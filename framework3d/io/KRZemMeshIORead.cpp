@@ -6,6 +6,7 @@
 #include "KRColor4ub.h"
 #include "KRColorServer.h"
 #include "KRIOServer.h"
+#include "KRInputFileServer.h"
 #include "KRMesh.h"
 #include "KRMeshCurves.h"
 #include "KRMeshInputChecker.h"
@@ -19,7 +20,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 
 static_assert(sizeof(KRColor3ub) == 3 && sizeof(KRColor3f) == 12, "colour blocks are read as raw bytes");
 
@@ -588,21 +588,24 @@ bool ZemMeshReader::assemble(KRMesh& mesh) {
     return KRMeshInputChecker::checkMesh(mesh, why) || fail(why);
 }
 
-bool isFolder(const KRStringW& path) {
-    struct stat info {};
-    return ::stat(path.toUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// Why the input could not be opened, in the reader's words.
+KRStringC openFailure(const KRStringC& whyNot) {
+    if (whyNot == "is a folder") {
+        return "is a folder, not a mesh file";
+    }
+    return whyNot == "cannot be opened" ? KRStringC("cannot be opened for reading") : whyNot;
 }
 
 }  // namespace
 
 bool KRZemMeshIO::importMesh(const KRStringW& path, KRMesh& mesh, KRZemMeshImportOptions&) {
     m_errorMessage.clear();
-    if (isFolder(path)) {
-        return fail(path, "is a folder, not a mesh file");
-    }
+    // Only a regular file, opened without waiting: a FIFO or a device named
+    // as the input would block the reader for ever.
+    KRStringC whyNot;
     KRBinaryFile file;
-    if (!file.open(path, "rb")) {
-        return fail(path, "cannot be opened for reading");
+    if (!file.adoptStream(KRInputFileServer::openRegularFile(path, whyNot), "rb")) {
+        return fail(path, openFailure(whyNot));
     }
     KRStringC reason;
     ZemMeshReader reader(file, reason);

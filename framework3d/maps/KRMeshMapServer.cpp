@@ -103,6 +103,28 @@ KRBoolArray currentHardEdges(KRMesh& mesh) {
     return flags;
 }
 
+// Sets (never clears) the flag of every edge of two uses or more where the
+// masks of the first use's face and of another use's face differ, as differ
+// tells; a border edge is never flagged.
+template <typename Differ>
+void flagEdgesBetweenMasks(KRBoolArray& flags, const KRArray<unsigned int>& groups, const KRMeshTopology& topology,
+                           Differ differ) {
+    const KRMeshTopoCache& cache = *topology.getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    flags.resize(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
+        const unsigned int first = uses.size() < 2 ? 0 : valueOrZero(groups, faceOf[uses[0]]);
+        for (long long k = 1; k < uses.size(); ++k) {
+            if (differ(first, valueOrZero(groups, faceOf[uses[k]]))) {
+                flags.setBit(e);
+                break;
+            }
+        }
+    }
+}
+
 // The region lookup of one record array over every face: the value of the
 // face's region, 0 for a region outside the record.
 template <typename T>
@@ -132,23 +154,16 @@ bool installCopyOfIntMap(KRMeshMaps& maps, const KRStringC& source,
 
 bool KRMeshMapServer::buildEdgeCreaseFromSmoothingGroups(KRBoolArray& flags, const KRArray<unsigned int>& groups,
                                                          const KRMeshTopology& topology) {
-    const KRMeshTopoCache& cache = *topology.getTopoCache(true);
-    KRArray<int> scratch;
-    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
-    flags.resize(cache.numEdges, false);
-    for (int e = 0; e < cache.numEdges; ++e) {
-        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
-        if (uses.size() < 2) {
-            continue;
-        }
-        const unsigned int first = valueOrZero(groups, faceOf[uses[0]]);
-        for (long long k = 1; k < uses.size(); ++k) {
-            if ((valueOrZero(groups, faceOf[uses[k]]) & first) == 0) {
-                flags.setBit(e);
-                break;
-            }
-        }
-    }
+    flagEdgesBetweenMasks(flags, groups, topology, [](unsigned int first, unsigned int other) {
+        return first != 0 && other != 0 && (first & other) == 0;
+    });
+    return true;
+}
+
+bool KRMeshMapServer::buildShadingBreaksFromSmoothingGroups(KRBoolArray& flags, const KRArray<unsigned int>& groups,
+                                                           const KRMeshTopology& topology) {
+    flagEdgesBetweenMasks(flags, groups, topology,
+                          [](unsigned int first, unsigned int other) { return (first & other) == 0; });
     return true;
 }
 

@@ -42,10 +42,18 @@ public:
     // Sets (never clears) the flag of every edge whose faces disagree in
     // smoothing group: an edge with two uses or more is a crease at the first
     // use whose face shares no bit with the first use's face. A border edge
-    // never is. A face without a mask in groups counts as mask 0, which
-    // creases every inner edge it has. flags is sized to the edge count.
+    // never is. Mask 0 (a face without a mask in groups counts as one) is
+    // "not smoothed", as OBJ's "s off" and FBX's flat faces write it: flat
+    // shading says nothing of where the surface bends, so an edge with a
+    // mask-0 face on either side is never a crease. flags is sized to the
+    // edge count.
     static bool buildEdgeCreaseFromSmoothingGroups(KRBoolArray& flags, const KRArray<unsigned int>& groups,
                                                    const KRMeshTopology& topology);
+    // The same for shading, as programs that read the groups light a mesh:
+    // an edge is sharp where its faces share no bit, so a face of mask 0
+    // has every inner edge sharp.
+    static bool buildShadingBreaksFromSmoothingGroups(KRBoolArray& flags, const KRArray<unsigned int>& groups,
+                                                      const KRMeshTopology& topology);
     // A copy of the int polygroups installed as the material ids (not made
     // current), and the other way; false when the source map is missing.
     static bool makeMaterialIdsFromPolygroups(KRMeshMaps& maps);

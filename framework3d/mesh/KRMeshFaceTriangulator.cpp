@@ -7,9 +7,11 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRMiscMeshAlgo.h"
+#include "KRProgressBar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -130,7 +132,9 @@ void KRMeshFaceTriangulator::writeTriangle(int a, int b, int c, int start, int e
         if (m_output.uvCorners != nullptr) {
             (*m_output.uvCorners)[out] = (*m_sources.uvCorners)[corner];
         }
-        const bool alongFace = triangle[(j + 1) % 3] == nextCorner(corner, start, end);
+        // By vertices: a loop of a face that touches itself runs along the
+        // face from the last occurrence of a vertex it met twice.
+        const bool alongFace = m_corners[triangle[(j + 1) % 3]] == m_corners[nextCorner(corner, start, end)];
         if (m_output.hardFlags != nullptr && alongFace && flagAt(*m_sources.hardFlags, corner)) {
             m_output.hardFlags->setBit(out);
         }
@@ -150,9 +154,10 @@ void KRMeshFaceTriangulator::splitFrom(int k, int start, int end) {
     }
 }
 
-void KRMeshFaceTriangulator::writeLocalTriangles(const KRArray<int>& local, int start, int end) {
+void KRMeshFaceTriangulator::writeLocalTriangles(const KRArray<int>& local, KRStaticArray<const int> loop, int start,
+                                                 int end) {
     for (long long i = 0; i + 2 < local.size(); i += 3) {
-        writeTriangle(start + local[i], start + local[i + 1], start + local[i + 2], start, end);
+        writeTriangle(loop[local[i]], loop[local[i + 1]], loop[local[i + 2]], start, end);
     }
 }
 
@@ -236,34 +241,92 @@ int KRMeshFaceTriangulator::splitCornerByLength(int start) const {
 }
 
 void KRMeshFaceTriangulator::cutPolygon(int start, int end) {
-    KRArray<int> local;
-    if ((m_rules.delaunayForPolygons && triangulateByDelaunay(start, end, local)) ||
-        triangulateByTessellator(start, end, local)) {
-        writeLocalTriangles(local, start, end);
+    if (m_rules.abortBar != nullptr && m_rules.abortBar->mustAbort()) {
+        splitFrom(start, start, end);
         return;
     }
-    splitFrom(start, start, end);
+    KRArray<int> loops;
+    KRArray<int> loopStarts;
+    splitAtRepeatedVertices(start, end, loops, loopStarts);
+    int written = 0;
+    for (long long l = 0; l + 1 < loopStarts.size(); ++l) {
+        const KRStaticArray<const int> loop(loops.data() + loopStarts[l], loops.data() + loopStarts[l + 1]);
+        if (loop.size() >= 3) {
+            written += cutLoop(loop, start, end);
+        }
+    }
+    for (; written < end - start - 2; ++written) {
+        writeTriangle(start, start, start, start, end);
+    }
 }
 
-bool KRMeshFaceTriangulator::triangulateByDelaunay(int start, int end, KRArray<int>& local) const {
+// A stack of the corners walked, each vertex on it once: a vertex met again
+// closes the loop from its place on the stack, and its new corner (whose
+// edge goes on along the face) takes that place.
+void KRMeshFaceTriangulator::splitAtRepeatedVertices(int start, int end, KRArray<int>& loops,
+                                                     KRArray<int>& loopStarts) const {
+    loops.reserve(end - start);
+    loopStarts.push_back(0);
+    KRArray<int> stack;
+    stack.reserve(end - start);
+    std::unordered_map<int, int> placeOfVertex;
+    for (int c = start; c < end; ++c) {
+        const auto found = placeOfVertex.find(m_corners[c]);
+        if (found == placeOfVertex.end()) {
+            placeOfVertex.emplace(m_corners[c], static_cast<int>(stack.size()));
+            stack.push_back(c);
+            continue;
+        }
+        const int place = found->second;
+        for (long long i = place; i < stack.size(); ++i) {
+            loops.push_back(stack[i]);
+            if (i > place) {
+                placeOfVertex.erase(m_corners[stack[i]]);
+            }
+        }
+        loopStarts.push_back(static_cast<int>(loops.size()));
+        stack.resize(place + 1);
+        stack[place] = c;
+    }
+    loops.push_back(stack);
+    loopStarts.push_back(static_cast<int>(loops.size()));
+}
+
+int KRMeshFaceTriangulator::cutLoop(KRStaticArray<const int> loop, int start, int end) {
+    const int k = static_cast<int>(loop.size());
+    KRArray<int> vertices(k);
+    for (int i = 0; i < k; ++i) {
+        vertices[i] = m_corners[loop[i]];
+    }
+    KRArray<int> local;
+    if ((m_rules.delaunayForPolygons && triangulateByDelaunay(vertices, local)) ||
+        (k <= kMaxTessellatedCorners && triangulateByTessellator(vertices, local))) {
+        writeLocalTriangles(local, loop, start, end);
+        return k - 2;
+    }
+    for (int i = 1; i + 1 < k; ++i) {
+        writeTriangle(loop[0], loop[i], loop[i + 1], start, end);
+    }
+    return k - 2;
+}
+
+bool KRMeshFaceTriangulator::triangulateByDelaunay(const KRArray<int>& vertices, KRArray<int>& local) const {
     KRDelaunayTriAlgo delaunay;
-    const KRStaticArray<const int> polygon(m_corners + start, m_corners + end);
-    if (!delaunay.triangulateMeshFace(polygon, m_mesh.getPositions()) ||
-        delaunay.outTriangles.size() != 3LL * (end - start - 2)) {
+    if (!delaunay.triangulateMeshFace(vertices, m_mesh.getPositions()) ||
+        delaunay.outTriangles.size() != 3LL * (vertices.size() - 2)) {
         return false;
     }
     local.swap(delaunay.outTriangles);
     return true;
 }
 
-bool KRMeshFaceTriangulator::triangulateByTessellator(int start, int end, KRArray<int>& local) {
+bool KRMeshFaceTriangulator::triangulateByTessellator(const KRArray<int>& vertices, KRArray<int>& local) {
     if (!m_tessellator) {
         m_tessellator = std::make_unique<KRGLUTrianguler>();
         m_tessellator->startUsing_NonIndexed();
     }
-    const KRStaticArray<const int> polygon(m_corners + start, m_corners + end);
-    return m_tessellator->triangulatePolygon3D(local, polygon, m_mesh.getPositions()) &&
-           local.size() == 3LL * (end - start - 2);
+    return m_tessellator->triangulatePolygon3D(local, vertices, m_mesh.getPositions()) &&
+           local.size() == 3LL * (vertices.size() - 2);
 }
 
 // ---- Symmetric mode ----

@@ -9,6 +9,7 @@
 class KRGLUTrianguler;
 class KRMesh;
 class KRMeshTopoCache;
+class KRProgressBar;
 
 // How the triangle-mesh conversion cuts each face of a polygon mesh into
 // triangles, and what it writes for every triangle corner.
@@ -19,18 +20,27 @@ class KRMeshTopoCache;
 // angles (a corner whose split angles reach pi takes the diagonal, otherwise
 // a vote that avoids vertices whose angles already sum to a flat 2 pi), and
 // otherwise the shorter diagonal (ties take 0-2). A face of five or more
-// corners goes to the constrained Delaunay triangulator when asked, then to
-// the GLU tessellator, each result taken only when it holds exactly n - 2
-// triangles of the face's own corners, and otherwise becomes a fan from its
-// first corner. In symmetric mode no rule applies: every face is a fan whose
-// start is the mirror of its mirror face's start, so mirror faces are cut
-// alike.
+// corners is first split at the vertices it comes back to (real files hold
+// faces that touch themselves, some of 100,000 corners): walking its
+// corners, a vertex met again closes a loop, so that each loop visits its
+// vertices once. Each loop of three corners or more goes to the constrained
+// Delaunay triangulator when asked, then to the GLU tessellator (loops of at
+// most kMaxTessellatedCorners: on larger ones that fail the Delaunay cut it
+// only spends time), each result taken only when it holds exactly k - 2
+// triangles of the loop's own corners, and otherwise becomes a fan from the
+// loop's first corner. A face whose loops hold fewer than n - 2 triangles in
+// all pads them with triangles of its first corner alone, which have no area
+// and which the clean-ups remove. Once the rules' abort bar asks to abort,
+// faces of five or more corners are fans: the caller stops at its next
+// check. In symmetric mode no rule applies: every face is a fan whose start
+// is the mirror of its mirror face's start, so mirror faces are cut alike.
 //
 // Each face of n corners writes n - 2 consecutive triangles, three output
 // corners each, from output corner 0 on. Per output corner: its vertex, the
 // source corner, the source corner's UV index, and two flags of the triangle
-// edge leaving it: hard (the edge runs along the face and that edge use is
-// hard in the input) and added (the edge is a diagonal the cut made). The
+// edge leaving it: hard (the edge runs along the face, joining the vertices
+// of a corner and of the next one, and that edge use is hard in the input)
+// and added (the edge is a diagonal the cut made). The
 // output arrays are the caller's, sized for every face beforehand; faces must
 // have at least three corners and valid vertices.
 //
@@ -42,7 +52,12 @@ public:
         bool splitQuadsByAngles = false;
         bool splitQuadsByNormals = false;
         bool delaunayForPolygons = false;
+        // Null, or the bar whose abort request makes polygons fans.
+        const KRProgressBar* abortBar = nullptr;
     };
+
+    // The largest loop the GLU tessellator is given.
+    static constexpr int kMaxTessellatedCorners = 4096;
 
     // Written per output corner; null arrays are not written. The flag
     // arrays must start all false.
@@ -83,8 +98,8 @@ private:
     void writeTriangle(int a, int b, int c, int start, int end);
     // The fan around corner k of the face [start, end).
     void splitFrom(int k, int start, int end);
-    // local holds triples of positions in the face.
-    void writeLocalTriangles(const KRArray<int>& local, int start, int end);
+    // local holds triples of positions in the loop.
+    void writeLocalTriangles(const KRArray<int>& local, KRStaticArray<const int> loop, int start, int end);
     int chooseQuadSplitCorner(int start) const;
     bool isValence2Vertex(int vertex) const;
     int firstValence2Corner(int start, int end) const;
@@ -92,8 +107,13 @@ private:
     int splitCornerByAngles(int start) const;
     int splitCornerByLength(int start) const;
     void cutPolygon(int start, int end);
-    bool triangulateByDelaunay(int start, int end, KRArray<int>& local) const;
-    bool triangulateByTessellator(int start, int end, KRArray<int>& local);
+    // loops receives the corners of each loop, one after the other, and
+    // loopStarts where each begins (one entry more than loops).
+    void splitAtRepeatedVertices(int start, int end, KRArray<int>& loops, KRArray<int>& loopStarts) const;
+    // Triangles of the loop's corners; the number written.
+    int cutLoop(KRStaticArray<const int> loop, int start, int end);
+    bool triangulateByDelaunay(const KRArray<int>& vertices, KRArray<int>& local) const;
+    bool triangulateByTessellator(const KRArray<int>& vertices, KRArray<int>& local);
     const KRVec3f& position(int corner) const;
     void prepareAngles();
     void prepareVertexNormals();

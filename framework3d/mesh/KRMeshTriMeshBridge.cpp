@@ -228,6 +228,7 @@ void Conversion::cutFaces() {
     rules.splitQuadsByAngles = m_options.splitQuadsByAngles && !m_options.symmetric;
     rules.splitQuadsByNormals = m_options.splitQuadsByNormals && !m_options.symmetric;
     rules.delaunayForPolygons = m_options.delaunayForPolygons;
+    rules.abortBar = m_options.abortBar;
     KRMeshFaceTriangulator::Sources sources;
     sources.uvCorners = m_inputUVs != nullptr ? &m_inputUVs->getCornerIndices() : nullptr;
     sources.hardFlags = m_inputHardFlags;

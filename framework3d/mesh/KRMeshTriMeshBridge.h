@@ -5,6 +5,7 @@
 #include "KRBoolArray.h"
 
 class KRMesh;
+class KRProgressBar;
 
 // Conversion of a mesh of any face kind into a triangle mesh over the same
 // vertices (KRMeshFaceTriangulator says how each face is cut). Each face of n
@@ -60,6 +61,10 @@ public:
         // Out of memory: drop splitQuadsAtValence2, else splitQuadsByAngles,
         // in these options and convert again.
         bool retryOnOutOfMemory = false;
+        // When set, a bar whose abort request makes the polygons left fans:
+        // a huge polygon costs no more time, and the caller stops at its
+        // next check.
+        const KRProgressBar* abortBar = nullptr;
         // When set: the input face of every output triangle, appended.
         KRArray<int>* triangleToFace = nullptr;
         // When set: replaced by the input corner of every output corner.

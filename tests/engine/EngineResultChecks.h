@@ -2,6 +2,7 @@
 
 #include "KRBoolArray.h"
 #include "KRMesh.h"
+#include "KRMeshChartsCache.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTopoCache.h"
 #include "KRVec3f.h"
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 // Checks of a remeshed result against the surface it was made from: the
@@ -177,5 +180,119 @@ inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::
                                          << ", " << first.z << ") do not reach (" << last.x << ", " << last.y << ", "
                                          << last.z << ")" << (flags != nullptr ? " through flagged edges" : "");
 }
+
+// The distance from p to the triangle abc.
+inline float distanceToTriangle(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
+    const KRVec3f n = (b - a).cross(c - a);
+    const float area2 = n.dot(n);
+    if (area2 > 0.0f) {
+        const float height = (p - a).dot(n) / area2;
+        const KRVec3f foot = p - n * height;
+        // Inside when the foot is on the inner side of every edge.
+        if ((b - a).cross(foot - a).dot(n) >= 0.0f && (c - b).cross(foot - b).dot(n) >= 0.0f &&
+            (a - c).cross(foot - c).dot(n) >= 0.0f) {
+            return std::fabs(height) * std::sqrt(area2);
+        }
+    }
+    return std::fmin(distanceToSegment(p, a, b), std::fmin(distanceToSegment(p, b, c), distanceToSegment(p, c, a)));
+}
+
+struct Box {
+    KRVec3f low{HUGE_VALF, HUGE_VALF, HUGE_VALF};
+    KRVec3f high{-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+    void add(const KRVec3f& p) {
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::fmin(low[k], p[k]);
+            high[k] = std::fmax(high[k], p[k]);
+        }
+    }
+    float diagonal() const { return std::sqrt((high - low).dot(high - low)); }
+};
+
+// The box of the vertices that faces use.
+inline Box usedBox(const KRMesh& mesh) {
+    Box box;
+    for (const int v : mesh.getCornerIndices()) {
+        box.add(mesh.getPositions()[v]);
+    }
+    return box;
+}
+
+// The result covers the input's box (no side moved by more than boxShare of
+// the input's diagonal) and each of its vertices lies within surfaceShare of
+// the diagonal from the input's faces (fans of their corners). Triangles
+// are bucketed in a grid of cells no smaller than the reach, so that each
+// vertex meets only the triangles around it.
+inline ::testing::AssertionResult keepsShape(const KRMesh& result, const KRMesh& input, float boxShare,
+                                             float surfaceShare) {
+    const Box in = usedBox(input);
+    const Box out = usedBox(result);
+    const float diagonal = in.diagonal();
+    for (int k = 0; k < 3; ++k) {
+        const float moved = std::fmax(std::fabs(in.low[k] - out.low[k]), std::fabs(in.high[k] - out.high[k]));
+        if (!(moved <= boxShare * diagonal)) {
+            return ::testing::AssertionFailure() << "the box side of axis " << k << " moved by " << moved / diagonal
+                                                 << " of the diagonal " << diagonal;
+        }
+    }
+    const float reach = surfaceShare * diagonal;
+    const float cell = std::fmax(reach, diagonal / 64.0f);
+    const auto cellOf = [&](float value, int k) { return static_cast<long long>(std::floor((value - in.low[k]) / cell)); };
+    const auto key = [](long long x, long long y, long long z) { return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL); };
+    std::unordered_map<long long, std::vector<std::array<int, 3>>> cells;
+    const auto& positions = input.getPositions();
+    for (int f = 0; f < input.getNumFaces(); ++f) {
+        const KRStaticArray<const int> vertices = input.getFaceVertices(f);
+        for (long long i = 1; i + 1 < vertices.size(); ++i) {
+            const std::array<int, 3> triangle{vertices[0], vertices[i], vertices[i + 1]};
+            Box box;
+            for (const int v : triangle) {
+                box.add(positions[v]);
+            }
+            for (long long x = cellOf(box.low.x, 0); x <= cellOf(box.high.x, 0); ++x) {
+                for (long long y = cellOf(box.low.y, 1); y <= cellOf(box.high.y, 1); ++y) {
+                    for (long long z = cellOf(box.low.z, 2); z <= cellOf(box.high.z, 2); ++z) {
+                        cells[key(x, y, z)].push_back(triangle);
+                    }
+                }
+            }
+        }
+    }
+    for (int v = 0; v < result.getNumVertices(); ++v) {
+        const KRVec3f& p = result.getPositions()[v];
+        float nearest = HUGE_VALF;
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells.find(key(cellOf(p.x, 0) + dx, cellOf(p.y, 1) + dy, cellOf(p.z, 2) + dz));
+                    if (found == cells.end()) {
+                        continue;
+                    }
+                    for (const std::array<int, 3>& t : found->second) {
+                        nearest = std::fmin(nearest,
+                                            distanceToTriangle(p, positions[t[0]], positions[t[1]], positions[t[2]]));
+                    }
+                }
+            }
+        }
+        if (!(nearest <= reach)) {
+            return ::testing::AssertionFailure() << "result vertex " << v << " at (" << p.x << ", " << p.y << ", " << p.z
+                                                 << ") is more than " << surfaceShare << " of the diagonal off the input";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The share of the faces that are quads.
+inline double quadShare(const KRMesh& mesh) {
+    int quads = 0;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        quads += mesh.getFaceSize(f) == 4 ? 1 : 0;
+    }
+    return mesh.getNumFaces() > 0 ? static_cast<double>(quads) / mesh.getNumFaces() : 0.0;
+}
+
+// The groups of faces joined by edges.
+inline int partCount(const KRMesh& mesh) { return mesh.getNumFaces() > 0 ? mesh.getChartsCache(true)->getNumCharts() : 0; }
 
 }  // namespace EngineResultChecks

@@ -313,6 +313,20 @@ TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
     EXPECT_EQ(TSLib_readSettings(tempPath("none.txt").c_str(), &out, &fileIn, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(fileIn, untouched);
     EXPECT_EQ(TSLib_readSettings(nullptr, &out, nullptr, nullptr, nullptr, nullptr), 0);
+
+    // Numbers the run would refuse are refused here too, the record left as
+    // it was.
+    for (const char* line : {"NumPointCirc=nan\n", "TargetEdgeLength=inf\n", "TargetQuadCount=9999999999\n"}) {
+        const std::string bad = writeTempFile("bad.txt", line);
+        out.TargetQuadCount = 700;
+        EXPECT_EQ(TSLib_readSettings(bad.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 0) << line;
+        EXPECT_EQ(out.TargetQuadCount, 700) << line;
+        EXPECT_TRUE(userLogHas("settings file refused")) << line;
+    }
+    // What a refused file held is forgotten: the next file is read alone.
+    const std::string good = writeTempFile("good.txt", "TargetQuadCount=321\n");
+    EXPECT_EQ(TSLib_readSettings(good.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(out.TargetQuadCount, 321);
 }
 
 TEST_F(TSLibInterfaceTest, ASavedCaseIsWrittenWholeOrReportedAsNotSaved) {

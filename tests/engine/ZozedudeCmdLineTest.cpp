@@ -173,6 +173,7 @@ TEST_F(ZozedudeCmdLineTest, InputsThatCannotBeReadAreBadInputAndLeaveTheFormerOu
     };
     const Case cases[] = {{"obj", nullptr, "Warning : cannot load input file ("},
                           {"obj", "v 0 0\nf 1 2 3\n", "Warning : cannot load input file ("},
+                          {"obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "the input mesh has no face"},
                           {"zemmesh", "not a mesh file", "Error while reading zemmesh file!"},
                           {"fbx", "", "Warning : cannot load input file ("},
                           {"stl", "solid", "Unknown file format!"}};
@@ -212,6 +213,55 @@ TEST_F(ZozedudeCmdLineTest, SettingsNoRemesherCouldUseAreRefused) {
     const std::string huge = writeJob("obj", "out.obj", std::string(70000, '\n'));
     EXPECT_EQ(job({"-s", huge}), Zozedude::kRunBadInput);
     EXPECT_TRUE(userLogHas("settings file longer than 65535 bytes"));
+}
+
+// A value the setting cannot hold is refused, never read as the default; a
+// path that is not UTF-8 is refused, never written under another name.
+TEST_F(ZozedudeCmdLineTest, ValuesTheirKeysCannotHoldRefuseTheFile) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    struct Case {
+        const char* lines;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"TargetQuadCount=2147483648\n", "the value of TargetQuadCount (\"2147483648\") is not a number the setting"},
+        {"MaxThreadCount=-99999999999\n", "the value of MaxThreadCount"},
+        {"TargetEdgeLength=abc\n", "the value of TargetEdgeLength (\"abc\") is not a number"},
+        {"CurvatureAdaptivness=\n", "the value of CurvatureAdaptivness"},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("obj", "out.obj", c.lines);
+        writeTempFile("job/in.obj", kQuadObj);
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << c.lines;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.lines;
+        EXPECT_TRUE(userLogHas("ERROR: Settings file refused!")) << c.lines;
+        EXPECT_EQ(KRTestRemesher::received().runs, 0) << c.lines;
+    }
+    ::mkdir(tempPath("job").c_str(), 0700);
+    writeTempFile("job/in.obj", kQuadObj);
+    const std::string settings = writeTempFile("job/settings.txt", "FileIn=./in.obj\nFileOut=./out\xff\xfe.obj\n");
+    EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput);
+    EXPECT_TRUE(userLogHas("the value of FileOut")) << userLog();
+    EXPECT_TRUE(userLogHas("is not valid UTF-8"));
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "settings.txt"})) << "nothing written elsewhere";
+}
+
+// Files that are not regular files never block the job: a FIFO named as the
+// settings file or as the input is refused at once.
+TEST_F(ZozedudeCmdLineTest, AFifoAsSettingsOrInputIsRefusedWithoutWaiting) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    ::mkdir(tempPath("job").c_str(), 0700);
+    ASSERT_EQ(::mkfifo(jobPath("fifo.txt").c_str(), 0600), 0);
+    EXPECT_EQ(job({"-s", jobPath("fifo.txt")}), Zozedude::kRunBadInput);
+    EXPECT_TRUE(userLogHas("ERROR: the settings file is not a regular file"));
+    for (const char* ending : {"zmh", "obj", "fbx"}) {
+        const std::string settings = writeJob(ending, "out.obj");
+        std::filesystem::remove(jobPath(std::string("in.") + ending));
+        ASSERT_EQ(::mkfifo(jobPath(std::string("in.") + ending).c_str(), 0600), 0);
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << ending;
+        EXPECT_TRUE(userLogHas("is not a regular file")) << ending;
+    }
+    EXPECT_EQ(KRTestRemesher::received().runs, 0);
 }
 
 TEST_F(ZozedudeCmdLineTest, TheThreadBoundIsKeptWithinTheMachine) {

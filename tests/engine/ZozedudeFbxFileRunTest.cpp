@@ -133,13 +133,16 @@ protected:
 
 // Without an FBX output the input's scene is not kept; its mesh is read in
 // world space for OBJ and in its node's own coordinates for the native file.
+// The scene states no unit but the format's default, centimetres: the OBJ
+// output counts in metres, as the programs that read OBJ files take it; the
+// native output keeps the numbers the run read.
 TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWritesObjInWorldSpaceAndNativeInLocalSpace) {
     KRTestRemesherScope remesher(Behaviour::Triangulate);
     struct Case {
         const char* output;
         float lowestX;
     };
-    const Case cases[] = {{"out.obj", static_cast<float>(kBodyOffset)}, {"out.zmh", 0.0f}};
+    const Case cases[] = {{"out.obj", static_cast<float>(kBodyOffset / 100.0)}, {"out.zmh", 0.0f}};
     for (const Case& c : cases) {
         const std::string settings = writeJob("fbx", c.output);
         writeRichScene(jobPath("in.fbx"));
@@ -241,11 +244,12 @@ TEST_F(ZozedudeFbxFileRunTest, AnObjInputWritesANewFbxScene) {
     ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
     EXPECT_EQ(progress(), "2\n\n");
     const ReadFbx output(jobPath("out.fbx"));
-    EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Mesh0"}));
-    KRFbxMesh* mesh = output.mesh("Mesh0");
+    EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_in"})) << "named after the OBJ file";
+    KRFbxMesh* mesh = output.mesh("Retopo_in");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getPolygonCount(), 2);
     EXPECT_EQ(mesh->getControlPointsCount(), 4);
+    EXPECT_EQ(output.scene->getUnitScaleFactor(), 100.0) << "the OBJ's numbers are metres";
 }
 
 // An input that cannot be read, or that has no mesh to remesh, ends the run

@@ -139,6 +139,12 @@ TEST_F(ZozedudePipelineTest, HostileRecordsAndSettingsAreBadInput) {
          [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = inf; }, "CurvatureAdaptivness"},
         {"NaN adaptivness",
          [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = nan; }, "CurvatureAdaptivness"},
+        {"vertices and no face",
+         [](HostMesh& m, TSLib_RemeshSettings&) {
+             m.corners.clear();
+             m.polygonStarts.clear();
+         },
+         "the input mesh has no face"},
     };
     for (const Case& c : cases) {
         HostMesh mesh = HostMesh::twoQuads();

@@ -117,6 +117,20 @@ TEST_F(ZozedudeSettingsFileTest, AFileBeyondTheReadersLimitIsRefused) {
     EXPECT_TRUE(missing.loadSettingsFile(nullptr));
 }
 
+// A value its key cannot hold refuses the file before any value is taken:
+// nothing of it reaches the handle or the process.
+TEST_F(ZozedudeSettingsFileTest, AValueItsKeyCannotHoldRefusesTheWholeFile) {
+    const char* const bad[] = {"TargetEdgeLength=abc\n", "MaxThreadCount=4294967296\n", "FileOut=./a\xc3.obj\n"};
+    for (const char* line : bad) {
+        Zozedude_RemeshingData handle;
+        EXPECT_FALSE(read(handle, std::string("TargetQuadCount=777\nHostApp=Maya\nFileIn=./in.obj\n") + line)) << line;
+        EXPECT_EQ(handle.TargetQuadCount, 5000) << line;
+        EXPECT_TRUE(handle.fileInText.empty()) << line;
+        EXPECT_TRUE(s_staticDatas.hostAppName.empty()) << line;
+        EXPECT_TRUE(userLogHas("ERROR: settings file refused: the value of ")) << line;
+    }
+}
+
 TEST_F(ZozedudeSettingsFileTest, TheWriterDerivesMissingPathsAndWritesTheKeysItOwns) {
     Zozedude_RemeshingData handle;
     handle.SymAxis = "X";

@@ -223,7 +223,11 @@ bool KRFbxAsciiReader::readElement(KRFbxElement& element, int depth) {
         if (c == '\n' || c == ';' || c == '}' || c == '\0') {
             return true;
         }
-        if (!readValue(element)) {
+        if (c == ',') {
+            // An empty value: the SDK writes embedded media as "Content: ,"
+            // with the data's strings on the lines that follow.
+            element.addProperty(KRFbxProperty::makeString(std::string()));
+        } else if (!readValue(element)) {
             return false;
         }
         skipBlanks();

@@ -11,7 +11,9 @@ class KRFbxProperty;
 
 // Reads the ASCII form of an FBX file (7.x) into a document: elements
 // "Name: value, value, ... { children }", strings in double quotes, numbers,
-// one-letter flags, arrays "*count { a: v, v, ... }" and ';' comments.
+// one-letter flags, arrays "*count { a: v, v, ... }" and ';' comments. After
+// a comma the values go on over line ends, and a value left empty before a
+// comma (as embedded media are written, "Content: ,") is an empty string.
 //
 // The text does not say which width a number has, so the reader gives the
 // values the types the binary form uses where they matter to readers that

@@ -10,6 +10,7 @@
 #include "KRStringC.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +31,14 @@ bool readWholeFile(FILE* file, std::string& bytes) {
 bool KRFbxDocumentFile::readBytes(const char* data, size_t size, KRFbxDocument& document, std::string& message) {
     if (KRFbxBinaryReader::hasBinaryMagic(data, size)) {
         return KRFbxBinaryReader().read(data, size, document, message);
+    }
+    // A binary file whose bytes a text conversion changed (NUL bytes made
+    // spaces, line ends rewritten) keeps its name but not its header.
+    static const char kBinaryName[] = "Kaydara FBX Binary";
+    if (size >= sizeof kBinaryName - 1 && std::memcmp(data, kBinaryName, sizeof kBinaryName - 1) == 0) {
+        message = "binary FBX: the header after \"Kaydara FBX Binary\" is damaged (its NUL bytes were changed, as a "
+                  "text conversion does)";
+        return false;
     }
     return KRFbxAsciiReader().read(data, size, document, message);
 }

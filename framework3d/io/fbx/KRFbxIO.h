@@ -88,8 +88,11 @@ void Convert_KRMesh_2_FbxMesh(KRFbxMesh& fbxMesh, const KRMesh& mesh, int& maxMa
                               const KRIOFormat::FileExportOptions& options);
 void CreateFbxSceneRec(KRFbxScene& fbxScene, KRFbxNode* parent, KRScene& scene, KRSceneObject& object,
                        CreateFbxSceneRecData& data, const KRIOFormat::FileExportOptions& options);
-// Generated Phong materials "Mat%d" for the indices first to count - 1.
-void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node);
+// Phong materials for the indices first to count - 1: those of the mesh's
+// material table, with their names and diffuse colours, when the mesh is
+// given and its material ids were written as they are; otherwise (and for an
+// index the table lacks) generated ones, "Mat%d" in cyclic colours.
+void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node, const KRMesh* mesh = nullptr);
 // A new, empty mesh geometry named "mesh" in the scene.
 KRFbxMesh* createFbxMesh(KRFbxScene& scene);
 KRFbxNode* FindFirstMeshNodeInFbxSceneRec(KRFbxScene& scene, KRFbxNode* node);

@@ -1,5 +1,6 @@
 #include "KRFbxIO.h"
 
+#include "KRBasicMaterial.h"
 #include "KRCameraSO.h"
 #include "KRColorServer.h"
 #include "KRFbxElement.h"
@@ -13,6 +14,7 @@
 #include "KRMatrixCode.h"
 #include "KRMesh.h"
 #include "KRMeshMap.h"
+#include "KRMeshMapServer.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
@@ -28,15 +30,27 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 
 using Layer = KRFbxLayerElement;
 
+bool areWrittenAsTheyAre(const KRArray<int>& materialIds) {
+    return std::all_of(materialIds.begin(), materialIds.end(),
+                       [](int id) { return id >= 0 && id <= kMaxWrittenMaterialId; });
+}
+
+// The mesh's material table when its ids name it in the file, else null.
+const KRArray<KRCountedPtr<KRMaterial>>* writtenMaterialTable(const KRMesh* mesh) {
+    if (!mesh) {
+        return nullptr;
+    }
+    const KRArray<int>* ids = mesh->getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
+    return ids && areWrittenAsTheyAre(*ids) ? &mesh->getMeshMaps().getMeshMaterials() : nullptr;
+}
+
 void writeMaterialIds(KRFbxMesh& fbxMesh, const KRMesh& mesh, int& maxMaterialId) {
     const KRArray<int>* ids = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
     if (!ids || ids->size() != mesh.getNumFaces()) {
         return;
     }
     KRArray<int> written(*ids);
-    const bool plain = std::all_of(written.begin(), written.end(),
-                                   [](int id) { return id >= 0 && id <= kMaxWrittenMaterialId; });
-    if (!plain) {
+    if (!areWrittenAsTheyAre(written)) {
         KRArray<int> distinct(written);
         std::sort(distinct.begin(), distinct.end());
         distinct.resize(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
@@ -106,10 +120,35 @@ void writeColors(KRFbxMesh& fbxMesh, const KRMesh& mesh) {
                             KRFbxProperty::makeDoubleArray(values), "", KRFbxProperty());
 }
 
+// The edges across which the smoothing groups do not smooth; empty without
+// smoothing groups.
+KRBoolArray shadingBreaksOf(const KRMesh& mesh) {
+    KRBoolArray breaks;
+    const KRArray<unsigned int>* groups =
+        mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+    if (groups && groups->size() == mesh.getNumFaces()) {
+        KRMeshMapServer::buildShadingBreaksFromSmoothingGroups(breaks, *groups, mesh);
+    }
+    return breaks;
+}
+
+// Some face of the smoothing groups is not smoothed (mask 0).
+bool hasFlatFaces(const KRMesh& mesh) {
+    const KRArray<unsigned int>* groups =
+        mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+    return groups && groups->size() == mesh.getNumFaces() &&
+           std::find(groups->begin(), groups->end(), 0u) != groups->end();
+}
+
+// Hard edges are written per edge, the smoothing groups' breaks with them.
+// Readers that take per-edge smoothing shade every face smooth but for its
+// sharp edges, so a mesh with flat faces has its smoothing groups written
+// per face instead: only they make a face flat.
 void writeSmoothing(KRFbxMesh& fbxMesh, const KRMesh& mesh) {
     KRBoolArray converted;
     const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
-    if (hard) {
+    if (hard && !hasFlatFaces(mesh)) {
+        const KRBoolArray breaks = shadingBreaksOf(mesh);
         const KRMeshTopoCache* cache = mesh.getTopoCache(true);
         if (cache->v2e.getNumBlocs() == 0 && !cache->edges.empty()) {
             KRMeshTopoCache::build_v2e(cache->v2e, mesh.getNumVertices(), cache->edges);
@@ -123,7 +162,9 @@ void writeSmoothing(KRFbxMesh& fbxMesh, const KRMesh& mesh) {
                 continue;
             }
             const int edge = KRMeshTopoCache::findEdgeFrom2Vertices(a, b, cache->edges, cache->v2e);
-            values[e] = (edge >= 0 && edge < hard->size() && hard->getBit(edge)) ? 0 : 1;
+            const bool sharp = edge >= 0 && ((edge < hard->size() && hard->getBit(edge)) ||
+                                             (edge < breaks.size() && breaks.getBit(edge)));
+            values[e] = sharp ? 0 : 1;
         }
         fbxMesh.addLayerElement("LayerElementSmoothing", 0, "", Layer::kByEdge, Layer::kDirect, "Smoothing",
                                 KRFbxProperty::makeIntArray(values), "", KRFbxProperty());
@@ -183,7 +224,7 @@ KRFbxNode* addMeshNode(KRFbxScene& fbxScene, KRFbxNode* parent, const std::strin
     Convert_KRMesh_2_FbxMesh(*fbxMesh, mesh, maxMaterialId, options);
     node->setNodeAttribute(*fbxMesh);
     if (maxMaterialId >= 0) {
-        _AddMaterials_toNode(0, maxMaterialId + 1, fbxScene, *node);
+        _AddMaterials_toNode(0, maxMaterialId + 1, fbxScene, *node, &mesh);
     }
     return node;
 }
@@ -250,21 +291,26 @@ void Convert_KRMesh_2_FbxMesh(KRFbxMesh& fbxMesh, const KRMesh& mesh, int& maxMa
     }
 }
 
-void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node) {
+void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node, const KRMesh* mesh) {
     if (first >= count) {
         return;
     }
     KRArray<KRColor4ub> colors;
     KRColorServer::genCyclicColors(colors, count);
+    const KRArray<KRCountedPtr<KRMaterial>>* table = writtenMaterialTable(mesh);
     for (int i = first; i < count; ++i) {
-        KRFbxElement* element = scene.createObjectElement("Material", KRStringC::SPrintf("Mat%d", i), "");
+        const KRBasicMaterial* source =
+            table && i < table->size() ? dynamic_cast<const KRBasicMaterial*>((*table)[i].get()) : nullptr;
+        const std::string name =
+            source && !source->name.empty() ? source->name.toUtf8() : KRStringC::SPrintf("Mat%d", i);
+        KRFbxElement* element = scene.createObjectElement("Material", name, "");
         element->addValue("Version", KRFbxProperty::makeInt32(102));
         element->addValue("ShadingModel", KRFbxProperty::makeString("phong"));
         element->addValue("MultiLayer", KRFbxProperty::makeInt32(0));
         element->addChild("Properties70");
         KRFbxSurfaceMaterial* material =
             dynamic_cast<KRFbxSurfaceMaterial*>(scene.getObject(element->prop(0).asInt64()));
-        const KRColor4ub& c = colors[i];
+        const KRColor4ub& c = source ? source->diffuseColor : colors[i];
         material->setVector("DiffuseColor",
                             KRVec3d(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
                                     static_cast<float>(c.b) / 255.0f),

@@ -167,6 +167,7 @@ bool KRFbxProperty::asBool() const {
 int KRFbxProperty::elementSize(char arrayType) {
     switch (arrayType) {
         case kBoolArray:
+        case kByteArray:
             return 1;
         case kInt32Array:
         case kFloatArray:
@@ -198,6 +199,11 @@ bool KRFbxProperty::convertArray(KRArray<Out>& out) const {
         case kBoolArray:
             for (long long i = 0; i < m_count; ++i) {
                 out[i] = static_cast<Out>(bytes[i] != 0 ? 1 : 0);
+            }
+            break;
+        case kByteArray:
+            for (long long i = 0; i < m_count; ++i) {
+                out[i] = static_cast<Out>(static_cast<unsigned char>(bytes[i]));
             }
             break;
         case kInt32Array:
@@ -246,6 +252,8 @@ long long KRFbxProperty::getInt64At(long long index) const {
     switch (m_type) {
         case kBoolArray:
             return bytes[index] != 0 ? 1 : 0;
+        case kByteArray:
+            return static_cast<unsigned char>(bytes[index]);
         case kInt32Array:
             return readElement<int>(bytes, index);
         case kInt64Array:

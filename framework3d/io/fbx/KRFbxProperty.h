@@ -7,7 +7,7 @@
 
 // One typed value of an FBX document element: a scalar (bool, 16-, 32- and
 // 64-bit integers, float, double), a text or raw byte string, or an array
-// of bools, 32- or 64-bit integers, floats or doubles. The type codes are the
+// of bools, bytes, 32- or 64-bit integers, floats or doubles. The type codes are the
 // file's own letters, so the binary reader and writer use them unchanged.
 //
 // Arrays are kept as their little-endian bytes as read (this machine's
@@ -26,6 +26,8 @@ public:
     static constexpr char kString = 'S';
     static constexpr char kRaw = 'R';
     static constexpr char kBoolArray = 'b';
+    // Unsigned bytes, as files store embedded media and raw blocks.
+    static constexpr char kByteArray = 'c';
     static constexpr char kInt32Array = 'i';
     static constexpr char kInt64Array = 'l';
     static constexpr char kFloatArray = 'f';

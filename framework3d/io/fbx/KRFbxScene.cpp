@@ -10,6 +10,7 @@
 #include "KRFbxTexture.h"
 #include "KRStringC.h"
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <unordered_set>
@@ -413,6 +414,50 @@ void KRFbxScene::destroyObject(long long id) {
     m_elements.erase(element);
     m_views.erase(id);
     m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+}
+
+namespace {
+
+// The "P" entry of the global settings named name; null when there is none.
+KRFbxElement* findGlobalSetting(const KRFbxDocument& document, const char* name) {
+    const KRFbxElement* settings = document.getRoot().findChild("GlobalSettings");
+    const KRFbxElement* properties = settings ? settings->findChild("Properties70") : nullptr;
+    if (!properties) {
+        return nullptr;
+    }
+    for (KRFbxElement* entry : properties->findChildren("P")) {
+        if (entry->prop(0).asString() == name) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double KRFbxScene::getUnitScaleFactor() const {
+    const KRFbxElement* entry = findGlobalSetting(m_document, "UnitScaleFactor");
+    const double value = entry ? entry->prop(4).asDouble() : 1.0;
+    return std::isfinite(value) && value > 0.0 ? value : 1.0;
+}
+
+void KRFbxScene::setUnitScaleFactor(double centimetresPerUnit) {
+    for (const char* name : {"UnitScaleFactor", "OriginalUnitScaleFactor"}) {
+        KRFbxElement* entry = findGlobalSetting(m_document, name);
+        if (entry && entry->getNumProperties() == 5) {
+            entry->getPropertyForModif(4) = KRFbxProperty::makeDouble(centimetresPerUnit);
+            continue;
+        }
+        KRFbxElement* settings = m_document.getOrAddSection("GlobalSettings");
+        KRFbxElement* properties = settings->findChild("Properties70");
+        if (!properties) {
+            properties = settings->addChild("Properties70");
+        }
+        if (entry) {
+            properties->removeChild(entry);
+        }
+        addDoubleP(*properties, name, centimetresPerUnit);
+    }
 }
 
 void KRFbxScene::refreshDefinitions() {

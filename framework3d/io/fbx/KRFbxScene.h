@@ -51,6 +51,15 @@ public:
     KRFbxDocument& getDocument() { return m_document; }
     const KRFbxDocument& getDocument() const { return m_document; }
 
+    // ---- Global settings ----
+    // The unit of the scene's positions in centimetres ("UnitScaleFactor"
+    // of the global settings): 100 for metres. 1, the format's default, when
+    // the file does not say or says something that is no unit (not finite,
+    // not positive).
+    double getUnitScaleFactor() const;
+    // States the unit (and the original unit) in the global settings.
+    void setUnitScaleFactor(double centimetresPerUnit);
+
     // ---- Nodes ----
     KRFbxNode* getRootNode() const { return m_nodes.front().get(); }
     // Every node of the tree, the root first, then depth first.

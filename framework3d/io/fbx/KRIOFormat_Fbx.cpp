@@ -99,6 +99,8 @@ KRIOFormat_Fbx::KRIOFormat_Fbx(const KRIOFormat_Fbx& other)
       fileVersionMajor(other.fileVersionMajor),
       fileVersionMinor(other.fileVersionMinor),
       fileVersionRevision(other.fileVersionRevision),
+      fileUnitScaleFactor(other.fileUnitScaleFactor),
+      exportUnitScaleFactor(other.exportUnitScaleFactor),
       internalData(std::make_unique<KRFbxIO_InternalData>(this)) {}
 
 KRIOFormat_Fbx::~KRIOFormat_Fbx() = default;
@@ -186,6 +188,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
         }
         return refuse(KRStringC::SPrintf("FBX file \"%s\" refused: %s", path.toUtf8().c_str(), message.c_str()));
     }
+    fileUnitScaleFactor = data.keptScene->getUnitScaleFactor();
     while (staging->getNumChildren() > 0) {
         KRCountedPtr<KRSceneObject> child(staging->getChild(0));
         staging->rmvChild(0, 0);
@@ -238,7 +241,7 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
             Convert_KRMesh_2_FbxMesh(*fbxMesh, *selected, maxMaterialId, options);
             meshNode->setNodeAttribute(*fbxMesh);
             if (maxMaterialId >= 0) {
-                _AddMaterials_toNode(meshNode->getMaterialCount(), maxMaterialId + 1, kept, *meshNode);
+                _AddMaterials_toNode(meshNode->getMaterialCount(), maxMaterialId + 1, kept, *meshNode, selected);
             }
         }
         if (renameMeshNode) {
@@ -250,6 +253,7 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
         // import or export is written twice.
         data.releaseKeptScene();
         data.keptScene = manager.createScene("myScene");
+        data.keptScene->setUnitScaleFactor(exportUnitScaleFactor);
         CreateFbxSceneRecData counters;
         for (int i = 0; i < scene.getNumObjects(true); ++i) {
             CreateFbxSceneRec(*data.keptScene, nullptr, scene, *scene.getObject(i), counters, options);

@@ -54,6 +54,13 @@ public:
     int fileVersionMajor = 0;
     int fileVersionMinor = 0;
     int fileVersionRevision = 0;
+    // The unit of the last imported file in centimetres (its global settings'
+    // "UnitScaleFactor"; 1 when it does not say): the positions read, in the
+    // file's own numbers, times this over 100 are metres.
+    double fileUnitScaleFactor = 1.0;
+    // The unit a built scene states, in centimetres per unit of the positions
+    // written (100 when they are metres). A kept scene keeps its own.
+    double exportUnitScaleFactor = 1.0;
     std::unique_ptr<KRFbxIO_InternalData> internalData;
 
 private:

@@ -294,3 +294,37 @@ TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
         EXPECT_TRUE(doubles.empty());
     }
 }
+
+// Embedded media: binary files store them as byte arrays ('c'), deflated
+// or raw; ASCII files write "Content: ," with the data's strings on the
+// lines that follow.
+TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
+    KRFbxDocument document = sampleDocument(7400, true);
+    KRFbxElement* video = document.getRoot().findChild("Objects")->addChild("Video");
+    std::string large(300, '\0');
+    for (size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>(i * 7);
+    }
+    video->addValue("Content", KRFbxProperty::makeArrayFromBytes(KRFbxProperty::kByteArray, 300, std::string(large)));
+    video->addValue("Small", KRFbxProperty::makeArrayFromBytes(KRFbxProperty::kByteArray, 3, std::string("\xc8\x01\xff")));
+    const KRFbxDocument read = reread(document);
+    EXPECT_TRUE(read.getRoot().equals(document.getRoot()));
+    const KRFbxElement* back = read.getRoot().findChild("Objects")->findChild("Video");
+    ASSERT_NE(back, nullptr);
+    KRArray<int> bytes;
+    EXPECT_TRUE(back->childValue("Small").getInts(bytes));
+    EXPECT_EQ(bytes, (KRArray<int>{200, 1, 255})) << "bytes are unsigned";
+    EXPECT_EQ(back->childValue("Content").getInt64At(299), static_cast<unsigned char>(large[299]));
+
+    const std::string text = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\tContent: ,\n \"iVBORw0K\",\n \"AAAA\"\n\t}\n}\n";
+    KRFbxDocument ascii;
+    std::string message;
+    ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
+    const KRFbxElement* content = ascii.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getNumProperties(), 3);
+    EXPECT_EQ(content->prop(0).asString(), "");
+    EXPECT_EQ(content->prop(1).asString(), "iVBORw0K");
+    EXPECT_EQ(content->prop(2).asString(), "AAAA");
+}

@@ -1,4 +1,5 @@
 #include "KR3DShapeSO.h"
+#include "KRBasicMaterial.h"
 #include "KRCameraSO.h"
 #include "KRFbxDocument.h"
 #include "KRFbxDocumentFile.h"
@@ -282,6 +283,56 @@ TEST_F(KRFbxExportTest, ANodeScaledFlatOnOneAxisReadsBack) {
             EXPECT_GE(p.x, 4.0f) << binary;
         }
     }
+}
+
+// A built scene states the unit it is given, and its materials are the
+// mesh's own (names and diffuse colours) where its table has them.
+TEST_F(KRFbxExportTest, BuiltScenesStateTheirUnitAndNameTheMeshMaterials) {
+    KRScene scene;
+    KRMesh cube(*makeCube());
+    KRArray<int> ids{0, 0, 1, 1, 2, 2};
+    cube.getMeshMapsForModif().swapMaterialIds(ids, false);
+    KRArray<KRCountedPtr<KRMaterial>> table;
+    for (const char* name : {"Red", "Green"}) {
+        KRCountedPtr<KRBasicMaterial> material(new KRBasicMaterial());
+        material->name = KRStringW(name);
+        material->diffuseColor = KRColor4ub(name[0] == 'R' ? 255 : 0, name[0] == 'G' ? 255 : 0, 0, 255);
+        table.push_back(KRCountedPtr<KRMaterial>(material.get()));
+    }
+    cube.getMeshMapsForModif().setMeshMaterials(table);
+    scene.addMesh(cube);
+    format.exportUnitScaleFactor = 100.0;
+    const std::string path = tempPath("metres.fbx");
+    ASSERT_EQ(exportScene(scene, path, true), 0);
+
+    KRIOFormat_Fbx reader;
+    KRIOFormat::FileImportOptions options;
+    reader.getDefaultImportOptions(options);
+    KRScene back;
+    ASSERT_EQ(reader.fileImport(KRStringW(path.c_str()), back, options), 0);
+    EXPECT_EQ(reader.fileUnitScaleFactor, 100.0);
+    const KRArray<KRCountedPtr<KRMaterial>>& materials = firstMesh(back)->getMeshMaps().getMeshMaterials();
+    ASSERT_EQ(materials.size(), 3);
+    EXPECT_EQ(materials[0]->name, KRStringW("Red"));
+    EXPECT_EQ(materials[1]->name, KRStringW("Green"));
+    EXPECT_EQ(materials[2]->name, KRStringW("Mat2")) << "an id the table lacks gets a generated material";
+    const auto* green = dynamic_cast<const KRBasicMaterial*>(materials[1].get());
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->diffuseColor.g, 255);
+    EXPECT_EQ(green->diffuseColor.r, 0);
+
+    // Assimp reads the unit too.
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(path, 0);
+    ASSERT_NE(read, nullptr) << importer.GetErrorString();
+    float unit = 0.0f;
+    EXPECT_TRUE(read->mMetaData->Get("UnitScaleFactor", unit));
+    EXPECT_EQ(unit, 100.0f);
+
+    // Blender states centimetres (its nodes scale metres by 100).
+    KRScene blender;
+    ASSERT_EQ(reader.fileImport(KRStringW(fixture("blender_cube_74.fbx").c_str()), blender, options), 0);
+    EXPECT_EQ(reader.fileUnitScaleFactor, 1.0);
 }
 
 TEST_F(KRFbxExportTest, TheKeptSceneComesBackWithOnlyItsMeshReplaced) {

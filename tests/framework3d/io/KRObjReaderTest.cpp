@@ -216,10 +216,12 @@ TEST_F(KRObjReaderTest, DamagedFilesAreRefusedWithTheirLine) {
     };
     const std::string three = kThreeVertices;
     const Case cases[] = {
-        {"empty file", "", "no vertex and no face"},
+        {"empty file", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "no vertex and no face"},
+        {"UTF-16 text", std::string("\xfe\xff\0v\0 \0" "1", 7), "the file is UTF-16 text"},
         {"short vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex line"},
-        {"short normal", "vn 1 2 x\n", "line 1: a normal line"},
+        {"short normal", "vn 1 2 x\n", "line 1: a normal line holds fewer than three numbers: \"x\" is not one"},
+        {"malformed exponent", "v 1e+2 2.e+1 3.1+e2\n", "\"3.1+e2\" is not one"},
         {"empty texture coordinate", "vt\tz\n", "line 1: a texture coordinate"},
         {"NaN coordinate", three + "v nan 0 0\n", "line 4: a coordinate is not a finite"},
         {"infinite coordinate", "v 1e39 0 0\n", "line 1: a coordinate is not a finite"},
@@ -309,16 +311,39 @@ TEST_F(KRObjReaderTest, SmoothingGroups) {
     ASSERT_TRUE(import(quadStrip + "s 1\n" + faces[0] + "s 2\n" + faces[1] + "s 3\n" + faces[2]));
     EXPECT_EQ(*intMap(KRMeshMaps::s_polygroupMapId), (KRArray<int>{1, 2, 3}));
     EXPECT_FALSE(mesh.getMeshMaps().hasHardEdgesMap());
+    EXPECT_EQ(*mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId),
+              (KRArray<unsigned int>{1, 2, 3}))
+        << "the numbers stay as the shading the writers give back";
 
     ASSERT_TRUE(import(quadStrip + "s 1\n" + faces[0] + "s 2\n" + faces[1] + "s 4\n" + faces[2]));
     EXPECT_EQ(intMap(KRMeshMaps::s_polygroupMapId), nullptr);
     EXPECT_EQ(*mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId),
               (KRArray<unsigned int>{1, 2, 4}));
     ASSERT_TRUE(mesh.getMeshMaps().hasSomeHardEdges());
+}
 
-    ASSERT_TRUE(import(quadStrip + "s 3\n" + faces[0] + "s off\n" + faces[1] + "s 3\n" + faces[2]));
-    EXPECT_EQ(*mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId),
-              (KRArray<unsigned int>{3, 3, 3}));
+TEST_F(KRObjReaderTest, FlatShadingIsMaskZeroAndCreasesNothing) {
+    const std::string quadStrip = "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\n";
+    const std::string faces[3] = {"f 1 2 6 5\n", "f 2 3 7 6\n", "f 3 4 8 7\n"};
+    struct Case {
+        const char* name;
+        std::string lines[3];
+        KRArray<unsigned int> masks;
+    };
+    const Case cases[] = {
+        {"one flat run", {"s off\n", "", ""}, {0, 0, 0}},
+        {"s 0 written per object (Blender)", {"o a\ns 0\n", "o b\ns 0\n", "o c\ns 0\n"}, {0, 0, 0}},
+        {"off between smoothed faces", {"s 3\n", "s off\n", "s 3\n"}, {3, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(quadStrip + c.lines[0] + faces[0] + c.lines[1] + faces[1] + c.lines[2] + faces[2]));
+        const KRArray<unsigned int>* masks =
+            mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+        ASSERT_NE(masks, nullptr);
+        EXPECT_EQ(*masks, c.masks);
+        EXPECT_FALSE(mesh.getMeshMaps().hasSomeHardEdges());
+    }
 }
 
 TEST_F(KRObjReaderTest, NormalsWithoutIndicesKeptWhenOnePerPosition) {

@@ -48,21 +48,28 @@ KRObjExportOptions everything() {
     options.writePolygroups = true;
     options.writeMaterialIds = true;
     options.writeMaterials = true;
+    options.writeSmoothingGroups = true;
+    // A line break in the name must not start records of its own.
+    options.objectName = "Crate\nv 1 2 3";
     return options;
 }
 
-// Polygroups 1.. in face order, material ids 0.., a colour per vertex, a UV
-// per vertex and the smooth normals.
+// Polygroups 1.. in face order, material ids 0.., smoothing groups (every
+// third face flat), a colour per vertex, a UV per vertex and the smooth
+// normals.
 void decorate(KRMesh& mesh) {
     const int faces = mesh.getNumFaces();
     KRArray<int> groups(faces), ids(faces);
+    KRArray<unsigned int> smoothing(faces);
     for (int f = 0; f < faces; ++f) {
         groups[f] = 1 + f / 2;
         ids[f] = f % 2;
+        smoothing[f] = f % 3 == 0 ? 0u : 6u;
     }
     KRMeshMaps& maps = mesh.getMeshMapsForModif();
     maps.swapPolygroups(groups, false);
     maps.swapMaterialIds(ids, false);
+    maps.swapSmoothingGroups(smoothing, false);
     KRArray<KRCountedPtr<KRMaterial>> materials;
     for (const char* name : {"skin", "cloth"}) {
         KRCountedPtr<KRBasicMaterial> material(new KRBasicMaterial());
@@ -138,6 +145,9 @@ TEST_F(KRObjWriterTest, RoundTripsByValue) {
         EXPECT_EQ(readMaps.getMeshMaterials()[1]->name, KRStringW("cloth"));
         EXPECT_EQ(*readMaps.getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId),
                   *sourceMaps.getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId));
+        EXPECT_EQ(*readMaps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId),
+                  *sourceMaps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId));
+        EXPECT_EQ(datas.objectNames, KRArray<KRStringC>{"Crate v 1 2 3"});
     }
 }
 

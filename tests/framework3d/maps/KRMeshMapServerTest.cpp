@@ -92,10 +92,10 @@ TEST(KRMeshMapServerTest, LoadedMapsFoldIntoRegionsAndComeBackUnchanged) {
     auto grid = makeGrid(n);
     const KRArray<int> polygroups = perFace<int>(n, [](int, int column) { return column < 2 ? 10 : 20; });
     const KRArray<int> materialIds = perFace<int>(n, [](int row, int) { return row < 2 ? 3 : 7; });
-    // Face 0 (mask 2) and face 15 (mask 0) are ringed by creases.
+    // Face 0 (mask 2) and face 15 (mask 4) are ringed by creases.
     KRArray<unsigned int> smoothing = perFace<unsigned int>(n, [](int, int) { return 1u; });
     smoothing[0] = 2;
-    smoothing[15] = 0;
+    smoothing[15] = 4;
     installPolygroups(*grid, polygroups);
     installMaterialIds(*grid, materialIds);
     installSmoothingGroups(*grid, smoothing);
@@ -111,7 +111,7 @@ TEST(KRMeshMapServerTest, LoadedMapsFoldIntoRegionsAndComeBackUnchanged) {
     EXPECT_EQ(regions, *polygroupsOf(*grid));
     EXPECT_EQ((KRArray<int>{10, 10, 20, 10, 20, 20}), bindings.groupPolygroups);
     EXPECT_EQ((KRArray<int>{3, 3, 3, 7, 7, 7}), bindings.groupMaterialIds);
-    EXPECT_EQ((KRArray<unsigned int>{2, 1, 1, 1, 1, 0}), bindings.groupSmoothingGroups);
+    EXPECT_EQ((KRArray<unsigned int>{2, 1, 1, 1, 1, 4}), bindings.groupSmoothingGroups);
     EXPECT_FALSE(bindings.polygroupsFromMaterialIds);
     EXPECT_EQ(KRArray<int>{loadedHardEdge}, setEdges(grid->getMeshMaps().getHardEdges_AsEdge(false)))
         << "every crease bounds a region: no hard edge added";
@@ -167,7 +167,12 @@ TEST(KRMeshMapServerTest, SmoothingCreasesSeparateRegionsOrBecomeHardEdges) {
     const Case cases[] = {
         {"a crease closing around face 0", KRMeshTestFixtures::makeGridWithBorder, {2, 1, 1, 1}, 2, false},
         {"one crease line open at the border", KRMeshTestFixtures::makeGridWithBorder, {1, 2, 1, 3}, 1, true},
-        {"masks 0 crease each other", KRMeshTestFixtures::makeGridWithBorder, {0, 0, 0, 0}, 4, false},
+        {"masks 0 (not smoothed) separate nothing", KRMeshTestFixtures::makeGridWithBorder, {0, 0, 0, 0}, 1, false},
+        {"flat faces beside smooth ones separate nothing",
+         KRMeshTestFixtures::makeGridWithBorder,
+         {0, 1, 0, 1},
+         1,
+         false},
         {"masks sharing a bit connect", KRMeshTestFixtures::makeGridWithBorder, {1, 3, 2, 6}, 1, true},
         {"n-gons split at both creases", KRMeshTestFixtures::makeMixedNGons, {1, 2, 1}, 3, false},
         {"a non-manifold crease separates but never is hard",
@@ -243,20 +248,29 @@ TEST(KRMeshMapServerTest, CreasesFromSmoothingGroups) {
     struct Case {
         KRArray<unsigned int> masks;
         int creases;
+        // As shading: a face of mask 0 is sharp all round.
+        int breaks;
     };
-    // Faces: 0 bottom left, 1 bottom right, 2 top left, 3 top right; a face
-    // without a mask counts as mask 0.
-    const Case cases[] = {{{1, 1, 1, 1}, 0}, {{0, 0, 0, 0}, 4}, {{1, 3, 2, 6}, 1}, {{1, 2, 4, 8}, 4}, {{1, 1}, 3}};
+    // Faces: 0 bottom left, 1 bottom right, 2 top left, 3 top right. Mask 0
+    // (also a face without a mask) is not smoothed: it creases nothing.
+    const Case cases[] = {{{1, 1, 1, 1}, 0, 0}, {{0, 0, 0, 0}, 0, 4}, {{1, 3, 2, 6}, 1, 1},
+                          {{1, 2, 4, 8}, 4, 4}, {{1, 2}, 1, 4},       {{0, 1, 2, 0}, 0, 4}};
     for (const Case& c : cases) {
         KRBoolArray flags;
+        KRBoolArray breaks;
         EXPECT_TRUE(KRMeshMapServer::buildEdgeCreaseFromSmoothingGroups(flags, c.masks, *grid));
+        EXPECT_TRUE(KRMeshMapServer::buildShadingBreaksFromSmoothingGroups(breaks, c.masks, *grid));
         EXPECT_EQ(12, flags.size());
         EXPECT_EQ(c.creases, flags.getNumberOfBitSet()) << c.masks.size();
+        EXPECT_EQ(c.breaks, breaks.getNumberOfBitSet()) << c.masks.size();
         int innerSet = 0;
+        int innerBreaks = 0;
         for (int e : inner) {
             innerSet += flags.getBit(e) ? 1 : 0;
+            innerBreaks += breaks.getBit(e) ? 1 : 0;
         }
         EXPECT_EQ(c.creases, innerSet) << "border edges never crease";
+        EXPECT_EQ(c.breaks, innerBreaks);
     }
     KRBoolArray kept(12, false);
     kept.setBit(inner[0]);

@@ -2,9 +2,11 @@
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshFaceTriangulator.h"
 #include "KRMeshTestFixtures.h"
+#include "KRProgressBar.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using Rules = KRMeshFaceTriangulator::Rules;
@@ -199,6 +201,82 @@ TEST(KRMeshFaceTriangulatorTest, ASelfIntersectingPentagonBecomesAFanFromItsFirs
         Rules rules;
         rules.delaunayForPolygons = delaunay;
         EXPECT_EQ((KRArray<int>{0, 1, 2, 0, 2, 3, 0, 3, 4}), cutFaces(*mesh, rules).sources) << delaunay;
+    }
+}
+
+// A face that comes back to its vertices (as real files hold them) is cut
+// at them into loops; each loop is triangulated on its own and the face's
+// n - 2 triangles are made up with triangles of its first corner alone.
+TEST(KRMeshFaceTriangulatorTest, AFaceThatTouchesItselfIsCutIntoItsLoops) {
+    // Two squares sharing vertex 0: 0 1 2 3 0 4 5 6.
+    const KRArray<KRVec3f> positions = {{0, 0, 0},  {1, 0, 0},  {1, 1, 0},  {0, 1, 0},
+                                        {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}};
+    auto mesh = makeFaces(positions, {0, 8}, {0, 1, 2, 3, 0, 4, 5, 6});
+    for (const bool delaunay : {false, true}) {
+        SCOPED_TRACE(delaunay ? "by Delaunay" : "by the tessellator");
+        Rules rules;
+        rules.delaunayForPolygons = delaunay;
+        const Cut cut = cutFaces(*mesh, rules);
+        ASSERT_EQ(cut.vertices.size(), 18);
+        float area = 0.0f;
+        int padding = 0;
+        for (long long t = 0; t < 6; ++t) {
+            const KRVec3f& a = positions[cut.vertices[3 * t]];
+            const KRVec3f& b = positions[cut.vertices[3 * t + 1]];
+            const KRVec3f& c = positions[cut.vertices[3 * t + 2]];
+            const float z = (b - a).cross(c - a).z;
+            EXPECT_GE(z, 0.0f) << "triangle " << t;
+            area += z / 2.0f;
+            padding += cut.vertices[3 * t] == cut.vertices[3 * t + 1] && cut.vertices[3 * t] == cut.vertices[3 * t + 2];
+        }
+        EXPECT_FLOAT_EQ(area, 2.0f) << "both squares, nothing else";
+        EXPECT_EQ(padding, 2);
+        // The loops' own edges run along the face, vertex to next vertex.
+        EXPECT_EQ(cut.added.getNumberOfBitSet(), 2 * 2 + 2 * 3) << "both diagonals, and the sides of the padding";
+    }
+}
+
+// A polygon of 20,000 corners over four vertices (a square gone round 5,000
+// times) and a disc of 20,000 corners are cut in time near their size (a
+// cut quadratic in the corners would take minutes); once the abort bar
+// asks, polygons are fans at once.
+TEST(KRMeshFaceTriangulatorTest, HugePolygonsAreCutQuicklyAndFansOnceAbortIsAsked) {
+    const int turns = 5000;
+    KRArray<int> square;
+    for (int i = 0; i < 4 * turns; ++i) {
+        square.push_back(i % 4);
+    }
+    auto repeated = makeFaces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 4 * turns}, square);
+    Rules rules;
+    rules.delaunayForPolygons = true;
+    const Cut cut = cutFaces(*repeated, rules);
+    ASSERT_EQ(cut.vertices.size(), 3 * (4 * turns - 2));
+    int withArea = 0;
+    for (long long t = 0; t < cut.vertices.size() / 3; ++t) {
+        const int a = cut.vertices[3 * t];
+        withArea += a != cut.vertices[3 * t + 1] && a != cut.vertices[3 * t + 2] ? 1 : 0;
+    }
+    EXPECT_EQ(withArea, 2 * turns) << "two triangles per turn";
+
+    const int n = 20000;
+    KRArray<KRVec3f> circle;
+    KRArray<int> corners;
+    for (int i = 0; i < n; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / n;
+        circle.push_back(KRVec3f(std::cos(angle), std::sin(angle), 0.0f));
+        corners.push_back(i);
+    }
+    auto disc = makeFaces(circle, {0, n}, corners);
+    const Cut delaunay = cutFaces(*disc, rules);
+    ASSERT_EQ(delaunay.vertices.size(), 3 * (n - 2));
+    expectTrianglesFaceUp(*disc, delaunay);
+
+    KRProgressBar bar;
+    bar.askAbort();
+    rules.abortBar = &bar;
+    const Cut fan = cutFaces(*disc, rules);
+    for (long long t = 0; t < fan.sources.size() / 3; ++t) {
+        ASSERT_EQ(fan.sources[3 * t], 0) << "a fan from the first corner";
     }
 }
 

@@ -1,0 +1,42 @@
+#include "ZozedudeRunReport.h"
+
+#include "KRLogServer.h"
+#include "KRMesh.h"
+#include "KRMeshChartsCache.h"
+#include "KRTimeServer.h"
+
+void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
+    long long quads = 0;
+    long long triangles = 0;
+    const int faces = mesh.getNumFaces();
+    for (int f = 0; f < faces; ++f) {
+        const int size = mesh.getFaceSize(f);
+        quads += size == 4 ? 1 : 0;
+        triangles += size == 3 ? 1 : 0;
+    }
+    int parts = 0;
+    int borders = 0;
+    if (faces > 0) {
+        const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
+        charts.buildBoundaryLoopsSubCache();
+        parts = charts.getNumCharts();
+        borders = charts.getTotalBoundaryLoopCount();
+    }
+    KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
+                         what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,
+                         borders);
+}
+
+void ZozedudeRunReport::startPhase(const char* name) {
+    endPhase();
+    m_phase = name;
+    m_phaseStart = KRTimeServer::getMonotonicTimeInS();
+}
+
+void ZozedudeRunReport::endPhase() {
+    if (m_phase == nullptr) {
+        return;
+    }
+    KRLogServer::userLog("Phase %s: %.3f s", m_phase, KRTimeServer::getMonotonicTimeInS() - m_phaseStart);
+    m_phase = nullptr;
+}

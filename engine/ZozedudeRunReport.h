@@ -1,0 +1,28 @@
+#pragma once
+
+class KRMesh;
+
+// What the user log tells of a run, so that a user sees what happened
+// without opening the files: the counts of the input and of the result, and
+// the time each phase took.
+//
+// Times are read on the monotonic clock: the application clock that stamps
+// the log lines counts whole seconds, too coarse for phases that take
+// milliseconds.
+class ZozedudeRunReport {
+public:
+    // "<what>: V vertices, F faces (q quads, t triangles, n n-gons), P parts,
+    // B borders": parts are the groups of faces joined by edges, borders the
+    // loops of open edges.
+    static void logMesh(const char* what, const KRMesh& mesh);
+
+    // Ends the phase under way (its line names it with its time) and starts
+    // the named one; the name must outlive the phase.
+    void startPhase(const char* name);
+    // Ends the phase under way, if any.
+    void endPhase();
+
+private:
+    double m_phaseStart = 0.0;
+    const char* m_phase = nullptr;
+};

@@ -1,0 +1,140 @@
+# Small scenes as users make them in Blender, for the tests of files that
+# nobody here wrote: flat and smooth shading, several objects, parent
+# transforms, materials, n-gons, a mesh with holes. Imported by
+# make_blender_scenes.py (which writes the committed fixtures) and by
+# scripts/interop-fbx (the Blender round trip); runs inside Blender only.
+import math
+
+import bmesh
+import bpy
+
+
+def reset():
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+
+
+def link(name, mesh, location=(0.0, 0.0, 0.0), parent=None):
+    obj = bpy.data.objects.new(name, mesh)
+    obj.location = location
+    obj.parent = parent
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def shade(mesh, smooth):
+    for polygon in mesh.polygons:
+        polygon.use_smooth = smooth
+
+
+def mesh_from(name, build):
+    mesh = bpy.data.meshes.new(name)
+    bm = bmesh.new()
+    build(bm)
+    bm.to_mesh(mesh)
+    bm.free()
+    return mesh
+
+
+def torus_mesh(name, smooth, major=24, minor=12, radius=1.0, tube=0.35):
+    def build(bm):
+        rings = []
+        for i in range(major):
+            u = 2.0 * math.pi * i / major
+            ring = []
+            for j in range(minor):
+                v = 2.0 * math.pi * j / minor
+                r = radius + tube * math.cos(v)
+                ring.append(bm.verts.new((r * math.cos(u), r * math.sin(u), tube * math.sin(v))))
+            rings.append(ring)
+        for i in range(major):
+            for j in range(minor):
+                a, b = rings[i], rings[(i + 1) % major]
+                bm.faces.new((a[j], b[j], b[(j + 1) % minor], a[(j + 1) % minor]))
+    mesh = mesh_from(name, build)
+    shade(mesh, smooth)
+    return mesh
+
+
+def torus_flat():
+    link("Torus", torus_mesh("Torus", False))
+
+
+def torus_smooth():
+    link("Torus", torus_mesh("Torus", True))
+
+
+def three_tori_flat():
+    for index, x in enumerate((-3.0, 0.0, 3.0)):
+        name = "Torus%d" % (index + 1)
+        link(name, torus_mesh(name, False), (x, 0.0, 0.0))
+
+
+def parented():
+    rig = bpy.data.objects.new("Rig", None)
+    rig.location = (1.0, 2.0, 3.0)
+    rig.rotation_euler = (math.radians(30.0), 0.0, math.radians(45.0))
+    rig.scale = (2.0, 2.0, 2.0)
+    bpy.context.scene.collection.objects.link(rig)
+    link("Child", torus_mesh("Child", True), (0.5, 0.0, 0.0), rig)
+
+
+def crate():
+    def build(bm):
+        bmesh.ops.create_cube(bm, size=2.0)
+        bmesh.ops.subdivide_edges(bm, edges=bm.edges[:], cuts=1, use_grid_fill=True)
+    mesh = mesh_from("Crate", build)
+    colours = (("Red", (0.8, 0.1, 0.1, 1.0)), ("Green", (0.1, 0.7, 0.1, 1.0)), ("Blue", (0.1, 0.2, 0.8, 1.0)))
+    for name, colour in colours:
+        material = bpy.data.materials.new(name)
+        material.diffuse_color = colour
+        mesh.materials.append(material)
+    for polygon in mesh.polygons:
+        axis = max(range(3), key=lambda k: abs(polygon.normal[k]))
+        polygon.material_index = axis
+    link("Crate", mesh)
+
+
+def can():
+    def build(bm):
+        bmesh.ops.create_cone(bm, cap_ends=True, cap_tris=False, segments=16, radius1=1.0, radius2=1.0, depth=2.0)
+    link("Can", mesh_from("Can", build))
+
+
+def sheet():
+    def build(bm):
+        bmesh.ops.create_grid(bm, x_segments=12, y_segments=12, size=2.0)
+        holes = [f for f in bm.faces if any(
+            abs(f.calc_center_median().x - cx) < 0.3 and abs(f.calc_center_median().y - cy) < 0.3
+            for cx, cy in ((-0.9, -0.9), (0.8, 0.7)))]
+        bmesh.ops.delete(bm, geom=holes, context='FACES_ONLY')
+    link("Sheet", mesh_from("Sheet", build))
+
+
+SCENES = {
+    "torus_flat": torus_flat,
+    "torus_smooth": torus_smooth,
+    "three_tori_flat": three_tori_flat,
+    "parented": parented,
+    "crate": crate,
+    "can": can,
+    "sheet": sheet,
+}
+
+
+def build(scene):
+    reset()
+    SCENES[scene]()
+
+
+def export_fbx(path, smoothing='FACE'):
+    bpy.ops.export_scene.fbx(filepath=path, use_selection=False, object_types={'MESH', 'EMPTY'},
+                             mesh_smooth_type=smoothing)
+
+
+def export_obj(path, materials=False):
+    bpy.ops.wm.obj_export(filepath=path, export_selected_objects=False, export_uv=False,
+                          export_materials=materials)
+
+
+def export_legacy_obj(path):
+    bpy.ops.export_scene.obj(filepath=path, use_selection=False, use_uvs=False, use_materials=False)
