@@ -39,6 +39,7 @@ KRUIComponent::KRUIComponent(const KRUIComponent& other)
 // destruction may reach listeners that look at this component, whose list is
 // then already empty.
 KRUIComponent::~KRUIComponent() {
+    endAnimation();
     if (KRUIComponentsMgr::s_mgr)
         KRUIComponentsMgr::s_mgr->signalComponentDeleted(this);
     fireComponentDeleted();
