@@ -95,7 +95,8 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     // key sizes unset, no peer, no listeners.
     KRUIComponent() = default;
     // A copy of the component's own state: no parent, no children, no
-    // listeners, no peer; layout options copied, not shared.
+    // listeners, no peer, no animation (the running one stays the
+    // original's); layout options copied, not shared.
     KRUIComponent(const KRUIComponent& other);
     KRUIComponent& operator=(const KRUIComponent&) = delete;
     // Ends a running animation, tells the manager and the listeners, deletes the layout options and the

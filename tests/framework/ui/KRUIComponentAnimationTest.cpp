@@ -125,6 +125,18 @@ TEST_F(KRUIComponentAnimationTest, ADeletedComponentEndsItsAnimation) {
     EXPECT_EQ(KRUICompAnimTimer::s_animTimers.size(), 0);
 }
 
+TEST_F(KRUIComponentAnimationTest, ACopyOfAnAnimatedComponentCanRunItsOwn) {
+    AnimatedComponent c("c");
+    KRStartUIAnimOptions o = options(3000);
+    ASSERT_TRUE(c.startAnimation(o));
+    AnimatedComponent copy(c);
+    EXPECT_FALSE(copy.hasFlag(KRUIComponent::kFlagAnimationRunning));
+    EXPECT_TRUE(copy.startAnimation(o));
+    EXPECT_TRUE(copy.endAnimation());
+    EXPECT_EQ(KRUICompAnimTimer::s_animTimers[0]->getComponent(), &c);
+    c.endAnimation();
+}
+
 TEST_F(KRUIComponentAnimationTest, TheDefaultKeyFrameAsksARepaint) {
     Ptr c = namedComponent("plain");
     root().addChild(c, -1);

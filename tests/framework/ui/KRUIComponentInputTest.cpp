@@ -112,7 +112,9 @@ public:
     }
 
 private:
-    static void add(const char* what, KRUIComponent* c) { KRUITestLog::add(KRStringC(what) + ":" + c->getDebugString()); }
+    static void add(const char* what, KRUIComponent* c) {
+        KRUITestLog::add(KRStringC(what) + ":" + c->getDebugString());
+    }
 };
 
 class KRUIComponentInputTest : public KRUITest {
