@@ -80,6 +80,12 @@ bool KRUIComponent::offerToPopUp(KRMouseEvent& event, bool isButton) {
     KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
     if (!popUp)
         return false;
+    // A pop-up taken out of the tree is closed, even while someone still
+    // holds it: it would otherwise swallow every click of the program.
+    if (!popUp->hasFlag(kFlagAttachedToRoot)) {
+        KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+        return false;
+    }
     for (const KRUIComponent* at = this; at; at = at->getParent()) {
         if (at == popUp)
             return false;

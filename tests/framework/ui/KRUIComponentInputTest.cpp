@@ -246,6 +246,13 @@ TEST_F(KRUIComponentInputTest, APressOutsideAPopUpClosesItAndGoesNoFurther) {
     widget->signalMouseButtonEvent(press);
     EXPECT_EQ(handled(), (Lines{"repaint:popup"}));
     EXPECT_EQ(popUp->getParent(), nullptr);
+
+    // Closed, though still held: it is no longer offered anything.
+    KRUITestLog::clear();
+    KRMouseEvent next = mouse(kKRMouseEvent_Pressed);
+    widget->signalMouseButtonEvent(next);
+    EXPECT_EQ(handled(), (Lines{"widget:button:6"}));
+    EXPECT_EQ(KRUIComponentsInternal::s_curPopUpWindow, nullptr);
 }
 
 TEST_F(KRUIComponentInputTest, AMoveOutsideAPopUpInLeaveModeClosesIt) {
