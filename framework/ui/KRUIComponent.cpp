@@ -28,7 +28,8 @@ KRUIComponent::KRUIComponent(const KRUIComponent& other)
       m_parentLayoutOptions(other.m_parentLayoutOptions ? new KRParentLayoutOption(*other.m_parentLayoutOptions)
                                                         : nullptr),
       m_debugString(other.m_debugString),
-      m_flags(other.m_flags & ~(kFlagAttachedToRoot | kFlagInWindow3D | kFlagPeerUpdatePending)),
+      m_flags(other.m_flags &
+              ~(kFlagAttachedToRoot | kFlagInWindow3D | kFlagPeerUpdatePending | kFlagAnimationRunning)),
       m_position(other.m_position),
       m_size(other.m_size),
       m_keySizes{other.m_keySizes[0], other.m_keySizes[1], other.m_keySizes[2]},
@@ -39,6 +40,7 @@ KRUIComponent::KRUIComponent(const KRUIComponent& other)
 // destruction may reach listeners that look at this component, whose list is
 // then already empty.
 KRUIComponent::~KRUIComponent() {
+    endAnimation();
     if (KRUIComponentsMgr::s_mgr)
         KRUIComponentsMgr::s_mgr->signalComponentDeleted(this);
     fireComponentDeleted();

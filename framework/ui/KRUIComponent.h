@@ -28,6 +28,7 @@ class KRPaintDriver;
 class KRPaintEvent;
 class KRParentLayoutOption;
 class KRStartMoveDockedCompEvent;
+struct KRStartUIAnimOptions;
 class KRStoreRoomLayoutEvent;
 class KRUIAnimEndedEvent;
 class KRUIAnimKeyFrameEvent;
@@ -94,10 +95,11 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     // key sizes unset, no peer, no listeners.
     KRUIComponent() = default;
     // A copy of the component's own state: no parent, no children, no
-    // listeners, no peer; layout options copied, not shared.
+    // listeners, no peer, no animation (the running one stays the
+    // original's); layout options copied, not shared.
     KRUIComponent(const KRUIComponent& other);
     KRUIComponent& operator=(const KRUIComponent&) = delete;
-    // Tells the manager and the listeners, deletes the layout options and the
+    // Ends a running animation, tells the manager and the listeners, deletes the layout options and the
     // peer, then lets the children go.
     ~KRUIComponent() override;
 
@@ -192,6 +194,12 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     virtual void onAnimationKeyFrameEvent(KRUIAnimKeyFrameEvent&) { askRepaint(); }
     virtual void onAnimationStarted(KRUIAnimStartedEvent&) {}
     virtual void onAnimationEnded(KRUIAnimEndedEvent&) {}
+    // Moving a component by a Ctrl+Alt drag: the start answers whether a
+    // move began (no component moves until docking is built in); the
+    // others follow a running move.
+    virtual bool startMoveComp(KRMouseEvent&, bool) { return false; }
+    virtual void doMoveComp(KRMouseEvent&) {}
+    virtual void endMoveComp() {}
     virtual void onPaint(KRPaintDriver&, KRPaintEvent&) {}
     virtual void onAfterPaintChildren(KRPaintDriver&) {}
 
@@ -204,6 +212,38 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     virtual void onKeyEvent(KRKeyEvent&) {}
     virtual void onMouseCaptureGained() {}
     virtual void onMouseCaptureLost() {}
+
+    // ---- Input entries (KRUIComponentInput.cpp) ----
+    //
+    // The native peers and the advanced events manager hand every event to
+    // one of these. They record it for the developer tools, apply the rules
+    // that hold for every component (the current pop-up first, automatic
+    // mouse capture, Ctrl+Alt hot-key assignment and moves, the key-handler
+    // chain, the end of a main frame's move or resize) and only then call the
+    // component's handler. A handler may delete the component: the entries
+    // hold it and skip what follows on a component that is gone.
+
+    // Buttons, clicks and drag starts and ends.
+    void signalMouseButtonEvent(KRMouseEvent& event);
+    // Moves and drags; a running move gets them instead of the handler.
+    void signalMouseMoveEvent(KRMouseEvent& event);
+    // Enter and leave.
+    void signalMouseEvent(KRMouseEvent& event);
+    void signalMouseWheelEvent(KRMouseWheelEvent& event);
+    // The hot-key assignment under way takes the key; otherwise the
+    // component, then the application's key handlers, then the hot keys,
+    // until one consumes it.
+    void signalKeyEvent(KRKeyEvent& event);
+    // Automatic capture (taken at a press, released at the release of the
+    // component that took it), then the entry of the event's type.
+    void signalMouseEvent_Dispatch(KRMouseEvent& event);
+    // The peer's window moved (the position is not used: it is already
+    // there).
+    void signalChangePosition(const KRVec2i& position);
+    // The peer's window was resized.
+    void signalChangeSize(const KRPixSize& size);
+    // True while a component is being moved by drag.
+    static bool isInMovingContext();
 
     // The peer, made through KRNativePeerFactory on first use (and updated at
     // once when an update is pending outside a bracket).
@@ -328,6 +368,19 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     // not an ancestor.
     bool computeRelativePos(KRVec2i& out, const KRUIComponent* ancestor) const;
 
+    // ---- Animation (KRUIComponentAnimation.cpp) ----
+
+    // Starts the component's one animation: a repeating timer that sends it
+    // key frames (onAnimationKeyFrameEvent) every interval until the
+    // duration is over. False, changing nothing, while one runs.
+    bool startAnimation(KRStartUIAnimOptions& options);
+    // Stops and removes the running animation; false when none runs.
+    bool endAnimation();
+    // The current time and ratio of the running animation started under
+    // that name (byte-wise equal); false, leaving the record alone, when
+    // there is none.
+    bool getCurrentAnimTimeInfo(const KRStringC& name, KRUIAnimKeyFrameEvent& record) const;
+
     // ---- Listeners and descriptions ----
 
     // Appends the listener (null ignored; a listener may be added twice).
@@ -344,6 +397,8 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
 
 private:
     void markForLayout();
+    bool offerToPopUp(KRMouseEvent& event, bool isButton);
+    void endMove();
     void moveInputOffSubtree();
     void runPendingUpdate();
     void tellParentKeySizeChanged(KRKeySizeTypesEnum kind, int dimension);

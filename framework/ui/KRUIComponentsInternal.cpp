@@ -1,6 +1,7 @@
 #include "KRUIComponentsInternal.h"
 
 #include "KRApplication.h"
+#include "KRClassType.h"
 #include "KRFont.h"
 #include "KRFrame.h"
 #include "KRKeyboardServer.h"
@@ -129,4 +130,9 @@ void KRUIComponentsInternal::setLastMouseMoveComponent(KRUIComponent* component,
 // answers false: only the flag is kept.
 void KRUIComponentsInternal::updateDrawWidgetsHelp(KRKeyEvent*, KRMouseEvent*) {
     s_drawWidgetsHelp = KRKeyboardServer::isKeyPressed(kWidgetHelpKey);
+}
+
+bool KRUIComponentsInternal::isOfClass(const KRUIComponent* component, const char* className) {
+    const KRClassType* type = KRClassType::getFromName(className);
+    return component && type && component->castIn(*type);
 }

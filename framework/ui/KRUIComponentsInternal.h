@@ -74,6 +74,11 @@ public:
     static void setLastMouseMoveComponent(KRUIComponent* component, KRMouseEvent* event);
     // Keeps s_drawWidgetsHelp equal to the state of the widget-help key.
     static void updateDrawWidgetsHelp(KRKeyEvent* keyEvent, KRMouseEvent* mouseEvent);
+    // Whether the component is of the class registered under that name, or
+    // of a class derived from it: how the tree recognises the frames, top
+    // windows and containers of the layers above it. False for null and for
+    // a class not registered.
+    static bool isOfClass(const KRUIComponent* component, const char* className);
     // Nothing.
     static void onInitApp() {}
 };

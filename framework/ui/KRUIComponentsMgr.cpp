@@ -6,6 +6,7 @@
 #include "KRClassType.h"
 #include "KRFloatingFrame.h"
 #include "KRNativePeerFactory.h"
+#include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr_NO.h"
 #include "KRUIRootComponent.h"
 
@@ -18,11 +19,9 @@ namespace {
 constexpr long long kUpdateQueueRoom = 100;
 constexpr long long kRelativePosQueueRoom = 20;
 
-// The top-window container lies in the program shell, above this layer: it is
-// recognised by its registered class.
+// The top-window container lies in the program shell, above this layer.
 bool isTopWindowContainer(KRUIComponent* component) {
-    const KRClassType* type = KRClassType::getFromName("KRTopWindowContainer");
-    return component && type && component->castIn(*type);
+    return KRUIComponentsInternal::isOfClass(component, "KRTopWindowContainer");
 }
 
 void eraseFirst(KRArray<KRUIComponent*>& queue, const KRUIComponent* component) {

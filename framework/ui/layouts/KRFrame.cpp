@@ -2,6 +2,7 @@
 
 #include "KRAutoProtectFromDelete.h"
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRMouseEvent.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
 
@@ -61,4 +62,20 @@ void KRFrame::fitWithCurrentChildSize() {
 
 void KRFrame::setFramePosition(const KRVec2i& position) {
     setPosition(position);
+}
+
+bool KRFrame::onMouseButtonOutsideEvent(KRMouseEvent& event) {
+    if (m_popUpMode == 2 && event.getType() != kKRMouseEvent_Released)
+        stopPopUp();
+    return true;
+}
+
+bool KRFrame::onMouseMoveOutsideEvent(KRMouseEvent&) {
+    if (m_popUpMode == 1) {
+        stopPopUp();
+        return true;
+    }
+    if (KRUIComponentsInternal::s_curPopUpWindow == this && KRUIComponentsInternal::s_canCloseCurPopUpAtLeave)
+        KRUIComponentsInternal::closeCurPopUpWindow();
+    return true;
 }

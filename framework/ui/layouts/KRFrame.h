@@ -53,6 +53,13 @@ class KRFrame : public virtual KRUIComponent {
     // Takes the frame out of its parent inside a tree-modification bracket.
     void stopPopUp();
 
+    // A button event outside the pop-up: in mode 2 anything but a release
+    // closes it. Always true: the event goes no further.
+    virtual bool onMouseButtonOutsideEvent(KRMouseEvent& event);
+    // A move outside the pop-up: mode 1 closes it; otherwise the current
+    // pop-up closes when closing at leave is allowed. Always true.
+    virtual bool onMouseMoveOutsideEvent(KRMouseEvent& event);
+
     // The frame takes its main child's current size (nothing without one).
     void fitWithCurrentChildSize();
     // Places the frame.

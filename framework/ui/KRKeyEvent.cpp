@@ -1,0 +1,3 @@
+#include "KRKeyEvent.h"
+
+KR_TYPED_DEFINE(KRKeyEvent, KRUIEvent);

@@ -1,0 +1,3 @@
+#include "KRMouseEvent.h"
+
+KR_TYPED_DEFINE(KRMouseEvent, KRUIEvent);

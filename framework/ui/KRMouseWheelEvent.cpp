@@ -1,0 +1,3 @@
+#include "KRMouseWheelEvent.h"
+
+KR_TYPED_DEFINE(KRMouseWheelEvent, KRUIEvent);

@@ -1,0 +1,3 @@
+#include "KRTopWindowEvent.h"
+
+KR_TYPED_DEFINE(KRTopWindowEvent, KREvent);

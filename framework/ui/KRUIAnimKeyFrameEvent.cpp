@@ -1,0 +1,3 @@
+#include "KRUIAnimKeyFrameEvent.h"
+
+KR_TYPED_DEFINE(KRUIAnimKeyFrameEvent, KREvent);
