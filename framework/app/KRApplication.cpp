@@ -375,6 +375,13 @@ KRStringC KRApplication::encodeUrl(const KRStringW&) { return KRStringC(); }
 
 KRStringW KRApplication::decodeUrl(const KRStringC&) { return KRStringW(); }
 
+#if LOFTAN_DESKTOP
+bool KRApplication::needJpegPluginLoaded() { return needPluginLoaded("imageformats/qjpeg", g_jpegPluginLoaded); }
+
+bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageformats/qtiff", g_tiffPluginLoaded); }
+
+bool KRApplication::needGifPluginLoaded() { return needPluginLoaded("imageformats/qgif", g_gifPluginLoaded); }
+#else
 bool KRApplication::needJpegPluginLoaded() { return needPluginLoaded("imageformats/qjpeg4", g_jpegPluginLoaded); }
 
 bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageformats/qtiff4", g_tiffPluginLoaded); }
@@ -382,6 +389,7 @@ bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageforma
 bool KRApplication::needGifPluginLoaded() { return needPluginLoaded("imageformats/qgif4", g_gifPluginLoaded); }
 
 bool KRApplication::genericNeedPluginLoaded(const KRStringW&, bool&) { return false; }
+#endif
 
 KRApplication_NO* KRApplication::getNativeObject2() { return dynamic_cast<KRApplication_NO*>(getNativeObject()); }
 

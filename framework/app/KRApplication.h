@@ -275,12 +275,18 @@ public:
 #endif
     static KRStringC encodeUrl(const KRStringW& url);
     static KRStringW decodeUrl(const KRStringC& url);
-    // Image plug-ins cannot be loaded here: each asks genericNeedPluginLoaded
-    // with its plug-in's name while its flag is false, and answers false.
+    // Each asks genericNeedPluginLoaded with its plug-in's name while its
+    // flag is false (so a failed load is tried again next time), and
+    // answers whether the decoder is loaded.
     static bool needJpegPluginLoaded();
     static bool needTiffPluginLoaded();
     static bool needGifPluginLoaded();
-    // Loads nothing, leaves the flag as it is; false.
+    // Engine build: loads nothing, leaves the flag as it is; false.
+    // Desktop build: loads the plug-in named ("imageformats/qjpeg") from
+    // Qt's own installed plug-in folder only, never from the program's, the
+    // working or a user-writable folder; the flag becomes the result. A
+    // failed load shows the "Warning" box "Cannot load %s plugin". A loaded
+    // plug-in stays loaded.
     static bool genericNeedPluginLoaded(const KRStringW& pluginName, bool& loadedFlag);
     // The native peer as the application's peer; null when there is none or
     // it is of another class.

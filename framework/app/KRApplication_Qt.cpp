@@ -9,6 +9,7 @@
 #include "KRBackInEventLoopEvent.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
+#include "KRMessageBox.h"
 #include "KRPrefMgr.h"
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
@@ -16,6 +17,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QUrl>
 #include <QtGlobal>
@@ -101,6 +105,26 @@ KRApplication::UrlOpener KRApplication::setUrlOpener(UrlOpener opener) {
     const UrlOpener previous = g_urlOpener;
     g_urlOpener = opener;
     return previous;
+}
+
+bool KRApplication::genericNeedPluginLoaded(const KRStringW& pluginName, bool& loadedFlag) {
+    const QFileInfo name(krToQString(pluginName));
+    const QString path = QLibraryInfo::location(QLibraryInfo::PluginsPath) + QLatin1Char('/') + name.path() +
+                         QStringLiteral("/lib") + name.fileName() + QStringLiteral(".so");
+    const std::string ascii = pluginName.toUtf8();
+    loadedFlag = false;
+    // Only a folder name and a base name: nothing may climb out of Qt's
+    // plug-in folder.
+    if (!ascii.empty() && ascii.find("..") == std::string::npos) {
+        QPluginLoader loader(path);
+        loadedFlag = loader.load();
+    }
+    if (!loadedFlag) {
+        KRStringC text;
+        text.printf("Cannot load %s plugin", ascii.c_str());
+        KRMessageBox::messageBox(KRStringC("Warning"), text);
+    }
+    return loadedFlag;
 }
 
 void KRApplication::doEventLoop() {
@@ -193,6 +217,11 @@ void KRApplication::startPlatform_Fmk() {
     KRApplication_NO* peer = new KRApplication_NO();
     takeNativeObject(peer);
     peer->afterNew();
+    // With an event loop, a change of an auto-save preference is written
+    // once, half a second after the first change of a burst.
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->enableAutoSaveTimer(true);
+    }
     if (!getBackgroundMode()) {
         KRUIComponentsInternal::initDefaultFont();
     }
