@@ -203,12 +203,19 @@ void KRApplication::init_Fmk() {
     KRParamMgr::initSingleton();
     KRUndoMgr::initSingleton();
     KRScriptMgr::initSingleton();
+#if LOFTAN_DESKTOP
+    createUIManagers_Fmk();
+#endif
     KRFmkParams::initFmkParams();
     KRFmkCommands::initFmkCommands();
     KRFmkPrefs::initFmkPrefs();
     KRPlugInMgr::initPlugInMgr();
     KRPrefMgr::initPrefMgr();
+#if LOFTAN_DESKTOP
+    startPlatform_Fmk();
+#else
     takeNativeObject(new KRApplication_NO());
+#endif
     init_LogServer();
     executeStaticInitFuncs(kKRAppInitStepFmkStart, kKRAppInitAfterStep);
 }
@@ -250,6 +257,9 @@ void KRApplication::release_Fmk() {
     KRFmkPrefs::releaseFmkPrefs();
     KRPlugInMgr::releasePlugInMgr();
     KRPrefMgr::releasePrefMgr();
+#if LOFTAN_DESKTOP
+    releaseUIManagers_Fmk();
+#endif
     KRScriptMgr::releaseSingleton();
     KRCommandMgr::releaseSingleton();
     KRParamMgr::releaseSingleton();
@@ -298,9 +308,11 @@ bool KRApplication::isInMainThread() {
 
 void KRApplication::storeMainThreadId() { recordMainThread(); }
 
+#if !LOFTAN_DESKTOP
 void KRApplication::quit(bool) { m_quitRequested = true; }
 
 void KRApplication::exit(int, bool) { m_quitRequested = true; }
+#endif
 
 void KRApplication::setOwnedTimer(KRTyped* timer) {
     if (timer != m_ownedTimer.get()) {
@@ -355,12 +367,21 @@ KRStringW KRApplication::__getSharedAppDataFolder() { return __getLocalAppDataFo
 
 KRStringW KRApplication::__getRoamingAppDataFolder() { return KRStringW(); }
 
+#if !LOFTAN_DESKTOP
 bool KRApplication::openUrl(const KRStringW&, bool) { return true; }
+#endif
 
 KRStringC KRApplication::encodeUrl(const KRStringW&) { return KRStringC(); }
 
 KRStringW KRApplication::decodeUrl(const KRStringC&) { return KRStringW(); }
 
+#if LOFTAN_DESKTOP
+bool KRApplication::needJpegPluginLoaded() { return needPluginLoaded("imageformats/qjpeg", g_jpegPluginLoaded); }
+
+bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageformats/qtiff", g_tiffPluginLoaded); }
+
+bool KRApplication::needGifPluginLoaded() { return needPluginLoaded("imageformats/qgif", g_gifPluginLoaded); }
+#else
 bool KRApplication::needJpegPluginLoaded() { return needPluginLoaded("imageformats/qjpeg4", g_jpegPluginLoaded); }
 
 bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageformats/qtiff4", g_tiffPluginLoaded); }
@@ -368,6 +389,7 @@ bool KRApplication::needTiffPluginLoaded() { return needPluginLoaded("imageforma
 bool KRApplication::needGifPluginLoaded() { return needPluginLoaded("imageformats/qgif4", g_gifPluginLoaded); }
 
 bool KRApplication::genericNeedPluginLoaded(const KRStringW&, bool&) { return false; }
+#endif
 
 KRApplication_NO* KRApplication::getNativeObject2() { return dynamic_cast<KRApplication_NO*>(getNativeObject()); }
 

@@ -11,6 +11,16 @@
 #include <cstdint>
 #include <memory>
 
+#if LOFTAN_DESKTOP
+#include "KRBackInEventLoopListener.h"
+#include "KRListenerArray.h"
+
+class KRBackInEventLoopEvent;
+class KRFrame;
+class KRKeyEvent;
+class KRKeyEventHandler;
+#endif
+
 class KRApplication_NO;
 class KRCommand;
 class KREvent;
@@ -163,9 +173,17 @@ public:
     static bool isInMainThread();
     static void storeMainThreadId();
 
+#if !LOFTAN_DESKTOP
     // Mark the application as asked to quit; there is no event loop to leave.
     void quit(bool force);
     void exit(int code, bool force);
+#else
+    // Mark the application as asked to quit and ask the platform loop to end
+    // with code 0 (quit) or the code given (exit); the bool is not used. A
+    // request made before doEventLoop keeps the loop from starting.
+    void quit(bool force);
+    void exit(int code, bool force);
+#endif
     bool isQuitRequested() const { return m_quitRequested; }
 
     // An object the application owns and deletes with itself (a timer in the
@@ -226,20 +244,49 @@ public:
     static KRStringW getApplicationFilePath() { return KRStringW(); }
     static KRStringW getApplicationName() { return KRStringW(); }
     static int getApplicationPid() { return 0; }
+#if !LOFTAN_DESKTOP
     // No modifier and no mouse button held: the empty flag word.
     static KRModifierFlags getKeyboardModifiers() { return 0; }
     static KRModifierFlags getMouseButtonStates() { return 0; }
     static void beep() {}
     // Opens nothing; true.
     static bool openUrl(const KRStringW& url, bool encode);
+#else
+    // The modifiers held now, as the platform tells them (1 Shift, 2 Alt,
+    // 4 Ctrl, 8 Meta); 0 without a platform application.
+    static KRModifierFlags getKeyboardModifiers();
+    static KRModifierFlags getMouseButtonStates();
+    static void beep();
+    // Hands a link to the desktop's default handler: only an absolute http
+    // or https URL with a host and no user name or password, parsed
+    // strictly; through the desktop services with a GUI application, else
+    // through "xdg-open" started with the link as its one argument (never a
+    // shell). True when the link was handed over; a refused link is logged
+    // to the user log. The bool is not used.
+    static bool openUrl(const KRStringW& url, bool encode);
+    // The check openUrl makes: true for a link it would hand over.
+    static bool isOpenableUrl(const KRStringW& url);
+    // Replaces the hand-over to the desktop (a test records the links
+    // instead of starting a browser); null restores it. Answers the previous
+    // one. The opener gets the checked, fully encoded link and answers
+    // whether it was handed over.
+    typedef bool (*UrlOpener)(const KRStringW& url);
+    static UrlOpener setUrlOpener(UrlOpener opener);
+#endif
     static KRStringC encodeUrl(const KRStringW& url);
     static KRStringW decodeUrl(const KRStringC& url);
-    // Image plug-ins cannot be loaded here: each asks genericNeedPluginLoaded
-    // with its plug-in's name while its flag is false, and answers false.
+    // Each asks genericNeedPluginLoaded with its plug-in's name while its
+    // flag is false (so a failed load is tried again next time), and
+    // answers whether the decoder is loaded.
     static bool needJpegPluginLoaded();
     static bool needTiffPluginLoaded();
     static bool needGifPluginLoaded();
-    // Loads nothing, leaves the flag as it is; false.
+    // Engine build: loads nothing, leaves the flag as it is; false.
+    // Desktop build: loads the plug-in named ("imageformats/qjpeg") from
+    // Qt's own installed plug-in folder only, never from the program's, the
+    // working or a user-writable folder; the flag becomes the result. A
+    // failed load shows the "Warning" box "Cannot load %s plugin". A loaded
+    // plug-in stays loaded.
     static bool genericNeedPluginLoaded(const KRStringW& pluginName, bool& loadedFlag);
     // The native peer as the application's peer; null when there is none or
     // it is of another class.
@@ -251,7 +298,60 @@ public:
     void _redrawViews(KREvent&) {}
     void _redrawViews(const KRCommand*, KRExecuteCommandEvent&) {}
 
+#if LOFTAN_DESKTOP
+    // ---- Event loop and user-interface work (desktop build) ----
+
+    // -1 after construction; the program shell sets 10 while it starts and 0
+    // once started. Back-in-event-loop work is skipped while it is not 0.
+    int getStartUpStep() const { return m_startUpStep; }
+    void setStartUpStep(int step) { m_startUpStep = step; }
+    // Gives the step 'SEvL' to onAppInitStep, then, unless a quit was asked
+    // already, runs the platform loop until it is left and keeps its code.
+    void doEventLoop();
+    bool isInEventLoop() const { return m_inEventLoop; }
+    int getExitCode() const { return m_exitCode; }
+
+    // The end of one unit of user-interface work (the outermost
+    // KRAutoBackInEventLoop of a level): unless start-up is under way or the
+    // components manager is closing a tree-modification bracket, the
+    // listeners, the components manager and the preference manager get the
+    // event, in that order.
+    virtual void backInEventLoop(KRBackInEventLoopEvent& event);
+    // A null listener is ignored; a listener added twice is called twice.
+    void addBackInEventLoopListener(KRBackInEventLoopListener* listener);
+    // Takes out the first entry equal to the listener (emptied during a
+    // firing, compacted when the outermost firing ends).
+    void removeBackInEventLoopListener(KRBackInEventLoopListener* listener);
+    void fireBackInEventLoopEvent(KRBackInEventLoopEvent& event,
+                                  const KRListenerArray<KRBackInEventLoopListener>& listeners) const;
+    const KRListenerArray<KRBackInEventLoopListener>& getBackInEventLoopListeners() const {
+        return m_backInEventLoopListeners;
+    }
+
+    // The key handlers that see the key events no component consumed, first
+    // added first; not owned. A handler added twice is listed twice.
+    void addKeyEventHandler(KRKeyEventHandler* handler);
+    // Erases the first entry equal to the handler, keeping the order.
+    void removeKeyEventHandler(KRKeyEventHandler* handler);
+    // Calls every handler listed when the dispatch starts, whatever the
+    // earlier ones did with the event; a handler removed during the dispatch
+    // is not called after its removal.
+    void dispatchKeyEventToHandlerStack(KRKeyEvent& event);
+
+    // The main frame held by the components manager; null when none.
+    static KRFrame* getMainFrame_Static();
+    // Clears the valid flag, then rebuildMainMenuBar.
+    void invalidateMainMenuBar();
+    virtual void rebuildMainMenuBar() {}
+    bool isMainMenuBarValid() const { return m_mainMenuBarValid; }
+#endif
+
 private:
+#if LOFTAN_DESKTOP
+    void createUIManagers_Fmk();
+    void startPlatform_Fmk();
+    static void releaseUIManagers_Fmk();
+#endif
     KRStringW m_appFolder;
     KRStringW m_startupFolder;
     KRStringW m_norvaleLocalDataFolder;
@@ -270,6 +370,14 @@ private:
     bool m_quitRequested = false;
     std::unique_ptr<KRTyped> m_ownedTimer;
     int m_documentLockCount = 0;
+#if LOFTAN_DESKTOP
+    int m_startUpStep = -1;
+    bool m_inEventLoop = false;
+    int m_exitCode = 0;
+    bool m_mainMenuBarValid = true;
+    KRArray<KRKeyEventHandler*> m_keyHandlers;
+    KRListenerArray<KRBackInEventLoopListener> m_backInEventLoopListeners;
+#endif
 };
 
 // The beta log is not opened in this build: both do nothing.

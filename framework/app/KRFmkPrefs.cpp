@@ -13,12 +13,14 @@ namespace {
 struct LogPreference {
     const char* id;
     int channel;
+    // What the desktop program's preference window shows.
+    const char* text;
 };
 
 const LogPreference kLogPreferences[] = {
-    {"log-rsc-auto-gen", 20},
-    {"log-cmd-creation", 21},
-    {"log-cmd-deletion", 22},
+    {"log-rsc-auto-gen", 20, "Log Rsc Auto Gen"},
+    {"log-cmd-creation", 21, "Log Command Creation"},
+    {"log-cmd-deletion", 22, "Log Command Deletion"},
 };
 
 }  // namespace
@@ -46,6 +48,9 @@ void KRFmkPrefs::createPreferences() {
         return;
     }
     for (const LogPreference& pref : kLogPreferences) {
+#if LOFTAN_DESKTOP
+        KRResourceServer::addTextRsc_PRIVATE(pref.id, pref.text);
+#endif
         KRResourceServer::s_lastTextRscId_PRIVATE = pref.id;
         const KRStringC& rscId = KRResourceServer::s_lastTextRscId_PRIVATE;
         KRBoolParam* param = pool->createBoolParam(this, rscId, rscId, false);

@@ -26,7 +26,9 @@ public:
     ~KRFmkPrefs() override;
 
     // Creates the three preferences in the order above, this object
-    // listening; nothing without a parameter manager.
+    // listening; nothing without a parameter manager. The desktop build
+    // first registers their display texts ("Log Rsc Auto Gen", "Log Command
+    // Creation", "Log Command Deletion") as their labels.
     void createPreferences();
     // Nothing to release: the pool holds the preferences.
     void releasePreferences() {}

@@ -27,12 +27,14 @@ _KRImageFileType KRImageIO::getFileTypeFromExtension(const KRStringW& path) {
     return KRImageFileType_Unknown;
 }
 
+#if !LOFTAN_DESKTOP
 bool KRImageIO::loadImage(const KRStringW& path, KRImage&, _KRImageFileType type) {
     if (type != KRImageFileType_Unknown) {
         return true;
     }
     return getFileTypeFromExtension(path) != KRImageFileType_Unknown;
 }
+#endif
 
 bool KRImageIO::saveImage(const KRStringW&, const KRImage&, _KRImageFileType) {
     return false;

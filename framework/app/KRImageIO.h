@@ -25,9 +25,14 @@ public:
     // "tiff" TIFF, "gif" GIF; any other ending gives KRImageFileType_Unknown.
     static _KRImageFileType getFileTypeFromExtension(const KRStringW& path);
 
-    // Reads no file and leaves the image untouched. Answers true for a type
-    // other than Unknown; with Unknown, whether the path's extension names a
-    // known type.
+    // Engine build: reads no file and leaves the image untouched; answers
+    // true for a type other than Unknown, with Unknown whether the path's
+    // extension names a known type.
+    // Desktop build: with Unknown the type comes from the extension (none of
+    // the known ones: false, no file read); JPEG, TIFF and GIF first make
+    // sure the platform's decoder plug-in is loaded; the file is decoded by
+    // the platform (format detected from the content) into an RGBA image.
+    // False when it cannot be read; the image is then untouched.
     static bool loadImage(const KRStringW& path, KRImage& image, _KRImageFileType type);
 
     // Writes nothing and answers false.

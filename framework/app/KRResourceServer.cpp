@@ -191,9 +191,11 @@ KRImageResource* KRResourceServer::duplicateImgRsc(const KRStringC& sourceId, co
     return duplicateImgRsc(findImageRsc(sourceId), newId, uniqueId);
 }
 
+#if !LOFTAN_DESKTOP
 KRImageResource* KRResourceServer::loadAndAddImageRsc_PNG(const KRStringC&, const KRStringW&) {
     return nullptr;
 }
+#endif
 
 // ---- Tables -------------------------------------------------------------------------
 

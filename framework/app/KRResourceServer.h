@@ -88,7 +88,10 @@ public:
     static KRImageResource* duplicateImgRsc(KRImageResource* source, const KRStringC& newId, bool uniqueId);
     // The source found by id (null when there is none), then as above.
     static KRImageResource* duplicateImgRsc(const KRStringC& sourceId, const KRStringC& newId, bool uniqueId);
-    // This build reads no image files: does nothing and returns null.
+    // Engine build: reads no image files, returns null. Desktop build: a
+    // resource with the id, its image read from the images folder followed
+    // by file, registered; null, registering nothing, when it cannot be
+    // read.
     static KRImageResource* loadAndAddImageRsc_PNG(const KRStringC& id, const KRStringW& file);
 
     // ---- Tables -----------------------------------------------------------

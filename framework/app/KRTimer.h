@@ -14,9 +14,11 @@ class KRTimer_NO;
 // Times are application times (KRTimeServer::getAppTimeInMS), which advance
 // in whole seconds: start and elapsed times are multiples of 1000 ms.
 //
-// In this build the peer has no platform timer: startTimer answers false (it
-// still records the start time), isRunning is always false and no tick ever
-// comes by itself. signalNotify stays callable, and is how a tick is fed.
+// In the engine's build the peer has no platform timer: startTimer answers
+// false (it still records the start time), isRunning is always false and no
+// tick ever comes by itself. signalNotify stays callable, and is how a tick
+// is fed. In the desktop build the peer runs a platform timer whose expiries
+// come from the event loop; a timer may delete itself in its own tick.
 //
 // A timer belongs to one thread and locks nothing. It owns its peer: the
 // destructor (of the container part) deletes it. A copy has the same

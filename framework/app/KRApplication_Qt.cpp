@@ -1,0 +1,237 @@
+// The desktop build's forms of the application object: the platform
+// application behind its peer, the event loop, the end of each unit of
+// user-interface work, key handlers, Qt's messages and links.
+#if LOFTAN_DESKTOP
+
+#include "KRApplication.h"
+
+#include "KRApplication_NO.h"
+#include "KRBackInEventLoopEvent.h"
+#include "KRKeyEventHandler.h"
+#include "KRLogServer.h"
+#include "KRMessageBox.h"
+#include "KRPrefMgr.h"
+#include "KRStringW_Qt.h"
+#include "KRUIComponentsInternal.h"
+#include "KRUIComponentsMgr.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QUrl>
+#include <QtGlobal>
+
+namespace {
+
+// Qt's critical and fatal messages go to the user log; its debug, info and
+// warning messages are dropped, so that none of them ends a run.
+void myQtMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg) {
+        KRLogServer::userLog("Qt>Critical: %s", message.toUtf8().constData());
+    } else if (type == QtFatalMsg) {
+        KRLogServer::userLog("Qt>Fatal: %s", message.toUtf8().constData());
+    }
+}
+
+bool platformOpenUrl(const QUrl& url) {
+    if (KRApplication_NO::hasGuiApplication()) {
+        return QDesktopServices::openUrl(url);
+    }
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+KRApplication::UrlOpener g_urlOpener = nullptr;
+
+QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
+
+bool isOpenable(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty() && url.userInfo().isEmpty();
+}
+
+}  // namespace
+
+void KRApplication::quit(bool) {
+    m_quitRequested = true;
+    KRApplication_NO* peer = getNativeObject2();
+    if (peer != nullptr) {
+        peer->exit(0);
+    }
+}
+
+void KRApplication::exit(int code, bool) {
+    m_quitRequested = true;
+    KRApplication_NO* peer = getNativeObject2();
+    if (peer != nullptr) {
+        peer->exit(code);
+    }
+}
+
+KRModifierFlags KRApplication::getKeyboardModifiers() {
+    KRApplication_NO* peer = s_app != nullptr ? s_app->getNativeObject2() : nullptr;
+    return peer != nullptr ? peer->getKeyboardModifiers() : 0;
+}
+
+KRModifierFlags KRApplication::getMouseButtonStates() {
+    KRApplication_NO* peer = s_app != nullptr ? s_app->getNativeObject2() : nullptr;
+    return peer != nullptr ? peer->getMouseButtons() : 0;
+}
+
+void KRApplication::beep() {
+    if (KRApplication_NO::hasGuiApplication()) {
+        QApplication::beep();
+    }
+}
+
+bool KRApplication::isOpenableUrl(const KRStringW& url) { return isOpenable(strictUrl(url)); }
+
+bool KRApplication::openUrl(const KRStringW& text, bool) {
+    const QUrl url = strictUrl(text);
+    if (!isOpenable(url)) {
+        KRLogServer::userLog("Link not opened (only http and https links are): %s", krToQString(text).toUtf8().constData());
+        return false;
+    }
+    if (g_urlOpener != nullptr) {
+        return g_urlOpener(krFromQString(url.toString(QUrl::FullyEncoded)));
+    }
+    return platformOpenUrl(url);
+}
+
+KRApplication::UrlOpener KRApplication::setUrlOpener(UrlOpener opener) {
+    const UrlOpener previous = g_urlOpener;
+    g_urlOpener = opener;
+    return previous;
+}
+
+bool KRApplication::genericNeedPluginLoaded(const KRStringW& pluginName, bool& loadedFlag) {
+    const QFileInfo name(krToQString(pluginName));
+    const QString path = QLibraryInfo::location(QLibraryInfo::PluginsPath) + QLatin1Char('/') + name.path() +
+                         QStringLiteral("/lib") + name.fileName() + QStringLiteral(".so");
+    const std::string ascii = pluginName.toUtf8();
+    loadedFlag = false;
+    // Only a folder name and a base name: nothing may climb out of Qt's
+    // plug-in folder.
+    if (!ascii.empty() && ascii.find("..") == std::string::npos) {
+        QPluginLoader loader(path);
+        loadedFlag = loader.load();
+    }
+    if (!loadedFlag) {
+        KRStringC text;
+        text.printf("Cannot load %s plugin", ascii.c_str());
+        KRMessageBox::messageBox(KRStringC("Warning"), text);
+    }
+    return loadedFlag;
+}
+
+void KRApplication::doEventLoop() {
+    KROnAppInitStepEvent event(krFourCharCode("SEvL"));
+    onAppInitStep(event);
+    KRApplication_NO* peer = getNativeObject2();
+    if (m_quitRequested || peer == nullptr) {
+        return;
+    }
+    m_inEventLoop = true;
+    m_exitCode = peer->doEventLoop();
+    m_inEventLoop = false;
+}
+
+void KRApplication::backInEventLoop(KRBackInEventLoopEvent& event) {
+    if (m_startUpStep != 0) {
+        return;
+    }
+    KRUIComponentsMgr* components = KRUIComponentsMgr::s_mgr;
+    if (components != nullptr && components->isEndingTreeModif()) {
+        return;
+    }
+    fireBackInEventLoopEvent(event, m_backInEventLoopListeners);
+    if (components != nullptr) {
+        components->backInEventLoop(event);
+    }
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->backInEventLoop(event);
+    }
+}
+
+void KRApplication::addBackInEventLoopListener(KRBackInEventLoopListener* listener) {
+    if (listener != nullptr) {
+        m_backInEventLoopListeners.append(listener);
+    }
+}
+
+void KRApplication::removeBackInEventLoopListener(KRBackInEventLoopListener* listener) {
+    m_backInEventLoopListeners.removeFirst(listener);
+}
+
+void KRApplication::fireBackInEventLoopEvent(KRBackInEventLoopEvent& event,
+                                             const KRListenerArray<KRBackInEventLoopListener>& listeners) const {
+    listeners.fire([&event](KRBackInEventLoopListener& listener) { listener.onBackInEventLoop(event); });
+}
+
+void KRApplication::addKeyEventHandler(KRKeyEventHandler* handler) { m_keyHandlers.push_back(handler); }
+
+void KRApplication::removeKeyEventHandler(KRKeyEventHandler* handler) {
+    for (long long i = 0; i < m_keyHandlers.size(); ++i) {
+        if (m_keyHandlers[i] == handler) {
+            m_keyHandlers.erase(m_keyHandlers.begin() + i);
+            return;
+        }
+    }
+}
+
+void KRApplication::dispatchKeyEventToHandlerStack(KRKeyEvent& event) {
+    // A copy: a handler may add or remove handlers (itself too) meanwhile.
+    const KRArray<KRKeyEventHandler*> handlers = m_keyHandlers;
+    for (KRKeyEventHandler* handler : handlers) {
+        bool stillListed = false;
+        for (KRKeyEventHandler* listed : m_keyHandlers) {
+            stillListed = stillListed || listed == handler;
+        }
+        if (stillListed && handler != nullptr) {
+            handler->onKeyEvent(event);
+        }
+    }
+}
+
+KRFrame* KRApplication::getMainFrame_Static() {
+    return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
+}
+
+void KRApplication::invalidateMainMenuBar() {
+    m_mainMenuBarValid = false;
+    rebuildMainMenuBar();
+}
+
+void KRApplication::createUIManagers_Fmk() {
+    if (KRUIComponentsMgr::s_mgr == nullptr) {
+        KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
+    }
+}
+
+void KRApplication::startPlatform_Fmk() {
+    KRUIComponentsInternal::onInitApp();
+    qInstallMessageHandler(myQtMessageHandler);
+    KRApplication_NO* peer = new KRApplication_NO();
+    takeNativeObject(peer);
+    peer->afterNew();
+    // With an event loop, a change of an auto-save preference is written
+    // once, half a second after the first change of a burst.
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->enableAutoSaveTimer(true);
+    }
+    if (!getBackgroundMode()) {
+        KRUIComponentsInternal::initDefaultFont();
+    }
+}
+
+void KRApplication::releaseUIManagers_Fmk() {
+    delete KRUIComponentsMgr::s_mgr;
+    KRUIComponentsMgr::s_mgr = nullptr;
+    KRUIComponentsInternal::releaseDefaultFont();
+    qInstallMessageHandler(nullptr);
+}
+
+#endif

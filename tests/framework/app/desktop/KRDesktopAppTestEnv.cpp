@@ -1,0 +1,29 @@
+#include "KRDesktopAppTestEnv.h"
+
+#include "KRLogServer.h"
+#include "KRUITestEnv.h"
+
+#include <sstream>
+
+void KRDesktopAppTest::SetUp() {
+    LoftanTempEnvTest::SetUp();
+    ensureQtApplication();
+    m_previousFactory = KRNativePeerFactory::install(&m_factory);
+    m_userLogWasOn = KRLogServer::isUserLogEnabled();
+    KRLogServer::enableUserLog(true);
+}
+
+void KRDesktopAppTest::TearDown() {
+    KRLogServer::enableUserLog(m_userLogWasOn);
+    KRNativePeerFactory::install(m_previousFactory);
+    LoftanTempEnvTest::TearDown();
+}
+
+std::vector<std::string> KRDesktopAppTest::userLogLines() const {
+    std::istringstream text(readFileBytes(tempPath("_UserLog_Remesher.txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KRApplication.h"
+#include "KRRecordingPeer.h"
+#include "LoftanTestEnv.h"
+
+#include <string>
+#include <vector>
+
+// An application object of the desktop build in a temporary HOME, over the
+// display-less Qt platform and the recording peers, with the user log on in
+// the test's folder. The framework is not started: a test calls init_Fmk
+// when it needs the managers; the application releases it when it goes.
+class KRDesktopAppTest : public LoftanTempEnvTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The lines of the user log written so far.
+    std::vector<std::string> userLogLines() const;
+
+    KRRecordingPeerFactory m_factory;
+    KRNativePeerFactory* m_previousFactory = nullptr;
+    bool m_userLogWasOn = false;
+};
