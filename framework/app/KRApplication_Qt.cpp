@@ -7,6 +7,7 @@
 
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
+#include "KRGUIStyleMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
@@ -209,6 +210,11 @@ void KRApplication::createUIManagers_Fmk() {
     if (KRUIComponentsMgr::s_mgr == nullptr) {
         KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
     }
+    // The skin images are built by the program once its image resources are
+    // loaded (KRGUIStyleMgr::init); the framework only owns the instance.
+    if (KRGUIStyleMgr::s_mgr == nullptr) {
+        KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
+    }
 }
 
 void KRApplication::startPlatform_Fmk() {
@@ -230,6 +236,8 @@ void KRApplication::startPlatform_Fmk() {
 void KRApplication::releaseUIManagers_Fmk() {
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
+    delete KRGUIStyleMgr::s_mgr;
+    KRGUIStyleMgr::s_mgr = nullptr;
     KRUIComponentsInternal::releaseDefaultFont();
     qInstallMessageHandler(nullptr);
 }

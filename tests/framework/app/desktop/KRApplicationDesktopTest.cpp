@@ -3,6 +3,7 @@
 #include "KRApplication_NO.h"
 #include "KRCommandMgr.h"
 #include "KRDesktopAppTestEnv.h"
+#include "KRGUIStyleMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRParamMgr.h"
 #include "KRPrefMgr.h"
@@ -24,6 +25,7 @@ void recordManagers(const char* moment) {
     line += KRCommandMgr::s_mgr != nullptr ? " commands" : "";
     line += KRParamMgr::s_mgr != nullptr ? " params" : "";
     line += KRUIComponentsMgr::s_mgr != nullptr ? " components" : "";
+    line += KRGUIStyleMgr::s_mgr != nullptr ? " style" : "";
     line += KRPrefMgr::s_prefMgr != nullptr ? " prefs" : "";
     line += KRApplication::s_app != nullptr && KRApplication::s_app->getNativeObject2() != nullptr ? " peer" : "";
     g_steps.push_back(line);
@@ -55,7 +57,7 @@ TEST_F(KRApplicationDesktop, InitMakesTheUIManagersBeforeThePeerAndReleaseTakesT
         // The peer goes with the application object itself.
         recordManagers("released");
     }
-    const std::vector<std::string> expected{"before", "after commands params components prefs peer",
+    const std::vector<std::string> expected{"before", "after commands params components style prefs peer",
                                             "released peer"};
     EXPECT_EQ(g_steps, expected);
 }
