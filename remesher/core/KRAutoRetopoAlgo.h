@@ -328,6 +328,9 @@ public:
     void calcUVs_compareInputAndResultingTEL_DEBUG(ARA_SubMeshData&) {}
     // maxTEL is accepted and not used.
     void applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float minTEL, float maxTEL, float maxRatio);
+    // The size field grown from before towards the quad target keeps five
+    // points on each circle of curvature, as far as before allows.
+    void boundTELGrowthByCurvature(ARA_SubMeshData& part, const KRArray<float> (&before)[2]) const;
     int evalFinalNumQuadWithCurrentTEL(ARA_SubMeshData& part, const KRArray<float>& tel0, const KRArray<float>& tel1);
     int evalFinalNumQuadWithCurrentTEL_1(ARA_SubMeshData& part, const KRArray<float>& tel0,
                                          const KRArray<float>& tel1);

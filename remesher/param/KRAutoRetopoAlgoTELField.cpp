@@ -43,6 +43,43 @@ void sizeSlot(float& slot, double k, float chord, float minW) {
     slot = std::max(slot, minW);
 }
 
+// A grown slot stops at five points per circle of curvature: a thin tube
+// scaled past it comes out of the grid as two faces around, which the
+// meshing cannot keep. No slot ends shorter than it was.
+void boundGrownSlot(float& slot, float before, double k) {
+    if (k > 0.0) {
+        slot = std::max(before, std::min(slot, static_cast<float>(kFivePointChord / k)));
+    }
+}
+
+// Visits each curved triangle with the curvature its U and its V slot
+// follow: the major and minor ones where the curvature directions lead,
+// their blend for both elsewhere.
+template <typename Visit>
+void forEachCurvedTriangle(const ARA_SubMeshData& part, Visit visit) {
+    const KRCurvDataByRadius& data = part.curvatureDirAlgo->bestData;
+    const int n = static_cast<int>(std::min(part.triTEL[0].size(), part.triTEL[1].size()));
+    for (int t = 0; t < n; ++t) {
+        if (KRUVCutServer::isSet(part.symmetrySkipTris, t) || t >= data.majorCurvatures.size() ||
+            t >= data.minorCurvatures.size() || t >= data.triWeights.size()) {
+            continue;
+        }
+        const double a = std::fabs(data.majorCurvatures[t]);
+        const double b = std::fabs(data.minorCurvatures[t]);
+        const bool odd = t < part.triGradUChoice.size() && (part.triGradUChoice[t] & 1) != 0;
+        if (data.triWeights[t] > kAnisotropicWeight) {
+            if (a >= kCurvatureEpsilon || b >= kCurvatureEpsilon) {
+                visit(t, odd ? a : b, odd ? b : a);
+            }
+            continue;
+        }
+        if (a >= kCurvatureEpsilon) {
+            const double m = (2.0 * a + b) / 3.0;
+            visit(t, m, m);
+        }
+    }
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::computeTEL(ARA_SubMeshData& part) {
@@ -232,34 +269,21 @@ bool KRAutoRetopoAlgo::correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& 
 }
 
 void KRAutoRetopoAlgo::sizeTELByCurvature(ARA_SubMeshData& part, const TELBounds& bounds) const {
-    const KRCurvDataByRadius& data = part.curvatureDirAlgo->bestData;
     const float chord = static_cast<float>(2.0 * std::sin(3.1415 / static_cast<double>(bounds.pointsPerCircle)));
-    const int n = static_cast<int>(part.triTEL[0].size());
-    for (int t = 0; t < n; ++t) {
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, t) || t >= data.majorCurvatures.size() ||
-            t >= data.minorCurvatures.size() || t >= data.triWeights.size()) {
-            continue;
-        }
-        const double a = std::fabs(data.majorCurvatures[t]);
-        const double b = std::fabs(data.minorCurvatures[t]);
-        const bool odd = t < part.triGradUChoice.size() && (part.triGradUChoice[t] & 1) != 0;
-        float& P = odd ? part.triTEL[0][t] : part.triTEL[1][t];
-        float& Q = odd ? part.triTEL[1][t] : part.triTEL[0][t];
-        if (data.triWeights[t] > kAnisotropicWeight) {
-            if (a < kCurvatureEpsilon && b < kCurvatureEpsilon) {
-                continue;
-            }
-            sizeSlot(P, a, chord, bounds.minW);
-            sizeSlot(Q, b, chord, bounds.minW);
-            continue;
-        }
-        if (a < kCurvatureEpsilon) {
-            continue;
-        }
-        const double m = (2.0 * a + b) / 3.0;
-        sizeSlot(P, m, chord, bounds.minW);
-        sizeSlot(Q, m, chord, bounds.minW);
+    forEachCurvedTriangle(part, [&](int t, double kU, double kV) {
+        sizeSlot(part.triTEL[0][t], kU, chord, bounds.minW);
+        sizeSlot(part.triTEL[1][t], kV, chord, bounds.minW);
+    });
+}
+
+void KRAutoRetopoAlgo::boundTELGrowthByCurvature(ARA_SubMeshData& part, const KRArray<float> (&before)[2]) const {
+    if (before[0].size() != part.triTEL[0].size() || before[1].size() != part.triTEL[1].size()) {
+        return;
     }
+    forEachCurvedTriangle(part, [&](int t, double kU, double kV) {
+        boundGrownSlot(part.triTEL[0][t], before[0][t], kU);
+        boundGrownSlot(part.triTEL[1][t], before[1][t], kV);
+    });
 }
 
 void KRAutoRetopoAlgo::applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float minTEL, float, float maxRatio) {

@@ -142,11 +142,16 @@ double fieldCellCount(const ARA_SubMeshData& part) {
     return cells;
 }
 
-void scaleTEL(ARA_SubMeshData& part, float factor) {
+// A coarser grid still keeps the curvature's floor on the curved triangles.
+void scaleTEL(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, float factor) {
+    const KRArray<float> before[2] = {part.triTEL[0], part.triTEL[1]};
     for (KRArray<float>& tel : part.triTEL) {
         for (float& length : tel) {
             length *= factor;
         }
+    }
+    if (factor > 1.0f) {
+        algo.boundTELGrowthByCurvature(part, before);
     }
     part.baseTEL *= factor;
     part.baseTELU *= factor;
@@ -160,10 +165,10 @@ double countMiss(const ARA_SubMeshData& part, double cells) {
 // Without ExactQuadCount the size field only shrinks its lengths where the
 // surface bends, which on detailed meshes asks for several times the quads
 // the caller wants: the whole field is scaled to the target first.
-void scaleFieldToQuadTarget(ARA_SubMeshData& part) {
+void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     const double cells = fieldCellCount(part);
     if (cells > 0.0 && countMiss(part, cells) > kAdaptiveQuadTargetTolerance) {
-        scaleTEL(part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
+        scaleTEL(algo, part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
     }
 }
 
@@ -190,7 +195,7 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
                              part.partIndex, cells, part.targetQuadCount);
         algo.progressBar->startNextStep(1.0f);
-        scaleTEL(part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
+        scaleTEL(algo, part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
         part.uvIntegerVertices = seedsBefore;
         result = algo.calcUVs_buildAndSolveSystem(part);
         if (result == KRAutoRetopoAlgo::kPartAborted || algo.progressBar->mustAbort()) {
@@ -215,7 +220,7 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
     if (part.targetQuadCount > 0 && !exactQuadCount && part.fbVtxFlags == nullptr) {
-        scaleFieldToQuadTarget(part);
+        scaleFieldToQuadTarget(*this, part);
     }
     const int result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
                                                                               : calcUVs_buildAndSolveSystem(part);

@@ -192,6 +192,35 @@ TEST(KRTargetEdgeLength, CurvatureSizingOfOneDirection) {
     }
 }
 
+TEST(KRTargetEdgeLength, GrowthTowardsTheQuadTargetStopsAtFivePointsPerCircle) {
+    // Curvature 2 along the major direction: five points per circle allow
+    // 1.17554 / 2 there; the minor direction is flat and grows freely. A
+    // slot already longer than the bound before the growth keeps its length.
+    struct GrowthCase {
+        float before;
+        float grown;
+        float major;
+    };
+    for (const GrowthCase& c : {GrowthCase{0.2f, 5.0f, 0.58777f}, GrowthCase{0.2f, 0.4f, 0.4f},
+                                GrowthCase{1.0f, 3.0f, 1.0f}}) {
+        SCOPED_TRACE(::testing::Message() << c.before << " -> " << c.grown);
+        auto run = gridPart(4, 1.0f, 1.0f);
+        setCurvatures(
+            *run, [](int) { return 2.0f; }, 1.0f);
+        ARA_SubMeshData& part = *run->part;
+        const int T = run->mesh().getNumCorners() / 3;
+        const KRArray<float> before[2] = {KRArray<float>(T, c.before), KRArray<float>(T, c.before)};
+        part.triTEL[0] = KRArray<float>(T, c.grown);
+        part.triTEL[1] = KRArray<float>(T, c.grown);
+        run->algo.boundTELGrowthByCurvature(part, before);
+        for (int t = 0; t < T; ++t) {
+            const bool odd = (part.triGradUChoice[t] & 1) != 0;
+            EXPECT_NEAR(part.triTEL[odd ? 0 : 1][t], c.major, 1e-4) << t;
+            EXPECT_FLOAT_EQ(part.triTEL[odd ? 1 : 0][t], c.grown) << t;
+        }
+    }
+}
+
 TEST(KRTargetEdgeLength, HighCurvatureBandGetsShorterBoundedLengths) {
     auto run = gridPart(16, 1.0f, 1.0f);
     const KRMesh& mesh = run->mesh();

@@ -134,6 +134,31 @@ TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
     }
 }
 
+TEST(KRUVSolve, AThinTubeAskedForFewQuadsKeepsFivePointsAroundItsCircle) {
+    // A tube of radius 0.1 and length 4 asked for 10 quads: scaled to the
+    // target alone, its grid closes around the tube in three cells or
+    // fewer; at two the quad extraction makes faces lying on each other.
+    PartRun run(cylinder(24, 40, 0.1f, 4.0f), 0.5f);
+    useUVRoundingHandler(run);
+    solveField(run);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    run.part->targetQuadCount = 10;
+    ASSERT_EQ(run.algo.computeTEL(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    // The seam's translation is the number of cells around the tube.
+    double around = 0.0;
+    KRArray<int> uvs;
+    for (int v = 0; v < run.mesh().getNumVertices(); ++v) {
+        run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+        for (const int a : uvs) {
+            for (const int b : uvs) {
+                around = std::max(around, static_cast<double>((uvCoords(run)[a] - uvCoords(run)[b]).length()));
+            }
+        }
+    }
+    EXPECT_GE(around, 4.0 - 1e-3);
+}
+
 TEST(KRUVSolve, WithoutGradientDirectionsThePhaseReportsAMissingInput) {
     PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
     const int levels = run.algo.progressBar->getNumLevels();
