@@ -15,9 +15,9 @@ import time
 JOB_TIMEOUT_S = 600
 
 
-def read_obj(path):
-    """Vertices and faces (0-based index lists) of an OBJ file."""
-    vertices, faces = [], []
+def read_obj_groups(path):
+    """Vertices and, per "o"/"g" group in order, its faces (0-based)."""
+    vertices, groups = [], [[]]
     with open(path, encoding="utf-8", errors="replace") as source:
         for line in source:
             fields = line.split()
@@ -25,13 +25,21 @@ def read_obj(path):
                 continue
             if fields[0] == "v":
                 vertices.append(tuple(float(c) for c in fields[1:4]))
+            elif fields[0] in ("o", "g") and groups[-1]:
+                groups.append([])
             elif fields[0] == "f":
                 face = []
                 for item in fields[1:]:
                     index = int(item.split("/")[0])
                     face.append(index - 1 if index > 0 else len(vertices) + index)
-                faces.append(face)
-    return vertices, faces
+                groups[-1].append(face)
+    return vertices, [g for g in groups if g]
+
+
+def read_obj(path):
+    """Vertices and faces (0-based index lists) of an OBJ file."""
+    vertices, groups = read_obj_groups(path)
+    return vertices, [face for group in groups for face in group]
 
 
 def border_edges_and_loops(faces):

@@ -24,6 +24,8 @@ import shutil
 import subprocess
 import tarfile
 
+from bench_jobs import read_obj_groups
+
 CGAL_ARCHIVE_PACKAGE = "libcgal-demo"
 CGAL_ARCHIVE_NAME = "data.tar.gz"
 CGAL_ARCHIVE_MEMBERS = "data/meshes/"
@@ -182,27 +184,6 @@ def write_obj(path, vertices, faces):
         out.write("# quality benchmark corpus mesh\n")
         out.write("".join("v %.9g %.9g %.9g\n" % v for v in vertices))
         out.write("".join("f %s\n" % " ".join(str(i + 1) for i in face) for face in faces))
-
-
-def read_obj_groups(path):
-    """Vertices and, per "o"/"g" group in order, its faces (0-based)."""
-    vertices, groups = [], [[]]
-    with open(path, encoding="utf-8", errors="replace") as source:
-        for line in source:
-            fields = line.split()
-            if not fields:
-                continue
-            if fields[0] == "v":
-                vertices.append(tuple(float(c) for c in fields[1:4]))
-            elif fields[0] in ("o", "g") and groups[-1]:
-                groups.append([])
-            elif fields[0] == "f":
-                face = []
-                for item in fields[1:]:
-                    index = int(item.split("/")[0])
-                    face.append(index - 1 if index > 0 else len(vertices) + index)
-                groups[-1].append(face)
-    return vertices, [g for g in groups if g]
 
 
 def prepare(mesh, roots, folder, read_obj):
