@@ -13,6 +13,9 @@
 #include "KRParamPool.h"
 #include "KRPlugInMgr.h"
 #include "KRPrefMgr.h"
+#if LOFTAN_DESKTOP
+#include "KRReplayMgr.h"
+#endif
 #include "KRScriptMgr.h"
 #include "KRStringServer.h"
 #include "KRSystemServer.h"
@@ -231,6 +234,11 @@ void KRApplication::buildParamsAndCommands_Fmk() {
     if (KRFmkCommands::m_fmkCmds != nullptr) {
         KRFmkCommands::m_fmkCmds->createCommands();
     }
+#if LOFTAN_DESKTOP
+    if (KRReplayMgr::s_mgr) {
+        KRReplayMgr::s_mgr->buildParams();
+    }
+#endif
     executeStaticInitFuncs(kKRAppInitStepBuildParamsAndCommands, kKRAppInitAfterStep);
 }
 
@@ -244,6 +252,11 @@ void KRApplication::releaseParamsAndCommands_Fmk() {
     if (KRFmkCommands::m_fmkCmds != nullptr) {
         KRFmkCommands::m_fmkCmds->releaseCommands();
     }
+#if LOFTAN_DESKTOP
+    if (KRReplayMgr::s_mgr) {
+        KRReplayMgr::s_mgr->releaseParams();
+    }
+#endif
 }
 
 void KRApplication::release_Fmk() {

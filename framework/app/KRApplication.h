@@ -338,6 +338,10 @@ public:
     // is not called after its removal.
     void dispatchKeyEventToHandlerStack(KRKeyEvent& event);
 
+    // Redraws every view of the document (after an undo, a redo...); the
+    // framework has no document view: nothing.
+    virtual void redrawAllDocumentViews() {}
+
     // The main frame held by the components manager; null when none.
     static KRFrame* getMainFrame_Static();
     // Clears the valid flag, then rebuildMainMenuBar.

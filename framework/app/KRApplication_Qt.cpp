@@ -12,6 +12,7 @@
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
 #include "KRPrefMgr.h"
+#include "KRReplayMgr.h"
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
@@ -207,6 +208,9 @@ void KRApplication::invalidateMainMenuBar() {
 }
 
 void KRApplication::createUIManagers_Fmk() {
+    // Made before any command can run: every execution asks it whether to
+    // record a replay line.
+    KRReplayMgr::s_mgr = new KRReplayMgr();
     if (KRUIComponentsMgr::s_mgr == nullptr) {
         KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
     }
@@ -234,6 +238,7 @@ void KRApplication::startPlatform_Fmk() {
 }
 
 void KRApplication::releaseUIManagers_Fmk() {
+    KRReplayMgr::s_mgr = nullptr;
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;

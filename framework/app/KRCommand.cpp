@@ -25,9 +25,11 @@ void KRCommand::execute() const {
     onExecute(event);
 }
 
+#if !LOFTAN_DESKTOP
 void KRCommand::execute(KRExecuteCommandEvent& event) const {
     onExecute(event);
 }
+#endif
 
 bool KRCommand::onExecute(KRExecuteCommandEvent& event) const {
     if (hasFlags(kHandlerCallback)) {
@@ -36,7 +38,9 @@ bool KRCommand::onExecute(KRExecuteCommandEvent& event) const {
     return m_function != nullptr && m_function(this, event);
 }
 
+#if !LOFTAN_DESKTOP
 void KRCommand::autoWriteReplayScript(KRExecuteCommandEvent&, bool) const {}
+#endif
 
 void KRCommand::setHandler(KRCommandHandler* handler) {
     m_handler = handler;

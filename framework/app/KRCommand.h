@@ -61,15 +61,37 @@ class KRCommand : public virtual KRExecutiveLayerObject {
     // Runs onExecute with a fresh event and drops it: the caller sees
     // nothing of the result.
     void execute() const;
+#if !LOFTAN_DESKTOP
     // Runs onExecute(event), whether the command is enabled or not. No replay
     // line and no repeat-last are recorded in this build.
     void execute(KRExecuteCommandEvent& event) const;
+#else
+    // Runs onExecute(event), whether the command is enabled or not. The
+    // event's replay request is dropped while the replay recorder is not
+    // recording; unless the event's replay line was written already,
+    // autoWriteReplayScript(event, true) follows; an event that asks for it
+    // makes the command the command manager's repeatable last one.
+    void execute(KRExecuteCommandEvent& event) const;
+#endif
     // Calls the callback with (this, event) and returns its result: the
     // handler's onExecuteCommand with kHandlerCallback, the function
     // otherwise. False when that callback is not set.
     virtual bool onExecute(KRExecuteCommandEvent& event) const;
+#if !LOFTAN_DESKTOP
     // Replay lines are written only by the desktop program: nothing here.
-    void autoWriteReplayScript(KRExecuteCommandEvent& event, bool force) const;
+    void autoWriteReplayScript(KRExecuteCommandEvent& event, bool withSourceLine) const;
+#else
+    // Hands the replay lines of one execution to the replay recorder: nothing
+    // unless the event asks for them, the command has an id and it is not
+    // kNoReplayLine. With withSourceLine, an event from a widget first gives
+    // "kr.MoveMouseToUIComp('<id>')" and one from a key event
+    // "kr.ShowKeyboardShortCutHit(<key>, <modifiers>)". Then
+    // "kr.ExecCmd('<id>', <arguments>)" (getParamsString), or, for a
+    // kReplayAsCall command whose id is a script name, "kr.<id>(<arguments>)".
+    // Every text is a quoted, escaped literal, so the script manager reads it
+    // back unchanged. Marks the event's line as written.
+    void autoWriteReplayScript(KRExecuteCommandEvent& event, bool withSourceLine) const;
+#endif
 
     // ---- Callback -------------------------------------------------------
 

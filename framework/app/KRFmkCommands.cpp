@@ -2,6 +2,7 @@
 
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
+#include "KRResourceServer.h"
 #include "KRSetParamValueCmd.h"
 
 KR_TYPED_DEFINE(KRFmkCommands, KRCommandHandler);
@@ -12,6 +13,8 @@ namespace {
 
 struct CommandRow {
     const char* id;
+    // The label the desktop build registers under the id; null for none.
+    const char* text;
     int flagsCleared;
     int flagsSet;
 };
@@ -20,20 +23,27 @@ constexpr int kFrameworkBit = KRCommand::kDefaultCommand;
 
 // In slot order.
 constexpr CommandRow kCommandRows[KRFmkCommands::kSlotCount] = {
-    {"SetParamValue", 0, 0},
-    {"DefineNewUndoStep", kFrameworkBit, 0},
-    {"undo", kFrameworkBit | KRCommand::kDocumentLockSensitive, KRCommand::kRepeatOnHeldKeys},
-    {"redo", kFrameworkBit, KRCommand::kRepeatOnHeldKeys},
-    {"clear-undo", kFrameworkBit, 0},
-    {"repeat", kFrameworkBit, 0},
-    {"reset-hotkeys", kFrameworkBit, 0},
-    {"reset-layout", kFrameworkBit, 0},
-    {"reset-layout-curroom", kFrameworkBit, 0},
-    {"execute-script-file", kFrameworkBit, 0},
-    {"add-text-rsc", kFrameworkBit, 0},
-    {"log-mem-info", kFrameworkBit, 0},
-    {"start-track-memleak", kFrameworkBit, 0},
-    {"log-tracked-memleak", kFrameworkBit, 0},
+    {"SetParamValue", nullptr, 0, 0},
+    {"DefineNewUndoStep", nullptr, kFrameworkBit, 0},
+    {"undo", nullptr, kFrameworkBit | KRCommand::kDocumentLockSensitive, KRCommand::kRepeatOnHeldKeys},
+    {"redo", nullptr, kFrameworkBit, KRCommand::kRepeatOnHeldKeys},
+    {"clear-undo", "Clear Undo history", kFrameworkBit, 0},
+    {"repeat", nullptr, kFrameworkBit, 0},
+    {"reset-hotkeys", "Reset All Hotkeys", kFrameworkBit, 0},
+    {"reset-layout", "Reset UI Layout", kFrameworkBit, 0},
+    {"reset-layout-curroom", "Reset UI Layout of Current Room", kFrameworkBit, 0},
+    {"execute-script-file", "Exec Script File", kFrameworkBit, 0},
+    {"add-text-rsc", "", kFrameworkBit, 0},
+#if LOFTAN_DESKTOP
+    {"add-menu", "", kFrameworkBit, 0},
+    {"add-menu-switch", "", kFrameworkBit, 0},
+    {"add-menu-command", "", kFrameworkBit, 0},
+    {"add-menu-separator", "", kFrameworkBit, 0},
+    {"log-mem-leak-counters", "Log Memory Leak Counters", kFrameworkBit, 0},
+#endif
+    {"log-mem-info", "Log Memory Info", kFrameworkBit, 0},
+    {"start-track-memleak", "Start Track Mem Leaks", kFrameworkBit, 0},
+    {"log-tracked-memleak", "Log Tracked Mem Leaks", kFrameworkBit, 0},
 };
 
 bool isSlot(int slot) { return slot >= 0 && slot < KRFmkCommands::kSlotCount; }
@@ -67,6 +77,11 @@ void KRFmkCommands::createCommands() {
     mgr->addCommand(setParamValue);
     for (int slot = kSetParamValue + 1; slot < kSlotCount; ++slot) {
         const CommandRow& row = kCommandRows[slot];
+#if LOFTAN_DESKTOP
+        if (row.text != nullptr) {
+            KRResourceServer::addTextRsc_PRIVATE(row.id, row.text);
+        }
+#endif
         KRCommand* cmd = mgr->createCommand(static_cast<KRCommandHandler*>(this), KRStringC(row.id),
                                             KRStringC(row.id));
         m_commands[slot] = cmd;
@@ -91,4 +106,6 @@ KRSetParamValueCmd* KRFmkCommands::getSetParamValueCmd() const {
 
 const char* KRFmkCommands::getCommandId(Slot slot) { return isSlot(slot) ? kCommandRows[slot].id : nullptr; }
 
+#if !LOFTAN_DESKTOP
 bool KRFmkCommands::onExecuteCommand(const KRCommand*, KRExecuteCommandEvent&) { return false; }
+#endif

@@ -12,15 +12,23 @@ class KRSetParamValueCmd;
 //   "SetParamValue"          a KRSetParamValueCmd, which does its own work
 //   "DefineNewUndoStep", "undo", "redo", "clear-undo", "repeat",
 //   "reset-hotkeys", "reset-layout", "reset-layout-curroom",
-//   "execute-script-file", "add-text-rsc", "log-mem-info",
-//   "start-track-memleak", "log-tracked-memleak"
+//   "execute-script-file", "add-text-rsc", (desktop build: "add-menu",
+//   "add-menu-switch", "add-menu-command", "add-menu-separator",
+//   "log-mem-leak-counters"), "log-mem-info", "start-track-memleak",
+//   "log-tracked-memleak"
 // The latter are created with this handler as callback, each id also naming
 // its label text resource, and with the framework-command bit
 // (KRCommand::kDefaultCommand) cleared; "undo" and "redo" also repeat on
 // held keys, and "undo" stays available while the document is locked.
 //
-// In this build the handler runs nothing: executing any of them except
+// Engine build: the handler runs nothing; executing any of them except
 // "SetParamValue" does nothing and answers false.
+//
+// Desktop build: createCommands first registers the label texts the
+// commands show ("Clear Undo history", "Reset All Hotkeys", ...), and the
+// handler runs them: undo steps, undo and redo, repeat, running a script
+// file (the open-file dialog when no "filename" is given), adding text
+// resources and menu entries from scripts, and the memory-leak counters.
 //
 // The handler keeps a reference on each command it made; the command manager
 // holds its own and keeps the commands registered after releaseCommands.
@@ -42,6 +50,13 @@ class KRFmkCommands : public virtual KRCommandHandler {
         kResetLayoutCurRoom,
         kExecuteScriptFile,
         kAddTextRsc,
+#if LOFTAN_DESKTOP
+        kAddMenu,
+        kAddMenuSwitch,
+        kAddMenuCommand,
+        kAddMenuSeparator,
+        kLogMemLeakCounters,
+#endif
         kLogMemInfo,
         kStartTrackMemleak,
         kLogTrackedMemleak,
@@ -75,9 +90,20 @@ class KRFmkCommands : public virtual KRCommandHandler {
     // The id of the slot's command; null out of range.
     static const char* getCommandId(Slot slot);
 
-    // Runs nothing in this build: false.
+    // Engine build: runs nothing, false. Desktop build: runs the command
+    // when it is one of this handler's; true for those it handles, false for
+    // the memory logs and any other command.
     bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override;
 
 private:
+#if LOFTAN_DESKTOP
+    // The slot of one of the handler's commands; kSlotCount for another.
+    Slot findSlot(const KRCommand* cmd) const;
+    static void executeScriptFile(KRExecuteCommandEvent& event);
+    static void addTextRsc(KRExecuteCommandEvent& event);
+    static void addMenuEntry(KRExecuteCommandEvent& event);
+    static void logMemLeakCounters();
+#endif
+
     KRCountedPtr<KRCommand> m_commands[kSlotCount];
 };

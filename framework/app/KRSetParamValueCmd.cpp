@@ -28,5 +28,8 @@ bool KRSetParamValueCmd::onExecute(KRExecuteCommandEvent& event) const {
     if (param == nullptr) {
         return false;
     }
+    // The change leaves the former value in the value argument: the replay
+    // line must carry the new one, so it is written first.
+    autoWriteReplayScript(event, true);
     return setParamValue_URI(param, KRSetParamValueURI::kNoObject, event.getArg(1), nullptr);
 }

@@ -12,7 +12,8 @@ class KRExecuteCommandEvent;
 // Arguments: exactly two. The first's text form is the id of the parameter;
 // the second is the parameter holding the new value, which afterwards holds
 // the former value (the values are exchanged). The change becomes an undo
-// step when the parameter is undo-sensitive.
+// step when the parameter is undo-sensitive. The desktop build's replay line
+// is written before the change, so that it holds the new value.
 class KRSetParamValueCmd : public virtual KRCommand {
 public:
     explicit KRSetParamValueCmd(const KRStringC& name);

@@ -81,6 +81,7 @@ KRStringC nameAt(const Name (&names)[N], int index, bool shortName) {
 
 }  // namespace
 
+#if !LOFTAN_DESKTOP
 bool KRTimeServer::InitTimeServer() {
     if (!s_timingInitDone.exchange(true)) {
         start_time.store(now());
@@ -91,6 +92,33 @@ bool KRTimeServer::InitTimeServer() {
 double KRTimeServer::getAppTimeInS() {
     return std::difftime(now(), start_time.load());
 }
+#else
+namespace {
+
+// The desktop program animates and times events in milliseconds: with the
+// default clock source, its application clock runs on the monotonic clock
+// from InitTimeServer. A test's clock source keeps the whole-second clock.
+std::atomic<double> s_monotonicStart{0.0};
+
+bool usesDefaultClock() { return s_clockSource.load() == &systemClock; }
+
+}  // namespace
+
+bool KRTimeServer::InitTimeServer() {
+    if (!s_timingInitDone.exchange(true)) {
+        start_time.store(now());
+        s_monotonicStart.store(getMonotonicTimeInS());
+    }
+    return true;
+}
+
+double KRTimeServer::getAppTimeInS() {
+    if (usesDefaultClock() && s_timingInitDone.load()) {
+        return getMonotonicTimeInS() - s_monotonicStart.load();
+    }
+    return std::difftime(now(), start_time.load());
+}
+#endif
 
 double KRTimeServer::getMonotonicTimeInS() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -13,7 +13,9 @@ class KRDateTime;
 // it is the difference of two calendar-time readings (the C library's time),
 // so getAppTimeInS is always a whole number and getAppTimeInMS a multiple of
 // 1000. Every time stamp of the engine uses it; durations are taken on the
-// monotonic clock.
+// monotonic clock. The desktop build's clock, once started, runs on the
+// monotonic clock at its full resolution instead (animations and UI events
+// need milliseconds), unless a test has installed its own clock source.
 //
 // Tests replace the sources of "now" (setClockSource, setLocalTimeSource)
 // instead of waiting; resetForTesting puts everything back as at load.
@@ -29,11 +31,12 @@ public:
     // The first call takes the current calendar time as the start of the
     // application clock; later calls change nothing. Always true.
     static bool InitTimeServer();
-    // Seconds since the start, a whole number; before InitTimeServer, the
-    // seconds since the epoch.
+    // Seconds since the start, a whole number (desktop build: with the
+    // monotonic clock's fractions); before InitTimeServer, the seconds since
+    // the epoch.
     static double getAppTimeInS();
-    // getAppTimeInS() x 1000, truncated (so a multiple of 1000); saturated at
-    // the limits of the 64-bit range.
+    // getAppTimeInS() x 1000, truncated (so a multiple of 1000 in the
+    // engine); saturated at the limits of the 64-bit range.
     static long long getAppTimeInMS();
     // Seconds on a monotonic clock at the machine's resolution, from an
     // unspecified start: for durations, which the whole-second application

@@ -1,6 +1,8 @@
 #include "KRDesktopAppTestEnv.h"
 
+#include "KRBoolParam.h"
 #include "KRLogServer.h"
+#include "KRReplayMgr.h"
 #include "KRUITestEnv.h"
 
 #include <sstream>
@@ -26,4 +28,18 @@ std::vector<std::string> KRDesktopAppTest::userLogLines() const {
         lines.push_back(line);
     }
     return lines;
+}
+
+void KRRecordingDesktopAppTest::SetUp() {
+    KRDesktopAppTest::SetUp();
+    m_app.init_Fmk();
+    KRApplication::buildParamsAndCommands_Fmk();
+    KRReplayMgr::s_mgr->setReplayFile(KRStringW(tempPath("replay.py").c_str()));
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(true, nullptr);
+}
+
+void KRRecordingDesktopAppTest::TearDown() {
+    m_app.releaseParamsAndCommands_Fmk();
+    m_app.release_Fmk();
+    KRDesktopAppTest::TearDown();
 }

@@ -23,3 +23,16 @@ protected:
     KRNativePeerFactory* m_previousFactory = nullptr;
     bool m_userLogWasOn = false;
 };
+
+// The same with the framework started, its parameters and commands built,
+// and the replay recorder recording into "replay.py" of the test's folder
+// (whose first line is then "kr.ReinitApplication()").
+class KRRecordingDesktopAppTest : public KRDesktopAppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string replayText() const { return readFileBytes(tempPath("replay.py")); }
+
+    KRApplication m_app;
+};

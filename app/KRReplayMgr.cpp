@@ -1,0 +1,241 @@
+#include "KRReplayMgr.h"
+
+#include "KRApplication.h"
+#include "KRBoolParam.h"
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRDiskServer.h"
+#include "KRExecuteCommandEvent.h"
+#include "KRFileDialogServer.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRParamValueChangedEvent.h"
+#include "KRReplayScriptView.h"
+#include "KRScriptMgr.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+KRCountedPtr<KRReplayMgr> KRReplayMgr::s_mgr;
+
+const char* const KRReplayMgr::s_recordingParamId = "replay-is-recording";
+const char* const KRReplayMgr::s_recordingParamRscId = "menu-edit-replay-recording";
+const char* const KRReplayMgr::s_playCmdId = "play-script-cmd";
+const char* const KRReplayMgr::s_reinitCmdId = "reinit-app-script-cmd";
+const char* const KRReplayMgr::s_saveCmdId = "save-script-cmd";
+const char* const KRReplayMgr::s_resetRefiringCmdId = "reset-replay-refiring-cmd";
+const char* const KRReplayMgr::s_showMousePosCmdId = "replay-show-mouse-pos-cmd";
+const char* const KRReplayMgr::s_execCmdLineCmdId = "exec-cmd-line";
+
+namespace {
+
+// printf-style formatting without a length limit: a replay line carries
+// whatever text the user typed.
+KRStringC formatUnbounded(const char* format, va_list args) {
+    va_list sizing;
+    va_copy(sizing, args);
+    const int length = std::vsnprintf(nullptr, 0, format, sizing);
+    va_end(sizing);
+    if (length <= 0) {
+        return KRStringC();
+    }
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return KRStringC(std::string(buffer.data(), static_cast<size_t>(length)));
+}
+
+// Opens the file for the mode and closes it again at once; false when it
+// cannot be opened.
+bool appendLine(const KRStringW& path, const KRStringC& line) {
+    FILE* file = KRDiskServer::fileOpen(path, "a");
+    if (file == nullptr || file == KRDiskServer::s_invalidFile) {
+        return false;
+    }
+    const bool written = KRDiskServer::writeTextLine(file, line, true);
+    return std::fclose(file) == 0 && written;
+}
+
+void emptyFile(const KRStringW& path) {
+    FILE* file = KRDiskServer::fileOpen(path, "w");
+    if (file != nullptr && file != KRDiskServer::s_invalidFile) {
+        std::fclose(file);
+    }
+}
+
+KRCommand* createRecorderCommand(KRReplayMgr* recorder, const char* id) {
+    KRCommand* cmd = KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(recorder), KRStringC(id),
+                                                        KRStringC(id));
+    cmd->addFlags(KRCommand::kNoReplayLine);
+    cmd->removeFlags(KRCommand::kDefaultCommand);
+    return cmd;
+}
+
+}  // namespace
+
+KRReplayMgr::KRReplayMgr() = default;
+
+KRReplayMgr::~KRReplayMgr() { releaseParams(); }
+
+void KRReplayMgr::buildParams() {
+    releaseParams();
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (pool != nullptr) {
+        KRBoolParam* param = pool->createBoolParam(static_cast<KRParamListener*>(this),
+                                                   KRStringC(s_recordingParamRscId), KRStringC(s_recordingParamId),
+                                                   true);
+        param->addFlags(KRParam::kPreference);
+        m_recordingParam = param;
+    }
+    if (KRCommandMgr::s_mgr == nullptr) {
+        return;
+    }
+    m_playCmd = createRecorderCommand(this, s_playCmdId);
+    m_reinitCmd = createRecorderCommand(this, s_reinitCmdId);
+    m_saveCmd = createRecorderCommand(this, s_saveCmdId);
+    m_resetRefiringCmd = createRecorderCommand(this, s_resetRefiringCmdId);
+    m_showMousePosCmd = createRecorderCommand(this, s_showMousePosCmdId);
+    m_execCmdLineCmd = createRecorderCommand(this, s_execCmdLineCmdId);
+}
+
+void KRReplayMgr::releaseParams() {
+    if (m_recordingParam) {
+        m_recordingParam->removeListener(this);
+    }
+    m_recordingParam = nullptr;
+    m_playCmd = nullptr;
+    m_reinitCmd = nullptr;
+    m_saveCmd = nullptr;
+    m_resetRefiringCmd = nullptr;
+    m_showMousePosCmd = nullptr;
+    m_execCmdLineCmd = nullptr;
+}
+
+bool KRReplayMgr::isRecording() const { return m_recordingParam && m_recordingParam->getValue(); }
+
+void KRReplayMgr::ADD_SCRIPT(const KRStringC& line) {
+    if (m_playing || !isRecording()) {
+        return;
+    }
+    if (m_blocDepth == 0) {
+        m_lastBlocId.clear();
+    }
+    if (m_replayFile.empty() || !appendLine(m_replayFile, line)) {
+        return;
+    }
+    if (m_view != nullptr) {
+        m_view->addNewLine(KRStringW(line));
+    }
+}
+
+void KRReplayMgr::ADD_SCRIPT(const KRStringW& line) {
+    if (isRecording()) {
+        ADD_SCRIPT(line.toUtf8());
+    }
+}
+
+void KRReplayMgr::ADD_SCRIPT(const char* format, ...) {
+    if (!isRecording()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const KRStringC line = formatUnbounded(format, args);
+    va_end(args);
+    ADD_SCRIPT(line);
+}
+
+std::int64_t KRReplayMgr::resolvedBlocStart() {
+    if (m_blocStart == -2 && m_view != nullptr) {
+        m_blocStart = m_view->getCurSize() + m_blocOffset;
+    }
+    return m_blocStart;
+}
+
+void KRReplayMgr::lastScriptBloc_BEGIN(const KRStringC& id) {
+    if (id == m_lastBlocId && m_view != nullptr) {
+        m_view->removeAfterPos(resolvedBlocStart());
+    }
+    m_blocStart = m_view != nullptr ? m_view->getCurSize() : -2;
+    ++m_blocDepth;
+}
+
+void KRReplayMgr::lastScriptBloc_END(const KRStringC& id) {
+    m_lastBlocId = id;
+    --m_blocDepth;
+}
+
+void KRReplayMgr::removeLastScriptBloc() {
+    if (m_view != nullptr) {
+        m_view->removeAfterPos(resolvedBlocStart());
+    }
+}
+
+void KRReplayMgr::disableCurRefiring() {
+    m_lastBlocId.clear();
+    m_blocOffset = 0;
+    m_blocStart = 0;
+}
+
+void KRReplayMgr::doReinitAppAndScript() {
+    if (KRApplication::s_app != nullptr) {
+        KRApplication::s_app->reinitApplication();
+    }
+    if (m_view != nullptr) {
+        m_view->clearLines();
+    }
+    if (!m_replayFile.empty()) {
+        emptyFile(m_replayFile);
+    }
+    ADD_SCRIPT("kr.ReinitApplication()");
+}
+
+void KRReplayMgr::onValueChanged(KRParamValueChangedEvent& event) {
+    KRParam* param = event.getParam();
+    if (param == nullptr || param != m_recordingParam.get() || !m_recordingParam->getValue()) {
+        return;
+    }
+    doReinitAppAndScript();
+}
+
+void KRReplayMgr::playReplayFile() {
+    m_playing = true;
+    if (KRScriptMgr::s_mgr != nullptr) {
+        KRScriptMgr::s_mgr->executeScriptFile(m_replayFile);
+    }
+    m_playing = false;
+}
+
+void KRReplayMgr::saveReplayFileAs() {
+    const KRStringW filter(u"py (*.py)");
+    KRStringW path;
+    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringW("Save"), nullptr)) {
+        return;
+    }
+    KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
+    KRDiskServer::copyFile(m_replayFile, path);
+}
+
+bool KRReplayMgr::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
+    if (cmd == nullptr) {
+        return false;
+    }
+    if (cmd == m_playCmd.get()) {
+        playReplayFile();
+    } else if (cmd == m_reinitCmd.get()) {
+        doReinitAppAndScript();
+    } else if (cmd == m_saveCmd.get()) {
+        saveReplayFileAs();
+    } else if (cmd == m_resetRefiringCmd.get()) {
+        disableCurRefiring();
+    } else if (cmd == m_execCmdLineCmd.get()) {
+        if (m_view != nullptr) {
+            m_view->executeCommandLine();
+        }
+    } else {
+        // The show-mouse-position command among them: its handler does
+        // nothing.
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,135 @@
+// The desktop build's handler of the framework commands.
+#if LOFTAN_DESKTOP
+
+#include "KRFmkCommands.h"
+
+#include "KRApplication.h"
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRExecuteCommandEvent.h"
+#include "KRFileDialogServer.h"
+#include "KRLogServer.h"
+#include "KRMemLeaks.h"
+#include "KRMessageBox.h"
+#include "KRResourceServer.h"
+#include "KRScriptMgr.h"
+#include "KRTextResource.h"
+#include "KRUndoMgr.h"
+
+namespace {
+
+// The log channel of the memory-leak counters.
+constexpr int kMemLeakChannel = 5;
+
+void redraw() {
+    if (KRApplication::s_app != nullptr) {
+        KRApplication::s_app->redrawAllDocumentViews();
+    }
+}
+
+// Runs an operation of the undo manager, then redraws; nothing without a
+// manager.
+void withUndoMgr(void (KRUndoMgr::*operation)(), bool thenRedraw) {
+    KRUndoMgr* undo = KRUndoMgr::getUndoMgr();
+    if (undo == nullptr) {
+        return;
+    }
+    (undo->*operation)();
+    if (thenRedraw) {
+        redraw();
+    }
+}
+
+}  // namespace
+
+KRFmkCommands::Slot KRFmkCommands::findSlot(const KRCommand* cmd) const {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (cmd != nullptr && m_commands[slot].get() == cmd) {
+            return static_cast<Slot>(slot);
+        }
+    }
+    return kSlotCount;
+}
+
+bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) {
+    const Slot slot = findSlot(cmd);
+    switch (slot) {
+        case kDefineNewUndoStep:
+            withUndoMgr(&KRUndoMgr::defineNewUndoStep, false);
+            return true;
+        case kUndo:
+            withUndoMgr(&KRUndoMgr::doUndo, true);
+            return true;
+        case kRedo:
+            withUndoMgr(&KRUndoMgr::doRedo, true);
+            return true;
+        case kClearUndo:
+            withUndoMgr(&KRUndoMgr::clearUndoRedoStack, true);
+            return true;
+        case kRepeat:
+            if (KRCommandMgr::s_mgr == nullptr || !KRCommandMgr::s_mgr->doRepeatLast()) {
+                KRMessageBox::messageBox(KRStringC("warning"), KRStringC("Nothing to repeat!"));
+            }
+            return true;
+        case kResetHotkeys:
+        case kResetLayout:
+        case kResetLayoutCurRoom:
+            // Their effects belong to the hot-key and room managers of the
+            // UI layer; the framework has neither yet, so there is nothing
+            // to reset.
+            return true;
+        case kExecuteScriptFile:
+            executeScriptFile(event);
+            return true;
+        case kAddTextRsc:
+            addTextRsc(event);
+            return true;
+        case kAddMenu:
+        case kAddMenuSwitch:
+        case kAddMenuCommand:
+        case kAddMenuSeparator:
+            addMenuEntry(event);
+            return true;
+        case kLogMemLeakCounters:
+            logMemLeakCounters();
+            return false;
+        default:
+            return false;
+    }
+}
+
+void KRFmkCommands::executeScriptFile(KRExecuteCommandEvent& event) {
+    KRStringW file = event.getArgAsStringW(KRStringC("filename"), KRStringW());
+    if (file.empty()) {
+        KRFileDialogServer::openFileDialog(file, KRStringW("py (*.py)"), 0, KRStringW(), KRStringW("Open"),
+                                           nullptr);
+    }
+    if (file.empty()) {
+        return;
+    }
+    if (KRScriptMgr::s_mgr != nullptr) {
+        KRScriptMgr::s_mgr->executeScriptFile(file);
+    }
+    event.setReturnedValue(true);
+}
+
+void KRFmkCommands::addTextRsc(KRExecuteCommandEvent& event) {
+    const KRStringC id = event.getArgAsStringC(KRStringC("id"), KRStringC());
+    const KRStringW text = event.getArgAsStringW(KRStringC("text"), KRStringW());
+    event.setReturnedValue(KRResourceServer::addTextRsc(new KRTextResource(id, text)));
+}
+
+void KRFmkCommands::addMenuEntry(KRExecuteCommandEvent& event) {
+    // Menu entries go into the main frame's menu bar; frames carry no menu
+    // bar in this build, so there is nowhere to add one.
+    event.setReturnedValue(false);
+}
+
+void KRFmkCommands::logMemLeakCounters() {
+    const bool wasOn = KRLogServer::isChannelEnabled(kMemLeakChannel);
+    KRLogServer::enableChannel(kMemLeakChannel, true);
+    KRMemLeaks::logCounters();
+    KRLogServer::enableChannel(kMemLeakChannel, wasOn);
+}
+
+#endif

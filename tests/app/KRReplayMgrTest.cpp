@@ -1,0 +1,191 @@
+#include "KRReplayMgr.h"
+
+#include "KRBoolParam.h"
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRExecuteCommandEvent.h"
+#include "KRFileDialogServer.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRReplayTestEnv.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_testCmdRuns = 0;
+
+// A command that records its own replay line as a widget would ask for it.
+bool recordedTestCommand(const KRCommand*, KRExecuteCommandEvent&) {
+    ++g_testCmdRuns;
+    return true;
+}
+
+void runRecorded(const char* id) {
+    KRExecuteCommandEvent event;
+    event.setWriteReplayLine(true);
+    KRCommandMgr::s_mgr->executeCommand(KRStringC(id), event);
+}
+
+using KRReplayRecorder = KRReplayTest;
+
+TEST_F(KRReplayRecorder, BuildsAnOffPreferenceAndSixCommandsThatWriteNoReplayLine) {
+    KRBoolParam* param = recorder()->getRecordingParam();
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(KRParamMgr::s_mgr->getMainPool().findParam(KRStringC("replay-is-recording")), param);
+    EXPECT_FALSE(param->getValue());
+    EXPECT_TRUE(param->hasFlags(KRParam::kPreference));
+    for (const char* id : {"play-script-cmd", "reinit-app-script-cmd", "save-script-cmd", "reset-replay-refiring-cmd",
+                           "replay-show-mouse-pos-cmd", "exec-cmd-line"}) {
+        KRCommand* cmd = KRCommandMgr::s_mgr->findCommand(KRStringC(id));
+        ASSERT_NE(cmd, nullptr) << id;
+        EXPECT_TRUE(cmd->hasFlags(KRCommand::kNoReplayLine)) << id;
+        EXPECT_FALSE(cmd->hasFlags(KRCommand::kDefaultCommand)) << id;
+    }
+    recorder()->releaseParams();
+    EXPECT_EQ(recorder()->getRecordingParam(), nullptr);
+    EXPECT_EQ(recorder()->getPlayCmd(), nullptr);
+}
+
+TEST_F(KRReplayRecorder, RecordsNothingWithoutAFileOrWhileOff) {
+    recorder()->setScriptView(&m_view);
+    recorder()->ADD_SCRIPT("kr.ExecCmd('%s')", "off");
+    EXPECT_EQ(replayText(), "");
+    setRecording(true);
+    m_view.text.clear();
+    recorder()->setReplayFile(KRStringW());
+    std::remove(replayPath().c_str());
+    recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('nofile')"));
+    EXPECT_FALSE(std::ifstream(replayPath()).good());
+    EXPECT_EQ(m_view.text, "");
+}
+
+TEST_F(KRReplayRecorder, EachLineIsAppendedToTheFileAndTheView) {
+    setRecording(true);
+    recorder()->setScriptView(&m_view);
+    recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
+    recorder()->ADD_SCRIPT(KRStringW("kr.ExecCmd('b')"));
+    recorder()->ADD_SCRIPT("kr.ExecCmd('%s', %d)", "c", 3);
+    EXPECT_EQ(replayText(), "kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('c', 3)\n");
+    EXPECT_EQ(m_view.lines(), (std::vector<std::string>{"kr.ExecCmd('a')", "kr.ExecCmd('b')", "kr.ExecCmd('c', 3)"}));
+}
+
+TEST_F(KRReplayRecorder, ALongFormattedLineIsKeptWhole) {
+    setRecording(true);
+    const std::string text(10000, 'x');
+    recorder()->ADD_SCRIPT("kr.ExecCmd('t', s='%s')", text.c_str());
+    EXPECT_EQ(replayText(), "kr.ReinitApplication()\nkr.ExecCmd('t', s='" + text + "')\n");
+}
+
+TEST_F(KRReplayRecorder, SwitchingOnStartsAFreshScriptAndSwitchingOffKeepsIt) {
+    std::ofstream(replayPath()) << "old line\n";
+    m_view.text = "old line\n";
+    recorder()->setScriptView(&m_view);
+    setRecording(true);
+    EXPECT_EQ(replayText(), "kr.ReinitApplication()\n");
+    EXPECT_EQ(m_view.text, "kr.ReinitApplication()\n");
+    recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
+    setRecording(false);
+    recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('b')"));
+    EXPECT_EQ(replayText(), "kr.ReinitApplication()\nkr.ExecCmd('a')\n");
+    EXPECT_EQ(m_view.text, "kr.ReinitApplication()\nkr.ExecCmd('a')\n");
+}
+
+TEST_F(KRReplayRecorder, PlayingBackRecordsNothingAndRecordingGoesOnAfterwards) {
+    KRCommand* cmd = KRCommandMgr::s_mgr->createCommand(&recordedTestCommand, KRStringC(), KRStringC("test-cmd"));
+    ASSERT_NE(cmd, nullptr);
+    setRecording(true);
+    runRecorded("test-cmd");
+    const std::string recorded = "kr.ReinitApplication()\nkr.ExecCmd('test-cmd')\n";
+    ASSERT_EQ(replayText(), recorded);
+    g_testCmdRuns = 0;
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getPlayCmd());
+    EXPECT_EQ(g_testCmdRuns, 1);
+    EXPECT_FALSE(recorder()->isPlaying());
+    EXPECT_EQ(replayText(), recorded);
+    runRecorded("test-cmd");
+    EXPECT_EQ(replayText(), recorded + "kr.ExecCmd('test-cmd')\n");
+}
+
+// Two firings of one widget: the view keeps the last, the file keeps both,
+// unless something breaks the chain between them.
+TEST_F(KRReplayRecorder, ARefiredBlocReplacesThePreviousOneInTheViewOnly) {
+    struct Case {
+        const char* name;
+        bool lineBetween;
+        bool resetBetween;
+        bool firstWithoutView;
+        std::vector<std::string> view;
+    };
+    const std::vector<Case> cases{
+        {"refired", false, false, false, {"kr.ReinitApplication()", "second"}},
+        {"line outside a bloc", true, false, false, {"kr.ReinitApplication()", "first", "between", "second"}},
+        {"refiring reset", false, true, false, {"kr.ReinitApplication()", "first", "second"}},
+        {"first bloc unseen", false, false, true, {"kr.ReinitApplication()", "second"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRecording(false);
+        m_view.text.clear();
+        recorder()->setScriptView(&m_view);
+        setRecording(true);
+        recorder()->setScriptView(c.firstWithoutView ? nullptr : &m_view);
+        recorder()->lastScriptBloc_BEGIN(KRStringC("slider"));
+        recorder()->ADD_SCRIPT(KRStringC("first"));
+        recorder()->lastScriptBloc_END(KRStringC("slider"));
+        recorder()->setScriptView(&m_view);
+        if (c.lineBetween) {
+            recorder()->ADD_SCRIPT(KRStringC("between"));
+        }
+        if (c.resetBetween) {
+            KRCommandMgr::s_mgr->executeCommand(recorder()->getResetRefiringCmd());
+        }
+        recorder()->lastScriptBloc_BEGIN(KRStringC("slider"));
+        recorder()->ADD_SCRIPT(KRStringC("second"));
+        recorder()->lastScriptBloc_END(KRStringC("slider"));
+        EXPECT_EQ(m_view.lines(), c.view);
+        EXPECT_EQ(replayText(), std::string("kr.ReinitApplication()\nfirst\n") + (c.lineBetween ? "between\n" : "") +
+                                    "second\n");
+        EXPECT_EQ(recorder()->getBlocDepth(), 0);
+    }
+}
+
+TEST_F(KRReplayRecorder, SavingCopiesTheScriptButNeverOverAnExistingFile) {
+    setRecording(true);
+    recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
+    const std::string saved = tempPath("saved.py");
+    const std::string existing = writeTempFile("existing.py", "keep me\n");
+    std::vector<KRFileDialogServer::Request> asked;
+    std::string answer;
+    KRFileDialogServer::Shower previous = KRFileDialogServer::setShower([&](const KRFileDialogServer::Request& r) {
+        asked.push_back(r);
+        return KRStringW(answer.c_str());
+    });
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, KRFileDialogServer::kSaveFile);
+    EXPECT_EQ(asked[0].filter.toUtf8(), "py (*.py)");
+    EXPECT_EQ(asked[0].caption.toUtf8(), "Save");
+    EXPECT_FALSE(std::ifstream(saved).good());
+    answer = saved;
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+    EXPECT_EQ(readFileBytes(saved), replayText());
+    answer = existing;
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+    EXPECT_EQ(readFileBytes(existing), "keep me\n");
+    KRFileDialogServer::setShower(previous);
+}
+
+TEST_F(KRReplayRecorder, TheCommandLineCommandRunsTheViewsLineAndTheMousePositionCommandNothing) {
+    recorder()->setScriptView(&m_view);
+    KRExecuteCommandEvent event;
+    EXPECT_TRUE(recorder()->onExecuteCommand(recorder()->getExecCmdLineCmd(), event));
+    EXPECT_EQ(m_view.commandLinesRun, 1);
+    EXPECT_FALSE(recorder()->onExecuteCommand(recorder()->getShowMousePosCmd(), event));
+    EXPECT_FALSE(recorder()->onExecuteCommand(nullptr, event));
+}
+
+}  // namespace
