@@ -7,6 +7,7 @@
 #include "KRKeyEventHandler.h"
 #include "KRParamMgr.h"
 #include "KRPrefMgr.h"
+#include "KRReplayMgr.h"
 #include "KRUIComponentsMgr.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ void recordManagers(const char* moment) {
     line += KRParamMgr::s_mgr != nullptr ? " params" : "";
     line += KRUIComponentsMgr::s_mgr != nullptr ? " components" : "";
     line += KRGUIStyleMgr::s_mgr != nullptr ? " style" : "";
+    line += KRReplayMgr::s_mgr ? " replay" : "";
     line += KRPrefMgr::s_prefMgr != nullptr ? " prefs" : "";
     line += KRApplication::s_app != nullptr && KRApplication::s_app->getNativeObject2() != nullptr ? " peer" : "";
     g_steps.push_back(line);
@@ -57,7 +59,7 @@ TEST_F(KRApplicationDesktop, InitMakesTheUIManagersBeforeThePeerAndReleaseTakesT
         // The peer goes with the application object itself.
         recordManagers("released");
     }
-    const std::vector<std::string> expected{"before", "after commands params components style prefs peer",
+    const std::vector<std::string> expected{"before", "after commands params components style replay prefs peer",
                                             "released peer"};
     EXPECT_EQ(g_steps, expected);
 }
