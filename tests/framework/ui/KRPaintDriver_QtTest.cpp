@@ -5,6 +5,7 @@
 #include "KRImage.h"
 #include "KRImagePaintCache.h"
 #include "KRPaintDriver_Qt.h"
+#include "KRPaintEvent.h"
 #include "KRUITestEnv.h"
 
 #include <QFontMetrics>
@@ -155,6 +156,36 @@ TEST(KRPaintDriver_Qt, EraseBackgroundFillsTheComponentAndKeepsTheColour) {
     target.driver->eraseBackGround(KRColor4ub(9, 9, 9, 255));
     EXPECT_EQ(target.driver->getColor().r, 1);
     EXPECT_EQ(inkBox(target.done()), "3,4-7,9");
+}
+
+// A component that fills far beyond its own rectangle.
+class OverflowingComponent : public KRUIComponent {
+public:
+    OverflowingComponent(KRVec2i position, KRPixSize size) {
+        setPosition(position);
+        setSize(size);
+    }
+    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+        driver.setColor(KRColor4ub(255, 0, 0, 255));
+        driver.fillRectangle(KRVec2i(-50, -50), KRPixSize(200, 200));
+    }
+};
+
+using KRPaintDriver_QtTree = KRUITest;
+
+// The paint recursion's clips keep each child to its own pixels: nothing
+// spills onto the sibling beside or below it.
+TEST_F(KRPaintDriver_QtTree, ChildrenPaintOnlyTheirOwnPixels) {
+    KRCountedPtr<KRUIComponent> window(new KRUIComponent());
+    window->setSize(KRPixSize(30, 20));
+    window->addChild(new OverflowingComponent(KRVec2i(5, 4), KRPixSize(10, 6)), -1);
+    window->addChild(new KRUIComponent(), -1);
+    QtTarget target(30, 20);
+    KRPaintEvent event;
+    window->callComponentPaint_Rec(*target.driver, event);
+    const QImage& image = target.done();
+    EXPECT_EQ(inkBox(image), "5,4-14,9");
+    EXPECT_EQ(inkCount(image), 60);
 }
 
 // A font of the installed DejaVu family sized in pixels.
