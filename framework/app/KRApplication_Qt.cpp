@@ -7,6 +7,8 @@
 
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
+#include "KRFontMgr.h"
+#include "KRGLBufferMgr.h"
 #include "KRGUIStyleMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
@@ -214,6 +216,10 @@ void KRApplication::createUIManagers_Fmk() {
     if (KRUIComponentsMgr::s_mgr == nullptr) {
         KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
     }
+    if (KRFontMgr::s_mgr == nullptr) {
+        KRFontMgr::s_mgr = new KRFontMgr();
+        KRFontMgr::s_mgr->loadFonts();
+    }
     // The skin images are built by the program once its image resources are
     // loaded (KRGUIStyleMgr::init); the framework only owns the instance.
     if (KRGUIStyleMgr::s_mgr == nullptr) {
@@ -223,6 +229,7 @@ void KRApplication::createUIManagers_Fmk() {
 
 void KRApplication::startPlatform_Fmk() {
     KRUIComponentsInternal::onInitApp();
+    KRGLBufferMgr::onInitApp();
     qInstallMessageHandler(myQtMessageHandler);
     KRApplication_NO* peer = new KRApplication_NO();
     takeNativeObject(peer);
@@ -243,6 +250,9 @@ void KRApplication::releaseUIManagers_Fmk() {
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;
     KRGUIStyleMgr::s_mgr = nullptr;
+    delete KRFontMgr::s_mgr;
+    KRFontMgr::s_mgr = nullptr;
+    KRGLBufferMgr::onReleaseApp();
     KRUIComponentsInternal::releaseDefaultFont();
     qInstallMessageHandler(nullptr);
 }

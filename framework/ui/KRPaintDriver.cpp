@@ -1,6 +1,7 @@
 #include "KRPaintDriver.h"
 
 #include "KRArray.h"
+#include "KRImagePaintCache.h"
 #include "KRStringServer.h"
 #include "KRTextResource.h"
 
@@ -41,6 +42,22 @@ KRPaintDriver::KRPaintDriver(const KRPaintDriver& other)
       m_rectRelativeToDC(other.m_rectRelativeToDC),
       m_color(other.m_color),
       m_isGLDriver(other.m_isGLDriver) {}
+
+void KRPaintDriver::drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) {
+    if (const KRImage* image = cache.getImage())
+        drawImage(*image, pos);
+}
+
+void KRPaintDriver::drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size) {
+    if (const KRImage* image = cache.getImage())
+        drawTileImage(*image, pos, size);
+}
+
+void KRPaintDriver::drawTileSubImage(const KRImagePaintCache& cache, const KRPixRect& src, const KRVec2i& pos,
+                                     const KRPixSize& size) {
+    if (const KRImage* image = cache.getImage())
+        drawTileSubImage(*image, src, pos, size);
+}
 
 void KRPaintDriver::drawText(const KRTextResource* resource, const KRVec2i& pos) {
     if (resource)

@@ -13,6 +13,7 @@ template <typename T>
 class KRArray;
 class KRFont;
 class KRImage;
+class KRImagePaintCache;
 class KRTextResource;
 class QFont;
 
@@ -50,6 +51,12 @@ class KRPaintDriver : public virtual KRTyped {
     virtual void drawTileImage(const KRImage&, const KRVec2i&, const KRPixSize&) {}
     // The part src of the image (image pixels) stretched to size.
     virtual void drawTileSubImage(const KRImage&, const KRPixRect&, const KRVec2i&, const KRPixSize&) {}
+    // The same for the image of a paint cache (nothing when it holds none);
+    // the back ends draw the objects the cache keeps for them.
+    virtual void drawImage(const KRImagePaintCache& cache, const KRVec2i& pos);
+    virtual void drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size);
+    virtual void drawTileSubImage(const KRImagePaintCache& cache, const KRPixRect& src, const KRVec2i& pos,
+                                  const KRPixSize& size);
     virtual void drawLine(const KRVec2i&, const KRVec2i&) {}
     // One-pixel outline covering exactly size.width x size.height pixels.
     virtual void drawRectangle(const KRVec2i&, const KRPixSize&) {}
@@ -100,6 +107,8 @@ class KRPaintDriver : public virtual KRTyped {
     const KRPixRect& getCurClipSysWin() const { return m_curClipSysWin; }
     bool hasClip() const { return m_clipEnabled; }
     const KRColor4ub& getColor() const { return m_color; }
+    // The driver draws through OpenGL (set by the OpenGL back ends).
+    bool isGLDriver() const { return m_isGLDriver; }
 
     KRVec2i componentToSysWin(const KRVec2i& p) const;
     KRPixRect componentToSysWin(const KRPixRect& r) const;

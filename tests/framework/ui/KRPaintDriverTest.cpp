@@ -4,6 +4,8 @@
 #include "KRRecordingPaintDriver.h"
 #include "KRUITestLog.h"
 
+#include "KRImage.h"
+#include "KRImagePaintCache.h"
 #include "KRPaintEvent.h"
 #include "KRTextResource.h"
 
@@ -57,6 +59,40 @@ TEST(KRPaintDriver, RectangleClipAndColourState) {
     driver.setColor(KRColor3ub(7, 8, 9));
     EXPECT_EQ(driver.getColor().a, 100);
     EXPECT_EQ(driver.getColor().r, 7);
+}
+
+TEST(KRPaintDriver, ImageCacheFormsDrawTheCachedImage) {
+    KRRecordingPaintDriver driver(KRPixSize(100, 100));
+    driver.modifyRectRelativeToDcForChild(KRVec2i(10, 20), KRPixSize(30, 40));
+    KRUITestLog::clear();
+    KRImagePaintCache cache;
+    KRPaintDriver& base = driver;
+    base.drawImage(cache, KRVec2i(1, 2));
+    base.drawTileImage(cache, KRVec2i(1, 2), KRPixSize(3, 3));
+    EXPECT_TRUE(KRUITestLog::lines().empty());
+    KRImage image;
+    cache.setImagePtr(&image, false);
+    base.drawImage(cache, KRVec2i(1, 2));
+    EXPECT_EQ(KRUITestLog::lines(), (Lines{"image:11,22"}));
+}
+
+TEST(KRPaintDriver, ACopyKeepsRectangleColoursAndKindButNoClip) {
+    KRRecordingPaintDriver driver(KRPixSize(50, 60));
+    EXPECT_FALSE(driver.isGLDriver());
+    EXPECT_EQ(driver.getColor().a, 255);
+    EXPECT_EQ(driver.imageColor.r, 255);
+    driver.setColor(KRColor4ub(1, 2, 3, 4));
+    driver.imageColor = KRColor4ub(5, 6, 7, 8);
+    KRPixRect clip;
+    clip.set(KRVec2i(1, 1), KRPixSize(5, 5));
+    driver.setClipSysWin(clip);
+    const KRPaintDriver copy(driver);
+    EXPECT_EQ(KRRecordingPaintDriver::describe(copy.getRectRelativeToDC()), "0,0-50,60");
+    EXPECT_EQ(copy.getColor().b, 3);
+    EXPECT_EQ(copy.imageColor.a, 8);
+    EXPECT_FALSE(copy.hasClip());
+    EXPECT_TRUE(copy.getCurClipSysWin().m_isEmpty);
+    EXPECT_STREQ(copy.getClassType()->getName(), "KRPaintDriver");
 }
 
 TEST(KRPaintEvent, DirtyRectangleMovesIntoTheChild) {

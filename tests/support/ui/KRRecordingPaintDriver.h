@@ -17,6 +17,7 @@ public:
     // The driver on a whole window of size (no clip).
     explicit KRRecordingPaintDriver(const KRPixSize& windowSize);
 
+    using KRPaintDriver::drawImage;
     using KRPaintDriver::drawText;
     void drawLine(const KRVec2i& a, const KRVec2i& b) override;
     void drawText(const KRStringW& text, const KRVec2i& pos) override;
