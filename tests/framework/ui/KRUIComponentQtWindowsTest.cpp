@@ -82,6 +82,16 @@ protected:
         return frame;
     }
 
+    // A plain component placed and sized in the parent, inside a bracket.
+    static Ptr addInside(KRUIComponent& parent, KRVec2i position, KRPixSize size) {
+        Ptr child(new KRUIComponent());
+        KRAutoStartEndComponentTreeModif bracket;
+        child->setPosition(position);
+        child->setSize(size);
+        parent.addChild(child, -1);
+        return child;
+    }
+
     static QWidget* widgetOf(KRUIComponent& component) { return component.getNativeObject()->getQtWidget(); }
 
 private:
@@ -91,13 +101,7 @@ private:
 
 TEST_F(KRUIComponentQtWindows, ATreeUnderTheRootGetsWindowsThatFollowIt) {
     KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(40, 30), KRPixSize(300, 200));
-    Ptr inside(new KRUIComponent());
-    {
-        KRAutoStartEndComponentTreeModif bracket;
-        inside->setPosition(KRVec2i(10, 20));
-        inside->setSize(KRPixSize(50, 60));
-        frame->addChild(inside, -1);
-    }
+    Ptr inside = addInside(*frame, KRVec2i(10, 20), KRPixSize(50, 60));
     QWidget* window = widgetOf(*frame);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
@@ -264,13 +268,7 @@ TEST_F(KRUIComponentQtWindows, AWidgetDestroyedByQtIsForgottenAndALetGoWidgetCal
 
 TEST_F(KRUIComponentQtWindows, RepaintRequestsReachTheWidgetOncePerGuard) {
     KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(0, 0), KRPixSize(200, 150));
-    Ptr inside(new KRUIComponent());
-    {
-        KRAutoStartEndComponentTreeModif bracket;
-        inside->setPosition(KRVec2i(100, 50));
-        inside->setSize(KRPixSize(30, 30));
-        frame->addChild(inside, -1);
-    }
+    Ptr inside = addInside(*frame, KRVec2i(100, 50), KRPixSize(30, 30));
     QWidget* window = widgetOf(*frame);
     ASSERT_NE(window, nullptr);
     PaintRecorder recorder(window);
@@ -333,13 +331,7 @@ TEST_F(KRUIComponentQtWindows, TheRootKeepsAPeerWithoutWidget) {
 TEST_F(KRUIComponentQtWindows, PositionsBetweenComponentsAndTheScreen) {
     // Frameless: the display-less platform gives decorated windows a margin.
     KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(100, 200), KRPixSize(300, 300), 0x26);
-    Ptr inside(new KRUIComponent());
-    {
-        KRAutoStartEndComponentTreeModif bracket;
-        inside->setPosition(KRVec2i(30, 40));
-        inside->setSize(KRPixSize(20, 20));
-        frame->addChild(inside, -1);
-    }
+    Ptr inside = addInside(*frame, KRVec2i(30, 40), KRPixSize(20, 20));
     KRUIComponentsMgr_NO* screen = mgr().getNativeObject();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->componentToScreenPos(inside.get(), KRVec2i(0, 0)), KRVec2i(130, 240));
