@@ -163,10 +163,16 @@ public:
     std::uint32_t getAppInternalId() const { return m_appInternalId; }
     void setSingleInstanceAppId(const KRStringW& id) { m_singleInstanceAppId = id; }
     const KRStringW& getSingleInstanceAppId() const { return m_singleInstanceAppId; }
+#if !LOFTAN_DESKTOP
     // No instance registry in this build: does nothing.
     void declareAppInstance() {}
     // Always false: no other instance can be seen.
     bool appIsAlreadyInstanciated() const { return false; }
+#else
+    // The peer's single-instance test (nothing, and false, without a peer).
+    void declareAppInstance();
+    bool appIsAlreadyInstanciated() const;
+#endif
 
     // True on the thread that constructed the last application or last
     // called storeMainThreadId; false everywhere before either happened.
@@ -240,11 +246,11 @@ public:
 
     // ---- Fixed answers of a build without a user interface ----
 
+#if !LOFTAN_DESKTOP
     static KRStringW getApplicationDirPath() { return KRStringW(); }
     static KRStringW getApplicationFilePath() { return KRStringW(); }
     static KRStringW getApplicationName() { return KRStringW(); }
     static int getApplicationPid() { return 0; }
-#if !LOFTAN_DESKTOP
     // No modifier and no mouse button held: the empty flag word.
     static KRModifierFlags getKeyboardModifiers() { return 0; }
     static KRModifierFlags getMouseButtonStates() { return 0; }
@@ -252,6 +258,12 @@ public:
     // Opens nothing; true.
     static bool openUrl(const KRStringW& url, bool encode);
 #else
+    // The platform application's folder, program file, name and process id
+    // (empty or 0 without a peer).
+    static KRStringW getApplicationDirPath();
+    static KRStringW getApplicationFilePath();
+    static KRStringW getApplicationName();
+    static int getApplicationPid();
     // The modifiers held now, as the platform tells them (1 Shift, 2 Alt,
     // 4 Ctrl, 8 Meta); 0 without a platform application.
     static KRModifierFlags getKeyboardModifiers();

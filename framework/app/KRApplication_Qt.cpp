@@ -75,20 +75,59 @@ void KRApplication::exit(int code, bool) {
     }
 }
 
+namespace {
+
+KRApplication_NO* appPeer() {
+    return KRApplication::s_app != nullptr ? KRApplication::s_app->getNativeObject2() : nullptr;
+}
+
+}  // namespace
+
 KRModifierFlags KRApplication::getKeyboardModifiers() {
-    KRApplication_NO* peer = s_app != nullptr ? s_app->getNativeObject2() : nullptr;
-    return peer != nullptr ? peer->getKeyboardModifiers() : 0;
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getKeyboardModifiers() : KRModifierFlags();
 }
 
 KRModifierFlags KRApplication::getMouseButtonStates() {
-    KRApplication_NO* peer = s_app != nullptr ? s_app->getNativeObject2() : nullptr;
-    return peer != nullptr ? peer->getMouseButtons() : 0;
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getMouseButtonStates() : KRModifierFlags();
+}
+
+KRStringW KRApplication::getApplicationDirPath() {
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getApplicationDirPath() : KRStringW();
+}
+
+KRStringW KRApplication::getApplicationFilePath() {
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getApplicationFilePath() : KRStringW();
+}
+
+KRStringW KRApplication::getApplicationName() {
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getApplicationName() : KRStringW();
+}
+
+int KRApplication::getApplicationPid() {
+    KRApplication_NO* peer = appPeer();
+    return peer != nullptr ? peer->getApplicationPid() : 0;
 }
 
 void KRApplication::beep() {
-    if (KRApplication_NO::hasGuiApplication()) {
-        QApplication::beep();
+    if (KRApplication_NO* peer = appPeer()) {
+        peer->beep();
     }
+}
+
+void KRApplication::declareAppInstance() {
+    if (KRApplication_NO* peer = getNativeObject2()) {
+        peer->onDeclareAppInstance();
+    }
+}
+
+bool KRApplication::appIsAlreadyInstanciated() const {
+    const KRApplication_NO* peer = const_cast<KRApplication*>(this)->getNativeObject2();
+    return peer != nullptr && peer->onAppIsAlreadyInstanciated();
 }
 
 bool KRApplication::isOpenableUrl(const KRStringW& url) { return isOpenable(strictUrl(url)); }

@@ -3,17 +3,15 @@
 #include "KRNativeObject.h"
 
 #if LOFTAN_DESKTOP
-#include <memory>
-
-class QTimer;
+class MyQTimer;
 #endif
 
 // The timer's native peer in a build without an event loop: there is no
 // platform timer behind it, so it never starts, never runs and never ticks.
 // A KRTimer therefore stays idle whatever is asked of it.
 //
-// Registered as "KRTimer_NO_Mac": files and the class registry know the peer
-// by that name. The class builder and emptyClone make a peer without an
+// Registered as "KRTimer_NO_Mac" (the desktop build's peer as
+// "KRTimer_NO_Qt"): files and the class registry know the peer by that name. The class builder and emptyClone make a peer without an
 // owner; copyClone makes a peer with the same owner (which keeps holding the
 // original).
 class KRTimer_NO : public virtual KRNativeObject {
@@ -21,27 +19,33 @@ class KRTimer_NO : public virtual KRNativeObject {
 
 public:
 #if LOFTAN_DESKTOP
-    // The desktop build's peer runs a platform timer with its owner's
-    // interval and one-shot setting; each expiry, delivered by the event
-    // loop, calls the owner's signalNotify. The owner may delete itself (and
-    // so this peer) during that call: the platform timer then goes once its
-    // signal has returned. A copy has no platform timer of its own.
+    // The desktop build's peer runs a platform timer (MyQTimer, made on the
+    // first start) with its owner's interval and one-shot setting; each
+    // expiry, delivered by the event loop, calls the owner's signalNotify
+    // with the application time of the tick. The owner may stop or delete
+    // itself (and so this peer) during that call: a platform timer let go
+    // inside its own tick is deleted once the tick has returned. A copy has
+    // no platform timer of its own.
     KRTimer_NO() = default;
     KRTimer_NO(const KRTimer_NO& other) : KRTyped(other), KRNativeObject(other) {}
     KRTimer_NO& operator=(const KRTimer_NO&) = delete;
     ~KRTimer_NO() override;
 
-    // Starts (or restarts) the platform timer; false without an owner timer.
+    // Makes the platform timer when there is none, sets its interval and
+    // single-shot property from the owner and (re)starts it; false without
+    // an owner timer.
     bool onStartTimer();
-    void onStopTimer();
+    // Stops and deletes the platform timer; false when there was none.
+    bool onStopTimer();
     bool isRunning() const;
+    // The platform timer (null while stopped).
+    MyQTimer* getQtTimer() const { return m_qtimer; }
 
 private:
-    void onExpiry();
+    friend class MyQTimer;
+    void releaseQtTimer();
 
-    QTimer* m_qtimer = nullptr;
-    bool m_inExpiry = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    MyQTimer* m_qtimer = nullptr;
 
 public:
 #else
@@ -52,8 +56,8 @@ public:
 
     // Starts nothing: false.
     bool onStartTimer() { return false; }
-    // Nothing to stop.
-    void onStopTimer() {}
+    // Nothing to stop: false.
+    bool onStopTimer() { return false; }
     // Never running: false.
     bool isRunning() const { return false; }
 #endif

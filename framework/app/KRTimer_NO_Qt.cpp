@@ -5,22 +5,14 @@
 
 #include "KRTimeServer.h"
 #include "KRTimer.h"
+#include "MyQTimer.h"
 
-#include <QTimer>
+#include <QPointer>
+
+KR_TYPED_DEFINE_NAMED(KRTimer_NO, "KRTimer_NO_Qt", KRNativeObject);
 
 KRTimer_NO::~KRTimer_NO() {
-    *m_alive = false;
-    if (m_qtimer == nullptr) {
-        return;
-    }
-    m_qtimer->stop();
-    // Deleting the platform timer inside its own signal would pull it from
-    // under the emission.
-    if (m_inExpiry) {
-        m_qtimer->deleteLater();
-    } else {
-        delete m_qtimer;
-    }
+    releaseQtTimer();
 }
 
 bool KRTimer_NO::onStartTimer() {
@@ -29,8 +21,7 @@ bool KRTimer_NO::onStartTimer() {
         return false;
     }
     if (m_qtimer == nullptr) {
-        m_qtimer = new QTimer();
-        QObject::connect(m_qtimer, &QTimer::timeout, [this] { onExpiry(); });
+        m_qtimer = new MyQTimer(this);
     }
     m_qtimer->setInterval(owner->getInterval() > 0 ? owner->getInterval() : 0);
     m_qtimer->setSingleShot(owner->isOneShot());
@@ -38,27 +29,60 @@ bool KRTimer_NO::onStartTimer() {
     return true;
 }
 
-void KRTimer_NO::onStopTimer() {
-    if (m_qtimer != nullptr) {
-        m_qtimer->stop();
+bool KRTimer_NO::onStopTimer() {
+    if (m_qtimer == nullptr) {
+        return false;
     }
+    releaseQtTimer();
+    return true;
 }
 
 bool KRTimer_NO::isRunning() const { return m_qtimer != nullptr && m_qtimer->isActive(); }
 
-void KRTimer_NO::onExpiry() {
-    KRTimer* owner = dynamic_cast<KRTimer*>(getOwner());
+void KRTimer_NO::releaseQtTimer() {
+    MyQTimer* qtimer = m_qtimer;
+    m_qtimer = nullptr;
+    if (qtimer != nullptr) {
+        qtimer->release();
+    }
+}
+
+MyQTimer::~MyQTimer() {
+    if (m_peer != nullptr) {
+        m_peer->m_qtimer = nullptr;
+    }
+}
+
+void MyQTimer::release() {
+    m_peer = nullptr;
+    stop();
+    // Deleting the timer inside its own timerEvent would leave Qt's handler
+    // running on freed memory.
+    if (m_inTick) {
+        deleteLater();
+    } else {
+        delete this;
+    }
+}
+
+void MyQTimer::timerEvent(QTimerEvent* event) {
+    KRTimer* owner = m_peer != nullptr ? dynamic_cast<KRTimer*>(m_peer->getOwner()) : nullptr;
     if (owner == nullptr) {
+        QTimer::timerEvent(event);
         return;
     }
-    const std::shared_ptr<bool> alive = m_alive;
-    m_inExpiry = true;
+    const QPointer<MyQTimer> self(this);
+    m_inTick = true;
     KRNotifyTimerEvent tick;
     tick.setTimeStamp(KRTimeServer::getAppTimeInMS());
     owner->signalNotify(tick);
-    if (*alive) {
-        m_inExpiry = false;
+    // Released during the tick (the owner stopped or deleted itself): the
+    // deferred deletion is queued and nothing of the owner may be touched.
+    if (self.isNull() || m_peer == nullptr) {
+        return;
     }
+    m_inTick = false;
+    QTimer::timerEvent(event);
 }
 
 #endif

@@ -5,7 +5,8 @@
 
 // What happened to the mouse. Raw presses, releases and moves come from the
 // native peers; the advanced events manager makes clicks, drags and double
-// clicks out of them.
+// clicks out of them. Drag (4) is defined but never produced; the platform's
+// second press of a double click arrives as a double click (9).
 enum _KRMouseEventType : int {
     kKRMouseEvent_None = 0,
     kKRMouseEvent_Enter = 1,
@@ -30,18 +31,26 @@ enum _KRMouseButtonType : int {
     kKRMouseButton_Middle = 3,
 };
 
+class KRTabletEventData;
+
 // A mouse event as a component receives it: the kind, the button, the
-// position in the receiving component, and where the button went down and
-// which modifiers were held then. The current modifiers are the UI event's.
+// position in the receiving component, where the button went down and which
+// modifiers were held then (both filled by the advanced events manager), and
+// the pen data when a graphics tablet produced it. The current modifiers are
+// the UI event's.
+//
+// The event owns its tablet data; copies and assignment copy it deeply.
 class KRMouseEvent : public virtual KRUIEvent {
     KR_TYPED_DECLARE();
 
     KRMouseEvent() = default;
     KRMouseEvent(_KRMouseEventType type, _KRMouseButtonType button, const KRVec2i& position)
         : m_type(type), m_button(button), m_position(position) {}
-    KRMouseEvent(const KRMouseEvent& other) = default;
-    KRMouseEvent& operator=(const KRMouseEvent& other) = default;
-    ~KRMouseEvent() override = default;
+    // A copy of the object when it is a mouse event, else a default event.
+    explicit KRMouseEvent(const KRTyped* object);
+    KRMouseEvent(const KRMouseEvent& other);
+    KRMouseEvent& operator=(const KRMouseEvent& other);
+    ~KRMouseEvent() override;
 
     _KRMouseEventType getType() const { return m_type; }
     void setType(_KRMouseEventType type) { m_type = type; }
@@ -54,10 +63,36 @@ class KRMouseEvent : public virtual KRUIEvent {
     const KRVec2i& getPressPosition() const { return m_pressPosition; }
     void setPressPosition(const KRVec2i& position) { m_pressPosition = position; }
 
+    // The pen data, made empty on the first call: it belongs to the event,
+    // which stays logically unchanged.
+    KRTabletEventData* getTabletEventData() const;
+    bool hasTabletEventData() const { return m_tablet != nullptr; }
+    void releaseTabletEventData() const;
+
+    // "LMB", "RMB", "MMB"; "unkMB" for any other value.
+    static const char* strMouseButton(int button);
+    // "Enter", "Leave", "Move", "Drag", "Wheel", "PRESSED", "RELEASED",
+    // "CLICK", "DBL_CLICK", "START_DRAG" (also for a drag end),
+    // "START_DBL_DRAG" (also for a double-drag end); "unk" otherwise.
+    static const char* strMouseEvent(int type);
+    // "<type> <button> (<modifiers>)", e.g. "CLICK LMB (Ctrl)".
+    KRStringC toString() const;
+
+    // Type and button equal; then with `exact` the key modifiers equal
+    // `modifiers`, without it they hold every bit of it. The event's mouse
+    // bits never take part.
+    bool is(int button, int type, KRModifierFlags modifiers, bool exact) const;
+    // Type and button equal, modifiers ignored.
+    bool is(int button, int type) const;
+    bool is_atStart(int, int, KRModifierFlags, bool) const { return false; }
+
 private:
+    void copyFields(const KRMouseEvent& other);
+
     _KRMouseEventType m_type = kKRMouseEvent_None;
     _KRMouseButtonType m_button = kKRMouseButton_None;
     KRVec2i m_position;
+    mutable KRTabletEventData* m_tablet = nullptr;
     KRModifierFlags m_pressModifiers = 0;
     KRVec2i m_pressPosition;
 };

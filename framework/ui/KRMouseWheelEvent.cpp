@@ -1,3 +1,10 @@
 #include "KRMouseWheelEvent.h"
 
-KR_TYPED_DEFINE(KRMouseWheelEvent, KRUIEvent);
+KR_TYPED_DEFINE(KRMouseWheelEvent, KRMouseEvent);
+
+KRMouseWheelEvent& KRMouseWheelEvent::operator=(const KRMouseWheelEvent& other) {
+    KRMouseEvent::operator=(other);
+    m_wheelDelta = other.m_wheelDelta;
+    m_orientation = other.m_orientation;
+    return *this;
+}

@@ -1,27 +1,27 @@
 #pragma once
 
-#include "KRUIEvent.h"
-#include "KRVec2i.h"
+#include "KRMouseEvent.h"
+#include "KROrientation.h"
 
-// A turn of the mouse wheel over a component: the position in the receiving
-// component and the turn in the platform's units (120 a notch; positive away
-// from the user), vertical and horizontal.
-class KRMouseWheelEvent : public virtual KRUIEvent {
+// A turn of the mouse wheel over a component (a mouse event of type 5): the
+// position is the mouse event's, the delta is the platform's, in eighths of a
+// degree (120 a notch; positive away from the user), with its orientation.
+class KRMouseWheelEvent : public virtual KRMouseEvent {
     KR_TYPED_DECLARE();
 
-    KRMouseWheelEvent() = default;
-    KRMouseWheelEvent(const KRVec2i& position, const KRVec2i& delta) : m_position(position), m_delta(delta) {}
+    KRMouseWheelEvent() { setType(kKRMouseEvent_Wheel); }
     KRMouseWheelEvent(const KRMouseWheelEvent& other) = default;
-    KRMouseWheelEvent& operator=(const KRMouseWheelEvent& other) = default;
+    KRMouseWheelEvent& operator=(const KRMouseWheelEvent& other);
     ~KRMouseWheelEvent() override = default;
 
-    const KRVec2i& getPosition() const { return m_position; }
-    void setPosition(const KRVec2i& position) { m_position = position; }
-    // x horizontal, y vertical.
-    const KRVec2i& getDelta() const { return m_delta; }
-    void setDelta(const KRVec2i& delta) { m_delta = delta; }
+    int getWheelDelta() const { return m_wheelDelta; }
+    void setWheelDelta(int delta) { m_wheelDelta = delta; }
+    KROrientationEnum getOrientation() const { return m_orientation; }
+    void setOrientation(KROrientationEnum orientation) { m_orientation = orientation; }
+    // The delta in degrees (eighths of a degree × 0.125).
+    float getWheelRotationInDegree() const { return static_cast<float>(m_wheelDelta) * 0.125f; }
 
 private:
-    KRVec2i m_position;
-    KRVec2i m_delta;
+    int m_wheelDelta = 0;
+    KROrientationEnum m_orientation = kKROrientation_Vertical;
 };

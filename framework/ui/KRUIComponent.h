@@ -367,6 +367,15 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     // the position in the topmost component's parent space) when ancestor is
     // not an ancestor.
     bool computeRelativePos(KRVec2i& out, const KRUIComponent* ancestor) const;
+    // The window flags (Qt::WindowFlags bits) and attributes of the
+    // component's own platform window, through the peer: nothing, -1 or
+    // false while it has none.
+    void setQtWindowFlags(int flags);
+    void setQtWindowFlag(int bits, bool on);
+    void setQtWindowAttribute(int attribute, bool on);
+    int getQtWindowFlags();
+    bool getQtWindowFlag(int bits);
+    bool getQtWindowAttribute(int attribute);
 
     // ---- Animation (KRUIComponentAnimation.cpp) ----
 

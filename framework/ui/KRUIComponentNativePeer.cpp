@@ -95,6 +95,36 @@ bool KRUIComponent::computeRelativePos(KRVec2i& out, const KRUIComponent* ancest
     return false;
 }
 
+void KRUIComponent::setQtWindowFlags(int flags) {
+    if (KRUIComponent_NO* peer = getNativeObject())
+        peer->krSetQtWindowFlags(flags);
+}
+
+void KRUIComponent::setQtWindowFlag(int bits, bool on) {
+    if (KRUIComponent_NO* peer = getNativeObject())
+        peer->krSetQtWindowFlag(bits, on);
+}
+
+void KRUIComponent::setQtWindowAttribute(int attribute, bool on) {
+    if (KRUIComponent_NO* peer = getNativeObject())
+        peer->krSetQtWindowAttribute(attribute, on);
+}
+
+int KRUIComponent::getQtWindowFlags() {
+    KRUIComponent_NO* peer = getNativeObject();
+    return peer ? peer->getQtWindowFlags() : -1;
+}
+
+bool KRUIComponent::getQtWindowFlag(int bits) {
+    KRUIComponent_NO* peer = getNativeObject();
+    return peer && peer->getQtWindowFlag(bits);
+}
+
+bool KRUIComponent::getQtWindowAttribute(int attribute) {
+    KRUIComponent_NO* peer = getNativeObject();
+    return peer && peer->getQtWindowAttribute(attribute);
+}
+
 // ---- Focus and capture --------------------------------------------------------
 
 bool KRUIComponent::requestFocus() {

@@ -2,21 +2,24 @@
 
 #include "KRNativeObject.h"
 
+class KRFloatingFrame;
 class KRPixRect;
 class KRUIComponent;
 class QWidget;
 
 // The native peer of a UI component: the only code that talks to the
-// platform (Qt) for it. It owns at most one platform widget, made, moved,
-// shown and dropped by update() as the component's flags and place in the
-// tree ask. Peers are made through KRNativePeerFactory, so a test can put a
-// recording peer in their place.
+// platform (Qt) for it. It owns at most one platform widget and decides its
+// kind: none (the component is drawn in an ancestor's window) or a window of
+// its own (floating frames and components placed directly under the root),
+// kept above the window of its nearest ancestor that has one. It keeps the
+// widget in step with the component (position, size, visibility, enabled
+// state, window flags and attributes, focus, stacking) and turns the
+// component's repaint requests into Qt repaints. Peers are made through
+// KRNativePeerFactory, so a test can put a recording peer in their place.
 //
-// Every operation that works on the widget does nothing (or answers false)
-// while the peer holds none. update() here only drops the widget of a
-// component that is not attached under the root and clears the component's
-// peer-update-pending flag (0x400): the peer kinds that hold platform windows
-// make them.
+// Every operation that works on the widget does nothing (or answers false,
+// -1) while the peer holds none. Widgets are let go with their back pointer
+// cleared first and deleted with Qt's deferred deletion.
 class KRUIComponent_NO : public KRNativeObject {
     KR_TYPED_DECLARE();
 
@@ -24,12 +27,16 @@ class KRUIComponent_NO : public KRNativeObject {
     KRUIComponent_NO() = default;
     // Bound to the component (its owner), without widget yet.
     explicit KRUIComponent_NO(KRUIComponent* component);
-    // The same owner, and no widget: a widget has one peer, which deletes it.
+    // The same owner, and no widget: a widget has one peer, which deletes
+    // it (two peers holding it would both delete it).
     KRUIComponent_NO(const KRUIComponent_NO& other);
     KRUIComponent_NO& operator=(const KRUIComponent_NO&) = delete;
     // Lets the widget go (Qt deletes it later).
     ~KRUIComponent_NO() override;
 
+    // Builds, re-parents or drops the widget as the component's place in the
+    // tree and its frame settings ask, places, sizes and shows it, and
+    // clears the component's peer-update-pending flag (0x400).
     virtual void update();
     // True while the peer holds a widget of its own.
     virtual bool isUsingSystemWindow();
@@ -45,13 +52,13 @@ class KRUIComponent_NO : public KRNativeObject {
     // Resizes the widget to the component's size when it differs.
     virtual void onSizeChanged();
     // Places the widget at the component's position inside the window of its
-    // nearest ancestor with a widget.
+    // nearest ancestor with a widget (in screen coordinates for a window).
     virtual void updateRelativePos();
     virtual void onVisibilityChanged(bool visible);
     virtual void onEnabledChanged(bool enabled);
     // Stacking is set by update(): nothing.
     virtual void onTopMostChanged(bool topMost);
-    // Frames' titles are set by their own peers: nothing here.
+    // Frames carry no title yet: nothing.
     virtual void onTitleChanged();
     // Repaint requests: immediate or scheduled, of the whole component or of
     // a rectangle of it (component coordinates, right and bottom exclusive),
@@ -61,9 +68,9 @@ class KRUIComponent_NO : public KRNativeObject {
     virtual bool onAskRepaint();
     virtual bool onPartialRepaintImmediatly(const KRPixRect& rect);
     virtual bool onAskPartialRepaint(const KRPixRect& rect);
-    // The widget is being destroyed by Qt: forget it. True.
+    // The widget is being destroyed by Qt: forget it (no deletion). True.
     virtual bool onQWidgetDestroyed();
-    // Lets the widget go: deleted later (deferred) or at once.
+    // Lets the widget go (back pointer cleared): deleted later or at once.
     virtual void destroyQtWidget(bool later);
 
     // Keyboard focus of the widget (nothing, or false, without one).
@@ -71,18 +78,56 @@ class KRUIComponent_NO : public KRNativeObject {
     virtual void requestFocus();
     virtual void releaseFocus();
 
+    // With `pos` moves the widget as updateRelativePos, with `size` resizes
+    // it when it differs from the component's size.
+    void _onPosOrSizeChanged(bool pos, bool size);
+    void raise();
+    void activateWindow();
+    // Runs a dialog widget modally and answers its result; -1 for any other
+    // widget or none.
+    int onExec();
+    // The widget's window flags (-1 without widget); whether any of the bits
+    // is set; whether the attribute is set.
+    int getQtWindowFlags() const;
+    bool getQtWindowFlag(int bits) const;
+    bool getQtWindowAttribute(int attribute) const;
+    void krSetQtWindowFlags(int flags);
+    void krSetQtWindowFlag(int bits, bool on);
+    void krSetQtWindowAttribute(int attribute, bool on);
+    // The widget's window-state bits (minimised, maximised, full screen,
+    // active); 0 (and nothing) without widget.
+    int getWindowState() const;
+    void setWindowState(int state);
+    // Makes the window of the nearest ancestor with one the widget's parent.
+    void setParentWinFromParentComponent();
+
     QWidget* getQtWidget() const { return m_widget; }
-    // Holds the widget (the previous one is not deleted).
-    void setQtWidget(QWidget* widget) { m_widget = widget; }
+    // Holds the widget, pointing its back pointer here when it carries one;
+    // the previous widget's back pointer is cleared (it is not deleted).
+    void setQtWidget(QWidget* widget);
+    // Only stores the pointer.
+    void setQtWidget_(QWidget* widget) { m_widget = widget; }
     // The component served; null without owner.
     KRUIComponent* getComponent() const;
     // The component when the peer holds a widget, else its nearest ancestor
     // whose peer holds one; null when none does.
     KRUIComponent* findThisOrFirstParentComponentWithWindow() const;
 
+    // The Qt window flags of a floating frame's window: from its style bits
+    // (0x04 custom frame, with 0x02 or as a pop-up also frameless; else 0x20
+    // tool window, a pop-up frameless, 0x08 no minimise and 0x10 no maximise
+    // button) and the stays-on-top hint of a top-most frame.
+    static int windowFlagsOfFloatingFrame(const KRFloatingFrame& frame);
+    // Sets or clears the bits in a window-flags value.
+    static void setQtWindowFlag(int& flags, int bits, bool on);
+    static void myResizeQtWidget(QWidget* widget, int width, int height);
+
 private:
-    bool repaint(bool immediate);
-    bool partialRepaint(const KRPixRect& rect, bool immediate);
+    bool _onRepaintInternal(bool immediate);
+    bool _onPartialRepaintInternal(const KRPixRect& rect, bool immediate);
+    // Drops the widget and clears the pending flag.
+    void dropWidget(KRUIComponent* component);
+    void createWidget(bool modal);
 
     QWidget* m_widget = nullptr;
 };

@@ -3,11 +3,21 @@
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
 
+#include "KRColor4Param.h"
+#include "KRFloatingFrame.h"
+#include "KRGUIStyleMgr.h"
 #include "KRPixRect.h"
 #include "KRUIComponent.h"
+#include "KRUIRootComponent.h"
+#include "myQDialog.h"
+#include "myQWidget.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
+#include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 KR_TYPED_DEFINE_NAMED(KRUIComponent_NO, "KRUIComponent_NO_Qt", KRNativeObject);
@@ -32,6 +42,50 @@ QRect asQRect(const KRPixRect& rect, const KRVec2i& offset) {
     return QRect(offset.x + rect.m_xMin, offset.y + rect.m_yMin, rect.m_xMax - rect.m_xMin, rect.m_yMax - rect.m_yMin);
 }
 
+myQWidgetBase* backPointerHolder(QWidget* widget) {
+    return dynamic_cast<myQWidgetBase*>(widget);
+}
+
+// The window flags update() last asked of a widget: Qt's own value has the
+// hints it adds, so it cannot tell whether a request changed anything.
+const char* const kRequestedFlags = "loftanRequestedWindowFlags";
+
+}  // namespace
+
+int KRUIComponent_NO::windowFlagsOfFloatingFrame(const KRFloatingFrame& frame) {
+    const int style = frame.getFrameStyle();
+    int flags = 0;
+    if ((style & 0x04) != 0) {
+        flags = ((style & 0x02) != 0 || frame.isPopUp()) ? 0x2000801 : 0x2000001;
+    } else {
+        if ((style & 0x20) != 0)
+            flags = 0x10B;
+        else
+            flags = frame.isPopUp() ? 0x801 : 0x1;
+        if ((style & 0x08) == 0)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if ((style & 0x10) == 0)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    if (frame.getIsTopMost())
+        flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+}
+
+namespace {
+
+bool translucentBackground() {
+    const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
+    return style && style->backColorParam && style->backColorParam->getAlpha() != 255;
+}
+
+// The widget of the component a frame stays on top of; null when it has none.
+QWidget* onTopOfWidget(const KRFloatingFrame& frame) {
+    KRUIComponent* above = frame.getOnTopOf();
+    KRUIComponent_NO* peer = above ? above->getNativeObject() : nullptr;
+    return peer ? peer->getQtWidget() : nullptr;
+}
+
 }  // namespace
 
 KRUIComponent_NO::KRUIComponent_NO(KRUIComponent* component) {
@@ -48,12 +102,62 @@ KRUIComponent* KRUIComponent_NO::getComponent() const {
     return dynamic_cast<KRUIComponent*>(getOwner());
 }
 
-void KRUIComponent_NO::update() {
-    KRUIComponent* component = getComponent();
-    if (!component || !component->hasFlag(KRUIComponent::kFlagAttachedToRoot))
-        destroyQtWidget(true);
+void KRUIComponent_NO::dropWidget(KRUIComponent* component) {
+    destroyQtWidget(true);
     if (component)
         component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+void KRUIComponent_NO::createWidget(bool modal) {
+    QWidget* widget = modal ? static_cast<QWidget*>(new myQDialog()) : static_cast<QWidget*>(new myQWidget());
+    widget->setAttribute(Qt::WA_MouseTracking, true);
+    widget->setAutoFillBackground(false);
+    widget->setAcceptDrops(true);
+    setQtWidget(widget);
+}
+
+void KRUIComponent_NO::update() {
+    KRUIComponent* component = getComponent();
+    if (!component || !component->hasFlag(KRUIComponent::kFlagAttachedToRoot)) {
+        dropWidget(component);
+        return;
+    }
+    const auto* frame = dynamic_cast<KRFloatingFrame*>(component);
+    const bool underRoot = dynamic_cast<KRUIRootComponent*>(component->getParent()) != nullptr;
+    if (!frame && !underRoot) {
+        dropWidget(component);
+        return;
+    }
+    KRVec2i offset;
+    QWidget* holder = ancestorWidget(*component, offset);
+    const bool modal = frame && frame->getModal();
+    if (!m_widget)
+        createWidget(modal);
+    if (modal)
+        m_widget->setAttribute(Qt::WA_ShowModal, true);
+    if (holder && m_widget->parentWidget() != holder)
+        m_widget->setParent(holder);
+    if (translucentBackground())
+        m_widget->setAttribute(Qt::WA_TranslucentBackground, true);
+    int flags = Qt::Window;
+    if (frame) {
+        m_widget->setAcceptDrops(true);
+        flags = windowFlagsOfFloatingFrame(*frame);
+        QWidget* above = holder ? nullptr : onTopOfWidget(*frame);
+        if (above && above != m_widget && m_widget->parentWidget() != above)
+            m_widget->setParent(above);
+    }
+    // Setting window flags hides a widget (and may make a new platform
+    // window): only when the request changes, and the show comes last.
+    const QVariant requested = m_widget->property(kRequestedFlags);
+    if (!requested.isValid() || requested.toInt() != flags) {
+        m_widget->setWindowFlags(Qt::WindowFlags(flags));
+        m_widget->setProperty(kRequestedFlags, flags);
+    }
+    updateRelativePos();
+    myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
+    m_widget->setVisible(component->isVisible());
+    component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
 }
 
 bool KRUIComponent_NO::isUsingSystemWindow() {
@@ -78,12 +182,17 @@ void KRUIComponent_NO::onPositionChanged() {
 }
 
 void KRUIComponent_NO::onSizeChanged() {
+    _onPosOrSizeChanged(false, true);
+}
+
+void KRUIComponent_NO::_onPosOrSizeChanged(bool pos, bool size) {
     KRUIComponent* component = getComponent();
     if (!m_widget || !component)
         return;
-    const KRPixSize& size = component->getSize();
-    if (m_widget->width() != size.width || m_widget->height() != size.height)
-        m_widget->resize(size.width, size.height);
+    if (size)
+        myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
+    if (pos)
+        updateRelativePos();
 }
 
 void KRUIComponent_NO::updateRelativePos() {
@@ -121,22 +230,22 @@ void KRUIComponent_NO::onTopMostChanged(bool) {}
 void KRUIComponent_NO::onTitleChanged() {}
 
 bool KRUIComponent_NO::onPaintImmediatly() {
-    return repaint(true);
+    return _onRepaintInternal(true);
 }
 
 bool KRUIComponent_NO::onAskRepaint() {
-    return repaint(false);
+    return _onRepaintInternal(false);
 }
 
 bool KRUIComponent_NO::onPartialRepaintImmediatly(const KRPixRect& rect) {
-    return partialRepaint(rect, true);
+    return _onPartialRepaintInternal(rect, true);
 }
 
 bool KRUIComponent_NO::onAskPartialRepaint(const KRPixRect& rect) {
-    return partialRepaint(rect, false);
+    return _onPartialRepaintInternal(rect, false);
 }
 
-bool KRUIComponent_NO::repaint(bool immediate) {
+bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
     if (m_widget) {
         if (immediate)
             m_widget->repaint();
@@ -158,7 +267,7 @@ bool KRUIComponent_NO::repaint(bool immediate) {
     return true;
 }
 
-bool KRUIComponent_NO::partialRepaint(const KRPixRect& rect, bool immediate) {
+bool KRUIComponent_NO::_onPartialRepaintInternal(const KRPixRect& rect, bool immediate) {
     KRVec2i offset;
     QWidget* target = m_widget;
     if (!target) {
@@ -185,6 +294,8 @@ void KRUIComponent_NO::destroyQtWidget(bool later) {
     m_widget = nullptr;
     if (!widget)
         return;
+    if (myQWidgetBase* base = backPointerHolder(widget))
+        base->setPeer(nullptr);
     if (later)
         widget->deleteLater();
     else
@@ -212,4 +323,161 @@ KRUIComponent* KRUIComponent_NO::findThisOrFirstParentComponentWithWindow() cons
     if (m_widget)
         return component;
     return component->findFirstParentComponentWithSystemWindow(false);
+}
+
+void KRUIComponent_NO::setQtWidget(QWidget* widget) {
+    if (myQWidgetBase* previous = backPointerHolder(m_widget))
+        previous->setPeer(nullptr);
+    m_widget = widget;
+    if (myQWidgetBase* base = backPointerHolder(widget))
+        base->setPeer(this);
+}
+
+void KRUIComponent_NO::raise() {
+    if (m_widget)
+        m_widget->raise();
+}
+
+void KRUIComponent_NO::activateWindow() {
+    if (m_widget)
+        m_widget->activateWindow();
+}
+
+int KRUIComponent_NO::onExec() {
+    auto* dialog = qobject_cast<QDialog*>(m_widget);
+    return dialog ? dialog->exec() : -1;
+}
+
+int KRUIComponent_NO::getQtWindowFlags() const {
+    return m_widget ? static_cast<int>(m_widget->windowFlags()) : -1;
+}
+
+bool KRUIComponent_NO::getQtWindowFlag(int bits) const {
+    return m_widget && (static_cast<int>(m_widget->windowFlags()) & bits) != 0;
+}
+
+bool KRUIComponent_NO::getQtWindowAttribute(int attribute) const {
+    return m_widget && m_widget->testAttribute(static_cast<Qt::WidgetAttribute>(attribute));
+}
+
+void KRUIComponent_NO::krSetQtWindowFlags(int flags) {
+    if (m_widget)
+        m_widget->setWindowFlags(Qt::WindowFlags(flags));
+}
+
+void KRUIComponent_NO::krSetQtWindowFlag(int bits, bool on) {
+    if (!m_widget)
+        return;
+    int flags = static_cast<int>(m_widget->windowFlags());
+    setQtWindowFlag(flags, bits, on);
+    m_widget->setWindowFlags(Qt::WindowFlags(flags));
+}
+
+void KRUIComponent_NO::krSetQtWindowAttribute(int attribute, bool on) {
+    if (m_widget)
+        m_widget->setAttribute(static_cast<Qt::WidgetAttribute>(attribute), on);
+}
+
+int KRUIComponent_NO::getWindowState() const {
+    return m_widget ? static_cast<int>(m_widget->windowState()) : 0;
+}
+
+void KRUIComponent_NO::setWindowState(int state) {
+    if (m_widget)
+        m_widget->setWindowState(Qt::WindowStates(state));
+}
+
+void KRUIComponent_NO::setParentWinFromParentComponent() {
+    KRUIComponent* component = getComponent();
+    if (!m_widget || !component)
+        return;
+    KRVec2i offset;
+    if (QWidget* holder = ancestorWidget(*component, offset))
+        m_widget->setParent(holder, m_widget->windowFlags());
+}
+
+void KRUIComponent_NO::setQtWindowFlag(int& flags, int bits, bool on) {
+    if (on)
+        flags |= bits;
+    else
+        flags &= ~bits;
+}
+
+void KRUIComponent_NO::myResizeQtWidget(QWidget* widget, int width, int height) {
+    if (widget && (widget->width() != width || widget->height() != height))
+        widget->resize(width, height);
+}
+
+// ---- The components manager's peer --------------------------------------------
+
+namespace {
+
+bool hasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The primary screen's geometry without task bars; empty without a screen.
+QRect availableGeometry() {
+    QScreen* screen = hasGuiApplication() ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The widget of the component or of its nearest ancestor with one, and the
+// component's offset in it.
+QWidget* windowOf(KRUIComponent* component, KRVec2i& offset) {
+    KRUIComponent* holder = component ? component->findFirstParentComponentWithSystemWindow(offset, true) : nullptr;
+    KRUIComponent_NO* peer = holder ? holder->getNativeObject() : nullptr;
+    return peer ? peer->getQtWidget() : nullptr;
+}
+
+}  // namespace
+
+KRVec2i KRUIComponentsMgr_NO::getMouseScreenPos() const {
+    if (!hasGuiApplication())
+        return KRVec2i();
+    const QPoint pos = QCursor::pos();
+    return KRVec2i(pos.x(), pos.y());
+}
+
+void KRUIComponentsMgr_NO::setMouseScreenPos(const KRVec2i& pos) {
+    if (hasGuiApplication())
+        QCursor::setPos(pos.x, pos.y);
+}
+
+KRVec2i KRUIComponentsMgr_NO::componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const {
+    KRVec2i offset;
+    QWidget* window = windowOf(component, offset);
+    if (!window)
+        return KRVec2i();
+    const QPoint global = window->mapToGlobal(asQPoint(pos + offset));
+    return KRVec2i(global.x(), global.y());
+}
+
+KRVec2i KRUIComponentsMgr_NO::screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const {
+    KRVec2i offset;
+    QWidget* window = windowOf(component, offset);
+    if (!window)
+        return KRVec2i();
+    const QPoint local = window->mapFromGlobal(asQPoint(screenPos));
+    return KRVec2i(local.x() - offset.x, local.y() - offset.y);
+}
+
+KRPixSize KRUIComponentsMgr_NO::getScreenSize() const {
+    const QRect area = availableGeometry();
+    return KRPixSize(area.width(), area.height());
+}
+
+KRPixSize KRUIComponentsMgr_NO::getVirtualScreenSize() const {
+    return getScreenSize();
+}
+
+KRPixRect KRUIComponentsMgr_NO::getVirtualScreenRect() const {
+    const QRect area = availableGeometry();
+    KRPixRect rect;
+    rect.set(KRVec2i(area.x(), area.y()), KRPixSize(area.width(), area.height()));
+    return rect;
+}
+
+int KRUIComponentsMgr_NO::getNumMonitors() const {
+    return hasGuiApplication() ? static_cast<int>(QGuiApplication::screens().size()) : 0;
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "KRPixRect.h"
+#include "KRVec2i.h"
+
+class KRUIComponent;
 class KRUIComponentsMgr;
 
 // The components manager's native peer: the questions about the whole screen
-// and the hooks of the tree-modification bracket, which do nothing on this
-// platform.
+// (cursor, screens, positions between components and the screen) and the
+// hooks of the tree-modification bracket, which do nothing on this platform.
+// Without a GUI application the screen answers are zero and the cursor is
+// not moved.
 class KRUIComponentsMgr_NO {
 public:
     explicit KRUIComponentsMgr_NO(KRUIComponentsMgr* mgr) : m_mgr(mgr) {}
@@ -15,6 +21,23 @@ public:
     // Called when the manager opens and closes one bracket level.
     virtual void onStartComponentTreeModif() {}
     virtual void onEndComponentTreeModif() {}
+    virtual void releaseMouseCapture() {}
+    virtual void releaseFocus() {}
+
+    // The cursor in screen coordinates.
+    KRVec2i getMouseScreenPos() const;
+    void setMouseScreenPos(const KRVec2i& pos);
+    // A point of the component to the screen and back, through the window
+    // of the component or of its nearest ancestor with one; (0, 0) for a
+    // null component or when no window is found.
+    KRVec2i componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const;
+    KRVec2i screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const;
+    // The available geometry (screen without task bars) of the primary
+    // screen: its size, and as a rectangle (right and bottom exclusive).
+    KRPixSize getScreenSize() const;
+    KRPixSize getVirtualScreenSize() const;
+    KRPixRect getVirtualScreenRect() const;
+    int getNumMonitors() const;
 
     KRUIComponentsMgr* getMgr() const { return m_mgr; }
 

@@ -9,7 +9,10 @@
 #include "KRParamPool.h"
 #include "KRPrefMgr.h"
 #include "KRResourceServer.h"
+#include "KRTimeServer.h"
 #include "KRTimer.h"
+#include "KRTimer_NO.h"
+#include "MyQTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -141,6 +144,78 @@ TEST_F(KRPrefsDesktopTest, TimersTickFromTheEventLoopAndMayDeleteThemselves) {
     once->setInterval(5);
     once->setOneShot(true);
     once->startTimer();
+    EXPECT_TRUE(runLoopUntil([&] { return selfTicks == 1; }, 5000));
+    runLoopFor(30);
+    EXPECT_EQ(selfTicks, 1);
+}
+
+// A timer that stops itself in its first tick.
+class SelfStoppingTimer : public KRTimer {
+public:
+    void onNotify(KRNotifyTimerEvent&) override {
+        ++ticks;
+        stopTimer();
+    }
+    int ticks = 0;
+};
+
+KRTimer_NO& timerPeer(KRTimer& timer) { return *dynamic_cast<KRTimer_NO*>(timer.getNativeObject()); }
+
+TEST_F(KRPrefsDesktopTest, AOneShotTimerTicksOnceAndKeepsItsPlatformTimer) {
+    EXPECT_STREQ(KRTimer_NO::getClassTypeStatic()->getName(), "KRTimer_NO_Qt");
+    CountingTimer once;
+    once.setInterval(20);
+    once.setOneShot(true);
+    const long long before = KRTimeServer::getAppTimeInMS();
+    EXPECT_TRUE(once.startTimer());
+    MyQTimer* platform = timerPeer(once).getQtTimer();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_TRUE(platform->isSingleShot());
+    EXPECT_EQ(platform->interval(), 20);
+    EXPECT_TRUE(runLoopUntil([&] { return once.ticks == 1; }, 5000));
+    const long long after = KRTimeServer::getAppTimeInMS();
+    runLoopFor(60);
+    EXPECT_EQ(once.ticks, 1);
+    EXPECT_FALSE(once.isRunning());
+    EXPECT_EQ(timerPeer(once).getQtTimer(), platform);
+    ASSERT_EQ(once.stamps.size(), 1u);
+    EXPECT_GE(once.stamps[0], before);
+    EXPECT_LE(once.stamps[0], after);
+
+    // Started again: the same platform timer.
+    EXPECT_TRUE(once.startTimer());
+    EXPECT_EQ(timerPeer(once).getQtTimer(), platform);
+    EXPECT_TRUE(runLoopUntil([&] { return once.ticks == 2; }, 5000));
+}
+
+TEST_F(KRPrefsDesktopTest, StoppingRightAfterTheStartStopsEveryTick) {
+    CountingTimer timer;
+    EXPECT_FALSE(timerPeer(timer).onStopTimer());
+    timer.setInterval(5);
+    EXPECT_TRUE(timer.startTimer());
+    EXPECT_TRUE(timerPeer(timer).onStopTimer());
+    EXPECT_EQ(timerPeer(timer).getQtTimer(), nullptr);
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_FALSE(timerPeer(timer).onStopTimer());
+    runLoopFor(40);
+    EXPECT_EQ(timer.ticks, 0);
+}
+
+TEST_F(KRPrefsDesktopTest, ATimerStoppedOrDeletedInItsTickIsLetGoSafely) {
+    SelfStoppingTimer stopping;
+    stopping.setInterval(5);
+    stopping.startTimer();
+    EXPECT_TRUE(runLoopUntil([&] { return stopping.ticks == 1; }, 5000));
+    runLoopFor(30);
+    EXPECT_EQ(stopping.ticks, 1);
+    EXPECT_FALSE(stopping.isRunning());
+
+    // Repeating, deleted in its first tick: no second tick, nothing touched
+    // after the deletion (the sanitizer build checks).
+    int selfTicks = 0;
+    auto* repeating = new SelfDeletingTimer(selfTicks);
+    repeating->setInterval(5);
+    repeating->startTimer();
     EXPECT_TRUE(runLoopUntil([&] { return selfTicks == 1; }, 5000));
     runLoopFor(30);
     EXPECT_EQ(selfTicks, 1);

@@ -1,0 +1,10 @@
+#include "myQWidgetBase.h"
+
+#include "KRUIComponent_NO.h"
+
+void myQWidgetBase::notifyPeerOfDestruction() {
+    KRUIComponent_NO* peer = m_peer;
+    m_peer = nullptr;
+    if (peer)
+        peer->onQWidgetDestroyed();
+}

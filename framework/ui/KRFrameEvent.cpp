@@ -1,0 +1,10 @@
+#include "KRFrameEvent.h"
+
+KR_TYPED_DEFINE(KRFrameEvent, KRUIEvent);
+
+KRFrameEvent& KRFrameEvent::operator=(const KRFrameEvent& other) {
+    KRUIEvent::operator=(other);
+    m_type = other.m_type;
+    m_handled = true;
+    return *this;
+}
