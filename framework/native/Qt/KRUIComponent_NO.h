@@ -128,6 +128,7 @@ private:
     // Drops the widget and clears the pending flag.
     void dropWidget(KRUIComponent* component);
     void createWidget(bool modal);
+    void applyParentAndFlags(QWidget* parent, int flags);
 
     QWidget* m_widget = nullptr;
 };

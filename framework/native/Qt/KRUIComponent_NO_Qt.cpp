@@ -116,6 +116,18 @@ void KRUIComponent_NO::createWidget(bool modal) {
     setQtWidget(widget);
 }
 
+// Setting window flags or a parent hides a widget (and may make a new
+// platform window), and a new parent also drops the window flags: both only
+// when they change, the flags again after a new parent; the show comes after.
+void KRUIComponent_NO::applyParentAndFlags(QWidget* parent, int flags) {
+    const QVariant requested = m_widget->property(kRequestedFlags);
+    if (parent && m_widget->parentWidget() != parent)
+        m_widget->setParent(parent, Qt::WindowFlags(flags));
+    else if (!requested.isValid() || requested.toInt() != flags)
+        m_widget->setWindowFlags(Qt::WindowFlags(flags));
+    m_widget->setProperty(kRequestedFlags, flags);
+}
+
 void KRUIComponent_NO::update() {
     KRUIComponent* component = getComponent();
     if (!component || !component->hasFlag(KRUIComponent::kFlagAttachedToRoot)) {
@@ -135,25 +147,17 @@ void KRUIComponent_NO::update() {
         createWidget(modal);
     if (modal)
         m_widget->setAttribute(Qt::WA_ShowModal, true);
-    if (holder && m_widget->parentWidget() != holder)
-        m_widget->setParent(holder);
     if (translucentBackground())
         m_widget->setAttribute(Qt::WA_TranslucentBackground, true);
     int flags = Qt::Window;
+    QWidget* parent = holder;
     if (frame) {
         m_widget->setAcceptDrops(true);
         flags = windowFlagsOfFloatingFrame(*frame);
-        QWidget* above = holder ? nullptr : onTopOfWidget(*frame);
-        if (above && above != m_widget && m_widget->parentWidget() != above)
-            m_widget->setParent(above);
+        if (!holder)
+            parent = onTopOfWidget(*frame);
     }
-    // Setting window flags hides a widget (and may make a new platform
-    // window): only when the request changes, and the show comes last.
-    const QVariant requested = m_widget->property(kRequestedFlags);
-    if (!requested.isValid() || requested.toInt() != flags) {
-        m_widget->setWindowFlags(Qt::WindowFlags(flags));
-        m_widget->setProperty(kRequestedFlags, flags);
-    }
+    applyParentAndFlags(parent != m_widget ? parent : nullptr, flags);
     updateRelativePos();
     myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
     m_widget->setVisible(component->isVisible());

@@ -200,16 +200,18 @@ TEST_F(KRUIComponentQtWindows, WindowFlagsFromTheFrameStyle) {
 
 TEST_F(KRUIComponentQtWindows, AFrameOnTopOfAnotherIsAWindowAboveItsWindow) {
     KRCountedPtr<KRFloatingFrame> main = addFrame(KRVec2i(0, 0), KRPixSize(200, 200));
-    KRCountedPtr<KRFloatingFrame> tool(new KRFloatingFrame());
-    tool->setOnTopOf(main.get());
-    {
-        KRAutoStartEndComponentTreeModif bracket;
-        root().addChild(tool.get(), -1);
-    }
+    KRCountedPtr<KRFloatingFrame> tool = addFrame(KRVec2i(10, 10), KRPixSize(50, 50));
     QWidget* above = widgetOf(*tool);
     ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above->parentWidget(), nullptr);
+    // Told later, with the same window flags: a new parent keeps it a window.
+    tool->setOnTopOf(main.get());
+    tool->requestNativeObjectUpdate();
+    EXPECT_TRUE(tool->updateNOIfNeeded());
+    EXPECT_EQ(widgetOf(*tool), above);
     EXPECT_EQ(above->parentWidget(), widgetOf(*main));
     EXPECT_TRUE(above->isWindow());
+    EXPECT_TRUE(above->isVisible());
     EXPECT_TRUE(tool->getNativeObject()->isUsingChildWindow());
 }
 
