@@ -11,6 +11,7 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRProgressBar.h"
 #include "KRSystemServer.h"
 
 #include <algorithm>
@@ -27,6 +28,14 @@ constexpr int kJacobiMaxSweeps = 70;
 constexpr double kJacobiTolerance = 1e-20;
 // Below this many vertices a slice costs less than starting its thread.
 constexpr int kMinVerticesPerTensorThread = 2000;
+// The tensor pass looks at the abort request, and the calling thread moves
+// the progress bar, every this many vertices: a ball of a large radius on a
+// dense mesh holds thousands of edges, so a whole pass can take seconds.
+constexpr int kVerticesPerAbortCheck = 64;
+// The steps of one radius in the local field's progress level, and those of
+// its tensor pass.
+constexpr float kStepsPerRadius = 7.0f;
+constexpr float kTensorStepsPerRadius = 6.0f;
 
 // The machine's threads, within the remesher's worker-thread bound.
 int tensorThreadCount(const KRAutoRetopoAlgo* algo) {
@@ -251,8 +260,19 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
     const KRStaticArray<KRVec3f>& p = mesh->getPositions();
     const KRArrayByBlocs<int>& v2e = topo->v2e;
     const KRArray<int>& v2v = topo->v2v;
-    const auto fill = [&](KRAppThreadData_CalcVF& marks, int begin, int end) {
+    // Only the calling thread may refresh the bar's listener.
+    const auto fill = [&](KRAppThreadData_CalcVF& marks, int begin, int end, bool reportsProgress) {
         for (int v = begin; v < end; ++v) {
+            if ((v - begin) % kVerticesPerAbortCheck == 0) {
+                if (reportsProgress) {
+                    const float done = static_cast<float>(v - begin) / static_cast<float>(end - begin);
+                    progressBar->setProgressInCurrentLevel(kStepsPerRadius * static_cast<float>(rec.radiusIndex) +
+                                                           kTensorStepsPerRadius * done);
+                }
+                if (mustAbort()) {
+                    return;
+                }
+            }
             if (stopVtxFlags.getBit(v) || symSkipVtxFlags.getBit(v)) {
                 continue;
             }
@@ -313,9 +333,9 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
         KRAppThreadData_CalcVF& own = scratch[static_cast<size_t>(k - 1)];
         own.vtxMarks.resize(rec.vtxMarks.size(), 0u);
         own.edgeMarks.resize(rec.edgeMarks.size(), 0u);
-        workers.emplace_back(fill, std::ref(own), sliceBegin(k), sliceBegin(k + 1));
+        workers.emplace_back(fill, std::ref(own), sliceBegin(k), sliceBegin(k + 1), false);
     }
-    fill(rec, sliceBegin(0), sliceBegin(1));
+    fill(rec, sliceBegin(0), sliceBegin(1), progressBar != nullptr);
     for (std::thread& worker : workers) {
         worker.join();
     }

@@ -77,7 +77,7 @@ long KRCurvatureDirAlgo::buildAllRadiusDataAndChooseBest_MT() {
     mesh->getCentersCache(true)->getEdgeLengths();
     mesh->getNormalsCache(true)->getFaceNormals();
     ThreadMgr_Start();
-    while (!finished) {
+    while (!finished && !mustAbort()) {
         doTask(*threadDatas[0]);
     }
     ThreadMgr_Finish();

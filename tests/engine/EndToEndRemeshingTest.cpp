@@ -5,6 +5,7 @@
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
+#include "KRTimeServer.h"
 #include "ZozedudePipeline.h"
 #include "Zozedude_RemeshingData.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -222,6 +224,37 @@ TEST_P(EndToEndAbortTest, TheRunEndsAtTheAbortWithNothingDelivered) {
 // first (during the load), in the middle of the remesher, and at the last
 // one before the result is delivered.
 INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndAbortTest, ::testing::Values(0, 10, 19));
+
+// An application clock a second later at every reading: the bar refreshes
+// its listener at every move of its ratio.
+std::time_t steppingClock() {
+    static std::time_t now = 1000000;
+    return ++now;
+}
+
+// A host that aborts at its first progress call inside the local curvature
+// field of the one part: the field's tensor pass refreshes the bar as it
+// goes, and the abort ends the run there as any other.
+TEST_F(EndToEndRemeshingTest, AnAbortDuringTheLocalFieldEndsTheRunWithNothingDelivered) {
+    KRTimeServer::setClockSource(&steppingClock);
+    // The engine's progress scale in library mode: the load 0.5 and the
+    // remeshing 20; in the remeshing the reference mesh 1 and the parts 4;
+    // in the one part the local field the first 1 of 15.05.
+    constexpr float kFieldStart = (0.5f + 20.0f * (1.0f / 5.0f)) / 20.5f;
+    constexpr float kFieldEnd = (0.5f + 20.0f * (1.0f + 4.0f / 15.05f) / 5.0f) / 20.5f;
+    HostCallbacks::abortInside() = {kFieldStart, kFieldEnd};
+    auto sphere = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*sphere, 20, 40, 1.0f);
+    TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();
+    settings.TargetQuadCount = kTargetQuads;
+    runAsHost(HostMesh::fromMesh(*sphere), settings);
+    EXPECT_TRUE(HostCallbacks::outputs().empty());
+    EXPECT_TRUE(HostCallbacks::errors().empty());
+    ASSERT_FALSE(HostCallbacks::progress().empty());
+    EXPECT_GT(HostCallbacks::progress().back(), kFieldStart);
+    EXPECT_LT(HostCallbacks::progress().back(), kFieldEnd);
+    EXPECT_EQ(filesIn(tempDir()), std::vector<std::string>{"_UserLog_Remesher.txt"});
+}
 
 
 // ---- Shapes of the real meshes that broke the promises ----

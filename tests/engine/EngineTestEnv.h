@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the host callbacks received.
@@ -75,11 +76,19 @@ struct HostCallbacks {
         return call;
     }
 
+    // The callback also answers false at a ratio strictly inside this
+    // range (an empty range: never).
+    static std::pair<float, float>& abortInside() {
+        static std::pair<float, float> range{1.0f, 0.0f};
+        return range;
+    }
+
     static void clear() {
         progress().clear();
         errors().clear();
         outputs().clear();
         abortFromCall() = -1;
+        abortInside() = {1.0f, 0.0f};
     }
 
     static bool onProgress(const char* message, int, float value) {
@@ -88,6 +97,9 @@ struct HostCallbacks {
             return true;
         }
         progress().push_back(value);
+        if (value > abortInside().first && value < abortInside().second) {
+            return false;
+        }
         return abortFromCall() < 0 || static_cast<int>(progress().size()) <= abortFromCall();
     }
 

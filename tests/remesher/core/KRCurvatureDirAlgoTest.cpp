@@ -1,6 +1,9 @@
 #include "KRCrossFieldTestSupport.h"
 
 #include "KRMeshNormalsCache.h"
+#include "KRProgressBar.h"
+#include "KRProgressBarRefreshListener.h"
+#include "KRProgressBarServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +44,37 @@ CurvatureErrors measure(const KRCurvDataByRadius& r, const KRMesh& mesh, Filter 
     return out;
 }
 
-// The local field of a surface at a fixed evaluation radius.
-PartRun& runAtRadius(PartRun& run, float radius) {
+void setOneRadius(PartRun& run, float radius) {
     run.local().minRadiusUserLevel = 0.0f;
     run.local().maxRadiusUserLevel = 0.0f;
     run.local().radiusQuadCount = -1;
     run.local().minTensorEvalRadius = radius;
     run.local().maxTensorEvalRadius = radius;
     run.local().numRadiusSample = 1;
+}
+
+// The local field of a surface at a fixed evaluation radius.
+PartRun& runAtRadius(PartRun& run, float radius) {
+    setOneRadius(run, radius);
     EXPECT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
     return run;
 }
+
+// Asks the bar to abort at its n-th refresh, and keeps the ratio it saw then.
+class AbortAtRefresh : public KRProgressBarRefreshListener {
+public:
+    explicit AbortAtRefresh(int n) : m_left(n) {}
+    void onRefresh(KRProgressBar& bar) override {
+        if (--m_left == 0) {
+            ratioAtAbort = bar.getCurrentGlobalRatio();
+            bar.askAbort();
+        }
+    }
+    float ratioAtAbort = -1.0f;
+
+private:
+    int m_left;
+};
 
 }  // namespace
 
@@ -95,6 +118,31 @@ TEST(KRCurvatureDirAlgo, TensorsOfSeveralThreadsEqualThoseOfOne) {
     ASSERT_EQ(one.triDirs.size(), several.triDirs.size());
     for (long long t = 0; t < one.triDirs.size(); ++t) {
         ASSERT_TRUE(one.triDirs[t] == several.triDirs[t]) << "triangle " << t;
+    }
+}
+
+TEST(KRCurvatureDirAlgo, TheTensorPassReportsProgressAndStopsAtAnAbort) {
+    // The bar's root is the local field's whole run: the pass of the one
+    // radius moves it over 6 of its 7 steps, so a refresh comes (the ratio
+    // rising by more than 0.08) about a tenth into the pass. The first
+    // refresh is the opening of the field's level.
+    PartRun run(cylinder(100, 50, 1.0f, 3.0f), 1.0f);
+    run.algo.maxThreadCount = 4;
+    setOneRadius(run, 0.3f);
+    KRProgressBar& bar = KRProgressBarServer::m_curPBar;
+    bar.reset(true);
+    AbortAtRefresh listener(2);
+    bar.setRefreshListener(&listener);
+    const int result = run.runLocalField(false, false);
+    bar.reset(true);
+    EXPECT_EQ(result, KRCurvatureDirAlgo::kRunAborted);
+    EXPECT_GT(listener.ratioAtAbort, 0.0f);
+    EXPECT_LT(listener.ratioAtAbort, 6.0f / 7.0f);
+    // The machine stopped before the triangles' curvatures.
+    const KRArray<KRVec3f>& dirs = run.local().radiusDatas[0].triDirs;
+    ASSERT_GT(dirs.size(), 8000);
+    for (const KRVec3f& d : dirs) {
+        ASSERT_TRUE(d == KRVec3f(0.0f, 0.0f, 0.0f));
     }
 }
 
