@@ -227,6 +227,16 @@ TEST_F(KRAdvancedEventsMgrTest, OnlyASoleDeliveredEventOfTheSameTypePassesItsCon
     EXPECT_EQ(takeLog(), "");
 }
 
+TEST_F(KRAdvancedEventsMgrTest, APressWhoseComponentWentProducesNothing) {
+    send(mouse(kKRMouseEvent_Pressed, 1, 1000, KRVec2i(), kLeft), m_b.get());
+    root().removeChild(m_b.get());
+    m_b = nullptr;
+    takeLog();
+    adv().onTimerEnded(1200);
+    send(mouse(kKRMouseEvent_Released, 1, 1300, KRVec2i(), 0), m_a.get());
+    EXPECT_EQ(takeLog(), "a:RELEASED LMB");
+}
+
 TEST_F(KRAdvancedEventsMgrTest, EventsQueuedWhileTheFullQueueIsDeliveredAreNotLost) {
     m_a->m_hook = [&](KRMouseEvent& event) {
         if (event.getType() != kKRMouseEvent_Pressed)
