@@ -19,6 +19,7 @@ class KRBackInEventLoopEvent;
 class KRFrame;
 class KRKeyEvent;
 class KRKeyEventHandler;
+class KRUIComponent;
 #endif
 
 class KRApplication_NO;
@@ -360,6 +361,12 @@ public:
     void invalidateMainMenuBar();
     virtual void rebuildMainMenuBar() {}
     bool isMainMenuBarValid() const { return m_mainMenuBarValid; }
+
+    // What a drop target without an answer of its own does with data
+    // dragged over, or dropped on, the component: a drop effect (0 copy, 1
+    // move, 2 link, 3 refused). Here every drag is refused: 3.
+    virtual int onDefaultDragOver(KRUIComponent* component);
+    virtual int onDefaultDrop(KRUIComponent* component);
 #endif
 
 private:

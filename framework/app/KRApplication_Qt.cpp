@@ -5,6 +5,7 @@
 
 #include "KRApplication.h"
 
+#include "KRAdvancedEventsMgr.h"
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
 #include "KRFontMgr.h"
@@ -243,6 +244,10 @@ KRFrame* KRApplication::getMainFrame_Static() {
     return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
 }
 
+int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
+
+int KRApplication::onDefaultDrop(KRUIComponent*) { return 3; }
+
 void KRApplication::invalidateMainMenuBar() {
     m_mainMenuBarValid = false;
     rebuildMainMenuBar();
@@ -264,6 +269,7 @@ void KRApplication::createUIManagers_Fmk() {
     if (KRGUIStyleMgr::s_mgr == nullptr) {
         KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
     }
+    KRAdvancedEventsMgr::initMgr();
 }
 
 void KRApplication::startPlatform_Fmk() {
@@ -285,6 +291,8 @@ void KRApplication::startPlatform_Fmk() {
 
 void KRApplication::releaseUIManagers_Fmk() {
     KRReplayMgr::s_mgr = nullptr;
+    // Before the components it still watches.
+    KRAdvancedEventsMgr::releaseMgr();
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;

@@ -67,7 +67,7 @@ const char* KRMouseEvent::strMouseButton(int button) {
 const char* KRMouseEvent::strMouseEvent(int type) {
     static const char* const texts[] = {"unk",      "Enter",     "Leave",      "Move",       "Drag",
                                         "Wheel",    "PRESSED",   "RELEASED",   "CLICK",      "DBL_CLICK",
-                                        "START_DRAG", "START_DRAG", "START_DBL_DRAG", "START_DBL_DRAG"};
+                                        "START_DRAG", "END_DRAG", "START_DBL_DRAG", "END_DBL_DRAG"};
     if (type < 0 || type >= static_cast<int>(sizeof(texts) / sizeof(texts[0])))
         return "unk";
     return texts[type];

@@ -72,8 +72,8 @@ class KRMouseEvent : public virtual KRUIEvent {
     // "LMB", "RMB", "MMB"; "unkMB" for any other value.
     static const char* strMouseButton(int button);
     // "Enter", "Leave", "Move", "Drag", "Wheel", "PRESSED", "RELEASED",
-    // "CLICK", "DBL_CLICK", "START_DRAG" (also for a drag end),
-    // "START_DBL_DRAG" (also for a double-drag end); "unk" otherwise.
+    // "CLICK", "DBL_CLICK", "START_DRAG", "END_DRAG", "START_DBL_DRAG",
+    // "END_DBL_DRAG"; "unk" otherwise.
     static const char* strMouseEvent(int type);
     // "<type> <button> (<modifiers>)", e.g. "CLICK LMB (Ctrl)".
     KRStringC toString() const;

@@ -5,6 +5,11 @@
 class KRFloatingFrame;
 class KRPixRect;
 class KRUIComponent;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QWidget;
 
 // The native peer of a UI component: the only code that talks to the
@@ -121,6 +126,23 @@ class KRUIComponent_NO : public KRNativeObject {
     // Sets or clears the bits in a window-flags value.
     static void setQtWindowFlag(int& flags, int bits, bool on);
     static void myResizeQtWidget(QWidget* widget, int width, int height);
+
+    // Drags from outside the program, from the widget's drag and drop
+    // events. Each does nothing when the component is no drop target; the
+    // target's answer decides whether the platform event is accepted. A
+    // drag over a child widget that accepts drops and belongs to a drop
+    // target is answered by that target.
+    void ProcessDragEnterEvent(QDragEnterEvent* event);
+    void ProcessDragMoveEvent(QDragMoveEvent* event);
+    void ProcessDragLeaveEvent(QDragLeaveEvent* event);
+    void ProcessDropEvent(QDropEvent* event);
+    // Refills the dropped-file list with the local files among the dragged
+    // URLs (a "/C:..." path loses its first slash); callSite (0 enter, 1
+    // move, 2 drop) changes nothing.
+    static void fillCurrentDropInfo(const QMimeData* mimeData, int callSite);
+    // Depth first among the component's descendants: the one whose peer
+    // holds the widget; null when none does.
+    static KRUIComponent* findKRChildFromQWidget_Rec(KRUIComponent* component, QWidget* widget);
 
 private:
     bool _onRepaintInternal(bool immediate);

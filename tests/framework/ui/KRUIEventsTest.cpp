@@ -101,8 +101,10 @@ TEST(KRUIEventTest, EveryEventClassIsRegisteredAndClones) {
 }
 
 TEST(KRMouseEventTest, Texts) {
-    EXPECT_STREQ(KRMouseEvent::strMouseEvent(11), "START_DRAG");
-    EXPECT_STREQ(KRMouseEvent::strMouseEvent(13), "START_DBL_DRAG");
+    EXPECT_STREQ(KRMouseEvent::strMouseEvent(10), "START_DRAG");
+    EXPECT_STREQ(KRMouseEvent::strMouseEvent(11), "END_DRAG");
+    EXPECT_STREQ(KRMouseEvent::strMouseEvent(12), "START_DBL_DRAG");
+    EXPECT_STREQ(KRMouseEvent::strMouseEvent(13), "END_DBL_DRAG");
     EXPECT_STREQ(KRMouseEvent::strMouseEvent(9), "DBL_CLICK");
     EXPECT_STREQ(KRMouseEvent::strMouseEvent(0), "unk");
     EXPECT_STREQ(KRMouseEvent::strMouseEvent(14), "unk");

@@ -1,5 +1,6 @@
 #include "KRApplication.h"
 
+#include "KRAdvancedEventsMgr.h"
 #include "KRApplication_NO.h"
 #include "KRCommandMgr.h"
 #include "KRDesktopAppTestEnv.h"
@@ -27,6 +28,7 @@ void recordManagers(const char* moment) {
     line += KRParamMgr::s_mgr != nullptr ? " params" : "";
     line += KRUIComponentsMgr::s_mgr != nullptr ? " components" : "";
     line += KRGUIStyleMgr::s_mgr != nullptr ? " style" : "";
+    line += KRAdvancedEventsMgr::m_curMgr != nullptr ? " gestures" : "";
     line += KRReplayMgr::s_mgr ? " replay" : "";
     line += KRPrefMgr::s_prefMgr != nullptr ? " prefs" : "";
     line += KRApplication::s_app != nullptr && KRApplication::s_app->getNativeObject2() != nullptr ? " peer" : "";
@@ -59,7 +61,7 @@ TEST_F(KRApplicationDesktop, InitMakesTheUIManagersBeforeThePeerAndReleaseTakesT
         // The peer goes with the application object itself.
         recordManagers("released");
     }
-    const std::vector<std::string> expected{"before", "after commands params components style replay prefs peer",
+    const std::vector<std::string> expected{"before", "after commands params components style gestures replay prefs peer",
                                             "released peer"};
     EXPECT_EQ(g_steps, expected);
 }

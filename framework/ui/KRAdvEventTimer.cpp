@@ -1,0 +1,16 @@
+#include "KRAdvEventTimer.h"
+
+#include "KRAdvancedEventsMgr.h"
+#include "KRTimerEvents.h"
+
+void KRAdvEventTimer::onNotify(KRNotifyTimerEvent& event) {
+    if (KRAdvancedEventsMgr::m_curMgr != nullptr) {
+        KRAdvancedEventsMgr::m_curMgr->onTimerEnded(event.getTimeStamp());
+    }
+}
+
+void KRAdvKeyEventTimer::onNotify(KRNotifyTimerEvent& event) {
+    if (KRAdvancedEventsMgr::m_curMgr != nullptr) {
+        KRAdvancedEventsMgr::m_curMgr->onKeyTimerEnded(this, event.getTimeStamp());
+    }
+}
