@@ -52,26 +52,8 @@ public:
     std::vector<KRKeyEvent> keys;
 };
 
-class KRPlatformEventsQt : public ::testing::Test {
+class KRPlatformEventsQt : public KRQtPeerTest {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        m_previousFactory = KRNativePeerFactory::install(nullptr);
-        m_mgr = new KRUIComponentsMgr();
-        KRUIComponentsMgr::s_mgr = m_mgr;
-    }
-    void TearDown() override {
-        KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
-        KRUIComponentsInternal::s_lastMouseMoveComponent = nullptr;
-        KRUIComponentsInternal::setCurPopUpWindow(nullptr);
-        delete m_mgr;
-        KRUIComponentsMgr::s_mgr = nullptr;
-        KRNativePeerFactory::install(m_previousFactory);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    KRUIComponent& root() { return *m_mgr->getRootComponent(); }
-
     template <class Frame = KRFloatingFrame>
     KRCountedPtr<Frame> addFrame(KRVec2i position, KRPixSize size) {
         KRCountedPtr<Frame> frame(new Frame());
@@ -93,11 +75,7 @@ protected:
         return child;
     }
 
-    static QWidget* widgetOf(KRUIComponent& component) { return component.getNativeObject()->getQtWidget(); }
 
-private:
-    KRNativePeerFactory* m_previousFactory = nullptr;
-    KRUIComponentsMgr* m_mgr = nullptr;
 };
 
 TEST_F(KRPlatformEventsQt, AFloatingFrameOpensMovesResizesAndShowsItsTitle) {
