@@ -9,6 +9,8 @@
 #include "KRMainFrame.h"
 #include "KRMainFrame_NO.h"
 #include "KRMouseWheelEvent.h"
+#include "KRPaintEvent.h"
+#include "KRPixRect.h"
 #include "KRQtKeyCodes.h"
 #include "KRTabletEventData.h"
 #include "KRTextResource.h"
@@ -19,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPixmap>
+#include <QRegion>
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
@@ -291,6 +295,60 @@ TEST_F(KRPlatformEventsQt, PenDataRidesOnTheNextMouseEventAndSideButtonsWin) {
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
     ASSERT_EQ(child->buttons.size(), 2u);
     EXPECT_FALSE(child->buttons[1].hasTabletEventData());
+}
+
+// Paints the frame's background and keeps the dirty rectangles it was given.
+struct PaintFrame : KRFloatingFrame {
+    void onPaint(KRPaintDriver&, KRPaintEvent& event) override {
+        dirty.push_back(event.hasDirtyRect() ? event.getDirtyRect() : KRPixRect());
+        hasDirty.push_back(event.hasDirtyRect());
+    }
+    std::vector<KRPixRect> dirty;
+    std::vector<bool> hasDirty;
+};
+
+TEST_F(KRPlatformEventsQt, AWholeRepaintHasNoDirtyRectangleAndAPartialOneItsOwn) {
+    KRCountedPtr<PaintFrame> frame = addFrame<PaintFrame>(KRVec2i(10, 10), KRPixSize(200, 100));
+    QWidget* window = widgetOf(*frame);
+    frame->dirty.clear();
+    frame->hasDirty.clear();
+    window->grab();
+    QPixmap part(window->size());
+    window->render(&part, QPoint(), QRegion(10, 20, 30, 40));
+    ASSERT_EQ(frame->hasDirty, (std::vector<bool>{false, true}));
+    const KRPixRect& dirty = frame->dirty[1];
+    EXPECT_EQ(dirty.m_xMin, 10);
+    EXPECT_EQ(dirty.m_yMin, 20);
+    EXPECT_EQ(dirty.m_xMax, 40);
+    EXPECT_EQ(dirty.m_yMax, 60);
+    EXPECT_EQ(KRUIComponentsInternal::s_currentMainLoopEvent, nullptr);
+}
+
+TEST_F(KRPlatformEventsQt, APensStrayReleaseAndPressAfterADoubleClickAreSwallowed) {
+    KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(10, 10), KRPixSize(200, 100));
+    KRCountedPtr<Receiver> child = addReceiver(*frame, KRVec2i(0, 0), KRPixSize(200, 100));
+    KRUIComponent_NO& peer = *frame->getNativeObject();
+    auto send = [&peer](QEvent::Type type, int kind) {
+        QMouseEvent qt(type, QPointF(30, 40), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        KRMouseEvent event;
+        return peer._ProcessMouseButtonEvent(&qt, nullptr, kind, event, true);
+    };
+    KRUIComponent_NO::s_nextDownOrUp_IsFromTablet = true;
+    send(QEvent::MouseButtonDblClick, 2);
+    // Made at the same time stamp and place by the pen: both swallowed.
+    const long long stamp = KRUIComponent_NO::s_fixTabletDblClick_lastDblClick_Time;
+    if (KRTimeServer::getAppTimeInMS() == stamp) {
+        EXPECT_TRUE(send(QEvent::MouseButtonRelease, 1));
+        EXPECT_TRUE(send(QEvent::MouseButtonPress, 0));
+        EXPECT_EQ(child->buttons.size(), 1u);
+    }
+    // A press that is not preceded by the pen's double click goes through.
+    KRUIComponent_NO::s_fixTabletDblClick_lastIsDblClick_Status = 2;
+    KRUIComponent_NO::s_fixTabletDblClick_lastDblClick_Time = KRTimeServer::getAppTimeInMS() - 200;
+    const size_t before = child->buttons.size();
+    send(QEvent::MouseButtonPress, 0);
+    EXPECT_EQ(child->buttons.size(), before + 1);
+    EXPECT_EQ(KRUIComponent_NO::s_fixTabletDblClick_lastIsDblClick_Status, 0);
 }
 
 TEST_F(KRPlatformEventsQt, AWidgetWithoutPeerHandlesEventsAlone) {
