@@ -1,5 +1,8 @@
 #include "KRNativePeerFactory.h"
 
+#include "KRFloatingFrame.h"
+#include "KRMainFrame.h"
+#include "KRMainFrame_NO.h"
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
 
@@ -11,6 +14,14 @@ KRNativePeerFactory* g_installed = nullptr;
 
 KRUIComponent_NO* KRNativePeerFactory::createComponentPeer(KRUIComponent* component) {
     return new KRUIComponent_NO(component);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createFramePeer(KRFloatingFrame* frame) {
+    return new KRFrameBase_NO(frame);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createMainFramePeer(KRMainFrame* frame) {
+    return new KRMainFrame_NO(frame);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

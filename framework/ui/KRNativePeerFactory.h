@@ -1,5 +1,7 @@
 #pragma once
 
+class KRFloatingFrame;
+class KRMainFrame;
 class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
@@ -16,6 +18,10 @@ public:
 
     // A peer bound to the component, without platform widget yet.
     virtual KRUIComponent_NO* createComponentPeer(KRUIComponent* component);
+    // A floating frame's peer (a frame peer on the platform).
+    virtual KRUIComponent_NO* createFramePeer(KRFloatingFrame* frame);
+    // The main frame's peer, which builds the main window.
+    virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
 

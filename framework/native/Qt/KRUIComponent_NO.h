@@ -2,7 +2,10 @@
 
 #include "KRNativeObject.h"
 
+#include "KRTabletEventData.h"
+
 class KRFloatingFrame;
+class KRKeyEvent;
 class KRPixRect;
 class KRUIComponent;
 class QDragEnterEvent;
@@ -10,6 +13,17 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
+class KRUIEvent;
+class QCloseEvent;
+class QEvent;
+class QInputEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QMoveEvent;
+class QPaintEvent;
+class QResizeEvent;
+class QTabletEvent;
+class QWheelEvent;
 class QWidget;
 
 // The native peer of a UI component: the only code that talks to the
@@ -63,7 +77,7 @@ class KRUIComponent_NO : public KRNativeObject {
     virtual void onEnabledChanged(bool enabled);
     // Stacking is set by update(): nothing.
     virtual void onTopMostChanged(bool topMost);
-    // Frames carry no title yet: nothing.
+    // A frame's window shows the frame's title.
     virtual void onTitleChanged();
     // Repaint requests: immediate or scheduled, of the whole component or of
     // a rectangle of it (component coordinates, right and bottom exclusive),
@@ -106,6 +120,62 @@ class KRUIComponent_NO : public KRNativeObject {
     // Makes the window of the nearest ancestor with one the widget's parent.
     void setParentWinFromParentComponent();
 
+    // ---- Platform events of the widget, from its Qt subclass -------------
+    // Mouse events go to the deepest visible child under the point (or to
+    // the component holding the mouse capture), in its coordinates, stamped
+    // with the application time. Buttons, double clicks, moves and keys pass
+    // through the advanced events dispatch; wheel, enter, leave, paint,
+    // close, move and resize events go to the component directly. Each
+    // answers whether the framework consumed the event where it says so.
+    bool ProcessPressEvent(QMouseEvent* event);
+    bool ProcessReleaseEvent(QMouseEvent* event);
+    bool ProcessDoubleClickEvent(QMouseEvent* event);
+    // kind 0 press, 1 release, 2 double click; without `advanced` the event
+    // goes to the target's button signalling directly.
+    bool _ProcessMouseButtonEvent(QMouseEvent* qtMouse, QTabletEvent* qtTablet, int kind, KRMouseEvent& event,
+                                  bool advanced);
+    // Fills the caller's event; enter and leave are made from the moves.
+    void ProcessMouseMoveEvent(QMouseEvent* qtEvent, KRMouseEvent& event);
+    // Keeps the pen data for the mouse event Qt makes of the ignored event.
+    void ProcessTabletEvent(QTabletEvent* qtEvent);
+    void ProcessWheelEvent(QWheelEvent* qtEvent);
+    bool ProcessKeyPressEvent(QKeyEvent* qtEvent);
+    bool ProcessKeyReleaseEvent(QKeyEvent* qtEvent);
+    bool _ProcessKeyEvent(QKeyEvent* qtEvent, bool press);
+    // Paints the component tree from this component with a Qt paint driver.
+    void ProcessPaintEvent(QPaintEvent* qtEvent);
+    // A frame decides: the Qt event is ignored while the close stays handled.
+    void ProcessCloseEvent(QCloseEvent* qtEvent);
+    void ProcessMoveEvent(QMoveEvent* qtEvent);
+    void ProcessResizeEvent(QResizeEvent* qtEvent);
+    // Nothing: enter and leave come from the moves, the rest is Qt's.
+    void ProcessFocusInEvent(QEvent*) {}
+    void ProcessFocusOutEvent(QEvent*) {}
+    void ProcessEnterEvent(QEvent*) {}
+    void ProcessLeaveEvent(QEvent*) {}
+    void ProcessContextMenuEvent(QEvent*) {}
+    void ProcessActionEvent(QEvent*) {}
+    void ProcessShowEvent(QEvent*) {}
+    void ProcessHideEvent(QEvent*) {}
+    // The target of a mouse event at (x, y) of the widget; fills the
+    // event's stamp, position, source and modifiers.
+    KRUIComponent* _initMouseEvent(KRMouseEvent& event, QInputEvent* qtEvent, int x, int y);
+    // Qt's keyboard modifiers and, for a mouse event its pressed buttons,
+    // else the application's, as framework modifier flags.
+    static void _initUIEvent(KRUIEvent& event, QInputEvent* qtEvent);
+    static int __getKeyboardModifiers(int qtModifiers);
+
+    // Pen data of a tablet event waiting for the mouse event Qt makes of it.
+    static bool s_nextDownOrUp_IsFromTablet;
+    static KRTabletEventData s_nextDownOrUp_TabletData;
+    static bool s_nextMove_IsFromTablet;
+    static KRTabletEventData s_nextMove_TabletData;
+    // A pen's double click comes with a stray release and press: 0 idle, 1 a
+    // tablet double click was seen, 2 the release after it was swallowed.
+    static long long s_fixTabletDblClick_lastDblClick_Time;
+    static KRVec2i s_fixTabletDblClick_lastDblClick_Pos;
+    static int s_fixTabletDblClick_lastIsDblClick_Status;
+
     QWidget* getQtWidget() const { return m_widget; }
     // Holds the widget, pointing its back pointer here when it carries one;
     // the previous widget's back pointer is cleared (it is not deleted).
@@ -145,6 +215,10 @@ class KRUIComponent_NO : public KRNativeObject {
     static KRUIComponent* findKRChildFromQWidget_Rec(KRUIComponent* component, QWidget* widget);
 
 private:
+    // True when the tablet double-click filter swallows the event.
+    static bool swallowedByTabletFilter(int kind, const KRMouseEvent& event);
+    void sendEnterLeave(KRUIComponent* target, long long stamp);
+    bool emulateButtonWithKey(QKeyEvent* qtEvent, bool press);
     bool _onRepaintInternal(bool immediate);
     bool _onPartialRepaintInternal(const KRPixRect& rect, bool immediate);
     // Drops the widget and clears the pending flag.

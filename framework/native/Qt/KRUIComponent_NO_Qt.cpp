@@ -7,6 +7,8 @@
 #include "KRFloatingFrame.h"
 #include "KRGUIStyleMgr.h"
 #include "KRPixRect.h"
+#include "KRStringW_Qt.h"
+#include "KRTextResource.h"
 #include "KRUIComponent.h"
 #include "KRUIRootComponent.h"
 #include "myQDialog.h"
@@ -158,6 +160,7 @@ void KRUIComponent_NO::update() {
             parent = onTopOfWidget(*frame);
     }
     applyParentAndFlags(parent != m_widget ? parent : nullptr, flags);
+    onTitleChanged();
     updateRelativePos();
     myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
     m_widget->setVisible(component->isVisible());
@@ -231,7 +234,13 @@ void KRUIComponent_NO::onEnabledChanged(bool enabled) {
 
 void KRUIComponent_NO::onTopMostChanged(bool) {}
 
-void KRUIComponent_NO::onTitleChanged() {}
+void KRUIComponent_NO::onTitleChanged() {
+    const auto* frame = dynamic_cast<KRFrame*>(getComponent());
+    if (!m_widget || !frame)
+        return;
+    const KRTextResource* title = frame->getTitle();
+    m_widget->setWindowTitle(title ? krToQString(title->getText()) : QString());
+}
 
 bool KRUIComponent_NO::onPaintImmediatly() {
     return _onRepaintInternal(true);

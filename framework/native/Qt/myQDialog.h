@@ -1,15 +1,11 @@
 #pragma once
 
-#include "myQWidgetBase.h"
+#include "myQWidgetEvents.h"
 
 #include <QDialog>
 
-// The window of a modal frame; otherwise as myQWidget.
-class myQDialog : public QDialog, public myQWidgetBase {
+// The window of a modal frame: Qt's dialog handles what the peer leaves.
+class myQDialog : public myQWidgetEvents<QDialog> {
 public:
     myQDialog() = default;
-    ~myQDialog() override;
-
-protected:
-    bool event(QEvent* event) override;
 };

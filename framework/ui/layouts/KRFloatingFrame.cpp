@@ -1,5 +1,8 @@
 #include "KRFloatingFrame.h"
 
+#include "KRNativePeerFactory.h"
+#include "KRUIComponent_NO.h"
+
 KR_TYPED_DEFINE(KRFloatingFrame, KRFrame);
 
 KRFloatingFrame::KRFloatingFrame() {
@@ -10,4 +13,13 @@ KRFloatingFrame::KRFloatingFrame() {
 void KRFloatingFrame::onChildVisibilityChanged(KRUIComponent* child) {
     if (child)
         setVisible(child->isVisible());
+}
+
+KRUIComponent_NO* KRFloatingFrame::getNativeObject() {
+    if (KRNativeObject* held = getHeldNativeObject())
+        return static_cast<KRUIComponent_NO*>(held);
+    KRUIComponent_NO* peer = KRNativePeerFactory::current().createFramePeer(this);
+    takeNativeObject(peer);
+    updateNOIfNeeded();
+    return peer;
 }

@@ -14,4 +14,6 @@ class KRFloatingFrame : public virtual KRFrame {
 
     // The frame takes the child's visibility.
     void onChildVisibilityChanged(KRUIComponent* child) override;
+    // A frame peer, made on the first call.
+    KRUIComponent_NO* getNativeObject() override;
 };

@@ -1,16 +1,57 @@
 #include "KRFrame.h"
 
+#include <algorithm>
+
+#include "KRApplication.h"
 #include "KRAutoProtectFromDelete.h"
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRBoolParam.h"
+#include "KRColor4Param.h"
+#include "KRFrameBase_NO.h"
+#include "KRFrameEvent.h"
+#include "KRGUIStyleMgr.h"
 #include "KRMouseEvent.h"
+#include "KRPaintDriver.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
+#include "KRUIComponentsMgr_NO.h"
 
 KR_TYPED_DEFINE(KRFrame, KRUIComponent);
 
 KRFrame::~KRFrame() {
     if (KRUIComponentsInternal::s_curPopUpWindow == this)
         KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+}
+
+void KRFrame::setTitle(KRTextResource* title) {
+    m_title = title;
+    if (getHeldNativeObject())
+        getNativeObject()->onTitleChanged();
+}
+
+void KRFrame::onFrameEvent(KRFrameEvent& event) {
+    // Removing the frame from the tree may drop the last other reference.
+    KRAutoProtectFromDelete hold(this);
+    if (event.getFrameEventType() != kKRFrameEvent_Close)
+        return;
+    switch (m_closeBehaviour) {
+    case kKRFrameClose_Hide:
+        setVisible(false);
+        break;
+    case kKRFrameClose_RemoveFromTree:
+        if (KRUIComponentsMgr::s_mgr)
+            KRUIComponentsMgr::s_mgr->removeFrame(this);
+        break;
+    case kKRFrameClose_LetPlatformClose:
+        event.setHandled(false);
+        break;
+    case kKRFrameClose_QuitApplication:
+        if (KRApplication::s_app)
+            KRApplication::s_app->quit(false);
+        return;
+    }
+    if (m_boundParam)
+        m_boundParam->setValue(false, nullptr);
 }
 
 void KRFrame::setOnTopOfMainFrame() {
@@ -60,8 +101,127 @@ void KRFrame::fitWithCurrentChildSize() {
         setSize(child->getSize());
 }
 
+KRFrameBase_NO* KRFrame::framePeer() {
+    return dynamic_cast<KRFrameBase_NO*>(getNativeObject());
+}
+
+void KRFrame::setFrameSize(const KRPixSize& size) {
+    setSize(size);
+    if (KRFrameBase_NO* peer = framePeer())
+        peer->onSetFrameSize(size);
+}
+
+KRPixSize KRFrame::getFrameSize() {
+    KRFrameBase_NO* peer = framePeer();
+    return peer ? peer->onGetFrameSize() : getSize();
+}
+
 void KRFrame::setFramePosition(const KRVec2i& position) {
     setPosition(position);
+    if (KRFrameBase_NO* peer = framePeer())
+        peer->onSetFramePosition(position);
+}
+
+KRVec2i KRFrame::getFramePosition() {
+    KRFrameBase_NO* peer = framePeer();
+    return peer ? peer->onGetFramePosition() : getPosition();
+}
+
+int KRFrame::exec() {
+    KRFrameBase_NO* peer = framePeer();
+    return peer ? peer->onExec() : -1;
+}
+
+KRPixSize KRFrame::placementSize() {
+    KRFrameBase_NO* peer = framePeer();
+    const KRPixSize size = peer ? peer->onGetFrameSize() : getSize();
+    if (size.width <= 0 && size.height <= 0)
+        return getSize();
+    return size;
+}
+
+void KRFrame::placeAt(const KRVec2i& position) {
+    setPosition(position);
+    if (KRFrameBase_NO* peer = framePeer())
+        peer->onSetFramePosition(position);
+}
+
+namespace {
+
+KRPixSize primaryScreenSize() {
+    KRUIComponentsMgr_NO* peer = KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mgr->getNativeObject() : nullptr;
+    return peer ? peer->getScreenSize() : KRPixSize();
+}
+
+// x = trunc(float(extent) * f - size * 0.5): the product in single
+// precision, the subtraction in double.
+int centred(int extent, float f, int size) {
+    const float scaled = static_cast<float>(extent) * f;
+    return static_cast<int>(static_cast<double>(scaled) - size * 0.5);
+}
+
+int clamped(int at, int size, int extent) {
+    if (at < 0)
+        return 0;
+    if (at + size > extent - 1)
+        return extent - 1 - size;
+    return at;
+}
+
+}  // namespace
+
+void KRFrame::clampToPrimaryScreen(KRVec2i& position, const KRPixSize& size, bool clampX, bool clampY) const {
+    if (!clampX && !clampY)
+        return;
+    const KRPixSize screen = primaryScreenSize();
+    if (clampX)
+        position.x = clamped(position.x, size.width, screen.width);
+    if (clampY)
+        position.y = clamped(position.y, size.height, screen.height);
+}
+
+// Without a main frame the primary screen stands in for it.
+void KRFrame::centerInMainFrame() {
+    KRFrame* mainFrame = KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
+    const KRPixSize size = placementSize();
+    KRVec2i origin;
+    KRPixSize area = primaryScreenSize();
+    if (mainFrame) {
+        origin = mainFrame->getPosition();
+        area = mainFrame->getSize();
+    }
+    setPosition(KRVec2i(origin.x + (area.width - size.width) / 2, origin.y + (area.height - size.height) / 2));
+}
+
+void KRFrame::centerOnMousePos(const KRVec2i& pos) {
+    const KRPixSize& size = getSize();
+    setPosition(KRVec2i(std::max(0, pos.x - size.width / 2), std::max(0, pos.y - size.height / 2)));
+}
+
+void KRFrame::centerInPrimaryScreen(float fx, float fy, bool clampX, bool clampY) {
+    const KRPixSize size = placementSize();
+    const KRPixSize screen = primaryScreenSize();
+    KRVec2i position(centred(screen.width, fx, size.width), centred(screen.height, fy, size.height));
+    clampToPrimaryScreen(position, size, clampX, clampY);
+    placeAt(position);
+}
+
+void KRFrame::centerInRect(const KRVec2i& pos, const KRPixSize& area, float fx, float fy, bool clampX, bool clampY) {
+    const KRPixSize size = placementSize();
+    KRVec2i position(centred(area.width, fx, size.width) + pos.x, centred(area.height, fy, size.height) + pos.y);
+    clampToPrimaryScreen(position, size, clampX, clampY);
+    placeAt(position);
+}
+
+void KRFrame::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
+    const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
+    if (style && style->backColorParam)
+        driver.eraseBackGround(style->backColorParam->getValue());
+}
+
+void KRFrame::onMouseMoveEvent(KRMouseEvent& event) {
+    if (m_popUpMode == 1 && event.getType() == kKRMouseEvent_Leave)
+        stopPopUp();
 }
 
 bool KRFrame::onMouseButtonOutsideEvent(KRMouseEvent& event) {

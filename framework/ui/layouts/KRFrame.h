@@ -1,7 +1,21 @@
 #pragma once
 
+#include "KRCountedPtr.h"
 #include "KRStringC.h"
+#include "KRTextResource.h"
 #include "KRUIComponent.h"
+
+class KRBoolParam;
+class KRFrameBase_NO;
+class KRFrameEvent;
+
+// What a close request of the platform window does.
+enum _KRFrameCloseBehaviour : int {
+    kKRFrameClose_Hide = 1,
+    kKRFrameClose_RemoveFromTree = 2,
+    kKRFrameClose_LetPlatformClose = 3,
+    kKRFrameClose_QuitApplication = 4,
+};
 
 // A UI component that stands for one top-level window of the desktop
 // program: the main window, a floating window, a pop-up, a dialog. It keeps
@@ -27,6 +41,20 @@ class KRFrame : public virtual KRUIComponent {
     // The frame's id, set by its creator.
     const KRStringC* getComponentId() const override { return &m_id; }
     void setComponentId(const KRStringC& id) { m_id = id; }
+
+    // The window title (counted); the peer is told of a change.
+    void setTitle(KRTextResource* title);
+    KRTextResource* getTitle() const { return m_title.get(); }
+
+    void setOnCloseBehaviour(_KRFrameCloseBehaviour behaviour) { m_closeBehaviour = behaviour; }
+    _KRFrameCloseBehaviour getOnCloseBehaviour() const { return m_closeBehaviour; }
+    // A bool param that follows whether the window is open (not owned): a
+    // close request sets it false, except one that quits the application.
+    void setParamBoundToFrame(KRBoolParam* param) { m_boundParam = param; }
+    KRBoolParam* getParamBoundToFrame() const { return m_boundParam; }
+    // The peer's close request (type 3): handled as the close behaviour says.
+    // The event stays handled unless the platform is to close the window.
+    virtual void onFrameEvent(KRFrameEvent& event);
 
     void setModal(bool modal) { m_modal = modal; }
     bool getModal() const { return m_modal; }
@@ -62,12 +90,40 @@ class KRFrame : public virtual KRUIComponent {
 
     // The frame takes its main child's current size (nothing without one).
     void fitWithCurrentChildSize();
-    // Places the frame.
+    // The outer window (decorations included) through the frame peer; the
+    // component's own geometry without one.
+    void setFrameSize(const KRPixSize& size);
+    KRPixSize getFrameSize();
     void setFramePosition(const KRVec2i& position);
-    KRVec2i getFramePosition() const { return getPosition(); }
+    KRVec2i getFramePosition();
+    // Runs the window modally; -1 without a frame peer.
+    int exec();
+
+    // Placement. Centring in the main frame or on the mouse sets only the
+    // component position; the others also move the window. The clamps keep
+    // the frame inside the primary screen's available area.
+    void centerInMainFrame();
+    void centerOnMousePos(const KRVec2i& pos);
+    void centerInPrimaryScreen(float fx, float fy, bool clampX, bool clampY);
+    void centerInRect(const KRVec2i& pos, const KRPixSize& size, float fx, float fy, bool clampX, bool clampY);
+
+    // The background in the style's background colour.
+    void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
+    void onMouseMoveEvent(KRMouseEvent& event) override;
 
 private:
+    // The peer when it is a frame peer; null otherwise.
+    KRFrameBase_NO* framePeer();
+    // The size placement works with: the outer window's, or the component's
+    // when that is unknown.
+    KRPixSize placementSize();
+    void placeAt(const KRVec2i& position);
+    void clampToPrimaryScreen(KRVec2i& position, const KRPixSize& size, bool clampX, bool clampY) const;
+
     KRStringC m_id;
+    KRCountedPtr<KRTextResource> m_title;
+    _KRFrameCloseBehaviour m_closeBehaviour = kKRFrameClose_RemoveFromTree;
+    KRBoolParam* m_boundParam = nullptr;
     KRUIComponent* m_onTopOf = nullptr;
     bool m_isTopMost = false;
     bool m_modal = false;

@@ -6,6 +6,7 @@
 
 #include "KRFrame.h"
 #include "KRKeyEvent.h"
+#include "KRMainFrame.h"
 #include "KRMouseEvent.h"
 #include "KRMouseWheelEvent.h"
 #include "KRTopWindowEvent.h"
@@ -16,11 +17,6 @@
 
 // The tree knows a main frame by its registered class name only; the real
 // class lies in the frames layer.
-class KRTestMainFrame : public KRFrame {
-    KR_TYPED_DECLARE();
-};
-KR_TYPED_DEFINE_NAMED(KRTestMainFrame, "KRMainFrame", KRFrame);
-
 namespace {
 
 using Ptr = KRCountedPtr<KRUIComponent>;
@@ -355,8 +351,8 @@ TEST_F(KRUIComponentInputTest, ACtrlAltDragMovesAComponentThatAcceptsIt) {
 }
 
 TEST_F(KRUIComponentInputTest, AMainFrameMoveIsAnnouncedAndEndsAtTheNextMouseMove) {
-    KRCountedPtr<KRTestMainFrame> first(new KRTestMainFrame());
-    KRCountedPtr<KRTestMainFrame> second(new KRTestMainFrame());
+    KRCountedPtr<KRMainFrame> first(new KRMainFrame());
+    KRCountedPtr<KRMainFrame> second(new KRMainFrame());
     first->setDebugString("first");
     second->setDebugString("second");
     Ptr content = namedComponent("content");
@@ -388,7 +384,7 @@ TEST_F(KRUIComponentInputTest, AMainFrameMoveIsAnnouncedAndEndsAtTheNextMouseMov
 }
 
 TEST_F(KRUIComponentInputTest, ADeletedMainFrameGetsNoEndNotice) {
-    KRCountedPtr<KRTestMainFrame> frame(new KRTestMainFrame());
+    KRCountedPtr<KRMainFrame> frame(new KRMainFrame());
     frame->setDebugString("frame");
     hooks.topWindows.insert(frame.get());
     frame->signalChangeSize(KRPixSize(50, 40));

@@ -52,25 +52,8 @@ public:
     std::vector<QRect> rects;
 };
 
-class KRUIComponentQtWindows : public ::testing::Test {
+class KRUIComponentQtWindows : public KRQtPeerTest {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        m_previousFactory = KRNativePeerFactory::install(nullptr);
-        m_mgr = new KRUIComponentsMgr();
-        KRUIComponentsMgr::s_mgr = m_mgr;
-    }
-    void TearDown() override {
-        delete m_mgr;
-        KRUIComponentsMgr::s_mgr = nullptr;
-        KRNativePeerFactory::install(m_previousFactory);
-        // The widgets let go are deleted later.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    KRUIComponent& root() { return *m_mgr->getRootComponent(); }
-    KRUIComponentsMgr& mgr() { return *m_mgr; }
-
     // A floating frame under the root, placed and sized, inside a bracket.
     KRCountedPtr<KRFloatingFrame> addFrame(KRVec2i position, KRPixSize size, int style = 0) {
         KRCountedPtr<KRFloatingFrame> frame(new KRFloatingFrame());
@@ -92,11 +75,7 @@ protected:
         return child;
     }
 
-    static QWidget* widgetOf(KRUIComponent& component) { return component.getNativeObject()->getQtWidget(); }
 
-private:
-    KRNativePeerFactory* m_previousFactory = nullptr;
-    KRUIComponentsMgr* m_mgr = nullptr;
 };
 
 TEST_F(KRUIComponentQtWindows, ATreeUnderTheRootGetsWindowsThatFollowIt) {

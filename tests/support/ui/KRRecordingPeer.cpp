@@ -1,5 +1,7 @@
 #include "KRRecordingPeer.h"
 
+#include "KRFloatingFrame.h"
+#include "KRMainFrame.h"
 #include "KRPixRect.h"
 #include "KRUIComponent.h"
 #include "KRUITestLog.h"
@@ -67,6 +69,14 @@ void KRRecordingPeer::releaseFocus() {
 
 KRUIComponent_NO* KRRecordingPeerFactory::createComponentPeer(KRUIComponent* component) {
     return new KRRecordingPeer(component);
+}
+
+KRUIComponent_NO* KRRecordingPeerFactory::createFramePeer(KRFloatingFrame* frame) {
+    return new KRRecordingPeer(frame);
+}
+
+KRUIComponent_NO* KRRecordingPeerFactory::createMainFramePeer(KRMainFrame* frame) {
+    return new KRRecordingPeer(frame);
 }
 
 KRUIComponentsMgr_NO* KRRecordingPeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

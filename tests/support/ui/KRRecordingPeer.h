@@ -49,6 +49,9 @@ class KRRecordingPeerFactory : public KRNativePeerFactory {
 public:
     KRUIComponent_NO* createComponentPeer(KRUIComponent* component) override;
     KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr) override;
+    // Frames get recording peers too.
+    KRUIComponent_NO* createFramePeer(KRFloatingFrame* frame) override;
+    KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame) override;
 };
 
 // The recording peer of a component (made if needed); null for another kind.

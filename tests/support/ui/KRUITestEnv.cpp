@@ -1,8 +1,11 @@
 #include "KRUITestEnv.h"
 
 #include "KRUIComponentsInternal.h"
+#include "KRUIComponent_NO.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <cstdlib>
 
@@ -80,4 +83,25 @@ void ensureQtApplication() {
     // reachable to the end, where the offscreen platform would leak them.
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+}
+
+void KRQtPeerTest::SetUp() {
+    ensureQtApplication();
+    m_previousFactory = KRNativePeerFactory::install(nullptr);
+    m_mgr = new KRUIComponentsMgr();
+    KRUIComponentsMgr::s_mgr = m_mgr;
+}
+
+void KRQtPeerTest::TearDown() {
+    KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
+    KRUIComponentsInternal::s_lastMouseMoveComponent = nullptr;
+    KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+    delete m_mgr;
+    KRUIComponentsMgr::s_mgr = nullptr;
+    KRNativePeerFactory::install(m_previousFactory);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* KRQtPeerTest::widgetOf(KRUIComponent& component) {
+    return component.getNativeObject()->getQtWidget();
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+class QWidget;
+
 // A test of the component tree without a display: recording peers through
 // the factory, a components manager of its own (KRUIComponentsMgr::s_mgr),
 // the shared UI state reset before and after, an empty log.
@@ -23,6 +25,23 @@ protected:
 
 private:
     KRRecordingPeerFactory m_factory;
+    KRNativePeerFactory* m_previousFactory = nullptr;
+    KRUIComponentsMgr* m_mgr = nullptr;
+};
+
+// A test of real widgets on the display-less platform: the platform's
+// peers, a components manager of its own, no capture, hover or pop-up left
+// behind, and the widgets let go deleted at the end.
+class KRQtPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    KRUIComponentsMgr& mgr() { return *m_mgr; }
+    KRUIComponent& root() { return *m_mgr->getRootComponent(); }
+    static QWidget* widgetOf(KRUIComponent& component);
+
+private:
     KRNativePeerFactory* m_previousFactory = nullptr;
     KRUIComponentsMgr* m_mgr = nullptr;
 };

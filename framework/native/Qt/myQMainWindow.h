@@ -1,0 +1,12 @@
+#pragma once
+
+#include "myQWidgetEvents.h"
+
+#include <QMainWindow>
+
+// The main frame's window. Its mouse buttons and tablet events stop at the
+// peer.
+class myQMainWindow : public myQWidgetEvents<QMainWindow, false> {
+public:
+    myQMainWindow() = default;
+};

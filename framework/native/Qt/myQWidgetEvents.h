@@ -1,0 +1,140 @@
+#pragma once
+
+#include "KRAutoBackInEventLoop.h"
+#include "KRMouseEvent.h"
+#include "KRUIComponent_NO.h"
+#include "myQWidgetBase.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+// The event handlers every component widget shares: each hands the Qt event
+// to the peer (when the widget still has one), then to the Qt base's own
+// handler. A key reaches the base only when the peer did not accept it;
+// with `kButtonsToBase` false, mouse buttons and tablet events stop at the
+// peer (main windows). Every Qt event runs inside a back-in-event-loop
+// deferral of level 0, so that the framework's deferred work runs once the
+// outermost platform event of a nesting is finished.
+template <class QtBase, bool kButtonsToBase = true>
+class myQWidgetEvents : public QtBase, public myQWidgetBase {
+public:
+    myQWidgetEvents() = default;
+    ~myQWidgetEvents() override { notifyPeerOfDestruction(); }
+
+protected:
+    bool event(QEvent* event) override {
+        KRAutoBackInEventLoop deferral(0);
+        return QtBase::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessPressEvent(event);
+        if (kButtonsToBase)
+            QtBase::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessReleaseEvent(event);
+        if (kButtonsToBase)
+            QtBase::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessDoubleClickEvent(event);
+        if (kButtonsToBase)
+            QtBase::mouseDoubleClickEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (getPeer()) {
+            KRMouseEvent move;
+            getPeer()->ProcessMouseMoveEvent(event, move);
+        }
+        QtBase::mouseMoveEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessWheelEvent(event);
+        QtBase::wheelEvent(event);
+    }
+    void tabletEvent(QTabletEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessTabletEvent(event);
+        if (kButtonsToBase)
+            QtBase::tabletEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        KRUIComponent_NO* peer = getPeer();
+        if (peer)
+            peer->ProcessKeyPressEvent(event);
+        if (!peer || !event->isAccepted())
+            QtBase::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        KRUIComponent_NO* peer = getPeer();
+        if (peer)
+            peer->ProcessKeyReleaseEvent(event);
+        if (!peer || !event->isAccepted())
+            QtBase::keyReleaseEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessFocusInEvent(event);
+        QtBase::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessFocusOutEvent(event);
+        QtBase::focusOutEvent(event);
+    }
+    void enterEvent(QEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessEnterEvent(event);
+        QtBase::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessLeaveEvent(event);
+        QtBase::leaveEvent(event);
+    }
+    void actionEvent(QActionEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessActionEvent(event);
+        QtBase::actionEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessHideEvent(event);
+        QtBase::hideEvent(event);
+    }
+    void showEvent(QShowEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessShowEvent(event);
+        QtBase::showEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessContextMenuEvent(event);
+        QtBase::contextMenuEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessPaintEvent(event);
+        QtBase::paintEvent(event);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessMoveEvent(event);
+        QtBase::moveEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessResizeEvent(event);
+        QtBase::resizeEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessCloseEvent(event);
+        QtBase::closeEvent(event);
+    }
+};
