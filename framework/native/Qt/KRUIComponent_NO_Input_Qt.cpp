@@ -3,6 +3,7 @@
 
 #include "KRUIComponent_NO.h"
 
+#include "KRAdvancedEventsMgr.h"
 #include "KRFont.h"
 #include "KRFrame.h"
 #include "KRFrameEvent.h"
@@ -88,14 +89,25 @@ public:
 // Raw button, double-click and move events on their way to the component.
 // They are delivered as the advanced events manager's queue delivers them
 // (capture on a press, release on a release, by type to the handlers).
+// With the advanced events manager running (the application made it), it
+// turns raw events into clicks, drags and key gestures and delivers them;
+// without one (a peer on its own) the raw event goes straight to the target.
 bool dispatchMouse(KRMouseEvent& event, KRUIComponent* target) {
     if (!target)
         return false;
+    if (KRAdvancedEventsMgr::m_curMgr != nullptr) {
+        KRAdvancedEventsMgr::m_curMgr->handleAdvancedMouseEvents(event, target);
+        return event.isConsumed();
+    }
     target->signalMouseEvent_Dispatch(event);
     return event.isConsumed();
 }
 
 bool dispatchKey(KRKeyEvent& event, KRUIComponent* target) {
+    if (KRAdvancedEventsMgr::m_curMgr != nullptr) {
+        KRAdvancedEventsMgr::m_curMgr->handleAdvancedKeyEvents(event, target);
+        return event.isConsumed();
+    }
     target->signalKeyEvent(event);
     return event.isConsumed();
 }

@@ -5,6 +5,10 @@
 #include "KRUIComponent_NO.h"
 #include "myQWidgetBase.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -136,5 +140,24 @@ protected:
         if (getPeer())
             getPeer()->ProcessCloseEvent(event);
         QtBase::closeEvent(event);
+    }
+    // Drags and drops go to the peer alone: it decides (through the drop
+    // target the component is) whether the drag is accepted, and a Qt base
+    // would only refuse it again.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessDragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessDragMoveEvent(event);
+    }
+    void dragLeaveEvent(QDragLeaveEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessDragLeaveEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (getPeer())
+            getPeer()->ProcessDropEvent(event);
     }
 };
