@@ -81,23 +81,14 @@ KRStringC nameAt(const Name (&names)[N], int index, bool shortName) {
 
 }  // namespace
 
-#if !LOFTAN_DESKTOP
-bool KRTimeServer::InitTimeServer() {
-    if (!s_timingInitDone.exchange(true)) {
-        start_time.store(now());
-    }
-    return true;
-}
-
-double KRTimeServer::getAppTimeInS() {
-    return std::difftime(now(), start_time.load());
-}
-#else
 namespace {
 
-// The desktop program animates and times events in milliseconds: with the
-// default clock source, its application clock runs on the monotonic clock
-// from InitTimeServer. A test's clock source keeps the whole-second clock.
+// With the default clock source the application clock runs on the monotonic
+// clock from InitTimeServer: progress reaches the host several times a
+// second (an abort is acted on without waiting for the next whole second),
+// log lines and solve times carry real fractions, and the desktop program
+// animates and times events in milliseconds. A test's clock source keeps
+// the whole-second clock, so its time stamps stay exact.
 std::atomic<double> s_monotonicStart{0.0};
 
 bool usesDefaultClock() { return s_clockSource.load() == &systemClock; }
@@ -118,7 +109,6 @@ double KRTimeServer::getAppTimeInS() {
     }
     return std::difftime(now(), start_time.load());
 }
-#endif
 
 double KRTimeServer::getMonotonicTimeInS() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

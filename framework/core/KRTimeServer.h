@@ -9,13 +9,12 @@ class KRDateTime;
 
 // The framework's clocks and calendar names (static service).
 //
-// The application clock counts whole seconds from the first InitTimeServer:
-// it is the difference of two calendar-time readings (the C library's time),
-// so getAppTimeInS is always a whole number and getAppTimeInMS a multiple of
-// 1000. Every time stamp of the engine uses it; durations are taken on the
-// monotonic clock. The desktop build's clock, once started, runs on the
-// monotonic clock at its full resolution instead (animations and UI events
-// need milliseconds), unless a test has installed its own clock source.
+// The application clock starts at the first InitTimeServer and runs on the
+// monotonic clock at its full resolution (progress throttling, log time
+// stamps, solve times and the desktop program's animations need fractions
+// of a second). A test that installs its own clock source gets the
+// whole-second clock instead: the difference of two readings of that
+// source, so its time stamps stay exact.
 //
 // Tests replace the sources of "now" (setClockSource, setLocalTimeSource)
 // instead of waiting; resetForTesting puts everything back as at load.
@@ -31,16 +30,15 @@ public:
     // The first call takes the current calendar time as the start of the
     // application clock; later calls change nothing. Always true.
     static bool InitTimeServer();
-    // Seconds since the start, a whole number (desktop build: with the
-    // monotonic clock's fractions); before InitTimeServer, the seconds since
-    // the epoch.
+    // Seconds since the start (a whole number under a test's clock source);
+    // before InitTimeServer, the seconds since the epoch.
     static double getAppTimeInS();
-    // getAppTimeInS() x 1000, truncated (so a multiple of 1000 in the
-    // engine); saturated at the limits of the 64-bit range.
+    // getAppTimeInS() x 1000, truncated; saturated at the limits of the
+    // 64-bit range.
     static long long getAppTimeInMS();
     // Seconds on a monotonic clock at the machine's resolution, from an
-    // unspecified start: for durations, which the whole-second application
-    // clock cannot time. Not touched by the test seams.
+    // unspecified start: for durations that no test clock may stop. Not
+    // touched by the test seams.
     static double getMonotonicTimeInS();
     // The C library's processor clock, in its ticks (CLOCKS_PER_SEC).
     static std::clock_t clock();

@@ -69,12 +69,23 @@ TEST_F(KRTimeServerTest, MillisecondsSaturateInsteadOfOverflowing) {
     EXPECT_EQ(KRTimeServer::getAppTimeInMS(), LLONG_MIN);
 }
 
-TEST_F(KRTimeServerTest, RealClockRunsAndIsInWholeSeconds) {
+// Readings a few milliseconds apart differ by about that much: the started
+// clock is not stuck on whole seconds (progress refreshes, log stamps and
+// animations rely on it).
+TEST_F(KRTimeServerTest, TheStartedRealClockCountsMilliseconds) {
     KRTimeServer::InitTimeServer();
-    const double s = KRTimeServer::getAppTimeInS();
-    EXPECT_GE(s, 0.0);
-    EXPECT_EQ(s, static_cast<double>(static_cast<long long>(s)));
-    EXPECT_EQ(KRTimeServer::getAppTimeInMS() % 1000, 0);
+    const long long first = KRTimeServer::getAppTimeInMS();
+    EXPECT_GE(first, 0);
+    long long later = first;
+    bool offASecond = first % 1000 != 0;
+    for (int i = 0; i < 200 && (!offASecond || later - first < 20); ++i) {
+        KRTimeServer::sleep(5);
+        later = KRTimeServer::getAppTimeInMS();
+        offASecond = offASecond || later % 1000 != 0;
+    }
+    EXPECT_GE(later - first, 20);
+    EXPECT_TRUE(offASecond);
+    EXPECT_GE(KRTimeServer::getAppTimeInS() * 1000.0, static_cast<double>(later));
     EXPECT_EQ(KRTimeServer::getSysTimeInMS(), 0);
     EXPECT_EQ(KRTimeServer::getSysTimeInS(), 0.0);
 }
