@@ -66,6 +66,15 @@ int KRGridWalk::run(Arrival& out) {
         const KRGridLineCrossings lines = currentLines();
         Exit exit;
         int code = findExit(lines, exit);
+        if (code == kNoExit && isTurningAtEntry()) {
+            // The turn around the vertex went the wrong way round: the line
+            // only grazes this triangle (along an edge behind the walker).
+            code = turnTheOtherWay(m_rotation.vertex);
+            if (code != kArrived) {
+                return code;
+            }
+            continue;
+        }
         if (code != kArrived) {
             return code;
         }
@@ -330,11 +339,20 @@ int KRGridWalk::cornerRotation(const Exit& exit, int vertex) {
         return code;
     }
     // A border ended the turn: turn the other way from where it started.
+    return turnTheOtherWay(vertex);
+}
+
+bool KRGridWalk::isTurningAtEntry() const {
+    return m_rotation.vertex >= 0 && !m_rotation.switched && m_state.entry == Entry::corner &&
+           m_view.vertexOf(m_state.triangle, m_state.entryIndex) == m_rotation.vertex;
+}
+
+int KRGridWalk::turnTheOtherWay(int vertex) {
     m_rotation.switched = true;
     m_rotation.sense = -1;
     m_rotation.turns = 0;
     m_state = m_rotation.origin;
-    Exit originExit = exit;
+    Exit originExit;
     originExit.corner = m_rotation.originCorner;
     originExit.crossing.value = currentLines().movingOf(m_rotation.originCorner);
     return crossEdge((m_rotation.originCorner + 2) % 3, originExit, vertex);

@@ -101,6 +101,11 @@ private:
     int cross(const Exit& exit);
     int crossEdge(int localEdge, const Exit& exit, int vertex);
     int cornerRotation(const Exit& exit, int vertex);
+    // Inside a turn around the vertex the walk entered this triangle by.
+    bool isTurningAtEntry() const;
+    // Starts the turn around vertex again from where it began, the other
+    // way round.
+    int turnTheOtherWay(int vertex);
     int arrive(const KRGridLineCrossings& lines, const Exit& exit, double target, bool sameValue, Arrival& out);
     bool arrivalPosition(const KRVec2f& uv, int corner, int edge, const Exit& exit, KRVec3f& position) const;
     bool barycentricPosition(const KRVec2f& uv, KRVec3f& position) const;

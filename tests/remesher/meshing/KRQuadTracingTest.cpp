@@ -69,6 +69,9 @@ TEST(KRQuadTracing, SquaresWithScaledUVsGiveExactlyTheGrid) {
         {"a vertex on a grid line, an edge along one", 3, 4.0f, onGridLines},
         {"one cell per triangle pair", 1, 3.0f, regular},
         {"many triangles per cell", 7, 2.0f, regular},
+        // Walks leave vertices along mesh edges: one whose turn around its
+        // start vertex begins the wrong way round must turn back.
+        {"one triangle pair per cell", 8, 8.0f, regular},
     };
     for (const SquareCase& square : cases) {
         for (const bool mirrored : {false, true}) {
