@@ -6,6 +6,8 @@
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopoModifData.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxPairingPasses = 11;
@@ -252,6 +254,20 @@ void KRNGonToQuadAlgo::doNGon_Alone(int face) {
     queueBlocs(faces, face);
 }
 
+// Two quads on the same four vertices (a closed pillow, or a quad doubled
+// on its back): joining them across the middle vertex's edges leaves no face
+// at all, so the pair is kept.
+bool KRNGonToQuadAlgo::shareAllCorners(const KRMesh& mesh, int faceA, int faceB) {
+    const KRStaticArray<const int> a = mesh.getFaceVertices(faceA);
+    const KRStaticArray<const int> b = mesh.getFaceVertices(faceB);
+    for (const int v : a) {
+        if (std::find(b.begin(), b.end(), v) == b.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void KRNGonToQuadAlgo::dissolveVertexWith2AdjQuadsAnd2AdjEdges() {
     const KRMeshTopoCache& topo = *mesh->getTopoCache(true);
     const _KRMeshType type = mesh->getMeshType();
@@ -268,10 +284,11 @@ void KRNGonToQuadAlgo::dissolveVertexWith2AdjQuadsAnd2AdjEdges() {
             continue;
         }
         const KRStaticArray<const int> corners = topo.v2c.getBloc(v);
+        const int faceA = cornerFace(*mesh, corners[0]);
+        const int faceB = cornerFace(*mesh, corners[1]);
         const bool quads = type == kKRQuadMeshType ||
-                           (mesh->getFaceSize(cornerFace(*mesh, corners[0])) == 4 &&
-                            mesh->getFaceSize(cornerFace(*mesh, corners[1])) == 4);
-        if (quads) {
+                           (mesh->getFaceSize(faceA) == 4 && mesh->getFaceSize(faceB) == 4);
+        if (quads && !shareAllCorners(*mesh, faceA, faceB)) {
             marked.push_back(edges[0]);
             marked.push_back(edges[1]);
         }

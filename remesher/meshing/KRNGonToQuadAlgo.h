@@ -115,6 +115,7 @@ public:
     // Subdivides one mesh face alone and queues the result.
     void doNGon_Alone(int face);
     void dissolveVertexWith2AdjQuadsAnd2AdjEdges();
+    static bool shareAllCorners(const KRMesh& mesh, int faceA, int faceB);
     void relaxAddedVertices();
 
     // ---- Corner angles and kinds ----

@@ -784,6 +784,20 @@ TEST(KRNGonToQuadConversion, TwoEdgeVertexBetweenTwoQuadsIsDissolved) {
     EXPECT_EQ(grid->getNumFaces(), faces);
 }
 
+TEST(KRNGonToQuadConversion, TwoQuadsOnTheSameFourVerticesAreKept) {
+    // A closed pillow: both quads hold every vertex, each vertex has two
+    // edges between them. Dissolving those edges would leave no face.
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+                                {0, 4, 8}, {0, 1, 2, 3, 0, 3, 2, 1});
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.makeQuads();
+    ASSERT_EQ(mesh.getNumFaces(), 2);
+    EXPECT_EQ(mesh.getFaceSize(0), 4);
+    EXPECT_EQ(mesh.getFaceSize(1), 4);
+}
+
 TEST(KRNGonToQuadConversion, RelaxWithNoIterationKeepsPositions) {
     KRMesh mesh;
     setSingleFace(mesh, subdividedRectangle(3, 2, kSides2x3));
