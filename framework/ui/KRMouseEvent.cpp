@@ -1,5 +1,7 @@
 #include "KRMouseEvent.h"
 
+#include "KRAdvancedEventsMgr.h"
+
 #include "KRTabletEventData.h"
 
 KR_TYPED_DEFINE(KRMouseEvent, KRUIEvent);
@@ -87,4 +89,9 @@ bool KRMouseEvent::is(int button, int type, KRModifierFlags modifiers, bool exac
 
 bool KRMouseEvent::is(int button, int type) const {
     return m_type == type && m_button == button;
+}
+
+bool KRMouseEvent::isBetweenPressedAndStartDrag(int button) const {
+    KRAdvancedEventsMgr* mgr = KRAdvancedEventsMgr::m_curMgr;
+    return mgr != nullptr && mgr->isBetweenPressedAndStartDrag(*this, button);
 }

@@ -85,6 +85,10 @@ class KRMouseEvent : public virtual KRUIEvent {
     // Type and button equal, modifiers ignored.
     bool is(int button, int type) const;
     bool is_atStart(int, int, KRModifierFlags, bool) const { return false; }
+    // Whether the button is pressed in this event and the current advanced
+    // events manager has decided neither a click nor a drag for it yet;
+    // false when no manager runs.
+    bool isBetweenPressedAndStartDrag(int button) const;
 
 private:
     void copyFields(const KRMouseEvent& other);

@@ -188,6 +188,9 @@ TEST_F(KRAdvancedEventsMgrTest, OneTimerEndStartsTheDragOfEveryPendingButton) {
     send(mouse(kKRMouseEvent_Pressed, 2, 1100, KRVec2i(), kLeft | kRight), m_b.get());
     EXPECT_TRUE(adv().isBetweenPressedAndStartDrag(1));
     EXPECT_TRUE(adv().isBetweenPressedAndStartDrag(mouse(kKRMouseEvent_Move, 0, 1150, KRVec2i(), kLeft), 1));
+    // The event's own question goes to the current manager.
+    EXPECT_TRUE(mouse(kKRMouseEvent_Move, 0, 1150, KRVec2i(), kLeft).isBetweenPressedAndStartDrag(1));
+    EXPECT_FALSE(mouse(kKRMouseEvent_Move, 0, 1150, KRVec2i(), 0).isBetweenPressedAndStartDrag(1));
     adv().onTimerEnded(1200);
     EXPECT_EQ(takeLog(), "a:PRESSED LMB, b:PRESSED RMB, a:START_DRAG LMB, b:START_DRAG RMB");
     EXPECT_EQ(adv().getButtonState(1), KRAdvancedEventsMgr::kDragging);
