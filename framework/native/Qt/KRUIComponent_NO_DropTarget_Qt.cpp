@@ -16,19 +16,6 @@
 
 namespace {
 
-KRModifierFlags keyboardModifiersOf(Qt::KeyboardModifiers held) {
-    KRModifierFlags flags = 0;
-    if (held.testFlag(Qt::ShiftModifier))
-        flags |= kKRModifierShift;
-    if (held.testFlag(Qt::AltModifier))
-        flags |= kKRModifierAlt;
-    if (held.testFlag(Qt::ControlModifier))
-        flags |= kKRModifierControl;
-    if (held.testFlag(Qt::MetaModifier))
-        flags |= kKRModifierMeta;
-    return flags;
-}
-
 KRDropTargetHandler* dropTargetOf(KRUIComponent* component) { return dynamic_cast<KRDropTargetHandler*>(component); }
 
 // A drive-letter path written with a slash in front ("/C:/x") loses it.
@@ -101,7 +88,7 @@ void KRUIComponent_NO::ProcessDragMoveEvent(QDragMoveEvent* event) {
         }
     }
     fillCurrentDropInfo(event->mimeData(), 1);
-    KRCurrentDropInfo::m_modifiers = keyboardModifiersOf(event->keyboardModifiers());
+    KRCurrentDropInfo::m_modifiers = __getKeyboardModifiers(static_cast<int>(event->keyboardModifiers()));
     KRCurrentDropInfo::m_curDropUIComponent = component;
     const int effect = handler->onDragOver();
     KRCurrentDropInfo::m_curDropUIComponent = nullptr;
@@ -128,7 +115,7 @@ void KRUIComponent_NO::ProcessDropEvent(QDropEvent* event) {
     KRCurrentDropInfo::m_curDropEvent = event;
     KRCurrentDropInfo::m_curDropUIComponent = component;
     fillCurrentDropInfo(event->mimeData(), 2);
-    KRCurrentDropInfo::m_modifiers = keyboardModifiersOf(event->keyboardModifiers());
+    KRCurrentDropInfo::m_modifiers = __getKeyboardModifiers(static_cast<int>(event->keyboardModifiers()));
     const int effect = handler->onDrop();
     KRCurrentDropInfo::m_curDropEvent = nullptr;
     KRCurrentDropInfo::m_curDropUIComponent = nullptr;
