@@ -152,10 +152,16 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
 
     // ---- Docking and room layouts ----
 
+    // The component tree's side of a drag (KRUIComponentDocking.cpp). A
+    // parent that does not answer the start refuses to let its child go; a
+    // move nobody handles climbs to the root.
     virtual void onStartMoveDockedComp(KRStartMoveDockedCompEvent&) {}
-    virtual void onMovingDockedCompOutside(KRMovingDockedCompOutsideEvent&) {}
+    // Lets the drag's ghost go when it is a child of this component.
+    virtual void onMovingDockedCompOutside(KRMovingDockedCompOutsideEvent& event);
     virtual void onMovingDockComp(KRMovingDockEvent&) {}
-    virtual void onDoDockComp(KRDoDockEvent&) {}
+    // When the moving component and the ghost are both children here, the
+    // moving component takes the ghost's place and size; the ghost goes.
+    virtual void onDoDockComp(KRDoDockEvent& event);
     // True unless some child answers false.
     virtual bool canBeDrawnInWindow3D() const;
     virtual void onBuildFromRoomLayout(KRBuildUIFromRoomLayoutEvent&) {}
@@ -194,12 +200,16 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     virtual void onAnimationKeyFrameEvent(KRUIAnimKeyFrameEvent&) { askRepaint(); }
     virtual void onAnimationStarted(KRUIAnimStartedEvent&) {}
     virtual void onAnimationEnded(KRUIAnimEndedEvent&) {}
-    // Moving a component by a Ctrl+Alt drag: the start answers whether a
-    // move began (no component moves until docking is built in); the
-    // others follow a running move.
-    virtual bool startMoveComp(KRMouseEvent&, bool) { return false; }
-    virtual void doMoveComp(KRMouseEvent&) {}
-    virtual void endMoveComp() {}
+    // Moving a component by drag (KRUIComponentDocking.cpp). The start
+    // answers whether a drag began: not while another runs, nor when the
+    // parent refuses and no copy of the widget may go instead (allowCopy).
+    // Each move offers the component to the target under the mouse and its
+    // ancestors, or floats it in a frame of its own, which follows the
+    // mouse; the end docks it where the last target took it, or leaves it
+    // floating.
+    virtual bool startMoveComp(KRMouseEvent& event, bool allowCopy);
+    virtual void doMoveComp(KRMouseEvent& event);
+    virtual void endMoveComp();
     virtual void onPaint(KRPaintDriver&, KRPaintEvent&) {}
     virtual void onAfterPaintChildren(KRPaintDriver&) {}
 

@@ -24,14 +24,16 @@ public:
     virtual void releaseMouseCapture() {}
     virtual void releaseFocus() {}
 
-    // The cursor in screen coordinates.
-    KRVec2i getMouseScreenPos() const;
-    void setMouseScreenPos(const KRVec2i& pos);
+    // The cursor in screen coordinates. Virtual, like the conversions below,
+    // so that a model test can stand a screen of its own in for the
+    // platform's.
+    virtual KRVec2i getMouseScreenPos() const;
+    virtual void setMouseScreenPos(const KRVec2i& pos);
     // A point of the component to the screen and back, through the window
     // of the component or of its nearest ancestor with one; (0, 0) for a
     // null component or when no window is found.
-    KRVec2i componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const;
-    KRVec2i screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const;
+    virtual KRVec2i componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const;
+    virtual KRVec2i screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const;
     // The available geometry (screen without task bars) of the primary
     // screen: its size, and as a rectangle (right and bottom exclusive).
     KRPixSize getScreenSize() const;

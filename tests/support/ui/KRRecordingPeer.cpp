@@ -86,3 +86,39 @@ KRUIComponentsMgr_NO* KRRecordingPeerFactory::createComponentsMgrPeer(KRUICompon
 KRRecordingPeer* recordingPeer(KRUIComponent& component) {
     return dynamic_cast<KRRecordingPeer*>(component.getNativeObject());
 }
+
+namespace {
+
+// The component's corner on the model screen: its position and its
+// ancestors', the root's excluded.
+KRVec2i modelCorner(const KRUIComponent* component) {
+    KRVec2i corner;
+    for (const KRUIComponent* at = component; at && at->getParent(); at = at->getParent())
+        corner += at->getPosition();
+    return corner;
+}
+
+}  // namespace
+
+KRVec2i KRRecordingMgrPeer::getMouseScreenPos() const {
+    return modelScreen ? mouse : KRUIComponentsMgr_NO::getMouseScreenPos();
+}
+
+void KRRecordingMgrPeer::setMouseScreenPos(const KRVec2i& pos) {
+    if (modelScreen)
+        mouse = pos;
+    else
+        KRUIComponentsMgr_NO::setMouseScreenPos(pos);
+}
+
+KRVec2i KRRecordingMgrPeer::componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const {
+    if (!modelScreen)
+        return KRUIComponentsMgr_NO::componentToScreenPos(component, pos);
+    return component ? modelCorner(component) + pos : KRVec2i();
+}
+
+KRVec2i KRRecordingMgrPeer::screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const {
+    if (!modelScreen)
+        return KRUIComponentsMgr_NO::screenToComponentPos(component, screenPos);
+    return component ? screenPos - modelCorner(component) : KRVec2i();
+}

@@ -42,6 +42,17 @@ public:
     void onEndComponentTreeModif() override { ++ends; }
     int starts = 0;
     int ends = 0;
+
+    // With a model screen the screen is the tree itself: a component's
+    // point lies at the sum of its and its ancestors' positions (the root's
+    // children, the frames, at their own), and the mouse is wherever the
+    // test puts it. Without one the platform answers.
+    bool modelScreen = false;
+    KRVec2i mouse;
+    KRVec2i getMouseScreenPos() const override;
+    void setMouseScreenPos(const KRVec2i& pos) override;
+    KRVec2i componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const override;
+    KRVec2i screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const override;
 };
 
 // Makes the recording peers.

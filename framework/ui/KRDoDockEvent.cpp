@@ -1,0 +1,3 @@
+#include "KRDoDockEvent.h"
+
+KR_TYPED_DEFINE(KRDoDockEvent, KRMovingDockEvent);

@@ -1,0 +1,3 @@
+#include "KRMovingDockedCompOutsideEvent.h"
+
+KR_TYPED_DEFINE(KRMovingDockedCompOutsideEvent, KRUIEvent);

@@ -1,0 +1,3 @@
+#include "KRStartMoveDockedCompEvent.h"
+
+KR_TYPED_DEFINE(KRStartMoveDockedCompEvent, KRUIEvent);

@@ -1,0 +1,15 @@
+#include "KRDockGhostComp.h"
+
+#include "KRColor4ub.h"
+#include "KRPaintDriver.h"
+
+KR_TYPED_DEFINE(KRDockGhostComp, KRUIComponent);
+
+KRDockGhostComp::KRDockGhostComp() {
+    setDebugString(KRStringC("dock-ghost-comp"));
+}
+
+void KRDockGhostComp::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
+    driver.setColor(KRColor4ub(200, 200, 200, 128));
+    driver.drawRectangle(KRVec2i(), getSize());
+}
