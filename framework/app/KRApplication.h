@@ -362,6 +362,11 @@ public:
     virtual void rebuildMainMenuBar() {}
     bool isMainMenuBarValid() const { return m_mainMenuBarValid; }
 
+    // Around a room switch: the tool in use is left before the switch, and
+    // the application hears of the new room after it. Nothing here.
+    virtual void leaveCurrentTool() {}
+    virtual void enteredCurrentRoom() {}
+
     // What a drop target without an answer of its own does with data
     // dragged over, or dropped on, the component: a drop effect (0 copy, 1
     // move, 2 link, 3 refused). Here every drag is refused: 3.

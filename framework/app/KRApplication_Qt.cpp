@@ -11,6 +11,7 @@
 #include "KRFontMgr.h"
 #include "KRGLBufferMgr.h"
 #include "KRGUIStyleMgr.h"
+#include "KRRoomMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
@@ -269,6 +270,7 @@ void KRApplication::createUIManagers_Fmk() {
     if (KRGUIStyleMgr::s_mgr == nullptr) {
         KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
     }
+    KRRoomMgr::initSingleton();
     KRAdvancedEventsMgr::initMgr();
 }
 
@@ -293,6 +295,7 @@ void KRApplication::releaseUIManagers_Fmk() {
     KRReplayMgr::s_mgr = nullptr;
     // Before the components it still watches.
     KRAdvancedEventsMgr::releaseMgr();
+    KRRoomMgr::releaseSingleton();
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;

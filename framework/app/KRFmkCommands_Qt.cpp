@@ -12,6 +12,7 @@
 #include "KRMemLeaks.h"
 #include "KRMessageBox.h"
 #include "KRResourceServer.h"
+#include "KRRoomMgr.h"
 #include "KRScriptMgr.h"
 #include "KRTextResource.h"
 #include "KRUndoMgr.h"
@@ -72,11 +73,20 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
             }
             return true;
         case kResetHotkeys:
+            // Its effect belongs to the hot-key manager of the UI layer,
+            // which the framework does not have yet.
+            return true;
         case kResetLayout:
+            if (KRRoomMgr::s_mgr != nullptr) {
+                KRRoomMgr::s_mgr->resetLayoutingToDefault(nullptr);
+            }
+            return true;
         case kResetLayoutCurRoom:
-            // Their effects belong to the hot-key and room managers of the
-            // UI layer; the framework has neither yet, so there is nothing
-            // to reset.
+            // Without a current room there is no room to reset: a null room
+            // would reset them all.
+            if (KRRoomMgr::s_mgr != nullptr && KRRoomMgr::s_mgr->getCurrentRoom() != nullptr) {
+                KRRoomMgr::s_mgr->resetLayoutingToDefault(KRRoomMgr::s_mgr->getCurrentRoom());
+            }
             return true;
         case kExecuteScriptFile:
             executeScriptFile(event);

@@ -1,5 +1,6 @@
 #include "KRUIRootComponent.h"
 
+#include "KRStoreRoomLayoutEvent.h"
 #include "KRUIRootComponent_NO.h"
 
 KR_TYPED_DEFINE(KRUIRootComponent, KRUIComponent);
@@ -21,4 +22,8 @@ KRUIComponent_NO* KRUIRootComponent::getNativeObject() {
     takeNativeObject(new KRUIRootComponent_NO(this));
     updateNOIfNeeded();
     return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
+}
+
+void KRUIRootComponent::onStoreRoomLayout(KRStoreRoomLayoutEvent& event) {
+    event.storeChildren = true;
 }

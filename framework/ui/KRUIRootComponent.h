@@ -19,6 +19,8 @@ class KRUIRootComponent : public virtual KRUIComponent {
     void onChildEnabledChanged(KRUIComponent*) override {}
     void onChildKeySizeChanged(KRUIComponent*, KRKeySizeTypesEnum, int) override {}
     void onChildKeySizeInvalidated(KRUIComponent*, KRKeySizeTypesEnum, int) override {}
+    // Adds nothing, but has every frame asked.
+    void onStoreRoomLayout(KRStoreRoomLayoutEvent& event) override;
     // A peer without platform widget, made on first use.
     KRUIComponent_NO* getNativeObject() override;
     const KRStringC* getComponentId() const override { return &m_id; }

@@ -6,12 +6,17 @@
 #include "KRAutoProtectFromDelete.h"
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRBoolParam.h"
+#include "KRBuildUIFromRoomLayoutEvent.h"
 #include "KRColor4Param.h"
 #include "KRFrameBase_NO.h"
 #include "KRFrameEvent.h"
 #include "KRGUIStyleMgr.h"
+#include "KRMainFrame.h"
 #include "KRMouseEvent.h"
 #include "KRPaintDriver.h"
+#include "KRRoomLayout.h"
+#include "KRRoomLayout_FrameItem.h"
+#include "KRStoreRoomLayoutEvent.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
 #include "KRUIComponentsMgr_NO.h"
@@ -238,4 +243,30 @@ bool KRFrame::onMouseMoveOutsideEvent(KRMouseEvent&) {
     if (KRUIComponentsInternal::s_curPopUpWindow == this && KRUIComponentsInternal::s_canCloseCurPopUpAtLeave)
         KRUIComponentsInternal::closeCurPopUpWindow();
     return true;
+}
+
+// ---- Room layouts -----------------------------------------------------------------
+
+void KRFrame::onStoreRoomLayout(KRStoreRoomLayoutEvent& event) {
+    if (dynamic_cast<KRMainFrame*>(this) && event.layout) {
+        auto* item = new KRRoomLayout_FrameItem();
+        item->m_componentId = m_id;
+        const KRVec2i position = getFramePosition();
+        item->m_position = position;
+        item->m_size = KRVec2i(getSize().width, getSize().height);
+        if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject()))
+            item->m_windowState = peer->getWindowState();
+        event.layout->addItem(item);
+    }
+    event.storeChildren = true;
+}
+
+void KRFrame::onBuildFromRoomLayout(KRBuildUIFromRoomLayoutEvent& event) {
+    auto* item = dynamic_cast<KRRoomLayout_FrameItem*>(event.item);
+    if (!item || !dynamic_cast<KRMainFrame*>(this))
+        return;
+    setFramePosition(item->m_position);
+    setSize(KRPixSize(item->m_size.x, item->m_size.y));
+    if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject()))
+        peer->setWindowState(item->m_windowState);
 }

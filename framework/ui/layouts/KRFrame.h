@@ -107,6 +107,12 @@ class KRFrame : public virtual KRUIComponent {
     void centerInPrimaryScreen(float fx, float fy, bool clampX, bool clampY);
     void centerInRect(const KRVec2i& pos, const KRPixSize& size, float fx, float fy, bool clampX, bool clampY);
 
+    // Room layouts: a main frame stores its place, size and window state as
+    // a frame item and takes them back from one; every frame has its
+    // children stored too.
+    void onStoreRoomLayout(KRStoreRoomLayoutEvent& event) override;
+    void onBuildFromRoomLayout(KRBuildUIFromRoomLayoutEvent& event) override;
+
     // The background in the style's background colour.
     void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
     void onMouseMoveEvent(KRMouseEvent& event) override;

@@ -1,0 +1,3 @@
+#include "KRRoom.h"
+
+KR_TYPED_DEFINE(KRRoom, KRTyped);

@@ -1,0 +1,186 @@
+// Docking with real windows on Qt's display-less platform: platform mouse
+// events, with Ctrl and Alt held, go through the advanced events manager to
+// a component of the main frame, which is dragged out into a floating
+// window of its own and back into its column, where the ghost shows its
+// place until the drop.
+
+#include "KRAdvancedEventsMgr.h"
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDoDockEvent.h"
+#include "KRDockingContext.h"
+#include "KRFloatingFrame.h"
+#include "KRMainFrame.h"
+#include "KRMovingDockEvent.h"
+#include "KRNativePeerFactory.h"
+#include "KRStartMoveDockedCompEvent.h"
+#include "KRUIComponentsInternal.h"
+#include "KRUIComponentsMgr_NO.h"
+#include "KRUITestEnv.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+using Ptr = KRCountedPtr<KRUIComponent>;
+
+// The cursor follows the platform events the test sends, as a pointer
+// device would move it.
+class CursorMgrPeer : public KRUIComponentsMgr_NO {
+public:
+    using KRUIComponentsMgr_NO::KRUIComponentsMgr_NO;
+    KRVec2i getMouseScreenPos() const override { return cursor; }
+    KRVec2i cursor;
+};
+
+class CursorFactory : public KRNativePeerFactory {
+public:
+    KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr) override { return new CursorMgrPeer(mgr); }
+};
+
+// Lets its children go, shows the ghost before the child whose top is
+// near the mouse, and takes the moving component there at the drop.
+class Column : public KRUIComponent {
+public:
+    void onStartMoveDockedComp(KRStartMoveDockedCompEvent& event) override { event.setAccept(true); }
+    void onMovingDockComp(KRMovingDockEvent& event) override {
+        KRUIComponent* ghost = event.getDockingContext()->m_ghostComp.get();
+        for (int i = 0; i < getNumChildren(); ++i) {
+            KRUIComponent* child = getChild(i);
+            if (child != ghost && std::abs(child->getPosition().y - event.getMousePos().y) <= 14) {
+                KRAutoStartEndComponentTreeModif bracket;
+                addChild(ghost, i);
+                ghost->setIsFree(true);
+                ghost->setPosition(child->getPosition());
+                event.setHandled(true);
+                event.setPlaced(true);
+                return;
+            }
+        }
+    }
+    void onDoDockComp(KRDoDockEvent& event) override { event.getDockingContext()->replaceGhostCompByMovingComp(); }
+};
+
+class KRDockingQtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        m_previousFactory = KRNativePeerFactory::install(&m_factory);
+        m_mgr = new KRUIComponentsMgr();
+        KRUIComponentsMgr::s_mgr = m_mgr;
+        KRAdvancedEventsMgr::initMgr();
+        KRAutoStartEndComponentTreeModif bracket;
+        main = new KRMainFrame();
+        main->setPosition(KRVec2i(50, 60));
+        main->setSize(KRPixSize(400, 300));
+        m_mgr->getRootComponent()->addChild(main.get(), -1);
+        m_mgr->setMainFrame(main.get());
+        column = new Column();
+        column->setIsFree(true);
+        column->setSize(KRPixSize(300, 300));
+        main->addChild(column.get(), -1);
+        a = addItem(20);
+        b = addItem(100);
+    }
+    void TearDown() override {
+        delete KRUIComponentsInternal::s_dockingContext;
+        KRUIComponentsInternal::s_dockingContext = nullptr;
+        KRAdvancedEventsMgr::releaseMgr();
+        KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
+        KRUIComponentsInternal::s_lastMouseMoveComponent = nullptr;
+        a = b = column = nullptr;
+        main = nullptr;
+        delete m_mgr;
+        KRUIComponentsMgr::s_mgr = nullptr;
+        KRNativePeerFactory::install(m_previousFactory);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Ptr addItem(int y) {
+        Ptr item = new KRUIComponent();
+        item->setIsFree(true);
+        item->setPosition(KRVec2i(10, y));
+        item->setSize(KRPixSize(120, 40));
+        column->addChild(item.get(), -1);
+        return item;
+    }
+
+    QWidget* mainWindow() { return main->getNativeObject()->getQtWidget(); }
+
+    // One platform mouse event at the screen point, sent to the main window
+    // (which keeps the pointer from the press to the release, as the
+    // platform does), with Ctrl and Alt held.
+    void send(QEvent::Type type, KRVec2i screen, Qt::MouseButtons buttons) {
+        static_cast<CursorMgrPeer*>(m_mgr->getNativeObject())->cursor = screen;
+        QWidget* window = mainWindow();
+        const QPoint global(screen.x, screen.y);
+        QMouseEvent event(type, window->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+    KRVec2i onScreen(KRUIComponent& c, KRVec2i pos) { return m_mgr->getNativeObject()->componentToScreenPos(&c, pos); }
+    KRUIComponent* ghost() const {
+        KRDockingContext* context = KRUIComponentsInternal::s_dockingContext;
+        return context ? context->m_ghostComp.get() : nullptr;
+    }
+
+    KRCountedPtr<KRMainFrame> main;
+    Ptr column;
+    Ptr a;
+    Ptr b;
+    KRUIComponentsMgr* m_mgr = nullptr;
+
+private:
+    CursorFactory m_factory;
+    KRNativePeerFactory* m_previousFactory = nullptr;
+};
+
+TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->show();
+    const KRVec2i press = onScreen(*b, KRVec2i(5, 5));
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    // Past the drag threshold, still over b's own place: the drag starts,
+    // the column shows the ghost in b's slot.
+    send(QEvent::MouseMove, press + KRVec2i(30, 0), Qt::LeftButton);
+    ASSERT_TRUE(KRUIComponent::isInMovingContext());
+    EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), b.get());
+    EXPECT_EQ(b->getParent(), column.get());
+
+    // Far outside the main window: b floats in a window of its own that
+    // follows the mouse, its grabbed point under it.
+    const KRVec2i far = onScreen(*main, KRVec2i(600, 400));
+    send(QEvent::MouseMove, far, Qt::LeftButton);
+    KRUIComponent* frame = b->getParent();
+    ASSERT_NE(dynamic_cast<KRFloatingFrame*>(frame), nullptr);
+    EXPECT_EQ(m_mgr->getRootComponent()->getNumChildren(), 2);
+    EXPECT_EQ(ghost()->getParent(), nullptr) << "it left the column with the mouse";
+    EXPECT_EQ(column->getNumChildren(), 1);
+    QWidget* floating = frame->getNativeObject()->getQtWidget();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->isWindow());
+    EXPECT_TRUE(floating->isVisible());
+    EXPECT_EQ(floating->size(), QSize(120, 40));
+    EXPECT_EQ(onScreen(*b, KRVec2i(5, 5)), far) << "the grabbed point stays under the mouse";
+
+    // Back over the column, near a's top: the ghost shows the place.
+    const KRVec2i over = onScreen(*column, KRVec2i(50, 25));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    ASSERT_NE(ghost(), nullptr);
+    EXPECT_EQ(ghost()->getParent(), column.get());
+    EXPECT_EQ(column->findChild(ghost()), 0);
+    EXPECT_TRUE(ghost()->isVisible());
+
+    // The drop: b takes the ghost's place, its window goes, the ghost too.
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    EXPECT_FALSE(KRUIComponent::isInMovingContext());
+    ASSERT_EQ(column->getNumChildren(), 2);
+    EXPECT_EQ(column->getChild(0), b.get());
+    EXPECT_EQ(column->getChild(1), a.get());
+    EXPECT_EQ(m_mgr->getRootComponent()->getNumChildren(), 1);
+    EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), nullptr);
+}
+
+}  // namespace
