@@ -7,7 +7,11 @@
 
 #include "KRApplication.h"
 #include "KRBuildUIFromRoomLayoutEvent.h"
+#include "KREnumParam.h"
+#include "KRFmkParams.h"
 #include "KRMainFrame.h"
+#include "KRParamMgr.h"
+#include "KRResourceServer.h"
 #include "KRRoom.h"
 #include "KRRoomHooks.h"
 #include "KRRoomLayout_BorderLayoutItem.h"
@@ -385,6 +389,58 @@ TEST_F(KRRoomMgrTest, ResetPutsEveryRoomBackToItsDefaultRebuildsAndSaves) {
     EXPECT_TRUE(rooms->resetLayoutingToDefault(&sculpt));
     EXPECT_EQ(modeling.defaults, 2);
     EXPECT_EQ(sculpt.defaults, 2);
+}
+
+// ---- The "cur-room" parameter ----
+
+class KRRoomParamTest : public KRRoomMgrTest {
+protected:
+    void SetUp() override {
+        KRRoomMgrTest::SetUp();
+        KRParamMgr::initSingleton();
+        KRFmkParams::initFmkParams();
+        KRFmkParams::s_fmkParams->createParams();
+        param = KRFmkParams::s_fmkParams->getCurRoomParam();
+        ASSERT_NE(param, nullptr);
+        rooms->addRoom(&modeling);
+        rooms->addRoom(&sculpt);
+        rooms->onAfterAppInitRooms(KRStringC("sculpt"));
+    }
+    void TearDown() override {
+        rooms->onReleaseRooms();
+        KRFmkParams::releaseFmkParams();
+        KRParamMgr::releaseSingleton();
+        KRResourceServer::releaseAllTextRsc();
+        KRRoomMgrTest::TearDown();
+    }
+    KREnumParam* param = nullptr;
+};
+
+TEST_F(KRRoomParamTest, TheRoomsArePublishedAndSelectingOneSwitchesOnce) {
+    ASSERT_EQ(param->getNumItems(), 2);
+    EXPECT_EQ(param->getItemIdFromIndex(0), KRStringC("modeling"));
+    EXPECT_EQ(param->getSelectedItemIndex(), -1);
+    EXPECT_EQ(param->getDefaultSelectedItemIndex(), 1);
+    EXPECT_EQ(rooms->getCurrentRoom(), nullptr);
+
+    EXPECT_TRUE(rooms->setCurrentRoom(KRStringC("sculpt")));
+    EXPECT_EQ(rooms->getCurrentRoom(), &sculpt);
+    EXPECT_EQ(sculpt.entered, 1);
+    param->setSelectedItem(KRStringC("sculpt"), nullptr);
+    EXPECT_EQ(sculpt.entered, 1) << "the current room is not rebuilt";
+    param->setSelectedItem(0, nullptr);
+    EXPECT_EQ(rooms->getCurrentRoom(), &modeling);
+    EXPECT_EQ(sculpt.left, 1);
+}
+
+TEST_F(KRRoomParamTest, TheSavedCurrentRoomIsEnteredAfterALoadAndSavedAgain) {
+    const Bytes file = header() + roomsBloc(2, "modeling") + roomBloc("modeling", 0) + roomBloc("sculpt", 0) + endBloc();
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(rooms->getCurrentRoom(), &modeling);
+    EXPECT_EQ(modeling.entered, 1);
+    EXPECT_EQ(modeling.defaults, 0) << "a loaded layout is valid";
+    ASSERT_TRUE(rooms->saveRoomsLayouts(path("again.data")));
+    EXPECT_EQ(readFile("again.data"), file);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "KRMessageBox.h"
 #include "KRReplayMgr.h"
 #include "KRResourceServer.h"
+#include "KRRoom.h"
+#include "KRRoomMgr.h"
 #include "KRStringParam.h"
 #include "KRTextResource.h"
 
@@ -220,6 +222,43 @@ TEST_F(KRFmkCommandsDesktop, MemoryLeakCountersLeaveTheirChannelAsItWas) {
     }
     EXPECT_TRUE(KRFmkCommands::m_fmkCmds->onExecuteCommand(
         KRFmkCommands::m_fmkCmds->getCommand(KRFmkCommands::kResetHotkeys), event));
+}
+
+}  // namespace
+
+namespace {
+
+// A room whose default arrangement is empty, counting how often it is made.
+class CountingRoom : public KRRoom {
+public:
+    explicit CountingRoom(const char* id) : KRRoom(KRStringC(id)) {}
+    void buildDefaultRoomLayout(KRRoomLayout&) override { ++defaults; }
+    int defaults = 0;
+};
+
+TEST_F(KRFmkCommandsDesktop, LayoutResetsGoThroughTheRoomManagerAndSave) {
+    ASSERT_NE(KRRoomMgr::s_mgr, nullptr);
+    m_app.setLocalAppDatasFolder(KRStringW(tempDir().c_str()));
+    CountingRoom first("first");
+    CountingRoom second("second");
+    KRRoomMgr::s_mgr->addRoom(&first);
+    KRRoomMgr::s_mgr->addRoom(&second);
+    KRExecuteCommandEvent noCurrent;
+    run("reset-layout-curroom", noCurrent);
+    EXPECT_EQ(first.defaults + second.defaults, 0) << "no current room: nothing to reset";
+
+    KRRoomMgr::s_mgr->setCurrentRoom_internal(&second);
+    KRExecuteCommandEvent current;
+    run("reset-layout-curroom", current);
+    EXPECT_EQ(first.defaults, 0);
+    EXPECT_EQ(second.defaults, 2);
+    EXPECT_FALSE(readFileBytes(tempPath("uilayout.data")).empty());
+
+    KRExecuteCommandEvent all;
+    run("reset-layout", all);
+    EXPECT_EQ(first.defaults, 1);
+    EXPECT_EQ(second.defaults, 3);
+    KRRoomMgr::s_mgr->onReleaseRooms();
 }
 
 }  // namespace
