@@ -40,6 +40,10 @@ KRUIComponent* copyOfWidget(const KRUIComponent* component) {
     return KRUIServer::createWidget(object);
 }
 
+bool isInside(const KRVec2i& pos, const KRPixSize& size) {
+    return pos.x >= 0 && pos.y >= 0 && pos.x < size.width && pos.y < size.height;
+}
+
 // The deepest component of the main frame under the screen point (the main
 // frame itself when none of its children is there); posInFound: the point
 // in its coordinates. Null without a main frame or outside it.
@@ -50,15 +54,10 @@ KRUIComponent* pickInMainFrame(const KRVec2i& screenPos, KRVec2i& posInFound) {
     const KRVec2i pos = KRUIServer::screenToComponentPos(main, screenPos);
     if (KRUIComponent* found = main->pickChildComponent(pos, posInFound, true))
         return found;
-    const KRPixSize& size = main->getSize();
-    if (pos.x < 0 || pos.y < 0 || pos.x >= size.width || pos.y >= size.height)
+    if (!isInside(pos, main->getSize()))
         return nullptr;
     posInFound = pos;
     return main;
-}
-
-bool isInside(const KRVec2i& pos, const KRPixSize& size) {
-    return pos.x >= 0 && pos.y >= 0 && pos.x < size.width && pos.y < size.height;
 }
 
 // The component floats when it is the content of a frame that is no
@@ -66,6 +65,37 @@ bool isInside(const KRVec2i& pos, const KRPixSize& size) {
 bool isFloating(const KRUIComponent* component) {
     const KRFrame* frame = dynamic_cast<const KRFrame*>(component->getParent());
     return frame && !frame->isPopUp();
+}
+
+// What lies under the mouse in the main frame, with the move's positions
+// in it; the moving component's corner keeps the grabbed point under the
+// mouse.
+KRUIComponent* targetInMainFrame(const KRDockingContext& context, KRMovingDockEvent& move) {
+    KRVec2i posInTarget;
+    KRUIComponent* target = pickInMainFrame(move.getMouseScreenPos(), posInTarget);
+    move.setMousePos(posInTarget);
+    move.setMovingCompPos(posInTarget - context.m_grabPos);
+    return target;
+}
+
+// The first component a move is offered to: the parent of a docked
+// component while the mouse stays inside it (told when the mouse leaves
+// it), else what lies under the mouse in the main frame. Null for a
+// component without parent.
+KRCountedPtr<KRUIComponent> findFirstTarget(KRDockingContext& context, KRUIComponent& moving,
+                                            const KRMouseEvent& event, KRMovingDockEvent& move) {
+    KRCountedPtr<KRUIComponent> parent = moving.getParent();
+    if (!parent)
+        return nullptr;
+    if (isFloating(&moving))
+        return targetInMainFrame(context, move);
+    move.setMovingCompPos(moving.getPosition());
+    move.setMousePos(moving.getPosition() + event.getPosition());
+    if (isInside(move.getMousePos(), parent->getSize()))
+        return parent;
+    KRMovingDockedCompOutsideEvent outside(&context);
+    parent->onMovingDockedCompOutside(outside);
+    return targetInMainFrame(context, move);
 }
 
 // Offers the move to the target and up its ancestors; true when one handled
@@ -81,6 +111,32 @@ bool offerMove(KRDockingContext& context, KRUIComponent* first, KRMovingDockEven
         target = target->getParent();
     }
     return false;
+}
+
+// The docked component's parent is asked whether it may go. Refused, a
+// widget may go as a floating copy when copies are allowed; accepted with
+// detach now, the component floats at once; otherwise it stays docked for
+// now. False when it may not move at all.
+bool askParentToLetGo(KRDockingContext& context, KRUIComponent& component, KRUIComponent& parent, bool allowCopy) {
+    context.m_startParent = &parent;
+    KRStartMoveDockedCompEvent start(&context);
+    parent.onStartMoveDockedComp(start);
+    const KRVec2i onScreen = KRUIServer::componentToScreenPos(&component, KRVec2i());
+    KRCountedPtr<KRUIComponent> floating = &component;
+    if (!start.getAccept()) {
+        floating = allowCopy ? copyOfWidget(&component) : nullptr;
+        if (!floating)
+            return false;
+        floating->setSize(component.getSize());
+        context.m_movingComp = floating;
+    } else if (!start.getDetachNow()) {
+        return true;
+    }
+    KRAutoStartEndComponentTreeModif bracket;
+    KRFrame* frame = KRDockingContext::putInNewFloatingFrame(floating.get(), onScreen);
+    context.m_startParent = frame;
+    context.m_floatingFrame = frame;
+    return true;
 }
 
 }  // namespace
@@ -99,29 +155,9 @@ bool KRUIComponent::startMoveComp(KRMouseEvent& event, bool allowCopy) {
     if (KRFloatingFrame* frame = dynamic_cast<KRFloatingFrame*>(parent)) {
         context->m_startParent = frame;
         context->m_floatingFrame = frame;
-    } else {
-        context->m_startParent = parent;
-        KRStartMoveDockedCompEvent start(context);
-        parent->onStartMoveDockedComp(start);
-        const KRVec2i onScreen = KRUIServer::componentToScreenPos(this, KRVec2i());
-        if (!start.getAccept()) {
-            KRCountedPtr<KRUIComponent> copy = allowCopy ? copyOfWidget(this) : nullptr;
-            if (!copy) {
-                destroyContext();
-                return false;
-            }
-            KRAutoStartEndComponentTreeModif bracket;
-            copy->setSize(getSize());
-            context->m_movingComp = copy;
-            KRFrame* frame = KRDockingContext::putInNewFloatingFrame(copy.get(), onScreen);
-            context->m_startParent = frame;
-            context->m_floatingFrame = frame;
-        } else if (start.getDetachNow()) {
-            KRAutoStartEndComponentTreeModif bracket;
-            KRFrame* frame = KRDockingContext::putInNewFloatingFrame(this, onScreen);
-            context->m_startParent = frame;
-            context->m_floatingFrame = frame;
-        }
+    } else if (!askParentToLetGo(*context, *this, *parent, allowCopy)) {
+        destroyContext();
+        return false;
     }
     KRUIComponent* ghost = new KRDockGhostComp();
     context->m_ghostComp = ghost;
@@ -147,29 +183,8 @@ void KRUIComponent::doMoveComp(KRMouseEvent& event) {
     move.setShiftHeld(keys == kKRModifierShift);
     const bool searchTarget = !(context->m_floatingFrame && context->m_floatingFrame->getModal()) &&
                               keys != kKRModifierControl;
-    if (searchTarget) {
-        KRUIComponent* first = nullptr;
-        KRCountedPtr<KRUIComponent> parent = moving->getParent();
-        KRVec2i posInTarget;
-        if (parent && !isFloating(moving.get())) {
-            move.setMovingCompPos(moving->getPosition());
-            move.setMousePos(moving->getPosition() + event.getPosition());
-            first = parent.get();
-            if (!isInside(move.getMousePos(), parent->getSize())) {
-                KRMovingDockedCompOutsideEvent outside(context);
-                parent->onMovingDockedCompOutside(outside);
-                first = pickInMainFrame(screenPos, posInTarget);
-                move.setMousePos(posInTarget);
-                move.setMovingCompPos(posInTarget - context->m_grabPos);
-            }
-        } else if (parent) {
-            first = pickInMainFrame(screenPos, posInTarget);
-            move.setMousePos(posInTarget);
-            move.setMovingCompPos(posInTarget - context->m_grabPos);
-        }
-        if (!offerMove(*context, first, move))
-            context->m_lastTarget = nullptr;
-    }
+    if (searchTarget && !offerMove(*context, findFirstTarget(*context, *moving, event, move).get(), move))
+        context->m_lastTarget = nullptr;
     if (!move.getHandled())
         context->putMovingCompInFloatingFrame();
     const KRVec2i corner = screenPos - context->m_grabPos;
