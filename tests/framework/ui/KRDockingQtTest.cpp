@@ -1,8 +1,9 @@
-// Docking with real windows on Qt's display-less platform: platform mouse
-// events, with Ctrl and Alt held, go through the advanced events manager to
-// a component of the main frame, which is dragged out into a floating
-// window of its own and back into its column, where the ghost shows its
-// place until the drop.
+// Docking with real windows (on the display-less platform here; the same
+// test passes on an X server): mouse events of the platform, QTest's window
+// events with Ctrl and Alt held, go through the advanced events manager to a
+// component of the main frame, which is dragged out into a floating window
+// of its own and back into its column, where the ghost shows its place
+// until the drop.
 
 #include "KRAdvancedEventsMgr.h"
 #include "KRAutoStartEndComponentTreeModif.h"
@@ -18,7 +19,8 @@
 #include "KRUITestEnv.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -108,17 +110,15 @@ protected:
 
     QWidget* mainWindow() { return main->getNativeObject()->getQtWidget(); }
 
-    // One platform mouse event at the screen point, sent to the main window
-    // (which keeps the pointer from the press to the release, as the
-    // platform does), with Ctrl and Alt held.
-    void send(QEvent::Type type, KRVec2i screen, Qt::MouseButtons buttons) {
+    // One mouse event of the platform at the screen point, through the
+    // main window (which keeps the pointer from the press to the release,
+    // as the platform does), with Ctrl and Alt held.
+    void send(QTest::MouseAction action, KRVec2i screen) {
         static_cast<CursorMgrPeer*>(m_mgr->getNativeObject())->cursor = screen;
-        QWidget* window = mainWindow();
-        const QPoint global(screen.x, screen.y);
-        QMouseEvent event(type, window->mapFromGlobal(global), global,
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                          Qt::ControlModifier | Qt::AltModifier);
-        QCoreApplication::sendEvent(window, &event);
+        QWindow* window = mainWindow()->windowHandle();
+        const QPoint local = window->mapFromGlobal(QPoint(screen.x, screen.y));
+        const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QTest::mouseEvent(action, window, button, Qt::ControlModifier | Qt::AltModifier, local);
     }
     KRVec2i onScreen(KRUIComponent& c, KRVec2i pos) { return m_mgr->getNativeObject()->componentToScreenPos(&c, pos); }
     KRUIComponent* ghost() const {
@@ -140,11 +140,12 @@ private:
 TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
     ASSERT_NE(mainWindow(), nullptr);
     mainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow(), 5000));
     const KRVec2i press = onScreen(*b, KRVec2i(5, 5));
-    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QTest::MousePress, press);
     // Past the drag threshold, still over b's own place: the drag starts,
     // the column shows the ghost in b's slot.
-    send(QEvent::MouseMove, press + KRVec2i(30, 0), Qt::LeftButton);
+    send(QTest::MouseMove, press + KRVec2i(30, 0));
     ASSERT_TRUE(KRUIComponent::isInMovingContext());
     EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), b.get());
     EXPECT_EQ(b->getParent(), column.get());
@@ -152,7 +153,7 @@ TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
     // Far outside the main window: b floats in a window of its own that
     // follows the mouse, its grabbed point under it.
     const KRVec2i far = onScreen(*main, KRVec2i(600, 400));
-    send(QEvent::MouseMove, far, Qt::LeftButton);
+    send(QTest::MouseMove, far);
     KRUIComponent* frame = b->getParent();
     ASSERT_NE(dynamic_cast<KRFloatingFrame*>(frame), nullptr);
     EXPECT_EQ(m_mgr->getRootComponent()->getNumChildren(), 2);
@@ -167,14 +168,14 @@ TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
 
     // Back over the column, near a's top: the ghost shows the place.
     const KRVec2i over = onScreen(*column, KRVec2i(50, 25));
-    send(QEvent::MouseMove, over, Qt::LeftButton);
+    send(QTest::MouseMove, over);
     ASSERT_NE(ghost(), nullptr);
     EXPECT_EQ(ghost()->getParent(), column.get());
     EXPECT_EQ(column->findChild(ghost()), 0);
     EXPECT_TRUE(ghost()->isVisible());
 
     // The drop: b takes the ghost's place, its window goes, the ghost too.
-    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    send(QTest::MouseRelease, over);
     EXPECT_FALSE(KRUIComponent::isInMovingContext());
     ASSERT_EQ(column->getNumChildren(), 2);
     EXPECT_EQ(column->getChild(0), b.get());
