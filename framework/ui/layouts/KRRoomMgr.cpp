@@ -8,6 +8,7 @@
 #include "KREnumParam.h"
 #include "KRFmkParams.h"
 #include "KRFrame.h"
+#include "KRLogServer.h"
 #include "KRParamValueChangedEvent.h"
 #include "KRRoom.h"
 #include "KRRoomHooks.h"
@@ -359,10 +360,14 @@ bool KRRoomMgr::loadRoomsLayouts(const KRStringW& path) {
         KRBinaryFile file;
         if (!file.open(path, "rb"))
             return false;
+        bool read = false;
         try {
-            if (!readRoomsLayouts(file, savedCurrentRoomId))
-                return false;
+            read = readRoomsLayouts(file, savedCurrentRoomId);
         } catch (const std::exception&) {
+            read = false;
+        }
+        if (!read) {
+            KRLogServer::userLog("room layouts: \"%s\" is damaged or foreign; not loaded", s_fileName);
             return false;
         }
     }

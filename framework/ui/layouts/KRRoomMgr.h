@@ -86,7 +86,8 @@ public:
     bool needSaveRoomsLayouts();
     void saveRoomsLayoutsIfNeeded();
     // False for a missing, foreign or damaged file; what was read before
-    // the damage stays.
+    // the damage stays, and a file that opened but could not be read is
+    // noted in the user log.
     bool loadRoomsLayouts();
     bool loadRoomsLayouts(const KRStringW& path);
 
