@@ -348,6 +348,9 @@ TEST_F(KRDockingTest, RefusedStartWithoutCopyChangesNothing) {
     EXPECT_FALSE(start(*b, KRVec2i(1, 1))) << "not a widget";
     factory.objects[b.get()] = nullptr;
     EXPECT_FALSE(start(*b, KRVec2i(1, 1), false)) << "copies not allowed";
+    Ptr loose = namedComponent("loose");
+    factory.objects[loose.get()] = nullptr;
+    EXPECT_FALSE(start(*loose, KRVec2i(1, 1))) << "nowhere to move from";
     EXPECT_EQ(context(), nullptr);
     EXPECT_EQ(factory.made, 0);
     EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), nullptr);
