@@ -10,6 +10,7 @@
 #include "KRTextResource.h"
 #include "KRUIGroup.h"
 #include "KRUIServer.h"
+#include "KRUIWidgetFactory.h"
 
 KR_TYPED_DEFINE(KRFlowFlowLayout, KRFlowLayout);
 
@@ -102,21 +103,33 @@ void KRFlowFlowLayout::addComponentInLine(KRUIComponent* component, int line, fl
     appendToLine(component, line);
 }
 
-KRUIComponent* KRFlowFlowLayout::addWidgetInLine(KRExecutiveLayerObject* object, int line, float ratio) {
+KRUIComponent* KRFlowFlowLayout::addWidgetInLine(KRExecutiveLayerObject* object, int line, float ratio,
+                                                 std::optional<unsigned> objectId) {
     // Held until the line takes it, so a widget no line receives is freed.
     KRCountedPtr<KRUIComponent> widget(KRUIServer::createWidget(object));
     if (!widget)
         return nullptr;
+    if (objectId)
+        KRUIWidgetFactory::current().setParamWidgetObjectId(widget.get(), *objectId);
     widget->setParentSizeRatio(ratio);
     return appendToLine(widget.get(), line) ? widget.get() : nullptr;
 }
 
 KRUIComponent* KRFlowFlowLayout::addComponent(KRExecutiveLayerObject* object, float ratio) {
-    return addWidgetInLine(object, m_curLine, ratio);
+    return addWidgetInLine(object, m_curLine, ratio, std::nullopt);
 }
 
 KRUIComponent* KRFlowFlowLayout::addComponentInLine(KRExecutiveLayerObject* object, int line, float ratio) {
-    return addWidgetInLine(object, line, ratio);
+    return addWidgetInLine(object, line, ratio, std::nullopt);
+}
+
+KRUIComponent* KRFlowFlowLayout::addObjectComponent(KRExecutiveLayerObject* object, unsigned objectId, float ratio) {
+    return addWidgetInLine(object, m_curLine, ratio, objectId);
+}
+
+KRUIComponent* KRFlowFlowLayout::addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId,
+                                                          int line, float ratio) {
+    return addWidgetInLine(object, line, ratio, objectId);
 }
 
 KRUIComponent* KRFlowFlowLayout::addCommandComponent(const KRStringC& id, float ratio) {
@@ -138,6 +151,11 @@ KRUIComponent* KRFlowFlowLayout::getLastComponent() {
     if (!line || line->getNumChildren() == 0)
         return nullptr;
     return line->getChild(line->getNumChildren() - 1);
+}
+
+void KRFlowFlowLayout::setLastCompObjectId(unsigned objectId) {
+    if (KRUIComponent* last = getLastComponent())
+        KRUIWidgetFactory::current().setParamWidgetObjectId(last, objectId);
 }
 
 KRSeparatorWidget* KRFlowFlowLayout::addSeparator(int height) {

@@ -5,6 +5,8 @@
 #include "KRFlowLayout.h"
 #include "KRStringW.h"
 
+#include <optional>
+
 class KRExecutiveLayerObject;
 class KRSeparatorWidget;
 class KRUIGroup;
@@ -60,6 +62,11 @@ class KRFlowFlowLayout : public virtual KRFlowLayout {
     void addComponentInLine(KRUIComponent* component, int line, float ratio);
     KRUIComponent* addComponent(KRExecutiveLayerObject* object, float ratio);
     KRUIComponent* addComponentInLine(KRExecutiveLayerObject* object, int line, float ratio);
+    // The same, giving the widget the object id first when it is a param
+    // widget.
+    KRUIComponent* addObjectComponent(KRExecutiveLayerObject* object, unsigned objectId, float ratio);
+    KRUIComponent* addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId, int line,
+                                            float ratio);
     // The command of that id in the command manager.
     KRUIComponent* addCommandComponent(const KRStringC& id, float ratio);
     // The param of that id in the main param pool.
@@ -68,6 +75,8 @@ class KRFlowFlowLayout : public virtual KRFlowLayout {
     KRUIComponent* addComponent(const KRStringC& id, float ratio);
     // The last component of the last line layout; null when there is none.
     KRUIComponent* getLastComponent();
+    // Gives the last component the object id when it is a param widget.
+    void setLastCompObjectId(unsigned objectId);
 
     // ---- Separators and groups ----
 
@@ -90,7 +99,8 @@ class KRFlowFlowLayout : public virtual KRFlowLayout {
 
 private:
     bool appendToLine(KRUIComponent* component, int line);
-    KRUIComponent* addWidgetInLine(KRExecutiveLayerObject* object, int line, float ratio);
+    KRUIComponent* addWidgetInLine(KRExecutiveLayerObject* object, int line, float ratio,
+                                   std::optional<unsigned> objectId);
     void appendSpacer(int height);
     // Data's own id, else this layout's id followed by the title, else none.
     KRStringC autoSaveIdFor(const KRStringC& asciiTitle, const KRAddCollapsableItemData& data) const;

@@ -12,6 +12,9 @@
 #include "KRUIGroup.h"
 #include "KRUIWidgetFactory.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using Ptr = KRCountedPtr<KRUIComponent>;
@@ -31,7 +34,13 @@ public:
         lastObject = object;
         return new KRUIComponent();
     }
+    // Every component it made counts as a param widget.
+    bool setParamWidgetObjectId(KRUIComponent* component, unsigned objectId) override {
+        objectIds.emplace_back(component, objectId);
+        return true;
+    }
     KRExecutiveLayerObject* lastObject = nullptr;
+    std::vector<std::pair<KRUIComponent*, unsigned>> objectIds;
 };
 
 class KRFlowFlowLayoutTest : public KRUITest {
@@ -139,6 +148,17 @@ TEST_F(KRFlowFlowLayoutTest, ComponentsByObjectAndById) {
     KRUIComponent* inLine = form().addComponentInLine(param, 3, 1.0f);
     ASSERT_NE(inLine, nullptr);
     EXPECT_EQ(inLine->getParent(), form().getLineLayout(3, false));
+
+    // Object ids reach the widget before it is placed, and the last
+    // component of the last line.
+    KRUIComponent* withId = form().addObjectComponent(param, 7, 1.0f);
+    ASSERT_NE(withId, nullptr);
+    KRUIComponent* inLineWithId = form().addObjectComponentInLine(param, 9, 1, 1.0f);
+    ASSERT_NE(inLineWithId, nullptr);
+    EXPECT_EQ(inLineWithId->getParent(), form().getLineLayout(1, false));
+    form().setLastCompObjectId(11);
+    const std::vector<std::pair<KRUIComponent*, unsigned>> ids = {{withId, 7}, {inLineWithId, 9}, {inLine, 11}};
+    EXPECT_EQ(m_factory.objectIds, ids);
 
     // A widget that no line takes is not kept.
     form().addBlankLine(4);
