@@ -161,6 +161,27 @@ TEST_F(KRFlowLayoutTest, FlowCasesGiveTheirRectangles) {
     }
 }
 
+// Layouts smaller than their gaps and margins, in every mode: whatever the
+// sizes, the pass ends and computes nothing undefined.
+TEST_F(KRFlowLayoutTest, LayoutsSmallerThanTheirGapsStillEnd) {
+    const std::vector<Child> children = {
+        {KRPixSize(U, U)},
+        {kPref10, KRPixSize(8, 8), KRPixSize(4, 4), 0.5f},
+        {KRPixSize(0, 0), KRPixSize(U, U), KRPixSize(U, U), 2.0f},
+    };
+    for (int mode = 0; mode < 4; ++mode) {
+        for (int length : {0, 1, 5}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", length " + std::to_string(length));
+            FlowCase c{"small", mode % 2, static_cast<_KRFlowLayoutMode>(mode), 4, {3, 3, 3, 3},
+                       KRPixSize(length, length), children, {}};
+            KRCountedPtr<KRFlowLayout> layout = makeLayout(c);
+            layout->layout();
+            layout->layout();
+            EXPECT_EQ(layout->getNumChildren(), 3);
+        }
+    }
+}
+
 TEST_F(KRFlowLayoutTest, HiddenChildrenArePutAwayAndTakeNoGap) {
     KRCountedPtr<KRFlowLayout> layout(new KRFlowLayout());
     Ptr a = makeLeaf({kPref10}), hidden = makeLeaf({kPref10}), b = makeLeaf({kPref10});
