@@ -293,13 +293,19 @@ class KRUIGroupQtTest : public KRQtPeerTest {
 protected:
     void SetUp() override {
         KRQtPeerTest::SetUp();
+        m_previousScaling = KRUIComponentsInternal::s_UIScalingFactor;
+        KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
         KRUIGroup::initUIGroupStaticPaintValues();
         KRAdvancedEventsMgr::initMgr();
     }
     void TearDown() override {
         KRAdvancedEventsMgr::releaseMgr();
+        KRUIComponentsInternal::s_UIScalingFactor = m_previousScaling;
         KRQtPeerTest::TearDown();
     }
+
+private:
+    float m_previousScaling = 1.0f;
 };
 
 void moveTo(QWidget* window, int x, int y) {
