@@ -11,6 +11,9 @@ typedef std::uint32_t _KRAppInitStep;
 constexpr _KRAppInitStep kKRAppInitStepFmkStart = krFourCharCode("BStn");
 // The framework's own parameters and commands are built.
 constexpr _KRAppInitStep kKRAppInitStepBuildParamsAndCommands = krFourCharCode("BCPs");
+// The top-window classes are built (and the components that draw fixed
+// decorations compute their pixel sizes).
+constexpr _KRAppInitStep kKRAppInitStepBuildTopWindowClasses = krFourCharCode("BTWC");
 
 // When a registered function runs relative to its step's own work.
 enum _KRAppInitStep_When : int {

@@ -21,6 +21,8 @@ bool KRUIWidgetFactory::getWidgetObject(const KRUIComponent*, KRExecutiveLayerOb
     return false;
 }
 
+bool KRUIWidgetFactory::setParamWidgetObjectId(KRUIComponent*, unsigned) { return false; }
+
 KRUIWidgetFactory& KRUIWidgetFactory::current() {
     static KRUIWidgetFactory base;
     return s_installed != nullptr ? *s_installed : base;

@@ -37,6 +37,9 @@ public:
     // Whether the component is a widget; `object` is then the command or
     // parameter it stands for (possibly null).
     virtual bool getWidgetObject(const KRUIComponent* component, KRExecutiveLayerObject*& object) const;
+    // Gives a param widget the object id it passes with its param changes;
+    // false, doing nothing, when the component is no param widget.
+    virtual bool setParamWidgetObjectId(KRUIComponent* component, unsigned objectId);
 
     // The installed factory; the base one when none is installed.
     static KRUIWidgetFactory& current();

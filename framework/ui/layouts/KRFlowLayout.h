@@ -1,0 +1,86 @@
+#pragma once
+
+#include "KRLayout.h"
+#include "KRPixRect.h"
+
+// How a flow layout shares the room along its flow among its children.
+enum _KRFlowLayoutMode : int {
+    // Each child its preferred size, clamped, one after another; a collapsed
+    // separator folds the children after it up to the next separator.
+    kKRFlowLayout_Sequential = 0,
+    // From the parent-size ratios or the preferred sizes, scaled to fill the
+    // room exactly, then bounded by the minimum and maximum sizes.
+    kKRFlowLayout_Proportional = 1,
+    // Fixed splitting rules for one to four children; proportional when a
+    // rule does not fit or with five children or more.
+    kKRFlowLayout_Templated = 2,
+    // Proportional to the children's current sizes, so that the user's
+    // resizing of a split is kept; every child takes the whole cross room.
+    kKRFlowLayout_UserResizable = 3,
+};
+
+// Places its children one after another along a row (orientation 0) or a
+// column (any other orientation) and shares the room along that axis by
+// their key sizes, their parent-size ratios and the mode. Across the flow
+// each child gets its preferred size or the whole room and is aligned by its
+// parent layout options. It reports its own key sizes from its children's,
+// so nested flow layouts size themselves from their content.
+//
+// A child takes part when it is visible and its maximum size along the flow
+// is not 0; the others get position and size (0, 0) and no gap. Children
+// start at the start margin of the flow; the cross margins are taken from
+// the cross room, but the room along the flow is the length less the gaps
+// only (the main margins are not taken from it). The key sizes include all
+// four margins.
+//
+// Main thread only; the editing state below is shared by all flow layouts.
+class KRFlowLayout : public virtual KRLayout {
+    KR_TYPED_DECLARE();
+
+    KRFlowLayout() = default;
+    KRFlowLayout(const KRFlowLayout& other) = default;
+    ~KRFlowLayout() override = default;
+
+    // Plain stores and reads: the next layout pass of the components manager
+    // uses them.
+    void setOrientation(int orientation) { m_orientation = orientation; }
+    int getOrientation() const { return m_orientation; }
+    void setFlowLayoutMode(_KRFlowLayoutMode mode) { m_mode = mode; }
+    _KRFlowLayoutMode getFlowLayoutMode() const { return m_mode; }
+    void setGap(int gap) { m_gap = gap; }
+    int getGap() const { return m_gap; }
+    // Kept for callers (set, read, copied); the layout does not use it.
+    void setAlignment(unsigned char alignment) { m_alignment = alignment; }
+    unsigned char getAlignment() const { return m_alignment; }
+
+    void layout() override;
+    // Bit 0 of `dimensions` asks for the width, bit 1 for the height; always
+    // true. A layout without children, and the maximum in the user-resizable
+    // mode, is unbounded.
+    bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
+    // The layout is computed again, then the component's own handling.
+    void onChildVisibilityChanged(KRUIComponent* child) override;
+
+    // ---- Editing state of the user-resizable splits and docking ----------
+
+    // The layout whose gap the user is dragging (null when none), the index
+    // of the gap (-1 when none) and its rectangle.
+    static KRFlowLayout* s_curEditorLayout;
+    static int s_curEditorIndex;
+    static KRPixRect s_curEditorRect;
+    static bool s_inLayoutEdition;
+    // Positions and sizes, at the start of the drag, of the two children on
+    // either side of the dragged gap.
+    static int s_startEdit_PrevChildPos;
+    static int s_startEdit_PrevChildSize;
+    static int s_startEdit_NextChildPos;
+    static int s_startEdit_NextChildSize;
+    // Whether the last docking move took the ghost out.
+    static bool s_lastMove_removeGhost;
+
+private:
+    int m_orientation = 0;
+    _KRFlowLayoutMode m_mode = kKRFlowLayout_Sequential;
+    int m_gap = 3;
+    unsigned char m_alignment = 5;
+};

@@ -1,0 +1,3 @@
+#include "KRLayout.h"
+
+KR_TYPED_DEFINE(KRLayout, KRUIComponent);

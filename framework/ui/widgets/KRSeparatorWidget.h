@@ -1,0 +1,57 @@
+#pragma once
+
+#include "KRCountedPtr.h"
+#include "KRTextResource.h"
+#include "KRUIComponent.h"
+
+class KRBoolParam;
+
+// A horizontal groove across a panel, with an optional title. A collapsible
+// separator folds what follows it: the flow layout that holds it leaves out
+// the items after a collapsed separator up to the next separator. The
+// collapsed state can be kept between runs in an auto-saved bool parameter.
+//
+// Its look and its click are the widget library's; what the layouts need of
+// it (the collapsed state, its parameter, its title) is here.
+class KRSeparatorWidget : public virtual KRUIComponent {
+    KR_TYPED_DECLARE();
+
+    static constexpr int kFlagCollapsable = 0x1;
+    static constexpr int kFlagCollapsed = 0x2;
+    static constexpr int kFlagHasTitle = 0x8;
+
+    // Collapsible, not collapsed, no title, no parameter.
+    KRSeparatorWidget() = default;
+    // The same with a fixed preferred size of that many pixels (scaled by
+    // the UI scaling factor) in both dimensions.
+    explicit KRSeparatorWidget(int size);
+    // The same title (a counted reference) and the same parameter.
+    KRSeparatorWidget(const KRSeparatorWidget& other) = default;
+    ~KRSeparatorWidget() override = default;
+
+    void setCollapsable(bool collapsable);
+    bool isCollapsable() const { return (m_separatorFlags & kFlagCollapsable) != 0; }
+    // Nothing when unchanged. Otherwise stores the state, sets the parameter
+    // (no source) and makes the parent recompute its heights and layout.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return (m_separatorFlags & kFlagCollapsed) != 0; }
+    int getSeparatorFlags() const { return m_separatorFlags; }
+    // A counted reference to the title (null: none); neither the key sizes
+    // nor the look are refreshed here.
+    void setTitle(KRTextResource* title);
+    KRTextResource* getTitle() const { return m_title.get(); }
+    // Binds the auto-saved parameter of that id (made with the default when
+    // missing) and takes its value as the collapsed state. Nothing for an
+    // empty id or when a parameter is already bound; the separator does not
+    // follow later changes of the parameter.
+    void setAutoSaveCollapsed(const KRStringC& paramId, bool defaultCollapsed);
+    KRBoolParam* getCollapseParam() const { return m_collapseParam; }
+    int getLineInset() const { return m_lineInset; }
+
+private:
+    int m_lineInset = 3;
+    int m_separatorFlags = kFlagCollapsable;
+    KRCountedPtr<KRTextResource> m_title;
+    // Belongs to the main parameter pool.
+    KRBoolParam* m_collapseParam = nullptr;
+};
