@@ -11,11 +11,14 @@
 #include "KRFontMgr.h"
 #include "KRGLBufferMgr.h"
 #include "KRGUIStyleMgr.h"
+#include "KRHotKeyContext.h"
+#include "KRHotKeyMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
 #include "KRPrefMgr.h"
 #include "KRReplayMgr.h"
+#include "KRSMenu.h"
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
@@ -49,6 +52,8 @@ bool platformOpenUrl(const QUrl& url) {
 }
 
 KRApplication::UrlOpener g_urlOpener = nullptr;
+
+KRContextMenu* g_contextMenu = nullptr;
 
 QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
 
@@ -244,6 +249,25 @@ KRFrame* KRApplication::getMainFrame_Static() {
     return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
 }
 
+KRContextMenu* KRApplication::getContextMenu() {
+    if (g_contextMenu == nullptr) {
+        g_contextMenu = new KRContextMenu();
+    }
+    return g_contextMenu;
+}
+
+void KRApplication::buildHotKeys_Fmk() {
+    if (KRHotKeyMgr::s_mgr == nullptr) {
+        return;
+    }
+    KRHotKeyContext* root = KRHotKeyMgr::s_mgr->getRootContext();
+    root->addHotKey(90, kKRModifierControl, KRStringC("undo"), false);
+    root->addHotKey(90, kKRModifierControl | kKRModifierShift, KRStringC("redo"), false);
+    root->addHotKey(89, kKRModifierControl, KRStringC("redo"), false);
+    root->addHotKey(453, 0, KRStringC("repeat"), false);
+    root->addHotKey(80, 0, KRStringC("pref-window"), false);
+}
+
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
 
 int KRApplication::onDefaultDrop(KRUIComponent*) { return 3; }
@@ -270,6 +294,7 @@ void KRApplication::createUIManagers_Fmk() {
         KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
     }
     KRAdvancedEventsMgr::initMgr();
+    KRHotKeyMgr::initShortCutMgr();
 }
 
 void KRApplication::startPlatform_Fmk() {
@@ -293,6 +318,9 @@ void KRApplication::releaseUIManagers_Fmk() {
     KRReplayMgr::s_mgr = nullptr;
     // Before the components it still watches.
     KRAdvancedEventsMgr::releaseMgr();
+    KRHotKeyMgr::releaseShortCutMgr();
+    delete g_contextMenu;
+    g_contextMenu = nullptr;
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;
