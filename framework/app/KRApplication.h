@@ -69,7 +69,9 @@ public:
 
     // ---- Hooks and overridable answers ----
 
-    // Called for every initialisation step signalled; empty here.
+    // Called for every initialisation step signalled. Empty in this build;
+    // in the desktop build the start of the event loop ('SEvL') builds the
+    // main frame's menu bar and hands it to the main window.
     virtual void onAppInitStep(KROnAppInitStepEvent& event);
     // Called when the application quits: saves the preferences to the main
     // preference file (nothing while there is no preference manager).

@@ -9,6 +9,7 @@
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
 #include "KRFontMgr.h"
+#include "KRFrame.h"
 #include "KRGLBufferMgr.h"
 #include "KRGUIStyleMgr.h"
 #include "KRHotKeyContext.h"
@@ -247,6 +248,16 @@ void KRApplication::dispatchKeyEventToHandlerStack(KRKeyEvent& event) {
 
 KRFrame* KRApplication::getMainFrame_Static() {
     return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
+}
+
+void KRApplication::onAppInitStep(KROnAppInitStepEvent& event) {
+    if (static_cast<std::uint32_t>(event.getStep()) != krFourCharCode("SEvL")) {
+        return;
+    }
+    KRFrame* mainFrame = getMainFrame_Static();
+    if (KRMenuBar* bar = mainFrame != nullptr ? mainFrame->getMenuBar() : nullptr) {
+        bar->updateSystemMenu();
+    }
 }
 
 KRContextMenu* KRApplication::getContextMenu() {

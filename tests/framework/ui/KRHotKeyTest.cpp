@@ -1,3 +1,4 @@
+#include "KRApplication.h"
 #include "KRBoolParam.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
@@ -203,6 +204,24 @@ TEST_F(KRHotKeyTest, TheRingKeepsTheLastFiveHitsOldestFirst) {
     for (int i = 3; i < 8; ++i)
         KRHotKeyMgr::recordHit(KRStringC("'") + KRStringC(1, letters[i]) + KRStringC("'"));
     EXPECT_EQ(mgr.getLastHotKeysText(), KRStringC("'D'  'E'  'F'  'G'  'H'"));
+}
+
+TEST_F(KRHotKeyTest, TheFrameworksHotKeysGoToTheRootContext) {
+    KRApplication::buildHotKeys_Fmk();
+    struct Row {
+        int code;
+        KRModifierFlags modifiers;
+        const char* id;
+    };
+    const Row rows[] = {{kZ, kCtrl, "undo"}, {kZ, kCtrl | kKRModifierShift, "redo"}, {'Y', kCtrl, "redo"},
+                        {kKRKey_F1 + 3, 0, "repeat"}};
+    for (const Row& row : rows) {
+        const KRHotKey* hotKey = root().findHotKey(row.code, row.modifiers);
+        ASSERT_NE(hotKey, nullptr) << row.id;
+        EXPECT_EQ(hotKey->getTarget()->getId(), KRStringC(row.id));
+    }
+    // No "pref-window" command exists here: its hot key is skipped.
+    EXPECT_EQ(root().getHotKeys().size(), 4);
 }
 
 }  // namespace

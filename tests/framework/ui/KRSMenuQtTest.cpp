@@ -1,5 +1,6 @@
 #include "KRSMenu.h"
 
+#include "KRApplication.h"
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRBoolParam.h"
 #include "KRCommandMgr.h"
@@ -10,10 +11,12 @@
 #include "KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
 #include "KRMainFrame.h"
+#include "KROnAppInitStepEvent.h"
 #include "KRParamMgr.h"
 #include "KRResourceServer.h"
 #include "KRSMenuComponent_NO_Qt.h"
 #include "KRSMenu_NO.h"
+#include "KRSMenuListener.h"
 #include "KRSSubMenu.h"
 #include "KRStringParam.h"
 #include "KRTextResource.h"
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -90,6 +94,44 @@ TEST_F(KRSMenuQt, EntriesShowInTreeOrderAndLaterOnesAtTheEnd) {
     menu.addNewMenuComponent_Cmd(KRStringC("x"), nullptr, &beforeB);
     menu.updateSystemMenu();
     EXPECT_EQ(texts(popup), (QStringList{"c!", "x!"}));
+}
+
+struct KRShowListener : KRSMenuListener {
+    void onAboutToShow() override { ++shown; }
+    void onAboutToHide() override { ++hidden; }
+    int shown = 0;
+    int hidden = 0;
+};
+
+TEST_F(KRSMenuQt, AContextMenuPopsUpAtTheMouseAndExecWaitsForItToClose) {
+    makeCommand("a");
+    makeCommand("b");
+    KRContextMenu menu;
+    KRShowListener listener;
+    menu.addListener(&listener);
+    menu.addNewMenuComponent_Cmd(KRStringC("a"), nullptr, nullptr);
+    menu.popupContextMenu(nullptr);
+    auto* popup = qobject_cast<QMenu*>(menu.getMenuNO()->getPlatformObject());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(menu.isOpen());
+    EXPECT_TRUE(popup->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(listener.shown, 1);
+    // Popped up again without clearing: the same menu, the new entry last.
+    menu.addNewMenuComponent_Cmd(KRStringC("b"), nullptr, nullptr);
+    menu.popupContextMenu(nullptr);
+    EXPECT_EQ(menu.getMenuNO()->getPlatformObject(), popup);
+    EXPECT_EQ(texts(popup), (QStringList{"a!", "b!"}));
+    popup->hide();
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_GE(listener.hidden, 1);
+
+    // exec returns once the menu has closed (here after a moment).
+    const KRVec2i at(10, 10);
+    QTimer::singleShot(50, popup, [popup] { popup->hide(); });
+    menu.execContextMenu(&at);
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_GT(menu.getSize().x, 0);
+    menu.removeListener(&listener);
 }
 
 TEST_F(KRSMenuQt, CheckMarksFollowTheirParamsWhoeverChangesThem) {
@@ -169,7 +211,9 @@ TEST_F(KRSMenuQt, TheMainFramesBarGoesIntoItsWindowAndIsDeletedOnce) {
     // Directly under the bar: shown as one of the bar's own items.
     KRSMenuComponent* direct = bar->addNewMenuComponent_Cmd(KRStringC("b"), nullptr, nullptr);
     bar->addNewMenuSeparator(nullptr, nullptr);
-    bar->updateSystemMenu();
+    // The start of the event loop builds the bar and hands it to the window.
+    KROnAppInitStepEvent loopStarts(krFourCharCode("SEvL"));
+    KRApplication::s_app->signalAppInitStep(loopStarts);
     QPointer<QObject> platformBar(bar->getMenuNO()->getPlatformObject());
     ASSERT_NE(qobject_cast<QMenuBar*>(platformBar.data()), nullptr);
     EXPECT_EQ(window->menuBar(), platformBar.data());
