@@ -277,6 +277,31 @@ TEST_F(KRSMenuQt, ACopyOfAFrameDoesNotShareItsBar) {
     delete former;
 }
 
+TEST_F(KRSMenuQt, AFrameLaysItsContentOutBelowItsBar) {
+    KRCountedPtr<KRFrame> frame(new KRFrame());
+    KRCountedPtr<KRUIComponent> content(new KRUIComponent());
+    frame->addChild(content.get(), -1);
+    frame->setSize(KRPixSize(400, 300));
+    auto* bar = new KRMenuBar();
+    frame->setMenuBar(bar);
+    bar->addNewSubMenu(new KRTextResource(KRStringC("file"), KRStringW("File")), nullptr, nullptr);
+    bar->updateSystemMenu();
+    auto* platformBar = qobject_cast<QWidget*>(bar->getMenuNO()->getPlatformObject());
+    ASSERT_NE(platformBar, nullptr);
+    struct Row {
+        int barHeight;
+        int top;
+    };
+    // A bar taller than 200 pixels is not laid out yet: one line.
+    for (const Row& row : {Row{30, 30}, Row{250, 21}, Row{200, 200}}) {
+        platformBar->setFixedHeight(row.barHeight);
+        frame->layout();
+        EXPECT_EQ(content->getPosition().y, row.top) << row.barHeight;
+        EXPECT_EQ(content->getSize().height, 300 - row.top) << row.barHeight;
+        EXPECT_EQ(content->getSize().width, 400);
+    }
+}
+
 TEST_F(KRSMenuQt, ScriptsAddMenusToTheMainFramesBar) {
     makeCommand("a");
     makeCommand("b");
