@@ -145,7 +145,9 @@ KRApplication::~KRApplication() {
     }
 }
 
+#if !LOFTAN_DESKTOP
 void KRApplication::onAppInitStep(KROnAppInitStepEvent&) {}
+#endif
 
 void KRApplication::onQuit() {
     if (KRPrefMgr::s_prefMgr != nullptr) {

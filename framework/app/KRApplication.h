@@ -16,6 +16,7 @@
 #include "KRListenerArray.h"
 
 class KRBackInEventLoopEvent;
+class KRContextMenu;
 class KRFrame;
 class KRKeyEvent;
 class KRKeyEventHandler;
@@ -68,7 +69,9 @@ public:
 
     // ---- Hooks and overridable answers ----
 
-    // Called for every initialisation step signalled; empty here.
+    // Called for every initialisation step signalled. Empty in this build;
+    // in the desktop build the start of the event loop ('SEvL') builds the
+    // main frame's menu bar and hands it to the main window.
     virtual void onAppInitStep(KROnAppInitStepEvent& event);
     // Called when the application quits: saves the preferences to the main
     // preference file (nothing while there is no preference manager).
@@ -357,6 +360,14 @@ public:
 
     // The main frame held by the components manager; null when none.
     static KRFrame* getMainFrame_Static();
+    // The application's one context menu, made empty on the first call and
+    // kept until the framework is released.
+    static KRContextMenu* getContextMenu();
+    // The framework's hot keys, in the hot-key manager's root context:
+    // "undo" Ctrl+Z, "redo" Ctrl+Shift+Z and Ctrl+Y, "repeat" F4,
+    // "pref-window" P (nothing without a manager; an id without command or
+    // bool param is skipped).
+    static void buildHotKeys_Fmk();
     // Clears the valid flag, then rebuildMainMenuBar.
     void invalidateMainMenuBar();
     virtual void rebuildMainMenuBar() {}

@@ -9,14 +9,18 @@
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
 #include "KRFontMgr.h"
+#include "KRFrame.h"
 #include "KRGLBufferMgr.h"
 #include "KRGUIStyleMgr.h"
+#include "KRHotKeyContext.h"
+#include "KRHotKeyMgr.h"
 #include "KRRoomMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
 #include "KRPrefMgr.h"
 #include "KRReplayMgr.h"
+#include "KRSMenu.h"
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
@@ -50,6 +54,8 @@ bool platformOpenUrl(const QUrl& url) {
 }
 
 KRApplication::UrlOpener g_urlOpener = nullptr;
+
+KRContextMenu* g_contextMenu = nullptr;
 
 QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
 
@@ -245,6 +251,35 @@ KRFrame* KRApplication::getMainFrame_Static() {
     return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
 }
 
+void KRApplication::onAppInitStep(KROnAppInitStepEvent& event) {
+    if (static_cast<std::uint32_t>(event.getStep()) != krFourCharCode("SEvL")) {
+        return;
+    }
+    KRFrame* mainFrame = getMainFrame_Static();
+    if (KRMenuBar* bar = mainFrame != nullptr ? mainFrame->getMenuBar() : nullptr) {
+        bar->updateSystemMenu();
+    }
+}
+
+KRContextMenu* KRApplication::getContextMenu() {
+    if (g_contextMenu == nullptr) {
+        g_contextMenu = new KRContextMenu();
+    }
+    return g_contextMenu;
+}
+
+void KRApplication::buildHotKeys_Fmk() {
+    if (KRHotKeyMgr::s_mgr == nullptr) {
+        return;
+    }
+    KRHotKeyContext* root = KRHotKeyMgr::s_mgr->getRootContext();
+    root->addHotKey(90, kKRModifierControl, KRStringC("undo"), false);
+    root->addHotKey(90, kKRModifierControl | kKRModifierShift, KRStringC("redo"), false);
+    root->addHotKey(89, kKRModifierControl, KRStringC("redo"), false);
+    root->addHotKey(453, 0, KRStringC("repeat"), false);
+    root->addHotKey(80, 0, KRStringC("pref-window"), false);
+}
+
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
 
 int KRApplication::onDefaultDrop(KRUIComponent*) { return 3; }
@@ -272,6 +307,7 @@ void KRApplication::createUIManagers_Fmk() {
     }
     KRRoomMgr::initSingleton();
     KRAdvancedEventsMgr::initMgr();
+    KRHotKeyMgr::initShortCutMgr();
 }
 
 void KRApplication::startPlatform_Fmk() {
@@ -296,6 +332,9 @@ void KRApplication::releaseUIManagers_Fmk() {
     // Before the components it still watches.
     KRAdvancedEventsMgr::releaseMgr();
     KRRoomMgr::releaseSingleton();
+    KRHotKeyMgr::releaseShortCutMgr();
+    delete g_contextMenu;
+    g_contextMenu = nullptr;
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
     delete KRGUIStyleMgr::s_mgr;

@@ -101,7 +101,7 @@ private:
     Slot findSlot(const KRCommand* cmd) const;
     static void executeScriptFile(KRExecuteCommandEvent& event);
     static void addTextRsc(KRExecuteCommandEvent& event);
-    static void addMenuEntry(KRExecuteCommandEvent& event);
+    static void addMenuEntry(Slot slot, KRExecuteCommandEvent& event);
     static void logMemLeakCounters();
 #endif
 

@@ -8,11 +8,15 @@
 #include "KRCommandMgr.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRFileDialogServer.h"
+#include "KRFrame.h"
+#include "KRHotKeyMgr.h"
 #include "KRLogServer.h"
 #include "KRMemLeaks.h"
 #include "KRMessageBox.h"
 #include "KRResourceServer.h"
 #include "KRRoomMgr.h"
+#include "KRSMenu.h"
+#include "KRSSubMenu.h"
 #include "KRScriptMgr.h"
 #include "KRTextResource.h"
 #include "KRUndoMgr.h"
@@ -73,8 +77,9 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
             }
             return true;
         case kResetHotkeys:
-            // Its effect belongs to the hot-key manager of the UI layer,
-            // which the framework does not have yet.
+            if (KRHotKeyMgr::s_mgr != nullptr) {
+                KRHotKeyMgr::s_mgr->resetShortCuts();
+            }
             return true;
         case kResetLayout:
             if (KRRoomMgr::s_mgr != nullptr) {
@@ -98,7 +103,7 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
         case kAddMenuSwitch:
         case kAddMenuCommand:
         case kAddMenuSeparator:
-            addMenuEntry(event);
+            addMenuEntry(slot, event);
             return true;
         case kLogMemLeakCounters:
             logMemLeakCounters();
@@ -129,10 +134,53 @@ void KRFmkCommands::addTextRsc(KRExecuteCommandEvent& event) {
     event.setReturnedValue(KRResourceServer::addTextRsc(new KRTextResource(id, text)));
 }
 
-void KRFmkCommands::addMenuEntry(KRExecuteCommandEvent& event) {
-    // Menu entries go into the main frame's menu bar; frames carry no menu
-    // bar in this build, so there is nowhere to add one.
-    event.setReturnedValue(false);
+namespace {
+
+// The text resource of that id, made with the id as its text when there is
+// none, so that a script's menu shows at least its name.
+KRTextResource* titleFor(const KRStringC& name) {
+    if (KRTextResource* title = KRResourceServer::findTextRsc(name)) {
+        return title;
+    }
+    KRResourceServer::addTextRsc(new KRTextResource(name, KRStringW(name)));
+    return KRResourceServer::findTextRsc(name);
+}
+
+}  // namespace
+
+void KRFmkCommands::addMenuEntry(Slot slot, KRExecuteCommandEvent& event) {
+    KRFrame* mainFrame = KRApplication::getMainFrame_Static();
+    KRMenuBar* bar = mainFrame != nullptr ? mainFrame->getMenuBar() : nullptr;
+    if (bar == nullptr) {
+        event.setReturnedValue(false);
+        return;
+    }
+    const KRStringC name = event.getArgAsStringC(KRStringC("name"), KRStringC());
+    const KRStringC parentId = event.getArgAsStringC(KRStringC("parent"), KRStringC());
+    const KRStringC after = event.getArgAsStringC(KRStringC("after"), KRStringC());
+    const KRStringC before = event.getArgAsStringC(KRStringC("before"), KRStringC());
+    KRSSubMenu* parent = parentId.empty() ? nullptr : bar->findSubMenu(parentId);
+    KRSMenuPlacement placement;
+    if (!after.empty()) {
+        placement = KRSMenuPlacement(1, after);
+    } else if (!before.empty()) {
+        placement = KRSMenuPlacement(2, before);
+    }
+    switch (slot) {
+        case kAddMenuSwitch:
+            bar->addNewMenuComponent_Switch(name, parent, &placement);
+            break;
+        case kAddMenuCommand:
+            bar->addNewMenuComponent_Cmd(name, parent, &placement);
+            break;
+        case kAddMenuSeparator:
+            bar->addNewMenuSeparator(parent, &placement);
+            break;
+        default:
+            bar->addNewSubMenu(titleFor(name), parent, &placement);
+            break;
+    }
+    event.setReturnedValue(true);
 }
 
 void KRFmkCommands::logMemLeakCounters() {

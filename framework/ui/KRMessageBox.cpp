@@ -5,6 +5,9 @@
 
 #include <QMessageBox>
 
+static_assert(int(KRMessageBox::Yes) == int(QMessageBox::Yes) && int(KRMessageBox::No) == int(QMessageBox::No),
+              "the framework's button codes are the platform's");
+
 namespace {
 
 KRMessageBox::Shower& installedShower() {

@@ -12,6 +12,12 @@ class KRMessageBox {
 public:
     KRMessageBox() = delete;
 
+    // The platform's codes of the buttons the framework asks with.
+    enum Button : int {
+        Yes = 0x00004000,
+        No = 0x00010000,
+    };
+
     // What a box asks: its title and text, the platform's standard-button
     // flags, icon and text-format codes (0 or less: the platform's default),
     // and whether it stays on top of other windows.

@@ -3,6 +3,8 @@
 #include "KRFloatingFrame.h"
 #include "KRMainFrame.h"
 #include "KRMainFrame_NO.h"
+#include "KRSMenu.h"
+#include "KRSMenu_NO.h"
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
 
@@ -26,6 +28,12 @@ KRUIComponent_NO* KRNativePeerFactory::createMainFramePeer(KRMainFrame* frame) {
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {
     return new KRUIComponentsMgr_NO(mgr);
+}
+
+KRSMenu_NO* KRNativePeerFactory::createMenuPeer(KRSMenu* menu) { return new KRSMenu_NO(menu); }
+
+KRSMenuComponent_NO_Qt* KRNativePeerFactory::createMenuEntryPeer(KRSMenuComponent* entry) {
+    return new KRSMenuComponent_NO_Qt(entry);
 }
 
 KRNativePeerFactory& KRNativePeerFactory::current() {

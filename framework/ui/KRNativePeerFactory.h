@@ -2,6 +2,10 @@
 
 class KRFloatingFrame;
 class KRMainFrame;
+class KRSMenu;
+class KRSMenuComponent;
+class KRSMenuComponent_NO_Qt;
+class KRSMenu_NO;
 class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
@@ -24,6 +28,10 @@ public:
     virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
+    // A menu's peer (its menu bar or pop-up menu) and a menu entry's (its
+    // action or sub-menu); neither makes a platform object before its update.
+    virtual KRSMenu_NO* createMenuPeer(KRSMenu* menu);
+    virtual KRSMenuComponent_NO_Qt* createMenuEntryPeer(KRSMenuComponent* entry);
 
     // The factory in use: the installed one, else the platform's.
     static KRNativePeerFactory& current();

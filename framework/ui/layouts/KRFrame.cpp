@@ -16,6 +16,7 @@
 #include "KRPaintDriver.h"
 #include "KRRoomLayout.h"
 #include "KRRoomLayout_FrameItem.h"
+#include "KRSMenu.h"
 #include "KRStoreRoomLayoutEvent.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
@@ -23,9 +24,59 @@
 
 KR_TYPED_DEFINE(KRFrame, KRUIComponent);
 
+namespace {
+
+// A bar reporting more than this is not laid out yet (a platform bar before
+// its window is shown can answer its default widget height): one line then.
+constexpr int kMaxMenuBarHeight = 200;
+constexpr int kOneLineMenuBarHeight = 21;
+
+}  // namespace
+
+KRFrame::KRFrame(const KRFrame& other)
+    : KRTyped(other),
+      KRCounted(other),
+      KRNativeObjectContainer(other),
+      KRUIComponent(other),
+      m_id(other.m_id),
+      m_title(other.m_title),
+      m_closeBehaviour(other.m_closeBehaviour),
+      m_boundParam(other.m_boundParam),
+      m_onTopOf(other.m_onTopOf),
+      m_isTopMost(other.m_isTopMost),
+      m_modal(other.m_modal),
+      m_frameStyle(other.m_frameStyle),
+      m_popUpMode(other.m_popUpMode) {}
+
 KRFrame::~KRFrame() {
+    delete m_menuBar;
+    m_menuBar = nullptr;
     if (KRUIComponentsInternal::s_curPopUpWindow == this)
         KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+}
+
+KRMenuBar* KRFrame::setMenuBar(KRMenuBar* bar) {
+    if (!bar || bar->getFrame() == this)
+        return nullptr;
+    KRMenuBar* previous = m_menuBar;
+    if (previous && previous->getFrame() == this)
+        previous->setFrame_internal(nullptr);
+    m_menuBar = bar;
+    bar->setFrame_internal(this);
+    return previous;
+}
+
+void KRFrame::layout() {
+    KRUIComponent::layout();
+    KRUIComponent* content = getChild(0);
+    if (!m_menuBar || !content || content->isFree())
+        return;
+    int height = m_menuBar->getHeight();
+    if (height > kMaxMenuBarHeight)
+        height = kOneLineMenuBarHeight;
+    const KRPixSize size = getSize();
+    content->setPosition(KRVec2i(0, height));
+    content->setSize(KRPixSize(size.width, size.height - height));
 }
 
 void KRFrame::setTitle(KRTextResource* title) {

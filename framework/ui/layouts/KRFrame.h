@@ -8,6 +8,7 @@
 class KRBoolParam;
 class KRFrameBase_NO;
 class KRFrameEvent;
+class KRMenuBar;
 
 // What a close request of the platform window does.
 enum _KRFrameCloseBehaviour : int {
@@ -34,13 +35,27 @@ class KRFrame : public virtual KRUIComponent {
     KR_TYPED_DECLARE();
 
     KRFrame() = default;
-    KRFrame(const KRFrame& other) = default;
+    // A member-wise copy without the menu bar, which belongs to this frame
+    // alone (two frames would delete it twice).
+    KRFrame(const KRFrame& other);
     KRFrame& operator=(const KRFrame&) = delete;
+    // Deletes the menu bar.
     ~KRFrame() override;
 
     // The frame's id, set by its creator.
     const KRStringC* getComponentId() const override { return &m_id; }
     void setComponentId(const KRStringC& id) { m_id = id; }
+
+    // The window's menu bar, owned by the frame; null when none.
+    KRMenuBar* getMenuBar() const { return m_menuBar; }
+    // Attaches the bar (null is ignored; nothing when it is this frame's
+    // already) after detaching the current one, which is not deleted: it is
+    // answered, and its owner is the caller from then on.
+    KRMenuBar* setMenuBar(KRMenuBar* bar);
+
+    // The default layout, with the first child below the menu bar (a bar
+    // taller than 200 pixels counts as 21, the height of one line).
+    void layout() override;
 
     // The window title (counted); the peer is told of a change.
     void setTitle(KRTextResource* title);
@@ -127,6 +142,7 @@ private:
     void clampToPrimaryScreen(KRVec2i& position, const KRPixSize& size, bool clampX, bool clampY) const;
 
     KRStringC m_id;
+    KRMenuBar* m_menuBar = nullptr;
     KRCountedPtr<KRTextResource> m_title;
     _KRFrameCloseBehaviour m_closeBehaviour = kKRFrameClose_RemoveFromTree;
     KRBoolParam* m_boundParam = nullptr;

@@ -1,0 +1,11 @@
+#include "MyMenuQAction.h"
+
+#include "KRAutoBackInEventLoop.h"
+#include "KRSMenuComponent_NO_Qt.h"
+
+void MyMenuQAction::processAction() {
+    // The back-in-event-loop work runs once, after the choice was handled.
+    KRAutoBackInEventLoop deferral(0);
+    if (m_peer)
+        m_peer->onActionChosen(this);
+}

@@ -1,0 +1,3 @@
+#include "KRHotKeyEvent.h"
+
+KR_TYPED_DEFINE(KRHotKeyEvent, KRTyped);

@@ -1,0 +1,3 @@
+#include "KRHotKeyScopeInterface.h"
+
+KR_TYPED_DEFINE(KRHotKeyScopeInterface, KRTyped);

@@ -1,0 +1,3 @@
+#include "KRSMenuSeparator.h"
+
+KR_TYPED_DEFINE(KRSMenuSeparator, KRSMenuComponent);
