@@ -4,6 +4,7 @@
 #include "KRBoolParam.h"
 #include "KRBoolParam_OnBoolArray.h"
 #include "KREnumParam.h"
+#include "KRPaintDriver_GL.h"
 #include "KRLogServer.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
@@ -123,6 +124,7 @@ TEST_F(KRUIPrefsTest, TheBlitModeSelectsPixelTransfersForTheDrawPixelsItems) {
     for (int item = 0; item < 4; ++item) {
         prefs().driverGLBlitImgMode->setSelectedItem(item, nullptr);
         EXPECT_EQ(KRUIPrefs::blitImagesWithDrawPixels(), expected[item]) << item;
+        EXPECT_EQ(KRPaintDriver_GL().blitsWithDrawPixels(), expected[item]) << "a new driver, item " << item;
     }
     prefs().topWinDraw3DMode->setSelectedItem(0, nullptr);
     EXPECT_EQ(KRUIPrefs::topWindowDrawMode(), KRUIPrefs::kTopWinRectLine);
