@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,34 @@ protected:
 
     KRCountedPtr<KRWindow3D> m_window;
 };
+
+TEST_F(KRPaintDriver_GLTest, ClassRecordsAndCopies) {
+    KRPaintDriver_3D view;
+    EXPECT_TRUE(view.isGLDriver());
+    EXPECT_STREQ(view.getClassType()->getName(), "KRPaintDriver_3D");
+    view.setWindow3D(m_window.get());
+    view.setWindowHeight(kHeight);
+    view.setColor(KRColor4ub(1, 2, 3, 4));
+    const std::unique_ptr<KRTyped> viewCopy(view.copyClone());
+    const auto* copied = dynamic_cast<const KRPaintDriver_3D*>(viewCopy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->getWindow3D(), m_window.get());
+    EXPECT_EQ(copied->getWindowHeight(), kHeight);
+    EXPECT_EQ(copied->getRenderContextId(), m_window->getRenderContextId());
+    EXPECT_EQ(copied->getColor().a, 255) << "otherwise a new driver";
+
+    KRPaintDriver_GL gl;
+    EXPECT_STREQ(gl.getClassType()->getName(), "KRPaintDriver_GL");
+    EXPECT_FALSE(gl.blitsWithDrawPixels()) << "textured quads without UI switches";
+    EXPECT_FALSE(gl.isIn2DMode());
+    gl.setBlitWithDrawPixels(true);
+    const std::unique_ptr<KRTyped> glCopy(gl.copyClone());
+    const auto* copiedGL = dynamic_cast<const KRPaintDriver_GL*>(glCopy.get());
+    ASSERT_NE(copiedGL, nullptr);
+    EXPECT_TRUE(copiedGL->blitsWithDrawPixels());
+    EXPECT_TRUE(copiedGL->isGLDriver());
+    EXPECT_EQ(copiedGL->getRenderContextId(), -1) << "no view";
+}
 
 const bool kModes[] = {false, true};
 const char* modeName(bool drawPixels) {

@@ -140,4 +140,14 @@ TEST_F(KRUIPrefsTest, APoolThatReusesParametersGivesBackTheExistingSwitches) {
     EXPECT_EQ(prefs().logDocking, docking);
 }
 
+TEST_F(KRUIPrefsTest, ThePreferencePanelsRegisterTheirGroupTitles) {
+    prefs().buildPrefWindowPanels();
+    const KRTextResource* paintDrv = KRResourceServer::findTextRsc("debug-paintDrv-pref-sgrp");
+    const KRTextResource* topWin = KRResourceServer::findTextRsc("debug-topWin-pref-sgrp");
+    ASSERT_NE(paintDrv, nullptr);
+    ASSERT_NE(topWin, nullptr);
+    EXPECT_EQ(paintDrv->getText().toUtf8(), "Dbg PaintDrv");
+    EXPECT_EQ(topWin->getText().toUtf8(), "Dbg GUI");
+}
+
 }  // namespace
