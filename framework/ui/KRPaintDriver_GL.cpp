@@ -19,7 +19,7 @@ KRPixRect wholeImage(const KRImage& img) {
     return r;
 }
 
-bool lies(const KRPixRect& src, const KRImage& img) {
+bool insideImage(const KRPixRect& src, const KRImage& img) {
     return !src.m_isEmpty && src.m_xMin >= 0 && src.m_yMin >= 0 && src.m_xMax <= img.getWidth() &&
            src.m_yMax <= img.getHeight() && src.m_xMin < src.m_xMax && src.m_yMin < src.m_yMax;
 }
@@ -264,7 +264,7 @@ void KRPaintDriver_GL::transferPixels(const KRImage& img, const KRImagePaintCach
                                       const KRVec2i& at, const KRPixSize& size) {
     // The unpack settings read only the source rectangle: one reaching out
     // of the image would read past its pixels.
-    if (!lies(src, img))
+    if (!insideImage(src, img))
         return;
     // Rows go down from the top-left corner, so the first image row is at
     // the top, as in the textured quads.
