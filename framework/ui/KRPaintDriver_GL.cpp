@@ -119,6 +119,12 @@ void KRPaintDriver_GL::drawLine(const KRVec2i& a, const KRVec2i& b) {
 }
 
 void KRPaintDriver_GL::drawRectangle(const KRVec2i& pos, const KRPixSize& size) {
+    // Without an inside the outline is all the rectangle's pixels; as a
+    // loop it would lose pixels (a 1 x 1 loop has no length at all).
+    if (size.width <= 2 || size.height <= 2) {
+        fillRectangle(pos, size);
+        return;
+    }
     enter2DMode();
     const KRVec2i p = componentToSysWin(pos);
     const int right = p.x + size.width - 1;

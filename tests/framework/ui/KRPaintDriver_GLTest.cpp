@@ -173,6 +173,10 @@ TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     driver.fillRectangle(KRVec2i(2, 3), KRPixSize(5, 4));
     driver.setColor(green);
     driver.drawRectangle(KRVec2i(10, 2), KRPixSize(6, 5));
+    // Outlines too thin to have an inside cover all their pixels.
+    driver.drawRectangle(KRVec2i(18, 2), KRPixSize(1, 1));
+    driver.drawRectangle(KRVec2i(20, 2), KRPixSize(2, 3));
+    driver.drawRectangle(KRVec2i(2, 9), KRPixSize(4, 1));
     driver.setColor(blue);
     driver.drawLine(KRVec2i(1, 15), KRVec2i(9, 15));
     driver.drawLine(KRVec2i(20, 10), KRVec2i(20, 17));
@@ -190,6 +194,9 @@ TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     expected.fill(10, 6, 6, 1, green);
     expected.fill(10, 2, 1, 5, green);
     expected.fill(15, 2, 1, 5, green);
+    expected.set(18, 2, green);
+    expected.fill(20, 2, 2, 3, green);
+    expected.fill(2, 9, 4, 1, green);
     expected.fill(1, 15, 9, 1, blue);
     expected.fill(20, 10, 1, 8, blue);
     expected.fill(18, 14, 2, 1, red);
