@@ -9,6 +9,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 KR_TYPED_DEFINE(KRPaintDriver_GL, KRPaintDriver_3D);
 
 namespace {
@@ -108,6 +111,14 @@ void KRPaintDriver_GL::sendCorner(int x, int y) const {
 }
 
 void KRPaintDriver_GL::drawLine(const KRVec2i& a, const KRVec2i& b) {
+    // A horizontal or vertical line covers both its end pixels, as with the
+    // Qt painter: as the quad of its pixels, since rasterisers differ on
+    // which end pixel of a segment they leave out.
+    if (a.x == b.x || a.y == b.y) {
+        const KRVec2i from(std::min(a.x, b.x), std::min(a.y, b.y));
+        fillRectangle(from, KRPixSize(std::abs(b.x - a.x) + 1, std::abs(b.y - a.y) + 1));
+        return;
+    }
     enter2DMode();
     const KRVec2i p = componentToSysWin(a);
     const KRVec2i q = componentToSysWin(b);

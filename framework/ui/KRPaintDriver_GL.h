@@ -19,9 +19,9 @@
 // and draw exactly the same pixels. A whole image stretched is smoothed as a
 // quad; a sub-image is not, so that it shows nothing of the pixels around
 // its source rectangle. Images of a packing OpenGL has no format for (the
-// raw packings) are not drawn. Lines are OpenGL segments between the centres
-// of their end pixels, so one end pixel may be left out, as OpenGL's rule
-// for segments has it. This back end draws no text and
+// raw packings) are not drawn. Horizontal and vertical lines cover both end
+// pixels; other lines are OpenGL segments between the centres of their end
+// pixels, whose end pixels follow the rasteriser's rule for segments. This back end draws no text and
 // measures every text as 0 x 0; clips are recorded but do not clip.
 class KRPaintDriver_GL : public KRPaintDriver_3D {
     KR_TYPED_DECLARE();
@@ -80,7 +80,8 @@ private:
     void transferPixels(const KRImage& img, const KRImagePaintCache* cache, const KRPixRect& src,
                         const KRVec2i& sysWinPos, const KRPixSize& size);
     void sendColor(const KRColor4ub& c) const;
-    // The vertex of the centre of the system-window pixel (x, y): lines.
+    // The vertex of the centre of the system-window pixel (x, y): slanted
+    // lines and outlines.
     void sendVertex(int x, int y) const;
     // The vertex of the top-left corner of the system-window pixel (x, y):
     // filled and textured quads, whose edges then lie between pixels, so

@@ -111,12 +111,15 @@ protected:
         KRUITest::TearDown();
     }
 
+    static KRPixRect whole() {
+        KRPixRect r;
+        r.set(KRVec2i(0, 0), KRPixSize(kWidth, kHeight));
+        return r;
+    }
     void setUpDriver(KRPaintDriver_GL& driver, bool drawPixels) {
         driver.setWindow3D(m_window.get());
         driver.setWindowHeight(kHeight);
-        KRPixRect whole;
-        whole.set(KRVec2i(0, 0), KRPixSize(kWidth, kHeight));
-        driver.setRectRelativeToDC(whole);
+        driver.setRectRelativeToDC(whole());
         driver.setBlitWithDrawPixels(drawPixels);
     }
     // The cache's texture and pixel buffer, made by the draws.
@@ -179,7 +182,7 @@ TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     driver.drawRectangle(KRVec2i(2, 9), KRPixSize(4, 1));
     driver.setColor(blue);
     driver.drawLine(KRVec2i(1, 15), KRVec2i(9, 15));
-    driver.drawLine(KRVec2i(20, 10), KRVec2i(20, 17));
+    driver.drawLine(KRVec2i(20, 17), KRVec2i(20, 10));
     // A component away from the window's origin draws at its place.
     KRPixRect component;
     component.set(KRVec2i(17, 12), KRPixSize(5, 5));
@@ -200,12 +203,22 @@ TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     expected.fill(1, 15, 9, 1, blue);
     expected.fill(20, 10, 1, 8, blue);
     expected.fill(18, 14, 2, 1, red);
-    // OpenGL's segments may leave out one end pixel; which one is the
-    // rasteriser's choice.
-    fb.readBack();
-    for (const KRVec2i& end : {KRVec2i(1, 15), KRVec2i(9, 15), KRVec2i(20, 10), KRVec2i(20, 17)})
-        expected.set(end.x, end.y, fb.pixel(end.x, end.y));
     EXPECT_TRUE(pixelsAre(fb, expected));
+
+    // A slanted line: every pixel of the diagonal between its ends, whose
+    // end pixels are the rasteriser's choice.
+    fb.clear(kBack);
+    driver.setRectRelativeToDC(whole());
+    driver.setColor(blue);
+    driver.drawLine(KRVec2i(3, 3), KRVec2i(10, 10));
+    driver.leave2DMode();
+    ExpectedPixels diagonal;
+    for (int i = 4; i < 10; ++i)
+        diagonal.set(i, i, blue);
+    fb.readBack();
+    for (int end : {3, 10})
+        diagonal.set(end, end, fb.pixel(end, end));
+    EXPECT_TRUE(pixelsAre(fb, diagonal));
 }
 
 TEST_F(KRPaintDriver_GLTest, ImagesOfEveryPackingAreDrawnRightSideUpInBothModes) {
