@@ -15,6 +15,7 @@
 #include "KRPrefMgr.h"
 #if LOFTAN_DESKTOP
 #include "KRReplayMgr.h"
+#include "KRUIPrefs.h"
 #endif
 #include "KRScriptMgr.h"
 #include "KRStringServer.h"
@@ -214,6 +215,9 @@ void KRApplication::init_Fmk() {
     KRFmkParams::initFmkParams();
     KRFmkCommands::initFmkCommands();
     KRFmkPrefs::initFmkPrefs();
+#if LOFTAN_DESKTOP
+    KRUIPrefs::initPrefs();
+#endif
     KRPlugInMgr::initPlugInMgr();
     KRPrefMgr::initPrefMgr();
 #if LOFTAN_DESKTOP
@@ -230,6 +234,11 @@ void KRApplication::buildParamsAndCommands_Fmk() {
     if (KRFmkPrefs::s_prefs != nullptr) {
         KRFmkPrefs::s_prefs->createPreferences();
     }
+#if LOFTAN_DESKTOP
+    if (KRUIPrefs::s_prefs != nullptr) {
+        KRUIPrefs::s_prefs->createPreferences();
+    }
+#endif
     if (KRFmkParams::s_fmkParams != nullptr) {
         KRFmkParams::s_fmkParams->createParams();
     }
@@ -248,6 +257,11 @@ void KRApplication::releaseParamsAndCommands_Fmk() {
     if (KRFmkPrefs::s_prefs != nullptr) {
         KRFmkPrefs::s_prefs->releasePreferences();
     }
+#if LOFTAN_DESKTOP
+    if (KRUIPrefs::s_prefs != nullptr) {
+        KRUIPrefs::s_prefs->releasePreferences();
+    }
+#endif
     if (KRFmkParams::s_fmkParams != nullptr) {
         KRFmkParams::s_fmkParams->releaseParams();
     }
@@ -270,6 +284,9 @@ void KRApplication::release_Fmk() {
     KRFmkParams::releaseFmkParams();
     KRFmkCommands::releaseFmkCommands();
     KRFmkPrefs::releaseFmkPrefs();
+#if LOFTAN_DESKTOP
+    KRUIPrefs::releasePrefs();
+#endif
     KRPlugInMgr::releasePlugInMgr();
     KRPrefMgr::releasePrefMgr();
 #if LOFTAN_DESKTOP
