@@ -28,9 +28,10 @@ void redrawAllDocumentViews() {
         KRApplication::s_app->redrawAllDocumentViews();
 }
 
+// Empty without a data folder: the files never land in the working folder.
 KRStringW localDataFile(const char* name) {
     const KRStringW folder = KRApplication::s_app ? KRApplication::s_app->getLocalAppDatasFolder() : KRStringW();
-    return KRDiskServer::concatPathAndFileName(folder, KRStringC(name));
+    return folder.empty() ? KRStringW() : KRDiskServer::concatPathAndFileName(folder, KRStringC(name));
 }
 
 KRStringW orUserFile(const KRStringW& path) {

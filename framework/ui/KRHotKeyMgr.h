@@ -60,7 +60,8 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
 
-    // The local data folder's "default-hotkeys.data" and "hotkeys.data".
+    // The local data folder's "default-hotkeys.data" and "hotkeys.data";
+    // empty when the application has no such folder.
     static KRStringW getDefaultShortCutFilePath();
     static KRStringW getUserShortCutFilePath();
     // Writes every context to the file (empty: the user file) through a

@@ -1,3 +1,4 @@
+#include "KRApplication.h"
 #include "KRBoolParam.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
@@ -136,6 +137,11 @@ TEST_F(KRHotKeyMgrTest, AFailedSaveKeepsTheFormerFile) {
     EXPECT_TRUE(mgr().isModified());
     EXPECT_EQ(readFileBytes(user), kUndoFile);
     EXPECT_FALSE(mgr().saveShortCuts(wide(tempPath("no-folder/hotkeys.data"))));
+    // Without a data folder nothing is written anywhere.
+    KRApplication::s_app->setLocalAppDatasFolder(KRStringW());
+    EXPECT_TRUE(KRHotKeyMgr::getUserShortCutFilePath().empty());
+    EXPECT_FALSE(mgr().saveShortCuts(KRStringW()));
+    EXPECT_FALSE(mgr().loadShortCuts(KRStringW()));
 }
 
 TEST_F(KRHotKeyMgrTest, ResetGivesExactlyTheDefaultsAndRewritesTheUserFile) {

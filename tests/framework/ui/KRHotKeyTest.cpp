@@ -10,7 +10,9 @@
 #include "KRHotKeyTestEnv.h"
 #include "KRKeyEvent.h"
 #include "KRParamMgr.h"
+#include "KRReplayMgr.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +206,25 @@ TEST_F(KRHotKeyTest, TheRingKeepsTheLastFiveHitsOldestFirst) {
     for (int i = 3; i < 8; ++i)
         KRHotKeyMgr::recordHit(KRStringC("'") + KRStringC(1, letters[i]) + KRStringC("'"));
     EXPECT_EQ(mgr.getLastHotKeysText(), KRStringC("'D'  'E'  'F'  'G'  'H'"));
+}
+
+TEST_F(KRHotKeyTest, ABoolParamHotKeyIsRecordedForReplay) {
+    KRBoolParam* flag = makeBoolParam("it's");
+    flag->addFlags(KRParam::kUndoSensitive);
+    root().addHotKey('F', kCtrl, KRStringC("it's"), false);
+    KRReplayMgr::s_mgr = new KRReplayMgr();
+    KRReplayMgr::s_mgr->buildParams();
+    KRReplayMgr::s_mgr->setReplayFile(KRStringW(tempPath("replay.py").c_str()));
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(true, nullptr);
+    EXPECT_TRUE(press('F', kCtrl));
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(false, nullptr);
+    KRReplayMgr::s_mgr->releaseParams();
+    KRReplayMgr::s_mgr = nullptr;
+    EXPECT_TRUE(flag->getValue());
+    const std::string lines = readFileBytes(tempPath("replay.py"));
+    EXPECT_NE(lines.find("kr.ShowKeyboardShortCutHit(70, 4)\nkr.SetParamValue('it\\'s', 1)\nkr.DefineNewUndoStep()\n"),
+              std::string::npos)
+        << lines;
 }
 
 TEST_F(KRHotKeyTest, TheFrameworksHotKeysGoToTheRootContext) {
