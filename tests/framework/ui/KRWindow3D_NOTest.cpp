@@ -1,0 +1,342 @@
+// 3D windows on a real display (Xvfb with Mesa's software OpenGL): their
+// OpenGL widgets and contexts, frames painted and read back, objects shared
+// in a group that outlives its members, and the frame-rate text.
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRFPSCounter.h"
+#include "KRFloatingFrame.h"
+#include "KRParamMgr.h"
+#include "KRPaintDriver.h"
+#include "KRStringParam.h"
+#include "KRTestGLContext.h"
+#include "KRTimeServer.h"
+#include "KRUITestEnv.h"
+#include "KRWindow3D.h"
+#include "KRWindow3DMgr.h"
+#include "KRWindow3D_NO.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGLWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using Pixel = std::array<unsigned char, 4>;
+
+// Clears its view to its colour and reads the centre pixel back within the
+// frame, before the buffers are swapped.
+class ClearingWindow : public KRWindow3D {
+public:
+    explicit ClearingWindow(Pixel colour) : m_colour(colour) {}
+
+    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+        ++paints;
+        contextWasCurrent = KRWindow3DMgr::m_mgr.getCurrentContextWindow3D() == this;
+        glClearColor(m_colour[0] / 255.0f, m_colour[1] / 255.0f, m_colour[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const KRPixRect& device = driver.getRectRelativeToDC();
+        glReadPixels((device.m_xMax - device.m_xMin) / 2, (device.m_yMax - device.m_yMin) / 2, 1, 1, GL_RGBA,
+                     GL_UNSIGNED_BYTE, centre.data());
+        if (onFrame)
+            onFrame();
+    }
+
+    int paints = 0;
+    bool contextWasCurrent = false;
+    Pixel centre{};
+    std::function<void()> onFrame;
+
+private:
+    Pixel m_colour;
+};
+
+class KRWindow3D_NOTest : public KRQtPeerTest {
+protected:
+    void SetUp() override {
+        KRQtPeerTest::SetUp();
+        // Frames are timed on the application clock, as in the program.
+        KRTimeServer::InitTimeServer();
+        if (!m_gl.ok())
+            GTEST_SKIP() << "no OpenGL context: " << m_gl.why();
+    }
+    void TearDown() override {
+        KRWindow3DMgr::m_mgr.declCurrentContextWindow3D_internal(nullptr);
+        KRQtPeerTest::TearDown();
+    }
+
+    // A frameless floating frame holding the window at (x, y) of the frame.
+    KRCountedPtr<KRFloatingFrame> addFrameWith(KRWindow3D& window, KRVec2i at = KRVec2i(4, 6),
+                                               KRPixSize size = KRPixSize(40, 30)) {
+        KRCountedPtr<KRFloatingFrame> frame(new KRFloatingFrame());
+        frame->setFrameStyle(0x06);
+        KRAutoStartEndComponentTreeModif bracket;
+        frame->setPosition(KRVec2i(20, 20));
+        frame->setSize(KRPixSize(size.width + at.x + 10, size.height + at.y + 10));
+        window.setIsFree(true);
+        window.setPosition(at);
+        window.setSize(size);
+        frame->addChild(&window, -1);
+        root().addChild(frame.get(), -1);
+        return frame;
+    }
+
+    static QGLWidget* glWidgetOf(KRWindow3D& window) {
+        return qobject_cast<QGLWidget*>(window.getNativeObject()->getQtWidget());
+    }
+
+    // Has the window painted once more (a native child window paints when
+    // its platform window is exposed); false when the platform gave its
+    // widget no OpenGL context.
+    static bool paintNow(ClearingWindow& window) {
+        QGLWidget* widget = glWidgetOf(window);
+        if (!widget || !widget->isValid())
+            return false;
+        processUntil([widget] { return widget->isVisible(); });
+        const int before = window.paints;
+        widget->update();
+        processUntil([&window, before] { return window.paints > before; });
+        return window.paints == before + 1;
+    }
+
+    static void deleteLetGoWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+private:
+    KRTestGLContext m_gl;
+};
+
+#define KR_REQUIRE_PAINT(window)                                                 \
+    if (!paintNow(window)) {                                                     \
+        GTEST_SKIP() << "the platform gave the OpenGL widget no usable context"; \
+    }                                                                            \
+    static_assert(true, "")
+
+TEST_F(KRWindow3D_NOTest, AWindowOpensClearsToAColourAndReadsItBack) {
+    KRCountedPtr<ClearingWindow> window(new ClearingWindow({20, 200, 90, 255}));
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    QGLWidget* widget = glWidgetOf(*window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(window->getNativeObject()->getClassType()->getName(), "KRWindow3D_NO_Qt");
+    EXPECT_EQ(widget->parentWidget(), frame->getNativeObject()->getQtWidget());
+    EXPECT_FALSE(widget->isWindow());
+    EXPECT_EQ(widget->pos(), QPoint(4, 6));
+    EXPECT_EQ(widget->size(), QSize(40, 30));
+    EXPECT_TRUE(widget->hasMouseTracking());
+    EXPECT_TRUE(widget->acceptDrops());
+    EXPECT_EQ(widget->focusPolicy(), Qt::WheelFocus);
+    EXPECT_GE(window->getRenderContextId(), 0);
+    EXPECT_FALSE(window->hasFlag(KRUIComponent::kFlagPeerUpdatePending));
+
+    KR_REQUIRE_PAINT(*window);
+    EXPECT_TRUE(KRWindow3D_NO::isGlewInitialized());
+    EXPECT_TRUE(window->contextWasCurrent);
+    EXPECT_EQ(window->centre, (Pixel{20, 200, 90, 255}));
+    EXPECT_EQ(QGLContext::currentContext(), nullptr) << "the context is released after the frame";
+    EXPECT_EQ(KRWindow3DMgr::m_mgr.getCurrentContextWindow3D(), nullptr);
+    EXPECT_FALSE(window->getFPSCounter().isPainting());
+    EXPECT_GT(window->getFPSCounter().getLastPaintDuration(), 0.0f);
+
+    auto* peer = dynamic_cast<KRWindow3D_NO*>(window->getNativeObject());
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(peer->makeCurrentGLContext());
+    EXPECT_TRUE(peer->isCurrentGLContext());
+    EXPECT_EQ(peer->getQGLContextPtr_DEBUG(), widget->context());
+    widget->doneCurrent();
+}
+
+TEST_F(KRWindow3D_NOTest, EveryUpdateMakesOneNewWidgetWithANewContextId) {
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    QWidget* holder = frame->getNativeObject()->getQtWidget();
+    const int first = window->getRenderContextId();
+    const unsigned int ids = KRWindow3DMgr::m_mgr.getNumRenderContextIds();
+    window->getNativeObject()->update();
+    const int second = window->getRenderContextId();
+    window->getNativeObject()->update();
+    EXPECT_NE(second, first);
+    EXPECT_NE(window->getRenderContextId(), second);
+    EXPECT_LE(KRWindow3DMgr::m_mgr.getNumRenderContextIds(), ids + 1) << "the ids of former contexts are given back";
+    deleteLetGoWidgets();
+    EXPECT_EQ(holder->findChildren<QGLWidget*>().size(), 1);
+    EXPECT_EQ(holder->findChild<QGLWidget*>(), glWidgetOf(*window));
+}
+
+TEST_F(KRWindow3D_NOTest, AWindowDrawnInAnOpenGLViewGetsNoWidget) {
+    KRCountedPtr<KRWindow3D> outer(new KRWindow3D());
+    KRCountedPtr<KRWindow3D> inner(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*outer);
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        inner->setIsFree(true);
+        inner->setPosition(KRVec2i(2, 3));
+        inner->setSize(KRPixSize(10, 10));
+        outer->addChild(inner.get(), -1);
+    }
+    EXPECT_EQ(inner->getNativeObject()->getQtWidget(), nullptr);
+    EXPECT_TRUE(inner->hasFlag(KRUIComponent::kFlagPeerUpdatePending));
+    EXPECT_EQ(inner->getRenderContextId(), -1);
+
+    // A view that stops drawing with OpenGL holds child OpenGL widgets.
+    outer->useOpengGL(false);
+    inner->getNativeObject()->update();
+    QGLWidget* widget = glWidgetOf(*inner);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), glWidgetOf(*outer));
+    EXPECT_EQ(widget->pos(), QPoint(2, 3));
+}
+
+TEST_F(KRWindow3D_NOTest, AWindowWithoutAncestorWindowOrOutOfTheTreeHasNoWidget) {
+    KRCountedPtr<KRWindow3D> underRoot(new KRWindow3D());
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        underRoot->setSize(KRPixSize(10, 10));
+        root().addChild(underRoot.get(), -1);
+    }
+    EXPECT_EQ(underRoot->getNativeObject()->getQtWidget(), nullptr);
+    EXPECT_FALSE(underRoot->hasFlag(KRUIComponent::kFlagPeerUpdatePending));
+
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    ASSERT_NE(glWidgetOf(*window), nullptr);
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        frame->removeChild(window.get());
+    }
+    EXPECT_EQ(window->getNativeObject()->getQtWidget(), nullptr);
+}
+
+TEST_F(KRWindow3D_NOTest, WindowsOfAShareGroupSeeOneTextureThatOutlivesAMember) {
+    KRCountedPtr<ClearingWindow> first(new ClearingWindow({255, 0, 0, 255}));
+    KRCountedPtr<ClearingWindow> second(new ClearingWindow({0, 0, 255, 255}));
+    second->shareObjectsWithWindow(first.get());
+    KRCountedPtr<KRFloatingFrame> firstFrame = addFrameWith(*first);
+    KRCountedPtr<KRFloatingFrame> secondFrame = addFrameWith(*second);
+    KR_REQUIRE_PAINT(*first);
+    ASSERT_TRUE(QGLContext::areSharing(glWidgetOf(*first)->context(), glWidgetOf(*second)->context()));
+
+    const unsigned char texels[4 * 4] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+    GLuint texture = 0;
+    ASSERT_TRUE(KRWindow3DMgr::m_mgr.makeCurrentContextWindow3D(first.get()));
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glFinish();
+
+    // Read from the other context of the group, in one of its frames.
+    unsigned char seen[4 * 4] = {};
+    bool isTexture = false;
+    second->onFrame = [&] {
+        isTexture = glIsTexture(texture) == GL_TRUE;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, seen);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    ASSERT_TRUE(paintNow(*second));
+    EXPECT_TRUE(isTexture);
+    EXPECT_EQ(0, std::memcmp(seen, texels, sizeof seen));
+
+    // The group's root goes; the other window keeps painting and sharing.
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        root().removeChild(firstFrame.get());
+    }
+    firstFrame = nullptr;
+    first = nullptr;
+    deleteLetGoWidgets();
+    EXPECT_EQ(second->getSharedObjectsWindow(), nullptr);
+    std::memset(seen, 0, sizeof seen);
+    ASSERT_TRUE(paintNow(*second));
+    EXPECT_EQ(second->centre, (Pixel{0, 0, 255, 255}));
+    EXPECT_TRUE(isTexture);
+    EXPECT_EQ(0, std::memcmp(seen, texels, sizeof seen));
+}
+
+TEST_F(KRWindow3D_NOTest, SharingWithAWindowWithoutWidgetGivesAContextOfItsOwn) {
+    KRCountedPtr<KRWindow3D> lonely(new KRWindow3D());
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    window->shareObjectsWithWindow(lonely.get());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    QGLWidget* widget = glWidgetOf(*window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(window->getSharedObjectsWindow(), lonely.get());
+    if (widget->isValid()) {
+        EXPECT_TRUE(widget->context()->isValid());
+    }
+}
+
+TEST_F(KRWindow3D_NOTest, AWidgetDestroyedByQtTakesTheContextIdWithIt) {
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    ASSERT_GE(window->getRenderContextId(), 0);
+    delete frame->getNativeObject()->getQtWidget();
+    EXPECT_EQ(window->getNativeObject()->getQtWidget(), nullptr);
+    EXPECT_EQ(window->getRenderContextId(), -1);
+}
+
+TEST_F(KRWindow3D_NOTest, ScaleFactorsComeFromThePhysicalResolution) {
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window, KRVec2i(0, 0), KRPixSize(50, 40));
+    QGLWidget* widget = glWidgetOf(*window);
+    ASSERT_NE(widget, nullptr);
+    const KRPixSize real = window->getRealSize();
+    const int dpiX = widget->physicalDpiX();
+    const int dpiY = widget->physicalDpiY();
+    ASSERT_GT(dpiX, 0);
+    ASSERT_GT(dpiY, 0);
+    EXPECT_FALSE(window->getScaleNeedsUpdate());
+    EXPECT_FLOAT_EQ(window->getQtToGLScaleX(), 284.0f / static_cast<float>(dpiX));
+    EXPECT_FLOAT_EQ(window->getQtToGLScaleY(), 285.0f / static_cast<float>(dpiY));
+    EXPECT_EQ(real.width, static_cast<int>(window->getQtToGLScaleX() * 50.0f));
+    EXPECT_EQ(real.height, static_cast<int>(window->getQtToGLScaleY() * 40.0f));
+    EXPECT_EQ(KRWindow3D_NO::qtSizeToOpenGLSize(QSize(7, 9)), QSize(7, 9));
+}
+
+// "A fps (BPC:B fps)" with both rates whole numbers from 0 to a million.
+bool sensibleReport(const KRStringW& value) {
+    const KRStringC text = value.toUtf8();
+    int fps = -1, bpc = -1;
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%d fps (BPC:%d fps%c", &fps, &bpc, &tail) == 3 && tail == ')' && fps >= 0 &&
+           bpc >= 0 && fps <= 1000000 && bpc <= 1000000;
+}
+
+TEST_F(KRWindow3D_NOTest, TheFrameRateTextOfIdleAndBusyWindowsMakesSense) {
+    KRParamMgr::initSingleton();
+    KRStringParam* fps = KRParamMgr::s_mgr->getMainPool().createStringParam(nullptr, KRStringC("fps-param"));
+    KRCountedPtr<ClearingWindow> busy(new ClearingWindow({1, 2, 3, 255}));
+    KRCountedPtr<ClearingWindow> idle(new ClearingWindow({4, 5, 6, 255}));
+    KRCountedPtr<KRFloatingFrame> busyFrame = addFrameWith(*busy);
+    KRCountedPtr<KRFloatingFrame> idleFrame = addFrameWith(*idle);
+    if (!paintNow(*busy) || !paintNow(*idle)) {
+        KRParamMgr::releaseSingleton();
+        GTEST_SKIP() << "the platform gave the OpenGL widget no usable context";
+    }
+    int reports = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        KRStringW before = fps->getValue();
+        paintNow(*busy);
+        if (fps->getValue() != before) {
+            ++reports;
+            EXPECT_TRUE(sensibleReport(fps->getValue()));
+        }
+    }
+    EXPECT_GE(reports, 1);
+    // Long after its last frame, the idle window reports its next one.
+    fps->setValue(KRStringW(), nullptr);
+    paintNow(*idle);
+    EXPECT_TRUE(sensibleReport(fps->getValue()));
+    KRParamMgr::releaseSingleton();
+}
+
+}  // namespace
