@@ -37,8 +37,9 @@ class ClearingWindow : public KRWindow3D {
 public:
     explicit ClearingWindow(Pixel colour) : m_colour(colour) {}
 
-    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+    void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override {
         ++paints;
+        hadDirtyRect = event.hasDirtyRect();
         contextWasCurrent = KRWindow3DMgr::m_mgr.getCurrentContextWindow3D() == this;
         glClearColor(m_colour[0] / 255.0f, m_colour[1] / 255.0f, m_colour[2] / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -51,6 +52,7 @@ public:
 
     int paints = 0;
     bool contextWasCurrent = false;
+    bool hadDirtyRect = true;
     Pixel centre{};
     std::function<void()> onFrame;
 
@@ -137,6 +139,7 @@ TEST_F(KRWindow3D_NOTest, AWindowOpensClearsToAColourAndReadsItBack) {
     KR_REQUIRE_PAINT(*window);
     EXPECT_TRUE(KRWindow3D_NO::isGlewInitialized());
     EXPECT_TRUE(window->contextWasCurrent);
+    EXPECT_FALSE(window->hadDirtyRect) << "a paint of the whole widget";
     EXPECT_EQ(window->centre, (Pixel{20, 200, 90, 255}));
     EXPECT_EQ(QGLContext::currentContext(), nullptr) << "the context is released after the frame";
     EXPECT_EQ(KRWindow3DMgr::m_mgr.getCurrentContextWindow3D(), nullptr);
@@ -190,6 +193,30 @@ TEST_F(KRWindow3D_NOTest, AWindowDrawnInAnOpenGLViewGetsNoWidget) {
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget(), glWidgetOf(*outer));
     EXPECT_EQ(widget->pos(), QPoint(2, 3));
+}
+
+TEST_F(KRWindow3D_NOTest, RepaintRequestsTellTheWindowWhatWaits) {
+    KRCountedPtr<KRWindow3D> window(new KRWindow3D());
+    KRCountedPtr<KRFloatingFrame> frame = addFrameWith(*window);
+    KRCountedPtr<KRUIComponent> inside(new KRUIComponent());
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        inside->setIsFree(true);
+        inside->setPosition(KRVec2i(5, 7));
+        inside->setSize(KRPixSize(8, 9));
+        window->addChild(inside.get(), -1);
+    }
+    window->invalidate_StartRedraw();
+    inside->askRepaint();
+    ASSERT_EQ(window->getInvalidRects().size(), 1);
+    const KRPixRect& waiting = window->getInvalidRects()[0];
+    EXPECT_EQ(waiting.m_xMin, 5);
+    EXPECT_EQ(waiting.m_yMin, 7);
+    EXPECT_EQ(waiting.m_xMax, 13);
+    EXPECT_EQ(waiting.m_yMax, 16);
+    window->askRepaint();
+    EXPECT_TRUE(window->isWholeWindowInvalid());
+    EXPECT_TRUE(window->getInvalidRects().empty());
 }
 
 TEST_F(KRWindow3D_NOTest, AWindowWithoutAncestorWindowOrOutOfTheTreeHasNoWidget) {
