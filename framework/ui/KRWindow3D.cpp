@@ -93,9 +93,12 @@ void KRWindow3D::leaveSharingGroup() {
 KRUIComponent_NO* KRWindow3D::getNativeObject() {
     if (KRNativeObject* held = getHeldNativeObject())
         return static_cast<KRUIComponent_NO*>(held);
-    takeNativeObject(KRNativePeerFactory::current().createWindow3DPeer(this));
+    KRUIComponent_NO* peer = KRNativePeerFactory::current().createWindow3DPeer(this);
+    if (!peer)
+        return nullptr;
+    takeNativeObject(peer);
     updateNOIfNeeded();
-    return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
+    return peer;
 }
 
 void KRWindow3D::useOpengGL(bool on) {

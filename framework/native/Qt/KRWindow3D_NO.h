@@ -28,7 +28,8 @@ class KRWindow3D_NO : public KRUIComponent_NO {
     // attached under the root, or with no ancestor window, gets none; one
     // inside another 3D window that draws with OpenGL is drawn in that
     // window's view and keeps its update pending. The window takes a new
-    // render-context id in every case but the last.
+    // render-context id whenever it is attached and not drawn in another
+    // view; a widget let go for good takes the window's id with it.
     void update() override;
     // Shows or hides the widget; the first showing initialises the loader.
     void onVisibilityChanged(bool visible) override;
@@ -69,6 +70,8 @@ class KRWindow3D_NO : public KRUIComponent_NO {
 
 private:
     KRWindow3D* getWindow() const;
+    // Lets the widget go with the window's render-context id.
+    void dropContext(KRWindow3D& window);
     // The loader wants a current context: the widget's is made current for
     // it when it has one.
     void initGlewWithWidget();

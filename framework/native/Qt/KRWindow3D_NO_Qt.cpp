@@ -89,15 +89,17 @@ void KRWindow3D_NO::update() {
         return;
     }
     if (!window->hasFlag(KRUIComponent::kFlagAttachedToRoot)) {
-        destroyQtWidget(true);
+        dropContext(*window);
         window->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
         return;
     }
     KRVec2i offset;
     KRUIComponent* holder = window->findFirstParentComponentWithSystemWindow(offset, false);
     auto* holder3D = dynamic_cast<KRWindow3D*>(holder);
-    if (holder3D && holder3D->isUsingOpenGL())
+    if (holder3D && holder3D->isUsingOpenGL()) {
+        dropContext(*window);
         return;
+    }
     destroyQtWidget(true);
     KRUIComponent_NO* holderPeer = holder ? holder->getNativeObject() : nullptr;
     QWidget* parent = holderPeer ? holderPeer->getQtWidget() : nullptr;
@@ -115,6 +117,15 @@ void KRWindow3D_NO::update() {
     }
     window->onGLContextCreated();
     window->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+// The widget let go here is deleted later without telling anybody: its
+// context, and the window's id for it, end now.
+void KRWindow3D_NO::dropContext(KRWindow3D& window) {
+    if (!getQtWidget())
+        return;
+    destroyQtWidget(true);
+    window.onGLContextDeleted();
 }
 
 void KRWindow3D_NO::onVisibilityChanged(bool visible) {

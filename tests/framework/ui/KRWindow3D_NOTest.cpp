@@ -193,6 +193,12 @@ TEST_F(KRWindow3D_NOTest, AWindowDrawnInAnOpenGLViewGetsNoWidget) {
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget(), glWidgetOf(*outer));
     EXPECT_EQ(widget->pos(), QPoint(2, 3));
+
+    // Drawn in the view again: the widget and its context go.
+    outer->useOpengGL(true);
+    inner->getNativeObject()->update();
+    EXPECT_EQ(inner->getNativeObject()->getQtWidget(), nullptr);
+    EXPECT_EQ(inner->getRenderContextId(), -1);
 }
 
 TEST_F(KRWindow3D_NOTest, RepaintRequestsTellTheWindowWhatWaits) {
@@ -237,6 +243,7 @@ TEST_F(KRWindow3D_NOTest, AWindowWithoutAncestorWindowOrOutOfTheTreeHasNoWidget)
         frame->removeChild(window.get());
     }
     EXPECT_EQ(window->getNativeObject()->getQtWidget(), nullptr);
+    EXPECT_EQ(window->getRenderContextId(), -1) << "the context went with the widget";
 }
 
 TEST_F(KRWindow3D_NOTest, WindowsOfAShareGroupSeeOneTextureThatOutlivesAMember) {
