@@ -15,6 +15,7 @@
 #include "KRPrefMgr.h"
 #if LOFTAN_DESKTOP
 #include "KRReplayMgr.h"
+#include "KRUIPrefs.h"
 #endif
 #include "KRScriptMgr.h"
 #include "KRStringServer.h"
@@ -212,6 +213,9 @@ void KRApplication::init_Fmk() {
     KRFmkParams::initFmkParams();
     KRFmkCommands::initFmkCommands();
     KRFmkPrefs::initFmkPrefs();
+#if LOFTAN_DESKTOP
+    KRUIPrefs::initPrefs();
+#endif
     KRPlugInMgr::initPlugInMgr();
     KRPrefMgr::initPrefMgr();
 #if LOFTAN_DESKTOP
@@ -228,6 +232,11 @@ void KRApplication::buildParamsAndCommands_Fmk() {
     if (KRFmkPrefs::s_prefs != nullptr) {
         KRFmkPrefs::s_prefs->createPreferences();
     }
+#if LOFTAN_DESKTOP
+    if (KRUIPrefs::s_prefs != nullptr) {
+        KRUIPrefs::s_prefs->createPreferences();
+    }
+#endif
     if (KRFmkParams::s_fmkParams != nullptr) {
         KRFmkParams::s_fmkParams->createParams();
     }
@@ -246,6 +255,11 @@ void KRApplication::releaseParamsAndCommands_Fmk() {
     if (KRFmkPrefs::s_prefs != nullptr) {
         KRFmkPrefs::s_prefs->releasePreferences();
     }
+#if LOFTAN_DESKTOP
+    if (KRUIPrefs::s_prefs != nullptr) {
+        KRUIPrefs::s_prefs->releasePreferences();
+    }
+#endif
     if (KRFmkParams::s_fmkParams != nullptr) {
         KRFmkParams::s_fmkParams->releaseParams();
     }
@@ -268,6 +282,9 @@ void KRApplication::release_Fmk() {
     KRFmkParams::releaseFmkParams();
     KRFmkCommands::releaseFmkCommands();
     KRFmkPrefs::releaseFmkPrefs();
+#if LOFTAN_DESKTOP
+    KRUIPrefs::releasePrefs();
+#endif
     KRPlugInMgr::releasePlugInMgr();
     KRPrefMgr::releasePrefMgr();
 #if LOFTAN_DESKTOP

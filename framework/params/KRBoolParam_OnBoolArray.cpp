@@ -30,7 +30,10 @@ KRBoolParam_OnBoolArray* KRBoolParam_OnBoolArray::create_LogEnabled(const KRStri
     if (KRResourceServer::findTextRsc(id) == nullptr) {
         KRResourceServer::addTextRsc_PRIVATE(id, KRStringW(id));
     }
-    return create(id, &KRLogServer::getEnabledChannelArray(), channel);
+    KRBoolParam_OnBoolArray* param = create(id, &KRLogServer::getEnabledChannelArray(), channel);
+    // A log switch shows as a check box.
+    param->setButtonStyle(false);
+    return param;
 }
 
 void KRBoolParam_OnBoolArray::setValue(bool value, KRTyped* source) {

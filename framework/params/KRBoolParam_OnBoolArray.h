@@ -23,8 +23,8 @@ class KRBoolParam_OnBoolArray : public KRBoolParam {
     // A bound parameter labelled with the text resource of its id (when
     // there is one), added to the parameter manager's main pool.
     static KRBoolParam_OnBoolArray* create(const KRStringC& id, KRBoolArray* array, int bit);
-    // Bound to the log server's channel; an id without a text resource gets
-    // one whose text is the id itself.
+    // Bound to the log server's channel, shown as a check box; an id without
+    // a text resource gets one whose text is the id itself.
     static KRBoolParam_OnBoolArray* create_LogEnabled(const KRStringC& id, int channel);
 
     // Writes the bit (even when the value does not change, so that a bit

@@ -1,6 +1,7 @@
 #include "KRImagePaintCache.h"
 
 #include "KRGLBufferMgr.h"
+#include "KRGLImageFormat.h"
 #include "KRImage.h"
 #include "KRQtServer.h"
 
@@ -27,26 +28,6 @@ public:
 private:
     const KRImagePaintCache* m_owner;
 };
-
-namespace {
-
-struct GLPixelFormat {
-    GLint components;
-    GLenum format;
-};
-
-// The upload format of a packing; false for the packings OpenGL is not given.
-bool glPixelFormat(_KRImagePacking packing, GLPixelFormat& out) {
-    switch (packing) {
-    case KRImagePacking_RGB: out = {3, GL_RGB}; return true;
-    case KRImagePacking_RGBA: out = {4, GL_RGBA}; return true;
-    case KRImagePacking_BGR: out = {3, GL_BGR}; return true;
-    case KRImagePacking_BGRA: out = {4, GL_BGRA}; return true;
-    default: return false;
-    }
-}
-
-}  // namespace
 
 KRImagePaintCache::KRImagePaintCache(const KRImagePaintCache& other) : m_ownsImage(other.m_ownsImage) {
     // Sharing an owned image would delete it twice.
@@ -109,8 +90,8 @@ unsigned int KRImagePaintCache::getTextureId(int rcId) const {
     glGenTextures(1, &id);
     e.textureId = id;
     glBindTexture(GL_TEXTURE_2D, id);
-    GLPixelFormat format;
-    if (glPixelFormat(m_image->getPacking(), format)) {
+    KRGLImageFormat format;
+    if (KRGLImageFormat::ofPacking(m_image->getPacking(), format)) {
         // KRImage rows are packed: a 3-byte row is not padded to 4 bytes as
         // OpenGL's default unpacking expects.
         GLint alignment = 4;
@@ -146,8 +127,8 @@ unsigned int KRImagePaintCache::getPBOId(int rcId) const {
     if (e.pboId == 0)
         return 0;
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, e.pboId);
-    GLPixelFormat format;
-    if (glPixelFormat(m_image->getPacking(), format))
+    KRGLImageFormat format;
+    if (KRGLImageFormat::ofPacking(m_image->getPacking(), format))
         glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(m_image->getByteCount()), m_image->getPixels(),
                      GL_STATIC_DRAW);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);

@@ -87,6 +87,7 @@ TEST_F(KRBoolParam_OnBoolArrayTest, ALogChannelSwitchFollowsTheChannelAndLabelsI
     KRBoolParam_OnBoolArray* param = KRBoolParam_OnBoolArray::create_LogEnabled("log-channel-mouse-capture", kChannel);
     EXPECT_TRUE(param->getValue());
     EXPECT_TRUE(param->getDefaultValue());
+    EXPECT_FALSE(param->isButtonStyle());
     ASSERT_NE(param->getTextRsc(), nullptr);
     EXPECT_EQ(param->getTextRsc()->getText().toUtf8(), "log-channel-mouse-capture");
     param->setValue(false, nullptr);
