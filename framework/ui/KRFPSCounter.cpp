@@ -15,7 +15,8 @@ const char* const kFpsParamId = "fps-param";
 // The smoothed duration of a period, never below the floor, so that its
 // inverse stays a finite rate whatever the frames measured.
 float smoothed(float periodSum, int count, float previous) {
-    const float average = kNewPeriodWeight * periodSum / static_cast<float>(count) + (1.0f - kNewPeriodWeight) * previous;
+    const float period = periodSum / static_cast<float>(count);
+    const float average = kNewPeriodWeight * period + (1.0f - kNewPeriodWeight) * previous;
     return std::max(average, KRFPSCounter::kMinAverageDuration);
 }
 

@@ -278,7 +278,8 @@ bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
         return true;
     }
     KRVec2i offset;
-    KRUIComponent* holderComponent = component ? component->findFirstParentComponentWithSystemWindow(offset, false) : nullptr;
+    KRUIComponent* holderComponent =
+        component ? component->findFirstParentComponentWithSystemWindow(offset, false) : nullptr;
     KRUIComponent_NO* holderPeer = holderComponent ? holderComponent->getNativeObject() : nullptr;
     QWidget* holder = holderPeer ? holderPeer->getQtWidget() : nullptr;
     if (!holder)

@@ -35,6 +35,10 @@ class KRWindow3D_NO : public KRUIComponent_NO {
     void onVisibilityChanged(bool visible) override;
     // The window's OpenGL context is gone with the widget.
     bool onQWidgetDestroyed() override;
+    // The window is painted in frames of its own widget, never by the paint
+    // of the window around it (not even while its widget is being made),
+    // unless it is drawn in the view of another 3D window.
+    bool mustStopRecursivePainting() override;
 
     // Makes the OpenGL widget's context current: false without one.
     virtual bool makeCurrentGLContext();
@@ -70,6 +74,8 @@ class KRWindow3D_NO : public KRUIComponent_NO {
 
 private:
     KRWindow3D* getWindow() const;
+    // The nearest ancestor with a window is a 3D window drawing with OpenGL.
+    static bool isDrawnInAnotherView(KRWindow3D& window);
     // Lets the widget go with the window's render-context id.
     void dropContext(KRWindow3D& window);
     // The loader wants a current context: the widget's is made current for

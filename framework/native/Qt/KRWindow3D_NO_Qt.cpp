@@ -3,7 +3,7 @@
 #include "KRAutoProtectFromDelete.h"
 #include "KRFont.h"
 #include "KRGLBufferMgr.h"
-#include "KRPaintDriver_Qt.h"
+#include "KRPaintDriver_Qt_GL.h"
 #include "KRPaintEvent.h"
 #include "KRPixRect.h"
 #include "KRUIComponentsInternal.h"
@@ -93,18 +93,18 @@ void KRWindow3D_NO::update() {
         window->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
         return;
     }
-    KRVec2i offset;
-    KRUIComponent* holder = window->findFirstParentComponentWithSystemWindow(offset, false);
-    auto* holder3D = dynamic_cast<KRWindow3D*>(holder);
-    if (holder3D && holder3D->isUsingOpenGL()) {
+    if (isDrawnInAnotherView(*window)) {
         dropContext(*window);
         return;
     }
+    KRVec2i offset;
+    KRUIComponent* holder = window->findFirstParentComponentWithSystemWindow(offset, false);
     destroyQtWidget(true);
     KRUIComponent_NO* holderPeer = holder ? holder->getNativeObject() : nullptr;
     QWidget* parent = holderPeer ? holderPeer->getQtWidget() : nullptr;
     if (parent) {
-        auto* widget = new myQGLWidget(QGLFormat::defaultFormat(), parent, glWidgetOf(window->getSharedObjectsWindow()));
+        QGLWidget* shareWidget = glWidgetOf(window->getSharedObjectsWindow());
+        auto* widget = new myQGLWidget(QGLFormat::defaultFormat(), parent, shareWidget);
         widget->setAutoFillBackground(false);
         widget->setMouseTracking(true);
         widget->setAcceptDrops(true);
@@ -117,6 +117,18 @@ void KRWindow3D_NO::update() {
     }
     window->onGLContextCreated();
     window->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+bool KRWindow3D_NO::mustStopRecursivePainting() {
+    KRWindow3D* window = getWindow();
+    if (getQtWidget() || !window)
+        return getQtWidget() != nullptr;
+    return !isDrawnInAnotherView(*window);
+}
+
+bool KRWindow3D_NO::isDrawnInAnotherView(KRWindow3D& window) {
+    auto* holder = dynamic_cast<KRWindow3D*>(window.findFirstParentComponentWithSystemWindow(false));
+    return holder && holder->isUsingOpenGL();
 }
 
 // The widget let go here is deleted later without telling anybody: its
@@ -172,6 +184,9 @@ QGLContext* KRWindow3D_NO::getQGLContextPtr_DEBUG() const {
     return widget ? widget->context() : nullptr;
 }
 
+// OpenGL belongs to the components from the start of the frame (native
+// painting); the first 2D operation hands the context to the painter, and
+// ending the painter closes whatever bracket is still open.
 void KRWindow3D_NO::ProcessPaintEvent_GL(QPaintEvent* qtEvent) {
     KRWindow3D* window = getWindow();
     QGLWidget* widget = glWidget(*this);
@@ -179,22 +194,27 @@ void KRWindow3D_NO::ProcessPaintEvent_GL(QPaintEvent* qtEvent) {
         return;
     KRAutoProtectFromDelete hold(window);
     QPainter painter;
-    KRPaintDriver_Qt driver(&painter);
+    KRPaintDriver_Qt_GL driver;
+    driver.setPainter(&painter);
+    driver.setGLWidget(widget);
     const QSize size = qtSizeToOpenGLSize(widget->size());
     const KRPixRect device = deviceRect(size.width(), size.height());
     driver.setRectRelativeToDC(device);
+    driver.setWindow3D(window);
+    driver.setWindowHeight(size.height());
     KRPaintEvent paint;
     initPaintEvent(paint, *qtEvent, device);
 
     widget->makeCurrent();
     KRWindow3DMgr::m_mgr.declCurrentContextWindow3D_internal(window);
-    painter.begin(widget);
-    painter.setBackgroundMode(Qt::TransparentMode);
+    driver.beginQtPainter();
+    driver.leave2DMode();
     if (KRUIComponentsInternal::s_defaultFont)
         painter.setFont(KRUIComponentsInternal::s_defaultFont->getQFont());
+    driver.updateCurFontBaseLineOffset();
     window->onStartDrawing();
     paintComponentTree(*window, driver, paint);
-    painter.end();
+    driver.endQtPainter();
     widget->swapBuffers();
     window->onEndDrawing();
     widget->doneCurrent();

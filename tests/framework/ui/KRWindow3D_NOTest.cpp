@@ -1,12 +1,16 @@
 // 3D windows on a real display (Xvfb with Mesa's software OpenGL): their
 // OpenGL widgets and contexts, frames painted and read back, objects shared
-// in a group that outlives its members, and the frame-rate text.
+// in a group that outlives its members, the frame-rate text, and the
+// Qt-over-OpenGL driver's 2D over 3D with the OpenGL state it keeps.
 
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRFPSCounter.h"
 #include "KRFloatingFrame.h"
+#include "KRImage.h"
+#include "KRImagePaintCache.h"
 #include "KRParamMgr.h"
 #include "KRPaintDriver.h"
+#include "KRPaintDriver_Qt_GL.h"
 #include "KRStringParam.h"
 #include "KRTestGLContext.h"
 #include "KRTimeServer.h"
@@ -19,12 +23,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGLWidget>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <functional>
 
 namespace {
@@ -371,6 +377,227 @@ TEST_F(KRWindow3D_NOTest, TheFrameRateTextOfIdleAndBusyWindowsMakesSense) {
     paintNow(*idle);
     EXPECT_TRUE(sensibleReport(fps->getValue()));
     KRParamMgr::releaseSingleton();
+}
+
+// ---- Qt over OpenGL ------------------------------------------------------------
+
+// Clears to blue with OpenGL; its children may draw through the driver; the
+// pixels are read back with OpenGL once the children are drawn.
+class LayeredWindow : public KRWindow3D {
+public:
+    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+        auto* painting = dynamic_cast<KRPaintDriver_Qt_GL*>(&driver);
+        if (!painting) {
+            ++paintsByOtherDrivers;
+            return;
+        }
+        KRPaintDriver_Qt_GL& qtGL = *painting;
+        startedOutOf2D = !qtGL.isIn2DMode() && qtGL.isPainterActive();
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelViewDepth);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (during)
+            during(qtGL);
+    }
+    void onAfterPaintChildren(KRPaintDriver& driver) override {
+        if (!dynamic_cast<KRPaintDriver_Qt_GL*>(&driver))
+            return;
+        driver.leave2DMode();
+        glReadPixels(0, 0, getSize().width, getSize().height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        ++paints;
+    }
+    // The pixel at (x, y) from the top-left.
+    Pixel at(int x, int y) const {
+        const int row = getSize().height - 1 - y;
+        const unsigned char* p = frame.data() + 4 * (row * getSize().width + x);
+        return Pixel{p[0], p[1], p[2], p[3]};
+    }
+
+    int paints = 0;
+    int paintsByOtherDrivers = 0;
+    bool startedOutOf2D = false;
+    GLint attribDepth = -1;
+    GLint modelViewDepth = -1;
+    std::vector<unsigned char> frame = std::vector<unsigned char>(4 * 40 * 30);
+    std::function<void(KRPaintDriver_Qt_GL&)> during;
+};
+
+// Fills itself in red through the driver while `drawing`.
+class RedBox : public KRUIComponent {
+public:
+    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+        if (!drawing)
+            return;
+        driver.setColor(KRColor4ub(255, 0, 0, 255));
+        driver.fillRectangle(KRVec2i(0, 0), getSize());
+    }
+    bool drawing = true;
+};
+
+const Pixel kBlue{0, 0, 255, 255};
+const Pixel kRed{255, 0, 0, 255};
+
+class KRPaintDriver_Qt_GLFrames : public KRWindow3D_NOTest {
+protected:
+    void SetUp() override {
+        KRWindow3D_NOTest::SetUp();
+        if (IsSkipped())
+            return;
+        window = new LayeredWindow();
+        box = new RedBox();
+        frame = addFrameWith(*window);
+        KRAutoStartEndComponentTreeModif bracket;
+        box->setIsFree(true);
+        box->setPosition(KRVec2i(10, 12));
+        box->setSize(KRPixSize(6, 5));
+        window->addChild(box.get(), -1);
+    }
+    void TearDown() override {
+        frame = nullptr;
+        box = nullptr;
+        window = nullptr;
+        KRWindow3D_NOTest::TearDown();
+    }
+
+    // Has the window painted once more.
+    bool frameNow() {
+        QGLWidget* widget = glWidgetOf(*window);
+        if (!widget || !widget->isValid())
+            return false;
+        const int before = window->paints;
+        widget->update();
+        return processUntil([this, before] { return window->paints > before; });
+    }
+
+    KRCountedPtr<LayeredWindow> window;
+    KRCountedPtr<RedBox> box;
+    KRCountedPtr<KRFloatingFrame> frame;
+};
+
+#define KR_REQUIRE_FRAME()                                                          \
+    if (!frameNow()) {                                                              \
+        GTEST_SKIP() << "the platform gave the OpenGL widget no usable context";    \
+    }                                                                               \
+    static_assert(true, "")
+
+TEST_F(KRPaintDriver_Qt_GLFrames, ThePainterDrawsOverTheOpenGLContent) {
+    KR_REQUIRE_FRAME();
+    EXPECT_TRUE(window->startedOutOf2D) << "OpenGL belongs to the components first";
+    EXPECT_EQ(window->paintsByOtherDrivers, 0) << "the paint of the frame's window stops at the 3D window";
+    EXPECT_EQ(window->at(2, 2), kBlue);
+    EXPECT_EQ(window->at(10, 12), kRed);
+    EXPECT_EQ(window->at(15, 16), kRed);
+    EXPECT_EQ(window->at(16, 16), kBlue);
+    EXPECT_EQ(window->at(15, 17), kBlue);
+    EXPECT_EQ(QGLContext::currentContext(), nullptr);
+}
+
+TEST_F(KRPaintDriver_Qt_GLFrames, AHundredFramesKeepTheOpenGLStacksAsTheyWere) {
+    KR_REQUIRE_FRAME();
+    const GLint attribDepth = window->attribDepth;
+    const GLint modelViewDepth = window->modelViewDepth;
+    for (bool drawing : {false, true, false}) {
+        box->drawing = drawing;
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(frameNow());
+            ASSERT_EQ(window->attribDepth, attribDepth) << "frame " << i << (drawing ? " with" : " without") << " 2D";
+            ASSERT_EQ(window->modelViewDepth, modelViewDepth);
+        }
+        EXPECT_EQ(window->at(10, 12), drawing ? kRed : kBlue);
+    }
+}
+
+TEST_F(KRPaintDriver_Qt_GLFrames, NativePaintingBracketsNestOnce) {
+    box->drawing = false;
+    struct Seen {
+        GLint out = -1, outTwice = -1, in = -1, outAgain = -1;
+        bool emptyTextStaysOut = false, eraseStaysOut = false, in2DAfterLine = false;
+        int textWidth = 0;
+    } seen;
+    window->during = [&seen](KRPaintDriver_Qt_GL& driver) {
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &seen.out);
+        driver.drawText(KRStringW(), KRVec2i(0, 0));
+        seen.emptyTextStaysOut = !driver.isIn2DMode();
+        driver.leave2DMode();
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &seen.outTwice);
+        driver.enter2DMode();
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &seen.in);
+        driver.leave2DMode();
+        driver.leave2DMode();
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &seen.outAgain);
+        driver.eraseBackGround(KRColor4ub(0, 0, 255, 255));
+        seen.eraseStaysOut = !driver.isIn2DMode();
+        driver.drawLine(KRVec2i(0, 0), KRVec2i(3, 0));
+        seen.in2DAfterLine = driver.isIn2DMode();
+        driver.setUseQtPainter(false);
+        KRPixSize size;
+        driver.getStringSize(size, KRStringW("Hello"));
+        seen.textWidth = size.width;
+        driver.setUseQtPainter(true);
+    };
+    KR_REQUIRE_FRAME();
+    EXPECT_EQ(seen.outTwice, seen.out);
+    EXPECT_EQ(seen.in, seen.out - 1);
+    EXPECT_EQ(seen.outAgain, seen.out) << "two leaves push one group";
+    EXPECT_TRUE(seen.emptyTextStaysOut);
+    EXPECT_TRUE(seen.eraseStaysOut);
+    EXPECT_TRUE(seen.in2DAfterLine);
+    EXPECT_GT(seen.textWidth, 0) << "text is measured with the painter's font without the painter drawing";
+}
+
+TEST_F(KRPaintDriver_Qt_GLFrames, OpenGLDrawingLandsRightSideUpAtItsPixels) {
+    box->drawing = false;
+    // Red, green / blue, white: a 2 x 2 image drawn 4 x 4 as a sub-image
+    // through its cache, and a yellow rectangle with the painter off.
+    const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    KRImage* image = new KRImage();
+    image->copyPixels(pixels, KRPixSize(2, 2), KRImagePacking_RGBA);
+    KRImagePaintCache cache;
+    cache.setImagePtr(image, true);
+    window->during = [&cache](KRPaintDriver_Qt_GL& driver) {
+        KRPixRect src;
+        src.set(KRVec2i(0, 0), KRPixSize(2, 2));
+        driver.drawTileSubImage(cache, src, KRVec2i(4, 4), KRPixSize(4, 4));
+        driver.setUseQtPainter(false);
+        driver.setColor(KRColor4ub(255, 255, 0, 255));
+        driver.fillRectangle(KRVec2i(20, 10), KRPixSize(3, 2));
+        driver.setUseQtPainter(true);
+    };
+    KR_REQUIRE_FRAME();
+    EXPECT_EQ(window->at(4, 4), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(window->at(7, 4), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(window->at(4, 7), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(window->at(7, 7), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(window->at(3, 4), kBlue);
+    EXPECT_EQ(window->at(8, 8), kBlue);
+    EXPECT_EQ(window->at(20, 10), (Pixel{255, 255, 0, 255}));
+    EXPECT_EQ(window->at(22, 11), (Pixel{255, 255, 0, 255}));
+    EXPECT_EQ(window->at(23, 11), kBlue);
+    EXPECT_EQ(window->at(22, 12), kBlue);
+}
+
+TEST_F(KRPaintDriver_Qt_GLFrames, AColourBeginsAPainterThatIsNotActive) {
+    KR_REQUIRE_FRAME();
+    QGLWidget* widget = glWidgetOf(*window);
+    QPainter painter;
+    KRPaintDriver_Qt_GL driver;
+    driver.setPainter(&painter);
+    driver.setGLWidget(widget);
+    EXPECT_FALSE(driver.isIn2DMode());
+    driver.setColor(KRColor4ub(1, 2, 3, 255));
+    EXPECT_TRUE(driver.isPainterActive());
+    EXPECT_TRUE(driver.isIn2DMode());
+    EXPECT_TRUE(painter.isActive());
+    EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
+    KRPaintDriver_Qt_GL copy(driver);
+    EXPECT_TRUE(copy.isPainterActive());
+    EXPECT_EQ(copy.getPainter(), nullptr);
+    EXPECT_EQ(copy.getGLWidget(), nullptr);
+    driver.endQtPainter();
+    EXPECT_FALSE(painter.isActive());
+    EXPECT_FALSE(driver.isPainterActive());
+    widget->doneCurrent();
 }
 
 }  // namespace
