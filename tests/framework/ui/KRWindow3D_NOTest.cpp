@@ -577,6 +577,43 @@ TEST_F(KRPaintDriver_Qt_GLFrames, OpenGLDrawingLandsRightSideUpAtItsPixels) {
     EXPECT_EQ(window->at(22, 12), kBlue);
 }
 
+// Erases its rectangle in green and writes a white text over it.
+class TextBox : public KRUIComponent {
+public:
+    void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
+        driver.eraseBackGround(KRColor4ub(0, 255, 0, 255));
+        driver.setColor(KRColor4ub(255, 255, 255, 255));
+        driver.drawText(KRStringW("WW"), KRVec2i(0, 0));
+    }
+};
+
+TEST_F(KRPaintDriver_Qt_GLFrames, ErasingAndTextGoThroughThePainter) {
+    box->drawing = false;
+    KRCountedPtr<TextBox> text(new TextBox());
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        text->setIsFree(true);
+        text->setPosition(KRVec2i(2, 2));
+        text->setSize(KRPixSize(30, 20));
+        window->addChild(text.get(), -1);
+    }
+    KR_REQUIRE_FRAME();
+    EXPECT_EQ(window->at(1, 1), kBlue);
+    EXPECT_EQ(window->at(31, 21), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(window->at(32, 21), kBlue);
+    EXPECT_EQ(window->at(31, 22), kBlue);
+    int green = 0, white = 0;
+    for (int y = 2; y < 22; ++y) {
+        for (int x = 2; x < 32; ++x) {
+            const Pixel p = window->at(x, y);
+            green += p == Pixel{0, 255, 0, 255};
+            white += p[0] > 128 && p[2] > 128;
+        }
+    }
+    EXPECT_GT(green, 300) << "the erased rectangle";
+    EXPECT_GT(white, 5) << "the text";
+}
+
 TEST_F(KRPaintDriver_Qt_GLFrames, AColourBeginsAPainterThatIsNotActive) {
     KR_REQUIRE_FRAME();
     QGLWidget* widget = glWidgetOf(*window);
