@@ -7,6 +7,7 @@
 #include "KRSMenu_NO.h"
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
+#include "KRWindow3D_NO.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ KRUIComponent_NO* KRNativePeerFactory::createFramePeer(KRFloatingFrame* frame) {
 
 KRUIComponent_NO* KRNativePeerFactory::createMainFramePeer(KRMainFrame* frame) {
     return new KRMainFrame_NO(frame);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createWindow3DPeer(KRWindow3D* window) {
+    return new KRWindow3D_NO(window);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

@@ -10,6 +10,7 @@ class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
 class KRUIComponentsMgr_NO;
+class KRWindow3D;
 
 // The one place where the framework makes the native peers of its UI
 // objects. The base class makes the platform's (Qt) peers; a test installs a
@@ -26,6 +27,8 @@ public:
     virtual KRUIComponent_NO* createFramePeer(KRFloatingFrame* frame);
     // The main frame's peer, which builds the main window.
     virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
+    // A 3D window's peer, which makes its OpenGL widget.
+    virtual KRUIComponent_NO* createWindow3DPeer(KRWindow3D* window);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
     // A menu's peer (its menu bar or pop-up menu) and a menu entry's (its

@@ -6,6 +6,8 @@
 
 class KRFloatingFrame;
 class KRKeyEvent;
+class KRPaintDriver;
+class KRPaintEvent;
 class KRPixRect;
 class KRUIComponent;
 class QDragEnterEvent;
@@ -144,6 +146,16 @@ class KRUIComponent_NO : public KRNativeObject {
     bool _ProcessKeyEvent(QKeyEvent* qtEvent, bool press);
     // Paints the component tree from this component with a Qt paint driver.
     void ProcessPaintEvent(QPaintEvent* qtEvent);
+    // The rectangle (0, 0) to (width, height) of a paint device; the empty
+    // rectangle when a side is 0 or less.
+    static KRPixRect deviceRect(int width, int height);
+    // The framework event of a Qt paint of the device: the dirty rectangle
+    // (right and bottom exclusive), flagged when it is not the whole device,
+    // stamped with the application time.
+    static void initPaintEvent(KRPaintEvent& paint, const QPaintEvent& qtEvent, const KRPixRect& device);
+    // The paint recursion from the component, with the paint as the event
+    // being dispatched.
+    static void paintComponentTree(KRUIComponent& component, KRPaintDriver& driver, KRPaintEvent& paint);
     // A frame decides: the Qt event is ignored while the close stays handled.
     void ProcessCloseEvent(QCloseEvent* qtEvent);
     void ProcessMoveEvent(QMoveEvent* qtEvent);

@@ -409,15 +409,27 @@ void KRUIComponent_NO::ProcessPaintEvent(QPaintEvent* qtEvent) {
     KRPaintDriver_Qt driver(&painter);
     if (KRUIComponentsInternal::s_defaultFont)
         painter.setFont(KRUIComponentsInternal::s_defaultFont->getQFont());
-    const KRPixRect device = rectOf(0, 0, m_widget->width(), m_widget->height());
+    const KRPixRect device = deviceRect(m_widget->width(), m_widget->height());
     driver.setRectRelativeToDC(device);
-    const QRect area = qtEvent->rect();
     KRPaintEvent paint;
+    initPaintEvent(paint, *qtEvent, device);
+    paintComponentTree(*component, driver, paint);
+}
+
+KRPixRect KRUIComponent_NO::deviceRect(int width, int height) {
+    return rectOf(0, 0, width, height);
+}
+
+void KRUIComponent_NO::initPaintEvent(KRPaintEvent& paint, const QPaintEvent& qtEvent, const KRPixRect& device) {
+    const QRect area = qtEvent.rect();
     paint.setDirtyRect(rectOf(area.left(), area.top(), area.width(), area.height()));
     paint.setHasDirtyRect(!sameRect(paint.getDirtyRect(), device));
     __setTimeStamp(paint);
+}
+
+void KRUIComponent_NO::paintComponentTree(KRUIComponent& component, KRPaintDriver& driver, KRPaintEvent& paint) {
     CurrentMainLoopEvent current(paint);
-    component->callComponentPaint_Rec(driver, paint);
+    component.callComponentPaint_Rec(driver, paint);
 }
 
 void KRUIComponent_NO::ProcessCloseEvent(QCloseEvent* qtEvent) {

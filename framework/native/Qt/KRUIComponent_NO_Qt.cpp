@@ -11,6 +11,7 @@
 #include "KRTextResource.h"
 #include "KRUIComponent.h"
 #include "KRUIRootComponent.h"
+#include "KRWindow3D.h"
 #include "myQDialog.h"
 #include "myQWidget.h"
 
@@ -42,6 +43,13 @@ QWidget* ancestorWidget(KRUIComponent& component, KRVec2i& offset) {
 
 QRect asQRect(const KRPixRect& rect, const KRVec2i& offset) {
     return QRect(offset.x + rect.m_xMin, offset.y + rect.m_yMin, rect.m_xMax - rect.m_xMin, rect.m_yMax - rect.m_yMin);
+}
+
+void repaintWidget(QWidget* widget, bool immediate) {
+    if (immediate)
+        widget->repaint();
+    else
+        widget->update();
 }
 
 myQWidgetBase* backPointerHolder(QWidget* widget) {
@@ -258,20 +266,30 @@ bool KRUIComponent_NO::onAskPartialRepaint(const KRPixRect& rect) {
     return _onPartialRepaintInternal(rect, false);
 }
 
+// A 3D window redraws whole frames: it is told which part waits (all of it,
+// or the rectangle of a component drawn in it) and its whole widget is
+// repainted.
 bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
+    KRUIComponent* component = getComponent();
     if (m_widget) {
-        if (immediate)
-            m_widget->repaint();
-        else
-            m_widget->update();
+        if (auto* window = dynamic_cast<KRWindow3D*>(component))
+            window->invalidateWholeWindow();
+        repaintWidget(m_widget, immediate);
         return true;
     }
-    KRUIComponent* component = getComponent();
     KRVec2i offset;
-    QWidget* holder = component ? ancestorWidget(*component, offset) : nullptr;
+    KRUIComponent* holderComponent =
+        component ? component->findFirstParentComponentWithSystemWindow(offset, false) : nullptr;
+    KRUIComponent_NO* holderPeer = holderComponent ? holderComponent->getNativeObject() : nullptr;
+    QWidget* holder = holderPeer ? holderPeer->getQtWidget() : nullptr;
     if (!holder)
         return false;
     const KRPixSize& size = component->getSize();
+    if (auto* window = dynamic_cast<KRWindow3D*>(holderComponent)) {
+        window->invalidateRect(offset, size);
+        repaintWidget(holder, immediate);
+        return true;
+    }
     const QRect area(offset.x, offset.y, size.width, size.height);
     if (immediate)
         holder->repaint(area);

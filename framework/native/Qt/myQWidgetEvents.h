@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 // The event handlers every component widget shares: each hands the Qt event
 // to the peer (when the widget still has one), then to the Qt base's own
 // handler. A key reaches the base only when the peer did not accept it;
@@ -23,6 +25,10 @@ template <class QtBase, bool kButtonsToBase = true>
 class myQWidgetEvents : public QtBase, public myQWidgetBase {
 public:
     myQWidgetEvents() = default;
+    // For Qt bases built with arguments (an OpenGL widget's format, parent
+    // and share widget).
+    template <class... Args>
+    explicit myQWidgetEvents(Args&&... args) : QtBase(std::forward<Args>(args)...) {}
     ~myQWidgetEvents() override { notifyPeerOfDestruction(); }
 
 protected:

@@ -24,15 +24,6 @@ namespace {
 
 using Ptr = KRCountedPtr<KRUIComponent>;
 
-// Runs the event loop until the condition holds or the time is up.
-bool processUntil(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 void processFor(int ms) {
     QElapsedTimer clock;
     clock.start();

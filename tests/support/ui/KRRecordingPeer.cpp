@@ -5,6 +5,7 @@
 #include "KRPixRect.h"
 #include "KRUIComponent.h"
 #include "KRUITestLog.h"
+#include "KRWindow3D.h"
 
 #include <string>
 
@@ -77,6 +78,10 @@ KRUIComponent_NO* KRRecordingPeerFactory::createFramePeer(KRFloatingFrame* frame
 
 KRUIComponent_NO* KRRecordingPeerFactory::createMainFramePeer(KRMainFrame* frame) {
     return new KRRecordingPeer(frame);
+}
+
+KRUIComponent_NO* KRRecordingPeerFactory::createWindow3DPeer(KRWindow3D* window) {
+    return new KRRecordingPeer(window);
 }
 
 KRUIComponentsMgr_NO* KRRecordingPeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

@@ -63,6 +63,8 @@ public:
     // Frames get recording peers too.
     KRUIComponent_NO* createFramePeer(KRFloatingFrame* frame) override;
     KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame) override;
+    // So do 3D windows: no OpenGL widget in model-level tests.
+    KRUIComponent_NO* createWindow3DPeer(KRWindow3D* window) override;
 };
 
 // The recording peer of a component (made if needed); null for another kind.

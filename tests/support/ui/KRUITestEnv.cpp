@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 
 #include <cstdlib>
@@ -104,4 +105,12 @@ void KRQtPeerTest::TearDown() {
 
 QWidget* KRQtPeerTest::widgetOf(KRUIComponent& component) {
     return component.getNativeObject()->getQtWidget();
+}
+
+bool processUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }

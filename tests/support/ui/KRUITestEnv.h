@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class QWidget;
 
 // A test of the component tree without a display: recording peers through
@@ -62,3 +64,7 @@ KRCountedPtr<KRUIComponent> namedComponent(const char* name);
 // A running Qt application on the display-less platform, made once, for
 // the tests that measure text or ask the screen.
 void ensureQtApplication();
+
+// Runs the Qt event loop until the condition holds or ms milliseconds have
+// passed; answers the condition.
+bool processUntil(const std::function<bool()>& done, int ms = 3000);
