@@ -3,6 +3,8 @@
 #include "KRFloatingFrame.h"
 #include "KRMainFrame.h"
 #include "KRMainFrame_NO.h"
+#include "KRTextEdit.h"
+#include "KRTextEdit_NO.h"
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
 
@@ -22,6 +24,10 @@ KRUIComponent_NO* KRNativePeerFactory::createFramePeer(KRFloatingFrame* frame) {
 
 KRUIComponent_NO* KRNativePeerFactory::createMainFramePeer(KRMainFrame* frame) {
     return new KRMainFrame_NO(frame);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createTextEditPeer(KRTextEdit* textEdit) {
+    return new KRTextEdit_NO(textEdit);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

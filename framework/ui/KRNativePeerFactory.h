@@ -2,6 +2,7 @@
 
 class KRFloatingFrame;
 class KRMainFrame;
+class KRTextEdit;
 class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
@@ -22,6 +23,8 @@ public:
     virtual KRUIComponent_NO* createFramePeer(KRFloatingFrame* frame);
     // The main frame's peer, which builds the main window.
     virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
+    // The text edit's peer (its platform editor).
+    virtual KRUIComponent_NO* createTextEditPeer(KRTextEdit* textEdit);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
 

@@ -1,0 +1,40 @@
+#include "KRWidget.h"
+
+#include "KRMouseEvent.h"
+
+KR_TYPED_DEFINE(KRWidget, KRUIComponent);
+
+KRWidget::KRWidget() {
+    setUseChildWindow(true);
+}
+
+KRWidget::KRWidget(const KRWidget& other)
+    : KRTyped(other),
+      KRCounted(other),
+      KRNativeObjectContainer(other),
+      KRUIComponent(other),
+      m_widgetFlags(other.m_widgetFlags) {}
+
+KRExecutiveLayerObject* KRWidget::getExecutiveLayerObject() const {
+    return nullptr;
+}
+
+bool KRWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int) {
+    const KRPixSize& stored = getStoredKeySize(kind);
+    const bool known[2] = {isKeySizeValid(kind, 0) || isKeySizeFixed(kind, 0),
+                           isKeySizeValid(kind, 1) || isKeySizeFixed(kind, 1)};
+    out = KRPixSize(known[0] ? stored.width : -1, known[1] ? stored.height : -1);
+    return true;
+}
+
+void KRWidget::onMouseEvent(KRMouseEvent& event) {
+    const _KRMouseEventType type = event.getType();
+    if (type != kKRMouseEvent_Enter && type != kKRMouseEvent_Leave)
+        return;
+    if (type == kKRMouseEvent_Enter)
+        m_widgetFlags |= kFlagMouseOver;
+    else
+        m_widgetFlags &= ~kFlagMouseOver;
+    if ((m_widgetFlags & kFlagRepaintOnEnterLeave) != 0)
+        askRepaint();
+}
