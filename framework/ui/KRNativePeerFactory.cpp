@@ -5,6 +5,8 @@
 #include "KRMainFrame_NO.h"
 #include "KRTextEdit.h"
 #include "KRTextEdit_NO.h"
+#include "KRTreeView.h"
+#include "KRTreeView_NO.h"
 #include "KRUIComponent_NO.h"
 #include "KRUIComponentsMgr_NO.h"
 
@@ -28,6 +30,10 @@ KRUIComponent_NO* KRNativePeerFactory::createMainFramePeer(KRMainFrame* frame) {
 
 KRUIComponent_NO* KRNativePeerFactory::createTextEditPeer(KRTextEdit* textEdit) {
     return new KRTextEdit_NO(textEdit);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createTreeViewPeer(KRTreeView* treeView) {
+    return new KRTreeView_NO(treeView);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

@@ -3,6 +3,7 @@
 class KRFloatingFrame;
 class KRMainFrame;
 class KRTextEdit;
+class KRTreeView;
 class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
@@ -25,6 +26,8 @@ public:
     virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
     // The text edit's peer (its platform editor).
     virtual KRUIComponent_NO* createTextEditPeer(KRTextEdit* textEdit);
+    // The tree view's peer (its platform tree).
+    virtual KRUIComponent_NO* createTreeViewPeer(KRTreeView* treeView);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
 

@@ -21,11 +21,9 @@ KRTextEdit::KRTextEdit(const KRTextEdit& other)
       m_flags(other.m_flags) {}
 
 KRUIComponent_NO* KRTextEdit::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
-        return static_cast<KRUIComponent_NO*>(held);
-    takeNativeObject(KRNativePeerFactory::current().createTextEditPeer(this));
-    updateNOIfNeeded();
-    return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
+    if (KRUIComponent_NO* held = heldPeer())
+        return held;
+    return adoptPeer(KRNativePeerFactory::current().createTextEditPeer(this));
 }
 
 KRTextEdit_NO* KRTextEdit::textPeer() {

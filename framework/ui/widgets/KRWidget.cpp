@@ -1,6 +1,7 @@
 #include "KRWidget.h"
 
 #include "KRMouseEvent.h"
+#include "KRUIComponent_NO.h"
 
 KR_TYPED_DEFINE(KRWidget, KRUIComponent);
 
@@ -37,4 +38,14 @@ void KRWidget::onMouseEvent(KRMouseEvent& event) {
         m_widgetFlags &= ~kFlagMouseOver;
     if ((m_widgetFlags & kFlagRepaintOnEnterLeave) != 0)
         askRepaint();
+}
+
+KRUIComponent_NO* KRWidget::heldPeer() const {
+    return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
+}
+
+KRUIComponent_NO* KRWidget::adoptPeer(KRUIComponent_NO* peer) {
+    takeNativeObject(peer);
+    updateNOIfNeeded();
+    return heldPeer();
 }

@@ -33,5 +33,11 @@ class KRWidget : public virtual KRUIComponent {
     void setWidgetFlags(int flags) { m_widgetFlags = flags; }
 
 protected:
+    // For the widgets drawn by a platform control of their own: the peer
+    // held, null before there is one; adoptPeer takes the peer made for the
+    // widget and brings it up to date at once.
+    KRUIComponent_NO* heldPeer() const;
+    KRUIComponent_NO* adoptPeer(KRUIComponent_NO* peer);
+
     int m_widgetFlags = kFlagRepaintOnEnterLeave;
 };
