@@ -3,6 +3,8 @@
 #include "KRFloatingFrame.h"
 #include "KRMainFrame.h"
 #include "KRMainFrame_NO.h"
+#include "KRSysListView.h"
+#include "KRSysListView_NO.h"
 #include "KRTextEdit.h"
 #include "KRTextEdit_NO.h"
 #include "KRTreeView.h"
@@ -34,6 +36,10 @@ KRUIComponent_NO* KRNativePeerFactory::createTextEditPeer(KRTextEdit* textEdit) 
 
 KRUIComponent_NO* KRNativePeerFactory::createTreeViewPeer(KRTreeView* treeView) {
     return new KRTreeView_NO(treeView);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createListViewPeer(KRSysListView* listView) {
+    return new KRSysListView_NO(listView);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

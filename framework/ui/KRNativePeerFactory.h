@@ -2,6 +2,7 @@
 
 class KRFloatingFrame;
 class KRMainFrame;
+class KRSysListView;
 class KRTextEdit;
 class KRTreeView;
 class KRUIComponent;
@@ -28,6 +29,8 @@ public:
     virtual KRUIComponent_NO* createTextEditPeer(KRTextEdit* textEdit);
     // The tree view's peer (its platform tree).
     virtual KRUIComponent_NO* createTreeViewPeer(KRTreeView* treeView);
+    // The list view's peer (its platform list).
+    virtual KRUIComponent_NO* createListViewPeer(KRSysListView* listView);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
 

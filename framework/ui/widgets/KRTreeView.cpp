@@ -129,6 +129,10 @@ void KRTreeView::addColumn(const KRStringW& title, int width, int index) {
     addColumn(column, index);
 }
 
+void KRTreeView::reserveColumns(int n) {
+    columns.reserve(checkedCount(n));
+}
+
 int KRTreeView::getColumnWidthSum() const {
     int sum = 0;
     for (const Column& column : columns)

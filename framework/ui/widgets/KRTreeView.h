@@ -56,7 +56,7 @@ class KRTreeView : public virtual KRWidget {
     void addColumn(const Column& column, int index);
     void addColumn(const KRStringW& title, int width, int index);
     // A negative count is refused with the container's length error.
-    void reserveColumns(int n) { columns.reserve(n); }
+    void reserveColumns(int n);
     void setImageSize(const KRPixSize& size) { imageSize = size; }
     const KRPixSize& getImageSize() const { return imageSize; }
     int getColumnWidthSum() const;

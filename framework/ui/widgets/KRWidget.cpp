@@ -3,6 +3,8 @@
 #include "KRMouseEvent.h"
 #include "KRUIComponent_NO.h"
 
+#include <stdexcept>
+
 KR_TYPED_DEFINE(KRWidget, KRUIComponent);
 
 KRWidget::KRWidget() {
@@ -48,4 +50,10 @@ KRUIComponent_NO* KRWidget::adoptPeer(KRUIComponent_NO* peer) {
     takeNativeObject(peer);
     updateNOIfNeeded();
     return heldPeer();
+}
+
+int KRWidget::checkedCount(int n) {
+    if (n < 0)
+        throw std::length_error("KRArray: too many elements");
+    return n;
 }

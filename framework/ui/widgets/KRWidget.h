@@ -38,6 +38,9 @@ protected:
     // widget and brings it up to date at once.
     KRUIComponent_NO* heldPeer() const;
     KRUIComponent_NO* adoptPeer(KRUIComponent_NO* peer);
+    // n, or the container's own length error for a negative count (its
+    // reserve lets one through).
+    static int checkedCount(int n);
 
     int m_widgetFlags = kFlagRepaintOnEnterLeave;
 };
