@@ -67,9 +67,7 @@ void KRSysListView_NO::update() {
         return;
     }
     KRVec2i offset;
-    KRUIComponent* holder = view->findFirstParentComponentWithSystemWindow(offset, false);
-    KRUIComponent_NO* holderPeer = holder ? holder->getNativeObject() : nullptr;
-    QWidget* parent = holderPeer ? holderPeer->getQtWidget() : nullptr;
+    QWidget* parent = findParentWidget(offset);
     destroyQtWidget(true);
     auto* list = new QTreeWidget(parent);
     setQtWidget(list);

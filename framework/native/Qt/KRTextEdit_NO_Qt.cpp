@@ -171,9 +171,7 @@ void KRTextEdit_NO::update() {
         return;
     }
     KRVec2i position;
-    KRUIComponent* holder = edit->findFirstParentComponentWithSystemWindow(position, false);
-    KRUIComponent_NO* holderPeer = holder ? holder->getNativeObject() : nullptr;
-    QWidget* parent = holderPeer ? holderPeer->getQtWidget() : nullptr;
+    QWidget* parent = findParentWidget(position);
     KRStringW carried;
     if (getQtWidget()) {
         getWinText(carried);

@@ -235,9 +235,7 @@ void KRTreeView_NO::update() {
         return;
     }
     KRVec2i offset;
-    KRUIComponent* holder = view->findFirstParentComponentWithSystemWindow(offset, false);
-    KRUIComponent_NO* holderPeer = holder ? holder->getNativeObject() : nullptr;
-    QWidget* parent = holderPeer ? holderPeer->getQtWidget() : nullptr;
+    QWidget* parent = findParentWidget(offset);
     MyQTreeWidget* tree = getTree();
     const bool created = tree == nullptr;
     if (tree) {
