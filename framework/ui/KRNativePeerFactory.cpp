@@ -1,5 +1,7 @@
 #include "KRNativePeerFactory.h"
 
+#include "KREnumParamWidget.h"
+#include "KREnumParamWidget_NO.h"
 #include "KRFloatingFrame.h"
 #include "KRMainFrame.h"
 #include "KRMainFrame_NO.h"
@@ -40,6 +42,10 @@ KRUIComponent_NO* KRNativePeerFactory::createTreeViewPeer(KRTreeView* treeView) 
 
 KRUIComponent_NO* KRNativePeerFactory::createListViewPeer(KRSysListView* listView) {
     return new KRSysListView_NO(listView);
+}
+
+KRUIComponent_NO* KRNativePeerFactory::createEnumWidgetPeer(KREnumParamWidget* widget) {
+    return new KREnumParamWidget_NO(widget);
 }
 
 KRUIComponentsMgr_NO* KRNativePeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class KREnumParamWidget;
 class KRFloatingFrame;
 class KRMainFrame;
 class KRSysListView;
@@ -31,6 +32,8 @@ public:
     virtual KRUIComponent_NO* createTreeViewPeer(KRTreeView* treeView);
     // The list view's peer (its platform list).
     virtual KRUIComponent_NO* createListViewPeer(KRSysListView* listView);
+    // The enum widget's peer (its combo box).
+    virtual KRUIComponent_NO* createEnumWidgetPeer(KREnumParamWidget* widget);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
 

@@ -3,6 +3,7 @@
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRFloatingFrame.h"
 #include "KRUITestEnv.h"
+#include "KRUIComponentsInternal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@ class KRWidgetPeerTest : public KRQtPeerTest {
 protected:
     void SetUp() override {
         KRQtPeerTest::SetUp();
+        m_scaling = KRUIComponentsInternal::s_UIScalingFactor;
+        KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
         m_frame = new KRFloatingFrame();
         KRAutoStartEndComponentTreeModif bracket;
         m_frame->setPosition(KRVec2i(20, 20));
@@ -27,6 +30,7 @@ protected:
             root().removeChild(m_frame.get());
         }
         m_frame = nullptr;
+        KRUIComponentsInternal::s_UIScalingFactor = m_scaling;
         KRQtPeerTest::TearDown();
     }
 
@@ -56,4 +60,5 @@ protected:
 
 private:
     KRCountedPtr<KRFloatingFrame> m_frame;
+    float m_scaling = 1.0f;
 };
