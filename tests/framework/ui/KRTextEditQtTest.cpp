@@ -1,11 +1,14 @@
 // The text edit and its peer on real Qt editors (display-less platform).
 
 #include "KRApplication.h"
+#include "KRDropTargetHandler.h"
 #include "KRTextEdit.h"
 #include "KRTextEdit_NO.h"
 #include "KRWidgetPeerTestEnv.h"
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -32,12 +35,29 @@ public:
     }
 };
 
+// An editable line that takes drops as a framework drop target, with a
+// chosen answer.
+class DroppingTextEdit : public KRTextEdit, public KRDropTargetHandler {
+    KR_TYPED_DECLARE();
+
+    explicit DroppingTextEdit(int answer) : m_answer(answer) { setEditableFlag(true); }
+    int onDrop() override { return m_answer; }
+
+    int m_answer;
+};
+
 std::vector<std::string> g_opened;
 
 bool recordLink(const KRStringW& url) {
     g_opened.push_back(url.toUtf8());
     return true;
 }
+
+}  // namespace
+
+KR_TYPED_DEFINE_ABSTRACT(DroppingTextEdit, KRTextEdit, KRDropTargetHandler);
+
+namespace {
 
 class KRTextEditQt : public KRWidgetPeerTest {
 protected:
@@ -270,6 +290,25 @@ TEST_F(KRTextEditQt, ANestedNotificationClearsTheCallbackBit) {
     QTest::keyClick(widgetOf(*edit), Qt::Key_Return);
     EXPECT_EQ(edit->depth, 1);
     EXPECT_FALSE(edit->bitAfterInner);
+}
+
+TEST_F(KRTextEditQt, ADropTheFrameworkTakesInsertsNothing) {
+    for (int answer : {KRDropTargetHandler::kDropCopy, KRDropTargetHandler::kDropNone}) {
+        SCOPED_TRACE(answer);
+        KRCountedPtr<DroppingTextEdit> edit(new DroppingTextEdit(answer));
+        attach(*edit);
+        QWidget* editor = widgetOf(*edit);
+        QMimeData data;
+        data.setText("dropped");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &drop);
+        KRStringW text;
+        edit->getText(text);
+        EXPECT_EQ(text, KRStringW(answer == KRDropTargetHandler::kDropNone ? "dropped" : ""));
+        detach(*edit);
+    }
 }
 
 }  // namespace
