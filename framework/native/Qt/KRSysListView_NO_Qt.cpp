@@ -16,7 +16,9 @@
 
 KR_TYPED_DEFINE_NAMED(KRSysListView_NO, "KRSysListView_NO_Qt", KRUIComponent_NO);
 
-// Receives the list's presses, which the framework does not follow.
+// Receives the list's presses, which the framework does not follow, and its
+// destruction: a list deleted with its window (before the peer let it go)
+// must not stay behind as the peer's widget.
 class MyQTreeWidgetSlots_ListView : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,10 @@ public:
 
 public slots:
     void itemPressed(QTreeWidgetItem*, int) {}
+    void destroyedSlot() {
+        if (sender() != nullptr && sender() == static_cast<QObject*>(m_peer->getQtWidget()))
+            m_peer->onQWidgetDestroyed();
+    }
 
 private:
     KRSysListView_NO* m_peer;
@@ -72,6 +78,7 @@ void KRSysListView_NO::update() {
     auto* list = new QTreeWidget(parent);
     setQtWidget(list);
     QObject::connect(list, SIGNAL(itemPressed(QTreeWidgetItem*, int)), m_slots, SLOT(itemPressed(QTreeWidgetItem*, int)));
+    QObject::connect(list, SIGNAL(destroyed()), m_slots, SLOT(destroyedSlot()));
     list->move(offset.x, offset.y);
     myResizeQtWidget(list, view->getSize().width, view->getSize().height);
     if (const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr) {

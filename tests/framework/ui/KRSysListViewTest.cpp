@@ -111,4 +111,14 @@ TEST_F(KRSysListViewQt, ShownHiddenAndShownAgainHoldsOneListAndReportsNothing) {
     detach(*list);
 }
 
+TEST_F(KRSysListViewQt, AListDeletedWithItsWindowIsForgotten) {
+    KRCountedPtr<KRSysListView> list(new KRSysListView());
+    list->addColumn(KRStringW("Event"), 100, -1);
+    attach(*list);
+    ASSERT_NE(widgetOf(*list), nullptr);
+    delete widgetOf(*list);
+    EXPECT_EQ(widgetOf(*list), nullptr);
+    detach(*list);
+}
+
 }  // namespace

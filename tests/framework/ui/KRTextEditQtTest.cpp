@@ -123,6 +123,9 @@ TEST_F(KRTextEditQt, TypingIntoALineTellsTheOwner) {
     EXPECT_GE(edit->editingFinished, 1);
     EXPECT_EQ(edit->getNumLines(), 1);
     EXPECT_EQ(edit->getTextSize(), 3);
+    edit->setPosition(KRVec2i(30, 40));
+    edit->setSize(KRPixSize(120, 24));
+    EXPECT_EQ(widgetOf(*edit)->geometry(), QRect(30, 40, 120, 24));
 }
 
 TEST_F(KRTextEditQt, TypingIntoAMultiLineEditTellsTheOwnerOfChangesOnly) {
