@@ -123,6 +123,10 @@ TEST_F(KRTextEditQt, TypingIntoALineTellsTheOwner) {
     EXPECT_GE(edit->editingFinished, 1);
     EXPECT_EQ(edit->getNumLines(), 1);
     EXPECT_EQ(edit->getTextSize(), 3);
+    // 8-bit texts are UTF-8.
+    edit->setText(KRStringC("caf\xc3\xa9 \xf0\x9f\x99\x82"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(widgetOf(*edit))->text(), QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x99\x82"));
+    EXPECT_EQ(textOf(*edit).toUtf8(), KRStringC("caf\xc3\xa9 \xf0\x9f\x99\x82"));
     edit->setPosition(KRVec2i(30, 40));
     edit->setSize(KRPixSize(120, 24));
     EXPECT_EQ(widgetOf(*edit)->geometry(), QRect(30, 40, 120, 24));
