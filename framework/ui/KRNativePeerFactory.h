@@ -1,11 +1,15 @@
 #pragma once
 
+class KREnumParamWidget;
 class KRFloatingFrame;
 class KRMainFrame;
 class KRSMenu;
 class KRSMenuComponent;
 class KRSMenuComponent_NO_Qt;
 class KRSMenu_NO;
+class KRSysListView;
+class KRTextEdit;
+class KRTreeView;
 class KRUIComponent;
 class KRUIComponent_NO;
 class KRUIComponentsMgr;
@@ -29,6 +33,14 @@ public:
     virtual KRUIComponent_NO* createMainFramePeer(KRMainFrame* frame);
     // A 3D window's peer, which makes its OpenGL widget.
     virtual KRUIComponent_NO* createWindow3DPeer(KRWindow3D* window);
+    // The text edit's peer (its platform editor).
+    virtual KRUIComponent_NO* createTextEditPeer(KRTextEdit* textEdit);
+    // The tree view's peer (its platform tree).
+    virtual KRUIComponent_NO* createTreeViewPeer(KRTreeView* treeView);
+    // The list view's peer (its platform list).
+    virtual KRUIComponent_NO* createListViewPeer(KRSysListView* listView);
+    // The enum widget's peer (its combo box).
+    virtual KRUIComponent_NO* createEnumWidgetPeer(KREnumParamWidget* widget);
     // The components manager's peer.
     virtual KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr);
     // A menu's peer (its menu bar or pop-up menu) and a menu entry's (its

@@ -332,6 +332,9 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     void setKeySize(KRKeySizeTypesEnum kind, const KRPixSize& size, bool fix, bool scale);
     void setKeySize(KRKeySizeTypesEnum kind, int dimension, int value, bool fix, bool scale);
     bool isKeySizeValid(KRKeySizeTypesEnum kind, int dimension) const;
+    // The key size as stored, valid or not (for computeKeySize overrides
+    // that answer with what was set).
+    const KRPixSize& getStoredKeySize(KRKeySizeTypesEnum kind) const { return m_keySizes[kind]; }
     bool isKeySizeFixed(KRKeySizeTypesEnum kind, int dimension) const;
     // Marks the component for layout.
     void invalidateLayout();

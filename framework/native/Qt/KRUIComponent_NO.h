@@ -196,6 +196,10 @@ class KRUIComponent_NO : public KRNativeObject {
     void setQtWidget_(QWidget* widget) { m_widget = widget; }
     // The component served; null without owner.
     KRUIComponent* getComponent() const;
+    // The widget of the nearest ancestor of the component whose peer holds
+    // one, and the component's offset in it; null (offset 0, 0) when none
+    // does or there is no component.
+    QWidget* findParentWidget(KRVec2i& offset) const;
     // The component when the peer holds a widget, else its nearest ancestor
     // whose peer holds one; null when none does.
     KRUIComponent* findThisOrFirstParentComponentWithWindow() const;

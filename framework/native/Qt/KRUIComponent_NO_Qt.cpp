@@ -347,6 +347,12 @@ void KRUIComponent_NO::releaseFocus() {
         m_widget->clearFocus();
 }
 
+QWidget* KRUIComponent_NO::findParentWidget(KRVec2i& offset) const {
+    offset = KRVec2i(0, 0);
+    KRUIComponent* component = getComponent();
+    return component ? ancestorWidget(*component, offset) : nullptr;
+}
+
 KRUIComponent* KRUIComponent_NO::findThisOrFirstParentComponentWithWindow() const {
     KRUIComponent* component = getComponent();
     if (!component)

@@ -1,0 +1,25 @@
+#include "KRQIcon.h"
+
+#include "KRDiskServer.h"
+#include "KRResourceServer.h"
+#include "KRStringW_Qt.h"
+
+#include <QIcon>
+
+KRQIcon::~KRQIcon() {
+    delete icon;
+}
+
+void KRQIcon::buildFromFile(const KRStringW& path) {
+    delete icon;
+    icon = new QIcon(krToQString(path));
+}
+
+void KRQIcon::buildFromImageFileName(const KRStringW& name) {
+    buildFromFile(KRDiskServer::concatPathAndFileName(KRResourceServer::m_imagesFolder, name));
+}
+
+void KRQIcon::createIconIfNull() {
+    if (!icon)
+        icon = new QIcon();
+}

@@ -1,0 +1,7 @@
+#include "KRSysWidget.h"
+
+KR_TYPED_DEFINE(KRSysWidget, KRWidget);
+
+bool KRSysWidget::canBeDrawnInWindow3D() const {
+    return false;
+}

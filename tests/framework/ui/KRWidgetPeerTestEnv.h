@@ -1,0 +1,64 @@
+#pragma once
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRFloatingFrame.h"
+#include "KRUITestEnv.h"
+#include "KRUIComponentsInternal.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+// Widgets with platform controls of their own, inside a frame window under
+// the root, on the display-less platform.
+class KRWidgetPeerTest : public KRQtPeerTest {
+protected:
+    void SetUp() override {
+        KRQtPeerTest::SetUp();
+        m_scaling = KRUIComponentsInternal::s_UIScalingFactor;
+        KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
+        m_frame = new KRFloatingFrame();
+        KRAutoStartEndComponentTreeModif bracket;
+        m_frame->setPosition(KRVec2i(20, 20));
+        m_frame->setSize(KRPixSize(400, 300));
+        root().addChild(m_frame.get(), -1);
+    }
+    void TearDown() override {
+        {
+            KRAutoStartEndComponentTreeModif bracket;
+            root().removeChild(m_frame.get());
+        }
+        m_frame = nullptr;
+        KRUIComponentsInternal::s_UIScalingFactor = m_scaling;
+        KRQtPeerTest::TearDown();
+    }
+
+    KRFloatingFrame& frame() { return *m_frame; }
+
+    // Places the component in the frame (attaching it) inside a bracket, so
+    // its peer builds its control when the bracket closes.
+    void attach(KRUIComponent& component, KRVec2i position = KRVec2i(10, 10), KRPixSize size = KRPixSize(200, 100)) {
+        KRAutoStartEndComponentTreeModif bracket;
+        component.setPosition(position);
+        component.setSize(size);
+        m_frame->addChild(&component, -1);
+    }
+    void detach(KRUIComponent& component) {
+        KRAutoStartEndComponentTreeModif bracket;
+        m_frame->removeChild(&component);
+    }
+
+    // Runs the event loop until the condition holds or the time is up.
+    static bool processUntil(const std::function<bool()>& done, int ms = 3000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+private:
+    KRCountedPtr<KRFloatingFrame> m_frame;
+    float m_scaling = 1.0f;
+};
