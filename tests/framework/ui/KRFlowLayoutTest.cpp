@@ -40,14 +40,14 @@ struct Child {
     int alignment = 0xFF;
 };
 
-Ptr makeLeaf(const Child& spec) {
+Ptr makeLeaf(const Child& wanted) {
     Ptr leaf(new KRUIComponent());
-    leaf->setKeySize(kKRKeySize_Preferred, spec.preferred, true, false);
-    leaf->setKeySize(kKRKeySize_Minimum, spec.minimum, true, false);
-    leaf->setKeySize(kKRKeySize_Maximum, spec.maximum, true, false);
-    leaf->setParentSizeRatio(spec.ratio);
-    if (spec.alignment != 0xFF)
-        leaf->getParentLayoutOptions(true)->setAlignment(static_cast<unsigned char>(spec.alignment));
+    leaf->setKeySize(kKRKeySize_Preferred, wanted.preferred, true, false);
+    leaf->setKeySize(kKRKeySize_Minimum, wanted.minimum, true, false);
+    leaf->setKeySize(kKRKeySize_Maximum, wanted.maximum, true, false);
+    leaf->setParentSizeRatio(wanted.ratio);
+    if (wanted.alignment != 0xFF)
+        leaf->getParentLayoutOptions(true)->setAlignment(static_cast<unsigned char>(wanted.alignment));
     return leaf;
 }
 
