@@ -105,3 +105,15 @@ void KRQtPeerTest::TearDown() {
 QWidget* KRQtPeerTest::widgetOf(KRUIComponent& component) {
     return component.getNativeObject()->getQtWidget();
 }
+
+std::string describeTree(const KRUIComponent* component) {
+    std::string text = component->getDebugString().c_str();
+    if (text == "dock-ghost-comp")
+        text = "ghost";
+    if (component->getNumChildren() == 0)
+        return text;
+    text += "[";
+    for (int i = 0; i < component->getNumChildren(); ++i)
+        text += (i ? " " : "") + describeTree(component->getChild(i));
+    return text + "]";
+}

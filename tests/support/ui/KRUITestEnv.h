@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 class QWidget;
 
 // A test of the component tree without a display: recording peers through
@@ -58,6 +60,10 @@ public:
 
 // A plain component with that debug text, held.
 KRCountedPtr<KRUIComponent> namedComponent(const char* name);
+
+// The tree as one line: each component's debug text, its children in
+// brackets; the docking ghost shows as "ghost".
+std::string describeTree(const KRUIComponent* component);
 
 // A running Qt application on the display-less platform, made once, for
 // the tests that measure text or ask the screen.
