@@ -31,5 +31,7 @@ bool KRSetParamValueCmd::onExecute(KRExecuteCommandEvent& event) const {
     // The change leaves the former value in the value argument: the replay
     // line must carry the new one, so it is written first.
     autoWriteReplayScript(event, true);
-    return setParamValue_URI(param, KRSetParamValueURI::kNoObject, event.getArg(1), nullptr);
+    // The event's source goes on as the change's: a param may answer a
+    // change from a key event differently (a tool's switch param does).
+    return setParamValue_URI(param, KRSetParamValueURI::kNoObject, event.getArg(1), event.getSource());
 }

@@ -14,6 +14,8 @@
 #include "KRReplayMgr.h"
 #include "KRScriptTextServer.h"
 #include "KRStringServer.h"
+#include "KRTool.h"
+#include "KRToolSwitchParam.h"
 #include "KRUndoMgr.h"
 
 namespace {
@@ -148,6 +150,10 @@ bool KRHotKeyContext::addHotKey(int keyCode, KRModifierFlags modifiers, KRExecut
     m_hotKeys.push_back(KRHotKey(keyCode, modifiers, target));
     markModified();
     return true;
+}
+
+bool KRHotKeyContext::addHotKey(int keyCode, KRModifierFlags modifiers, KRTool* tool, bool flag) {
+    return tool && addHotKey(keyCode, modifiers, static_cast<KRExecutiveLayerObject*>(tool->getParamForUI()), flag);
 }
 
 bool KRHotKeyContext::addHotKey(int keyCode, KRModifierFlags modifiers, const KRStringC& id, bool flag) {

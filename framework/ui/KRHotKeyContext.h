@@ -8,6 +8,7 @@
 class KRCommand;
 class KRHotKeyEvent;
 class KRKeyEvent;
+class KRTool;
 
 // A named set of hot keys, one link of the hot-key manager's lookup chain
 // (its parent is the next context looked in; null for the root context).
@@ -44,6 +45,9 @@ public:
 
     // Appends a hot key; false for a null target.
     bool addHotKey(int keyCode, KRModifierFlags modifiers, KRExecutiveLayerObject* target, bool);
+    // For the tool's switch param, which hands the hot key's events to the
+    // tool; false for a null tool.
+    bool addHotKey(int keyCode, KRModifierFlags modifiers, KRTool* tool, bool);
     // For the command with that id, else the bool param with that id; false
     // when there is neither.
     bool addHotKey(int keyCode, KRModifierFlags modifiers, const KRStringC& id, bool);

@@ -13,10 +13,10 @@ KRFlowLayout* KRFlowLayout::s_curEditorLayout = nullptr;
 int KRFlowLayout::s_curEditorIndex = -1;
 KRPixRect KRFlowLayout::s_curEditorRect;
 bool KRFlowLayout::s_inLayoutEdition = false;
-int KRFlowLayout::s_startEdit_PrevChildPos = 0;
-int KRFlowLayout::s_startEdit_PrevChildSize = 0;
-int KRFlowLayout::s_startEdit_NextChildPos = 0;
-int KRFlowLayout::s_startEdit_NextChildSize = 0;
+KRVec2i KRFlowLayout::s_startEdit_PrevChildPos;
+KRPixSize KRFlowLayout::s_startEdit_PrevChildSize;
+KRVec2i KRFlowLayout::s_startEdit_NextChildPos;
+KRPixSize KRFlowLayout::s_startEdit_NextChildSize;
 bool KRFlowLayout::s_lastMove_removeGhost = false;
 
 namespace {

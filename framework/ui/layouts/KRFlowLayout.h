@@ -2,6 +2,14 @@
 
 #include "KRLayout.h"
 #include "KRPixRect.h"
+#include "KRPixSize.h"
+#include "KRVec2i.h"
+
+class KRDoDockEvent;
+class KRMouseEvent;
+class KRMovingDockEvent;
+class KRPaintDriver;
+class KRStartMoveDockedCompEvent;
 
 // How a flow layout shares the room along its flow among its children.
 enum _KRFlowLayoutMode : int {
@@ -39,7 +47,8 @@ class KRFlowLayout : public virtual KRLayout {
 
     KRFlowLayout() = default;
     KRFlowLayout(const KRFlowLayout& other) = default;
-    ~KRFlowLayout() override = default;
+    // A layout going away stops being the editor layout.
+    ~KRFlowLayout() override;
 
     // Plain stores and reads: the next layout pass of the components manager
     // uses them.
@@ -61,24 +70,72 @@ class KRFlowLayout : public virtual KRLayout {
     // The layout is computed again, then the component's own handling.
     void onChildVisibilityChanged(KRUIComponent* child) override;
 
-    // ---- Editing state of the user-resizable splits and docking ----------
+    // ---- Editing the user-resizable splits (KRFlowLayoutEditing.cpp) ----
+    //
+    // In the user-resizable mode the gap under the mouse shows a handle, and
+    // dragging it resizes the two children on either side, each kept at its
+    // minimum size at least (never below 0). The other modes ignore these.
 
-    // The layout whose gap the user is dragging (null when none), the index
-    // of the gap (-1 when none) and its rectangle.
+    // The gap between children i and i + 1 under the mouse (all children
+    // count), its band stored in s_curEditorRect; -1 when none, or with
+    // fewer than two children.
+    int pickEditor(KRMouseEvent& event);
+    // A drag is under way and this layout's gap is the one dragged.
+    bool isInLayoutEdition() const;
+    // Starts the drag of the gap s_curEditorIndex: its neighbours' start
+    // positions and sizes are kept.
+    void enterLayoutEdition();
+    // Ends the drag; the room layouts are marked for saving.
+    void leaveLayoutEdition();
+
+    void onMouseMoveEvent(KRMouseEvent& event) override;
+    void onMouseEvent(KRMouseEvent& event) override;
+    void onMouseButtonEvent(KRMouseEvent& event) override;
+    // The handle of the hovered or dragged gap.
+    void onAfterPaintChildren(KRPaintDriver& driver) override;
+
+    // Draws a gap handle from the style's flow separator images of that
+    // state (start cap, middle, end cap): along x when horizontalBar, else
+    // along y. A cap length or a thickness of -1 comes from the start cap's
+    // height. Nothing without a style manager.
+    static void blitSeparator(KRPaintDriver& driver, bool horizontalBar, int state, const KRPixRect& r,
+                              int capLength, int thickness);
+
+    // ---- Docking into the flow (user-resizable mode) ----
+
+    // Children may leave, into a floating frame at once.
+    void onStartMoveDockedComp(KRStartMoveDockedCompEvent& event) override;
+    // Puts the ghost before the child whose top is near the mouse, or at
+    // the end; over the middle of a child the ghost is taken out and the
+    // move climbs to the parent. Other modes let every move climb.
+    void onMovingDockComp(KRMovingDockEvent& event) override;
+    // The moving component takes the ghost's place when the ghost stands
+    // visible among this layout's children.
+    void onDoDockComp(KRDoDockEvent& event) override;
+
+    // ---- Editing state, shared by all flow layouts ----
+
+    // The layout whose gap is hovered or dragged (null when none), the
+    // index of the gap (-1 when none) and its band in that layout.
     static KRFlowLayout* s_curEditorLayout;
     static int s_curEditorIndex;
     static KRPixRect s_curEditorRect;
     static bool s_inLayoutEdition;
     // Positions and sizes, at the start of the drag, of the two children on
     // either side of the dragged gap.
-    static int s_startEdit_PrevChildPos;
-    static int s_startEdit_PrevChildSize;
-    static int s_startEdit_NextChildPos;
-    static int s_startEdit_NextChildSize;
-    // Whether the last docking move took the ghost out.
+    static KRVec2i s_startEdit_PrevChildPos;
+    static KRPixSize s_startEdit_PrevChildSize;
+    static KRVec2i s_startEdit_NextChildPos;
+    static KRPixSize s_startEdit_NextChildSize;
+    // Whether the last docking move took the ghost out (drawn as a debugging
+    // aid by every flow layout).
     static bool s_lastMove_removeGhost;
 
 private:
+    bool isUserResizable() const { return m_mode == kKRFlowLayout_UserResizable; }
+    void dragGap(const KRMouseEvent& event);
+    void hoverGap(KRMouseEvent& event);
+
     int m_orientation = 0;
     _KRFlowLayoutMode m_mode = kKRFlowLayout_Sequential;
     int m_gap = 3;

@@ -9,6 +9,7 @@
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRDoDockEvent.h"
 #include "KRDockingContext.h"
+#include "KRFlowLayout.h"
 #include "KRFloatingFrame.h"
 #include "KRMainFrame.h"
 #include "KRMovingDockEvent.h"
@@ -78,7 +79,7 @@ protected:
         main->setSize(KRPixSize(400, 300));
         m_mgr->getRootComponent()->addChild(main.get(), -1);
         m_mgr->setMainFrame(main.get());
-        column = new Column();
+        column = makeColumn();
         column->setIsFree(true);
         column->setSize(KRPixSize(300, 300));
         main->addChild(column.get(), -1);
@@ -98,6 +99,8 @@ protected:
         KRNativePeerFactory::install(m_previousFactory);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    virtual Ptr makeColumn() { return new Column(); }
 
     Ptr addItem(int y) {
         Ptr item = new KRUIComponent();
@@ -120,6 +123,30 @@ protected:
         const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
         QTest::mouseEvent(action, window, button, Qt::ControlModifier | Qt::AltModifier, local);
     }
+    // Shows the main window, presses on b and moves past the drag
+    // threshold; false when the window did not show or no drag started.
+    bool startDraggingB() {
+        if (!mainWindow())
+            return false;
+        mainWindow()->show();
+        if (!QTest::qWaitForWindowExposed(mainWindow(), 5000))
+            return false;
+        const KRVec2i press = onScreen(*b, KRVec2i(5, 5));
+        send(QTest::MousePress, press);
+        send(QTest::MouseMove, press + KRVec2i(30, 0));
+        return KRUIComponent::isInMovingContext();
+    }
+    // The release over the ghost standing before a: b takes its place, the
+    // floating window and the capture go.
+    void dropBeforeA(KRVec2i over) {
+        send(QTest::MouseRelease, over);
+        EXPECT_FALSE(KRUIComponent::isInMovingContext());
+        ASSERT_EQ(column->getNumChildren(), 2);
+        EXPECT_EQ(column->getChild(0), b.get());
+        EXPECT_EQ(column->getChild(1), a.get());
+        EXPECT_EQ(m_mgr->getRootComponent()->getNumChildren(), 1);
+        EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), nullptr);
+    }
     KRVec2i onScreen(KRUIComponent& c, KRVec2i pos) { return m_mgr->getNativeObject()->componentToScreenPos(&c, pos); }
     KRUIComponent* ghost() const {
         KRDockingContext* context = KRUIComponentsInternal::s_dockingContext;
@@ -138,15 +165,9 @@ private:
 };
 
 TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
-    ASSERT_NE(mainWindow(), nullptr);
-    mainWindow()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow(), 5000));
-    const KRVec2i press = onScreen(*b, KRVec2i(5, 5));
-    send(QTest::MousePress, press);
     // Past the drag threshold, still over b's own place: the drag starts,
     // the column shows the ghost in b's slot.
-    send(QTest::MouseMove, press + KRVec2i(30, 0));
-    ASSERT_TRUE(KRUIComponent::isInMovingContext());
+    ASSERT_TRUE(startDraggingB());
     EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), b.get());
     EXPECT_EQ(b->getParent(), column.get());
 
@@ -175,13 +196,36 @@ TEST_F(KRDockingQtTest, DragOutIntoAFloatingWindowAndBackIntoTheColumn) {
     EXPECT_TRUE(ghost()->isVisible());
 
     // The drop: b takes the ghost's place, its window goes, the ghost too.
-    send(QTest::MouseRelease, over);
-    EXPECT_FALSE(KRUIComponent::isInMovingContext());
-    ASSERT_EQ(column->getNumChildren(), 2);
-    EXPECT_EQ(column->getChild(0), b.get());
-    EXPECT_EQ(column->getChild(1), a.get());
-    EXPECT_EQ(m_mgr->getRootComponent()->getNumChildren(), 1);
-    EXPECT_EQ(KRUIComponentsInternal::s_mouseCaptureComp.get(), nullptr);
+    dropBeforeA(over);
+}
+
+// The same drag into a user-resizable flow layout: the component floats as
+// soon as the drag starts, and the layout's ghost takes the slot before the
+// child near the mouse until the drop.
+class KRFlowLayoutDockingQtTest : public KRDockingQtTest {
+protected:
+    Ptr makeColumn() override {
+        KRCountedPtr<KRFlowLayout> flow = new KRFlowLayout();
+        flow->setOrientation(1);
+        flow->setFlowLayoutMode(kKRFlowLayout_UserResizable);
+        return flow.get();
+    }
+};
+
+TEST_F(KRFlowLayoutDockingQtTest, DragOutFloatsAtOnceAndDocksBeforeTheChildNearTheMouse) {
+    ASSERT_TRUE(startDraggingB());
+    ASSERT_NE(dynamic_cast<KRFloatingFrame*>(b->getParent()), nullptr);
+    // Below the last child left: the ghost waits at the end.
+    ASSERT_NE(ghost(), nullptr);
+    EXPECT_EQ(column->findChild(ghost()), 1);
+
+    const KRVec2i over = onScreen(*column, KRVec2i(50, a->getPosition().y + 5));
+    send(QTest::MouseMove, over);
+    ASSERT_NE(ghost(), nullptr);
+    EXPECT_EQ(ghost()->getParent(), column.get());
+    EXPECT_EQ(column->findChild(ghost()), 0);
+
+    dropBeforeA(over);
 }
 
 }  // namespace

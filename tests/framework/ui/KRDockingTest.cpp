@@ -86,20 +86,6 @@ public:
     int made = 0;
 };
 
-// The tree as one line: each component's debug text, its children in
-// brackets; the ghost shows as "ghost".
-std::string describe(const KRUIComponent* c) {
-    std::string text = c->getDebugString().c_str();
-    if (text == "dock-ghost-comp")
-        text = "ghost";
-    if (c->getNumChildren() == 0)
-        return text;
-    text += "[";
-    for (int i = 0; i < c->getNumChildren(); ++i)
-        text += (i ? " " : "") + describe(c->getChild(i));
-    return text + "]";
-}
-
 class KRDockingTest : public KRUITest {
 protected:
     void SetUp() override {
@@ -135,7 +121,7 @@ protected:
         column->addChild(item.get(), -1);
         return item;
     }
-    std::string tree() { return describe(&root()); }
+    std::string tree() { return describeTree(&root()); }
     static KRDockingContext* context() { return KRUIComponentsInternal::s_dockingContext; }
 
     // Ctrl+Alt drag start at pos in the component.
@@ -235,7 +221,7 @@ TEST_F(KRDockingTest, OutsideNoticeRemovesTheGhostAndKeepsTheMovingComponent) {
     column->addChild(ctx.m_ghostComp.get(), -1);
     KRMovingDockedCompOutsideEvent outside(&ctx);
     column->KRUIComponent::onMovingDockedCompOutside(outside);
-    EXPECT_EQ(describe(column.get()), "column[a b]");
+    EXPECT_EQ(describeTree(column.get()), "column[a b]");
 }
 
 TEST_F(KRDockingTest, GhostDrawsAGreyOutlineAndIgnoresTheMouse) {

@@ -114,3 +114,15 @@ bool processUntil(const std::function<bool()>& done, int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
+
+std::string describeTree(const KRUIComponent* component) {
+    std::string text = component->getDebugString().c_str();
+    if (text == "dock-ghost-comp")
+        text = "ghost";
+    if (component->getNumChildren() == 0)
+        return text;
+    text += "[";
+    for (int i = 0; i < component->getNumChildren(); ++i)
+        text += (i ? " " : "") + describeTree(component->getChild(i));
+    return text + "]";
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -60,6 +61,10 @@ public:
 
 // A plain component with that debug text, held.
 KRCountedPtr<KRUIComponent> namedComponent(const char* name);
+
+// The tree as one line: each component's debug text, its children in
+// brackets; the docking ghost shows as "ghost".
+std::string describeTree(const KRUIComponent* component);
 
 // A running Qt application on the display-less platform, made once, for
 // the tests that measure text or ask the screen.
