@@ -176,12 +176,16 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // pulled between the field and its integer constraints, usually shrinks the
 // grid by a tenth or more. While the cells miss the target, the field is
 // scaled by the miss and the part solved once more; the part keeps the
-// solve nearest the target, so a correction never ends farther away.
+// solve nearest the target, so a correction never ends farther away. Every
+// solve starts from the seeds and the UVs the part had before the first one
+// (the solve reads the part's UVs, and would otherwise start from the last
+// solve's).
 int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     const double tolerance = algo.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
     KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
+    const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
     int result = algo.calcUVs_buildAndSolveSystem(part);
     if (result != KRAutoRetopoAlgo::kPartDone || algo.progressBar->mustAbort()) {
         return result;
@@ -197,6 +201,7 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         algo.progressBar->startNextStep(1.0f);
         scaleTEL(algo, part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
         part.uvIntegerVertices = seedsBefore;
+        KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
         result = algo.calcUVs_buildAndSolveSystem(part);
         if (result == KRAutoRetopoAlgo::kPartAborted || algo.progressBar->mustAbort()) {
             return KRAutoRetopoAlgo::kPartAborted;

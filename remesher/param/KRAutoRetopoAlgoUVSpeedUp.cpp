@@ -2,7 +2,8 @@
 // the features that must land on grid lines (singular vertices, curve blocs)
 // are cast together through a small local system whose unknowns are the
 // features' coordinates, the pair distances and the offset variables, with
-// the anti-spiral constraints of long untwisted seams.
+// the anti-spiral constraints of long untwisted seams. Distances between
+// border runs and singular vertices are soft rows there.
 #include "KRAutoRetopoAlgo.h"
 
 #include "CCS2REGaussOptions.h"
@@ -28,6 +29,17 @@ namespace {
 constexpr double kNearFeature = 1.35;
 constexpr double kCurveFar = 5.0;
 constexpr double kSingularFar = 4.5;
+// The weight of a distance between two border runs, or between a border run
+// and a singular vertex, that the field asks for: as strong as the strongest
+// distance between singular vertices, but a soft row. As hard constraints
+// (exactly one cell between close runs, a whole number of cells between
+// farther ones, cast before anything else) the borders of many small holes,
+// runs about a cell apart whose constraints cannot all hold, folded the UVs
+// around them: elephant-with-holes at 5,000 quads had 1,512 of its 16,866
+// UV triangles flipped, 69 with soft rows. Guide curves and hard edges keep
+// their hard distances: a soft one lets a singular vertex or another curve
+// land on them.
+constexpr double kBorderPairWeight = 100.0;
 constexpr float kSeededEdgeWeight = -1e-7f;
 constexpr double kRegularisationWeight = static_cast<double>(1e-4f);
 constexpr double kNormalDropThreshold = 1e-16;
@@ -273,6 +285,22 @@ int bigStepOf(const KRConstrainedSolver<double>& solver, int q) {
     return solver.integerCastCoefs.empty() ? 1 : static_cast<int>(solver.integerCastCoefs[q]);
 }
 
+// Per curve bloc: its first edge lies on the part's border.
+KRBoolArray borderBlocs(const ARA_SubMeshData& part) {
+    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
+    const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
+    const long long B = part.interpCurvEdgeBlocs.getNumBlocs();
+    KRBoolArray border(static_cast<int>(B), false);
+    for (long long b = 0; b < B; ++b) {
+        const KRStaticArray<const int> bloc = part.interpCurvEdgeBlocs.getBloc(b);
+        const int e = bloc.empty() ? -1 : uvSet.getFirstEdge3DFromEdgeUVInd(bloc[0]);
+        if (e >= 0 && e < topo.numEdges && topo.e2c.getBlocSize(e) == 1) {
+            border.setBit(b);
+        }
+    }
+    return border;
+}
+
 }  // namespace
 
 void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KRArray<KRVec2f>& uvs,
@@ -294,6 +322,8 @@ void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KR
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return pairs[a].delta < pairs[b].delta; });
     KRArray<int> path;
+    const KRBoolArray border = borderBlocs(part);
+    const auto onBorderOrSingular = [&](int region) { return region >= B || border.getBit(region); };
     for (const int k : order) {
         const RegionPair& pair = pairs[k];
         if (pair.varA < 0 || pair.varB < 0) {
@@ -339,6 +369,12 @@ void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KR
             }
         } else {
             weight = singularPairWeight(dA, dO);
+        }
+        if (hard && onBorderOrSingular(pair.regionA) && onBorderOrSingular(pair.regionB)) {
+            hard = false;
+            soft = true;
+            target = hardIsUnitStep ? s : target;
+            weight = kBorderPairWeight;
         }
         if (soft) {
             KRSparseVectorDyn<double> row;

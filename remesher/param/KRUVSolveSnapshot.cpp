@@ -23,12 +23,7 @@ void KRUVSolveSnapshot::restore(ARA_SubMeshData& part) const {
     if (!m_taken) {
         return;
     }
-    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
-    if (uvSet.getUVCoords().size() == m_uvs.size()) {
-        uvSet.onBeforeUVsValueModif(nullptr);
-        uvSet.getUVCoordsForModif_internal() = m_uvs;
-        uvSet.onAfterUVsValueModif(nullptr);
-    }
+    putBackUVs(part, m_uvs);
     part.singularVertices = m_singularVertices;
     part.singularVertexIndex = m_singularVertexIndex;
     part.singularVertexFlags = m_singularVertexFlags;
@@ -38,4 +33,14 @@ void KRUVSolveSnapshot::restore(ARA_SubMeshData& part) const {
     part.baseTEL = m_baseTEL;
     part.baseTELU = m_baseTELU;
     part.baseTELV = m_baseTELV;
+}
+
+void KRUVSolveSnapshot::putBackUVs(ARA_SubMeshData& part, const KRArray<KRVec2f>& uvs) {
+    KRMeshUVs& uvSet = KRUVCutServer::partUVs(*part.inputRefMesh);
+    if (uvSet.getUVCoords().size() != uvs.size()) {
+        return;
+    }
+    uvSet.onBeforeUVsValueModif(nullptr);
+    uvSet.getUVCoordsForModif_internal() = uvs;
+    uvSet.onAfterUVsValueModif(nullptr);
 }

@@ -15,6 +15,8 @@ public:
     // Puts the part back as it was taken; nothing when nothing was taken.
     void restore(ARA_SubMeshData& part) const;
     bool isTaken() const { return m_taken; }
+    // Sets the part's UV coordinates; nothing when their count differs.
+    static void putBackUVs(ARA_SubMeshData& part, const KRArray<KRVec2f>& uvs);
 
 private:
     bool m_taken = false;

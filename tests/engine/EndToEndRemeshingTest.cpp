@@ -127,15 +127,29 @@ INSTANTIATE_TEST_SUITE_P(SphereAndTorus, EndToEndClosedSurfaceTest,
                                            ClosedSurface{"torus", &makeTorus, &awayFromCore}),
                          [](const ::testing::TestParamInfo<ClosedSurface>& info) { return info.param.name; });
 
+// The result's edges along the arc are chords of the unit sphere, and the
+// arc runs on the facets of the coarse fixture, inside the sphere: twice a
+// unit circle's bulge.
+constexpr float kChordBulge = 0.25f;
+
+// At some counts the first solve misses the quad target and the part is
+// solved again with a scaled size field: the curve must come back from that
+// solve as well.
 TEST_F(EndToEndRemeshingTest, AnInterpolatingCurveBecomesAnEdgeChainOfTheResult) {
     const std::unique_ptr<KRMesh> sphere = makeSphere();
     const std::vector<KRVec3f> arc = greatCircleArc(*sphere, 200);
-    runAsHost(HostMesh::fromMesh(*sphere), coarseInputSettings(), {arc});
-    const std::unique_ptr<KRMesh> result = delivered();
-    ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
-    EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
-    EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * kSphereQuadSide));
+    for (const int quads : {60, 100, kTargetQuads, 250}) {
+        TSLib_RemeshSettings settings = coarseInputSettings();
+        settings.TargetQuadCount = quads;
+        runAsHost(HostMesh::fromMesh(*sphere), settings, {arc});
+        const std::unique_ptr<KRMesh> result = delivered();
+        ASSERT_NE(result, nullptr) << quads;
+        EXPECT_TRUE(EngineResultChecks::allQuads(*result)) << quads;
+        EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre)) << quads;
+        const float side = kSphereQuadSide * std::sqrt(static_cast<float>(kTargetQuads) / static_cast<float>(quads));
+        EXPECT_TRUE(EngineResultChecks::edgeChainAlong(*result, arc, 0.02f, 1.5f * side, nullptr, kChordBulge))
+            << quads;
+    }
 }
 
 // One box, then the same box beside a copy of itself: the remesher works on

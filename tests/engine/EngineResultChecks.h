@@ -130,9 +130,12 @@ inline float distanceToPolyline(const KRVec3f& p, const std::vector<KRVec3f>& po
 // each within tolerance) and, when flags are given, are all flagged, make a
 // path from a vertex within endReach of the polyline's first point to one
 // within endReach of its last point. An open curve's ends need not be result
-// vertices: the chain may stop at the last grid line that crosses it.
+// vertices: the chain may stop at the last grid line that crosses it. On a
+// curved surface an edge is a chord of the curve: its middle may also stand
+// off by bulge times its squared length (1 / (8 R) for a circle of radius R).
 inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::vector<KRVec3f>& polyline,
-                                                 float tolerance, float endReach, const KRBoolArray* flags = nullptr) {
+                                                 float tolerance, float endReach, const KRBoolArray* flags = nullptr,
+                                                 float bulge = 0.0f) {
     const KRVec3f& first = polyline.front();
     const KRVec3f& last = polyline.back();
     const auto within = [](const KRVec3f& a, const KRVec3f& b, float distance) {
@@ -157,7 +160,7 @@ inline ::testing::AssertionResult edgeChainAlong(const KRMesh& mesh, const std::
         const KRVec3f& b = positions[cache.edges[2 * e + 1]];
         return (flags == nullptr || (e < flags->size() && flags->getBit(e))) &&
                distanceToPolyline(a, polyline) <= tolerance && distanceToPolyline(b, polyline) <= tolerance &&
-               distanceToPolyline((a + b) * 0.5f, polyline) <= tolerance;
+               distanceToPolyline((a + b) * 0.5f, polyline) <= tolerance + bulge * (b - a).dot(b - a);
     };
     std::vector<bool> reached(static_cast<size_t>(mesh.getNumVertices()), false);
     std::vector<int> front{start};

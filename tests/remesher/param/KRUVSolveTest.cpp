@@ -657,6 +657,48 @@ TEST(KRUVSolve, DistancesBetweenSingularVerticesAreWeightedByTheirShape) {
     EXPECT_NEAR(part.uvStep2Rhs[1], 3.0, 1e-6);
 }
 
+// A flat plate with a 3 x 3 array of small hexagonal holes (the triangle
+// rings of nine vertices taken out), each about a grid cell wide, with its
+// borders followed. The hole borders are runs close to each other:
+// casting their distances as hard constraints (exactly one cell, a whole
+// number of cells) before anything else folded the UVs around the holes.
+TEST(KRUVSolve, ThePlateWithSmallHolesKeepsItsUVsUnfolded) {
+    const int n = 24;
+    auto grid = KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0));
+    KRArray<int> corners;
+    const KRArray<int>& all = grid->getCornerIndices();
+    for (long long c = 0; c + 2 < all.size(); c += 3) {
+        bool inHole = false;
+        for (int k = 0; k < 3; ++k) {
+            const int column = all[c + k] % (n + 1);
+            const int row = all[c + k] / (n + 1);
+            inHole = inHole || (column % 6 == 0 && row % 6 == 0 && column > 0 && row > 0 && column < n && row < n);
+        }
+        if (!inHole) {
+            corners.insert(corners.end(), all.begin() + c, all.begin() + c + 3);
+        }
+    }
+    // The holes' centres are left out with their rings.
+    const KRArray<KRVec3f> gridPositions = grid->getVerticesArray();
+    KRArray<int> renumbered(gridPositions.size(), -1);
+    KRArray<KRVec3f> positions;
+    for (int& v : corners) {
+        if (renumbered[v] < 0) {
+            renumbered[v] = static_cast<int>(positions.size());
+            positions.push_back(gridPositions[v]);
+        }
+        v = renumbered[v];
+    }
+    auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleMesh(positions, corners), 1.0f / 12.0f);
+    useUVRoundingHandler(*run);
+    setUniformPlanarField(*run);
+    ASSERT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    const int triangles = run->mesh().getNumCorners() / 3;
+    // Hard constraints folded 117 of the 1,098 triangles, soft rows 9.
+    EXPECT_LE(flippedTriangles(*run), triangles / 50) << triangles;
+}
+
 TEST(KRUVSolve, ALongUntwistedSeamWithASmallSidewaysShiftIsTiedAgainstSpiralling) {
     RoundingFixture f;
     ARA_SubMeshData& part = *f.run->part;
