@@ -3,8 +3,10 @@
 // about 50,000 and 1,000,000 triangles (or the sizes given) remeshed to
 // 5,000 quads, one table per input.
 //
-// Usage: bench_engine_phases [--trace] [--quads N] [triangles ...]
-//   --trace  also prints every progress callback (seconds, ratio) to stderr
+// Usage: bench_engine_phases [--trace] [--in-process] [--quads N] [triangles ...]
+//   --trace       also prints every progress callback (seconds, ratio) to stderr
+//   --in-process  runs the inputs in this process, one after the other, for
+//                 tools that follow no forked child (heaptrack, callgrind)
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
@@ -318,11 +320,14 @@ bool runInChild(long long triangles, int quads, bool trace) {
 
 int main(int argc, char** argv) {
     bool trace = false;
+    bool inProcess = false;
     int quads = 5000;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {
             trace = true;
+        } else if (std::strcmp(argv[i], "--in-process") == 0) {
+            inProcess = true;
         } else if (std::strcmp(argv[i], "--quads") == 0 && i + 1 < argc) {
             quads = std::atoi(argv[++i]);
         } else {
@@ -334,7 +339,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const long long size : sizes) {
-        ok = runInChild(size, quads, trace) && ok;
+        ok = (inProcess ? runSession(size, quads, trace) : runInChild(size, quads, trace)) && ok;
     }
     std::printf("The UV cutting opens no progress level of its own: its time counts in the cross field's.\n");
     return ok ? 0 : 1;
