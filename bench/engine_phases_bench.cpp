@@ -3,10 +3,11 @@
 // about 50,000 and 1,000,000 triangles (or the sizes given) remeshed to
 // 5,000 quads, one table per input.
 //
-// Usage: bench_engine_phases [--trace] [--in-process] [--quads N] [triangles ...]
+// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N] [triangles ...]
 //   --trace       also prints every progress callback (seconds, ratio) to stderr
 //   --in-process  runs the inputs in this process, one after the other, for
 //                 tools that follow no forked child (heaptrack, callgrind)
+//   --threads N   the run's "MaxThreadCount" (default -1: the machine's)
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
@@ -238,6 +239,8 @@ void onOutput(const TSLib_Mesh* result, void*) {
     }
 }
 
+int g_maxThreadCount = -1;
+
 TSLib_RemeshSettings settingsFor(int quads) {
     TSLib_RemeshSettings settings{};
     settings.TargetQuadCount = quads;
@@ -247,7 +250,7 @@ TSLib_RemeshSettings settingsFor(int quads) {
     settings.CurvatureAdaptivness = 50.0f;
     settings.SymAxis = nullptr;
     settings.SymLocal = true;
-    settings.MaxThreadCount = -1;
+    settings.MaxThreadCount = g_maxThreadCount;
     settings.AutoDetectHardEdges = true;
     return settings;
 }
@@ -328,6 +331,8 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (std::strcmp(argv[i], "--in-process") == 0) {
             inProcess = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            g_maxThreadCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--quads") == 0 && i + 1 < argc) {
             quads = std::atoi(argv[++i]);
         } else {
