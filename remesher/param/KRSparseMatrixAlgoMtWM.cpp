@@ -1,12 +1,10 @@
 // The weighted normal products M^t W M of the least-squares systems.
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
-#include "KRParallelServer.h"
 #include "KRSparseMatrixAlgo.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -29,118 +27,17 @@ struct EntryBlocks {
         values.back().push_back(value);
         ++count;
     }
-};
-
-// Lines of the compressed product are independent: blocks of them are
-// computed on threads, each into its own entries, and joined in line order,
-// so the result is the same on any number of threads.
-constexpr long long kEntriesPerThread = 200000;
-constexpr long long kBlocksPerThreadAndWave = 4;
-
-// A thread's dense accumulator over the columns.
-template <typename T>
-struct LineWorkspace {
-    KRArray<T> accumulator;
-    KRBoolArray touchedFlags;
-    KRArray<int> touched;
-
-    void prepare(int n) {
-        if (accumulator.size() != n) {
-            accumulator.clear();
-            accumulator.resize(n, T(0));
-            touchedFlags = KRBoolArray(n, false);
-            touched.reserve(500);
+    void moveInto(KRSparseMatrix<T>& out) {
+        out.indices.clear();
+        out.values.clear();
+        out.indices.reserve(count);
+        out.values.reserve(count);
+        for (long long b = 0; b < indices.size(); ++b) {
+            out.indices.push_back(indices[b]);
+            out.values.push_back(values[b]);
         }
     }
 };
-
-// The entries of a block of lines and each line's entry count.
-template <typename T>
-struct LineBlock {
-    EntryBlocks<T> entries;
-    KRArray<int> lineCounts;
-};
-
-template <typename T>
-struct NormalLines {
-    const KRSparseMatrixDyn<T>& M;
-    const KRSparseMatrix<T>& Mc;
-    const KRArray<T>& W;
-    bool upperOnly;
-    T dropThreshold;
-
-    void computeBlock(LineBlock<T>& block, int begin, int end, int n, LineWorkspace<T>& ws) const {
-        ws.prepare(n);
-        block.lineCounts.reserve(end - begin);
-        for (int i = begin; i < end; ++i) {
-            const long long before = block.entries.count;
-            computeLine(block.entries, i, ws);
-            block.lineCounts.push_back(static_cast<int>(block.entries.count - before));
-        }
-    }
-
-    // Line i of M^t W M: the rows k holding column i, each adding its
-    // cells times W[k] M(k, i).
-    void computeLine(EntryBlocks<T>& entries, int i, LineWorkspace<T>& ws) const {
-        const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
-        for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
-            const int k = Mc.indices[p];
-            if (k < 0 || k >= M.lines.size() || k >= W.size()) {
-                continue;
-            }
-            const T wa = W[k] * Mc.values[p];
-            const KRArray<KRIndexAndValueCell<T>>& row = M.lines[k].cells;
-            for (long long c = upperOnly ? row.size() - 1 : 0; upperOnly ? c >= 0 : c < row.size();
-                 upperOnly ? --c : ++c) {
-                const int j = row[c].index;
-                if (upperOnly && j < i) {
-                    break;
-                }
-                if (row[c].value == T(0)) {
-                    continue;
-                }
-                if (!ws.touchedFlags.getBit(j)) {
-                    ws.touchedFlags.setBit(j);
-                    ws.touched.push_back(j);
-                }
-                ws.accumulator[j] += row[c].value * wa;
-            }
-        }
-        std::sort(ws.touched.begin(), ws.touched.end());
-        for (const int j : ws.touched) {
-            if (std::fabs(ws.accumulator[j]) > dropThreshold) {
-                entries.add(j, ws.accumulator[j]);
-            }
-            ws.accumulator[j] = T(0);
-            ws.touchedFlags.clearBit(j);
-        }
-        ws.touched.clear();
-    }
-};
-
-// The blocks' entries one after the other, in line order.
-template <typename T>
-void gatherBlocks(KRSparseMatrix<T>& out, std::vector<LineBlock<T>>& blocks) {
-    long long total = 0;
-    for (const LineBlock<T>& block : blocks) {
-        total += block.entries.count;
-    }
-    out.indices.reserve(total);
-    out.values.reserve(total);
-    long long line = 0;
-    for (LineBlock<T>& block : blocks) {
-        for (const int count : block.lineCounts) {
-            out.lineStarts[line + 1] = out.lineStarts[line] + count;
-            ++line;
-        }
-        for (long long b = 0; b < block.entries.indices.size(); ++b) {
-            out.indices.push_back(block.entries.indices[b]);
-            out.values.push_back(block.entries.values[b]);
-        }
-        // Freed as it is copied, so that the entries are held about once.
-        block = LineBlock<T>();
-    }
-}
 
 // The sum over the rows r held by both columns u and v of u(r) v(r) W[r].
 template <typename T>
@@ -189,29 +86,54 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
     if (options.triangleKind != 0 && options.triangleKind != 1) {
         return;
     }
-    const NormalLines<T> lines{M, Mc, W, options.triangleKind == 1, options.dropThreshold};
-    const long long blocks = (n + kProgressLines - 1) / kProgressLines;
-    const int threads = KRParallelServer::threadCountFor(Mc.indices.size(), kEntriesPerThread);
-    std::vector<LineWorkspace<T>> workspaces(static_cast<size_t>(threads));
-    std::vector<LineBlock<T>> done(static_cast<size_t>(blocks));
-    // Waves of a few blocks per thread: between them the calling thread
-    // reports and looks at the abort request.
-    const long long wave = static_cast<long long>(threads) * kBlocksPerThreadAndWave;
-    for (long long first = 0; first < blocks; first += wave) {
-        const long long count = std::min(wave, blocks - first);
-        for (long long b = first; b < first + count; ++b) {
-            if (options.onProgress && !options.onProgress(static_cast<float>(b * kProgressLines) / n)) {
-                return;
+    const bool upperOnly = options.triangleKind == 1;
+    KRArray<T> accumulator(n, T(0));
+    KRBoolArray touchedFlags(n, false);
+    KRArray<int> touched;
+    touched.reserve(500);
+    EntryBlocks<T> entries;
+    for (int i = 0; i < n; ++i) {
+        if (options.onProgress && i % kProgressLines == 0 && !options.onProgress(static_cast<float>(i) / n)) {
+            out.lineStarts.clear();
+            out.lineStarts.resize(n + 1, 0);
+            return;
+        }
+        const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
+        for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
+            const int k = Mc.indices[p];
+            if (k < 0 || k >= M.lines.size() || k >= W.size()) {
+                continue;
+            }
+            const T wa = W[k] * Mc.values[p];
+            const KRArray<KRIndexAndValueCell<T>>& row = M.lines[k].cells;
+            for (long long c = upperOnly ? row.size() - 1 : 0; upperOnly ? c >= 0 : c < row.size();
+                 upperOnly ? --c : ++c) {
+                const int j = row[c].index;
+                if (upperOnly && j < i) {
+                    break;
+                }
+                if (row[c].value == T(0)) {
+                    continue;
+                }
+                if (!touchedFlags.getBit(j)) {
+                    touchedFlags.setBit(j);
+                    touched.push_back(j);
+                }
+                accumulator[j] += row[c].value * wa;
             }
         }
-        KRParallelServer::forEach(count, threads, [&](long long item, int worker) {
-            const int begin = static_cast<int>((first + item) * kProgressLines);
-            const int end = std::min(n, begin + kProgressLines);
-            lines.computeBlock(done[static_cast<size_t>(first + item)], begin, end, n,
-                               workspaces[static_cast<size_t>(worker)]);
-        });
+        std::sort(touched.begin(), touched.end());
+        for (const int j : touched) {
+            if (std::fabs(accumulator[j]) > options.dropThreshold) {
+                entries.add(j, accumulator[j]);
+            }
+            accumulator[j] = T(0);
+            touchedFlags.clearBit(j);
+        }
+        touched.clear();
+        out.lineStarts[i + 1] = static_cast<int>(entries.count);
     }
-    gatherBlocks(out, done);
+    entries.moveInto(out);
 }
 
 template <typename T>

@@ -1,4 +1,3 @@
-#include "KRParallelServer.h"
 #include "KRSparseMatrixAlgo.h"
 
 #include <gtest/gtest.h>
@@ -208,42 +207,4 @@ TEST(WeightedNormalProduct, ReportsProgressAndStopsWhenAsked) {
     Algo::doMtWM(stopped, m, byColumns, w, options);
     EXPECT_EQ(stopped.entryCount(), 0);
     EXPECT_EQ(stopped.lineStarts.size(), cols + 1);
-}
-
-// Enough equation rows for the compressed product to run its lines on
-// threads: the entries must not depend on how many there are.
-TEST(WeightedNormalProduct, TheCompressedProductIsTheSameOnOneThreadAndOnMany) {
-    const int rows = 120000;
-    const int cols = 40000;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> value(-2.0, 2.0);
-    std::uniform_int_distribution<int> column(0, cols - 1);
-    KRSparseMatrixDyn<double> m;
-    m.nRows = rows;
-    m.nCols = cols;
-    m.lines.resize(rows);
-    KRArray<double> w(rows, 0.0);
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < 4; ++k) {
-            m.lines[r].addValue(column(random), value(random));
-        }
-        w[r] = 0.5 + value(random) * value(random);
-    }
-    KRSparseMatrix<double> byColumns;
-    Algo::convertToOtherMajorMode(byColumns, m);
-    const int saved = KRParallelServer::getMaxThreadCount();
-    for (const int kind : {0, 1}) {
-        Algo::KRDoMtWMOptions options;
-        options.triangleKind = kind;
-        KRSparseMatrix<double> results[2];
-        for (int t = 0; t < 2; ++t) {
-            KRParallelServer::setMaxThreadCount(t == 0 ? 1 : 6);
-            Algo::doMtWM(results[t], m, byColumns, w, options);
-        }
-        EXPECT_GT(results[0].entryCount(), rows);
-        EXPECT_EQ(results[0].lineStarts, results[1].lineStarts) << kind;
-        EXPECT_EQ(results[0].indices, results[1].indices) << kind;
-        EXPECT_EQ(results[0].values, results[1].values) << kind;
-    }
-    KRParallelServer::setMaxThreadCount(saved);
 }
