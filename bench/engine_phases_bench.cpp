@@ -3,8 +3,11 @@
 // about 50,000 and 1,000,000 triangles (or the sizes given) remeshed to
 // 5,000 quads, one table per input.
 //
-// Usage: bench_engine_phases [--trace] [--quads N] [triangles ...]
-//   --trace  also prints every progress callback (seconds, ratio) to stderr
+// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N] [triangles ...]
+//   --trace       also prints every progress callback (seconds, ratio) to stderr
+//   --in-process  runs the inputs in this process, one after the other, for
+//                 tools that follow no forked child (heaptrack, callgrind)
+//   --threads N   the run's "MaxThreadCount" (default -1: the machine's)
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
@@ -236,6 +239,8 @@ void onOutput(const TSLib_Mesh* result, void*) {
     }
 }
 
+int g_maxThreadCount = -1;
+
 TSLib_RemeshSettings settingsFor(int quads) {
     TSLib_RemeshSettings settings{};
     settings.TargetQuadCount = quads;
@@ -245,7 +250,7 @@ TSLib_RemeshSettings settingsFor(int quads) {
     settings.CurvatureAdaptivness = 50.0f;
     settings.SymAxis = nullptr;
     settings.SymLocal = true;
-    settings.MaxThreadCount = -1;
+    settings.MaxThreadCount = g_maxThreadCount;
     settings.AutoDetectHardEdges = true;
     return settings;
 }
@@ -318,11 +323,16 @@ bool runInChild(long long triangles, int quads, bool trace) {
 
 int main(int argc, char** argv) {
     bool trace = false;
+    bool inProcess = false;
     int quads = 5000;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {
             trace = true;
+        } else if (std::strcmp(argv[i], "--in-process") == 0) {
+            inProcess = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            g_maxThreadCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--quads") == 0 && i + 1 < argc) {
             quads = std::atoi(argv[++i]);
         } else {
@@ -334,7 +344,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const long long size : sizes) {
-        ok = runInChild(size, quads, trace) && ok;
+        ok = (inProcess ? runSession(size, quads, trace) : runInChild(size, quads, trace)) && ok;
     }
     std::printf("The UV cutting opens no progress level of its own: its time counts in the cross field's.\n");
     return ok ? 0 : 1;

@@ -178,6 +178,12 @@ void KRAutoRetopoAlgo::DEBUG_setSaveStepsFolder(const KRStringW& folder) {
 
 void KRAutoRetopoAlgo::SAVE_STEP(ARA_SubMeshData&, const KRStringC&, int) {}
 
+void KRAutoRetopoAlgo::storeStepCopy(ARA_SubMeshData& part, int step) {
+    if (s_DEBUG_SaveSteps) {
+        part.storeRefMeshCopyAtStep(step);
+    }
+}
+
 void KRAutoRetopoAlgo::SAVE_MESHING(ARA_SubMeshData&) {}
 
 void KRAutoRetopoAlgo::clearChronosAndStats() {}

@@ -82,7 +82,8 @@ public:
     };
 
     static const KRStringW s_DEBUG_SaveStepsFolder_DEFAULT;
-    // Enables the clearing of the debug folders at the start of a run.
+    // Enables the clearing of the debug folders at the start of a run and
+    // the parts' step copies of their meshes.
     static bool s_DEBUG_SaveSteps;
 
     KRAutoRetopoAlgo();
@@ -499,6 +500,9 @@ public:
     // ---- Debug hooks (no dump is written in this system) ----
     void DEBUG_setSaveStepsFolder(const KRStringW& folder);
     void SAVE_STEP(ARA_SubMeshData& part, const KRStringC& name, int index);
+    // The part mesh's copy after a step, kept only while the steps are
+    // saved: nothing else reads the copies, and each costs a whole mesh.
+    static void storeStepCopy(ARA_SubMeshData& part, int step);
     void SAVE_MESHING(ARA_SubMeshData& part);
     void clearChronosAndStats();
     void invalidateRefMeshSOMeshPtr();

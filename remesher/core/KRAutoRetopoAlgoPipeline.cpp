@@ -81,7 +81,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
         return endPartLevel(kPartAborted);
     }
     const int localField = computeLocalVF(part);
-    part.storeRefMeshCopyAtStep(1);
+    storeStepCopy(part, 1);
     SAVE_STEP(part, "1CalcVF", 1);
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
@@ -95,7 +95,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
         return endPartLevel(kPartAborted);
     }
     const int smoothField = m_phases->computeSmoothVF(*this, part);
-    part.storeRefMeshCopyAtStep(2);
+    storeStepCopy(part, 2);
     SAVE_STEP(part, "2SmoothVF", 2);
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
@@ -114,7 +114,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
         return endPartLevel(kPartAborted);
     }
     const int sizeField = m_phases->computeTEL(*this, part);
-    part.storeRefMeshCopyAtStep(3);
+    storeStepCopy(part, 3);
     if (sizeField == kPartFailed) {
         return failPartLevel(kPartFailed);
     }
@@ -126,7 +126,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
     }
-    part.storeRefMeshCopyAtStep(4);
+    storeStepCopy(part, 4);
     SAVE_STEP(part, "3CalcUVs", 3);
     if (uvs == kPartFailed || uvs == kPartMissingInput) {
         return failPartLevel(uvs);

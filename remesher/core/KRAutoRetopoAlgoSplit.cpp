@@ -76,7 +76,7 @@ bool KRAutoRetopoAlgo::splitRefMesh() {
         std::unique_ptr<ARA_SubMeshData> part(new ARA_SubMeshData(this));
         part->partIndex = static_cast<int>(i);
         part->inputRefMesh = mesh.release();
-        part->storeRefMeshCopyAtStep(0);
+        storeStepCopy(*part, 0);
         part->curvatureDirAlgo->copyOptions(curvatureDirTemplate, 0);
         subMeshes.push_back(part.get());
         part.release();

@@ -102,7 +102,7 @@ public:
         m_rows.nCols = m_unknowns;
     }
 
-    // N = M^t W M in full symmetric storage and its right-hand side.
+    // N = M^t W M, its upper triangle by rows, and its right-hand side.
     void buildNormalSystem(KRSparseMatrix<double>& N, KRArray<double>& r) const {
         KRSparseMatrix<double> byColumns;
         KRSparseMatrixAlgo<double>::convertToOtherMajorMode(byColumns, m_rows);
@@ -111,7 +111,6 @@ public:
         options.rowMajor = true;
         options.dropThreshold = 1e-16;
         KRSparseMatrixAlgo<double>::doMtWM(N, m_rows, byColumns, m_weights, options);
-        KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(N);
         r.clear();
         r.resize(m_unknowns, 0.0);
         for (int i = 0; i < m_rows.lines.size(); ++i) {
@@ -119,6 +118,14 @@ public:
                 r[cell.index] += m_weights[i] * m_rhs[i] * cell.value;
             }
         }
+    }
+
+    // The rows are not needed once the normal system is built, and the
+    // factorization that follows is the size field's peak.
+    void releaseRows() {
+        KRArray<KRSparseVectorDyn<double>>().swap(m_rows.lines);
+        KRArray<double>().swap(m_rhs);
+        KRArray<double>().swap(m_weights);
     }
 
     void writeBack(const KRArray<double>& x) {
@@ -237,6 +244,7 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     KRSparseMatrix<double> N;
     KRArray<double> r;
     system.buildNormalSystem(N, r);
+    system.releaseRows();
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;

@@ -25,7 +25,22 @@ protected:
     ARA_SubMeshData* part = nullptr;
 };
 
-TEST_F(RemesherPipeline, RunsThePhasesInOrderKeepingAStepCopyAfterEach) {
+// The step copies of the part mesh are a debugging aid: a run keeps them
+// only while the steps are saved.
+class RemesherPipelineSteps : public RemesherPipeline, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        KRAutoRetopoAlgo::s_DEBUG_SaveSteps = GetParam();
+        RemesherPipeline::SetUp();
+    }
+    void TearDown() override { KRAutoRetopoAlgo::s_DEBUG_SaveSteps = m_saved; }
+
+private:
+    const bool m_saved = KRAutoRetopoAlgo::s_DEBUG_SaveSteps;
+};
+
+TEST_P(RemesherPipelineSteps, RunsThePhasesInOrderKeepingAStepCopyAfterEachWhileStepsAreSaved) {
+    const bool saving = GetParam();
     bool copiesSeen = false;
     phases.hook = [&](const std::string& phase, ARA_SubMeshData* p) {
         if (phase == "local") {
@@ -35,7 +50,7 @@ TEST_F(RemesherPipeline, RunsThePhasesInOrderKeepingAStepCopyAfterEach) {
         if (phase == "meshing") {
             copiesSeen = true;
             for (int s = 0; s < ARA_SubMeshData::kNumSteps; ++s) {
-                EXPECT_NE(p->getRefMeshForAlgoStep(s), nullptr) << s;
+                EXPECT_EQ(p->getRefMeshForAlgoStep(s) != nullptr, saving) << s;
             }
         }
     };
@@ -49,6 +64,8 @@ TEST_F(RemesherPipeline, RunsThePhasesInOrderKeepingAStepCopyAfterEach) {
     EXPECT_EQ(phases.calls, expected);
     EXPECT_EQ(part->resultMesh.getNumFaces(), 18);
 }
+
+INSTANTIATE_TEST_SUITE_P(SavingSteps, RemesherPipelineSteps, ::testing::Bool());
 
 TEST_F(RemesherPipeline, EndsOnTheFirstFailingPhaseWithItsCode) {
     struct Case {

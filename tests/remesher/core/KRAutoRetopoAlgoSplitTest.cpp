@@ -40,8 +40,8 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
             EXPECT_EQ(algo.subMeshes[p]->targetQuadCount, c.expected[p]) << c.expected[0] << " part " << p;
             EXPECT_EQ(algo.subMeshes[p]->targetEdgeLength, c.targetEdgeLength);
             EXPECT_EQ(algo.subMeshes[p]->partIndex, p);
-            EXPECT_NE(algo.subMeshes[p]->getRefMeshForAlgoStep(0), nullptr);
-            EXPECT_EQ(algo.subMeshes[p]->getRefMeshForAlgoStep(1), nullptr);
+            // No step copy while the steps are not saved.
+            EXPECT_EQ(algo.subMeshes[p]->getRefMeshForAlgoStep(0), nullptr);
         }
     }
 }
