@@ -16,7 +16,9 @@
 #include "KRUICompTreeDebuggerContent.h"
 #include "KRUICompTreeDebuggerTreeView.h"
 #include "KRUIComponentTreeDebugger.h"
+#include "KRParamMgr.h"
 #include "KRUITestEnv.h"
+#include "KRUIWidgetFactory.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QTreeWidget>
@@ -169,6 +171,63 @@ TEST_F(KRUIComponentTreeDebuggerCommandsTest, TheSelectionGoesWithItsComponent) 
     a = nullptr;
     EXPECT_EQ(Debugger::getSelectedComponent(), nullptr);
     run("uidbg-re-layout");
+}
+
+// Buttons that stand for their commands: 24 pixels high, named after them.
+class KRButtonStandInFactory : public KRUIWidgetFactory {
+public:
+    KRUIComponent* createWidget(KRExecutiveLayerObject* object) override {
+        auto* command = dynamic_cast<KRCommand*>(object);
+        if (!command)
+            return nullptr;
+        auto* button = new KRUIComponent();
+        button->setDebugString(command->getId());
+        button->setKeySize(kKRKeySize_Preferred, KRPixSize(90, 24), true, false);
+        return button;
+    }
+};
+
+class KRUICompTreeDebuggerButtonsTest : public KRUITest {
+protected:
+    void SetUp() override {
+        KRUITest::SetUp();
+        m_previous = KRUIWidgetFactory::install(&m_factory);
+        KRCommandMgr::initSingleton();
+        KRParamMgr::initSingleton();
+    }
+    void TearDown() override {
+        KRParamMgr::releaseSingleton();
+        KRCommandMgr::releaseSingleton();
+        KRUIWidgetFactory::install(m_previous);
+        KRUITest::TearDown();
+    }
+
+private:
+    KRButtonStandInFactory m_factory;
+    KRUIWidgetFactory* m_previous = nullptr;
+};
+
+// One button per command in the table's order, in a row that never grows
+// taller than they are; the buttons run the debugger's commands.
+TEST_F(KRUICompTreeDebuggerButtonsTest, EachBuildMakesTheCommandsAndOneButtonEach) {
+    KRCountedPtr<KRUIComponent> window = namedComponent("window");
+    KRUICompTreeDebuggerContent* content = KRUICompTreeDebuggerContent::buildInto(*window);
+    ASSERT_EQ(content->getNumChildren(), 2);
+    KRUIComponent* row = content->getChild(1);
+    ASSERT_EQ(row->getNumChildren(), Debugger::kNumCommands);
+    for (int i = 0; i < Debugger::kNumCommands; ++i)
+        EXPECT_EQ(row->getChild(i)->getDebugString(), Debugger::s_commandIds[i]);
+    EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).height, row->getKeySize(kKRKeySize_Preferred).height);
+    EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).width, -1);
+
+    Debugger::addStopAtThisComponent(window.get());
+    KRCommand* clear = KRCommandMgr::s_mgr->findCommand(KRStringC("uidbg-clear-stop-comp-list"));
+    ASSERT_NE(clear, nullptr);
+    KRExecuteCommandEvent event;
+    clear->execute(event);
+    EXPECT_FALSE(Debugger::mustStopAtThisComponent(window.get()));
+    window = nullptr;
+    EXPECT_EQ(Debugger::getWindow(), nullptr);
 }
 
 // ---- The window content on the display-less platform ----
