@@ -10,6 +10,7 @@
 #include "KRMouseWheelEvent.h"
 #include "KRSafeUICompPtr.h"
 #include "KRTopWindowEvent.h"
+#include "KRUIComponentTreeDebugger.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIInputHooks.h"
 
@@ -26,6 +27,7 @@ bool s_theGeomChangingFrame_isPos = false;
 void recordEvent(KRUIEvent& event, KRUIComponent* component) {
     if (KRUIInputHooks* hooks = KRUIInputHooks::get())
         hooks->recordEvent(event, component);
+    KRUIComponentTreeDebugger::setLastEvent(event, component);
 }
 
 void sendTopWindowEvent(KRUIComponent* component, int kind) {

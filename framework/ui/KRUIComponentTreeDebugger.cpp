@@ -1,11 +1,13 @@
 #include "KRUIComponentTreeDebugger.h"
 
+#include "KRAutoStartEndComponentTreeModif.h"
 #include "KRClassType.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
 #include "KRKeyEvent.h"
 #include "KRMouseEvent.h"
 #include "KRResourceServer.h"
+#include "KRUICompTreeDebuggerContent.h"
 #include "KRUIComponent.h"
 
 #include <algorithm>
@@ -96,14 +98,17 @@ const char* buttonName(_KRMouseButtonType button) {
 
 }  // namespace
 
-void KRUIComponentTreeDebugger::buildCommands() {
+KRArray<KRCommand*> KRUIComponentTreeDebugger::buildCommands() {
+    KRArray<KRCommand*> made;
     KRCommandMgr* commands = KRCommandMgr::s_mgr;
     if (!commands)
-        return;
+        return made;
     for (int i = 0; i < kNumCommands; ++i) {
         KRResourceServer::addTextRsc_PRIVATE(s_commandIds[i], s_commandTexts[i]);
-        commands->createCommand(this, KRStringC(s_commandIds[i]), KRStringC(s_commandIds[i]));
+        if (KRCommand* command = commands->createCommand(this, KRStringC(s_commandIds[i]), KRStringC(s_commandIds[i])))
+            made.push_back(command);
     }
+    return made;
 }
 
 bool KRUIComponentTreeDebugger::onExecuteCommand(const KRCommand* command, KRExecuteCommandEvent&) {
@@ -118,7 +123,11 @@ bool KRUIComponentTreeDebugger::onExecuteCommand(const KRCommand* command, KRExe
         m_stopList.clear();
         return true;
     case kUpdateTree:
-        // The tree is refilled by the debugger window, when one is open.
+        updateWindowNativeObjects();
+        if (KRUICompTreeDebuggerContent* window = getWindow()) {
+            KRAutoStartEndComponentTreeModif bracket;
+            window->fillTreeView(true);
+        }
         return true;
     default:
         break;
@@ -150,13 +159,29 @@ bool KRUIComponentTreeDebugger::onExecuteCommand(const KRCommand* command, KRExe
     return true;
 }
 
-void KRUIComponentTreeDebugger::selectComponent(KRUIComponent* component, bool) {
+void KRUIComponentTreeDebugger::setLastEvent_(KRUIEvent& event, KRUIComponent* receiver) {
+    KRUICompTreeDebuggerContent* window = KRUICompTreeDebuggerContent::getOpen();
+    if (!window || !receiver || receiver != m_selected.get())
+        return;
+    if (const auto* mouse = dynamic_cast<const KRMouseEvent*>(&event))
+        window->updateLastMouseEventText(*mouse, receiver);
+    else if (const auto* key = dynamic_cast<const KRKeyEvent*>(&event))
+        window->updateLastKeyEventText(*key, receiver);
+}
+
+void KRUIComponentTreeDebugger::changeSelection(KRUIComponent* component) {
     KRSafeUICompPtr& selected = s_debuggerObject.m_selected;
     if (KRUIComponent* previous = selected.get())
         previous->askRepaint();
     selected = component;
     if (component)
         component->askRepaint();
+}
+
+void KRUIComponentTreeDebugger::selectComponent(KRUIComponent* component, bool expand) {
+    changeSelection(component);
+    if (KRUICompTreeDebuggerContent* window = getWindow())
+        window->showSelection(component, expand);
 }
 
 void KRUIComponentTreeDebugger::addStopAtThisComponent(KRUIComponent* component) {
@@ -178,6 +203,20 @@ void KRUIComponentTreeDebugger::clearStopAtThisComponentList() {
 bool KRUIComponentTreeDebugger::mustStopAtThisComponent(KRUIComponent* component) {
     const KRArray<KRUIComponent*>& list = s_debuggerObject.m_stopList;
     return std::find(list.begin(), list.end(), component) != list.end();
+}
+
+KRUICompTreeDebuggerContent* KRUIComponentTreeDebugger::getWindow() {
+    return KRUICompTreeDebuggerContent::getOpen();
+}
+
+void KRUIComponentTreeDebugger::updateWindowNativeObjects() {
+    KRUICompTreeDebuggerContent* content = getWindow();
+    KRUIComponent* window = content ? content->getParent() : nullptr;
+    KRUIComponent* parent = window ? window->getParent() : nullptr;
+    if (!parent)
+        return;
+    KRAutoStartEndComponentTreeModif bracket;
+    parent->requestNativeObjectUpdate();
 }
 
 KRStringC KRUIComponentTreeDebugger::itemText(const KRUIComponent& component) {

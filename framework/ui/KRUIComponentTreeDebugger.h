@@ -9,6 +9,7 @@ class KRCommand;
 class KREvent;
 class KRKeyEvent;
 class KRMouseEvent;
+class KRUICompTreeDebuggerContent;
 class KRUIComponent;
 class KRUIEvent;
 
@@ -41,11 +42,22 @@ public:
     ~KRUIComponentTreeDebugger() override = default;
 
     // Registers the button texts and makes the eight commands, with this
-    // debugger as their handler.
-    void buildCommands();
+    // debugger as their handler; answers them in button order (none
+    // without a command manager).
+    KRArray<KRCommand*> buildCommands();
     bool onExecuteCommand(const KRCommand* command, KRExecuteCommandEvent& event) override;
 
-    // The previous and the new selection are repainted.
+    // Shown in the open debugger window when the receiver is the selected
+    // component and the event a mouse or key event; called for every event
+    // any component is handed, so it returns at once otherwise.
+    static void setLastEvent(KRUIEvent& event, KRUIComponent* receiver) {
+        s_debuggerObject.setLastEvent_(event, receiver);
+    }
+    void setLastEvent_(KRUIEvent& event, KRUIComponent* receiver);
+
+    // The previous and the new selection are repainted; in an open window
+    // the component's item is selected and, with expand, its ancestors
+    // expanded.
     static void selectComponent(KRUIComponent* component, bool expand);
     static KRUIComponent* getSelectedComponent() { return s_debuggerObject.m_selected.get(); }
 
@@ -54,6 +66,12 @@ public:
     static void rmvStopAtThisComponent(KRUIComponent* component);
     static void clearStopAtThisComponentList();
     static bool mustStopAtThisComponent(KRUIComponent* component);
+
+    // The content of the open debugger window, or null.
+    static KRUICompTreeDebuggerContent* getWindow();
+    // Asks the parent of the open window for a peer update, inside a tree
+    // modification bracket.
+    static void updateWindowNativeObjects();
 
     // ---- The window's texts ----
 
@@ -72,6 +90,10 @@ public:
     static KRStringC timeStampText(const KREvent& event);
 
 private:
+    // Steps 1 to 3 of selectComponent: the selection and its repaints.
+    static void changeSelection(KRUIComponent* component);
+    friend class KRUICompTreeDebuggerContent;
+
     KRSafeUICompPtr m_selected;
     KRArray<KRUIComponent*> m_stopList;
 };
