@@ -12,6 +12,7 @@
 #include "KRTopWindowClass.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
+#include "KRTopWindowRoomHooks.h"
 #include "KRTopWindowSwitchParam.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIServer.h"
@@ -232,6 +233,32 @@ TEST_F(KRTopWindowClassTest, TheDefaultKeySizeFollowsTheSingleChild) {
     ASSERT_EQ(static_cast<int>(all.size()), 2);
     EXPECT_EQ(all[0], window.get());
     EXPECT_EQ(all[1], empty.get());
+}
+
+TEST_F(KRTopWindowClassTest, TheRoomHooksOpenAndCloseThroughTheClasses) {
+    KRTopWindowRoomHooks hooks;
+    EXPECT_TRUE(hooks.hasTopWindowClass(KRStringC("panel")));
+    EXPECT_FALSE(hooks.hasTopWindowClass(KRStringC("")));
+    EXPECT_FALSE(hooks.hasTopWindowClass(KRStringC("missing")));
+    EXPECT_EQ(hooks.getWindowInContainer(KRStringC("missing"), 0).get(), nullptr);
+
+    // Docked: a parentless container for the room to place.
+    KRCountedPtr<KRUIComponent> docked = hooks.getWindowInContainer(KRStringC("panel"), 2);
+    ASSERT_NE(docked.get(), nullptr);
+    EXPECT_EQ(docked->getParent(), nullptr);
+    EXPECT_TRUE(KRTopWindowMgr::isTopWindowContainer(docked.get()));
+    EXPECT_EQ(KRTopWindowMgr::getTopWindowUnder(docked.get()), record->getWindow());
+    EXPECT_TRUE(state()->getValue());
+    root().addChild(docked.get(), -1);
+
+    hooks.setSwitchMode(KRStringC("panel"), 3);
+    EXPECT_EQ(record->getSwitchMode(), 3);
+    KRArray<KRSafeUICompPtr> open;
+    hooks.getAllTopWindowsUnder(&root(), open);
+    ASSERT_EQ(static_cast<int>(open.size()), 1);
+    hooks.closeIfCustomizable(open[0].get());
+    EXPECT_FALSE(state()->getValue());
+    EXPECT_EQ(record->getWindow(), nullptr);
 }
 
 } // namespace
