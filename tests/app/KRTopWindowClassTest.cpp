@@ -261,4 +261,44 @@ TEST_F(KRTopWindowClassTest, TheRoomHooksOpenAndCloseThroughTheClasses) {
     EXPECT_EQ(record->getWindow(), nullptr);
 }
 
+TEST_F(KRTopWindowClassTest, ACreateCommandOpensOneMoreWindowEachTimeAtTheSamePlace) {
+    KRTopWindowClass* many =
+        KRTopWindow::buildTopWindowClassForNonSingleton(*PanelWindow::getClassTypeStatic(), KRStringC("many"));
+    many->setPreviousPos(KRVec2i(60, 70));
+    ASSERT_TRUE(runCommand("many"));
+    ASSERT_TRUE(runCommand("many"));
+    KRArray<KRTopWindow*> windows;
+    KRTopWindowMgr::getAllTopWindowsUnder(&root(), windows);
+    ASSERT_EQ(static_cast<int>(windows.size()), 2);
+    EXPECT_NE(windows[0], windows[1]);
+    for (KRTopWindow* window : windows) {
+        EXPECT_EQ(window->getTopWinClass(), many);
+        ASSERT_NE(frameOf(window), nullptr);
+        EXPECT_EQ(frameOf(window)->getPosition(), KRVec2i(60, 70));
+    }
+    // Windows the record does not keep never move its preferences.
+    frameOf(windows[0])->setPosition(KRVec2i(300, 300));
+    KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
+    windows[0]->onTopWindowEvent(moved);
+    EXPECT_EQ(many->getPreviousPos(), KRVec2i(60, 70));
+    EXPECT_EQ(many->getWindow(), nullptr);
+}
+
+TEST_F(KRTopWindowClassTest, TheCloseModeDecidesWhatHappensToTheStateParam) {
+    struct Case {
+        int mode;
+        bool stateAfter;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{-1, false}}) {
+        state()->setValue(true, nullptr);
+        ASSERT_NE(record->getWindow(), nullptr);
+        EXPECT_TRUE(record->closeTopWindow(c.mode));
+        EXPECT_EQ(state()->getValue(), c.stateAfter) << c.mode;
+        EXPECT_EQ(root().getNumChildren(), 0) << c.mode;
+        EXPECT_EQ(record->getWindow(), nullptr);
+        state()->setValue(false, nullptr);
+    }
+    EXPECT_FALSE(record->closeTopWindow(0));
+}
+
 } // namespace
