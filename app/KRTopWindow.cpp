@@ -81,6 +81,14 @@ KRUIComponent* KRTopWindow::getTopWindowContainer() const {
     return KRTopWindowMgr::isTopWindowContainer(parent) ? parent : nullptr;
 }
 
+bool KRTopWindow::sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event) {
+    auto* window = dynamic_cast<KRTopWindow*>(component);
+    if (!window)
+        return false;
+    window->onTopWindowEvent(event);
+    return true;
+}
+
 KRTopWindowClass* KRTopWindow::buildTopWindowClassForSingleton(const KRClassType& type, KRStringC id) {
     KRCountedPtr<KRTopWindowSwitchParam> state(new KRTopWindowSwitchParam(id));
     state->setTextRsc(KRResourceServer::findTextRsc(id));

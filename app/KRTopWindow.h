@@ -62,6 +62,11 @@ class KRTopWindow : public virtual KRTyped, public virtual KRCounted {
     // The component's parent when it is a top-window container, else null.
     KRUIComponent* getTopWindowContainer() const;
 
+    // Hands a window notice to the component when it is a top window (the
+    // shell's input hooks send them through here); false, doing nothing,
+    // otherwise.
+    static bool sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event);
+
     // Build, register and return the class record of a window kind whose
     // one window opens and closes through a switch parameter and command
     // ("TWpopup-" + id), or of a kind whose command opens one more window

@@ -5,6 +5,7 @@
 
 #include "KRCommandMgr.h"
 #include "KRFrame.h"
+#include "KRMainFrame.h"
 #include "KRHotKeyTestEnv.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
@@ -167,7 +168,8 @@ TEST_F(KRTopWindowClassTest, TheFramePlaceIsRememberedAndUsedAgain) {
     frame->setPosition(KRVec2i(130, 90));
     frame->setSize(KRPixSize(320, 240));
     KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
-    window->onTopWindowEvent(moved);
+    EXPECT_TRUE(KRTopWindow::sendTopWindowEvent(window->asComponent(), moved));
+    EXPECT_FALSE(KRTopWindow::sendTopWindowEvent(frame, moved));
     EXPECT_EQ(record->getPreviousPos(), KRVec2i(130, 90));
     EXPECT_EQ(record->getPreviousSize(), KRPixSize(400, 400));
 
@@ -299,6 +301,23 @@ TEST_F(KRTopWindowClassTest, TheCloseModeDecidesWhatHappensToTheStateParam) {
         state()->setValue(false, nullptr);
     }
     EXPECT_FALSE(record->closeTopWindow(0));
+}
+
+TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCentredOnTheMainFrame) {
+    KRCountedPtr<KRMainFrame> main(new KRMainFrame());
+    main->setPosition(KRVec2i(100, 50));
+    main->setSize(KRPixSize(1000, 800));
+    root().addChild(main.get(), -1);
+    mgr().setMainFrame(main.get());
+    KRVec2i pos;
+    KRPixSize size;
+    record->getCreateFramePos(pos, size);
+    EXPECT_EQ(size, KRPixSize(400, 400));
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    ASSERT_GT(screen.width, 500);
+    ASSERT_GT(screen.height, 350);
+    EXPECT_EQ(pos, KRVec2i(400, 250));
+    mgr().setMainFrame(nullptr);
 }
 
 } // namespace
