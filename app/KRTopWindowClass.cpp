@@ -1,0 +1,401 @@
+#include "KRTopWindowClass.h"
+
+#include "KRApplication.h"
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRBoolParam.h"
+#include "KRClassType.h"
+#include "KRFloatingFrame.h"
+#include "KRFrame.h"
+#include "KRMouseServer.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRParamValueChangedEvent.h"
+#include "KRRoomMgr.h"
+#include "KRTopWindow.h"
+#include "KRTopWindowEvent.h"
+#include "KRTopWindowMgr.h"
+#include "KRUIComponentsInternal.h"
+#include "KRUIComponentsMgr.h"
+#include "KRUIServer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFrameStyleContainer = 38;
+constexpr int kCloseEvent = 11;
+constexpr int kCreatedEvent = 10;
+
+template <typename Param>
+KRCountedPtr<Param> makePlaceParam(KRTopWindowClass& record, const KRStringC& id) {
+    KRCountedPtr<Param> param(new Param(id));
+    param->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton())
+        pool->addParam(param.get());
+    param->addListener(&record, false);
+    return param;
+}
+
+} // namespace
+
+KRTopWindowClass::KRTopWindowClass(KRStringC id) {
+    m_posParam = makePlaceParam<KRTParam<KRVec2i>>(*this, id + "-pos");
+    m_posParam->setValue(kUnplacedPos, nullptr);
+    m_sizeParam = makePlaceParam<KRTParam<KRPixSize>>(*this, id + "-size");
+    m_sizeParam->setValue(kUnplacedSize, nullptr);
+}
+
+KRTopWindowClass::~KRTopWindowClass() {
+    setWinStateParam(nullptr);
+    m_posParam->removeListener(this);
+    m_posParam = nullptr;
+    m_sizeParam->removeListener(this);
+    m_sizeParam = nullptr;
+    detachCommand(m_switchCmd);
+    detachCommand(m_createCmd);
+    m_window = nullptr;
+}
+
+// A command outlives its record in the command manager: it must not call a
+// deleted handler.
+void KRTopWindowClass::detachCommand(KRCountedPtr<KRCommand>& slot) {
+    if (slot && slot->getHandler() == this)
+        slot->setHandler(nullptr);
+    slot = nullptr;
+}
+
+KRCountedPtr<KRTopWindow> KRTopWindowClass::createWindow() {
+    if (!m_classType)
+        return nullptr;
+    KRTyped* instance = m_classType->createInstance();
+    auto* made = dynamic_cast<KRTopWindow*>(instance);
+    if (!made || !made->asComponent()) {
+        delete instance;
+        return nullptr;
+    }
+    KRCountedPtr<KRTopWindow> window(made);
+    window->setTopWinClass(this);
+    window->buildContent();
+    KRTopWindowEvent created(kCreatedEvent);
+    window->onTopWindowEvent(created);
+    return window;
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowClass::getWindowInContainer(_KRGetTWContainerType type, int layoutStore,
+                                                                   int sizeMode, int placementMode) {
+    GetWindowInContainerOptions options;
+    options.containerType = type;
+    options.layoutStore = layoutStore;
+    options.popUpSizeMode = sizeMode;
+    options.popUpPlacementMode = placementMode;
+    return getWindowInContainer(options);
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowClass::wrapInContainer(KRUIComponent* windowComponent) const {
+    // The container kind is registered by the layer that draws it; until it
+    // is, windows sit in their frames directly.
+    KRTyped* made = KRClassType::createInstanceOf("KRTopWindowContainer", *KRUIComponent::getClassTypeStatic());
+    KRCountedPtr<KRUIComponent> container(dynamic_cast<KRUIComponent*>(made));
+    if (!container) {
+        delete made;
+        return windowComponent;
+    }
+    container->setDebugString(KRStringC(m_classType->getName()) + "-TopWinContainer");
+    container->addChild(windowComponent, -1);
+    return container;
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowClass::getWindowInContainer(GetWindowInContainerOptions& options) {
+    const bool popUp = options.containerType == 1;
+    if (popUp && KRUIComponentsInternal::s_curPopUpWindow)
+        KRUIComponentsInternal::s_curPopUpWindow->stopPopUp();
+    KRCountedPtr<KRTopWindow> window;
+    if (!m_winStateParam || popUp) {
+        window = createWindow();
+    } else {
+        if (!m_window)
+            m_window = createWindow();
+        window = m_window;
+    }
+    if (!window)
+        return nullptr;
+    if (m_winStateParam && !popUp)
+        m_winStateParam->setValue(true, this);
+
+    KRCountedPtr<KRUIComponent> content(window->asComponent());
+    const bool direct = (m_flags & kFlagNoContainer) != 0 || options.containerType == 3;
+    if (!direct)
+        content = wrapInContainer(content.get());
+    if (options.containerType == 2)
+        return content;
+    const bool inContainer = content.get() != window->asComponent();
+    if (popUp)
+        return placeInPopUp(*window, content.get(), options);
+    return placeInFloatingFrame(content.get(), inContainer, options);
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInFloatingFrame(KRUIComponent* content, bool inContainer,
+                                                                    const GetWindowInContainerOptions& options) {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    if (!mgr)
+        return nullptr;
+    KRVec2i pos;
+    KRPixSize size;
+    getCreateFramePos(pos, size);
+    KRCountedPtr<KRUIComponent> frame;
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        KRFloatingFrame* floating = mgr->addInFloatingFrame(content, true, true);
+        if (!floating)
+            return nullptr;
+        frame = floating;
+        floating->setPosition(pos);
+        floating->setSize(size);
+        floating->setFrameStyle(inContainer ? kFrameStyleContainer : 0);
+        if (!inContainer)
+            floating->setOnCloseBehaviour(kKRFrameClose_RemoveFromTree);
+        floating->setModal(options.modal);
+    }
+    if (options.layoutStore != 1)
+        storeRoomLayout();
+    return frame;
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, KRUIComponent* content,
+                                                            GetWindowInContainerOptions& options) {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    if (!mgr)
+        return nullptr;
+    KRVec2i pos;
+    KRPixSize size;
+    getCreateFramePos(pos, size);
+    int sizeMode = options.popUpSizeMode;
+    if (sizeMode == 0) {
+        const KRPixSize preferred = window.asComponent()->getKeySize(kKRKeySize_Preferred);
+        const bool unbounded = preferred.width == -1 && preferred.height == -1;
+        sizeMode = unbounded && size.width > 0 && size.height > 0 ? 2 : 1;
+    }
+    if (sizeMode == 1)
+        content->fit();
+    KRCountedPtr<KRFrame> frame;
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        frame = mgr->addInPopUpWindow(content);
+        if (!frame)
+            return nullptr;
+        frame->setVisible(true);
+        if (sizeMode == 2)
+            frame->setSize(size);
+        else
+            frame->fit();
+        const KRVec2i mouse = KRMouseServer::getCursorPos();
+        if (options.popUpPlacementMode == 5) {
+            frame->setPosition(pos);
+        } else if (options.popUpPlacementMode == 2) {
+            frame->centerInMainFrame();
+        } else if (options.popUpPlacementMode == 4 && options.reference) {
+            const int x = std::max(0, mouse.x - frame->getSize().width / 2);
+            const KRVec2i below = KRUIServer::componentToScreenPos(options.reference, KRVec2i(0, 0));
+            frame->setPosition(KRVec2i(x, below.y + options.reference->getSize().height + 3));
+        } else {
+            frame->centerOnMousePos(mouse);
+        }
+    }
+    frame->startPopUp();
+    return KRCountedPtr<KRUIComponent>(frame.get());
+}
+
+void KRTopWindowClass::getCreateFramePos(KRVec2i& pos, KRPixSize& size) {
+    pos = getPreviousPos();
+    size = getPreviousSize();
+    if (pos == kUnplacedPos && size == kUnplacedSize) {
+        KRFrame* mainFrame = KRApplication::getMainFrame_Static();
+        if (!mainFrame) {
+            pos = KRVec2i(20, 20);
+            return;
+        }
+        const KRVec2i& at = mainFrame->getPosition();
+        const KRPixSize& extent = mainFrame->getSize();
+        pos = KRVec2i(at.x + (extent.width - size.width) / 2, at.y + (extent.height - size.height) / 2);
+    }
+    // Keep a grip of the frame on the virtual screen. A platform that knows
+    // no screen yet would push every frame off to the top left: leave the
+    // remembered place alone then.
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    if (screen.width <= 0 || screen.height <= 0)
+        return;
+    if (pos.x >= screen.width - 5)
+        pos.x = screen.width - 20;
+    if (pos.y >= screen.height - 5)
+        pos.y = screen.height - 20;
+    if (pos.x + size.width <= 4)
+        pos.x = 20 - size.width;
+    if (pos.y <= 4)
+        pos.y = -5;
+}
+
+void KRTopWindowClass::releaseWindow() {
+    m_window = nullptr;
+}
+
+bool KRTopWindowClass::takeAlreadyBuiltWindow(KRTopWindow* window) {
+    if (!window)
+        return true;
+    m_window = window;
+    window->setTopWinClass(this);
+    return true;
+}
+
+void KRTopWindowClass::onPopUpToOpenStatus(KRTopWindow* window) {
+    if (!m_window)
+        m_window = window;
+}
+
+bool KRTopWindowClass::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
+    if (cmd && cmd == m_switchCmd.get()) {
+        runSwitch();
+        return true;
+    }
+    getWindowInContainer(0, 0, 0, 0);
+    return true;
+}
+
+void KRTopWindowClass::runSwitch() {
+    // Pressing the switch of a popped-up window again closes it.
+    if (KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow) {
+        KRTopWindow* shown = KRTopWindowMgr::getTopWindowUnder(popUp);
+        if (shown && shown->getTopWinClass() == this) {
+            closeTopWindow_internal(shown, 0);
+            return;
+        }
+    }
+    KRUIComponent* component = m_window ? m_window->asComponent() : nullptr;
+    KRUIComponent* parent = component ? component->getParent() : nullptr;
+    if (parent && !KRTopWindowMgr::isTopWindowContainer(parent))
+        return;
+    if (parent && parent->isReallyVisible()) {
+        // An open window in a container: only the closing switch mode acts
+        // here; collapsing belongs to the container.
+        if (m_switchMode == 3)
+            closeTopWindow_internal(m_window.get(), 0);
+        return;
+    }
+    if (m_switchMode == 0 || m_switchMode == 1)
+        getWindowInContainer(1, 2, 0, 0);
+    else
+        getWindowInContainer(0, 0, 0, 0);
+}
+
+void KRTopWindowClass::onValueChanged(KRParamValueChangedEvent& event) {
+    if (!m_winStateParam || event.getParam() != m_winStateParam.get() || event.getSource() == this)
+        return;
+    if (!m_winStateParam->getValue()) {
+        closeTopWindow(0);
+        return;
+    }
+    GetWindowInContainerOptions options;
+    options.containerType = 0;
+    options.layoutStore = 0;
+    getWindowInContainer(options);
+}
+
+bool KRTopWindowClass::closeTopWindow(int mode) {
+    return closeTopWindow_internal(m_window.get(), mode);
+}
+
+bool KRTopWindowClass::closeTopWindow(KRTopWindow* window, int mode) {
+    return closeTopWindow_internal(window, mode);
+}
+
+bool KRTopWindowClass::closeTopWindow_internal(KRTopWindow* window, int mode) {
+    if (!window)
+        return false;
+    // The window may go with its frame: hold it to the end.
+    KRCountedPtr<KRTopWindow> held(window);
+    KRTopWindowClass* record = window->getTopWinClass();
+    if (record)
+        record->savePreviousPosAndSize(true, true);
+    KRTopWindowEvent request(kCloseEvent, mode);
+    window->onTopWindowEvent(request);
+    if (request.isConsumed())
+        return true;
+    KRUIComponent* component = window->asComponent();
+    if (!component)
+        return false;
+    if (KRUIComponentsMgr::s_mgr)
+        KRUIComponentsMgr::s_mgr->removeComponent(component);
+    if (record) {
+        if (record->m_window.get() == window && (record->m_flags & kFlagKeepWindow) == 0)
+            record->m_window = nullptr;
+        if (mode != 0 && record->m_winStateParam)
+            record->m_winStateParam->setValue(false, record);
+    }
+    if (static_cast<unsigned>(mode) <= 1)
+        storeRoomLayout();
+    return true;
+}
+
+void KRTopWindowClass::storeRoomLayout() {
+    KRRoomMgr* rooms = KRRoomMgr::s_mgr;
+    if (!rooms)
+        return;
+    rooms->storeRoomLayoutFromUI(nullptr);
+    rooms->needSaveRoomsLayouts();
+}
+
+void KRTopWindowClass::savePreviousPosAndSize(bool pos, bool size) {
+    KRFrame* frame = KRTopWindowMgr::getContainingFrame(m_window.get());
+    if (!frame)
+        return;
+    if (pos)
+        setPreviousPos(frame->getPosition());
+    if (size)
+        setPreviousSize(frame->getSize());
+}
+
+void KRTopWindowClass::setPreviousPos(const KRVec2i& pos) {
+    if (m_posParam)
+        m_posParam->setValue(pos, nullptr);
+}
+
+void KRTopWindowClass::setPreviousSize(const KRPixSize& size) {
+    if (m_sizeParam)
+        m_sizeParam->setValue(size, nullptr);
+}
+
+KRVec2i KRTopWindowClass::getPreviousPos() const {
+    return m_posParam ? m_posParam->getValue() : KRVec2i(0, 0);
+}
+
+KRPixSize KRTopWindowClass::getPreviousSize() const {
+    return m_sizeParam ? m_sizeParam->getValue() : KRPixSize(0, 0);
+}
+
+void KRTopWindowClass::setDefaultSize(const KRPixSize& size) {
+    if (m_sizeParam && m_sizeParam->getValue() == kUnplacedSize)
+        setPreviousSize(size);
+}
+
+void KRTopWindowClass::setWinStateParam(KRBoolParam* param) {
+    if (m_winStateParam)
+        m_winStateParam->removeListener(this);
+    m_winStateParam = param;
+    if (m_winStateParam)
+        m_winStateParam->addListener(this, false);
+}
+
+void KRTopWindowClass::attachCommand(KRCountedPtr<KRCommand>& slot, KRCommand* cmd) {
+    detachCommand(slot);
+    slot = cmd;
+    if (!cmd)
+        return;
+    cmd->setHandler(this);
+}
+
+void KRTopWindowClass::setSwitchWindowCmd(KRCommand* cmd) {
+    attachCommand(m_switchCmd, cmd);
+}
+
+void KRTopWindowClass::setCreateWindowCmd(KRCommand* cmd) {
+    attachCommand(m_createCmd, cmd);
+}

@@ -1,0 +1,43 @@
+#include "KRTopWindowRoomHooks.h"
+
+#include "KRTopWindow.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
+
+namespace {
+
+KRTopWindowClass* namedClass(const KRStringC& classId) {
+    return classId.empty() ? nullptr : KRTopWindowMgr::getMgr()->findTopWindowClass(classId);
+}
+
+} // namespace
+
+void KRTopWindowRoomHooks::getAllTopWindowsUnder(KRUIComponent* component, KRArray<KRSafeUICompPtr>& out) {
+    KRTopWindowMgr::getAllTopWindowsUnder(component, out);
+}
+
+void KRTopWindowRoomHooks::closeIfCustomizable(KRUIComponent* topWindow) {
+    auto* window = dynamic_cast<KRTopWindow*>(topWindow);
+    if (!window || !window->isInTopWindowContainer())
+        return;
+    if ((window->getTopWindowFlags() & KRTopWindow::kFlagCustomizable) == 0)
+        return;
+    if (KRTopWindowClass* record = window->getTopWinClass())
+        record->closeTopWindow(window, 2);
+}
+
+bool KRTopWindowRoomHooks::hasTopWindowClass(const KRStringC& classId) {
+    return namedClass(classId) != nullptr;
+}
+
+KRCountedPtr<KRUIComponent> KRTopWindowRoomHooks::getWindowInContainer(const KRStringC& classId, int type) {
+    KRTopWindowClass* record = namedClass(classId);
+    return record ? record->getWindowInContainer(type, 1, 0, 0) : nullptr;
+}
+
+void KRTopWindowRoomHooks::setContainerState(KRUIComponent*, bool, const KRVec2i&) {}
+
+void KRTopWindowRoomHooks::setSwitchMode(const KRStringC& classId, int mode) {
+    if (KRTopWindowClass* record = namedClass(classId))
+        record->setSwitchMode(mode);
+}

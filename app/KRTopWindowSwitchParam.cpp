@@ -1,0 +1,3 @@
+#include "KRTopWindowSwitchParam.h"
+
+KR_TYPED_DEFINE(KRTopWindowSwitchParam, KRBoolParam);

@@ -1,0 +1,323 @@
+// Top windows and their class records on recording peers: the builders and
+// the registry, opening and closing through the switch command and the
+// window-state param, the kept window, and the frame's place remembered in
+// the preferences and used again.
+
+#include "KRCommandMgr.h"
+#include "KRFrame.h"
+#include "KRMainFrame.h"
+#include "KRHotKeyTestEnv.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRTopWindow.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowEvent.h"
+#include "KRTopWindowMgr.h"
+#include "KRTopWindowRoomHooks.h"
+#include "KRTopWindowSwitchParam.h"
+#include "KRUIComponentsInternal.h"
+#include "KRUIServer.h"
+#include "KRUITestEnv.h"
+
+#include <filesystem>
+#include <stdlib.h>
+
+namespace {
+
+// A panel with one child of a fixed preferred size.
+class PanelWindow : public virtual KRUIComponent, public virtual KRTopWindow {
+    KR_TYPED_DECLARE();
+
+    void buildContent() override {
+        KRCountedPtr<KRUIComponent> child(new KRUIComponent());
+        child->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 120), true, false);
+        addChild(child.get(), -1);
+        ++builds;
+    }
+    void onTopWindowEvent(KRTopWindowEvent& event) override {
+        if (event.getKind() == 11 && refuseClose)
+            event.consume();
+        KRTopWindow::onTopWindowEvent(event);
+    }
+    static int builds;
+    static bool refuseClose;
+};
+int PanelWindow::builds = 0;
+bool PanelWindow::refuseClose = false;
+
+// Stands for the shell's top-window container, found by its class name.
+class StandInContainer : public virtual KRUIComponent {
+    KR_TYPED_DECLARE();
+};
+
+} // namespace
+
+KR_TYPED_DEFINE(PanelWindow, KRUIComponent, KRTopWindow);
+KR_TYPED_DEFINE_NAMED(StandInContainer, "KRTopWindowContainer", KRUIComponent);
+
+namespace {
+
+class KRTopWindowClassTest : public KRUITest {
+protected:
+    void SetUp() override {
+        // The screen the frames are kept on is the display-less platform's.
+        ensureQtApplication();
+        KRUITest::SetUp();
+        char folder[] = "/tmp/krtopwinXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_env.start(m_folder);
+        PanelWindow::builds = 0;
+        PanelWindow::refuseClose = false;
+        record = KRTopWindow::buildTopWindowClassForSingleton(*PanelWindow::getClassTypeStatic(), KRStringC("panel"));
+    }
+    void TearDown() override {
+        mgr().removeAllFrames();
+        KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
+        m_env.stop();
+        std::filesystem::remove_all(m_folder);
+        KRUITest::TearDown();
+    }
+    static bool runCommand(const char* id) { return KRCommandMgr::s_mgr->executeCommand(KRStringC(id)); }
+    KRBoolParam* state() const { return record->getWinStateParam(); }
+    KRFrame* frameOf(KRTopWindow* window) const { return KRTopWindowMgr::getContainingFrame(window); }
+
+    KRTopWindowClass* record = nullptr;
+
+private:
+    KRCommandTestEnv m_env;
+    std::string m_folder;
+};
+
+TEST_F(KRTopWindowClassTest, TheSingletonBuilderMakesItsParamsCommandAndRecord) {
+    KRParamPool& pool = KRParamMgr::s_mgr->getMainPool();
+    auto* param = dynamic_cast<KRTopWindowSwitchParam*>(pool.findParam(KRStringC("panel")));
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->getTopWindowClass(), record);
+    EXPECT_EQ(param->getFlags() & (KRParam::kPreference | KRParam::kAutoSavePreference), 0);
+    KRParam* pos = pool.findParam(KRStringC("panel-pos"));
+    ASSERT_NE(pos, nullptr);
+    EXPECT_TRUE(pos->hasFlags(KRParam::kPreference | KRParam::kAutoSavePreference));
+    EXPECT_EQ(record->getPreviousPos(), KRVec2i(-1000, -1000));
+    EXPECT_EQ(record->getPreviousSize(), KRPixSize(400, 400));
+    KRCommand* toggle = KRCommandMgr::s_mgr->findCommand(KRStringC("TWpopup-panel"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(record->getSwitchWindowCmd(), toggle);
+    EXPECT_EQ(toggle->getHandler(), record);
+
+    KRTopWindowMgr* registry = KRTopWindowMgr::getMgr();
+    EXPECT_EQ(registry->findTopWindowClass(*PanelWindow::getClassTypeStatic()), record);
+    EXPECT_EQ(registry->findTopWindowClass(KRStringC("panel")), record);
+    EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), nullptr);
+    KRTopWindowClass* many =
+        KRTopWindow::buildTopWindowClassForNonSingleton(*StandInContainer::getClassTypeStatic(), KRStringC("many"));
+    EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), many);
+    EXPECT_EQ(registry->findTopWindowClass(KRStringC("many")), nullptr);
+    EXPECT_EQ(many->getCreateWindowCmd(), KRCommandMgr::s_mgr->findCommand(KRStringC("many")));
+    // A class that makes no top window opens nothing.
+    EXPECT_TRUE(runCommand("many"));
+    EXPECT_EQ(root().getNumChildren(), 0);
+}
+
+TEST_F(KRTopWindowClassTest, TheStateParamOpensAFloatingFrameAndClosesIt) {
+    state()->setValue(true, nullptr);
+    KRTopWindow* window = record->getWindow();
+    ASSERT_NE(window, nullptr);
+    KRFrame* frame = frameOf(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getFrameStyle(), 38);
+    EXPECT_EQ(KRTopWindowMgr::getTopWindowUnder(frame), window);
+    EXPECT_TRUE(window->isInTopWindowContainer());
+    EXPECT_EQ(window->getTopWinClass(), record);
+    // Never placed and no main frame: the default place.
+    EXPECT_EQ(frame->getPosition(), KRVec2i(20, 20));
+    EXPECT_EQ(frame->getSize(), KRPixSize(400, 400));
+
+    // A second opening reuses the kept window.
+    record->getWindowInContainer(0, 0, 0, 0);
+    EXPECT_EQ(record->getWindow(), window);
+    EXPECT_EQ(PanelWindow::builds, 1);
+    mgr().removeComponent(frameOf(window));
+
+    state()->setValue(false, nullptr);
+    EXPECT_EQ(record->getWindow(), nullptr);
+    EXPECT_FALSE(state()->getValue());
+}
+
+TEST_F(KRTopWindowClassTest, TheSwitchCommandPopsUpAWindowAndClosesItAgain) {
+    ASSERT_TRUE(runCommand("TWpopup-panel"));
+    KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
+    ASSERT_NE(popUp, nullptr);
+    KRTopWindow* shown = KRTopWindowMgr::getTopWindowUnder(popUp);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTopWinClass(), record);
+    EXPECT_EQ(record->getWindow(), nullptr);
+    EXPECT_FALSE(state()->getValue());
+
+    ASSERT_TRUE(runCommand("TWpopup-panel"));
+    EXPECT_EQ(KRUIComponentsInternal::s_curPopUpWindow, nullptr);
+    EXPECT_EQ(root().getNumChildren(), 0);
+}
+
+TEST_F(KRTopWindowClassTest, TheFramePlaceIsRememberedAndUsedAgain) {
+    record->setFlags(record->getFlags() | KRTopWindowClass::kFlagKeepWindow);
+    state()->setValue(true, nullptr);
+    KRCountedPtr<KRTopWindow> window(record->getWindow());
+    KRFrame* frame = frameOf(window.get());
+    ASSERT_NE(frame, nullptr);
+    frame->setPosition(KRVec2i(130, 90));
+    frame->setSize(KRPixSize(320, 240));
+    KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
+    EXPECT_TRUE(KRTopWindow::sendTopWindowEvent(window->asComponent(), moved));
+    EXPECT_FALSE(KRTopWindow::sendTopWindowEvent(frame, moved));
+    EXPECT_EQ(record->getPreviousPos(), KRVec2i(130, 90));
+    EXPECT_EQ(record->getPreviousSize(), KRPixSize(400, 400));
+
+    // Closing remembers both; a refused close stays open.
+    PanelWindow::refuseClose = true;
+    EXPECT_TRUE(record->closeTopWindow(1));
+    EXPECT_EQ(record->getPreviousSize(), KRPixSize(320, 240));
+    EXPECT_TRUE(state()->getValue());
+    PanelWindow::refuseClose = false;
+    EXPECT_TRUE(record->closeTopWindow(1));
+    EXPECT_FALSE(state()->getValue());
+    EXPECT_EQ(root().getNumChildren(), 0);
+
+    // Kept: the same object comes back, where it was and as big.
+    state()->setValue(true, nullptr);
+    EXPECT_EQ(record->getWindow(), window.get());
+    EXPECT_EQ(PanelWindow::builds, 1);
+    frame = frameOf(window.get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getPosition(), KRVec2i(130, 90));
+    EXPECT_EQ(frame->getSize(), KRPixSize(320, 240));
+}
+
+TEST_F(KRTopWindowClassTest, NewFramesStayReachableOnTheScreen) {
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    struct Case {
+        KRVec2i remembered;
+        KRVec2i expected;
+    };
+    const Case cases[] = {
+        {KRVec2i(screen.width - 5, 300), KRVec2i(screen.width - 20, 300)},
+        {KRVec2i(-500, 300), KRVec2i(-380, 300)},
+        {KRVec2i(50, 0), KRVec2i(50, -5)},
+        {KRVec2i(50, 5), KRVec2i(50, 5)},
+    };
+    record->setPreviousSize(KRPixSize(400, 300));
+    for (const Case& c : cases) {
+        record->setPreviousPos(c.remembered);
+        KRVec2i pos;
+        KRPixSize size;
+        record->getCreateFramePos(pos, size);
+        EXPECT_EQ(pos, c.expected) << c.remembered.x << "," << c.remembered.y;
+        EXPECT_EQ(size, KRPixSize(400, 300));
+    }
+    record->setDefaultSize(KRPixSize(200, 100));
+    EXPECT_EQ(record->getPreviousSize(), KRPixSize(400, 300));
+}
+
+TEST_F(KRTopWindowClassTest, TheDefaultKeySizeFollowsTheSingleChild) {
+    KRCountedPtr<KRTopWindow> window(record->createWindow());
+    ASSERT_NE(window, nullptr);
+    KRPixSize size;
+    ASSERT_TRUE(window->computeKeySize_Default(size, kKRKeySize_Minimum, 0));
+    EXPECT_EQ(size, KRPixSize(280, 120));
+    ASSERT_TRUE(window->computeKeySize_Default(size, kKRKeySize_Preferred, 0));
+    EXPECT_EQ(size, KRPixSize(-1, 120));
+    KRCountedPtr<PanelWindow> empty(new PanelWindow());
+    EXPECT_FALSE(empty->computeKeySize_Default(size, kKRKeySize_Minimum, 0));
+
+    KRArray<KRTopWindow*> all;
+    window->asComponent()->addChild(empty.get(), -1);
+    KRTopWindowMgr::getAllTopWindowsUnder(window->asComponent(), all);
+    ASSERT_EQ(static_cast<int>(all.size()), 2);
+    EXPECT_EQ(all[0], window.get());
+    EXPECT_EQ(all[1], empty.get());
+}
+
+TEST_F(KRTopWindowClassTest, TheRoomHooksOpenAndCloseThroughTheClasses) {
+    KRTopWindowRoomHooks hooks;
+    EXPECT_TRUE(hooks.hasTopWindowClass(KRStringC("panel")));
+    EXPECT_FALSE(hooks.hasTopWindowClass(KRStringC("")));
+    EXPECT_FALSE(hooks.hasTopWindowClass(KRStringC("missing")));
+    EXPECT_EQ(hooks.getWindowInContainer(KRStringC("missing"), 0).get(), nullptr);
+
+    // Docked: a parentless container for the room to place.
+    KRCountedPtr<KRUIComponent> docked = hooks.getWindowInContainer(KRStringC("panel"), 2);
+    ASSERT_NE(docked.get(), nullptr);
+    EXPECT_EQ(docked->getParent(), nullptr);
+    EXPECT_TRUE(KRTopWindowMgr::isTopWindowContainer(docked.get()));
+    EXPECT_EQ(KRTopWindowMgr::getTopWindowUnder(docked.get()), record->getWindow());
+    EXPECT_TRUE(state()->getValue());
+    root().addChild(docked.get(), -1);
+
+    hooks.setSwitchMode(KRStringC("panel"), 3);
+    EXPECT_EQ(record->getSwitchMode(), 3);
+    KRArray<KRSafeUICompPtr> open;
+    hooks.getAllTopWindowsUnder(&root(), open);
+    ASSERT_EQ(static_cast<int>(open.size()), 1);
+    hooks.closeIfCustomizable(open[0].get());
+    EXPECT_FALSE(state()->getValue());
+    EXPECT_EQ(record->getWindow(), nullptr);
+}
+
+TEST_F(KRTopWindowClassTest, ACreateCommandOpensOneMoreWindowEachTimeAtTheSamePlace) {
+    KRTopWindowClass* many =
+        KRTopWindow::buildTopWindowClassForNonSingleton(*PanelWindow::getClassTypeStatic(), KRStringC("many"));
+    many->setPreviousPos(KRVec2i(60, 70));
+    ASSERT_TRUE(runCommand("many"));
+    ASSERT_TRUE(runCommand("many"));
+    KRArray<KRTopWindow*> windows;
+    KRTopWindowMgr::getAllTopWindowsUnder(&root(), windows);
+    ASSERT_EQ(static_cast<int>(windows.size()), 2);
+    EXPECT_NE(windows[0], windows[1]);
+    for (KRTopWindow* window : windows) {
+        EXPECT_EQ(window->getTopWinClass(), many);
+        ASSERT_NE(frameOf(window), nullptr);
+        EXPECT_EQ(frameOf(window)->getPosition(), KRVec2i(60, 70));
+    }
+    // Windows the record does not keep never move its preferences.
+    frameOf(windows[0])->setPosition(KRVec2i(300, 300));
+    KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
+    windows[0]->onTopWindowEvent(moved);
+    EXPECT_EQ(many->getPreviousPos(), KRVec2i(60, 70));
+    EXPECT_EQ(many->getWindow(), nullptr);
+}
+
+TEST_F(KRTopWindowClassTest, TheCloseModeDecidesWhatHappensToTheStateParam) {
+    struct Case {
+        int mode;
+        bool stateAfter;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{-1, false}}) {
+        state()->setValue(true, nullptr);
+        ASSERT_NE(record->getWindow(), nullptr);
+        EXPECT_TRUE(record->closeTopWindow(c.mode));
+        EXPECT_EQ(state()->getValue(), c.stateAfter) << c.mode;
+        EXPECT_EQ(root().getNumChildren(), 0) << c.mode;
+        EXPECT_EQ(record->getWindow(), nullptr);
+        state()->setValue(false, nullptr);
+    }
+    EXPECT_FALSE(record->closeTopWindow(0));
+}
+
+TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCentredOnTheMainFrame) {
+    KRCountedPtr<KRMainFrame> main(new KRMainFrame());
+    main->setPosition(KRVec2i(100, 50));
+    main->setSize(KRPixSize(1000, 800));
+    root().addChild(main.get(), -1);
+    mgr().setMainFrame(main.get());
+    KRVec2i pos;
+    KRPixSize size;
+    record->getCreateFramePos(pos, size);
+    EXPECT_EQ(size, KRPixSize(400, 400));
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    ASSERT_GT(screen.width, 500);
+    ASSERT_GT(screen.height, 350);
+    EXPECT_EQ(pos, KRVec2i(400, 250));
+    mgr().setMainFrame(nullptr);
+}
+
+} // namespace
