@@ -15,6 +15,8 @@
 #include "KRTopWindowMgr.h"
 #include "KRTopWindowRoomHooks.h"
 #include "KRTopWindowSwitchParam.h"
+#include "KRUICompTreeDebuggerContent.h"
+#include "KRUICompTreeDebuggerTopWindow.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIServer.h"
 #include "KRUITestEnv.h"
@@ -321,3 +323,24 @@ TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCentredOnTheMainFrame) {
 }
 
 } // namespace
+
+TEST_F(KRTopWindowClassTest, TheTreeDebuggerWindowOpensWithItsContentAndStaysOutOfRooms) {
+    KRUICompTreeDebuggerTopWindow::registerTopWindowClass();
+    KRTopWindowClass* debugger = KRUICompTreeDebuggerTopWindow::m_topWindowClassStatic;
+    ASSERT_NE(debugger, nullptr);
+    EXPECT_EQ(KRTopWindowMgr::getMgr()->findTopWindowClass(KRStringC("ui-comp-debugger")), debugger);
+
+    debugger->getWinStateParam()->setValue(true, nullptr);
+    auto* window = dynamic_cast<KRUICompTreeDebuggerTopWindow*>(debugger->getWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getTopWindowFlags() & KRTopWindow::kFlagCustomizable, 0);
+    ASSERT_NE(window->getContent(), nullptr);
+    EXPECT_EQ(KRUICompTreeDebuggerContent::getOpen(), window->getContent());
+    EXPECT_NE(window->getContent()->getTreeView(), nullptr);
+
+    mgr().removeComponent(frameOf(window));
+    debugger->getWinStateParam()->setValue(false, nullptr);
+    EXPECT_EQ(debugger->getWindow(), nullptr);
+    EXPECT_EQ(KRUICompTreeDebuggerContent::getOpen(), nullptr);
+    KRUICompTreeDebuggerTopWindow::forgetTopWindowClass();
+}
