@@ -36,7 +36,7 @@ void sendLineLoop(const KRArray<KRVec2f>& points, const KRColor4ub& color, float
 // The points are system-window coordinates, flipped against the height of
 // the window the driver paints (the one height every OpenGL driver is given
 // by its creator).
-void drawWithOpenGL(const KRPaintDriver_3D& driver, const KRCapsuleData& data, const KRDrawCapsuleOptions& o) {
+void drawCapsuleWithOpenGL(const KRPaintDriver_3D& driver, const KRCapsuleData& data, const KRDrawCapsuleOptions& o) {
     const float height = static_cast<float>(driver.getWindowHeight());
     const bool lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     glDisable(GL_LIGHTING);
@@ -99,9 +99,9 @@ void KRDrawCapsuleServer::drawCapsule(KRPaintDriver& driver, const KRDrawCapsule
     }
     // The geometry follows the position and size only; colours and outline
     // switches are those of this call.
-    const auto* glDriver = driver.isGLDriver() ? dynamic_cast<const KRPaintDriver_3D*>(&driver) : nullptr;
+    auto* glDriver = driver.isGLDriver() ? dynamic_cast<KRPaintDriver_3D*>(&driver) : nullptr;
     if (glDriver != nullptr)
-        drawWithOpenGL(*glDriver, *cache.data, options);
+        glDriver->drawWithOpenGL([&] { drawCapsuleWithOpenGL(*glDriver, *cache.data, options); });
     else
         drawWithImages(driver, *cache.data, options);
 }

@@ -2,6 +2,8 @@
 
 #include "KRPaintDriver.h"
 
+#include <functional>
+
 class KRWindow3D;
 
 // The paint driver of an OpenGL view (a 3D window): it knows the view it
@@ -26,6 +28,10 @@ class KRPaintDriver_3D : public KRPaintDriver {
     int getWindowHeight() const { return m_windowHeight; }
     // The render-context id of the view; -1 without view or context.
     int getRenderContextId() const;
+    // Runs raw OpenGL drawing in pixel coordinates flipped against the
+    // window height. Here the caller has the 2D set-up in force already; a
+    // driver that shares the context with another painter brackets it.
+    virtual void drawWithOpenGL(const std::function<void()>& draw) { draw(); }
 
 protected:
     KRWindow3D* m_window3D = nullptr;

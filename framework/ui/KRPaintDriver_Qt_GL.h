@@ -85,15 +85,15 @@ class KRPaintDriver_Qt_GL : public KRPaintDriver_GL {
     // The painter's pen and the drawing colour, the painter begun if need be.
     void setColor(const KRColor4ub& c) override;
     void setColor(const KRColor3ub& c) override;
+    // In native painting with the OpenGL driver's 2D set-up, which is undone
+    // afterwards.
+    void drawWithOpenGL(const std::function<void()>& draw) override;
 
 private:
     // The painter begun when it is not active.
     void ensurePainter();
     // The Qt driver's operations, on this driver's place in the window.
     KRPaintDriver_Qt& painterOps();
-    // Runs an OpenGL driver operation in native painting with the OpenGL
-    // driver's 2D set-up, which is undone afterwards.
-    void drawWithOpenGL(const std::function<void()>& draw);
     // The OpenGL drawing with useQtPainter off, else the painter's in 2D
     // mode.
     void drawEither(const std::function<void()>& withOpenGL,

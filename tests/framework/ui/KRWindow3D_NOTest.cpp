@@ -4,6 +4,7 @@
 // Qt-over-OpenGL driver's 2D over 3D with the OpenGL state it keeps.
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDrawCapsuleServer.h"
 #include "KRFPSCounter.h"
 #include "KRFloatingFrame.h"
 #include "KRImage.h"
@@ -575,6 +576,32 @@ TEST_F(KRPaintDriver_Qt_GLFrames, OpenGLDrawingLandsRightSideUpAtItsPixels) {
     EXPECT_EQ(window->at(22, 11), (Pixel{255, 255, 0, 255}));
     EXPECT_EQ(window->at(23, 11), kBlue);
     EXPECT_EQ(window->at(22, 12), kBlue);
+}
+
+TEST_F(KRPaintDriver_Qt_GLFrames, ACapsuleDrawnThroughThePainterDriverLandsAtItsPixels) {
+    box->drawing = false;
+    KRDrawCapsuleCache cache;
+    window->during = [&cache](KRPaintDriver_Qt_GL& driver) {
+        KRDrawCapsuleOptions options;
+        options.x = 4;
+        options.y = 3;
+        options.width = 24;
+        options.height = 18;
+        options.radius = 3;
+        options.barHeight = 6;
+        options.topColor = KRColor4ub(255, 0, 0, 255);
+        options.bottomColor = KRColor4ub(0, 255, 0, 255);
+        options.drawHighlight = false;
+        options.drawShadow = false;
+        // The painter owns the context at this point of a frame.
+        driver.enter2DMode();
+        KRDrawCapsuleServer::drawCapsule(driver, options, cache);
+    };
+    KR_REQUIRE_FRAME();
+    EXPECT_EQ(window->at(15, 5), kRed) << "band";
+    EXPECT_EQ(window->at(15, 15), (Pixel{0, 255, 0, 255})) << "body";
+    EXPECT_EQ(window->at(15, 1), kBlue) << "above";
+    EXPECT_EQ(window->at(15, 22), kBlue) << "below";
 }
 
 // Erases its rectangle in green and writes a white text over it.
