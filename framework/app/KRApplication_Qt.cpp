@@ -24,6 +24,7 @@
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
+#include "KRWidgetFactory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -296,6 +297,8 @@ void KRApplication::createUIManagers_Fmk() {
     if (KRUIComponentsMgr::s_mgr == nullptr) {
         KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
     }
+    // The UI server makes its widgets for commands and params through it.
+    KRWidgetFactory::installShared();
     if (KRFontMgr::s_mgr == nullptr) {
         KRFontMgr::s_mgr = new KRFontMgr();
         KRFontMgr::s_mgr->loadFonts();
@@ -337,6 +340,7 @@ void KRApplication::releaseUIManagers_Fmk() {
     g_contextMenu = nullptr;
     delete KRUIComponentsMgr::s_mgr;
     KRUIComponentsMgr::s_mgr = nullptr;
+    KRWidgetFactory::uninstallShared();
     delete KRGUIStyleMgr::s_mgr;
     KRGUIStyleMgr::s_mgr = nullptr;
     delete KRFontMgr::s_mgr;

@@ -33,6 +33,8 @@ class KRCommand : public virtual KRExecutiveLayerObject {
         // The replay recorder writes "kr.<id>(...)" instead of a
         // "kr.ExecCmd(" line.
         kReplayAsCall = 0x4,
+        // A button also runs it on a release of the right mouse button.
+        kRunsOnRightButton = 0x8,
         // Enabled: menus show a command without it as disabled. execute does
         // not test it.
         kEnabled = 0x20,

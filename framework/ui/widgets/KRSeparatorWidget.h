@@ -2,7 +2,7 @@
 
 #include "KRCountedPtr.h"
 #include "KRTextResource.h"
-#include "KRUIComponent.h"
+#include "KRWidget.h"
 
 class KRBoolParam;
 
@@ -11,13 +11,14 @@ class KRBoolParam;
 // the items after a collapsed separator up to the next separator. The
 // collapsed state can be kept between runs in an auto-saved bool parameter.
 //
-// Its look and its click are the widget library's; what the layouts need of
-// it (the collapsed state, its parameter, its title) is here.
-class KRSeparatorWidget : public virtual KRUIComponent {
+// A left click (no modifier at the press) on a collapsible separator folds
+// or unfolds it; moving over one makes it hot (lighter lines and title).
+class KRSeparatorWidget : public virtual KRWidget {
     KR_TYPED_DECLARE();
 
     static constexpr int kFlagCollapsable = 0x1;
     static constexpr int kFlagCollapsed = 0x2;
+    static constexpr int kFlagHot = 0x4;
     static constexpr int kFlagHasTitle = 0x8;
 
     // Collapsible, not collapsed, no title, no parameter.
@@ -26,7 +27,7 @@ class KRSeparatorWidget : public virtual KRUIComponent {
     // the UI scaling factor) in both dimensions.
     explicit KRSeparatorWidget(int size);
     // The same title (a counted reference) and the same parameter.
-    KRSeparatorWidget(const KRSeparatorWidget& other) = default;
+    KRSeparatorWidget(const KRSeparatorWidget& other);
     ~KRSeparatorWidget() override = default;
 
     void setCollapsable(bool collapsable);
@@ -47,8 +48,21 @@ class KRSeparatorWidget : public virtual KRUIComponent {
     void setAutoSaveCollapsed(const KRStringC& paramId, bool defaultCollapsed);
     KRBoolParam* getCollapseParam() const { return m_collapseParam; }
     int getLineInset() const { return m_lineInset; }
+    bool isHot() const { return (m_separatorFlags & kFlagHot) != 0; }
+
+    // Two lines across (a dark one, a light one below) at half height, cut
+    // around the centred title when there is one.
+    void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
+    // A click folds or unfolds a hot collapsible separator.
+    void onMouseButtonEvent(KRMouseEvent& event) override;
+    // Moving over a collapsible separator makes it hot.
+    void onMouseMoveEvent(KRMouseEvent& event) override;
+    // Leaving makes it cold; the hover bit of the base is not kept.
+    void onMouseEvent(KRMouseEvent& event) override;
 
 private:
+    void setFlag(int bit, bool on);
+
     int m_lineInset = 3;
     int m_separatorFlags = kFlagCollapsable;
     KRCountedPtr<KRTextResource> m_title;

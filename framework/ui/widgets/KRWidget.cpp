@@ -1,5 +1,6 @@
 #include "KRWidget.h"
 
+#include "KRApplication.h"
 #include "KRMouseEvent.h"
 #include "KRUIComponent_NO.h"
 
@@ -50,6 +51,10 @@ KRUIComponent_NO* KRWidget::adoptPeer(KRUIComponent_NO* peer) {
     takeNativeObject(peer);
     updateNOIfNeeded();
     return heldPeer();
+}
+
+bool KRWidget::documentIsLocked() {
+    return KRApplication::s_app && KRApplication::s_app->documentIsLocked();
 }
 
 int KRWidget::checkedCount(int n) {

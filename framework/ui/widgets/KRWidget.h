@@ -38,6 +38,9 @@ protected:
     // widget and brings it up to date at once.
     KRUIComponent_NO* heldPeer() const;
     KRUIComponent_NO* adoptPeer(KRUIComponent_NO* peer);
+    // The application's document is locked (false without an application):
+    // widgets refuse the changes that the lock concerns.
+    static bool documentIsLocked();
     // n, or the container's own length error for a negative count (its
     // reserve lets one through).
     static int checkedCount(int n);

@@ -1,0 +1,106 @@
+#include "KRButton.h"
+
+#include "KRAutoProtectFromDelete.h"
+#include "KRButtonBase.h"
+#include "KRExecuteCommandEvent.h"
+#include "KRGUIStyleMgr.h"
+#include "KRIntParam.h"
+#include "KRMouseEvent.h"
+#include "KRUIComponentsInternal.h"
+#include "KRUIServer.h"
+#include "KRUndoMgr.h"
+
+KR_TYPED_DEFINE(KRButton, KRWidget);
+
+KRButton::KRButton() = default;
+
+KRButton::KRButton(KRCommand* command) : m_command(command) {}
+
+KRButton::KRButton(const KRButton& other)
+    : KRTyped(other),
+      KRCounted(other),
+      KRNativeObjectContainer(other),
+      KRUIComponent(other),
+      KRWidget(other),
+      m_command(other.m_command) {}
+
+KRButton::~KRButton() = default;
+
+void KRButton::setCommand(KRCommand* command) {
+    m_command = command;
+    invalidateKeySize(kKRKeySize_Preferred);
+}
+
+KRExecutiveLayerObject* KRButton::getExecutiveLayerObject() const {
+    return m_command.get();
+}
+
+KRColor4ub KRButton::getTextColor(int state) const {
+    const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
+    KRColor4ub color;
+    if (style && state >= 0 && state < KRGUIStyleMgr::kNumStates && style->textColors[state])
+        color.setRGBA(style->textColors[state]->getColor3ub(), 255);
+    return color;
+}
+
+bool KRButton::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
+    if (m_command && KRButtonBase::computeKeySize(out, kind, m_command->getTextRscEloI()))
+        return true;
+    return KRWidget::computeKeySize(out, kind, dimensions);
+}
+
+void KRButton::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
+    if (!m_command)
+        return;
+    const bool highlighted = (m_widgetFlags & kFlagMouseOver) != 0;
+    const bool disabled = !isEnabled() || !m_command->isEnabled();
+    const KRColor4ub textColor = getTextColor(disabled ? 3 : (highlighted ? 1 : 0));
+    KRButtonBase::paintButton(driver, KRVec2i(0, 0), getSize(), m_command->getTextRscEloI(), highlighted, false,
+                              disabled, (m_widgetFlags & kFlagCenteredText) != 0, nullptr, &textColor);
+}
+
+void KRButton::onMouseEvent(KRMouseEvent& event) {
+    KRWidget::onMouseEvent(event);
+    if (event.getType() == kKRMouseEvent_Enter)
+        KRUIServer::changeMouseCursor(KRUIServer::s_mouseCursorId_ARROW, true);
+}
+
+bool KRButton::acceptsRelease(const KRMouseEvent& event) const {
+    if (!m_command || event.getType() != kKRMouseEvent_Released)
+        return false;
+    if (event.getButton() == kKRMouseButton_Right && !m_command->hasFlags(KRCommand::kRunsOnRightButton))
+        return false;
+    if (!m_command->isEnabled())
+        return false;
+    return !(m_command->hasFlags(KRCommand::kDocumentLockSensitive) && documentIsLocked());
+}
+
+void KRButton::onMouseButtonEvent(KRMouseEvent& event) {
+    if (!acceptsRelease(event))
+        return;
+    // The command may take the button out of its window: it is deleted, if
+    // at all, only once the run is over.
+    KRAutoProtectFromDelete keepAlive(this);
+    runCommand(event);
+}
+
+void KRButton::runCommand(const KRMouseEvent& mouse) {
+    const KRCountedPtr<KRCommand> command(m_command);
+    {
+        KRExecuteCommandEvent event;
+        event.setSource(this);
+        event.setTimeStamp(mouse.getTimeStamp());
+        event.setSourceType(KRExecuteCommandEvent::kSourceWidget);
+        event.addModifiersArg(mouse.getModifiers());
+        if (mouse.getButton() != kKRMouseButton_Left)
+            event.addArgument(new KRIntParam(KRStringC("mouse-button"), static_cast<int>(mouse.getButton())));
+        event.setWriteReplayLine(true);
+        event.setRememberAsRepeatLast(true);
+        command->execute(event);
+    }
+    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr())
+        undo->defineNewUndoStep();
+    KRUIComponentsInternal::closeCurPopUpWindow();
+    if ((getFlags() & kFlagAttachedToRoot) != 0)
+        askRepaint();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KRColor4ub.h"
+#include "KRCommand.h"
+#include "KRCountedPtr.h"
+#include "KRWidget.h"
+
+// A push button bound to one command: it shows the command's text,
+// highlights while the mouse is over it, looks disabled when the command or
+// the component is, and runs the command when a mouse button is released on
+// it (the right button only for commands that ask for it).
+class KRButton : public virtual KRWidget {
+    KR_TYPED_DECLARE();
+
+    // No command.
+    KRButton();
+    // A counted reference to the command.
+    explicit KRButton(KRCommand* command);
+    // Shares the command.
+    KRButton(const KRButton& other);
+    ~KRButton() override;
+
+    // Takes the new command, lets the old one go and invalidates the
+    // preferred size (also for the same command).
+    void setCommand(KRCommand* command);
+    KRCommand* getCommand() const { return m_command.get(); }
+    // The command; null without one.
+    KRExecutiveLayerObject* getExecutiveLayerObject() const override;
+    // The skin's text colour of the state, opaque.
+    virtual KRColor4ub getTextColor(int state) const;
+
+    // The button's size for the command's text; the stored size without a
+    // command.
+    bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
+    void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
+    // The base's hover handling, and the arrow cursor on entering.
+    void onMouseEvent(KRMouseEvent& event) override;
+    // A release runs the command once, as a widget's, then begins a new undo
+    // step and closes the current pop-up window.
+    void onMouseButtonEvent(KRMouseEvent& event) override;
+
+private:
+    bool acceptsRelease(const KRMouseEvent& event) const;
+    void runCommand(const KRMouseEvent& event);
+
+    KRCountedPtr<KRCommand> m_command;
+};
