@@ -46,6 +46,12 @@ TEST_F(KRSysListViewModel, ColumnsLinesAndCells) {
     list->getCellText(text, 0, 1);
     EXPECT_EQ(text, KRStringW("yes"));
     EXPECT_EQ(list->getLines()[4].cells.size(), 1);
+    // Reading outside the cells answers an empty text.
+    for (const auto& cell : {std::make_pair(4, 1), std::make_pair(5, 0), std::make_pair(-1, 0), std::make_pair(0, -1)}) {
+        text = KRStringW("stale");
+        list->getCellText(text, cell.first, cell.second);
+        EXPECT_TRUE(text.empty()) << cell.first << "," << cell.second;
+    }
     EXPECT_THROW(list->resizeLines(-1, lineOf({})), std::length_error);
     EXPECT_THROW(list->reserveLines(-1), std::length_error);
     EXPECT_THROW(list->reserveColumns(-2), std::length_error);
@@ -80,6 +86,17 @@ TEST_F(KRSysListViewQt, AnEditedCellLandsOnItsLineAfterLinesWithoutCells) {
     list->setCellText(KRStringW("4"), 2, 1);
     EXPECT_EQ(shown->topLevelItem(2)->text(1), QString("4"));
     EXPECT_TRUE(shown->topLevelItem(0)->text(1).isEmpty());
+    // Cells the lines do not have reach no row, also from the peer itself.
+    list->setCellText(KRStringW("no"), 3, 1);
+    list->setCellText(KRStringW("no"), 0, 0);
+    auto* peer = dynamic_cast<KRSysListView_NO*>(list->getNativeObject());
+    ASSERT_NE(peer, nullptr);
+    peer->onCellTextChanged(3, 1);
+    peer->onCellTextChanged(2, 5);
+    peer->onCellTextChanged(9, 0);
+    EXPECT_TRUE(shown->topLevelItem(3)->text(1).isEmpty());
+    EXPECT_TRUE(shown->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(shown->topLevelItem(2)->text(1), QString("4"));
 
     // Structure waits for the next update.
     list->addLine(lineOf({"later", "1"}));
