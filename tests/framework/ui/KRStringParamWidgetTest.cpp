@@ -198,7 +198,10 @@ TEST_F(KRStringParamWidgetQt, TypedNonAsciiTextRoundTripsThroughAnEightBitParam)
     key.setValue(KRStringC(kWorldly));
     KRCountedPtr<KRStringParamWidget> widget(new KRStringParamWidget(&key));
     attach(*widget, KRVec2i(10, 10), KRPixSize(300, 18));
-    widget->updateTextEdit();
+    // The first paint of the window makes the entry.
+    EXPECT_EQ(widget->getTextEdit(), nullptr);
+    widgetOf(frame())->grab();
+    ASSERT_NE(widget->getTextEdit(), nullptr);
     QLineEdit* line = lineOf(*widget);
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->isReadOnly());
