@@ -1,5 +1,6 @@
 // The list view's model, then its platform list (display-less platform).
 
+#include "KRClassType.h"
 #include "KRSysListView.h"
 #include "KRSysListView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
@@ -58,6 +59,29 @@ TEST_F(KRSysListViewModel, ColumnsLinesAndCells) {
     list->clearAll();
     EXPECT_EQ(list->getNumLines(), 0);
     EXPECT_TRUE(list->getColumns().empty());
+}
+
+TEST_F(KRSysListViewModel, PlatformControlsAreMadeByNameAndStayOutOf3DWindows) {
+    for (const char* name : {"KRSysWidget", "KRSysListView", "KRTreeView", "KRTextEdit"}) {
+        SCOPED_TRACE(name);
+        const KRClassType* type = KRClassType::getFromName(name);
+        ASSERT_NE(type, nullptr);
+        KRCountedPtr<KRUIComponent> made(dynamic_cast<KRUIComponent*>(type->createInstance()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(made->canBeDrawnInWindow3D());
+    }
+    // A copy owns its own columns and lines.
+    KRCountedPtr<KRSysListView> list(new KRSysListView());
+    list->addColumn(KRStringW("Action"), 250, -1);
+    list->addLine(lineOf({"move"}));
+    KRCountedPtr<KRSysListView> copy(dynamic_cast<KRSysListView*>(list->copyClone()));
+    copy->setCellText(KRStringW("scale"), 0, 0);
+    copy->addColumn(KRStringW("Info"), 120, -1);
+    KRStringW text;
+    list->getCellText(text, 0, 0);
+    EXPECT_EQ(text, KRStringW("move"));
+    EXPECT_EQ(list->getColumns().size(), 1);
+    EXPECT_EQ(copy->getColumns()[0].width, 250);
 }
 
 class KRSysListViewQt : public KRWidgetPeerTest {
