@@ -6,8 +6,12 @@
 #include "KREnumParam.h"
 #include "KREnumParamWidget.h"
 #include "KRMouseEvent.h"
+#include "KRPaintDriver_Qt.h"
 #include "KRParamWidgetTestEnv.h"
 #include "KRTextResource.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <string>
 #include <vector>
@@ -74,7 +78,7 @@ private:
     std::string nameOf(const KRImagePaintCache* cache) const {
         const struct {
             const char* name;
-            const KRGUIStyleImageSlot* slots;
+            const KRGUIStyleImageSlot* images;
         } kinds[] = {{"left", m_skin.buttonLeft},
                      {"middle", m_skin.buttonMiddle},
                      {"right", m_skin.buttonRight},
@@ -82,7 +86,7 @@ private:
                      {"sep", m_skin.buttonSepDark}};
         for (const auto& kind : kinds) {
             for (int s = 0; s < KRGUIStyleMgr::kNumStates; ++s) {
-                if (&kind.slots[s].cache == cache)
+                if (&kind.images[s].cache == cache)
                     return kind.name + std::to_string(s);
             }
         }
@@ -287,6 +291,31 @@ TEST_F(KREnumParamWidgetStyles, TheBarHugsTheRightEdgeAfterALabelAndIsCentredWit
                   std::to_string(x2) + ",0-" + std::to_string(x2 + 1 + w[2]) + "," + std::to_string(H()));
     }
     EXPECT_EQ(300 - s - 4, 300 - (w[0] + 2) - (w[1] + 2) - (w[2] + 2) - 4);
+}
+
+TEST_F(KREnumParamWidgetStyles, TheBarsPixelsOnThePlatformPainter) {
+    const int s = textWidth("low") + textWidth("medium") + textWidth("high") + 30 + 6;
+    look(3, 0);
+    widget->setSize(KRPixSize(300, 22));
+    QImage image(300, 22, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        KRPaintDriver_Qt driver(&painter);
+        KRPixRect whole;
+        whole.set(KRVec2i(0, 0), KRPixSize(300, 22));
+        driver.setRectRelativeToDC(whole);
+        KRPaintEvent event;
+        widget->onPaint(driver, event);
+    }
+    // Centred without a label: from the left end's first column to the
+    // right end's last, across the middle row.
+    const int x0 = (300 - s - 4) / 2;
+    const int row = H() / 2;
+    EXPECT_EQ(qAlpha(image.pixel(x0 - 1, row)), 0);
+    EXPECT_GT(qAlpha(image.pixel(x0, row)), 0);
+    EXPECT_GT(qAlpha(image.pixel(x0 + s + 5, row)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(x0 + s + 6, row)), 0);
 }
 
 TEST_F(KREnumParamWidgetStyles, AGroupBoxLeavesOutItemsWithoutText) {
