@@ -229,8 +229,8 @@ TEST_F(KREnumParamWidgetStyles, ButtonsInARowAndInAColumn) {
     // The selected entry's text in its state's colour, centred.
     KRPixSize text;
     KRUIComponent::getTextRectSize(text, KRStringW("medium"));
-    EXPECT_EQ(row.only("text")[1], "text:" + at(KRVec2i(x[1] + (medium - text.width) / 2 - 1, 3 + (H() - text.height) / 2)) +
-                                       ":medium " + colour(style.textColors[2]));
+    const KRVec2i centred(x[1] + (medium - text.width) / 2 - 1, 3 + (H() - text.height) / 2);
+    EXPECT_EQ(row.only("text")[1], "text:" + at(centred) + ":medium " + colour(style.textColors[2]));
 
     look(2, 1, 2, 3);
     SkinDriver column = paint(KRPixSize(200, 100));
@@ -285,7 +285,8 @@ TEST_F(KREnumParamWidgetStyles, TheBarHugsTheRightEdgeAfterALabelAndIsCentredWit
         if (labelled)
             texts.insert(texts.begin(), "text:0,3:Quality " + colour(style.radioTextColors[0]));
         EXPECT_EQ(bar.only("text"), texts);
-        EXPECT_EQ(rect(widget->getEntryRects()[0]), std::to_string(x0) + ",0-" + std::to_string(x1) + "," + std::to_string(H()));
+        EXPECT_EQ(rect(widget->getEntryRects()[0]),
+                  std::to_string(x0) + ",0-" + std::to_string(x1) + "," + std::to_string(H()));
         // The last entry ends where its right end begins.
         EXPECT_EQ(rect(widget->getEntryRects()[2]),
                   std::to_string(x2) + ",0-" + std::to_string(x2 + 1 + w[2]) + "," + std::to_string(H()));

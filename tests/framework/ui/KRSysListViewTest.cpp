@@ -48,7 +48,8 @@ TEST_F(KRSysListViewModel, ColumnsLinesAndCells) {
     EXPECT_EQ(text, KRStringW("yes"));
     EXPECT_EQ(list->getLines()[4].cells.size(), 1);
     // Reading outside the cells answers an empty text.
-    for (const auto& cell : {std::make_pair(4, 1), std::make_pair(5, 0), std::make_pair(-1, 0), std::make_pair(0, -1)}) {
+    const std::pair<int, int> outside[] = {{4, 1}, {5, 0}, {-1, 0}, {0, -1}};
+    for (const auto& cell : outside) {
         text = KRStringW("stale");
         list->getCellText(text, cell.first, cell.second);
         EXPECT_TRUE(text.empty()) << cell.first << "," << cell.second;
