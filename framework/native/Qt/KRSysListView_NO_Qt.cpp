@@ -122,7 +122,7 @@ void KRSysListView_NO::onCellTextChanged(int line, int column) {
     auto* list = qobject_cast<QTreeWidget*>(getQtWidget());
     const KRSysListView* view = getListView();
     QTreeWidgetItem* row = list ? list->topLevelItem(line) : nullptr;
-    if (!row || !view)
+    if (!row || !view || !view->hasCell(line, column))
         return;
     KRStringW text;
     view->getCellText(text, line, column);

@@ -188,6 +188,14 @@ QTreeWidgetItem* shown(const KRTreeViewItem* item, const MyQTreeWidget* tree) {
     return item->sysData;
 }
 
+// The same, when the tree has that column: a cell outside the columns would
+// clear the current item instead of choosing one.
+QTreeWidgetItem* shownCell(const KRTreeViewItem* item, int column, const MyQTreeWidget* tree) {
+    if (!tree || column < 0 || column >= tree->columnCount())
+        return nullptr;
+    return shown(item, tree);
+}
+
 }  // namespace
 
 KRTreeView_NO::KRTreeView_NO(KRTreeView* treeView) : KRUIComponent_NO(treeView), m_slots(new MyQTreeWidgetSlots(this)) {}
@@ -371,7 +379,7 @@ void KRTreeView_NO::selectItem(KRTreeViewItem* item, bool select) {
 }
 
 void KRTreeView_NO::setCurrentItem(KRTreeViewItem* item, int column) {
-    if (QTreeWidgetItem* platform = shown(item, getTree()))
+    if (QTreeWidgetItem* platform = shownCell(item, column, getTree()))
         getTree()->setCurrentItem(platform, column);
 }
 
@@ -392,7 +400,7 @@ void KRTreeView_NO::expandAll() {
 }
 
 void KRTreeView_NO::editItem(KRTreeViewItem* item, int column) {
-    if (QTreeWidgetItem* platform = shown(item, getTree()))
+    if (QTreeWidgetItem* platform = shownCell(item, column, getTree()))
         getTree()->editItem(platform, column);
 }
 

@@ -7,6 +7,7 @@
 #include "KRVec2i.h"
 
 class KREnumParam;
+class KRTextResource;
 
 // Shows an enumeration parameter and lets the user pick one of its items.
 // The parameter's widget style chooses the look: 0 (the default) is the
@@ -50,10 +51,16 @@ class KREnumParamWidget : public virtual KRParamWidget {
     KRUIComponent_NO* getNativeObject() override;
     // 0 by 0 without parameter. The combo-box look: unbounded maximum; the
     // minimum and preferred are 60 pixels plus the label by 20 (scaled).
-    // The drawn looks answer the sizes the component holds.
+    // The drawn looks fit their entries (margins and gap included) and
+    // answer the sizes the component holds for the maximum.
     bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
-    // The combo-box look draws its label; the box is the peer's.
+    // The combo-box look draws its label (the box is the peer's); the drawn
+    // looks draw every entry and rebuild the entry rectangles.
     void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
+    // Any button event over an entry other than the selected one selects
+    // it through "SetParamValue" (recorded for replay, then a new undo step
+    // for an undo-sensitive parameter).
+    void onMouseButtonEvent(KRMouseEvent& event) override;
     // The entry under the mouse becomes the highlighted one.
     void onMouseMoveEvent(KRMouseEvent& event) override;
     // Leaving clears the highlight, then the hover bit of the base.
@@ -68,6 +75,17 @@ class KREnumParamWidget : public virtual KRParamWidget {
     KREnumParam* getEnumParam() const;
 
 private:
+    // 0 normal, 1 highlighted, 2 selected.
+    int entryState(int index, int selected) const;
+    void resetEntryRects(int count);
+    bool groupBoxSize(KRPixSize& out, const KREnumParam& param) const;
+    bool buttonsSize(KRPixSize& out, const KREnumParam& param) const;
+    bool buttonBarSize(KRPixSize& out, const KREnumParam& param) const;
+    void paintGroupBox(KRPaintDriver& driver, const KREnumParam& param);
+    void paintButtons(KRPaintDriver& driver, const KREnumParam& param);
+    void paintButtonBar(KRPaintDriver& driver, const KREnumParam& param);
+    void recordSelection(const KREnumParam& param, int index) const;
+
     KRArray<KRPixRect> m_entryRects;
     int m_highlightedItem = -1;
     int m_gap = 0;

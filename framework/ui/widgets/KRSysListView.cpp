@@ -46,8 +46,16 @@ void KRSysListView::clearAll() {
     m_lines.clear();
 }
 
+bool KRSysListView::hasCell(int line, int column) const {
+    return line >= 0 && line < m_lines.size() && column >= 0 && column < m_lines[line].cells.size();
+}
+
+void KRSysListView::getCellText(KRStringW& out, int line, int column) const {
+    out = hasCell(line, column) ? m_lines[line].cells[column].text : KRStringW();
+}
+
 void KRSysListView::setCellText(const KRStringW& text, int line, int column) {
-    if (line < 0 || line >= m_lines.size() || column < 0 || column >= m_lines[line].cells.size())
+    if (!hasCell(line, column))
         return;
     m_lines[line].cells[column].text = text;
     if (auto* peer = dynamic_cast<KRSysListView_NO*>(getNativeObject()))

@@ -42,11 +42,14 @@ class KRSysListView : public virtual KRSysWidget {
     int getNumLines() const { return static_cast<int>(m_lines.size()); }
     const KRArray<Column>& getColumns() const { return m_columns; }
     const KRArray<Line>& getLines() const { return m_lines; }
-    // Both indices must be valid.
-    void getCellText(KRStringW& out, int line, int column) const { out = m_lines[line].cells[column].text; }
+    // The cell's text; empty when the line has no such cell.
+    void getCellText(KRStringW& out, int line, int column) const;
     // Stores the text and shows it at once, when the line has that cell;
     // nothing otherwise.
     void setCellText(const KRStringW& text, int line, int column);
+    // True when the line exists and has that cell (a column beyond the
+    // line's own cells does not count).
+    bool hasCell(int line, int column) const;
 
     bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
     void onSizeChanged(const KRPixSize& size) override;

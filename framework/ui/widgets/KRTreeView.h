@@ -71,7 +71,8 @@ class KRTreeView : public virtual KRWidget {
     KRTreeViewItem* findItemFromUserDataPtr(void* userData);
     KRTreeViewItem* findItemFromSysData_Rec(KRTreeViewItem* start, void* platformItem) const;
     // Finds as findItemFromText with texts[column], replaces the item's texts
-    // and pushes them to its platform item; null when none.
+    // and pushes them to its platform item; null when none, also for a
+    // column outside the texts given.
     KRTreeViewItem* updateItemFromTextValue(const KRArray<KRStringW>& texts, KRTreeViewItem* start, int column);
 
     // ---- Platform state, through the peer ----
@@ -79,6 +80,7 @@ class KRTreeView : public virtual KRWidget {
     KRArray<KRTreeViewItem*> getSelectedItems();
     void deselectAllItems();
     void selectItem(KRTreeViewItem* item, bool select);
+    // Nothing for a column the platform tree does not have (as editItem).
     void setCurrentItem(KRTreeViewItem* item, int column);
     void synchAllItems_dataIsSelected();
     void expandItem(KRTreeViewItem* item, bool expand);

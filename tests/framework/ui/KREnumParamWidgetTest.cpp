@@ -8,6 +8,7 @@
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QComboBox>
+#include <QTest>
 
 namespace {
 
@@ -61,6 +62,15 @@ TEST_F(KREnumParamWidgetQt, TheComboShowsTheItemsAndReportsTheChosenOne) {
     param.setSelectedItem(0, nullptr);
     EXPECT_EQ(box()->currentIndex(), 0);
     EXPECT_EQ(param.getSelectedItemIndex(), 0);
+}
+
+TEST_F(KREnumParamWidgetQt, TheKeyboardChoosesInTheBox) {
+    attach(*widget, KRVec2i(10, 40), KRPixSize(200, 22));
+    QTest::keyClick(box(), Qt::Key_Down);
+    EXPECT_EQ(param.getSelectedItemIndex(), 2);
+    QTest::keyClick(box(), Qt::Key_Home);
+    EXPECT_EQ(param.getSelectedItemIndex(), 0);
+    EXPECT_EQ(box()->currentIndex(), 0);
 }
 
 TEST_F(KREnumParamWidgetQt, ANewItemListRebuildsTheEntriesAndKeepsTheSelection) {

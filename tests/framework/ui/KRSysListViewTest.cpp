@@ -1,5 +1,6 @@
 // The list view's model, then its platform list (display-less platform).
 
+#include "KRClassType.h"
 #include "KRSysListView.h"
 #include "KRSysListView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
@@ -46,12 +47,42 @@ TEST_F(KRSysListViewModel, ColumnsLinesAndCells) {
     list->getCellText(text, 0, 1);
     EXPECT_EQ(text, KRStringW("yes"));
     EXPECT_EQ(list->getLines()[4].cells.size(), 1);
+    // Reading outside the cells answers an empty text.
+    const std::pair<int, int> outside[] = {{4, 1}, {5, 0}, {-1, 0}, {0, -1}};
+    for (const auto& cell : outside) {
+        text = KRStringW("stale");
+        list->getCellText(text, cell.first, cell.second);
+        EXPECT_TRUE(text.empty()) << cell.first << "," << cell.second;
+    }
     EXPECT_THROW(list->resizeLines(-1, lineOf({})), std::length_error);
     EXPECT_THROW(list->reserveLines(-1), std::length_error);
     EXPECT_THROW(list->reserveColumns(-2), std::length_error);
     list->clearAll();
     EXPECT_EQ(list->getNumLines(), 0);
     EXPECT_TRUE(list->getColumns().empty());
+}
+
+TEST_F(KRSysListViewModel, PlatformControlsAreMadeByNameAndStayOutOf3DWindows) {
+    for (const char* name : {"KRSysWidget", "KRSysListView", "KRTreeView", "KRTextEdit"}) {
+        SCOPED_TRACE(name);
+        const KRClassType* type = KRClassType::getFromName(name);
+        ASSERT_NE(type, nullptr);
+        KRCountedPtr<KRUIComponent> made(dynamic_cast<KRUIComponent*>(type->createInstance()));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(made->canBeDrawnInWindow3D());
+    }
+    // A copy owns its own columns and lines.
+    KRCountedPtr<KRSysListView> list(new KRSysListView());
+    list->addColumn(KRStringW("Action"), 250, -1);
+    list->addLine(lineOf({"move"}));
+    KRCountedPtr<KRSysListView> copy(dynamic_cast<KRSysListView*>(list->copyClone()));
+    copy->setCellText(KRStringW("scale"), 0, 0);
+    copy->addColumn(KRStringW("Info"), 120, -1);
+    KRStringW text;
+    list->getCellText(text, 0, 0);
+    EXPECT_EQ(text, KRStringW("move"));
+    EXPECT_EQ(list->getColumns().size(), 1);
+    EXPECT_EQ(copy->getColumns()[0].width, 250);
 }
 
 class KRSysListViewQt : public KRWidgetPeerTest {
@@ -80,6 +111,17 @@ TEST_F(KRSysListViewQt, AnEditedCellLandsOnItsLineAfterLinesWithoutCells) {
     list->setCellText(KRStringW("4"), 2, 1);
     EXPECT_EQ(shown->topLevelItem(2)->text(1), QString("4"));
     EXPECT_TRUE(shown->topLevelItem(0)->text(1).isEmpty());
+    // Cells the lines do not have reach no row, also from the peer itself.
+    list->setCellText(KRStringW("no"), 3, 1);
+    list->setCellText(KRStringW("no"), 0, 0);
+    auto* peer = dynamic_cast<KRSysListView_NO*>(list->getNativeObject());
+    ASSERT_NE(peer, nullptr);
+    peer->onCellTextChanged(3, 1);
+    peer->onCellTextChanged(2, 5);
+    peer->onCellTextChanged(9, 0);
+    EXPECT_TRUE(shown->topLevelItem(3)->text(1).isEmpty());
+    EXPECT_TRUE(shown->topLevelItem(0)->text(0).isEmpty());
+    EXPECT_EQ(shown->topLevelItem(2)->text(1), QString("4"));
 
     // Structure waits for the next update.
     list->addLine(lineOf({"later", "1"}));

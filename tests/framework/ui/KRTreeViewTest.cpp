@@ -3,6 +3,7 @@
 // drop, and the keys the tree keeps.
 
 #include "KRKeyEvent.h"
+#include "KRQIcon.h"
 #include "KRTreeView.h"
 #include "KRTreeView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
@@ -10,7 +11,11 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -130,6 +135,8 @@ public:
     int widthSeenAtResize = -1;
 
     void onItemSelectionChanged() override { log.push_back("selection"); }
+    void onItemExpanded(KRTreeViewItem* item) override { log.push_back("expanded:" + item->texts[0].toUtf8()); }
+    void onItemCollapsed(KRTreeViewItem* item) override { log.push_back("collapsed:" + item->texts[0].toUtf8()); }
     void onItemChanged(KRTreeViewItem* item, int column) override {
         log.push_back("changed:" + item->texts[column].toUtf8());
     }
@@ -199,6 +206,11 @@ protected:
         return accepted;
     }
     QRect rectOf(KRTreeViewItem* item) { return tree()->visualItemRect(item->sysData); }
+    // An in-place editor is open (closed ones are deleted first).
+    bool editorOpen() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tree()->viewport()->findChild<QLineEdit*>() != nullptr;
+    }
     void select(std::initializer_list<KRTreeViewItem*> items) {
         for (KRTreeViewItem* item : items)
             view->selectItem(item, true);
@@ -342,6 +354,131 @@ TEST_F(KRTreeViewQt, ADropOnNothingOrOnAGoneModelItemMovesNothing) {
     EXPECT_EQ(view->rootItem.children.size(), 1);
     EXPECT_TRUE(view->log.empty());
     EXPECT_TRUE(view->getSelectedItems().size() <= 1);
+}
+
+TEST_F(KRTreeViewQt, SelectionAndExpansionLiveInThePlatformTree) {
+    auto* a11 = view->insertNewItem(W("a11"), a1, -1);
+    auto* own = new CountedItem(true);
+    own->texts[0] = W("own");
+    view->insertNewItem(own, c, -1);
+    view->selectionMode = 3;
+    attach(*view, KRVec2i(5, 6), KRPixSize(300, 200));
+    EXPECT_EQ(tree()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    // A rebuild takes the state of items that carry their own.
+    EXPECT_TRUE(own->isSelected());
+    EXPECT_TRUE(own->isExpanded());
+    view->deselectAllItems();
+    EXPECT_TRUE(view->getSelectedItems().empty());
+
+    view->log.clear();
+    select({c, a2});
+    EXPECT_TRUE(c->isSelected());
+    ASSERT_EQ(view->getSelectedItems().size(), 2);
+    EXPECT_EQ(view->getSelectedItems()[1], a2);
+    EXPECT_NE(std::find(view->log.begin(), view->log.end(), "selection"), view->log.end());
+    view->selectItem(c, false);
+    EXPECT_FALSE(c->isSelected());
+    // Items that carry their own state take it back; the others keep the
+    // platform's.
+    view->selectItem(own, false);
+    view->synchAllItems_dataIsSelected();
+    EXPECT_TRUE(own->isSelected());
+    EXPECT_TRUE(a2->isSelected());
+
+    view->log.clear();
+    view->expandParents(a11);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_TRUE(a1->isExpanded());
+    EXPECT_FALSE(a11->isExpanded());
+    view->expandItem(a, false);
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_EQ(view->log, (std::vector<std::string>{"expanded:a1", "expanded:a", "collapsed:a"}));
+    view->expandAllBelow(a);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_TRUE(a1->isExpanded());
+    EXPECT_FALSE(a2->isExpanded());
+    view->expandAll();
+    EXPECT_TRUE(a2->isExpanded());
+    EXPECT_TRUE(b->isExpanded());
+
+    // An item inserted after the rebuild is not shown: nothing reaches it.
+    KRTreeViewItem* late = view->insertNewItem(W("late"), nullptr, -1);
+    view->selectItem(late, true);
+    view->expandItem(late, true);
+    view->editItem(late, 0);
+    EXPECT_FALSE(late->isSelected());
+    EXPECT_FALSE(late->isExpanded());
+    EXPECT_FALSE(editorOpen());
+}
+
+TEST_F(KRTreeViewQt, TheInPlaceEditorRenamesTheItem) {
+    attach(*view, KRVec2i(5, 6), KRPixSize(300, 200));
+    view->log.clear();
+    view->editItem(b, 0);
+    auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    typeText(editor, QString::fromUtf8(u8"béta"));
+    // Return as the keyboard sends it to the focused editor (the display-
+    // less platform has no active window for QTest's key clicks).
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(editor, &enter);
+    // The delegate commits from the event loop.
+    EXPECT_TRUE(processUntil([&] { return b->texts[0] != W("b"); }));
+    EXPECT_EQ(b->texts[0].toUtf8(), std::string(u8"béta"));
+    EXPECT_EQ(std::count(view->log.begin(), view->log.end(), std::string(u8"changed:béta")), 1);
+
+    // Items that are not editable open no editor.
+    c->changeOneItemFlag(KRTreeViewItem::kFlagEditable, false);
+    view->editItem(c, 0);
+    EXPECT_FALSE(editorOpen());
+}
+
+TEST_F(KRTreeViewQt, IconsShowAndClearInTheirColumns) {
+    KRQIcon holder;
+    QPixmap pixmap(8, 8);
+    pixmap.fill(Qt::red);
+    holder.icon = new QIcon(pixmap);
+    KRArray<KRStringW> texts{W("shape"), W("mesh")};
+    KRArray<const KRQIcon*> icons{&holder, nullptr};
+    KRTreeViewItem* shape = view->insertNewItem(texts, icons, nullptr, 0);
+    ASSERT_EQ(shape->icons.size(), 2);
+    EXPECT_EQ(shape->getIconForColumn(0), holder.icon);
+    EXPECT_EQ(shape->getIconForColumn(1), nullptr);
+    attach(*view, KRVec2i(5, 6), KRPixSize(300, 200));
+    EXPECT_FALSE(shape->sysData->icon(0).isNull());
+    EXPECT_TRUE(shape->sysData->icon(1).isNull());
+    EXPECT_EQ(shape->sysData->text(1), QString("mesh"));
+    shape->changeIcon(1, holder);
+    EXPECT_FALSE(shape->sysData->icon(1).isNull());
+    shape->changeIcon(0, static_cast<const QIcon*>(nullptr));
+    EXPECT_TRUE(shape->sysData->icon(0).isNull());
+    shape->changeIcon(2, holder);
+    EXPECT_EQ(shape->icons.size(), 2);
+}
+
+TEST_F(KRTreeViewQt, IndicesOutOfRangeChangeNothing) {
+    attach(*view, KRVec2i(5, 6), KRPixSize(300, 200));
+    view->setCurrentItem(b, 0);
+    view->log.clear();
+    KRArray<KRStringW> texts{W("b"), W("second")};
+    for (int column : {-1, 2, 9}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(view->updateItemFromTextValue(texts, nullptr, column), nullptr);
+        view->setCurrentItem(c, column);
+        view->editItem(c, column);
+        b->changeText(column, W("x"));
+        EXPECT_EQ(view->getColumnWidth(column), 0);
+        EXPECT_TRUE(view->getColumnText(column).empty());
+    }
+    EXPECT_EQ(tree()->currentItem(), b->sysData);
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(b->texts.size(), 1);
+    EXPECT_EQ(b->sysData->text(0), QString("b"));
+    EXPECT_TRUE(view->log.empty());
+    // In range, the item takes every text given and shows them.
+    EXPECT_EQ(view->updateItemFromTextValue(texts, nullptr, 0), b);
+    EXPECT_EQ(b->sysData->text(1), QString("second"));
 }
 
 TEST_F(KRTreeViewQt, TheTreeKeepsItsNavigationKeys) {

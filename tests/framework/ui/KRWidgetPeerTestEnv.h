@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -47,6 +50,19 @@ protected:
     void detach(KRUIComponent& component) {
         KRAutoStartEndComponentTreeModif bracket;
         m_frame->removeChild(&component);
+    }
+
+    // Key presses carrying the characters, one per code point, as a
+    // keyboard layout or an input method hands them over (QTest's own
+    // typing knows ASCII only).
+    static void typeText(QWidget* widget, const QString& text) {
+        for (uint codePoint : text.toUcs4()) {
+            const QString character = QString::fromUcs4(&codePoint, 1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+            QCoreApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+            QCoreApplication::sendEvent(widget, &release);
+        }
     }
 
     // Runs the event loop until the condition holds or the time is up.
