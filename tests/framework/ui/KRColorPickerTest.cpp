@@ -158,6 +158,26 @@ TEST_F(KRColorPickerTest, ADragIsOneUndoStepAndTheReleasePlaceWins) {
     EXPECT_EQ(param->getColor3ub(), KRColor3ub(255, 0, 0));
 }
 
+TEST_F(KRColorPickerTest, TheEndOfADragAndASwatchAreRecordedForReplay) {
+    startRecording();
+    KRColorParam* param = rgbParam(KRColor3ub(255, 0, 0), KRColor3ub(0, 0, 255));
+    KRCountedPtr<KRColorPicker> p = picker(param);
+    send(*p, kKRMouseEvent_Move, 160, 12);
+    send(*p, kKRMouseEvent_Pressed, 160, 12);
+    send(*p, kKRMouseEvent_Move, 160, 139);
+    send(*p, kKRMouseEvent_DragEnd, 160, 12);
+    click(*p, 20, 190);
+    // The recorder opens its file with the reinitialisation line.
+    EXPECT_EQ(replayText(),
+              "kr.ReinitApplication()\n"
+              "kr.MoveMouseToUIComp('tint')\n"
+              "kr.SetParamValue('tint', 255, 255, 255, 255)\n"
+              "kr.DefineNewUndoStep()\n"
+              "kr.MoveMouseToUIComp('tint')\n"
+              "kr.SetParamValue('tint', 0, 0, 255, 255)\n"
+              "kr.DefineNewUndoStep()\n");
+}
+
 TEST_F(KRColorPickerTest, TheInitialAndDefaultSwatchesRestoreTheirColours) {
     KRColorParam* param = rgbParam(KRColor3ub(255, 0, 0), KRColor3ub(0, 0, 255));
     KRCountedPtr<KRColorPicker> p = picker(param);

@@ -5,6 +5,7 @@
 // own, a skin with small slider images, and a paint driver that also logs
 // frames, tiles, polygons and colours.
 
+#include "KRBoolParam.h"
 #include "KRColor3ub.h"
 #include "KRColor4ub.h"
 #include "KRGUIStyleMgr.h"
@@ -14,6 +15,7 @@
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRRecordingPaintDriver.h"
+#include "KRReplayMgr.h"
 #include "KRResourceServer.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
@@ -21,6 +23,9 @@
 #include "KRUndoMgr.h"
 #include "KRUndoRedoStack.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,10 @@ protected:
         KRUITestLog::clear();
     }
     void TearDown() override {
+        if (KRReplayMgr::s_mgr) {
+            KRReplayMgr::s_mgr->releaseParams();
+            KRReplayMgr::s_mgr = nullptr;
+        }
         KRGUIStyleMgr::s_mgr = m_savedStyle;
         KRUndoMgr::s_mgr->setCurStack(nullptr);
         KRUndoMgr::releaseSingleton();
@@ -87,6 +96,22 @@ protected:
         m_commands.stop();
         KRUIComponentsInternal::s_UIScalingFactor = m_scaling;
         KRUITest::TearDown();
+    }
+
+    // A replay recorder recording into a fresh file of the test folder.
+    void startRecording() {
+        std::remove(replayPath().c_str());
+        KRReplayMgr::s_mgr = new KRReplayMgr();
+        KRReplayMgr::s_mgr->buildParams();
+        KRReplayMgr::s_mgr->setReplayFile(KRStringW(replayPath().c_str()));
+        KRReplayMgr::s_mgr->getRecordingParam()->setValue(true, nullptr);
+    }
+    static std::string replayPath() { return ::testing::TempDir() + "widgets-replay.py"; }
+    static std::string replayText() {
+        std::ifstream in(replayPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     static KRParamPool& pool() { return KRParamMgr::s_mgr->getMainPool(); }

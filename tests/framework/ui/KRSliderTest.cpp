@@ -263,6 +263,28 @@ TEST_F(KRSliderTest, ADragIsOneUndoStepAndPastTheEndsClamps) {
     EXPECT_FLOAT_EQ(param->getValue(), 10.0f);
 }
 
+TEST_F(KRSliderTest, TheEndOfADragIsRecordedForReplay) {
+    startRecording();
+    KRFloatParam* param = floatParam(0, 10, 1);
+    KRCountedPtr<KRSlider> s = slider(param);
+    hoverAnd(*s, kKRMouseEvent_Pressed, 32, 10);
+    send(*s, kKRMouseEvent_Move, 42, 10);
+    send(*s, kKRMouseEvent_Released, 52, 10);
+    KRIntParam* count = intParam(0, 10, 2);
+    KRCountedPtr<KRSlider> i = slider(count);
+    hoverAnd(*i, kKRMouseEvent_Pressed, 32, 10);
+    send(*i, kKRMouseEvent_Released, 72, 10);
+    // The recorder opens its file with the reinitialisation line.
+    EXPECT_EQ(replayText(),
+              "kr.ReinitApplication()\n"
+              "kr.MoveMouseToUIComp('size', 1.0000000e+00)\n"
+              "kr.MoveSliderParamValue('size', 1.0000000e+00, 5.0000000e+00)\n"
+              "kr.DefineNewUndoStep()\n"
+              "kr.MoveMouseToUIComp('count', 7)\n"
+              "kr.MoveSliderParamValue('count', 2, 7)\n"
+              "kr.DefineNewUndoStep()\n");
+}
+
 TEST_F(KRSliderTest, AParameterChangeRepaintsTheSlider) {
     KRFloatParam* param = floatParam(0, 10, 1);
     KRCountedPtr<KRSlider> s = slider(param);
