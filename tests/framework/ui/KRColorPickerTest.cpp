@@ -274,6 +274,23 @@ TEST_F(KRColorPickerTest, TheImages) {
     EXPECT_EQ(pixel(thin, 0, 2), (std::vector<int>{0, 0, 0}));
 }
 
+TEST_F(KRColorPickerTest, StartDragModeFollowsThePointerUnlessCtrlIsHeld) {
+    KRColorParam* param = rgbParam(KRColor3ub(255, 0, 0));
+    KRCountedPtr<KRColorPicker> p = picker(param);
+    p->setStartDragMode(true);
+    EXPECT_EQ(p->getActiveComponent(), KRColorPicker::kSquare);
+    send(*p, kKRMouseEvent_Move, 160, 139, kKRModifierControl);
+    EXPECT_EQ(p->getActiveComponent(), KRColorPicker::kSquare);
+    EXPECT_EQ(param->getColor3ub(), KRColor3ub(255, 0, 0));
+    send(*p, kKRMouseEvent_Move, 160, 139);
+    EXPECT_EQ(p->getActiveComponent(), KRColorPicker::kLightness);
+    EXPECT_EQ(param->getColor3ub(), KRColor3ub(0, 0, 0));
+    // Off every part nothing changes, and the part stays active.
+    send(*p, kKRMouseEvent_Move, 180, 100);
+    EXPECT_EQ(p->getActiveComponent(), KRColorPicker::kLightness);
+    EXPECT_EQ(param->getColor3ub(), KRColor3ub(0, 0, 0));
+}
+
 TEST_F(KRColorPickerTest, ADoubleClickClosesThePopUp) {
     KRCountedPtr<KRColorPicker> p = picker(rgbParam(KRColor3ub(255, 0, 0)));
     KRFrame* frame = mgr().addInPopUpWindow(p.get());

@@ -4,6 +4,7 @@
 
 #include "KRParamWidgetTestEnv.h"
 
+#include "KRApplication.h"
 #include "KRFloatParam.h"
 #include "KRIntParam.h"
 #include "KRSlider.h"
@@ -283,6 +284,23 @@ TEST_F(KRSliderTest, TheEndOfADragIsRecordedForReplay) {
               "kr.MoveMouseToUIComp('count', 7)\n"
               "kr.MoveSliderParamValue('count', 2, 7)\n"
               "kr.DefineNewUndoStep()\n");
+}
+
+TEST_F(KRSliderTest, ALockedDocumentRefusesTheSetsOfLockSensitiveParameters) {
+    KRFloatParam* param = floatParam(0, 10, 1);
+    KRCountedPtr<KRSlider> s = slider(param);
+    KRApplication::s_app->lockDocument();
+    KRUITestLog::clear();
+    hoverAnd(*s, kKRMouseEvent_Pressed, 52, 10);
+    send(*s, kKRMouseEvent_Released, 72, 10);
+    EXPECT_FLOAT_EQ(param->getValue(), 1.0f);
+    EXPECT_GE(KRUITestLog::count("repaint:slider"), 1) << "a refused set still repaints";
+    // A parameter without the lock flag still changes.
+    param->removeFlags(KRParam::kDocumentLockSensitive);
+    hoverAnd(*s, kKRMouseEvent_Pressed, 52, 10);
+    send(*s, kKRMouseEvent_Released, 72, 10);
+    EXPECT_FLOAT_EQ(param->getValue(), 7.0f);
+    KRApplication::s_app->unlockDocument();
 }
 
 TEST_F(KRSliderTest, AParameterChangeRepaintsTheSlider) {
