@@ -1,6 +1,8 @@
 #include "KRSliderMaths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -9,9 +11,19 @@ float logShift(float min) {
     return 0.1f - min;
 }
 
+// minPix plus the offset, truncated. A value far beyond an unclamped range
+// stays far beyond the span without overflowing an int, and a NaN value
+// (parameters never clamp NaN) sits at minPix.
+int pixelAt(int minPix, float offset) {
+    if (std::isnan(offset))
+        return minPix;
+    constexpr float kLimit = static_cast<float>(std::numeric_limits<int>::max() / 2);
+    return minPix + static_cast<int>(std::clamp(offset, -kLimit, kLimit));
+}
+
 int positiveLogPixel(float value, float min, float max, int minPix, int span) {
     const float t = value <= 0.0f ? 0.0f : 1.0f - std::log10(max / value) / std::log10(max / min);
-    return minPix + static_cast<int>(static_cast<float>(span) * t);
+    return pixelAt(minPix, static_cast<float>(span) * t);
 }
 
 float positiveLogValue(float t, float min, float max) {
@@ -25,7 +37,7 @@ int valueToPixel(float value, float min, float max, int minPix, int maxPix, bool
         return minPix;
     const int span = maxPix - minPix;
     if (!log)
-        return minPix + static_cast<int>((value - min) * static_cast<float>(span) / (max - min));
+        return pixelAt(minPix, (value - min) * static_cast<float>(span) / (max - min));
     if (min > 0.0f)
         return positiveLogPixel(value, min, max, minPix, span);
     if (value == min)

@@ -9,8 +9,9 @@
 // are inverse on every branch.
 
 // min equal to max gives minPix. A value outside the range gives a pixel
-// outside the span (no clamping); on a logarithmic scale with min > 0, a
-// value of 0 or below gives minPix.
+// outside the span (no clamping, but never beyond half the int range); on a
+// logarithmic scale with min > 0, a value of 0 or below gives minPix, and a
+// NaN value gives minPix on every scale.
 int valueToPixel(float value, float min, float max, int minPix, int maxPix, bool log);
 
 // An empty span (minPix equal to maxPix) gives min. On the shifted

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 KR_TYPED_DEFINE(KRSliderTextEdit, KRTextEdit);
@@ -21,7 +22,8 @@ constexpr int kEntryMaxHeight = 18;
 
 // The typed text as the parameter's value: percent and degrees are undone,
 // every other unit is taken as typed. False when the text is no number of
-// the parameter's kind.
+// the parameter's kind, or not a finite one: the number parser takes "nan"
+// and "inf", which no parameter clamps and no scale can place.
 bool parseTypedValue(const KRParam* param, const KRStringW& text, float& value) {
     bool ok = false;
     if (const auto* f = dynamic_cast<const KRFloatParam*>(param)) {
@@ -35,7 +37,7 @@ bool parseTypedValue(const KRParam* param, const KRStringW& text, float& value) 
     } else if (dynamic_cast<const KRIntParam*>(param)) {
         value = static_cast<float>(text.toInt(&ok, 10));
     }
-    return ok;
+    return ok && std::isfinite(value);
 }
 
 // Closed entries: an entry closes from inside its own notification, so the

@@ -95,6 +95,11 @@ TEST(KRSliderMaths, EdgesOfTheScales) {
     // No clamping: a value beyond the range lands beyond the span.
     EXPECT_EQ(valueToPixel(20, 0, 10, 2, 102, false), 202);
     EXPECT_NEAR(pixelToValue(-48, 2, 102, 0, 10, false), -5.0f, 1e-5f);
+    // Far beyond an unclamped range, and NaN, which no parameter clamps.
+    EXPECT_GT(valueToPixel(1e30f, 0, 10, 2, 102, false), 1000000);
+    EXPECT_LT(valueToPixel(-1e30f, 0, 10, 2, 102, false), -1000000);
+    EXPECT_EQ(valueToPixel(std::nanf(""), 0, 10, 2, 102, false), 2);
+    EXPECT_EQ(valueToPixel(std::nanf(""), 1, 100, 2, 102, true), 2);
     // A positive logarithmic scale puts 0 and below at the left end.
     EXPECT_EQ(valueToPixel(0, 1, 100, 2, 102, true), 2);
     EXPECT_EQ(valueToPixel(-3, 1, 100, 2, 102, true), 2);
@@ -473,6 +478,9 @@ TEST_F(KRSliderTextEditTest, TypedValuesByKindAndUnit) {
         {"degrees", KRFloatParam::kUnitDegrees, "90", 1.5707964f},
         {"metres as typed", KRFloatParam::kUnitMetres, "2.5", 2.5f},
         {"no number", KRFloatParam::kUnitNone, "abc", 1.0f},
+        {"not a number", KRFloatParam::kUnitNone, "nan", 1.0f},
+        {"infinite", KRFloatParam::kUnitNone, "-inf", 1.0f},
+        {"beyond a float", KRFloatParam::kUnitNone, "1e40", 1.0f},
         {"above the range", KRFloatParam::kUnitNone, "500", 10.0f},
         {"below the range", KRFloatParam::kUnitNone, "-3", 0.0f},
     };
