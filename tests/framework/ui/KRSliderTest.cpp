@@ -244,6 +244,11 @@ TEST_F(KRSliderTest, TheRowUnderThePointer) {
     KRMouseEvent leave = mouse(kKRMouseEvent_Leave, 0, 0);
     s->onMouseEvent(leave);
     EXPECT_EQ(KRSlider::s_curSlider, nullptr);
+    // A slider deleted while current leaves no pointer to it behind.
+    send(*s, kKRMouseEvent_Move, 20, 3);
+    EXPECT_EQ(KRSlider::s_curSlider, s.get());
+    s = nullptr;
+    EXPECT_EQ(KRSlider::s_curSlider, nullptr);
 }
 
 TEST_F(KRSliderTest, ADragIsOneUndoStepAndPastTheEndsClamps) {
