@@ -3,11 +3,20 @@
 #include "KRBoolParam.h"
 #include "KRButton.h"
 #include "KRClassType.h"
+#include "KRColorParamBase.h"
+#include "KRColorParamWidget.h"
 #include "KRCommand.h"
 #include "KREnumParam.h"
 #include "KREnumParamWidget.h"
+#include "KRFloatParam.h"
+#include "KRIntParam.h"
 #include "KRLabel.h"
+#include "KRSlider.h"
+#include "KRStringCParam.h"
+#include "KRStringParam.h"
+#include "KRStringParamWidget.h"
 #include "KRSwitch.h"
+#include "KRVec3fParam.h"
 
 namespace {
 
@@ -19,15 +28,31 @@ KRParamWidget* bound(KRParamWidget* widget, KRParam* param) {
     return widget;
 }
 
-// One widget class per parameter kind. The kinds not listed get no widget
-// yet: 8-bit and wide strings (the string widget, bound, then labelled from
-// its parameter), float, int and vector parameters (the slider), colours
-// (the swatch).
+bool isStringParam(KRParam* param) {
+    return dynamic_cast<KRStringParam*>(param) || dynamic_cast<KRStringCParam*>(param);
+}
+
+bool isSliderParam(KRParam* param) {
+    return dynamic_cast<KRFloatParam*>(param) || dynamic_cast<KRIntParam*>(param) ||
+           dynamic_cast<KRVec3fParam*>(param);
+}
+
+// One widget class per parameter kind; other kinds get no widget.
 KRUIComponent* createParamWidget(KRParam* param) {
     if (auto* flag = dynamic_cast<KRBoolParam*>(param))
         return new KRSwitch(flag);
     if (auto* choice = dynamic_cast<KREnumParam*>(param))
         return bound(new KREnumParamWidget(), choice);
+    if (isStringParam(param)) {
+        auto* text = new KRStringParamWidget();
+        bound(text, param);
+        text->setLabelFromParam();
+        return text;
+    }
+    if (isSliderParam(param))
+        return new KRSlider(param);
+    if (dynamic_cast<KRColorParamBase*>(param))
+        return new KRColorParamWidget(param);
     return nullptr;
 }
 
@@ -48,9 +73,11 @@ KRUIComponent* KRWidgetFactory::createWidget(KRExecutiveLayerObject* object, con
         delete instance;
         return nullptr;
     }
-    if (auto* paramWidget = dynamic_cast<KRParamWidget*>(widget))
+    if (auto* paramWidget = dynamic_cast<KRParamWidget*>(widget)) {
         paramWidget->setParam(dynamic_cast<KRParam*>(object), KRParamWidget::kNoObjectId);
-    else if (auto* button = dynamic_cast<KRButton*>(widget))
+        if (auto* text = dynamic_cast<KRStringParamWidget*>(widget))
+            text->setLabelFromParam();
+    } else if (auto* button = dynamic_cast<KRButton*>(widget))
         button->setCommand(dynamic_cast<KRCommand*>(object));
     return widget;
 }

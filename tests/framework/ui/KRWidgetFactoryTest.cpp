@@ -14,6 +14,7 @@
 #include "KRIntParam.h"
 #include "KRLabel.h"
 #include "KRRecordingPeer.h"
+#include "KRPointerParam.h"
 #include "KRStringCParam.h"
 #include "KRStringParam.h"
 #include "KRSwitch.h"
@@ -46,14 +47,16 @@ TEST_F(KRWidgetFactoryTest, EachObjectKindGetsItsWidget) {
     KRCountedPtr<KRStringParam> name(new KRStringParam(KRStringC("name"), KRStringW("n")));
     KRCountedPtr<KRStringCParam> path(new KRStringCParam(KRStringC("path"), KRStringC("p")));
     KRCountedPtr<KRColorParam> tint(new KRColorParam(KRStringC("tint")));
+    KRCountedPtr<KRPointerParam> pointer(new KRPointerParam(KRStringC("pointer"), nullptr));
     struct Case {
         KRExecutiveLayerObject* object;
         const char* widget;
     };
     const Case cases[] = {
         {command.get(), "KRButton"},   {flag.get(), "KRSwitch"}, {choice.get(), "KREnumParamWidget"},
-        {count.get(), "null"},         {ratio.get(), "null"},    {dir.get(), "null"},
-        {name.get(), "null"},          {path.get(), "null"},     {tint.get(), "null"},
+        {count.get(), "KRSlider"},     {ratio.get(), "KRSlider"}, {dir.get(), "KRSlider"},
+        {name.get(), "KRStringParamWidget"}, {path.get(), "KRStringParamWidget"},
+        {tint.get(), "KRColorParamWidget"},  {pointer.get(), "null"},
         {nullptr, "null"},
     };
     for (const Case& c : cases) {
