@@ -196,6 +196,11 @@ protected:
     void SetUp() override {
         LoftanTempEnvTest::SetUp();
         ensureQtApplication();
+        // Elsewhere the platform theme may show a native dialog, which no
+        // timer here can answer.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            GTEST_SKIP() << "Qt's own dialogs are shown on the display-less platform only";
+        }
     }
 };
 
