@@ -1,25 +1,66 @@
 #include "KRFileDialogServer.h"
 
+#include "KRPrefMgr.h"
+#include "KRStringW_Qt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+
 #include <utility>
 
 namespace {
 
-KRFileDialogServer::Shower& shower() {
+KRFileDialogServer::Shower& installedShower() {
     static KRFileDialogServer::Shower s_shower;
     return s_shower;
 }
 
-KRStringW show(KRFileDialogServer::Kind kind, const KRStringW& filter, const KRStringW& folder,
-               const KRStringW& caption) {
-    if (!shower()) {
+QFileDialog::FileMode fileModeOf(KRFileDialogServer::Kind kind) {
+    switch (kind) {
+        case KRFileDialogServer::kOpenFolder:
+            return QFileDialog::Directory;
+        case KRFileDialogServer::kSaveFile:
+            return QFileDialog::AnyFile;
+        case KRFileDialogServer::kOpenFile:
+            break;
+    }
+    return QFileDialog::ExistingFile;
+}
+
+KRStringW showWithQt(const KRFileDialogServer::Request& request) {
+    // A dialog needs a GUI application: a program or test without one sees
+    // every dialog cancelled rather than a crash.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return KRStringW();
     }
+    QFileDialog dialog(nullptr, krToQString(request.caption), krToQString(request.folder));
+    dialog.setFileMode(fileModeOf(request.kind));
+    if (request.kind == KRFileDialogServer::kOpenFolder) {
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (!request.filter.empty()) {
+        dialog.setNameFilter(krToQString(request.filter));
+    }
+    if (request.kind == KRFileDialogServer::kSaveFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(krToQString(KRFileDialogServer::getFilterExtension(request.filter)));
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return KRStringW();
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? KRStringW() : krFromQString(chosen.first());
+}
+
+KRStringW show(KRFileDialogServer::Kind kind, const KRStringW& filter, const KRStringW& folder,
+               const KRStringW& caption) {
     KRFileDialogServer::Request request;
     request.kind = kind;
     request.filter = filter;
     request.folder = folder;
     request.caption = caption;
-    return shower()(request);
+    const KRFileDialogServer::Shower& shower = installedShower();
+    return shower ? shower(request) : showWithQt(request);
 }
 
 }  // namespace
@@ -30,10 +71,23 @@ bool KRFileDialogServer::openFileDialog(KRStringW& out, const KRStringW& filter,
     return !out.empty();
 }
 
+bool KRFileDialogServer::openFileDialog(KRStringW& out, const KRStringW& filter, int index, const KRStringW& folder,
+                                        const KRStringC& key, const KRStringW& caption, KRFrame* frame) {
+    KRStringW startFolder = folder;
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->getPathPref(key, startFolder);
+    }
+    const bool chosen = openFileDialog(out, filter, index, startFolder, caption, frame);
+    if (chosen && KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->storeFolderPrefFromFile(key, out);
+    }
+    return chosen;
+}
+
 bool KRFileDialogServer::openFolderDialog(KRStringW& out, const KRStringW& folder, const KRStringW& caption,
                                           KRFrame*) {
     out = show(kOpenFolder, KRStringW(), folder, caption);
-    return true;
+    return !out.empty();
 }
 
 bool KRFileDialogServer::saveFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
@@ -42,10 +96,38 @@ bool KRFileDialogServer::saveFileDialog(KRStringW& out, const KRStringW& filter,
     return !out.empty();
 }
 
-bool KRFileDialogServer::addExtensionIfMissing(KRStringW&, const KRStringW&, int) { return false; }
+KRStringW KRFileDialogServer::getFilterExtension(const KRStringW& filter) {
+    const QString text = krToQString(filter);
+    const int open = text.indexOf(QLatin1Char('('));
+    const int close = text.indexOf(QLatin1Char(')'), open + 1);
+    const QString patterns = open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : text;
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QLatin1String("*."))) {
+        return KRStringW();
+    }
+    const QString extension = first.mid(2);
+    for (const QChar c : extension) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
+            return KRStringW();
+        }
+    }
+    return krFromQString(extension);
+}
+
+bool KRFileDialogServer::addExtensionIfMissing(KRStringW& path, const KRStringW& filter, int) {
+    const KRStringW extension = getFilterExtension(filter);
+    const QString name = krToQString(path).section(QLatin1Char('/'), -1);
+    // As the platform's dialog reads a name: any dot starts an extension.
+    if (extension.empty() || name.isEmpty() || name.contains(QLatin1Char('.'))) {
+        return false;
+    }
+    path += KRStringW(u".");
+    path += extension;
+    return true;
+}
 
 KRFileDialogServer::Shower KRFileDialogServer::setShower(Shower newShower) {
-    Shower previous = std::move(shower());
-    shower() = std::move(newShower);
+    Shower previous = std::move(installedShower());
+    installedShower() = std::move(newShower);
     return previous;
 }

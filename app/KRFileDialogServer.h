@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRStringC.h"
 #include "KRStringW.h"
 
 #include <functional>
@@ -7,9 +8,10 @@
 class KRFrame;
 
 // The platform's modal file dialogs: open a file, choose a folder, choose a
-// name to save under. Every dialog is shown through one replaceable function,
-// so that a test answers it instead of a person (no modal loop then runs).
-// Until the program installs the platform's dialogs, every dialog answers as
+// name to save under. Each is modal and has no parent window. The dialogs
+// are shown through one replaceable function, so that a test answers them
+// instead of a person (no modal loop then runs); without one the platform's
+// dialogs are shown, and without a GUI application every dialog answers as
 // if it was cancelled.
 class KRFileDialogServer {
 public:
@@ -31,20 +33,33 @@ public:
     // Shows the dialog and answers the chosen path, empty when cancelled.
     using Shower = std::function<KRStringW(const Request&)>;
 
-    // out := the chosen file, empty when cancelled; true when not empty. The
-    // int and the frame are not used.
+    // out := the chosen existing file, empty when cancelled; true when not
+    // empty. The int and the frame are not used.
     static bool openFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
                                const KRStringW& caption, KRFrame*);
-    // out := the chosen folder, empty when cancelled; always true.
+    // The same, starting in the folder last chosen under the key (the path
+    // preference "PathPref-" + key, when the preferences manager holds it)
+    // and remembering the chosen file's folder there.
+    static bool openFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
+                               const KRStringC& key, const KRStringW& caption, KRFrame*);
+    // out := the chosen existing folder (only folders are shown), empty when
+    // cancelled; true when not empty.
     static bool openFolderDialog(KRStringW& out, const KRStringW& folder, const KRStringW& caption, KRFrame*);
-    // out := the chosen name, empty when cancelled; true when not empty.
+    // out := the chosen name, empty when cancelled; true when not empty. The
+    // platform's dialog adds the filter's extension to a name typed without
+    // one before it asks whether an existing file may be replaced.
     static bool saveFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
                                const KRStringW& caption, KRFrame*);
-    // Leaves the path as it is: a name typed without an extension is saved
-    // under that very name. False.
+    // Appends the extension of the filter's first pattern ("*.py" in
+    // "py (*.py)") when the path's file name has no extension; true when it
+    // did. A filter without a plain extension leaves every path as it is.
     static bool addExtensionIfMissing(KRStringW& path, const KRStringW& filter, int);
+    // The extension ("py") of the filter's first pattern, empty when that
+    // pattern is no plain "*.ext".
+    static KRStringW getFilterExtension(const KRStringW& filter);
 
-    // Installs the function that shows the dialogs (an empty one: every
-    // dialog is cancelled); answers the previous one.
+    // Installs the function that shows the dialogs (an empty one goes back
+    // to the platform's); answers the previous one (empty for the
+    // platform's).
     static Shower setShower(Shower shower);
 };

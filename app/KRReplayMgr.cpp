@@ -6,12 +6,19 @@
 #include "KRCommandMgr.h"
 #include "KRDiskServer.h"
 #include "KRExecuteCommandEvent.h"
+#include "KRExecutiveLayerObject.h"
 #include "KRFileDialogServer.h"
+#include "KRFileReplacer.h"
+#include "KRFrame.h"
+#include "KRLogServer.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRParamValueChangedEvent.h"
 #include "KRReplayScriptView.h"
 #include "KRScriptMgr.h"
+#include "KRUIServer.h"
+#include "KRWidget.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -190,6 +197,21 @@ void KRReplayMgr::doReinitAppAndScript() {
     ADD_SCRIPT("kr.ReinitApplication()");
 }
 
+void KRReplayMgr::showMousePosInReplay() {
+    KRFrame* frame = KRApplication::getMainFrame_Static();
+    if (frame == nullptr) {
+        return;
+    }
+    const KRVec2i position = KRUIServer::screenToComponentPos(frame, KRUIServer::getMouseScreenPos());
+    KRVec2i positionInFound;
+    const KRWidget* widget = dynamic_cast<KRWidget*>(frame->pickChildComponent(position, positionInFound, true));
+    const KRExecutiveLayerObject* object = widget != nullptr ? widget->getExecutiveLayerObject() : nullptr;
+    if (object == nullptr || object->getId().empty()) {
+        return;
+    }
+    ADD_SCRIPT("MoveMouseToUIComp('%s'", object->getId().c_str());
+}
+
 void KRReplayMgr::onValueChanged(KRParamValueChangedEvent& event) {
     KRParam* param = event.getParam();
     if (param == nullptr || param != m_recordingParam.get() || !m_recordingParam->getValue()) {
@@ -213,7 +235,25 @@ void KRReplayMgr::saveReplayFileAs() {
         return;
     }
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
-    KRDiskServer::copyFile(m_replayFile, path);
+    // The dialog has asked whether an existing file may be replaced: a
+    // failure is the user's to know.
+    if (!saveReplayScript(path)) {
+        KRMessageBox::messageBox(KRStringW(u"Save"), KRStringW(u"The replay script could not be saved as \"") +
+                                                         path + KRStringW(u"\"."));
+    }
+}
+
+bool KRReplayMgr::saveReplayScript(const KRStringW& path) const {
+    KRStringC script;
+    if (!KRDiskServer::readFileAsString(m_replayFile, script, -1)) {
+        KRLogServer::userLog("Replay script not saved: its file cannot be read");
+        return false;
+    }
+    if (!KRFileReplacer::replaceFile(path, script)) {
+        KRLogServer::userLog("Replay script not saved: cannot write '%s'", path.toUtf8().c_str());
+        return false;
+    }
+    return true;
 }
 
 bool KRReplayMgr::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
@@ -232,9 +272,12 @@ bool KRReplayMgr::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&)
         if (m_view != nullptr) {
             m_view->executeCommandLine();
         }
+    } else if (cmd == m_showMousePosCmd.get()) {
+        // Its button in the replay-script window records the widget under
+        // the mouse; the command still answers false, as it always has.
+        showMousePosInReplay();
+        return false;
     } else {
-        // The show-mouse-position command among them: its handler does
-        // nothing.
         return false;
     }
     return true;

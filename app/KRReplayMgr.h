@@ -97,6 +97,17 @@ public:
     void disableCurRefiring();
     int getBlocDepth() const { return m_blocDepth; }
 
+    // Copies the replay script to the path, replacing a file of that name
+    // through a temporary file, so that a failed save leaves it as it was.
+    // False, logged, when the script cannot be read or the copy not written.
+    bool saveReplayScript(const KRStringW& path) const;
+
+    // Records "MoveMouseToUIComp('<id>'" (no prefix, no closing
+    // parenthesis) with the id of the command or parameter of the widget
+    // under the mouse in the main frame; nothing when there is no main
+    // frame or no such widget with an id there.
+    void showMousePosInReplay();
+
     // Puts the application back into its initial state (its
     // reinitApplication), empties the view and the replay file and records
     // "kr.ReinitApplication()" as the script's first line.
@@ -104,7 +115,8 @@ public:
 
     // Switching the recording parameter on starts a new script.
     void onValueChanged(KRParamValueChangedEvent& event) override;
-    // The six commands; false for any other.
+    // The six commands; false for any other, and for the show-mouse-position
+    // command, which runs showMousePosInReplay.
     bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override;
 
     KRCommand* getPlayCmd() const { return m_playCmd.get(); }

@@ -14,6 +14,7 @@
 #include "KRPlugInMgr.h"
 #include "KRPrefMgr.h"
 #if LOFTAN_DESKTOP
+#include "KRRecentFileList.h"
 #include "KRReplayMgr.h"
 #include "KRUIPrefs.h"
 #endif
@@ -109,6 +110,9 @@ KRStringW homeFolder() {
 }  // namespace
 
 KRApplication::KRApplication() {
+#if LOFTAN_DESKTOP
+    m_recentFiles = std::make_unique<KRRecentFileList>();
+#endif
     s_app = this;
     recordMainThread();
 }
@@ -132,7 +136,11 @@ KRApplication::KRApplication(const KRApplication& other)
       m_singleInstanceAppId(other.m_singleInstanceAppId),
       m_appInternalId(other.m_appInternalId),
       m_quitRequested(other.m_quitRequested),
-      m_documentLockCount(other.m_documentLockCount) {}
+      m_documentLockCount(other.m_documentLockCount) {
+#if LOFTAN_DESKTOP
+    m_recentFiles = std::make_unique<KRRecentFileList>(*other.m_recentFiles);
+#endif
+}
 
 KRApplication::~KRApplication() {
     if (g_fmkInitState == 1 && g_fmkStartedBy == this) {

@@ -20,6 +20,7 @@ class KRContextMenu;
 class KRFrame;
 class KRKeyEvent;
 class KRKeyEventHandler;
+class KRRecentFileList;
 class KRUIComponent;
 #endif
 
@@ -373,6 +374,17 @@ public:
     virtual void rebuildMainMenuBar() {}
     bool isMainMenuBarValid() const { return m_mainMenuBarValid; }
 
+    // A file was saved (saved true) or loaded: onNewRecentFileName hears of
+    // it with the same arguments.
+    void signalNewRecentFileName(const KRStringW& path, bool saved, const KRArray<KRStringW>& flags);
+    // Puts the file at the front of the recent-file list (setLastSavedFile
+    // or setLastLoadedFile).
+    virtual void onNewRecentFileName(const KRStringW& path, bool saved, const KRArray<KRStringW>& flags);
+    // The application's recent-file list; its owner sets its file name and
+    // loads and saves it when it wants to.
+    KRRecentFileList& getRecentFileList() { return *m_recentFiles; }
+    const KRRecentFileList& getRecentFileList() const { return *m_recentFiles; }
+
     // Around a room switch: the tool in use is left before the switch, and
     // the application hears of the new room after it. Nothing here.
     virtual void leaveCurrentTool() {}
@@ -416,6 +428,9 @@ private:
     bool m_mainMenuBarValid = true;
     KRArray<KRKeyEventHandler*> m_keyHandlers;
     KRListenerArray<KRBackInEventLoopListener> m_backInEventLoopListeners;
+    // Behind a pointer: the list belongs to the program's library, whose
+    // headers the framework's users do not see.
+    std::unique_ptr<KRRecentFileList> m_recentFiles;
 #endif
 };
 

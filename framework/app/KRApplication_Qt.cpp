@@ -19,6 +19,7 @@
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
 #include "KRPrefMgr.h"
+#include "KRRecentFileList.h"
 #include "KRReplayMgr.h"
 #include "KRSMenu.h"
 #include "KRStringW_Qt.h"
@@ -284,6 +285,18 @@ void KRApplication::buildHotKeys_Fmk() {
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
 
 int KRApplication::onDefaultDrop(KRUIComponent*) { return 3; }
+
+void KRApplication::signalNewRecentFileName(const KRStringW& path, bool saved, const KRArray<KRStringW>& flags) {
+    onNewRecentFileName(path, saved, flags);
+}
+
+void KRApplication::onNewRecentFileName(const KRStringW& path, bool saved, const KRArray<KRStringW>& flags) {
+    if (saved) {
+        m_recentFiles->setLastSavedFile(path, flags);
+    } else {
+        m_recentFiles->setLastLoadedFile(path, flags);
+    }
+}
 
 void KRApplication::invalidateMainMenuBar() {
     m_mainMenuBarValid = false;

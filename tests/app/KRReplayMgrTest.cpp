@@ -5,9 +5,14 @@
 #include "KRCommandMgr.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRFileDialogServer.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRReplayTestEnv.h"
+#include "KRTestFileSizeLimit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -153,33 +158,108 @@ TEST_F(KRReplayRecorder, ARefiredBlocReplacesThePreviousOneInTheViewOnly) {
     }
 }
 
-TEST_F(KRReplayRecorder, SavingCopiesTheScriptButNeverOverAnExistingFile) {
+// Answers the save dialog with the path (empty: cancelled) and every message
+// box by counting it.
+class SaveAnswers {
+public:
+    SaveAnswers() {
+        m_previousDialog = KRFileDialogServer::setShower([this](const KRFileDialogServer::Request& request) {
+            asked.push_back(request);
+            return KRStringW(answer.c_str());
+        });
+        m_previousBox = KRMessageBox::setShower([this](const KRMessageBox::Request& request) {
+            boxes.push_back(request.text.toUtf8());
+            return 0;
+        });
+    }
+    ~SaveAnswers() {
+        KRFileDialogServer::setShower(m_previousDialog);
+        KRMessageBox::setShower(m_previousBox);
+    }
+    SaveAnswers(const SaveAnswers&) = delete;
+    SaveAnswers& operator=(const SaveAnswers&) = delete;
+
+    std::string answer;
+    std::vector<KRFileDialogServer::Request> asked;
+    std::vector<std::string> boxes;
+
+private:
+    KRFileDialogServer::Shower m_previousDialog;
+    KRMessageBox::Shower m_previousBox;
+};
+
+TEST_F(KRReplayRecorder, SavingCopiesTheScriptOverAnyFileTheUserChose) {
     setRecording(true);
     recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
-    const std::string saved = tempPath("saved.py");
-    const std::string existing = writeTempFile("existing.py", "keep me\n");
-    std::vector<KRFileDialogServer::Request> asked;
-    std::string answer;
-    KRFileDialogServer::Shower previous = KRFileDialogServer::setShower([&](const KRFileDialogServer::Request& r) {
-        asked.push_back(r);
-        return KRStringW(answer.c_str());
-    });
+    SaveAnswers answers;
     KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, KRFileDialogServer::kSaveFile);
-    EXPECT_EQ(asked[0].filter.toUtf8(), "py (*.py)");
-    EXPECT_EQ(asked[0].caption.toUtf8(), "Save");
-    EXPECT_FALSE(std::ifstream(saved).good());
-    answer = saved;
-    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
-    EXPECT_EQ(readFileBytes(saved), replayText());
-    answer = existing;
-    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
-    EXPECT_EQ(readFileBytes(existing), "keep me\n");
-    KRFileDialogServer::setShower(previous);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].kind, KRFileDialogServer::kSaveFile);
+    EXPECT_EQ(answers.asked[0].filter.toUtf8(), "py (*.py)");
+    EXPECT_EQ(answers.asked[0].caption.toUtf8(), "Save");
+    EXPECT_TRUE(answers.asked[0].folder.empty());
+
+    const std::string existing = writeTempFile("existing.py", "an older script, longer than the new one\n");
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {"new file", tempPath("saved.py"), tempPath("saved.py")},
+        {"existing file", existing, existing},
+        {"bare name", tempPath("bare"), tempPath("bare.py")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.answer = c.answer;
+        KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+        EXPECT_EQ(readFileBytes(c.written), replayText());
+    }
+    EXPECT_TRUE(answers.boxes.empty());
+    EXPECT_EQ(replayText(), "kr.ReinitApplication()\nkr.ExecCmd('a')\n");
 }
 
-TEST_F(KRReplayRecorder, TheCommandLineCommandRunsTheViewsLineAndTheMousePositionCommandNothing) {
+// A save that fails says so, and the file the user chose stays as it was.
+TEST_F(KRReplayRecorder, AFailedSaveIsReportedAndKeepsTheChosenFile) {
+    setRecording(true);
+    recorder()->ADD_SCRIPT("kr.ExecCmd('t', s='%s')", std::string(4000, 'x').c_str());
+    SaveAnswers answers;
+    answers.answer = tempPath("no-such-folder/saved.py");
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_NE(answers.boxes[0].find("no-such-folder/saved.py"), std::string::npos);
+
+    const std::string former = writeTempFile("former.py", "former\n");
+    answers.answer = former;
+    // A write that fails half-way, as on a full disk: the file size limit
+    // binds every user, the super-user too.
+    {
+        KRTestFileSizeLimit full(1000);
+        ASSERT_TRUE(full.isActive());
+        KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+    }
+    EXPECT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(readFileBytes(former), "former\n");
+
+    if (geteuid() != 0) {
+        const std::string folder = tempPath("locked");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string inLocked = writeTempFile("locked/script.py", "keep\n");
+        chmod(folder.c_str(), 0555);
+        answers.answer = inLocked;
+        KRCommandMgr::s_mgr->executeCommand(recorder()->getSaveCmd());
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(answers.boxes.size(), 3u);
+        EXPECT_EQ(readFileBytes(inLocked), "keep\n");
+    }
+
+    recorder()->setReplayFile(KRStringW(tempPath("missing.py").c_str()));
+    EXPECT_FALSE(recorder()->saveReplayScript(KRStringW(tempPath("copy.py").c_str())));
+    EXPECT_FALSE(std::ifstream(tempPath("copy.py")).good());
+}
+
+TEST_F(KRReplayRecorder, TheCommandLineCommandRunsTheViewsLineAndTheMousePositionCommandAnswersFalse) {
     recorder()->setScriptView(&m_view);
     KRExecuteCommandEvent event;
     EXPECT_TRUE(recorder()->onExecuteCommand(recorder()->getExecCmdLineCmd(), event));

@@ -62,6 +62,8 @@ void KRTextEdit::addMultiLine(const KRStringC& text) {
         addText(line);
         start = feed + 1;
     }
+    if (start < text.size())
+        addText(KRStringC(text.substr(start)));
 }
 
 void KRTextEdit::addMultiLine(const KRStringW& text) {
@@ -73,6 +75,8 @@ void KRTextEdit::addMultiLine(const KRStringW& text) {
         addText(line);
         start = feed + 1;
     }
+    if (start < text.size())
+        addText(KRStringW(text.substr(start)));
 }
 
 void KRTextEdit::setCursorPosition(int position) {

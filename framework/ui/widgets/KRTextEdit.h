@@ -41,8 +41,9 @@ class KRTextEdit : public virtual KRWidget {
     void addText(const KRStringC& text);
     // A new paragraph in the browser form, at the end in the others.
     void addText(const KRStringW& text);
-    // One addText per complete line, each ended by CR LF; the text after the
-    // last line feed is not added.
+    // One addText per complete line, each ended by CR LF, then one for the
+    // text after the last line feed, as it stands (a file whose last line
+    // has no line feed shows that line too).
     void addMultiLine(const KRStringC& text);
     void addMultiLine(const KRStringW& text);
     // Moves the cursor of the multi-line forms (no selection).

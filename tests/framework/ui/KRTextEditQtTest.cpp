@@ -221,9 +221,10 @@ TEST_F(KRTextEditQt, EditingOperationsOnEachForm) {
         EXPECT_TRUE(textOf(*edit).empty());
         edit->addMultiLine(KRStringC("a\nb\nrest"));
         edit->addMultiLine(KRStringC(""));
-        // Each complete line goes in ended by CR LF; the editor keeps a line
-        // edit's text as it is and makes paragraphs of a document's lines.
-        EXPECT_EQ(textOf(*edit), KRStringW(flags == 1 ? "a\r\nb\r\n" : "a\nb\n"));
+        // Each complete line goes in ended by CR LF, the rest after the last
+        // line feed as it stands; the editor keeps a line edit's text as it is
+        // and makes paragraphs of a document's lines.
+        EXPECT_EQ(textOf(*edit), KRStringW(flags == 1 ? "a\r\nb\r\nrest" : "a\nb\nrest"));
         detach(*edit);
     }
 }
