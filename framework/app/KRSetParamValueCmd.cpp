@@ -1,5 +1,6 @@
 #include "KRSetParamValueCmd.h"
 
+#include "KRBoundParamSource.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRParam.h"
 #include "KRParamMgr.h"
@@ -14,17 +15,37 @@ KRSetParamValueCmd::KRSetParamValueCmd(const KRStringC& name) {
 
 KRSetParamValueCmd::~KRSetParamValueCmd() = default;
 
+namespace {
+
+// The source's own parameter when the event comes from a bound control.
+const KRBoundParamSource* boundSourceOf(const KRExecuteCommandEvent& event) {
+    const auto* source = dynamic_cast<const KRBoundParamSource*>(event.getSource());
+    return source != nullptr && source->getBoundParam() != nullptr ? source : nullptr;
+}
+
+KRParam* mainPoolParamNamedBy(KRParam* idArg) {
+    KRStringC id;
+    if (idArg == nullptr || !idArg->getValueAsStringC(id)) {
+        return nullptr;
+    }
+    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    return pool != nullptr ? pool->findParam(id) : nullptr;
+}
+
+}  // namespace
+
 bool KRSetParamValueCmd::onExecute(KRExecuteCommandEvent& event) const {
     if (event.getArgCount() != 2) {
         return false;
     }
-    KRParam* idArg = event.getArg(0);
-    KRStringC id;
-    if (idArg == nullptr || !idArg->getValueAsStringC(id)) {
-        return false;
+    KRParam* param = nullptr;
+    unsigned objectId = KRSetParamValueURI::kNoObject;
+    if (const KRBoundParamSource* bound = boundSourceOf(event)) {
+        param = bound->getBoundParam();
+        objectId = bound->getBoundParamObjectId();
+    } else {
+        param = mainPoolParamNamedBy(event.getArg(0));
     }
-    const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    KRParam* param = pool != nullptr ? pool->findParam(id) : nullptr;
     if (param == nullptr) {
         return false;
     }
@@ -33,5 +54,5 @@ bool KRSetParamValueCmd::onExecute(KRExecuteCommandEvent& event) const {
     autoWriteReplayScript(event, true);
     // The event's source goes on as the change's: a param may answer a
     // change from a key event differently (a tool's switch param does).
-    return setParamValue_URI(param, KRSetParamValueURI::kNoObject, event.getArg(1), event.getSource());
+    return setParamValue_URI(param, objectId, event.getArg(1), event.getSource());
 }

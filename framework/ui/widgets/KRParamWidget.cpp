@@ -18,6 +18,7 @@ KRParamWidget::KRParamWidget(const KRParamWidget& other)
       KRNativeObjectContainer(other),
       KRUIComponent(other),
       KRWidget(other),
+      KRBoundParamSource(other),
       m_param(other.m_param),
       m_objectId(other.m_objectId) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRBoundParamSource.h"
 #include "KRParamListener.h"
 #include "KRWidget.h"
 
@@ -9,7 +10,10 @@ class KRParam;
 // parameter's listener so that its events reach the widget. The parameter is
 // held by plain pointer and must outlive the binding: owners unbind
 // (setParam(nullptr, ...)) or destroy the widget before they delete it.
-class KRParamWidget : public virtual KRParamListener, public virtual KRWidget {
+//
+// As a bound source, the widget makes "SetParamValue" change its own
+// parameter (with its object id) whatever id the command's arguments name.
+class KRParamWidget : public virtual KRParamListener, public virtual KRWidget, public KRBoundParamSource {
     KR_TYPED_DECLARE();
 
     static constexpr unsigned kNoObjectId = 0xFFFFFFFFu;
@@ -32,6 +36,9 @@ class KRParamWidget : public virtual KRParamListener, public virtual KRWidget {
     unsigned getObjectId() const { return m_objectId; }
     // The bound parameter; null when unbound.
     KRExecutiveLayerObject* getExecutiveLayerObject() const override;
+
+    KRParam* getBoundParam() const override { return m_param; }
+    unsigned getBoundParamObjectId() const override { return m_objectId; }
 
 private:
     KRParam* m_param = nullptr;

@@ -1,8 +1,10 @@
 #include "KRSetParamValueCmd.h"
 
+#include "KRBoundParamSource.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRIntParam.h"
 #include "KRPointerParam.h"
+#include "KRSetParamValueURI.h"
 #include "KRSetParamValueTestSupport.h"
 #include "KRStringCParam.h"
 
@@ -94,6 +96,39 @@ TEST_F(KRSetParamValueCmdTest, WithoutParameterManagerNothingHappens) {
     event.addArgument(new KRIntParam("value", 5));
     EXPECT_FALSE(cmd.onExecute(event));
     KRParamMgr::initSingleton();
+}
+
+// A control bound to a parameter, as the param widgets are.
+struct BoundControl : KRTyped, KRBoundParamSource {
+    KRParam* param = nullptr;
+    KRParam* getBoundParam() const override { return param; }
+    unsigned getBoundParamObjectId() const override { return KRSetParamValueURI::kNoObject; }
+};
+
+TEST_F(KRSetParamValueCmdTest, BoundSourceChangesItsOwnParameterNotThePoolsNamesake) {
+    KRIntParam* pooled = addToPool(new KRIntParam("count", 1), true);
+    KRCountedPtr<KRIntParam> own(new KRIntParam("count", 2));
+    BoundControl control;
+    control.param = own.get();
+    KRSetParamValueCmd cmd("SetParamValue");
+
+    KRExecuteCommandEvent event;
+    event.setSource(&control);
+    event.addArgument(new KRStringCParam("id", "count"));
+    event.addArgument(new KRIntParam("value", 7));
+    EXPECT_TRUE(cmd.onExecute(event));
+    EXPECT_EQ(own->getValue(), 7);
+    EXPECT_EQ(pooled->getValue(), 1);
+
+    // Unbound, the control is an ordinary source: the id names the parameter.
+    control.param = nullptr;
+    KRExecuteCommandEvent unbound;
+    unbound.setSource(&control);
+    unbound.addArgument(new KRStringCParam("id", "count"));
+    unbound.addArgument(new KRIntParam("value", 9));
+    EXPECT_TRUE(cmd.onExecute(unbound));
+    EXPECT_EQ(pooled->getValue(), 9);
+    EXPECT_EQ(own->getValue(), 7);
 }
 
 }  // namespace
