@@ -11,6 +11,7 @@
 #include "KRParamPool.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
 #include "KRTopWindowRoomHooks.h"
@@ -47,15 +48,9 @@ class PanelWindow : public virtual KRUIComponent, public virtual KRTopWindow {
 int PanelWindow::builds = 0;
 bool PanelWindow::refuseClose = false;
 
-// Stands for the shell's top-window container, found by its class name.
-class StandInContainer : public virtual KRUIComponent {
-    KR_TYPED_DECLARE();
-};
-
 } // namespace
 
 KR_TYPED_DEFINE(PanelWindow, KRUIComponent, KRTopWindow);
-KR_TYPED_DEFINE_NAMED(StandInContainer, "KRTopWindowContainer", KRUIComponent);
 
 namespace {
 
@@ -112,7 +107,7 @@ TEST_F(KRTopWindowClassTest, TheSingletonBuilderMakesItsParamsCommandAndRecord) 
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("panel")), record);
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), nullptr);
     KRTopWindowClass* many =
-        KRTopWindow::buildTopWindowClassForNonSingleton(*StandInContainer::getClassTypeStatic(), KRStringC("many"));
+        KRTopWindow::buildTopWindowClassForNonSingleton(*KRTopWindowContainer::getClassTypeStatic(), KRStringC("many"));
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), many);
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("many")), nullptr);
     EXPECT_EQ(many->getCreateWindowCmd(), KRCommandMgr::s_mgr->findCommand(KRStringC("many")));
