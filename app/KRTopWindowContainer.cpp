@@ -19,6 +19,8 @@
 #include "KRUIComponentsInternal.h"
 #include "KRUIServer.h"
 
+#include <algorithm>
+
 KR_TYPED_DEFINE(KRTopWindowContainer, KRUIComponent);
 
 int KRTopWindowContainer::TOP_ROW_SIZE_ROUNDSTYLE = -1;
@@ -303,7 +305,10 @@ void KRTopWindowContainer::setCollapsed(bool collapsed) {
         // Never sized while expanded: the size comes from the content. The
         // collapse fixed the preferred size to the title bar, so fitting by
         // it would keep the container folded; the content's own size
-        // replaces it.
+        // replaces it, measured with the window shown again (a hidden one
+        // has no size).
+        if (KRUIComponent* shown = m_selectedIndex >= 0 ? getChild(m_selectedIndex) : nullptr)
+            shown->setVisible(true);
         KRPixSize preferred;
         KRPixSize minimum;
         computeKeySize(preferred, kKRKeySize_Preferred, 3);
