@@ -4,11 +4,13 @@
 // the preferences and used again.
 
 #include "KRCommandMgr.h"
+#include "KRDockGhostComp.h"
 #include "KRFrame.h"
 #include "KRMainFrame.h"
 #include "KRHotKeyTestEnv.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRTextResource.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowContainer.h"
@@ -338,4 +340,23 @@ TEST_F(KRTopWindowClassTest, TheTreeDebuggerWindowOpensWithItsContentAndStaysOut
     EXPECT_EQ(debugger->getWindow(), nullptr);
     EXPECT_EQ(KRUICompTreeDebuggerContent::getOpen(), nullptr);
     KRUICompTreeDebuggerTopWindow::forgetTopWindowClass();
+}
+
+TEST_F(KRTopWindowClassTest, TheMainFrameAndTheDockingGhostAreTopWindows) {
+    KRCountedPtr<KRMainFrame> main(new KRMainFrame());
+    KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC("app-title"), KRStringW(L"Loftan")));
+    main->setTitle(title.get());
+    KRTopWindow* asWindow = main.get();
+    EXPECT_EQ(asWindow->getTitle(), title.get());
+    EXPECT_EQ(main->getTitle(), title.get());
+    EXPECT_EQ(asWindow->asComponent(), main.get());
+    EXPECT_FALSE(asWindow->isInTopWindowContainer());
+    EXPECT_FALSE(asWindow->isInPopUpMode());
+    // The notices of its platform window reach it as a top window's do.
+    KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
+    EXPECT_TRUE(KRTopWindow::sendTopWindowEvent(main.get(), moved));
+
+    KRCountedPtr<KRUIComponent> ghost(new KRDockGhostComp());
+    EXPECT_NE(dynamic_cast<KRTopWindow*>(ghost.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<KRTopWindow*>(ghost.get())->getTopWinClass(), nullptr);
 }
