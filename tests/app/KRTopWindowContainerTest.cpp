@@ -328,6 +328,17 @@ TEST_F(KRTopWindowContainerTest, KeySizesAddTheTitleBarTabRowAndBorders) {
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(container->getSelectedTopWindow(), nullptr);
 
+    // A copy takes the container's own state, not its children.
+    container->setBannerMode(1);
+    container->triggerFitAtNextLayout();
+    KRCountedPtr<KRTopWindowContainer> copy(dynamic_cast<KRTopWindowContainer*>(container->copyClone()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(copy->getBannerMode(), 1);
+    EXPECT_EQ(copy->getContainerFlags(), KRTopWindowContainer::kFlagRefitAtNextLayout);
+    EXPECT_EQ(copy->getSelectedTopWindowIndex(), 5);
+    EXPECT_EQ(copy->getExpandedSize(), KRPixSize(300, 200));
+    EXPECT_EQ(copy->getNumChildren(), 0);
+
     // Collapsed and narrow: the title bar alone, 30 wide.
     ContainerPtr narrow(new KRTopWindowContainer());
     narrow->setSize(KRPixSize(15, 40));
