@@ -553,6 +553,49 @@ TEST_F(KRTopWindowContainerTest, ADockedContainerCollapsesOnATitleClickAndIsNotR
     container->endMoveComp();
 }
 
+TEST_F(KRTopWindowContainerTest, TheSwitchCommandFoldsADockedWindowAsItsModeSays) {
+    KRCountedPtr<KRFlowLayout> column(new KRFlowLayout());
+    root().addChild(column.get(), -1);
+    Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
+    auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
+    ASSERT_NE(container, nullptr);
+    column->addChild(container, -1);
+    container->setSize(KRPixSize(300, 200));
+    auto runSwitch = [] { return KRCommandMgr::s_mgr->executeCommand(KRStringC("TWpopup-ctw")); };
+
+    // Mode 2 folds; folded and not kept, the switch pops up a second
+    // window and the docked one stays folded.
+    record->setSwitchMode(2);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+    KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_NE(KRTopWindowMgr::getTopWindowUnder(popUp), record->getWindow());
+    ASSERT_TRUE(runSwitch());
+    EXPECT_EQ(KRUIComponentsInternal::s_curPopUpWindow, nullptr);
+
+    // Kept, mode 0: the switch unfolds and folds again.
+    record->setFlags(record->getFlags() | KRTopWindowClass::kFlagKeepWindow);
+    record->setSwitchMode(0);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_FALSE(container->isCollapsed());
+    EXPECT_EQ(container->getSize(), KRPixSize(300, 200));
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+
+    // Mode 3 closes an unfolded window; mode 1 leaves it alone.
+    container->setCollapsed(false);
+    record->setSwitchMode(1);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_FALSE(container->isCollapsed());
+    EXPECT_NE(record->getWindow(), nullptr);
+    record->setSwitchMode(3);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_EQ(column->getNumChildren(), 0);
+}
+
 TEST_F(KRTopWindowContainerTest, ExpandingWithoutASavedSizeFitsTheContent) {
     Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
     auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
