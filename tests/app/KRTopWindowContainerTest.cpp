@@ -638,6 +638,22 @@ TEST_F(KRTopWindowContainerTest, TheCloseButtonActsOnReleaseAndClosesTheFirstChi
     EXPECT_EQ(root().getNumChildren(), 0);
 }
 
+TEST_F(KRTopWindowContainerTest, TheCloseButtonClosesTheFirstWindowWhicheverIsShown) {
+    Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
+    auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
+    ASSERT_NE(container, nullptr);
+    root().addChild(container, -1);
+    Ptr second(new ContainerTestWindow());
+    container->addChild(second.get(), -1);
+    container->setSelectedTopWindowIndex(1);
+    container->setSize(KRPixSize(300, 200));
+    hover(*container, KRVec2i(290, 8));
+    release(*container, KRVec2i(290, 8));
+    EXPECT_EQ(record->getWindow(), nullptr);
+    ASSERT_EQ(container->getNumChildren(), 1);
+    EXPECT_EQ(container->getChild(0), second.get());
+}
+
 TEST_F(KRTopWindowContainerTest, MovingAPopUpMakesItAnOrdinaryKeptWindow) {
     for (int switchMode : {1, 0}) {
         record->setSwitchMode(switchMode);
