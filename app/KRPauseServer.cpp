@@ -46,6 +46,11 @@ void paintRootNow() {
         root->paintImmediatlyRec();
 }
 
+bool isShownWithFrame(const KRUIComponent& window) {
+    const KRUIComponent* frame = window.getParent();
+    return window.isVisible() && frame && frame->isVisible();
+}
+
 void setVisibleWithFrame(KRUIComponent& window, bool visible) {
     window.setVisible(visible);
     if (KRUIComponent* frame = window.getParent())
@@ -118,6 +123,10 @@ void KRPauseServer::stopInNestedLoop() {
             KRBackInEventLoopEvent event;
             KRUIComponentsMgr::s_mgr->backInEventLoop(event);
         }
+        // The user closed the window: nothing is left to press, let the
+        // computation run on.
+        if (s_curStep == kPaused && s_pauseWin && !isShownWithFrame(*s_pauseWin))
+            onPlay();
     }
     KRAdvancedEventsMgr::leaveSecondaryLoopEvent();
 }

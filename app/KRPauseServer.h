@@ -18,7 +18,9 @@ class KRPauseWindow;
 //
 // The nested loop waits for platform events rather than polling them, and a
 // quit request of the application ends it: the pause points that follow
-// then pass until the program is back in its main loop. Without a platform
+// then pass until the program is back in its main loop. Closing the window
+// lets the computation run on, as Play does; the next sequence shows it
+// again. Without a platform
 // application there is nothing to wait for, and pause points pass.
 //
 // Main thread only; no lock.

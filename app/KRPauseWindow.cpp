@@ -125,6 +125,9 @@ void KRPauseWindow::placeInFrame() {
     frame->setTitle(title.get());
     frame->setFramePosition(KRVec2i(30, 110));
     frame->fit();
+    // Closing the frame only hides it: the window stays for the next pause
+    // sequence, and the paused loop reads a hidden window as Play.
+    frame->setOnCloseBehaviour(kKRFrameClose_Hide);
 }
 
 bool KRPauseWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {

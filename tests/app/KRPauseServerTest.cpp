@@ -11,6 +11,7 @@
 #include "KRCommandMgr.h"
 #include "KRDebugDrawItem.h"
 #include "KRFrame.h"
+#include "KRFrameEvent.h"
 #include "KRLabel.h"
 #include "KRParamMgr.h"
 #include "KRPauseServer.h"
@@ -212,6 +213,24 @@ TEST_F(KRPauseServerTest, AQuitEndsTheWaitAndLaterPointsPass) {
 
     backInMainLoop();
     EXPECT_EQ(runPausePoints(2, {}), "PP");
+}
+
+TEST_F(KRPauseServerTest, ClosingTheFrameLetsTheComputationRunAndTheNextSequenceShowsItAgain) {
+    auto close = [] {
+        KRFrameEvent event;
+        event.setFrameEventType(kKRFrameEvent_Close);
+        dynamic_cast<KRFrame*>(window().getParent())->onFrameEvent(event);
+    };
+    EXPECT_EQ(runPausePoints(3, {close}), "SPP");
+    EXPECT_EQ(KRPauseServer::getCurStep(), KRPauseServer::kRunning);
+    backInMainLoop();
+    bool shown = false;
+    EXPECT_EQ(runPausePoints(1, {[&] {
+                  shown = windowShown();
+                  KRPauseServer::onNext();
+              }}),
+              "S");
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(KRPauseServerTest, BackInTheEventLoopDuringAPauseEndsTheSequence) {
