@@ -8,6 +8,7 @@
 #include "KRSystemServer.h"
 #include "KRTextEdit.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
 
 #include <climits>
 
@@ -131,9 +132,11 @@ void KRComputerInfoWindow::extractProcessInformations() {
     setKiB(m_processPhysicalPeakMemUsed.get(), residentPeak);
 }
 
+// Through the registry: 3D windows may still paint once the program has
+// removed the records at its end.
 void KRComputerInfoWindow::extractGraphicCardInformations_Static() {
-    if (m_topWindowClassStatic)
-        m_topWindowClassStatic->getWinStateParam();
+    if (KRTopWindowClass* record = KRTopWindowMgr::getMgr()->findTopWindowClass(*getClassTypeStatic()))
+        record->getWinStateParam();
 }
 
 void KRComputerInfoWindow::buildContent() {

@@ -16,6 +16,7 @@
 #include "KRTextResource.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowEvent.h"
+#include "KRTopWindowMgr.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
 
@@ -46,6 +47,12 @@ bool isTessaro() {
 
 int scaled(int value) {
     return static_cast<int>(static_cast<float>(value) * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
+}
+
+// Through the registry: the commands outlive the record at the program's
+// end, when the records are removed first.
+KRTopWindowClass* eulaClass() {
+    return KRTopWindowMgr::getMgr()->findTopWindowClass(*KREULAWindow::getClassTypeStatic());
 }
 
 KRBoolParam* agreedParam() {
@@ -137,20 +144,21 @@ bool cmdsEULA(const KRCommand* command, KRExecuteCommandEvent&) {
                 KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(true);
         }
     }
-    if (KREULAWindow::m_topWindowClassStatic)
-        KREULAWindow::m_topWindowClassStatic->closeTopWindow(-1);
+    if (KRTopWindowClass* record = eulaClass())
+        record->closeTopWindow(-1);
     return true;
 }
 
 void KREULAWindow::openEULAWindow(bool modal) {
     KRUIComponentsMgr* components = KRUIComponentsMgr::s_mgr;
-    if (!components || !m_topWindowClassStatic)
+    KRTopWindowClass* record = eulaClass();
+    if (!components || !record)
         return;
     components->startComponentTreeModif();
     KRTopWindowClass::GetWindowInContainerOptions options;
     options.containerType = 0;
     options.modal = true;
-    KRCountedPtr<KRUIComponent> placed = m_topWindowClassStatic->getWindowInContainer(options);
+    KRCountedPtr<KRUIComponent> placed = record->getWindowInContainer(options);
     auto* frame = dynamic_cast<KRFrame*>(placed.get());
     if (!frame) {
         components->endComponentTreeModif();
@@ -176,5 +184,6 @@ bool KREULAWindow::openEULAWindowIfNotAgreed(bool modal) {
     if (isAgreed())
         return false;
     openEULAWindow(modal);
-    return m_topWindowClassStatic && m_topWindowClassStatic->getWindow();
+    KRTopWindowClass* record = eulaClass();
+    return record && record->getWindow();
 }

@@ -18,6 +18,7 @@
 #include "KRTextEdit.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowEvent.h"
+#include "KRTopWindowMgr.h"
 #include "KRUIComponentsInternal.h"
 
 #include <filesystem>
@@ -115,6 +116,12 @@ TEST_F(KREULAWindowTest, OnlyTheCommandsCloseTheWindow) {
     EXPECT_EQ(root().getNumChildren(), 0);
     EXPECT_FALSE(agreed()->getValue());
     EXPECT_FALSE(std::filesystem::exists(autoSavePath()));
+
+    // The commands outlive the record at the program's end.
+    KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
+    press("EULA-disagree");
+    KREULAWindow::openEULAWindow(false);
+    EXPECT_EQ(root().getNumChildren(), 0);
 }
 
 TEST_F(KREULAWindowTest, AgreeingIsStoredOnceAndASecondStartDoesNotAskAgain) {

@@ -6,6 +6,7 @@
 
 #include "KRBoolParam.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
 #include "KRUndoMgr.h"
 #include "KRUndoRedoHandler.h"
 #include "KRUndoRedoItem.h"
@@ -158,6 +159,11 @@ TEST_F(KRUndoRedoStackWindowTest, TheListFollowsPushUndoAndRedoButNotAClear) {
     EXPECT_NE(shown(), kSeparator);
     m_stack.JUST_PUSH(new NamedItem("f", 0));
     EXPECT_EQ(shown(), std::string("f||mem=0 o\n") + kSeparator);
+
+    // Stacks still change once the program has removed the records.
+    KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
+    push("g");
+    m_stack.doUndo();
 }
 
 TEST_F(KRUndoRedoStackWindowTest, WithoutACurrentStackTheWindowIsEmpty) {
