@@ -53,6 +53,14 @@ unsigned long long saturatedSum(unsigned long long a, unsigned long long b) {
     return a > kMaxBytes - b ? kMaxBytes : a + b;
 }
 
+// Two figures of the process's status, read from one snapshot.
+void readStatusFigures(const char* firstKey, unsigned long long& first, const char* secondKey,
+                       unsigned long long& second) {
+    const KRStringC status = readProcText("/proc/self/status");
+    first = KRSystemServer::procFigure(status, firstKey);
+    second = KRSystemServer::procFigure(status, secondKey);
+}
+
 }  // namespace
 
 unsigned long long KRSystemServer::procFigure(const KRStringC& text, const char* key) {
@@ -95,9 +103,7 @@ void KRSystemServer::getGlobalMemoryInfo(unsigned long long& a, unsigned long lo
 }
 
 void KRSystemServer::getCurrentProcessMemoryUsage(unsigned long long& a, unsigned long long& b) {
-    const KRStringC status = readProcText("/proc/self/status");
-    a = procFigure(status, "VmSize");
-    b = procFigure(status, "VmRSS");
+    readStatusFigures("VmSize", a, "VmRSS", b);
 }
 
 unsigned long long KRSystemServer::getCurrentProcessMemoryUsage() {
@@ -105,9 +111,7 @@ unsigned long long KRSystemServer::getCurrentProcessMemoryUsage() {
 }
 
 void KRSystemServer::getCurrentProcessPeakMemoryUsage(unsigned long long& a, unsigned long long& b) {
-    const KRStringC status = readProcText("/proc/self/status");
-    a = procFigure(status, "VmPeak");
-    b = procFigure(status, "VmHWM");
+    readStatusFigures("VmPeak", a, "VmHWM", b);
 }
 
 unsigned long long KRSystemServer::getCurrentProcessPeakMemoryUsage() {
