@@ -233,6 +233,16 @@ TEST_F(KRPauseServerTest, ClosingTheFrameLetsTheComputationRunAndTheNextSequence
     EXPECT_TRUE(shown);
 }
 
+TEST_F(KRPauseServerTest, WithoutAnApplicationAPausePointCannotWaitAndPasses) {
+    KRApplication* saved = KRApplication::s_app;
+    KRApplication::s_app = nullptr;
+    KRPauseServer::doPause(KRStringC("point"), KRStringC("text"), 0);
+    const int step = KRPauseServer::getCurStep();
+    KRApplication::s_app = saved;
+    EXPECT_EQ(step, KRPauseServer::kFinished);
+    EXPECT_TRUE(windowShown());
+}
+
 TEST_F(KRPauseServerTest, BackInTheEventLoopDuringAPauseEndsTheSequence) {
     bool hidden = false;
     EXPECT_EQ(runPausePoints(2, {[&] {
