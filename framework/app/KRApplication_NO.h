@@ -45,11 +45,19 @@ public:
     // text resource, "NoName" without one), then runs the platform loop
     // until it is left; its code. -1 without a platform application.
     int doEventLoop();
-    // Asks the running platform loop to end with that code (0 for quit).
+    // Asks the running platform loop to end with that code (0 for quit),
+    // and wakes a nested loop that waits for events, so that it sees the
+    // request.
     void exit(int code);
     void quit();
     // Handles the pending platform events once.
     void processEvents();
+    // Handles the pending platform events, first waiting for one when none
+    // is pending (or until wakeUp). False, at once, without a platform
+    // application: there is nothing to wait for.
+    bool waitForAndProcessEvents();
+    // Makes a waitForAndProcessEvents under way (or the next one) return.
+    void wakeUp();
     void beep();
 
     KRStringW getApplicationDirPath() const;

@@ -12,6 +12,7 @@
 #include "KRStringW_Qt.h"
 #include "KRTextResource.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCoreApplication>
@@ -160,15 +161,29 @@ int KRApplication_NO::doEventLoop() {
 
 void KRApplication_NO::exit(int code) {
     QCoreApplication::exit(code);
+    wakeUp();
 }
 
 void KRApplication_NO::quit() {
     QCoreApplication::quit();
+    wakeUp();
 }
 
 void KRApplication_NO::processEvents() {
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool KRApplication_NO::waitForAndProcessEvents() {
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return true;
+}
+
+void KRApplication_NO::wakeUp() {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 void KRApplication_NO::beep() {

@@ -18,6 +18,7 @@
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
+#include "KRPauseServer.h"
 #include "KRPrefMgr.h"
 #include "KRRecentFileList.h"
 #include "KRReplayMgr.h"
@@ -201,6 +202,7 @@ void KRApplication::backInEventLoop(KRBackInEventLoopEvent& event) {
         return;
     }
     fireBackInEventLoopEvent(event, m_backInEventLoopListeners);
+    KRPauseServer::backInMainLoop(event);
     if (components != nullptr) {
         components->backInEventLoop(event);
     }
@@ -344,6 +346,8 @@ void KRApplication::startPlatform_Fmk() {
 }
 
 void KRApplication::releaseUIManagers_Fmk() {
+    // While the components manager can still take its frame out of the tree.
+    KRPauseServer::releasePauseWindow();
     KRReplayMgr::s_mgr = nullptr;
     // Before the components it still watches.
     KRAdvancedEventsMgr::releaseMgr();

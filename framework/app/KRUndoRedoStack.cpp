@@ -4,6 +4,10 @@
 #include "KRUndoRedoEvent.h"
 #include "KRUndoRedoHandler.h"
 
+#if LOFTAN_DESKTOP
+#include "KRUndoRedoStackWindow.h"
+#endif
+
 #include <algorithm>
 #include <utility>
 
@@ -73,6 +77,21 @@ void repairHalf(ItemBlocs& half, long long minOffsets) {
     }
 }
 
+// Tells the desktop program's undo/redo stack window, when it goes out of
+// scope, that the history may have changed (the window rebuilds itself when
+// it is open).
+class KRModifNotice {
+public:
+    KRModifNotice() = default;
+    KRModifNotice(const KRModifNotice&) = delete;
+    KRModifNotice& operator=(const KRModifNotice&) = delete;
+    ~KRModifNotice() {
+#if LOFTAN_DESKTOP
+        KRUndoRedoStackWindow::onUndoRedoStackModif();
+#endif
+    }
+};
+
 void signalApp(void (KRApplication::*signal)()) {
     if (KRApplication::s_app != nullptr) {
         (KRApplication::s_app->*signal)();
@@ -126,6 +145,7 @@ void KRUndoRedoStack::PUSH_AND_DO(KRUndoRedoItem* item, KRUndoRedoEvent* event) 
     if (item == nullptr) {
         return;
     }
+    KRModifNotice notice;
     if (!m_enabled || isRecordingBlocked()) {
         applyOnly(item, event);
         return;
@@ -159,6 +179,7 @@ void KRUndoRedoStack::JUST_PUSH(KRUndoRedoItem* item) {
     if (item == nullptr) {
         return;
     }
+    KRModifNotice notice;
     if (isRecordingBlocked()) {
         // Not recorded: like an unrecorded PUSH_AND_DO, an item nobody else
         // holds goes now instead of leaking.
@@ -203,6 +224,8 @@ void KRUndoRedoStack::endUndoStep() {
 }
 
 void KRUndoRedoStack::doUndo() {
+    // Declared first: the window reads the history once the flag is back.
+    KRModifNotice notice;
     KRFlagScope inUndo(m_inUndo);
     signalApp(&KRApplication::signalBeforeUndo);
     if (m_undo.offsets.size() < 2) {
@@ -255,6 +278,7 @@ bool KRUndoRedoStack::moveAppliedItems(ItemBlocs& from, ItemBlocs& to, long long
 }
 
 void KRUndoRedoStack::doRedo() {
+    KRModifNotice notice;
     KRFlagScope inRedo(m_inRedo);
     if (m_redo.offsets.size() < 2) {
         return;

@@ -270,6 +270,9 @@ long long KRSystemServer::launchApplication(const KRStringW&, const KRArray<KRSt
     return -1;
 }
 
+// The engine reports no memory figures; the desktop build reads them
+// (KRSystemServer_Qt.cpp).
+#if !LOFTAN_DESKTOP
 void KRSystemServer::getGlobalMemoryInfo(unsigned long long& a, unsigned long long& b, unsigned long long& c,
                                          unsigned long long& d) {
     a = b = c = d = 0;
@@ -290,3 +293,4 @@ void KRSystemServer::getCurrentProcessPeakMemoryUsage(unsigned long long& a, uns
 unsigned long long KRSystemServer::getCurrentProcessPeakMemoryUsage() {
     return 0;
 }
+#endif

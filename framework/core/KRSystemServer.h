@@ -17,7 +17,9 @@ struct ifaddrs;
 // character of a path or argument can change what is run. Only systemCmd
 // hands a line to the shell.
 //
-// The memory figures are not provided on this platform: every output is 0.
+// Memory figures: the engine's build provides none (every output is 0); the
+// desktop build reads them from the system (sysinfo, /proc/meminfo,
+// /proc/self/status).
 class KRSystemServer {
 public:
     // ---- Environment and machine ----
@@ -106,14 +108,27 @@ public:
     static void appendMACAddresses(KRArray<unsigned char>& addresses, const ifaddrs* list);
 #endif
 
-    // ---- Memory figures (0 on this platform) ----
+    // ---- Memory figures, in bytes (0 in the engine's build) ----
 
-    // Four byte counts of the machine's memory; callers read the third as
-    // the physical memory available.
+    // Four byte counts of the machine's memory; the engine's callers read the
+    // third as the physical memory available. The desktop build gives, in
+    // order: total virtual (RAM and swap), available virtual (available RAM
+    // and free swap), total physical, available physical (the kernel's
+    // "MemAvailable", the free RAM when it has none); a figure the system
+    // does not report is 0.
     static void getGlobalMemoryInfo(unsigned long long& a, unsigned long long& b, unsigned long long& c,
                                     unsigned long long& d);
+    // The process's virtual size and resident size (desktop build).
     static void getCurrentProcessMemoryUsage(unsigned long long& a, unsigned long long& b);
+    // The resident size alone.
     static unsigned long long getCurrentProcessMemoryUsage();
+    // The peaks of both (desktop build).
     static void getCurrentProcessPeakMemoryUsage(unsigned long long& a, unsigned long long& b);
     static unsigned long long getCurrentProcessPeakMemoryUsage();
+#if LOFTAN_DESKTOP
+    // The figure of a "<key>: <number> kB" line of a /proc text (meminfo,
+    // status) in bytes; 0 when the key is missing or its number unreadable,
+    // the largest count when it would not fit.
+    static unsigned long long procFigure(const KRStringC& text, const char* key);
+#endif
 };

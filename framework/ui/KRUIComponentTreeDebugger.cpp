@@ -310,10 +310,10 @@ KRStringC KRUIComponentTreeDebugger::winText(const KRUIComponent* receiver) {
 }
 
 // Time stamps are 64-bit: so is the difference written.
-KRStringC KRUIComponentTreeDebugger::timeStampText(const KREvent& event) {
-    if (refTimeStamp == 0)
-        refTimeStamp = event.getTimeStamp();
+KRStringC KRUIComponentTreeDebugger::elapsedText(const KREvent& event, long long& reference) {
+    if (reference == 0)
+        reference = event.getTimeStamp();
     KRStringC text;
-    text.printf("%lld ms", event.getTimeStamp() - refTimeStamp);
+    text.printf("%lld ms", static_cast<long long>(event.getTimeStamp() - reference));
     return text;
 }

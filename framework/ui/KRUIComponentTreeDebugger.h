@@ -87,7 +87,9 @@ public:
     // The receiver's address in upper-case hexadecimal.
     static KRStringC winText(const KRUIComponent* receiver);
     // "<ms> ms" since the first event shown, which sets the reference.
-    static KRStringC timeStampText(const KREvent& event);
+    static KRStringC timeStampText(const KREvent& event) { return elapsedText(event, refTimeStamp); }
+    // The same against a reference of the caller's (0: none yet).
+    static KRStringC elapsedText(const KREvent& event, long long& reference);
 
 private:
     // Steps 1 to 3 of selectComponent: the selection and its repaints.

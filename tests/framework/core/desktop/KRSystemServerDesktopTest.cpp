@@ -111,4 +111,41 @@ TEST(KRSystemServerDesktop, NoListOrOnlyTheLoopbackAddsNothing) {
     EXPECT_EQ(bytesOf(addresses), (std::vector<unsigned char>{1, 2}));
 }
 
+// The figures of "<key>: <number> kB" lines, in bytes: the key must be the
+// whole name before the colon; a missing key or number gives 0, a figure
+// too large for 64 bits the largest count.
+TEST(KRSystemServerDesktop, ProcFiguresAreReadInBytes) {
+    const KRStringC text("VmPeakX:\t 9 kB\nVmPeak:\t  2048 kB\nVmSize: x kB\nVmHWM:\t99999999999999999999 kB\n"
+                         "MemAvailable: 3 kB");
+    const std::pair<const char*, unsigned long long> cases[] = {
+        {"VmPeak", 2048ULL * 1024},  {"VmPeakX", 9ULL * 1024}, {"VmSize", 0}, {"VmHWM", ~0ULL},
+        {"MemAvailable", 3ULL * 1024}, {"VmRSS", 0},           {"Vm", 0},
+    };
+    for (const auto& [key, bytes] : cases)
+        EXPECT_EQ(KRSystemServer::procFigure(text, key), bytes) << key;
+    EXPECT_EQ(KRSystemServer::procFigure(KRStringC(), "VmPeak"), 0u);
+}
+
+// This machine's figures: every one reported, in bytes, in a sane order.
+TEST(KRSystemServerDesktop, MemoryFiguresAreThisMachines) {
+    unsigned long long totalVirtual = 0, availableVirtual = 0, totalPhysical = 0, availablePhysical = 0;
+    KRSystemServer::getGlobalMemoryInfo(totalVirtual, availableVirtual, totalPhysical, availablePhysical);
+    EXPECT_GT(totalPhysical, 1ULL << 20);
+    EXPECT_GT(availablePhysical, 0u);
+    EXPECT_LE(availablePhysical, totalPhysical);
+    EXPECT_GE(totalVirtual, totalPhysical);
+    EXPECT_GE(availableVirtual, availablePhysical);
+    EXPECT_LE(availableVirtual, totalVirtual);
+
+    unsigned long long size = 0, resident = 0, peakSize = 0, peakResident = 0;
+    KRSystemServer::getCurrentProcessMemoryUsage(size, resident);
+    KRSystemServer::getCurrentProcessPeakMemoryUsage(peakSize, peakResident);
+    EXPECT_GT(resident, 0u);
+    EXPECT_GE(size, resident);
+    EXPECT_GE(peakSize, size);
+    EXPECT_GE(peakResident, resident);
+    EXPECT_GT(KRSystemServer::getCurrentProcessMemoryUsage(), 0u);
+    EXPECT_GT(KRSystemServer::getCurrentProcessPeakMemoryUsage(), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,187 @@
+#include "KRComputerInfoWindow.h"
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRFlowFlowLayout.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRResourceServer.h"
+#include "KRSystemServer.h"
+#include "KRTextEdit.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
+
+#include <climits>
+
+KR_TYPED_DEFINE(KRComputerInfoWindow, KRTopWindow, KRUIComponent);
+
+KRTopWindowClass* KRComputerInfoWindow::m_topWindowClassStatic = nullptr;
+
+namespace {
+
+// Each opening builds a new window: the param an earlier one made is taken
+// again, so that the pool does not gather one more of each per opening.
+template <class Param, class Create>
+void makeParam(KRCountedPtr<Param>& slot, KRParamPool& pool, const char* id, const char* label, Create create) {
+    KRResourceServer::addTextRsc_PRIVATE(id, label);
+    if (auto* existing = dynamic_cast<Param*>(pool.findParam(KRStringC(id)))) {
+        slot = existing;
+        return;
+    }
+    slot = create(KRStringC(id));
+}
+
+// Shown only: whatever made the param a preference (a loaded file, a
+// preferences window), its value never goes to a preference file.
+void keepOutOfPreferences(KRParam& param) {
+    param.removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+}
+
+void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> params) {
+    for (KRParam* param : params) {
+        layout.addComponent(param, -1.0f);
+        layout.goToNextLine(0);
+    }
+}
+
+void setKiB(KRIntParam* param, unsigned long long bytes) {
+    if (param)
+        param->setValue(KRComputerInfoWindow::kibFigure(bytes), nullptr);
+}
+
+}  // namespace
+
+void KRComputerInfoWindow::registerTopWindowClass() {
+    m_topWindowClassStatic =
+        buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("computer-info-window"));
+}
+
+int KRComputerInfoWindow::kibFigure(unsigned long long bytes) {
+    const unsigned long long kib = bytes / 1024;
+    return kib > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(kib);
+}
+
+KRStringC KRComputerInfoWindow::macAddressesText(const KRArray<unsigned char>& bytes) {
+    KRStringC text;
+    for (long long i = 0; i < bytes.size(); ++i) {
+        if (i % 6 == 0 && i != 0)
+            text += " + ";
+        else if (i % 6 != 0)
+            text += "-";
+        text.appendPrintf("%X", static_cast<unsigned>(bytes[i]));
+    }
+    return text;
+}
+
+void KRComputerInfoWindow::buildParams() {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (!pool || m_totalVirtualMem)
+        return;
+    auto intParam = [pool](const KRStringC& id) { return pool->createIntParam(nullptr, id, id); };
+    auto stringParam = [pool](const KRStringC& id) { return pool->createStringParam(nullptr, id); };
+    auto stringCParam = [pool](const KRStringC& id) { return pool->createStringCParam(nullptr, id); };
+    makeParam(m_totalVirtualMem, *pool, "m_totalVirtualMem", "TotalVirtualMem (Ko)", intParam);
+    makeParam(m_virtualMemoryAvailable, *pool, "m_virtualMemoryAvailable", "VirtualMemoryAvailable (Ko)", intParam);
+    makeParam(m_totalPhysicalMemory, *pool, "m_totalPhysicalMemory", "m_totalPhysicalMemory (Ko)", intParam);
+    makeParam(m_PhysicalMemoryAvailable, *pool, "m_PhysicalMemoryAvailable", "m_PhysicalMemoryAvailable (Ko)", intParam);
+    makeParam(m_userName, *pool, "m_userName", "User Name", stringParam);
+    makeParam(m_computerName, *pool, "m_computerName", "Computer Name", stringParam);
+    makeParam(m_mainMACAddress, *pool, "m_mainMACAddress", "MAC", stringCParam);
+    makeParam(m_idealThreadCount, *pool, "m_idealThreadCount", "Ideal #Thread", intParam);
+    makeParam(m_processVirtualMemUsed, *pool, "m_processVirtualMemUsed", "VirtualMemUsed (Ko)", intParam);
+    makeParam(m_processPhysicalMemUsed, *pool, "m_processPhysicalMemUsed", "PhysicalMemUsed (Ko)", intParam);
+    makeParam(m_processVirtualPeakMemUsed, *pool, "m_processVirtualPeakMemUsed", "VirtualPeakMemUsed (Ko)", intParam);
+    makeParam(m_processPhysicalPeakMemUsed, *pool, "m_processPhysicalPeakMemUsed", "PhysicalPeakMemUsed (Ko)", intParam);
+    makeParam(m_glVendor, *pool, "GL_VENDOR", "GL_VENDOR", stringCParam);
+    makeParam(m_glVersion, *pool, "GL_VERSION", "GL_VERSION", stringCParam);
+    makeParam(m_glRenderer, *pool, "GL_RENDERER", "GL_RENDERER", stringCParam);
+    makeParam(m_glShadingLanguageVersion, *pool, "GL_SHADING_LANGUAGE_VERSION", "GL_SHADING_LANGUAGE_VERSION",
+              stringCParam);
+    makeParam(m_glContextVersionParam, *pool, "m_glContextVersionParam", "GLContext Version", stringCParam);
+}
+
+void KRComputerInfoWindow::extractComputerInformations() {
+    if (!m_totalVirtualMem)
+        return;
+    unsigned long long totalVirtual = 0, availableVirtual = 0, totalPhysical = 0, availablePhysical = 0;
+    KRSystemServer::getGlobalMemoryInfo(totalVirtual, availableVirtual, totalPhysical, availablePhysical);
+    setKiB(m_totalVirtualMem.get(), totalVirtual);
+    setKiB(m_virtualMemoryAvailable.get(), availableVirtual);
+    setKiB(m_totalPhysicalMemory.get(), totalPhysical);
+    setKiB(m_PhysicalMemoryAvailable.get(), availablePhysical);
+
+    for (KRParam* shownOnly : {static_cast<KRParam*>(m_userName.get()), static_cast<KRParam*>(m_computerName.get()),
+                               static_cast<KRParam*>(m_mainMACAddress.get())})
+        keepOutOfPreferences(*shownOnly);
+    m_userName->setValue(KRSystemServer::getUserName(), nullptr);
+    m_computerName->setValue(KRSystemServer::getComputerName(), nullptr);
+    KRArray<unsigned char> addresses;
+    KRSystemServer::getMACAddresses(addresses);
+    m_mainMACAddress->setValue(macAddressesText(addresses));
+
+    m_idealThreadCount->setValue(KRSystemServer::idealThreadCount(), nullptr);
+}
+
+// A figure the platform does not report stays 0.
+void KRComputerInfoWindow::extractProcessInformations() {
+    unsigned long long used = 0, resident = 0, peak = 0, residentPeak = 0;
+    KRSystemServer::getCurrentProcessMemoryUsage(used, resident);
+    KRSystemServer::getCurrentProcessPeakMemoryUsage(peak, residentPeak);
+    setKiB(m_processVirtualMemUsed.get(), used);
+    setKiB(m_processPhysicalMemUsed.get(), resident);
+    setKiB(m_processVirtualPeakMemUsed.get(), peak);
+    setKiB(m_processPhysicalPeakMemUsed.get(), residentPeak);
+}
+
+// Through the registry: 3D windows may still paint once the program has
+// removed the records at its end.
+void KRComputerInfoWindow::extractGraphicCardInformations_Static() {
+    if (KRTopWindowClass* record = KRTopWindowMgr::getMgr()->findTopWindowClass(*getClassTypeStatic()))
+        record->getWinStateParam();
+}
+
+void KRComputerInfoWindow::buildContent() {
+    KRAutoStartEndComponentTreeModif bracket;
+    setDebugString(KRStringC("ComputerInfoWindow"));
+    removeAllChildren();
+    buildParams();
+    extractComputerInformations();
+    extractProcessInformations();
+    if (!m_totalVirtualMem)
+        return;
+
+    KRCountedPtr<KRFlowFlowLayout> layout(new KRFlowFlowLayout());
+    layout->setIdForAutoSaveCollapsed(KRStringC("ciw-"));
+    if (KRFlowFlowLayout* computer = layout->createAndAddGroupAndFFLayout(KRStringW(L"computer"), nullptr))
+        addParamLines(*computer, {m_totalVirtualMem.get(), m_virtualMemoryAvailable.get(),
+                                  m_totalPhysicalMemory.get(), m_PhysicalMemoryAvailable.get(), m_userName.get(),
+                                  m_computerName.get(), m_mainMACAddress.get(), m_idealThreadCount.get()});
+    layout->goToNextLine(0);
+    if (KRFlowFlowLayout* process = layout->createAndAddGroupAndFFLayout(KRStringW(L"process"), nullptr))
+        addParamLines(*process, {m_processVirtualMemUsed.get(), m_processPhysicalMemUsed.get(),
+                                 m_processVirtualPeakMemUsed.get(), m_processPhysicalPeakMemUsed.get()});
+    layout->goToNextLine(0);
+    addGpuGroup(*layout);
+    addChild(layout.get(), -1);
+    setKeySize(kKRKeySize_Preferred, KRPixSize(400, 600), true, true);
+}
+
+void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
+    KRFlowFlowLayout* gpu = layout.createAndAddGroupAndFFLayout(KRStringW(L"GPU"), nullptr);
+    if (!gpu)
+        return;
+    addParamLines(*gpu, {m_glVendor.get(), m_glRenderer.get(), m_glVersion.get(), m_glShadingLanguageVersion.get()});
+    KRTextEdit* edits[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
+        edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, -1), true, true);
+        edit->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
+        edit->setEditableFlag(false);
+        edit->setMultiLineFlag(true);
+        gpu->addComponent(edit.get());
+        if (i == 0)
+            gpu->goToNextLine(0);
+        edits[i] = edit.get();
+    }
+    m_firstTextEdit = edits[0];
+    m_secondTextEdit = edits[1];
+}

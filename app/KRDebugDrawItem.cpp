@@ -1,0 +1,3 @@
+#include "KRDebugDrawItem.h"
+
+KR_TYPED_DEFINE(KRDebugDrawItem, KRTyped);

@@ -1,0 +1,176 @@
+// The computer-information window: the MAC text and the clamped KiB figures
+// as tables of cases, the figures this machine reports, what the window
+// shows, a second opening reading afresh, and names that reach no
+// preference file and no log.
+
+#include "KRAppWindowTestEnv.h"
+
+#include "KRBoolParam.h"
+#include "KRComputerInfoWindow.h"
+#include "KRLogServer.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRPrefMgr.h"
+#include "KRResourceServer.h"
+#include "KRSystemServer.h"
+#include "KRTextEdit.h"
+#include "KRTextResource.h"
+#include "KRTopWindowClass.h"
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class KRComputerInfoWindowTest : public KRAppWindowTest {
+protected:
+    void SetUp() override {
+        KRAppWindowTest::SetUp();
+        KRComputerInfoWindow::registerTopWindowClass();
+    }
+    void TearDown() override {
+        KRComputerInfoWindow::forgetTopWindowClass();
+        KRAppWindowTest::TearDown();
+    }
+    static void setOpen(bool open) {
+        KRComputerInfoWindow::m_topWindowClassStatic->getWinStateParam()->setValue(open, nullptr);
+    }
+    static KRComputerInfoWindow* window() {
+        return dynamic_cast<KRComputerInfoWindow*>(KRComputerInfoWindow::m_topWindowClassStatic->getWindow());
+    }
+    // Every file of the folder, read whole, joined.
+    std::string allFiles() const {
+        std::string all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            all += bytes.str();
+        }
+        return all;
+    }
+};
+
+TEST(KRComputerInfoWindowText, MACAddressesJoinBytesAndGroups) {
+    struct Case {
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF}, "0-1A-2B-3-4-FF"},
+        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF, 0x0A, 0xB0, 0x0C, 0x0D, 0x0E, 0x10}, "0-1A-2B-3-4-FF + A-B0-C-D-E-10"},
+    };
+    for (const Case& c : cases) {
+        KRArray<unsigned char> bytes;
+        for (unsigned char byte : c.bytes)
+            bytes.push_back(byte);
+        EXPECT_EQ(KRComputerInfoWindow::macAddressesText(bytes), KRStringC(c.text));
+    }
+}
+
+TEST(KRComputerInfoWindowText, FiguresInKiBAreClampedToAnInt) {
+    const std::pair<unsigned long long, int> cases[] = {
+        {0, 0},
+        {1023, 0},
+        {1048576, 1024},
+        {2147483647ULL * 1024, INT_MAX},
+        {2147483648ULL * 1024, INT_MAX},
+        {140737488355328ULL, INT_MAX},
+        {~0ULL, INT_MAX},
+    };
+    for (const auto& [bytes, kib] : cases)
+        EXPECT_EQ(KRComputerInfoWindow::kibFigure(bytes), kib) << bytes;
+}
+
+TEST_F(KRComputerInfoWindowTest, TheWindowShowsThisMachinesFigures) {
+    setOpen(true);
+    KRComputerInfoWindow* shown = window();
+    ASSERT_NE(shown, nullptr);
+    const int total = shown->getTotalPhysicalMemory()->getValue();
+    const int available = shown->getPhysicalMemoryAvailable()->getValue();
+    EXPECT_GT(total, 0);
+    EXPECT_GT(available, 0);
+    EXPECT_LE(available, total);
+    EXPECT_GE(shown->getTotalVirtualMem()->getValue(), total);
+    EXPECT_GT(shown->getVirtualMemoryAvailable()->getValue(), 0);
+    EXPECT_LE(shown->getVirtualMemoryAvailable()->getValue(), shown->getTotalVirtualMem()->getValue());
+    for (KRIntParam* process : {shown->getProcessVirtualMemUsed(), shown->getProcessPhysicalMemUsed(),
+                                shown->getProcessVirtualPeakMemUsed(), shown->getProcessPhysicalPeakMemUsed()})
+        EXPECT_GT(process->getValue(), 0) << process->getId();
+    EXPECT_GE(shown->getProcessVirtualPeakMemUsed()->getValue(), shown->getProcessVirtualMemUsed()->getValue());
+    EXPECT_GE(shown->getIdealThreadCount()->getValue(), 1);
+    EXPECT_EQ(shown->getComputerName()->getValue(), KRSystemServer::getComputerName());
+
+    EXPECT_EQ(widgetIds(shown),
+              "m_totalVirtualMem m_virtualMemoryAvailable m_totalPhysicalMemory m_PhysicalMemoryAvailable "
+              "m_userName m_computerName m_mainMACAddress m_idealThreadCount m_processVirtualMemUsed "
+              "m_processPhysicalMemUsed m_processVirtualPeakMemUsed m_processPhysicalPeakMemUsed "
+              "GL_VENDOR GL_RENDERER GL_VERSION GL_SHADING_LANGUAGE_VERSION");
+    EXPECT_EQ(KRResourceServer::findTextRsc(KRStringC("m_totalVirtualMem"))->getText(),
+              KRStringW(L"TotalVirtualMem (Ko)"));
+    EXPECT_EQ(shown->getDebugString(), KRStringC("ComputerInfoWindow"));
+    for (KRTextEdit* edit : {shown->getFirstTextEdit(), shown->getSecondTextEdit()}) {
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->getTextEditFlags() & (KRTextEdit::kFlagEditable | KRTextEdit::kFlagMultiLine),
+                  KRTextEdit::kFlagMultiLine);
+        EXPECT_EQ(edit->getKeySize(kKRKeySize_Minimum), KRPixSize(200, 200));
+    }
+    EXPECT_NE(shown->getFirstTextEdit(), shown->getSecondTextEdit());
+}
+
+TEST_F(KRComputerInfoWindowTest, ASecondOpeningReadsAfreshIntoTheSameParams) {
+    setOpen(true);
+    const int numParams = KRParamMgr::s_mgr->getMainPool().getNumParams();
+    KRCountedPtr<KRComputerInfoWindow> first(window());
+    first->getComputerName()->setValue(KRStringW(L"stale"), nullptr);
+    first->getProcessPhysicalMemUsed()->setValue(-5, nullptr);
+    setOpen(false);
+    setOpen(true);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_NE(window(), first.get());
+    EXPECT_EQ(window()->getComputerName()->getValue(), KRSystemServer::getComputerName());
+    EXPECT_GT(window()->getProcessPhysicalMemUsed()->getValue(), 0);
+    EXPECT_EQ(window()->getComputerName(), first->getComputerName());
+    EXPECT_EQ(KRParamMgr::s_mgr->getMainPool().getNumParams(), numParams);
+}
+
+TEST_F(KRComputerInfoWindowTest, TheNamesReachNoPreferenceFileAndNoLog) {
+    const std::string log = folder() + "/user-log.txt";
+    KRLogServer::init();
+    KRLogServer::setUserLogFile(KRStringW(log.c_str()), true, true);
+    KRLogServer::enableUserLog(true);
+    KRPrefMgr::initPrefMgr();
+
+    setOpen(true);
+    KRComputerInfoWindow* shown = window();
+    ASSERT_NE(shown, nullptr);
+    // Made preferences by someone else, they are still kept out.
+    for (KRParam* named : {static_cast<KRParam*>(shown->getUserName()), static_cast<KRParam*>(shown->getComputerName()),
+                           static_cast<KRParam*>(shown->getMainMACAddress())})
+        named->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    setOpen(false);
+    setOpen(true);
+    KRPrefMgr::s_prefMgr->savePreferences();
+    KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
+    KRLogServer::userLog("a line of the log");
+
+    const std::string written = allFiles();
+    EXPECT_NE(written.find("a line of the log"), std::string::npos);
+    for (const char* id : {"m_userName", "m_computerName", "m_mainMACAddress"})
+        EXPECT_EQ(written.find(id), std::string::npos) << id;
+    const std::string host = KRSystemServer::getComputerName().toUtf8();
+    if (!host.empty()) {
+        EXPECT_EQ(written.find(host), std::string::npos);
+    }
+
+    KRPrefMgr::releasePrefMgr();
+    KRLogServer::enableUserLog(false);
+    KRLogServer::uninit();
+}
+
+}  // namespace
