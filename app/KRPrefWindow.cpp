@@ -287,8 +287,11 @@ void KRPrefWindow::buildComponents() {
     column->setGap(8);
     addChild(column.get(), -1);
 
+    // The row is bounded like its bar, so that the column gives the bar its
+    // height and no more: the painted line under it stays in place.
     KRCountedPtr<KRFlowLayout> groupsRow = makeLine(0, nullptr);
     setHAlign(*groupsRow, kKRAlign_HCenter);
+    setHeightBounds(*groupsRow, kBarHeight);
     if (KRUIComponent* groups = KRUIServer::createEnumParamWidget(m_groupsParam.get())) {
         KRCountedPtr<KRUIComponent> held(groups);
         setHeightBounds(*groups, kBarHeight);

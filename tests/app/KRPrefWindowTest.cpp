@@ -13,6 +13,7 @@
 #include "KREnumParam.h"
 #include "KREnumParamWidget.h"
 #include "KRExecuteCommandEvent.h"
+#include "KRFloatingFrame.h"
 #include "KRFlowLayout.h"
 #include "KRIntParam.h"
 #include "KRMainFrame.h"
@@ -25,6 +26,7 @@
 #include "KRTopWindowClass.h"
 #include "KRUIServer.h"
 #include "KRUIWidgetFactory.h"
+#include "KRUIComponentsInternal.h"
 #include "KRUndoMgr.h"
 #include "KRUndoRedoStack.h"
 
@@ -275,6 +277,49 @@ TEST_F(KRPrefWindowTest, APreferenceChangedThroughItsWidgetIsOneUndoableStepAndT
     EXPECT_EQ(level->getValue(), 7);
     window->addPrefPanel(nullptr, text("G"), text("S2"));
     field->setParam(nullptr, KRParamWidget::kNoObjectId);
+}
+
+TEST_F(KRPrefWindowTest, LoadAndResetRepaintTheMainFrameTooAndTheBarsFitTheFrameLines) {
+    const float scaling = KRUIComponentsInternal::s_UIScalingFactor;
+    KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
+    KRCountedPtr<KRMainFrame> main(new KRMainFrame());
+    main->setDebugString(KRStringC("main"));
+    root().addChild(main.get(), -1);
+    mgr().setMainFrame(main.get());
+    KRCountedPtr<KRPrefWindow> window(new KRPrefWindow());
+    window->buildContent();
+    window->setDebugString(KRStringC("prefs"));
+    KRFloatingFrame* frame = mgr().addInFloatingFrame(window.get(), true, false);
+    frame->setSize(KRPixSize(500, 350));
+    mgr().validateAllLayouts(false);
+
+    struct Case {
+        const char* command;
+        Ids repaints;
+    };
+    for (const Case& c : {Case{"pref-win-save", {"repaint:prefs"}}, Case{"pref-win-load", {"repaint:prefs", "repaint:main"}},
+                          Case{"pref-reset-all", {"repaint:prefs", "repaint:main"}}}) {
+        KRUITestLog::clear();
+        EXPECT_TRUE(runCommand(c.command));
+        EXPECT_EQ(KRUITestLog::withPrefix("repaint:"), c.repaints) << c.command;
+    }
+
+    // At scale 1 the bars are 20 high and the column 100 wide, inside the
+    // lines painted at y 22, y H - 26 and x 100.
+    KRUIComponent* column = window->getChild(0);
+    ASSERT_EQ(column->getNumChildren(), 3);
+    const int h = window->getSize().height;
+    KRUIComponent* groupBar = column->getChild(0)->getChild(0);
+    ASSERT_NE(groupBar, nullptr);
+    EXPECT_EQ(groupBar->getSize().height, 20);
+    EXPECT_LE(column->getChild(0)->getPosition().y + column->getChild(0)->getSize().height, 22);
+    KRUIComponent* bottom = column->getChild(2);
+    EXPECT_EQ(bottom->getSize().height, 20);
+    EXPECT_GE(bottom->getPosition().y, h - 26);
+    EXPECT_LE(bottom->getPosition().y + 20, h);
+    EXPECT_EQ(window->getMiddleLine()->getChild(0)->getSize().width, 100);
+    mgr().setMainFrame(nullptr);
+    KRUIComponentsInternal::s_UIScalingFactor = scaling;
 }
 
 TEST_F(KRPrefWindowTest, ThePreferenceManagerBuildsTheWindowOnceAndItsCommandsGoWithIt) {
