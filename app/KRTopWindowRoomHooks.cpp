@@ -51,3 +51,11 @@ void KRTopWindowRoomHooks::setSwitchMode(const KRStringC& classId, int mode) {
     if (KRTopWindowClass* record = namedClass(classId))
         record->setSwitchMode(mode);
 }
+
+void KRTopWindowRoomHooks::closeTopWindowInContainer(KRUIComponent* component) {
+    if (!KRTopWindowMgr::isTopWindowContainer(component))
+        return;
+    auto* window = dynamic_cast<KRTopWindow*>(component->getMainComponent());
+    if (KRTopWindowClass* record = window ? window->getTopWinClass() : nullptr)
+        record->closeTopWindow(2);
+}

@@ -20,4 +20,7 @@ public:
     // size; a component that is no top-window container is left alone.
     void setContainerState(KRUIComponent* container, bool collapsed, const KRVec2i& expandedSize) override;
     void setSwitchMode(const KRStringC& classId, int mode) override;
+    // The class closes the window it keeps, which is normally the one in
+    // the container; a class that keeps none closes nothing.
+    void closeTopWindowInContainer(KRUIComponent* component) override;
 };

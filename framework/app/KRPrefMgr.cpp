@@ -185,9 +185,16 @@ void KRPrefMgr::onAutoSaveRequest() {
 
 KRPrefMgr::KRPrefMgr() = default;
 
-KRPrefMgr::~KRPrefMgr() { deleteAutoSaveTimer(); }
+KRPrefMgr::~KRPrefMgr() { releaseObjects(); }
 
-void KRPrefMgr::releaseObjects() { deleteAutoSaveTimer(); }
+void KRPrefMgr::releaseObjects() {
+    deleteAutoSaveTimer();
+    releasePrefWindow();
+}
+
+#if !LOFTAN_DESKTOP
+void KRPrefMgr::releasePrefWindow() {}
+#endif
 
 void KRPrefMgr::deleteAutoSaveTimer() {
     if (s_autoSaveTimer == nullptr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRCounted.h"
+#include "KRCountedPtr.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 
@@ -7,6 +9,7 @@ class KRAutoSavePrefTimer;
 class KRBackInEventLoopEvent;
 class KRParam;
 class KRParamPool;
+class KRPrefWindow;
 class KRUIComponent;
 
 // The preference manager: it knows the two preference files of the user's
@@ -101,7 +104,8 @@ public:
 
     // Nothing to build.
     void build() {}
-    // Stops and deletes the auto-save timer, if there is one.
+    // Stops and deletes the auto-save timer, if there is one, and lets go of
+    // the preferences window.
     void releaseObjects();
 
     // ---- Paths ------------------------------------------------------------
@@ -206,8 +210,19 @@ public:
     // ---- Hooks of the programs with a user interface ------------------------
     // Nothing to do in a build without windows.
 
+#if LOFTAN_DESKTOP
+    // The preferences window, made and its content built on first use, kept
+    // (counted) until releaseObjects and handed to its top-window class
+    // (when registered), which then keeps it when it is closed.
+    KRPrefWindow* getPrefWindow();
+    // Every parameter bound to a widget of the preferences window (of the
+    // subtree) becomes a preference (0x1); nothing before the window exists.
+    void autoSetAllParamsInWindowAsPreference();
+    void autoSetAllParamsInWindowAsPreference_Rec(KRUIComponent* component);
+#else
     void autoSetAllParamsInWindowAsPreference() {}
     void autoSetAllParamsInWindowAsPreference_Rec(KRUIComponent*) {}
+#endif
     void backInEventLoop(KRBackInEventLoopEvent&) {}
 
 private:
@@ -217,9 +232,13 @@ private:
     void loadIntoMainPool(const KRStringW& path, int selection);
     void saveMainPool(const KRStringW& path, int selection);
     void deleteAutoSaveTimer();
+    void releasePrefWindow();
 
     bool m_autoSavePending = false;
     KRStringW m_mainPrefFile;
     KRStringW m_mainAutoSavePrefFile;
     bool m_autoSaveTimerEnabled = false;
+    // The preferences window of the desktop program (its top window
+    // class lies above this layer).
+    KRCountedPtr<KRCounted> m_prefWindow;
 };

@@ -6,6 +6,7 @@
 #include "KREnumParam.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRPrefMgr.h"
 #include "KRResourceServer.h"
 
 KRUIPrefs* KRUIPrefs::s_prefs = nullptr;
@@ -94,10 +95,12 @@ void KRUIPrefs::releasePreferences() {
 }
 
 void KRUIPrefs::buildPrefWindowPanels() {
-    // The panels go into the preference window, under its debug group
-    // ("debug-pref-grp"); this build has no preference window yet, so only
-    // their titles are registered.
+    // The debug panels would go into the preference window, under its debug
+    // group ("debug-pref-grp"); none is made yet, so the window is only
+    // built and the sub-group titles registered.
     KRAutoStartEndComponentTreeModif treeModif;
+    if (KRPrefMgr::s_prefMgr != nullptr)
+        KRPrefMgr::s_prefMgr->getPrefWindow();
     KRResourceServer::addTextRsc_PRIVATE("debug-paintDrv-pref-sgrp", "Dbg PaintDrv");
     KRResourceServer::addTextRsc_PRIVATE("debug-topWin-pref-sgrp", "Dbg GUI");
 }

@@ -35,7 +35,8 @@ public:
     void createPreferences();
     // Forgets the switches; the pool releases them.
     void releasePreferences();
-    // Registers the texts of the debug groups of the preference window.
+    // Makes the preference window (when there is a preference manager) and
+    // registers the texts of its debug groups.
     void buildPrefWindowPanels();
 
     // Whether the OpenGL paint drivers write images as pixels: false while

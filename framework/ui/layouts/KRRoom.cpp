@@ -1,3 +1,37 @@
 #include "KRRoom.h"
 
+#include "KRCountedPtr.h"
+#include "KRFloatingFrame.h"
+#include "KRRoomHooks.h"
+#include "KRUIComponent.h"
+#include "KRUIComponentsMgr.h"
+
 KR_TYPED_DEFINE(KRRoom, KRTyped);
+
+// Both walks go from the last child to the first, so that a child taken out
+// does not shift the ones still to visit.
+
+void KRRoom::removeAllTopWindowsFromLayout(KRUIComponent* parent) {
+    if (!parent)
+        return;
+    if (KRRoomHooks* hooks = KRRoomHooks::get()) {
+        for (int i = parent->getNumChildren() - 1; i >= 0; --i) {
+            KRCountedPtr<KRUIComponent> child = parent->getChild(i);
+            if (child)
+                hooks->closeTopWindowInContainer(child.get());
+        }
+    }
+    parent->removeAllChildren();
+}
+
+void KRRoom::removeAllTopWindowsInFloatingFrames() {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    KRUIComponent* root = mgr ? mgr->getRootComponent() : nullptr;
+    if (!root)
+        return;
+    for (int i = root->getNumChildren() - 1; i >= 0; --i) {
+        KRCountedPtr<KRUIComponent> child = root->getChild(i);
+        if (dynamic_cast<KRFloatingFrame*>(child.get()))
+            mgr->removeFrame(child.get());
+    }
+}

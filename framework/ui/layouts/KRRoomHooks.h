@@ -31,6 +31,10 @@ public:
     // nothing for a component that is no top-window container.
     virtual void setContainerState(KRUIComponent* container, bool collapsed, const KRVec2i& expandedSize) = 0;
     virtual void setSwitchMode(const KRStringC& classId, int mode) = 0;
+    // When the component is a top-window container whose window has a
+    // class, that class closes its window (mode 2); anything else is left
+    // alone. The default knows no container.
+    virtual void closeTopWindowInContainer(KRUIComponent*) {}
 
     // The installed hooks (not owned), null when none are.
     static KRRoomHooks* get();

@@ -6,7 +6,7 @@
 KRRoomLayout::KRRoomLayout(const KRRoomLayout& other) : m_valid(other.m_valid) {
     m_items.reserve(other.m_items.size());
     for (const KRRoomLayout_Item* item : other.m_items)
-        m_items.push_back(dynamic_cast<KRRoomLayout_Item*>(item->copyClone()));
+        addItem(dynamic_cast<KRRoomLayout_Item*>(item->copyClone()));
 }
 
 KRRoomLayout::~KRRoomLayout() {

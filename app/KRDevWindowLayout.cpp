@@ -1,0 +1,34 @@
+#include "KRDevWindowLayout.h"
+
+#include "KRCommand.h"
+#include "KRFlowLayout.h"
+#include "KRTextEdit.h"
+#include "KRUIServer.h"
+
+KRCountedPtr<KRFlowLayout> KRDevWindowLayout::column() {
+    KRCountedPtr<KRFlowLayout> layout(new KRFlowLayout());
+    layout->setOrientation(1);
+    layout->setFlowLayoutMode(kKRFlowLayout_Proportional);
+    return layout;
+}
+
+KRCountedPtr<KRFlowLayout> KRDevWindowLayout::buttonRow(std::initializer_list<KRCommand*> commands) {
+    KRCountedPtr<KRFlowLayout> row(new KRFlowLayout());
+    row->setOrientation(0);
+    row->setAlignment(15);
+    for (KRCommand* command : commands) {
+        KRCountedPtr<KRUIComponent> widget(command ? KRUIServer::createWidget(command) : nullptr);
+        if (widget)
+            row->addChild(widget.get(), -1);
+    }
+    return row;
+}
+
+KRCountedPtr<KRTextEdit> KRDevWindowLayout::textArea(bool editable) {
+    KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
+    edit->setEditableFlag(editable);
+    edit->setMultiLineFlag(true);
+    edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, -1), true, true);
+    edit->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
+    return edit;
+}

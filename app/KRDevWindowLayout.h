@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KRCountedPtr.h"
+
+#include <initializer_list>
+
+class KRCommand;
+class KRFlowLayout;
+class KRTextEdit;
+
+// The pieces the developer windows are made of: their main column, rows of
+// command buttons and the text edits that fill them.
+class KRDevWindowLayout {
+public:
+    KRDevWindowLayout() = delete;
+
+    // A column sharing its height among its children.
+    static KRCountedPtr<KRFlowLayout> column();
+    // A row of the widgets of the commands, in order; a null command, or
+    // one the UI server makes no widget for, is left out.
+    static KRCountedPtr<KRFlowLayout> buttonRow(std::initializer_list<KRCommand*> commands);
+    // A text edit that takes all the room it gets, at least 200 by 200
+    // (scaled).
+    static KRCountedPtr<KRTextEdit> textArea(bool editable);
+};

@@ -1,0 +1,129 @@
+#include "KRReplayScriptWindow.h"
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDefaultTexts.h"
+#include "KRDevWindowLayout.h"
+#include "KRDiskServer.h"
+#include "KRFlowLayout.h"
+#include "KRReplayMgr.h"
+#include "KRScriptMgr.h"
+#include "KRTextEdit.h"
+#include "KRTopWindowClass.h"
+
+KR_TYPED_DEFINE(KRReplayScriptWindow, KRTopWindow, KRUIComponent);
+
+const char* const KRReplayScriptWindow::s_classId = "KRReplayScriptWindow";
+const char* const KRReplayScriptWindow::s_commandPrompt = "type cmd here";
+
+KRTopWindowClass* KRReplayScriptWindow::m_topWindowClassStatic = nullptr;
+
+namespace {
+
+const KRStringW kLineEnd(u"\r\n");
+
+KRReplayMgr* recorder() {
+    return KRReplayMgr::s_mgr.get();
+}
+
+} // namespace
+
+void KRReplayScriptWindow::registerTopWindowClass() {
+    KRDefaultTexts::ensure({{"KRReplayScriptWindow", "Replay Script"},
+                            {"KRReplayScriptWindow-title", "Replay Script"},
+                            {KRReplayMgr::s_playCmdId, "Play"},
+                            {KRReplayMgr::s_reinitCmdId, "Restart"},
+                            {KRReplayMgr::s_saveCmdId, "Save"},
+                            {KRReplayMgr::s_resetRefiringCmdId, "Reset Refiring"},
+                            {KRReplayMgr::s_showMousePosCmdId, "Mouse Position"},
+                            {KRReplayMgr::s_execCmdLineCmdId, "Run"}});
+    m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC(s_classId));
+}
+
+KRReplayScriptWindow::~KRReplayScriptWindow() {
+    KRReplayMgr* mgr = recorder();
+    if (mgr && mgr->getScriptView() == static_cast<KRReplayScriptView*>(this))
+        mgr->setScriptView(nullptr);
+}
+
+void KRReplayScriptWindow::buildContent() {
+    KRAutoStartEndComponentTreeModif bracket;
+    setDebugString(KRStringC("ReplayScriptWindow"));
+    removeAllChildren();
+    KRCountedPtr<KRFlowLayout> column = KRDevWindowLayout::column();
+
+    // The script is shown whole, one line under the other, and only the
+    // recorder writes it.
+    KRCountedPtr<KRTextEdit> lines = KRDevWindowLayout::textArea(false);
+    column->addChild(lines.get(), -1);
+    m_linesEdit = lines.get();
+
+    // The recorder's own commands (one of their ids is also a console's);
+    // none without a recorder.
+    KRReplayMgr* mgr = recorder();
+    auto cmd = [mgr](KRCommand* (KRReplayMgr::*get)() const) { return mgr ? (mgr->*get)() : nullptr; };
+    column->addChild(KRDevWindowLayout::buttonRow({cmd(&KRReplayMgr::getPlayCmd), cmd(&KRReplayMgr::getReinitCmd),
+                                                   cmd(&KRReplayMgr::getSaveCmd)})
+                         .get(),
+                     -1);
+    column->addChild(
+        KRDevWindowLayout::buttonRow({cmd(&KRReplayMgr::getResetRefiringCmd), cmd(&KRReplayMgr::getShowMousePosCmd)})
+            .get(),
+        -1);
+
+    KRCountedPtr<KRTextEdit> command(new KRTextEdit());
+    command->setEditableFlag(true);
+    command->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 20), true, true);
+    column->addChild(command.get(), -1);
+    m_commandEdit = command.get();
+
+    column->addChild(KRDevWindowLayout::buttonRow({cmd(&KRReplayMgr::getExecCmdLineCmd)}).get(), -1);
+    addChild(column.get(), -1);
+
+    updateFromReplayFile();
+    // A one-line field: a line end would become part of the typed line.
+    m_commandEdit->setText(KRStringC(s_commandPrompt));
+    setKeySize(kKRKeySize_Preferred, KRPixSize(400, 400), true, true);
+    if (mgr)
+        mgr->setScriptView(this);
+}
+
+void KRReplayScriptWindow::layout() {
+    KRUIComponent::layout();
+}
+
+void KRReplayScriptWindow::addNewLine(const KRStringW& line) {
+    if (m_linesEdit)
+        m_linesEdit->addText(line + kLineEnd);
+}
+
+void KRReplayScriptWindow::clearLines() {
+    if (m_linesEdit)
+        m_linesEdit->clearText();
+}
+
+long long KRReplayScriptWindow::getCurSize() const {
+    return m_linesEdit ? m_linesEdit->getTextSize() : -1;
+}
+
+void KRReplayScriptWindow::removeAfterPos(long long pos) {
+    if (m_linesEdit && pos >= 0 && pos <= m_linesEdit->getTextSize())
+        m_linesEdit->removeAfter(static_cast<int>(pos));
+}
+
+void KRReplayScriptWindow::executeCommandLine() {
+    KRReplayMgr* mgr = recorder();
+    if (!m_commandEdit || !KRScriptMgr::s_mgr || !mgr || !mgr->isRecording())
+        return;
+    KRStringW text;
+    m_commandEdit->getText(text);
+    KRScriptMgr::s_mgr->executeScriptMultiLines(text);
+}
+
+void KRReplayScriptWindow::updateFromReplayFile() {
+    KRReplayMgr* mgr = recorder();
+    if (!m_linesEdit || !mgr || mgr->getReplayFile().empty())
+        return;
+    KRStringW text;
+    if (KRDiskServer::readFileAsString(mgr->getReplayFile(), text, -1))
+        m_linesEdit->addMultiLine(text);
+}

@@ -1,0 +1,353 @@
+// The replay-script window and the script consoles: script lines run only
+// through the script manager's grammar, consoles read and write UTF-8 and
+// say when a save fails, a closed console takes its commands with it, and
+// the replay-script window echoes the recorded lines in a multi-line,
+// read-only text; on model peers and on real Qt controls.
+
+#include "KRTopWindowTestEnv.h"
+
+#include "KRBoolParam.h"
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRFileDialogServer.h"
+#include "KRFloatingFrame.h"
+#include "KRMessageBox.h"
+#include "KRReplayMgr.h"
+#include "KRReplayScriptWindow.h"
+#include "KRScriptMgr.h"
+#include "KRScriptWindow.h"
+#include "KRTextEdit.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Non-ASCII in three widths: Latin-1, another BMP character and an astral
+// one.
+const char* const kScriptUtf8 = "kr.ExecCmd('count-me')\n# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n";
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+KRStringW textOf(KRTextEdit& edit) {
+    KRStringW text;
+    edit.getText(text);
+    return text;
+}
+
+// The managers a script needs, a recorder writing "replay.py" of the
+// folder, and the command "count-me" counting its runs.
+class ScriptEnv {
+public:
+    void start(const std::string& folder) {
+        m_commands.start(folder);
+        KRScriptMgr::initSingleton();
+        KRReplayMgr::s_mgr = new KRReplayMgr();
+        KRReplayMgr::s_mgr->buildParams();
+        KRReplayMgr::s_mgr->setReplayFile(KRStringW((folder + "/replay.py").c_str()));
+        KRCommandTestEnv::makeCommand("count-me");
+    }
+    void stop() {
+        KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
+        KRScriptWindow::forgetTopWindowClass();
+        KRReplayScriptWindow::forgetTopWindowClass();
+        KRFileDialogServer::setShower(nullptr);
+        KRMessageBox::setShower(nullptr);
+        KRReplayMgr::s_mgr = nullptr;
+        KRScriptMgr::releaseSingleton();
+        m_commands.stop();
+    }
+
+private:
+    KRCommandTestEnv m_commands;
+};
+
+int runs() { return KRCommandTestEnv::runsOf("count-me"); }
+
+void setRecording(bool on) { KRReplayMgr::s_mgr->getRecordingParam()->setValue(on, nullptr); }
+
+// ---- Model peers ----------------------------------------------------------------
+
+// The environment above in a temporary folder, over the UI test base:
+// recording peers (KRUITest) or the platform's (KRQtPeerTest).
+template <class UITest>
+class ScriptTest : public UITest {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        UITest::SetUp();
+        char folder[] = "/tmp/krscriptwinXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_env.start(m_folder);
+    }
+    void TearDown() override {
+        this->mgr().removeAllFrames();
+        m_env.stop();
+        std::filesystem::remove_all(m_folder);
+        UITest::TearDown();
+    }
+    std::string path(const char* name) const { return m_folder + "/" + name; }
+
+    std::string m_folder;
+
+private:
+    ScriptEnv m_env;
+};
+
+class KRScriptWindowTest : public ScriptTest<KRUITest> {
+protected:
+    static KRCountedPtr<KRScriptWindow> console() {
+        KRCountedPtr<KRScriptWindow> window(new KRScriptWindow());
+        window->buildContent();
+        return window;
+    }
+};
+
+TEST_F(KRScriptWindowTest, AConsoleRunsItsOwnTextThroughTheCommandGrammarOnly) {
+    KRCountedPtr<KRScriptWindow> first = console();
+    KRCountedPtr<KRScriptWindow> second = console();
+    EXPECT_NE(first->getPlayCmd(), second->getPlayCmd());
+    for (KRCommand* cmd : {first->getPlayCmd(), first->getPlaySelectionCmd(), first->getLoadCmd(), first->getSaveCmd()}) {
+        ASSERT_NE(cmd, nullptr);
+        EXPECT_TRUE(cmd->hasFlags(KRCommand::kNoReplayLine));
+        EXPECT_FALSE(cmd->hasFlags(KRCommand::kDefaultCommand));
+    }
+    EXPECT_EQ(runs(), 0) << "nothing runs when a console opens";
+
+    first->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\r\nkr.ExecCmd('count-me')\n"));
+    second->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\nos.system('touch " + path("owned") + "')\n"));
+    KRExecuteCommandEvent event;
+    EXPECT_FALSE(first->onExecuteCommand(first->getPlayCmd(), event));
+    EXPECT_EQ(runs(), 2);
+    EXPECT_FALSE(second->onExecuteCommand(second->getPlayCmd(), event));
+    EXPECT_EQ(runs(), 3);
+    // A line outside the grammar reaches no shell.
+    EXPECT_FALSE(std::filesystem::exists(path("owned")));
+    // Nothing selected: one empty line, which runs nothing.
+    EXPECT_FALSE(first->onExecuteCommand(first->getPlaySelectionCmd(), event));
+    EXPECT_EQ(runs(), 3);
+    KRCommand* foreign = KRCommandMgr::s_mgr->findCommand(KRStringC("count-me"));
+    EXPECT_FALSE(first->onExecuteCommand(foreign, event));
+    EXPECT_EQ(runs(), 3);
+}
+
+TEST_F(KRScriptWindowTest, ScriptsAreSavedAndReadBackAsUtf8ThroughTheDialogs) {
+    std::vector<KRFileDialogServer::Request> asked;
+    KRStringW answer(path("script.py").c_str());
+    KRFileDialogServer::setShower([&](const KRFileDialogServer::Request& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    KRCountedPtr<KRScriptWindow> writer = console();
+    writer->getEdit()->setText(KRStringC(kScriptUtf8));
+    KRExecuteCommandEvent event;
+    EXPECT_TRUE(writer->onExecuteCommand(writer->getSaveCmd(), event));
+    EXPECT_EQ(readBytes(path("script.py")), kScriptUtf8);
+    EXPECT_FALSE(std::filesystem::exists(path("script.py.tmp")));
+
+    // A file whose last line has no line feed loads whole, over the old
+    // text.
+    std::ofstream(path("script.py"), std::ios::binary) << kScriptUtf8 << "kr.ExecCmd('count-me')";
+    KRCountedPtr<KRScriptWindow> reader = console();
+    reader->getEdit()->setText(KRStringC("old text\n"));
+    EXPECT_TRUE(reader->onExecuteCommand(reader->getLoadCmd(), event));
+    const KRStringW loaded = textOf(*reader->getEdit());
+    EXPECT_EQ(loaded.toUtf8(),
+              KRStringC("kr.ExecCmd('count-me')\r\n# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n"
+                        "kr.ExecCmd('count-me')\r\n"));
+    EXPECT_FALSE(reader->onExecuteCommand(reader->getPlayCmd(), event));
+    EXPECT_EQ(runs(), 2);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].filter, KRStringW("py (*.py)"));
+    EXPECT_EQ(asked[0].caption, KRStringW("Save"));
+    EXPECT_EQ(asked[1].caption, KRStringW("Open"));
+
+    // A cancelled dialog changes nothing.
+    answer.clear();
+    EXPECT_TRUE(reader->onExecuteCommand(reader->getLoadCmd(), event));
+    EXPECT_EQ(textOf(*reader->getEdit()), loaded);
+}
+
+TEST_F(KRScriptWindowTest, AFailedSaveIsReportedAndTheFormerFileStays) {
+    std::vector<std::string> shown;
+    KRMessageBox::setShower([&](const KRMessageBox::Request& request) {
+        shown.push_back(request.text.toUtf8());
+        return 0;
+    });
+    KRCountedPtr<KRScriptWindow> window = console();
+    window->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\n"));
+    // No such folder; a folder in the file's place.
+    EXPECT_FALSE(window->saveScript(KRStringW(path("missing/script.py").c_str())));
+    std::filesystem::create_directory(path("taken.py"));
+    EXPECT_FALSE(window->saveScript(KRStringW(path("taken.py").c_str())));
+    EXPECT_TRUE(std::filesystem::is_directory(path("taken.py")));
+    EXPECT_FALSE(std::filesystem::exists(path("taken.py.tmp")));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("Cannot write"), std::string::npos);
+    EXPECT_NE(shown[1].find("taken.py"), std::string::npos);
+    // An unreadable file is reported and keeps the text.
+    EXPECT_FALSE(window->loadScript(KRStringW(path("absent.py").c_str())));
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(textOf(*window->getEdit()), KRStringW("kr.ExecCmd('count-me')\n"));
+}
+
+TEST_F(KRScriptWindowTest, AClosedConsoleTakesItsCommandsWithIt) {
+    KRScriptWindow::registerTopWindowClass();
+    KRTopWindowClass* record = KRScriptWindow::m_topWindowClassStatic;
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("new-script-win")));
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("new-script-win")));
+    KRArray<KRTopWindow*> open;
+    KRTopWindowMgr::getAllTopWindowsUnder(&root(), open);
+    ASSERT_EQ(open.size(), 2);
+    auto* first = dynamic_cast<KRScriptWindow*>(open[0]);
+    auto* second = dynamic_cast<KRScriptWindow*>(open[1]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->getEdit(), nullptr);
+    EXPECT_EQ(KRCommandMgr::s_mgr->findCommand(KRStringC("play-this-script-cmd")), first->getPlayCmd());
+    second->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\n"));
+
+    // The first goes: run by id, its ids now reach the second console.
+    first->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\nkr.ExecCmd('count-me')\n"));
+    EXPECT_TRUE(record->closeTopWindow(first, 1));
+    EXPECT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("play-this-script-cmd")));
+    EXPECT_EQ(runs(), 1);
+    // The second goes too: nothing is left to run.
+    EXPECT_TRUE(record->closeTopWindow(second, 1));
+    EXPECT_EQ(root().getNumChildren(), 0);
+    for (const char* id : {"play-this-script-cmd", "play-selected-script-cmd", "load-script-file-cmd"}) {
+        EXPECT_EQ(KRCommandMgr::s_mgr->findCommand(KRStringC(id)), nullptr) << id;
+        EXPECT_FALSE(KRCommandMgr::s_mgr->executeCommand(KRStringC(id))) << id;
+    }
+    // The recorder's save command, registered first, stays.
+    EXPECT_EQ(KRCommandMgr::s_mgr->findCommand(KRStringC("save-script-cmd")), KRReplayMgr::s_mgr->getSaveCmd());
+    EXPECT_EQ(runs(), 1);
+}
+
+TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnlyWhileRecording) {
+    setRecording(true);
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('a')");
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('b')");
+    KRReplayScriptWindow::registerTopWindowClass();
+    KRTopWindowClass* record = KRReplayScriptWindow::m_topWindowClassStatic;
+    ASSERT_NE(record, nullptr);
+    record->getWinStateParam()->setValue(true, nullptr);
+    auto* window = dynamic_cast<KRReplayScriptWindow*>(record->getWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(KRReplayMgr::s_mgr->getScriptView(), window);
+    KRTextEdit* lines = window->getLinesEdit();
+    KRTextEdit* command = window->getCommandEdit();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(lines->getTextEditFlags() & (KRTextEdit::kFlagMultiLine | KRTextEdit::kFlagEditable),
+              KRTextEdit::kFlagMultiLine);
+    EXPECT_EQ(command->getTextEditFlags() & (KRTextEdit::kFlagMultiLine | KRTextEdit::kFlagEditable),
+              KRTextEdit::kFlagEditable);
+    // Each line ends with CR LF, which the platform's text shows as one
+    // line end.
+    EXPECT_EQ(textOf(*lines).toUtf8(), KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\n"));
+    EXPECT_EQ(textOf(*command), KRStringW("type cmd here"));
+    EXPECT_EQ(window->getDebugString(), KRStringC("ReplayScriptWindow"));
+
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('c')");
+    EXPECT_EQ(textOf(*lines).toUtf8(),
+              KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('c')\n"));
+
+    // The prompt is no statement; a typed line runs through the recorder's
+    // command, and only while recording.
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
+    EXPECT_EQ(runs(), 0);
+    command->setText(KRStringC("kr.ExecCmd('count-me')"));
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
+    EXPECT_EQ(runs(), 1);
+    setRecording(false);
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
+    EXPECT_EQ(runs(), 1);
+
+    // Closed, the window is no longer the recorder's view.
+    record->closeTopWindow(1);
+    EXPECT_EQ(record->getWindow(), nullptr);
+    EXPECT_EQ(KRReplayMgr::s_mgr->getScriptView(), nullptr);
+    setRecording(true);
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('d')");
+}
+
+// ---- Real Qt controls -------------------------------------------------------------
+
+class KRScriptWindowQtTest : public ScriptTest<KRQtPeerTest> {
+protected:
+    // The window built and shown in a floating frame.
+    template <class Window>
+    KRCountedPtr<Window> show() {
+        KRCountedPtr<Window> window(new Window());
+        window->buildContent();
+        KRFloatingFrame* frame = mgr().addInFloatingFrame(window.get(), true, false);
+        frame->setSize(KRPixSize(400, 400));
+        mgr().validateAllLayouts(false);
+        return window;
+    }
+};
+
+TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheCommandOneLine) {
+    setRecording(true);
+    KRCountedPtr<KRReplayScriptWindow> window = show<KRReplayScriptWindow>();
+    auto* lines = qobject_cast<QTextEdit*>(widgetOf(*window->getLinesEdit()));
+    auto* command = qobject_cast<QLineEdit*>(widgetOf(*window->getCommandEdit()));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(lines->isReadOnly());
+    EXPECT_FALSE(command->isReadOnly());
+    EXPECT_EQ(command->text(), QString("type cmd here"));
+
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('a')");
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('b')");
+    EXPECT_EQ(lines->toPlainText(), QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\n"));
+    // A refired bloc takes its lines out again, in the control's positions.
+    KRReplayMgr::s_mgr->lastScriptBloc_BEGIN(KRStringC("drag"));
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('c')");
+    KRReplayMgr::s_mgr->lastScriptBloc_END(KRStringC("drag"));
+    KRReplayMgr::s_mgr->lastScriptBloc_BEGIN(KRStringC("drag"));
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('d')");
+    KRReplayMgr::s_mgr->lastScriptBloc_END(KRStringC("drag"));
+    EXPECT_EQ(lines->toPlainText(), QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('d')\n"));
+
+    command->clear();
+    QTest::keyClicks(command, "kr.ExecCmd('count-me')");
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
+    EXPECT_EQ(runs(), 1);
+}
+
+TEST_F(KRScriptWindowQtTest, ALineTypedIntoAConsoleRuns) {
+    KRCountedPtr<KRScriptWindow> window = show<KRScriptWindow>();
+    auto* edit = qobject_cast<QTextEdit*>(widgetOf(*window->getEdit()));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->isReadOnly());
+    QTest::keyClicks(edit, "kr.ExecCmd('count-me')");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "kr.ExecCmd('count-me')");
+    KRExecuteCommandEvent event;
+    window->onExecuteCommand(window->getPlayCmd(), event);
+    EXPECT_EQ(runs(), 2);
+    // A selection over both lines runs each of them.
+    edit->selectAll();
+    window->onExecuteCommand(window->getPlaySelectionCmd(), event);
+    EXPECT_EQ(runs(), 4);
+}
+
+} // namespace
