@@ -1,5 +1,6 @@
 #include "KREnumParamWidget.h"
 
+#include "KRButtonBase.h"
 #include "KRCommandServer.h"
 #include "KREnumParam.h"
 #include "KREnumParamWidget_NO.h"
@@ -8,9 +9,9 @@
 #include "KRMouseEvent.h"
 #include "KRNativePeerFactory.h"
 #include "KRPaintDriver.h"
-#include "KRReplayMgr.h"
 #include "KRScriptTextServer.h"
 #include "KRUIComponentsInternal.h"
+#include "KRWidgetReplay.h"
 
 #include <algorithm>
 
@@ -57,48 +58,23 @@ void drawSlot(KRPaintDriver& driver, const KRGUIStyleImageSlot& slot, const KRVe
     driver.drawImage(slot.cache, pos);
 }
 
-// The size an item's skin button asks for: its text and 10 pixels of
-// padding, or the width of a button without text, by the skin's height.
-KRPixSize itemButtonSize(const KRTextResource* text) {
-    const int width = text ? textWidth(text) + 10 : scaled(40);
-    return KRPixSize(width, buttonHeight());
-}
-
-// A skin button (caps and a stretched middle) with its text centred, in the
-// colour of its state.
-void paintItemButton(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize& size, const KRTextResource* text,
-                     int state) {
-    const KRGUIStyleMgr* style = skin();
-    if (!style)
-        return;
-    const bool exact = size.height == style->buttonLeft[state].image.getHeight();
-    const KRVec2i middle(pos.x + 4, pos.y);
-    const KRVec2i right(pos.x + size.width - 4, pos.y);
-    const KRPixSize middleSize(size.width - 8, size.height);
-    if (exact) {
-        drawSlot(driver, style->buttonLeft[state], pos);
-        driver.drawTileImage(style->buttonMiddle[state].cache, middle, middleSize);
-        drawSlot(driver, style->buttonRight[state], right);
-    } else {
-        const KRPixSize capSize(4, size.height);
-        driver.drawTileImage(style->buttonLeft[state].cache, pos, capSize);
-        driver.drawTileImage(style->buttonMiddle[state].cache, middle, middleSize);
-        driver.drawTileImage(style->buttonRight[state].cache, right, capSize);
-    }
-    driver.imageColor.a = 255;
-    if (!text)
-        return;
-    setColorFrom(driver, style->textColors[state]);
-    KRPixSize textSize(0, 0);
-    driver.getStringSize(textSize, text);
-    driver.drawText(text, KRVec2i(pos.x + (size.width - textSize.width) / 2 - 1,
-                                  pos.y + (size.height - textSize.height) / 2));
-}
-
 constexpr int kStateNormal = 0;
 constexpr int kStateHighlighted = 1;
 constexpr int kStateSelected = 2;
 constexpr int kStateDisabled = 3;
+
+// An item's button: the skin button of its text (or of no text).
+KRPixSize itemButtonSize(const KRTextResource* text) {
+    KRPixSize size;
+    KRButtonBase::computeKeySize(size, kKRKeySize_Preferred, text);
+    return size;
+}
+
+void paintItemButton(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize& size, const KRTextResource* text,
+                     int state) {
+    KRButtonBase::paintButton(driver, pos, size, text, state == kStateHighlighted, state == kStateSelected,
+                              state == kStateDisabled, true, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -462,20 +438,16 @@ void KREnumParamWidget::onMouseButtonEvent(KRMouseEvent& event) {
 
 // The widget writes its own replay lines: the command's are not asked for.
 void KREnumParamWidget::recordSelection(const KREnumParam& param, int index) const {
-    KRReplayMgr* replay = KRReplayMgr::s_mgr.get();
-    if (!replay || !replay->isRecording())
+    if (!KRWidgetReplay::isRecording())
         return;
-    KRStringC move("kr.MoveMouseToUIComp(");
-    KRScriptTextServer::appendQuoted(move, param.getId());
-    move += ", relPos=";
-    KRScriptTextServer::appendQuoted(move, param.getItemIdFromIndex(index));
-    move += ")";
-    replay->ADD_SCRIPT(move);
-    KRStringC set("kr.SetParamValue(");
-    KRScriptTextServer::appendQuoted(set, param.getId());
-    set.appendPrintf(", %d)", index);
-    replay->ADD_SCRIPT(set);
-    replay->ADD_SCRIPT("kr.DefineNewUndoStep()");
+    KRStringC relPos(", relPos=");
+    KRScriptTextServer::appendQuoted(relPos, param.getItemIdFromIndex(index));
+    relPos += ")";
+    KRWidgetReplay::addLine("kr.MoveMouseToUIComp(", param.getId(), relPos);
+    KRStringC value;
+    value.appendPrintf(", %d)", index);
+    KRWidgetReplay::addLine("kr.SetParamValue(", param.getId(), value);
+    KRWidgetReplay::addNewUndoStep();
 }
 
 void KREnumParamWidget::onMouseMoveEvent(KRMouseEvent& event) {

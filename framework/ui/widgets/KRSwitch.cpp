@@ -10,9 +10,9 @@
 #include "KRGUIStyleMgr.h"
 #include "KRMouseEvent.h"
 #include "KRPaintDriver.h"
-#include "KRReplayMgr.h"
 #include "KRTextResource.h"
 #include "KRUIComponentsInternal.h"
+#include "KRWidgetReplay.h"
 
 KR_TYPED_DEFINE(KRSwitch, KRParamWidget);
 
@@ -135,14 +135,10 @@ void KRSwitch::onMouseButtonEvent(KRMouseEvent& event) {
 }
 
 void KRSwitch::recordChange(const KRBoolParam& param, bool value) const {
-    KRReplayMgr* recorder = KRReplayMgr::s_mgr.get();
-    if (!recorder || !recorder->isRecording())
-        return;
-    const char* id = param.getId().c_str();
-    recorder->ADD_SCRIPT("kr.MoveMouseToUIComp('%s')", id);
-    recorder->ADD_SCRIPT("kr.SetParamValue('%s', %d)", id, value ? 1 : 0);
+    KRWidgetReplay::addLine("kr.MoveMouseToUIComp(", param.getId(), KRStringC(")"));
+    KRWidgetReplay::addLine("kr.SetParamValue(", param.getId(), KRStringC(value ? ", 1)" : ", 0)"));
     if ((param.getFlags() & KRParam::kUndoSensitive) != 0)
-        recorder->ADD_SCRIPT("kr.DefineNewUndoStep()");
+        KRWidgetReplay::addNewUndoStep();
 }
 
 void KRSwitch::setParamValue(bool value) {
