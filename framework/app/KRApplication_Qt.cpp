@@ -24,6 +24,7 @@
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
+#include "KRUICompTreeDebuggerTopWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -56,6 +57,19 @@ bool platformOpenUrl(const QUrl& url) {
 KRApplication::UrlOpener g_urlOpener = nullptr;
 
 KRContextMenu* g_contextMenu = nullptr;
+
+// The framework's own top-window classes: how each registers its record and
+// forgets it again. Registered in this order, so the "Windows" menu lists
+// them so.
+struct FmkTopWindowClass {
+    void (*registerClass)();
+    void (*forgetClass)();
+};
+
+const FmkTopWindowClass kFmkTopWindowClasses[] = {
+    {&KRUICompTreeDebuggerTopWindow::registerTopWindowClass,
+     &KRUICompTreeDebuggerTopWindow::forgetTopWindowClass},
+};
 
 QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
 
@@ -278,6 +292,18 @@ void KRApplication::buildHotKeys_Fmk() {
     root->addHotKey(89, kKRModifierControl, KRStringC("redo"), false);
     root->addHotKey(453, 0, KRStringC("repeat"), false);
     root->addHotKey(80, 0, KRStringC("pref-window"), false);
+}
+
+void KRApplication::buildTopWindowClasses_Fmk() {
+    executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitBeforeStep);
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+        entry.registerClass();
+    executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitAfterStep);
+}
+
+void KRApplication::releaseTopWindowClasses_Fmk() {
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+        entry.forgetClass();
 }
 
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
