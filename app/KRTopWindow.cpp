@@ -6,6 +6,7 @@
 #include "KRParamPool.h"
 #include "KRResourceServer.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
 #include "KRTopWindowSwitchParam.h"
@@ -79,6 +80,11 @@ KRUIComponent* KRTopWindow::getTopWindowContainer() const {
     KRUIComponent* component = asComponent();
     KRUIComponent* parent = component ? component->getParent() : nullptr;
     return KRTopWindowMgr::isTopWindowContainer(parent) ? parent : nullptr;
+}
+
+bool KRTopWindow::isInPopUpMode() const {
+    const auto* container = dynamic_cast<const KRTopWindowContainer*>(getTopWindowContainer());
+    return container && container->isInPopUpMode();
 }
 
 bool KRTopWindow::sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event) {

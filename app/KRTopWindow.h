@@ -61,6 +61,8 @@ class KRTopWindow : public virtual KRTyped, public virtual KRCounted {
     bool isInTopWindowContainer() const;
     // The component's parent when it is a top-window container, else null.
     KRUIComponent* getTopWindowContainer() const;
+    // The window's container sits in a pop-up frame.
+    bool isInPopUpMode() const;
 
     // Hands a window notice to the component when it is a top window (the
     // shell's input hooks send them through here); false, doing nothing,

@@ -2,6 +2,7 @@
 
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowMgr.h"
 
 namespace {
@@ -35,7 +36,16 @@ KRCountedPtr<KRUIComponent> KRTopWindowRoomHooks::getWindowInContainer(const KRS
     return record ? record->getWindowInContainer(type, 1, 0, 0) : nullptr;
 }
 
-void KRTopWindowRoomHooks::setContainerState(KRUIComponent*, bool, const KRVec2i&) {}
+void KRTopWindowRoomHooks::setContainerState(KRUIComponent* container, bool collapsed, const KRVec2i& expandedSize) {
+    auto* topWindowContainer = dynamic_cast<KRTopWindowContainer*>(container);
+    if (!topWindowContainer)
+        return;
+    topWindowContainer->setCollapsed(collapsed);
+    // Collapsing took the current size as the expanded one: the room's
+    // remembered size is the one to give back.
+    if (expandedSize.x != 0 || expandedSize.y != 0)
+        topWindowContainer->setExpandedSize(KRPixSize(expandedSize.x, expandedSize.y));
+}
 
 void KRTopWindowRoomHooks::setSwitchMode(const KRStringC& classId, int mode) {
     if (KRTopWindowClass* record = namedClass(classId))

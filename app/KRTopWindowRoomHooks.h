@@ -16,8 +16,8 @@ public:
     bool hasTopWindowClass(const KRStringC& classId) override;
     // The layout is stored once the whole room is rebuilt, not per window.
     KRCountedPtr<KRUIComponent> getWindowInContainer(const KRStringC& classId, int type) override;
-    // Collapsing is the container's own business; a component that is no
-    // top-window container is left alone.
+    // Collapses or expands the container and gives it the room's expanded
+    // size; a component that is no top-window container is left alone.
     void setContainerState(KRUIComponent* container, bool collapsed, const KRVec2i& expandedSize) override;
     void setSwitchMode(const KRStringC& classId, int mode) override;
 };

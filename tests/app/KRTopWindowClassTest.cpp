@@ -4,13 +4,16 @@
 // the preferences and used again.
 
 #include "KRCommandMgr.h"
+#include "KRDockGhostComp.h"
 #include "KRFrame.h"
 #include "KRMainFrame.h"
 #include "KRHotKeyTestEnv.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRTextResource.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
 #include "KRTopWindowRoomHooks.h"
@@ -47,15 +50,9 @@ class PanelWindow : public virtual KRUIComponent, public virtual KRTopWindow {
 int PanelWindow::builds = 0;
 bool PanelWindow::refuseClose = false;
 
-// Stands for the shell's top-window container, found by its class name.
-class StandInContainer : public virtual KRUIComponent {
-    KR_TYPED_DECLARE();
-};
-
 } // namespace
 
 KR_TYPED_DEFINE(PanelWindow, KRUIComponent, KRTopWindow);
-KR_TYPED_DEFINE_NAMED(StandInContainer, "KRTopWindowContainer", KRUIComponent);
 
 namespace {
 
@@ -112,7 +109,7 @@ TEST_F(KRTopWindowClassTest, TheSingletonBuilderMakesItsParamsCommandAndRecord) 
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("panel")), record);
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), nullptr);
     KRTopWindowClass* many =
-        KRTopWindow::buildTopWindowClassForNonSingleton(*StandInContainer::getClassTypeStatic(), KRStringC("many"));
+        KRTopWindow::buildTopWindowClassForNonSingleton(*KRTopWindowContainer::getClassTypeStatic(), KRStringC("many"));
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("")), many);
     EXPECT_EQ(registry->findTopWindowClass(KRStringC("many")), nullptr);
     EXPECT_EQ(many->getCreateWindowCmd(), KRCommandMgr::s_mgr->findCommand(KRStringC("many")));
@@ -343,4 +340,23 @@ TEST_F(KRTopWindowClassTest, TheTreeDebuggerWindowOpensWithItsContentAndStaysOut
     EXPECT_EQ(debugger->getWindow(), nullptr);
     EXPECT_EQ(KRUICompTreeDebuggerContent::getOpen(), nullptr);
     KRUICompTreeDebuggerTopWindow::forgetTopWindowClass();
+}
+
+TEST_F(KRTopWindowClassTest, TheMainFrameAndTheDockingGhostAreTopWindows) {
+    KRCountedPtr<KRMainFrame> main(new KRMainFrame());
+    KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC("app-title"), KRStringW(L"Loftan")));
+    main->setTitle(title.get());
+    KRTopWindow* asWindow = main.get();
+    EXPECT_EQ(asWindow->getTitle(), title.get());
+    EXPECT_EQ(main->getTitle(), title.get());
+    EXPECT_EQ(asWindow->asComponent(), main.get());
+    EXPECT_FALSE(asWindow->isInTopWindowContainer());
+    EXPECT_FALSE(asWindow->isInPopUpMode());
+    // The notices of its platform window reach it as a top window's do.
+    KRTopWindowEvent moved(KRTopWindowEvent::kMoveEnded);
+    EXPECT_TRUE(KRTopWindow::sendTopWindowEvent(main.get(), moved));
+
+    KRCountedPtr<KRUIComponent> ghost(new KRDockGhostComp());
+    EXPECT_NE(dynamic_cast<KRTopWindow*>(ghost.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<KRTopWindow*>(ghost.get())->getTopWinClass(), nullptr);
 }

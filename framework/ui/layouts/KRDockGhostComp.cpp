@@ -3,7 +3,7 @@
 #include "KRColor4ub.h"
 #include "KRPaintDriver.h"
 
-KR_TYPED_DEFINE(KRDockGhostComp, KRUIComponent);
+KR_TYPED_DEFINE(KRDockGhostComp, KRUIComponent, KRTopWindow);
 
 KRDockGhostComp::KRDockGhostComp() {
     setDebugString(KRStringC("dock-ghost-comp"));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "KRTopWindow.h"
 #include "KRUIComponent.h"
 
 // The placeholder that shows where a dragged component would dock: a light
 // grey outline at half transparency, never laid out inside and deaf to the
-// mouse. It takes its key sizes and size from the moving component.
-class KRDockGhostComp : public virtual KRUIComponent {
+// mouse. It takes its key sizes and size from the moving component. It is a
+// top window, standing in the layout for the one being docked (it has no
+// class record, so no room layout stores it).
+class KRDockGhostComp : public virtual KRUIComponent, public virtual KRTopWindow {
     KR_TYPED_DECLARE();
 
     KRDockGhostComp();

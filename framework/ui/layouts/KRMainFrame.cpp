@@ -3,7 +3,7 @@
 #include "KRNativePeerFactory.h"
 #include "KRUIComponent_NO.h"
 
-KR_TYPED_DEFINE(KRMainFrame, KRFrame);
+KR_TYPED_DEFINE(KRMainFrame, KRFrame, KRTopWindow);
 
 // The components manager and the root hold counted references to the main
 // frame, so by the time it is destroyed neither holds it any more: there is
@@ -11,6 +11,11 @@ KR_TYPED_DEFINE(KRMainFrame, KRFrame);
 KRMainFrame::KRMainFrame() {
     setPosition(KRVec2i(0, 0));
     setSize(KRPixSize(-1, -1));
+}
+
+void KRMainFrame::setTitle(KRTextResource* title) {
+    KRFrame::setTitle(title);
+    KRTopWindow::setTitle(title);
 }
 
 KRUIComponent_NO* KRMainFrame::getNativeObject() {
