@@ -27,6 +27,7 @@
 #include "KRTimeServer.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowMgr.h"
 #include "KRTopWindowRoomHooks.h"
 #include "KRUIComponentsMgr.h"
@@ -381,8 +382,10 @@ bool LoftanviewApp::initApp() {
     if (!getBackgroundMode())
         KRUIServer::changeMouseCursor(KRUIServer::s_mouseCursorId_ARROW, true);
     guard.endItNow();
-    if (!getBackgroundMode())
+    if (!getBackgroundMode()) {
+        KRTopWindowContainer::getFontByClassForModif().setPointSize(10);
         KRLabelLeftRight::getFontByClassForModif().setPointSize(10);
+    }
 
     setStartUpStep(0);
     KRBackInEventLoopEvent firstReturn;

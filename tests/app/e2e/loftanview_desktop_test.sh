@@ -2,9 +2,10 @@
 # The program a person starts, end to end, on an X server of its own (Xvfb,
 # no window manager) with real X input (xdotool): HOME in a temporary
 # folder; wait for the main window; move it; open a top window from the
-# "Windows" menu; keep a screenshot of the main window; quit through "File"
-# > "Quit". The exit status is 0 and the auto-saved preferences hold the
-# main window's place; a second start puts it back there.
+# "Windows" menu and drag it by its title bar; keep a screenshot of the main
+# window; quit through "File" > "Quit". The exit status is 0 and the
+# auto-saved preferences hold both places; a second start puts both windows
+# back there.
 # Every wait polls against a deadline.
 set -euo pipefail
 
@@ -116,6 +117,19 @@ has_new_window_other_than_menu() {
   [ -n "$id" ] && [ "$(xdotool getwindowname "$id" 2>/dev/null)" != "" ]
 }
 
+# Drags the window by its container's title bar (below the top edge, which
+# resizes), in small steps as a hand would.
+drag_title_bar() {
+  local window=$1 dx=$2 dy=$3
+  xdotool mousemove --window "$window" 80 12 mousedown 1
+  local step
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove_relative -- $((dx / 10)) $((dy / 10))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+
 le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 
 stored_at() {
@@ -130,6 +144,11 @@ poll 20 at "$main" 150 120 || fail "the main window did not move: $(geometry "$m
 
 top=$(open_top_window "$main")
 [ "$top" != "$main" ] || fail "no top window of its own"
+read -r top_x top_y <<<"$(geometry "$top")"
+drag_title_bar "$top" 200 100
+moved_x=$((top_x + 200))
+moved_y=$((top_y + 100))
+poll 20 at "$top" "$moved_x" "$moved_y" || fail "the top window did not follow its title bar: $(geometry "$top")"
 
 xwd -id "$main" -silent -out "$shots/loftanview-main-window.xwd" || fail "no screenshot"
 quit_and_check "$main"
@@ -137,11 +156,13 @@ quit_and_check "$main"
 [ -s "$prefs" ] || fail "no auto-saved preferences at $prefs"
 grep -aq main-window-pos "$prefs" || fail "the main window's place is not in the preferences"
 stored_at 150 120 || fail "the preferences do not hold the main window at (150, 120)"
+stored_at "$moved_x" "$moved_y" || fail "the preferences do not hold the top window at ($moved_x, $moved_y)"
 
-# ---- Second start: the main window comes back where it was ----
+# ---- Second start: both windows come back where they were ----
 start
 main=$(main_window)
 poll 20 at "$main" 150 120 || fail "second start: the main window is at $(geometry "$main")"
-open_top_window "$main" >/dev/null
+top=$(open_top_window "$main")
+poll 20 at "$top" "$moved_x" "$moved_y" || fail "second start: the top window is at $(geometry "$top")"
 quit_and_check "$main"
 echo "desktop program: all steps pass"
