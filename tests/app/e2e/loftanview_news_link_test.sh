@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The news-link mode of the built program ("loftanview -cn"), end to end: a
 # temporary HOME, and a recording "xdg-open" first on PATH that writes the
-# link it is given to a file. Three runs: an https link (CR-LF lines and a
-# valid date), a file: link with an invalid date, and no news file at all.
+# link it is given to a file. Runs: an https link (CR-LF lines and a valid
+# date), a file: link with an invalid date, no news file at all, and a host
+# name that would climb out of the data folder.
 set -euo pipefail
 
 program=${1:?usage: loftanview_news_link_test.sh <loftanview>}
@@ -70,4 +71,10 @@ status=$(run)
 [ "$status" = 1 ] || fail "no news file: exit status $status, expected 1"
 [ ! -e "$prefs" ] || fail "no news file: the auto-save preferences were written"
 [ ! -e "$opened" ] || fail "no news file: xdg-open was run"
+# A host name that is no plain folder name part becomes "Unknown".
+status=0
+"$program" -cn -hostApp ../../Escaped >&2 || status=$?
+[ "$status" = 1 ] || fail "refused host name: exit status $status, expected 1"
+[ -d "$HOME/.local/share/Norvale/Tessaro/Datas_Unknown" ] || fail "refused host name: no Datas_Unknown folder"
+[ ! -e "$HOME/.local/share/Norvale/Escaped" ] || fail "refused host name: a folder was made outside the data folder"
 echo "news link mode: all cases pass"
