@@ -186,13 +186,16 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         bool hooks = false;
         KRStringC host;
         KRVec2i pos{-1, -1};
+        bool timedOut = false;
     };
     auto run = [](Seen& seen, bool move) {
         char program[] = "loftanview";
         char option[] = "-hostApp";
         char host[] = "Maya";
         char* argv[] = {program, option, host, nullptr};
-        QTimer::singleShot(200, [&seen, move] {
+        // Timers die with the run, so none fires into a later event loop.
+        QObject runScope;
+        QTimer::singleShot(200, &runScope, [&seen, move] {
             KRFrame* frame = KRApplication::getMainFrame_Static();
             KRMenuBar* bar = frame ? frame->getMenuBar() : nullptr;
             seen.menus = bar && bar->findMenuComponent(KRStringC("quit")) &&
@@ -208,10 +211,16 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
             }
             KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
         });
+        // The loop's time limit, should the quit never come.
+        QTimer::singleShot(30000, &runScope, [&seen] {
+            seen.timedOut = true;
+            KRApplication::s_app->quit(false);
+        });
         return DoMain(nullptr, 3, argv);
     };
     Seen first;
     EXPECT_EQ(run(first, true), 0);
+    EXPECT_FALSE(first.timedOut);
     EXPECT_TRUE(first.menus);
     EXPECT_TRUE(first.hooks);
     EXPECT_EQ(first.host, "Maya");
