@@ -12,6 +12,7 @@
 #include "KRParamValueChangedEvent.h"
 #include "KRRoomMgr.h"
 #include "KRTopWindow.h"
+#include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
 #include "KRUIComponentsInternal.h"
@@ -273,17 +274,44 @@ void KRTopWindowClass::runSwitch() {
     KRUIComponent* parent = component ? component->getParent() : nullptr;
     if (parent && !KRTopWindowMgr::isTopWindowContainer(parent))
         return;
-    if (parent && parent->isReallyVisible()) {
-        // An open window in a container: only the closing switch mode acts
-        // here; collapsing belongs to the container.
-        if (m_switchMode == 3)
-            closeTopWindow_internal(m_window.get(), 0);
+    auto* container = dynamic_cast<KRTopWindowContainer*>(parent);
+    if (container && container->isReallyVisible()) {
+        switchShownWindow(*container);
         return;
     }
     if (m_switchMode == 0 || m_switchMode == 1)
         getWindowInContainer(1, 2, 0, 0);
     else
         getWindowInContainer(0, 0, 0, 0);
+}
+
+// The kept window shows in its container: the switch mode decides between
+// folding it, unfolding it, closing it and popping up one more window.
+void KRTopWindowClass::switchShownWindow(KRTopWindowContainer& container) {
+    const bool keep = (m_flags & kFlagKeepWindow) != 0;
+    if (container.isCollapsed()) {
+        if (keep)
+            container.setCollapsed(false);
+        else
+            getWindowInContainer(1, 2, 0, 0);
+        return;
+    }
+    switch (m_switchMode) {
+    case 0:
+        if (keep)
+            container.setCollapsed(true);
+        else
+            getWindowInContainer(1, 2, 0, 0);
+        return;
+    case 2:
+        container.setCollapsed(true);
+        return;
+    case 3:
+        closeTopWindow_internal(m_window.get(), 0);
+        return;
+    default:
+        return;
+    }
 }
 
 void KRTopWindowClass::onValueChanged(KRParamValueChangedEvent& event) {

@@ -12,6 +12,7 @@
 class KRBoolParam;
 class KRClassType;
 class KRTopWindow;
+class KRTopWindowContainer;
 class KRUIComponent;
 
 // Where getWindowInContainer puts the window: 0 a new floating frame, 1 a
@@ -115,6 +116,7 @@ public:
 
 private:
     void runSwitch();
+    void switchShownWindow(KRTopWindowContainer& container);
     KRCountedPtr<KRUIComponent> placeInFloatingFrame(KRUIComponent* content, bool inContainer,
                                                       const GetWindowInContainerOptions& options);
     KRCountedPtr<KRUIComponent> placeInPopUp(KRTopWindow& window, KRUIComponent* content,

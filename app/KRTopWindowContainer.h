@@ -169,7 +169,8 @@ class KRTopWindowContainer : public virtual KRUIComponent {
     static bool isInMovingContext() { return KRUIComponent::isInMovingContext(); }
     // The geometry values at the current UI scale.
     static void updateTopRowHeights();
-    // The title bar's height (T) and the tab row's (R) of this container.
+    // The height of this container's tab row: 0 with fewer than two
+    // windows.
     int tabRowHeight() const;
 
     // The painting of the round style.

@@ -60,12 +60,20 @@ KRColor3ub overBackground(const KRColor4ub& c, const KRColor3ub& back) {
     return KRColorServer::getMixedColor(KRColor3ub(c.r, c.g, c.b), back, static_cast<unsigned char>(255 - c.a));
 }
 
+// The capsule's points are system-window coordinates; the driver draws in
+// the painted component's.
+void toComponent(const KRPaintDriver& driver, KRArray<KRVec2i>& points) {
+    for (KRVec2i& p : points)
+        p = driver.sysWinToComponent(p);
+}
+
 void drawWithImages(KRPaintDriver& driver, KRCapsuleData& data, const KRDrawCapsuleOptions& o) {
     KRColor3ub back(36, 36, 36);
     if (KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr) {
-        driver.drawImage(style->topBar[0].cache, KRVec2i(o.x, o.y));
-        driver.drawTileImage(style->topBar[1].cache, KRVec2i(o.x + 4, o.y), KRPixSize(o.width - 8, o.barHeight));
-        driver.drawImage(style->topBar[2].cache, KRVec2i(o.x + o.width - 4, o.y));
+        const KRVec2i at = driver.sysWinToComponent(KRVec2i(o.x, o.y));
+        driver.drawImage(style->topBar[0].cache, at);
+        driver.drawTileImage(style->topBar[1].cache, KRVec2i(at.x + 4, at.y), KRPixSize(o.width - 8, o.barHeight));
+        driver.drawImage(style->topBar[2].cache, KRVec2i(at.x + o.width - 4, at.y));
         if (style->backColorParam != nullptr) {
             const KRColor4ub c = style->backColorParam->getValue();
             back = KRColor3ub(c.r, c.g, c.b);
@@ -73,6 +81,8 @@ void drawWithImages(KRPaintDriver& driver, KRCapsuleData& data, const KRDrawCaps
     }
     data.updateOutline_PixPos();
     data.updateOutline_OutterOffset_PixPos();
+    toComponent(driver, data.outlinePix);
+    toComponent(driver, data.outerOutlinePix);
     if (o.drawHighlight) {
         driver.setColor(overBackground(o.highlightColor, back));
         driver.drawPolyline(data.outlinePix);

@@ -328,6 +328,17 @@ TEST_F(KRTopWindowContainerTest, KeySizesAddTheTitleBarTabRowAndBorders) {
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(container->getSelectedTopWindow(), nullptr);
 
+    // A copy takes the container's own state, not its children.
+    container->setBannerMode(1);
+    container->triggerFitAtNextLayout();
+    KRCountedPtr<KRTopWindowContainer> copy(dynamic_cast<KRTopWindowContainer*>(container->copyClone()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(copy->getBannerMode(), 1);
+    EXPECT_EQ(copy->getContainerFlags(), KRTopWindowContainer::kFlagRefitAtNextLayout);
+    EXPECT_EQ(copy->getSelectedTopWindowIndex(), 5);
+    EXPECT_EQ(copy->getExpandedSize(), KRPixSize(300, 200));
+    EXPECT_EQ(copy->getNumChildren(), 0);
+
     // Collapsed and narrow: the title bar alone, 30 wide.
     ContainerPtr narrow(new KRTopWindowContainer());
     narrow->setSize(KRPixSize(15, 40));
@@ -542,6 +553,49 @@ TEST_F(KRTopWindowContainerTest, ADockedContainerCollapsesOnATitleClickAndIsNotR
     container->endMoveComp();
 }
 
+TEST_F(KRTopWindowContainerTest, TheSwitchCommandFoldsADockedWindowAsItsModeSays) {
+    KRCountedPtr<KRFlowLayout> column(new KRFlowLayout());
+    root().addChild(column.get(), -1);
+    Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
+    auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
+    ASSERT_NE(container, nullptr);
+    column->addChild(container, -1);
+    container->setSize(KRPixSize(300, 200));
+    auto runSwitch = [] { return KRCommandMgr::s_mgr->executeCommand(KRStringC("TWpopup-ctw")); };
+
+    // Mode 2 folds; folded and not kept, the switch pops up a second
+    // window and the docked one stays folded.
+    record->setSwitchMode(2);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+    KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_NE(KRTopWindowMgr::getTopWindowUnder(popUp), record->getWindow());
+    ASSERT_TRUE(runSwitch());
+    EXPECT_EQ(KRUIComponentsInternal::s_curPopUpWindow, nullptr);
+
+    // Kept, mode 0: the switch unfolds and folds again.
+    record->setFlags(record->getFlags() | KRTopWindowClass::kFlagKeepWindow);
+    record->setSwitchMode(0);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_FALSE(container->isCollapsed());
+    EXPECT_EQ(container->getSize(), KRPixSize(300, 200));
+    ASSERT_TRUE(runSwitch());
+    EXPECT_TRUE(container->isCollapsed());
+
+    // Mode 3 closes an unfolded window; mode 1 leaves it alone.
+    container->setCollapsed(false);
+    record->setSwitchMode(1);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_FALSE(container->isCollapsed());
+    EXPECT_NE(record->getWindow(), nullptr);
+    record->setSwitchMode(3);
+    ASSERT_TRUE(runSwitch());
+    EXPECT_EQ(column->getNumChildren(), 0);
+}
+
 TEST_F(KRTopWindowContainerTest, ExpandingWithoutASavedSizeFitsTheContent) {
     Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
     auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
@@ -582,6 +636,22 @@ TEST_F(KRTopWindowContainerTest, TheCloseButtonActsOnReleaseAndClosesTheFirstChi
     hover(*bare, KRVec2i(290, 8));
     release(*bare, KRVec2i(290, 8));
     EXPECT_EQ(root().getNumChildren(), 0);
+}
+
+TEST_F(KRTopWindowContainerTest, TheCloseButtonClosesTheFirstWindowWhicheverIsShown) {
+    Ptr docked = record->getWindowInContainer(2, 1, 0, 0);
+    auto* container = dynamic_cast<KRTopWindowContainer*>(docked.get());
+    ASSERT_NE(container, nullptr);
+    root().addChild(container, -1);
+    Ptr second(new ContainerTestWindow());
+    container->addChild(second.get(), -1);
+    container->setSelectedTopWindowIndex(1);
+    container->setSize(KRPixSize(300, 200));
+    hover(*container, KRVec2i(290, 8));
+    release(*container, KRVec2i(290, 8));
+    EXPECT_EQ(record->getWindow(), nullptr);
+    ASSERT_EQ(container->getNumChildren(), 1);
+    EXPECT_EQ(container->getChild(0), second.get());
 }
 
 TEST_F(KRTopWindowContainerTest, MovingAPopUpMakesItAnOrdinaryKeptWindow) {

@@ -16,7 +16,7 @@
 #include "KRNativePeerFactory.h"
 #include "KRStartMoveDockedCompEvent.h"
 #include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr_NO.h"
+#include "KRTestCursorPeers.h"
 #include "KRUITestEnv.h"
 
 #include <QCoreApplication>
@@ -27,20 +27,6 @@
 namespace {
 
 using Ptr = KRCountedPtr<KRUIComponent>;
-
-// The cursor follows the platform events the test sends, as a pointer
-// device would move it.
-class CursorMgrPeer : public KRUIComponentsMgr_NO {
-public:
-    using KRUIComponentsMgr_NO::KRUIComponentsMgr_NO;
-    KRVec2i getMouseScreenPos() const override { return cursor; }
-    KRVec2i cursor;
-};
-
-class CursorFactory : public KRNativePeerFactory {
-public:
-    KRUIComponentsMgr_NO* createComponentsMgrPeer(KRUIComponentsMgr* mgr) override { return new CursorMgrPeer(mgr); }
-};
 
 // Lets its children go, shows the ghost before the child whose top is
 // near the mouse, and takes the moving component there at the drop.
@@ -117,7 +103,7 @@ protected:
     // main window (which keeps the pointer from the press to the release,
     // as the platform does), with Ctrl and Alt held.
     void send(QTest::MouseAction action, KRVec2i screen) {
-        static_cast<CursorMgrPeer*>(m_mgr->getNativeObject())->cursor = screen;
+        static_cast<KRTestCursorMgrPeer*>(m_mgr->getNativeObject())->cursor = screen;
         QWindow* window = mainWindow()->windowHandle();
         const QPoint local = window->mapFromGlobal(QPoint(screen.x, screen.y));
         const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -160,7 +146,7 @@ protected:
     KRUIComponentsMgr* m_mgr = nullptr;
 
 private:
-    CursorFactory m_factory;
+    KRTestCursorPeerFactory m_factory;
     KRNativePeerFactory* m_previousFactory = nullptr;
 };
 

@@ -147,6 +147,21 @@ TEST_F(KRDrawCapsuleServerTest, TheTwoDDrawingUsesTheBarImagesAndOpaqueComposedO
     options.drawShadow = false;
     KRDrawCapsuleServer::drawCapsule(driver, options, cache);
     EXPECT_EQ(driver.log, (std::vector<std::string>{"image:4,6", "tile:8,6,72x18", "image:80,6"}));
+
+    // Painting a component that lies at (100, 50) in its window: the
+    // capsule at that window point is at the component's corner.
+    KRPixRect rect;
+    rect.set(KRVec2i(100, 50), KRPixSize(200, 200));
+    driver.setRectRelativeToDC(rect);
+    driver.log.clear();
+    driver.polylines.clear();
+    options = at(100, 50, 60, 40);
+    KRDrawCapsuleServer::drawCapsule(driver, options, cache);
+    EXPECT_EQ(driver.log, (std::vector<std::string>{"image:0,0", "tile:4,0,52x18", "image:56,0", "color:90,90,90",
+                                                    "color:8,8,8"}));
+    ASSERT_EQ(driver.polylines.size(), 2u);
+    EXPECT_EQ(driver.polylines[0][0].x, static_cast<int>(cache.data->outline[0].x) - 100);
+    EXPECT_EQ(driver.polylines[0][0].y, static_cast<int>(cache.data->outline[0].y) - 50);
 }
 
 // Through an OpenGL driver the capsule flips its points against the window

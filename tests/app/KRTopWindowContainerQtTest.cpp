@@ -1,0 +1,143 @@
+// A top window's container in a real frameless window (on the display-less
+// platform here; the same test passes on an X server), dragged with QTest's
+// window events: by the title bar the window moves and the class remembers
+// where, by the right edge it grows and the class remembers its size.
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDockingContext.h"
+#include "KRFrame.h"
+#include "KRHotKeyTestEnv.h"
+#include "KRNativePeerFactory.h"
+#include "KRTopWindow.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowContainer.h"
+#include "KRTopWindowMgr.h"
+#include "KRUIComponentsInternal.h"
+#include "KRTestCursorPeers.h"
+#include "KRUITestEnv.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <filesystem>
+#include <stdlib.h>
+
+namespace {
+
+class DraggedWindow : public virtual KRUIComponent, public virtual KRTopWindow {
+    KR_TYPED_DECLARE();
+};
+
+}  // namespace
+
+KR_TYPED_DEFINE(DraggedWindow, KRUIComponent, KRTopWindow);
+
+namespace {
+
+class KRTopWindowContainerQtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        char folder[] = "/tmp/krtwqtXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_env.start(m_folder);
+        m_previousFactory = KRNativePeerFactory::install(&m_factory);
+        m_mgr = new KRUIComponentsMgr();
+        KRUIComponentsMgr::s_mgr = m_mgr;
+        KRUIComponentsInternal::s_UIScalingFactor = 1.0f;
+        KRTopWindowContainer::updateTopRowHeights();
+        record = KRTopWindow::buildTopWindowClassForSingleton(*DraggedWindow::getClassTypeStatic(), KRStringC("drag"));
+        record->setPreviousPos(KRVec2i(100, 80));
+        record->setPreviousSize(KRPixSize(300, 200));
+    }
+    void TearDown() override {
+        delete KRUIComponentsInternal::s_dockingContext;
+        KRUIComponentsInternal::s_dockingContext = nullptr;
+        KRTopWindowContainer::s_curPickZone = -1;
+        KRTopWindowContainer::s_curPick_Container = nullptr;
+        KRTopWindowContainer::s_curResizingZone = -1;
+        KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
+        KRUIComponentsInternal::s_lastMouseMoveComponent = nullptr;
+        m_mgr->removeAllFrames();
+        KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
+        delete m_mgr;
+        KRUIComponentsMgr::s_mgr = nullptr;
+        KRNativePeerFactory::install(m_previousFactory);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_env.stop();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // The window of the class's frame, shown; null when it did not show.
+    QWidget* openShown() {
+        record->getWindowInContainer(0, 1, 0, 0);
+        frame = KRTopWindowMgr::getContainingFrame(record->getWindow());
+        if (!frame)
+            return nullptr;
+        // No event loop of the application's lays the tree out here.
+        m_mgr->validateAllLayouts(false);
+        QWidget* widget = frame->getNativeObject()->getQtWidget();
+        if (!widget)
+            return nullptr;
+        widget->show();
+        return QTest::qWaitForWindowExposed(widget, 5000) ? widget : nullptr;
+    }
+    // One mouse event of the platform at the screen point, through the
+    // frame's window (which keeps the pointer from the press to the
+    // release, as the platform does).
+    void send(QWidget* widget, QTest::MouseAction action, KRVec2i screen) {
+        static_cast<KRTestCursorMgrPeer*>(m_mgr->getNativeObject())->cursor = screen;
+        QWindow* window = widget->windowHandle();
+        const QPoint local = window->mapFromGlobal(QPoint(screen.x, screen.y));
+        const Qt::MouseButton button = action == QTest::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QTest::mouseEvent(action, window, button, Qt::NoModifier, local);
+    }
+    KRVec2i onScreen(KRVec2i pos) { return m_mgr->getNativeObject()->componentToScreenPos(frame, pos); }
+
+    KRTopWindowClass* record = nullptr;
+    KRFrame* frame = nullptr;
+
+private:
+    KRCommandTestEnv m_env;
+    std::string m_folder;
+    KRTestCursorPeerFactory m_factory;
+    KRNativePeerFactory* m_previousFactory = nullptr;
+    KRUIComponentsMgr* m_mgr = nullptr;
+};
+
+TEST_F(KRTopWindowContainerQtTest, TheTitleBarMovesTheWindowAndTheRightEdgeResizesIt) {
+    QWidget* widget = openShown();
+    ASSERT_NE(widget, nullptr);
+    const QPoint before = widget->pos();
+
+    // Title bar: pressed, moved by (60, 40), released.
+    const KRVec2i grab = onScreen(KRVec2i(150, 10));
+    send(widget, QTest::MouseMove, grab);
+    send(widget, QTest::MousePress, grab);
+    ASSERT_TRUE(KRTopWindowContainer::isInMovingContext());
+    send(widget, QTest::MouseMove, grab + KRVec2i(30, 20));
+    send(widget, QTest::MouseMove, grab + KRVec2i(60, 40));
+    send(widget, QTest::MouseRelease, grab + KRVec2i(60, 40));
+    EXPECT_FALSE(KRTopWindowContainer::isInMovingContext());
+    EXPECT_EQ(widget->pos(), before + QPoint(60, 40));
+    EXPECT_EQ(frame->getPosition(), KRVec2i(160, 120));
+    EXPECT_EQ(record->getPreviousPos(), KRVec2i(160, 120));
+
+    // Right edge, in the 4 pixels that the window inside leaves to the
+    // container: pressed, moved out by 50, released.
+    const KRVec2i edge = onScreen(KRVec2i(297, 100));
+    send(widget, QTest::MouseMove, edge);
+    send(widget, QTest::MousePress, edge);
+    ASSERT_TRUE(KRTopWindowContainer::isInResizingContext());
+    send(widget, QTest::MouseMove, edge + KRVec2i(50, 0));
+    send(widget, QTest::MouseRelease, edge + KRVec2i(50, 0));
+    EXPECT_FALSE(KRTopWindowContainer::isInResizingContext());
+    EXPECT_TRUE(processUntil([&] { return widget->width() == 347; }, 3000)) << widget->width();
+    EXPECT_EQ(frame->getSize(), KRPixSize(347, 200));
+    EXPECT_EQ(record->getPreviousSize(), KRPixSize(347, 200));
+}
+
+}  // namespace
