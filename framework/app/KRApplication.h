@@ -369,6 +369,13 @@ public:
     // "pref-window" P (nothing without a manager; an id without command or
     // bool param is skipped).
     static void buildHotKeys_Fmk();
+    // The ('BTWC', before) functions, then the framework's own top-window
+    // classes (each kept in its class's m_topWindowClassStatic), then the
+    // ('BTWC', after) functions.
+    static void buildTopWindowClasses_Fmk();
+    // Every framework top-window class forgets its record (the registry
+    // deletes the records).
+    static void releaseTopWindowClasses_Fmk();
     // Clears the valid flag, then rebuildMainMenuBar.
     void invalidateMainMenuBar();
     virtual void rebuildMainMenuBar() {}

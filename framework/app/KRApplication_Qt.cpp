@@ -8,6 +8,7 @@
 #include "KRAdvancedEventsMgr.h"
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
+#include "KRComputerInfoWindow.h"
 #include "KRFontMgr.h"
 #include "KRFrame.h"
 #include "KRGLBufferMgr.h"
@@ -20,12 +21,18 @@
 #include "KRMessageBox.h"
 #include "KRPauseServer.h"
 #include "KRPrefMgr.h"
+#include "KRPrefWindow.h"
 #include "KRRecentFileList.h"
 #include "KRReplayMgr.h"
+#include "KRReplayScriptWindow.h"
 #include "KRSMenu.h"
+#include "KRScriptWindow.h"
 #include "KRStringW_Qt.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
+#include "KRUICompTreeDebuggerTopWindow.h"
+#include "KRUIEventTrackerTopWindow.h"
+#include "KRUndoRedoStackWindow.h"
 #include "KRWidgetFactory.h"
 
 #include <QApplication>
@@ -59,6 +66,25 @@ bool platformOpenUrl(const QUrl& url) {
 KRApplication::UrlOpener g_urlOpener = nullptr;
 
 KRContextMenu* g_contextMenu = nullptr;
+
+// The framework's own top-window classes: how each registers its record and
+// forgets it again. Registered in this order, so the "Windows" menu lists
+// them so.
+struct FmkTopWindowClass {
+    void (*registerClass)();
+    void (*forgetClass)();
+};
+
+const FmkTopWindowClass kFmkTopWindowClasses[] = {
+    {&KRReplayScriptWindow::registerTopWindowClass, &KRReplayScriptWindow::forgetTopWindowClass},
+    {&KRUIEventTrackerTopWindow::registerTopWindowClass, &KRUIEventTrackerTopWindow::forgetTopWindowClass},
+    {&KRUICompTreeDebuggerTopWindow::registerTopWindowClass,
+     &KRUICompTreeDebuggerTopWindow::forgetTopWindowClass},
+    {&KRUndoRedoStackWindow::registerTopWindowClass, &KRUndoRedoStackWindow::forgetTopWindowClass},
+    {&KRPrefWindow::registerTopWindowClass, &KRPrefWindow::forgetTopWindowClass},
+    {&KRComputerInfoWindow::registerTopWindowClass, &KRComputerInfoWindow::forgetTopWindowClass},
+    {&KRScriptWindow::registerTopWindowClass, &KRScriptWindow::forgetTopWindowClass},
+};
 
 QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
 
@@ -282,6 +308,18 @@ void KRApplication::buildHotKeys_Fmk() {
     root->addHotKey(89, kKRModifierControl, KRStringC("redo"), false);
     root->addHotKey(453, 0, KRStringC("repeat"), false);
     root->addHotKey(80, 0, KRStringC("pref-window"), false);
+}
+
+void KRApplication::buildTopWindowClasses_Fmk() {
+    executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitBeforeStep);
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+        entry.registerClass();
+    executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitAfterStep);
+}
+
+void KRApplication::releaseTopWindowClasses_Fmk() {
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+        entry.forgetClass();
 }
 
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }

@@ -4,6 +4,9 @@
 #include "KRProcessServer.h"
 #include "KRTimeServer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +31,23 @@ bool KRLogServer::s_otherThreadTextBufferModified = false;
 KRCriticalSection KRLogServer::s_otherThreadTextBufferCS(true);
 
 namespace {
+
+// The user log lies in a folder other users may write to (beside the
+// program): a symbolic link planted there must not redirect the log's
+// writes to a file of the user's choosing, so the last path component is
+// never followed.
+FILE* openUserLogFile(const KRStringW& path, bool truncate) {
+    if (path.empty())
+        return nullptr;
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+    const int fd = ::open(path.toUtf8().c_str(), flags, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, truncate ? "w" : "a");
+    if (!file)
+        ::close(fd);
+    return file;
+}
 
 // "<seconds>s: " with a fixed number of decimals. Printed by to_chars, which
 // ignores the process locale: a host's LC_NUMERIC must not turn the point
@@ -83,7 +103,7 @@ void KRLogServer::setUserLogFile(const KRStringW& name, bool clearNow, bool isFu
     if (!clearNow || m_UserLog_filepath.empty()) {
         return;
     }
-    if (FILE* file = KRDiskServer::fileOpen(m_UserLog_filepath, "w")) {
+    if (FILE* file = openUserLogFile(m_UserLog_filepath, true)) {
         fclose(file);
     }
 }
@@ -99,8 +119,8 @@ void KRLogServer::userLog(const KRStringC& message) {
     // Before init the mutex is not ready and the write is not serialised;
     // init runs at start-up, before any other thread exists.
     KRCriticalSectionLock lock(s_userLogCS);
-    FILE* file = KRDiskServer::fileOpen(m_UserLog_filepath, "a");
-    if (file == KRDiskServer::s_invalidFile) {
+    FILE* file = openUserLogFile(m_UserLog_filepath, false);
+    if (file == nullptr) {
         return;
     }
     fwrite(line.data(), 1, line.size(), file);

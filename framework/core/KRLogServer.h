@@ -46,7 +46,8 @@ public:
     // The user-log path becomes `name` when `isFullPath`, else `name` in the
     // folder of the running executable. With `clearNow` and a non-empty path
     // the file is created empty or truncated (also while the log is off).
-    // Does not switch the log on.
+    // Does not switch the log on. The file is never opened through a
+    // symbolic link: a link in its place drops the messages.
     static void setUserLogFile(const KRStringW& name, bool clearNow, bool isFullPath);
     static const KRStringW& getUserLogFile() { return m_UserLog_filepath; }
     static void enableUserLog(bool on) { m_UserLog_enabled = on; }

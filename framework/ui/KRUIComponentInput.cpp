@@ -213,7 +213,11 @@ void KRUIComponent::signalMouseEvent_Dispatch(KRMouseEvent& event) {
     }
 }
 
-void KRUIComponent::signalChangePosition(const KRVec2i&) {
+void KRUIComponent::signalChangePosition(const KRVec2i& position) {
+    // The platform moved the window (a user's drag, a window manager): the
+    // component takes the place without moving the window again, so that
+    // what remembers a window's place reads where it is.
+    setPosition_internal(position, 1);
     if (getNumChildren() > 0)
         sendTopWindowEvent(getChild(0), KRTopWindowEvent::kMoved);
     if (isMainFrame(this))

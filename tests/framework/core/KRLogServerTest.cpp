@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -68,6 +69,18 @@ TEST_F(KRLogServerTest, UserLogAppendsTimeStampedLines) {
     // Text that looks like a format is logged as it stands.
     KRLogServer::userLog(KRStringC("100%s %d"));
     EXPECT_EQ(logText(), "2.000s: abc\n75.000s: 3 files, done\n75.000s: 100%s %d\n");
+}
+
+TEST_F(KRLogServerTest, ALinkInPlaceOfTheLogIsNeverWrittenThrough) {
+    const std::string target = tempPath("elsewhere.txt");
+    { std::ofstream(target) << "precious"; }
+    std::filesystem::create_symlink(target, m_logPath);
+    startLogging();
+    KRLogServer::userLog(KRStringC("a line"));
+    EXPECT_EQ(readFileBytes(target), "precious");
+    std::filesystem::remove(m_logPath);
+    KRLogServer::userLog(KRStringC("now a file"));
+    EXPECT_EQ(logText(), "0.000s: now a file\n");
 }
 
 TEST_F(KRLogServerTest, TimeStampIgnoresACommaLocale) {

@@ -372,6 +372,7 @@ TEST_F(KRUIComponentInputTest, AMainFrameMoveIsAnnouncedAndEndsAtTheNextMouseMov
     widget->signalMouseMoveEvent(move);
     EXPECT_EQ(handled(), (Lines{"tw:content:3:-1", "tw:first:1:-1", "tw:content:3:-1", "widget:button:8",
                                 "tw:first:2:-1", "widget:move:3"}));
+    EXPECT_EQ(first->getPosition(), KRVec2i(12, 10));
 
     KRUITestLog::clear();
     first->signalChangeSize(KRPixSize(300, 200));

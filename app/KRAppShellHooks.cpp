@@ -1,0 +1,17 @@
+#include "KRAppShellHooks.h"
+
+#include "KRPauseServer.h"
+#include "KRReplayMgr.h"
+
+bool KRAppShellHooks::isPlayingScript() const {
+    return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isPlaying();
+}
+
+bool KRAppShellHooks::isInPause() const {
+    return KRPauseServer::isInPause();
+}
+
+const KRAppShellHooks& KRAppShellHooks::instance() {
+    static const KRAppShellHooks hooks;
+    return hooks;
+}

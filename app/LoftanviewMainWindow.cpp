@@ -1,0 +1,136 @@
+#include "LoftanviewMainWindow.h"
+
+#include "KRAutoStartEndComponentTreeModif.h"
+#include "KRBoolParam.h"
+#include "KRCommand.h"
+#include "KRMainFrame.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRResourceServer.h"
+#include "KRSMenu.h"
+#include "KRSSubMenu.h"
+#include "KRTParam.h"
+#include "KRTopWindowClass.h"
+#include "KRTopWindowMgr.h"
+#include "KRUIComponentsMgr.h"
+#include "KRUIServer.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kPosId = "main-window-pos";
+const char* const kSizeId = "main-window-size";
+constexpr KRVec2i kUnplacedPos{-1000, -1000};
+
+template <typename Param>
+Param* findPlaceParam(const char* id) {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    return pool ? dynamic_cast<Param*>(pool->findParam(KRStringC(id))) : nullptr;
+}
+
+template <typename Param, typename Value>
+void makePlaceParam(const char* id, const Value& initial) {
+    KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
+    if (!pool || findPlaceParam<Param>(id))
+        return;
+    KRCountedPtr<Param> param(new Param(KRStringC(id)));
+    param->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    param->setValue(initial, nullptr);
+    pool->addParam(param.get());
+}
+
+// The entry that opens a class's window: its state param when it has one
+// (checked while the window is open), else the command that makes a window.
+void addWindowEntry(KRMenuBar& bar, KRSSubMenu* menu, const KRTopWindowClass& record) {
+    if (KRBoolParam* state = record.getWinStateParam()) {
+        bar.addNewMenuComponent(state, menu, nullptr);
+        return;
+    }
+    const KRCommand* command = record.getCreateWindowCmd() ? record.getCreateWindowCmd() : record.getSwitchWindowCmd();
+    if (command)
+        bar.addNewMenuComponent(command, menu, nullptr);
+}
+
+KRMenuBar* buildMenuBar(KRSMenuListener* menuListener) {
+    auto* bar = new KRMenuBar();
+    KRSSubMenu* file = bar->addNewSubMenu(KRResourceServer::findTextRsc(KRStringC("lfv-menu-file")), nullptr, nullptr);
+    bar->addNewMenuComponent_Cmd(KRStringC("quit"), file, nullptr);
+    KRSSubMenu* windows =
+        bar->addNewSubMenu(KRResourceServer::findTextRsc(KRStringC("lfv-menu-windows")), nullptr, nullptr);
+    for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+        addWindowEntry(*bar, windows, *record);
+    if (menuListener)
+        bar->addListener(menuListener);
+    return bar;
+}
+
+// A window never placed, or placed off every screen the platform knows now,
+// is centred on the primary screen.
+bool isReachable(const KRVec2i& pos, const KRPixSize& size) {
+    const KRPixRect screen = KRUIServer::getVirtualScreenRect();
+    if (pos.x == kUnplacedPos.x && pos.y == kUnplacedPos.y)
+        return false;
+    if (screen.m_isEmpty)
+        return true;
+    return pos.x + size.width > screen.m_xMin && pos.x < screen.m_xMax && pos.y >= screen.m_yMin &&
+           pos.y < screen.m_yMax;
+}
+
+} // namespace
+
+void LoftanviewMainWindow::buildParams() {
+    makePlaceParam<KRTParam<KRVec2i>>(kPosId, kUnplacedPos);
+    makePlaceParam<KRTParam<KRPixSize>>(kSizeId, kDefaultSize);
+}
+
+KRVec2i LoftanviewMainWindow::getRememberedPos() {
+    const auto* param = findPlaceParam<KRTParam<KRVec2i>>(kPosId);
+    return param ? param->getValue() : kUnplacedPos;
+}
+
+KRPixSize LoftanviewMainWindow::getRememberedSize() {
+    const auto* param = findPlaceParam<KRTParam<KRPixSize>>(kSizeId);
+    const KRPixSize size = param ? param->getValue() : kDefaultSize;
+    if (size.width <= 0 || size.height <= 0)
+        return kDefaultSize;
+    return size;
+}
+
+KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuListener) {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    if (!mgr)
+        return nullptr;
+    KRCountedPtr<KRMainFrame> frame(new KRMainFrame());
+    frame->setComponentId(KRStringC("main-window"));
+    frame->setTitle(KRResourceServer::findTextRsc(KRStringC("app-name")));
+    frame->setOnCloseBehaviour(kKRFrameClose_QuitApplication);
+    const KRPixSize size = getRememberedSize();
+    const KRVec2i pos = getRememberedPos();
+    frame->setSize(size);
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        frame->setMenuBar(buildMenuBar(menuListener));
+        mgr->getRootComponent()->addChild(frame.get(), -1);
+        mgr->setMainFrame(frame.get());
+        if (isReachable(pos, size))
+            frame->setFramePosition(pos);
+        else
+            frame->centerInPrimaryScreen(0.5f, 0.5f, true, true);
+    }
+    return frame;
+}
+
+void LoftanviewMainWindow::storePlace() {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    KRFrame* frame = mgr ? mgr->getMainFrame() : nullptr;
+    if (!frame)
+        return;
+    const KRPixSize size = frame->getSize();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    if (auto* pos = findPlaceParam<KRTParam<KRVec2i>>(kPosId))
+        pos->setValue(frame->getFramePosition(), nullptr);
+    if (auto* sizeParam = findPlaceParam<KRTParam<KRPixSize>>(kSizeId))
+        sizeParam->setValue(size, nullptr);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KRCountedPtr.h"
+#include "KRPixSize.h"
+#include "KRVec2i.h"
+
+class KRMainFrame;
+class KRSMenuListener;
+
+// The window a normal start opens: the main frame titled with the product
+// name, with a menu bar of a "File" menu ("Quit") and a "Windows" menu that
+// lists every registered top-window class (its switch parameter, checked
+// while the window is open, or the command that opens one more window).
+// Closing it ends the event loop. Its place and size are auto-saved
+// preferences ("main-window-pos", "main-window-size"), like a top window's.
+class LoftanviewMainWindow {
+public:
+    static constexpr KRPixSize kDefaultSize{1000, 700};
+
+    // The place and size preferences, in the main pool, before the
+    // preferences are loaded (a loaded file then fills them).
+    static void buildParams();
+    // The main frame, registered as the components manager's main frame,
+    // at its remembered place and size (centred on the primary screen the
+    // first time); null without a components manager.
+    static KRCountedPtr<KRMainFrame> create(KRSMenuListener* menuListener);
+    // Remembers the main frame's place and size in the preferences (nothing
+    // without a main frame or while it is minimised to nothing).
+    static void storePlace();
+
+    // The remembered place; x -1000 when never placed.
+    static KRVec2i getRememberedPos();
+    static KRPixSize getRememberedSize();
+};

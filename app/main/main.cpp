@@ -1,0 +1,3 @@
+#include "LoftanviewApp.h"
+
+int main(int argc, char** argv) { return DoMain(nullptr, argc, argv); }

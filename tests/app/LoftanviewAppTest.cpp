@@ -1,0 +1,280 @@
+// The program shell's start-up rules without a platform: option values,
+// host recognition from the files beside the program, the data folders in a
+// temporary HOME, and the input hooks that carry keys to the hot keys and
+// window notices to the top windows.
+
+#include "KRAppInputHooks.h"
+#include "KRCommand.h"
+#include "KRCommandMgr.h"
+#include "KRHotKeyContext.h"
+#include "KRHotKeyMgr.h"
+#include "KRHotKeyTestEnv.h"
+#include "KRKeyEvent.h"
+#include "KRLogServer.h"
+#include "KRMainFrame.h"
+#include "KRParamMgr.h"
+#include "KRParamPool.h"
+#include "KRSMenu.h"
+#include "KRStringCParam.h"
+#include "KRTopWindowMgr.h"
+#include "KRUITestEnv.h"
+#include "KRTopWindowEvent.h"
+#include "KRUIComponent.h"
+#include "KRUICompTreeDebuggerTopWindow.h"
+#include "KRUIInputHooks.h"
+#include "LoftanviewApp.h"
+
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+KRArray<KRStringW> argsOf(const std::vector<const char*>& texts) {
+    KRArray<KRStringW> args;
+    for (const char* text : texts)
+        args.push_back(KRStringW(text));
+    return args;
+}
+
+TEST(LoftanviewAppOptions, AnOptionTakesTheNextArgumentUnlessItIsEmptyOrAnOption) {
+    struct Row {
+        std::vector<const char*> args;
+        bool found;
+        const char* value;
+    };
+    const Row rows[] = {
+        {{"loftanview", "-hostApp", "Maya"}, true, "Maya"},
+        {{"loftanview", "-cn", "-hostApp", "Maya", "-hostApp", "Modo"}, true, "Maya"},
+        {{"loftanview", "-hostApp"}, false, ""},
+        {{"loftanview", "-hostApp", ""}, false, ""},
+        {{"loftanview", "-hostApp", "-cn"}, false, ""},
+        {{"loftanview", "-hostapp", "Maya"}, false, ""},
+        {{"loftanview"}, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.size());
+        KRStringC value;
+        EXPECT_EQ(LoftanviewApp::findOptionValue(argsOf(row.args), "-hostApp", value), row.found);
+        EXPECT_EQ(value, row.value);
+    }
+    EXPECT_TRUE(LoftanviewApp::hasOption(argsOf({"loftanview", "-hostApp", "Maya", "-cn"}), "-cn"));
+    EXPECT_FALSE(LoftanviewApp::hasOption(argsOf({"loftanview", "-CN"}), "-cn"));
+}
+
+TEST(LoftanviewAppOptions, AHostNameMustBeAPlainFolderNamePart) {
+    for (const char* good : {"Maya", "3dsMax", "Cinema4D", "my_host_2", "abcdefghijklmnopqrstuvwxyz012345"})
+        EXPECT_TRUE(LoftanviewApp::isAcceptableHostAppId(good)) << good;
+    for (const char* bad : {"", "../etc", "a/b", "two words", "abcdefghijklmnopqrstuvwxyz0123456", "Maya\n", "é"})
+        EXPECT_FALSE(LoftanviewApp::isAcceptableHostAppId(bad)) << bad;
+}
+
+class LoftanviewAppTest : public LoftanTempEnvTest {
+protected:
+    void SetUp() override {
+        LoftanTempEnvTest::SetUp();
+        m_savedLog = KRLogServer::getUserLogFile();
+        m_logWasOn = KRLogServer::isUserLogEnabled();
+        KRLogServer::setUserLogFile(KRStringW(tempPath("user-log.txt").c_str()), true, true);
+        KRLogServer::enableUserLog(true);
+    }
+    void TearDown() override {
+        KRLogServer::enableUserLog(m_logWasOn);
+        KRLogServer::setUserLogFile(m_savedLog, false, true);
+        LoftanTempEnvTest::TearDown();
+    }
+
+    std::string userLog() const { return readFileBytes(tempPath("user-log.txt")); }
+
+    void touch(const std::string& path) const {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "x";
+    }
+
+private:
+    KRStringW m_savedLog;
+    bool m_logWasOn = false;
+};
+
+TEST_F(LoftanviewAppTest, TheHostIsRecognisedFromTheFilesBesideTheProgramFirstRuleFirst) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> files;
+        std::vector<const char*> folders;
+        const char* programFolder;
+        const char* host;
+    };
+    const Row rows[] = {
+        {"nothing", {}, {}, "plain/bin", ""},
+        {"3dsMax", {"plain/bin/Tessaro.ms"}, {}, "plain/bin", "3dsMax"},
+        {"Cinema4D", {"plain/Tessaro.pyp"}, {}, "plain/bin", "Cinema4D"},
+        {"first rule wins", {"plain/bin/Tessaro.ms", "plain/Tessaro.pyp"}, {}, "plain/bin", "3dsMax"},
+        {"Modo", {}, {"plain/Scripts/lxserv"}, "plain/bin", "Modo"},
+        {"Modo needs a folder", {"plain/Scripts/lxserv"}, {}, "plain/bin", ""},
+        {"Maya", {}, {"plain/shelves"}, "plain/bin", "Maya"},
+        {"Blender", {}, {}, "x/Datas_Blender/bin", "Blender"},
+        {"Blender is case-sensitive", {}, {}, "x/datas_blender/bin", ""},
+        {"Houdini", {}, {}, "x/Datas_Houdini/bin", "Houdini"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(tempPath("plain"));
+        fs::remove_all(tempPath("x"));
+        fs::create_directories(tempPath(row.programFolder));
+        for (const char* file : row.files)
+            touch(tempPath(file));
+        for (const char* folder : row.folders)
+            fs::create_directories(tempPath(folder));
+        EXPECT_EQ(LoftanviewApp::recognizeHostApp(KRStringW(tempPath(row.programFolder).c_str())),
+                  KRStringC(row.host));
+    }
+}
+
+TEST_F(LoftanviewAppTest, TheDataFoldersAreMadeUnderHomeForTheHost) {
+    const std::string keep = tempPath(".local/share/Norvale/Tessaro/kept.txt");
+    touch(keep);
+    LoftanviewApp app;
+    ASSERT_TRUE(app.setUpDataFolders("Maya"));
+    const std::string base = tempPath(".local/share/Norvale");
+    EXPECT_EQ(app.getNorvaleLocalDataFolder().toUtf8(), base);
+    EXPECT_EQ(app.getLocalAppDatasFolder().toUtf8(), base + "/Tessaro/Datas_Maya");
+    EXPECT_EQ(app.getSharedAppDatasFolder().toUtf8(), base + "/Tessaro/Datas_Maya");
+    EXPECT_EQ(app.getTempFilesFolder().toUtf8(), base + "/Tessaro/Temp");
+    for (const char* folder : {"", "/Tessaro", "/Tessaro/Datas_Maya", "/Tessaro/Temp"})
+        EXPECT_TRUE(fs::is_directory(base + folder)) << folder;
+    EXPECT_EQ(readFileBytes(keep), "x");
+    EXPECT_EQ(userLog().find("WARNING"), std::string::npos) << userLog();
+}
+
+TEST_F(LoftanviewAppTest, AFreshHomeGetsItsUserDataFolder) {
+    ASSERT_FALSE(fs::exists(tempPath(".local")));
+    LoftanviewApp app;
+    ASSERT_TRUE(app.setUpDataFolders("Unknown"));
+    EXPECT_TRUE(fs::is_directory(tempPath(".local/share/Norvale/Tessaro/Datas_Unknown")));
+    EXPECT_EQ(userLog().find("WARNING"), std::string::npos) << userLog();
+}
+
+TEST_F(LoftanviewAppTest, AFolderThatCannotBeMadeIsLoggedAndTheRestGoesOn) {
+    // ".local" is a file: nothing can be made below it.
+    touch(tempPath(".local"));
+    LoftanviewApp app;
+    EXPECT_TRUE(app.setUpDataFolders("Unknown"));
+    EXPECT_EQ(app.getLocalAppDatasFolder().toUtf8(), tempPath(".local/share/Norvale/Tessaro/Datas_Unknown"));
+    const std::string log = userLog();
+    size_t warnings = 0;
+    for (size_t at = log.find("WARNING : cannot create : "); at != std::string::npos;
+         at = log.find("WARNING : cannot create : ", at + 1))
+        ++warnings;
+    // Local and shared folders are the same on this platform: each is tried
+    // (and refused) once per role.
+    EXPECT_EQ(warnings, 7u) << log;
+}
+
+// One whole normal run on the display-less platform: the main window with
+// its menus, hooks and parameters while the loop runs; moved, then quit
+// through the "quit" command; the exit status; and a second run that puts
+// the main window back where the first one left it.
+TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereItWas) {
+    ensureQtApplication();
+    struct Seen {
+        bool menus = false;
+        bool hooks = false;
+        KRStringC host;
+        KRVec2i pos{-1, -1};
+        bool timedOut = false;
+    };
+    auto run = [](Seen& seen, bool move) {
+        char program[] = "loftanview";
+        char option[] = "-hostApp";
+        char host[] = "Maya";
+        char* argv[] = {program, option, host, nullptr};
+        // Timers die with the run, so none fires into a later event loop.
+        QObject runScope;
+        QTimer::singleShot(200, &runScope, [&seen, move] {
+            KRFrame* frame = KRApplication::getMainFrame_Static();
+            KRMenuBar* bar = frame ? frame->getMenuBar() : nullptr;
+            seen.menus = bar && bar->findMenuComponent(KRStringC("quit")) &&
+                         bar->findMenuComponent(KRStringC("ui-comp-debugger"));
+            seen.hooks = KRUIInputHooks::get() != nullptr;
+            auto* hostParam =
+                dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
+            seen.host = hostParam ? hostParam->getValue() : KRStringC();
+            if (frame) {
+                seen.pos = frame->getFramePosition();
+                if (move)
+                    frame->setFramePosition(KRVec2i(64, 48));
+            }
+            KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
+        });
+        // The loop's time limit, should the quit never come.
+        QTimer::singleShot(30000, &runScope, [&seen] {
+            seen.timedOut = true;
+            KRApplication::s_app->quit(false);
+        });
+        return DoMain(nullptr, 3, argv);
+    };
+    Seen first;
+    EXPECT_EQ(run(first, true), 0);
+    EXPECT_FALSE(first.timedOut);
+    EXPECT_TRUE(first.menus);
+    EXPECT_TRUE(first.hooks);
+    EXPECT_EQ(first.host, "Maya");
+    EXPECT_EQ(KRUIInputHooks::get(), nullptr);
+    EXPECT_TRUE(KRTopWindowMgr::getMgr()->getTopWindowClasses().empty());
+    EXPECT_NE(readFileBytes(tempPath(".local/share/Norvale/Tessaro/Datas_Maya/auto-save-prefs.pref"))
+                  .find("main-window-pos"),
+              std::string::npos);
+
+    Seen second;
+    EXPECT_EQ(run(second, false), 0);
+    EXPECT_EQ(second.pos, KRVec2i(64, 48));
+}
+
+class LoftanviewInputHooksTest : public KRHotKeyTest {
+protected:
+    void SetUp() override {
+        KRHotKeyTest::SetUp();
+        m_previous = KRUIInputHooks::install(&m_hooks);
+    }
+    void TearDown() override {
+        KRUIInputHooks::install(m_previous);
+        KRHotKeyTest::TearDown();
+    }
+
+    KRAppInputHooks m_hooks;
+    KRUIInputHooks* m_previous = nullptr;
+};
+
+TEST_F(LoftanviewInputHooksTest, AKeyNoComponentTookRunsItsHotKey) {
+    makeCommand("my-cmd");
+    ASSERT_TRUE(KRHotKeyMgr::s_mgr->getRootContext()->addHotKey('K', kKRModifierControl, KRStringC("my-cmd"), false));
+    KRCountedPtr<KRUIComponent> component(new KRUIComponent());
+    KRKeyEvent other('J', kKRKeyEvent_Down);
+    other.setModifiers(kKRModifierControl);
+    component->signalKeyEvent(other);
+    EXPECT_FALSE(other.isConsumed());
+    KRKeyEvent key('K', kKRKeyEvent_Down);
+    key.setModifiers(kKRModifierControl);
+    component->signalKeyEvent(key);
+    EXPECT_TRUE(key.isConsumed());
+    EXPECT_EQ(runsOf("my-cmd"), 1);
+}
+
+TEST_F(LoftanviewInputHooksTest, WindowNoticesReachTopWindowsOnly) {
+    KRCountedPtr<KRUICompTreeDebuggerTopWindow> window(new KRUICompTreeDebuggerTopWindow());
+    KRCountedPtr<KRUIComponent> plain(new KRUIComponent());
+    KRTopWindowEvent collapse(12);
+    EXPECT_TRUE(m_hooks.sendTopWindowEvent(window.get(), collapse));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(m_hooks.sendTopWindowEvent(plain.get(), collapse));
+    KRExecutiveLayerObject* object = reinterpret_cast<KRExecutiveLayerObject*>(1);
+    EXPECT_FALSE(m_hooks.findHotKeyTarget(plain.get(), object));
+    EXPECT_EQ(object, nullptr);
+}
+
+} // namespace
