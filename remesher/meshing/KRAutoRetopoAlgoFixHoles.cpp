@@ -4,6 +4,7 @@
 #include "KRMeshChartsCache.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTreeCache.h"
 #include "KRMeshingBlockServer.h"
 #include "KRPolygonRecordServer.h"
 #include "KRTopoAdapterDispatch.h"
@@ -13,6 +14,12 @@
 namespace {
 
 constexpr int kMaxFilledHoleSize = 999;
+// A notch face whose closing chord is longer than this many target edge
+// lengths is checked against the part surface.
+constexpr float kLongNotchChord = 2.0f;
+// Such a chord with a point farther from the part surface than this many
+// target edge lengths crosses a gap between two stretches of border.
+constexpr float kGapChordOffset = 0.5f;
 
 KRArray<int> reversed(KRStaticArray<const int> loop) {
     KRArray<int> out(loop.begin(), loop.end());
@@ -151,8 +158,35 @@ void fillClosedHoles(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, const 
     }
 }
 
+// The chord closing a notch face between two border vertices runs across a
+// gap of the part (a slot, or the space between two arms of a concave
+// border) rather than along its border: such a face would bridge the gap.
+bool chordCrossesGap(const ARA_SubMeshData& part, int a, int b) {
+    if (part.baseTEL <= 0.0f || part.inputRefMesh == nullptr) {
+        return false;
+    }
+    const KRStaticArray<KRVec3f>& p = part.resultMesh.getPositions();
+    const float chord = p[a].distance(p[b]);
+    if (!(chord > kLongNotchChord * part.baseTEL)) {
+        return false;
+    }
+    const KRMeshTreeCache& tree = *part.inputRefMesh->getTreeCache(true);
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+        int face = -1;
+        int triangle = -1;
+        KRVec3f onPart;
+        float distance = 0.0f;
+        tree.projectPointOnMesh(face, triangle, onPart, distance, p[a] + (p[b] - p[a]) * t, chord);
+        if (face < 0 || distance > kGapChordOffset * part.baseTEL) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every stretch of non-border vertices between two border vertices of a
-// boundary loop, with those two, becomes one face against the loop.
+// boundary loop, with those two, becomes one face against the loop, unless
+// it would bridge a gap of the part.
 void fillBorderNotches(ARA_SubMeshData& part, const KRMeshChartsCache& charts, HoleFixes& fixes) {
     for (const KRArrayByBlocs<int>& loops : charts.boundaryLoopsAsVertices) {
         for (long long l = 0; l < loops.getNumBlocs(); ++l) {
@@ -175,7 +209,9 @@ void fillBorderNotches(ARA_SubMeshData& part, const KRMeshChartsCache& charts, H
                 if (stretch.size() >= 2 && stretch.size() < n) {
                     stretch.push_back(v);
                     std::reverse(stretch.begin(), stretch.end());
-                    fixes.queueFace(stretch);
+                    if (!chordCrossesGap(part, stretch.front(), stretch.back())) {
+                        fixes.queueFace(stretch);
+                    }
                     stretch = {v};
                 } else {
                     stretch[0] = v;

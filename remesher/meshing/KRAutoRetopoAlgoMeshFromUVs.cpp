@@ -11,6 +11,8 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshingBlockServer.h"
+#include "KRMeshingFoldRepair.h"
+#include "KRMeshingIslands.h"
 #include "KRMeshingOrientation.h"
 #include "KRMeshingRunObjects.h"
 #include "KRNGonToQuadAlgo.h"
@@ -261,6 +263,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     if (code != KRAutoRetopoAlgo::kResultDone) {
         return code;
     }
+    KRMeshingIslands::markTinyIslands(part);
     cleanBadFaces(part.resultMesh, false);
     dissolveTwoEdgeVertices(part.resultMesh);
     if (KRMeshingBlockServer::mustAbort(part)) {
@@ -279,6 +282,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         algo.applyRelaxPostProcess(part);
     }
     KRMeshingOrientation::orientLikeThePart(part);
+    KRMeshingFoldRepair::untangleTurnedFaces(part);
     if (KRMeshingBlockServer::mustAbort(part)) {
         return KRAutoRetopoAlgo::kResultAborted;
     }

@@ -9,19 +9,14 @@
 
 #include <algorithm>
 
-namespace {
-
-// The area vector of a face.
-KRVec3f faceAreaVector(const KRMesh& mesh, int f) {
+KRVec3f KRMeshingOrientation::faceAreaVector(const KRMesh& mesh, int f) {
     KRVec3f n;
     KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, KRStaticArray<const KRVec3f>(mesh.getPositions()),
                                                  mesh.getFaceVertices(f));
     return n;
 }
 
-// The sum of the unit normals of the part triangles the face's vertices lie
-// on (none known: zero).
-KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+KRVec3f KRMeshingOrientation::partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f) {
     const KRMesh& mesh = *part.inputRefMesh;
     const KRStaticArray<KRVec3f>& p = mesh.getPositions();
     const KRArray<int>& corners = mesh.getCornerIndices();
@@ -42,8 +37,7 @@ KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f) {
     return sum;
 }
 
-// The piece of each face: faces joined through edges with two uses.
-KRArray<int> pieceOfFaces(const KRMesh& mesh, int& pieces) {
+KRArray<int> KRMeshingOrientation::pieceOfFaces(const KRMesh& mesh, int& pieces) {
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const int faceCount = mesh.getNumFaces();
     KRArray<int> piece(faceCount, -1);
@@ -71,8 +65,6 @@ KRArray<int> pieceOfFaces(const KRMesh& mesh, int& pieces) {
     }
     return piece;
 }
-
-}  // namespace
 
 int KRMeshingOrientation::orientLikeThePart(ARA_SubMeshData& part) {
     KRMesh& result = part.resultMesh;

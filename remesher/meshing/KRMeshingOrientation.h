@@ -1,5 +1,9 @@
 #pragma once
 
+#include "KRArray.h"
+#include "KRVec3f.h"
+
+class KRMesh;
 struct ARA_SubMeshData;
 
 // The result of a part faces the way its part mesh does. Folds of the UVs
@@ -14,4 +18,13 @@ public:
 
     // The number of faces reversed.
     static int orientLikeThePart(ARA_SubMeshData& part);
+
+    // The area vector of a face of the result.
+    static KRVec3f faceAreaVector(const KRMesh& mesh, int f);
+    // The sum of the unit normals of the part triangles the face's vertices
+    // lie on (none known: zero).
+    static KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    // The piece of each face (faces joined through edges with two uses) and
+    // the number of pieces.
+    static KRArray<int> pieceOfFaces(const KRMesh& mesh, int& pieces);
 };

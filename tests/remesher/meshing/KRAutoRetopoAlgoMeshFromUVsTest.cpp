@@ -3,6 +3,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
+#include "KRNGonToQuadAlgo.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -229,5 +230,49 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, VertexColoursAreCarriedWhenAsked) {
         const KRVec3f& p = test.result().getPositions()[v];
         EXPECT_NEAR(p.x * 50, (*out)[v].r, 1.0f) << v;
         EXPECT_EQ(200, (*out)[v].b) << v;
+    }
+}
+
+namespace {
+
+// The faces of a result of the flat square z = 0 that turn against its +z
+// normal.
+int facesTurnedDown(const KRMesh& result) {
+    int turned = 0;
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        KRVec3f n(0, 0, 0);
+        const KRStaticArray<const int> vertices = result.getFaceVertices(f);
+        const KRStaticArray<KRVec3f>& p = result.getPositions();
+        for (long long k = 0; k < vertices.size(); ++k) {
+            n += p[vertices[k]].cross(p[vertices[(k + 1) % vertices.size()]]);
+        }
+        turned += n.z < 0.0f ? 1 : 0;
+    }
+    return turned;
+}
+
+}  // namespace
+
+// A flat square of 12 x 12 half-unit cells whose UV is the position but for
+// one inner vertex, pushed past its neighbour: the triangles beyond it fold
+// over in UV, and the grid points under the fold are found on three sheets.
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, ALocalFoldOfTheUVsLeavesNoFaceTurnedOver) {
+    const struct {
+        int i, j;
+        KRVec2f uv;
+    } folds[] = {{6, 6, KRVec2f(3.8f, 3.1f)}, {7, 5, KRVec2f(4.4f, 2.2f)}, {5, 6, KRVec2f(2.6f, 3.9f)}};
+    for (const auto& fold : folds) {
+        SCOPED_TRACE(testing::Message() << "fold at " << fold.i << ", " << fold.j);
+        KRMeshingTestPart folded;
+        folded.addGrid(
+            12, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+            [&](int i, int j) { return i == fold.i && j == fold.j ? fold.uv : KRVec2f(0.5f * i, 0.5f * j); });
+        folded.build();
+        folded.part.uvIntegerVertices = {folded.vertexAt(KRVec3f(0, 0, 0))};
+        folded.part.baseTEL = 1.0f;
+        ASSERT_EQ(0, folded.algo.computeMeshFromUVs(folded.part));
+        EXPECT_GE(folded.result().getNumFaces(), 30);
+        EXPECT_EQ(0, KRNGonToQuadAlgo::countNonQuadFaces(folded.result()));
+        EXPECT_EQ(0, facesTurnedDown(folded.result()));
     }
 }

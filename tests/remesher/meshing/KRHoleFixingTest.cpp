@@ -306,6 +306,28 @@ TEST(KRHoleFixing, NotchIsLeftWithoutFollowBordersOrWithHoleFillingOff) {
     }
 }
 
+// A U-shaped part, 6 x 3 cells with a slot two cells wide and two deep
+// between its arms; the result also misses the cells along the slot, and
+// only the outer border is seen as border: the one notch stretch runs down
+// one arm, around the slot and up the other, and its chord crosses the slot.
+TEST(KRHoleFixing, NotchWhoseChordCrossesAGapOfThePartIsLeftOpen) {
+    const auto slot = [](int i, int j) { return j >= 1 && (i == 2 || i == 3); };
+    auto onOuterBorder = [](const KRVec3f& p) { return p.x == 0 || p.y == 0 || p.x == 6 || p.y == 3; };
+    for (const float tel : {0.0f, 1.0f}) {
+        FinishingPart run;
+        run.setReference([&](KRMesh& m) { setLattice(m, 6, 3, 1.0f, [&](int i, int j) { return !slot(i, j); }); });
+        run.setResult([&](KRMesh& m) { setLattice(m, 6, 3, 1.0f, [](int i, int j) { return j == 0 || i == 0 || i == 5; }); });
+        run.flagBoundary(run.part.outVtxBorderFlags, onOuterBorder);
+        run.flagBoundary(run.part.outVtxOpenFlags, onOuterBorder);
+        run.algo.followBorders = true;
+        run.part.baseTEL = tel;
+        run.algo.Meshing_C_FixHoles(run.part);
+        // Without a target edge length nothing tells a gap from a notch: the
+        // face is made as before.
+        EXPECT_EQ(run.part.resultMesh.getNumFaces(), tel > 0.0f ? 10 : 11) << tel;
+    }
+}
+
 // The part: 3 x 2 cells, its whole border frozen. The result covers the top
 // row only; its bottom side (open vertices) leaves a gap of one row.
 void setFrozenGapPart(FinishingPart& test, unsigned char* frozen) {

@@ -1,0 +1,101 @@
+#include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
+#include "KRMesh.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshingFoldRepair.h"
+#include "KRMiscMeshAlgo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCells = 4;
+
+int latticeVertex(int i, int j) { return j * (kCells + 1) + i; }
+
+// The result a local fold of the UVs traces on the flat square [0, 4]^2: a
+// lattice of unit quads whose vertex (i, j) stands at the given point. The
+// part mesh under it is the square as two triangles.
+class FoldedResult {
+public:
+    explicit FoldedResult(const KRVec3f& foldedPoint, int fi, int fj) : part(&algo) {
+        algo.clearInputs();
+        part.inputRefMesh = new KRMesh();
+        const float s = static_cast<float>(kCells);
+        KRMeshTestFixtures::setMesh(*part.inputRefMesh,
+                                    {KRVec3f(0, 0, 0), KRVec3f(s, 0, 0), KRVec3f(s, s, 0), KRVec3f(0, s, 0)},
+                                    {0, 3, 6}, {0, 1, 2, 0, 2, 3});
+        KRArray<KRVec3f> positions;
+        for (int j = 0; j <= kCells; ++j) {
+            for (int i = 0; i <= kCells; ++i) {
+                positions.push_back(i == fi && j == fj ? foldedPoint : KRVec3f(i, j, 0));
+            }
+        }
+        KRArray<int> starts = {0};
+        KRArray<int> corners;
+        for (int j = 0; j < kCells; ++j) {
+            for (int i = 0; i < kCells; ++i) {
+                for (const int v : {latticeVertex(i, j), latticeVertex(i + 1, j), latticeVertex(i + 1, j + 1),
+                                    latticeVertex(i, j + 1)}) {
+                    corners.push_back(v);
+                }
+                starts.push_back(static_cast<int>(corners.size()));
+            }
+        }
+        KRMeshTestFixtures::setMesh(part.resultMesh, positions, starts, corners);
+        part.outVtxRefTriangle.resize(positions.size(), 0);
+        for (long long v = 0; v < positions.size(); ++v) {
+            part.outVtxRefTriangle[v] = positions[v].x >= positions[v].y ? 0 : 1;
+        }
+    }
+
+    int turnedFaces() const {
+        int turned = 0;
+        for (int f = 0; f < part.resultMesh.getNumFaces(); ++f) {
+            KRVec3f n;
+            KRMiscMeshAlgo::calcFaceNormal_NotNormalized(
+                n, KRStaticArray<const KRVec3f>(part.resultMesh.getPositions()), part.resultMesh.getFaceVertices(f));
+            turned += n.z < 0.0f ? 1 : 0;
+        }
+        return turned;
+    }
+
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData part;
+};
+
+}  // namespace
+
+// An inner vertex pushed past its neighbours turns the faces around it; the
+// repair brings it back between them, on the surface.
+TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
+    const struct {
+        int i, j;
+        KRVec3f to;
+    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)}, {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "vertex " << c.i << ", " << c.j);
+        FoldedResult folded(c.to, c.i, c.j);
+        ASSERT_GT(folded.turnedFaces(), 0);
+        EXPECT_GT(KRMeshingFoldRepair::untangleTurnedFaces(folded.part), 0);
+        EXPECT_EQ(0, folded.turnedFaces());
+        const KRVec3f& p = folded.part.resultMesh.getPositions()[latticeVertex(c.i, c.j)];
+        EXPECT_NEAR(0.0f, p.z, 1e-6f);
+        EXPECT_GT(p.x, c.i - 1.0f);
+        EXPECT_LT(p.x, c.i + 1.0f);
+    }
+}
+
+// A fold against the border cannot be untangled without moving the border:
+// border vertices stay where they are.
+TEST(KRMeshingFoldRepair, BorderVerticesNeverMove) {
+    FoldedResult folded(KRVec3f(1.0f, 1.5f, 0.0f), 1, 0);
+    const KRArray<KRVec3f> before(folded.part.resultMesh.getPositions().begin(),
+                                  folded.part.resultMesh.getPositions().end());
+    KRMeshingFoldRepair::untangleTurnedFaces(folded.part);
+    for (int i = 0; i <= kCells; ++i) {
+        for (const int v : {latticeVertex(i, 0), latticeVertex(i, kCells), latticeVertex(0, i), latticeVertex(kCells, i)}) {
+            EXPECT_EQ(before[v], folded.part.resultMesh.getPositions()[v]) << v;
+        }
+    }
+}
