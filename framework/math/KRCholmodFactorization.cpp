@@ -2,6 +2,8 @@
 
 #include <cholmod.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
 KRCholmodFactorization::KRCholmodFactorization() = default;
@@ -30,6 +32,7 @@ void KRCholmodFactorization::releaseMemory() {
     if (m_rhs) {
         cholmod_free_dense(&m_rhs, m_common);
     }
+    dropAnalysis();
     cholmod_finish(m_common);
     delete m_common;
     m_common = nullptr;
@@ -47,4 +50,46 @@ void KRCholmodFactorization::replaceRightHandSide(cholmod_dense* rhs) {
         cholmod_free_dense(&m_rhs, m_common);
     }
     m_rhs = rhs;
+}
+
+void KRCholmodFactorization::releaseFactor() {
+    replaceFactor(nullptr);
+    replaceRightHandSide(nullptr);
+}
+
+cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a) {
+    if (!m_analysis || a.stype != m_analysisStype || a.ncol + 1 != m_analysisStarts.size()) {
+        return nullptr;
+    }
+    const int* starts = static_cast<const int*>(a.p);
+    const int* rows = static_cast<const int*>(a.i);
+    if (!std::equal(m_analysisStarts.begin(), m_analysisStarts.end(), starts) ||
+        !std::equal(m_analysisRows.begin(), m_analysisRows.end(), rows)) {
+        return nullptr;
+    }
+    return cholmod_copy_factor(m_analysis, m_common);
+}
+
+void KRCholmodFactorization::keepAnalysis(const cholmod_sparse& a, cholmod_factor& symbolic) {
+    dropAnalysis();
+    const int* starts = static_cast<const int*>(a.p);
+    const int* rows = static_cast<const int*>(a.i);
+    const size_t entries = static_cast<size_t>(starts[a.ncol]);
+    try {
+        m_analysisStarts.assign(starts, starts + a.ncol + 1);
+        m_analysisRows.assign(rows, rows + entries);
+    } catch (const std::bad_alloc&) {
+        dropAnalysis();
+        return;
+    }
+    m_analysisStype = a.stype;
+    m_analysis = cholmod_copy_factor(&symbolic, m_common);
+}
+
+void KRCholmodFactorization::dropAnalysis() {
+    if (m_analysis) {
+        cholmod_free_factor(&m_analysis, m_common);
+    }
+    std::vector<int>().swap(m_analysisStarts);
+    std::vector<int>().swap(m_analysisRows);
 }

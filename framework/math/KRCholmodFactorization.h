@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 struct cholmod_common_struct;
+struct cholmod_sparse_struct;
 struct cholmod_factor_struct;
 struct cholmod_dense_struct;
 
@@ -31,6 +34,19 @@ public:
     void setKeepRightHandSide(bool keep) { m_keepRightHandSide = keep; }
     bool getKeepRightHandSide() const { return m_keepRightHandSide; }
 
+    // When set, the analysis (ordering and symbolic factor) of the last
+    // matrix solved is kept, and a solve of a matrix with exactly its
+    // pattern (size, triangle, column starts and row indices) factorises a
+    // copy of it instead of analysing again. The analysis depends on the
+    // pattern alone, so the factor and the solution are those of a fresh
+    // analysis: a chain of solves whose eliminations leave the pattern as it
+    // was pays for one analysis.
+    void setKeepAnalysis(bool keep) { m_keepAnalysis = keep; }
+    bool getKeepAnalysis() const { return m_keepAnalysis; }
+    // Frees the factor and the kept right-hand side; the workspace and the
+    // kept analysis stay.
+    void releaseFactor();
+
     bool hasWorkspace() const { return m_common != nullptr; }
     bool hasFactor() const { return m_factor != nullptr; }
     bool hasKeptRightHandSide() const { return m_rhs != nullptr; }
@@ -43,9 +59,19 @@ private:
     // Replaces the kept right-hand side, freeing the previous one unless it
     // is the same.
     void replaceRightHandSide(cholmod_dense_struct* rhs);
+    // A copy of the kept analysis when a has its pattern, else null.
+    cholmod_factor_struct* analysisFor(const cholmod_sparse_struct& a);
+    // Keeps a copy of symbolic, the analysis of a, in place of the last one.
+    void keepAnalysis(const cholmod_sparse_struct& a, cholmod_factor_struct& symbolic);
+    void dropAnalysis();
 
     bool m_keepRightHandSide = true;
     cholmod_common_struct* m_common = nullptr;
     cholmod_factor_struct* m_factor = nullptr;
     cholmod_dense_struct* m_rhs = nullptr;
+    bool m_keepAnalysis = false;
+    cholmod_factor_struct* m_analysis = nullptr;
+    int m_analysisStype = 0;
+    std::vector<int> m_analysisStarts;
+    std::vector<int> m_analysisRows;
 };

@@ -320,7 +320,7 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     startWatch(solveStopwatch);
     const CholmodOnCallingThread oneThread;
     if (rhs) {
-        factor = cholmod_analyze(a, common);
+        factor = analyse(a, common);
     }
     if (factor) {
         cholmod_factorize(a, factor, common);
@@ -351,6 +351,20 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     }
     stopWatch(solveStopwatch);
     return solved;
+}
+
+cholmod_factor* KRLinearSolver::analyse(cholmod_sparse* a, cholmod_common* common) {
+    const bool keeping = m_store && m_store->getKeepAnalysis();
+    if (keeping) {
+        if (cholmod_factor* kept = m_store->analysisFor(*a)) {
+            return kept;
+        }
+    }
+    cholmod_factor* factor = cholmod_analyze(a, common);
+    if (factor && keeping) {
+        m_store->keepAnalysis(*a, *factor);
+    }
+    return factor;
 }
 
 bool KRLinearSolver::rejectInput(KRArray<double>& x, bool emptySystem) {

@@ -103,6 +103,9 @@ private:
     cholmod_common_struct* beginSolve(cholmod_common_struct& local);
     bool endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common_struct* common,
                   cholmod_sparse_struct* a);
+    // The analysis of a: the store's kept one when it keeps analyses and a
+    // has its pattern, else CHOLMOD's (kept by such a store).
+    cholmod_factor_struct* analyse(cholmod_sparse_struct* a, cholmod_common_struct* common);
     // Input refused before CHOLMOD: status -4, the store's factor dropped.
     bool rejectInput(KRArray<double>& x, bool emptySystem);
 

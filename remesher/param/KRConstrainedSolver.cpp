@@ -87,8 +87,13 @@ bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
     }
     solver.setCHOLMODErrorMsg(cholmodErrorMsg);
     solver.setCHOLMODOrdering(kCholmodOrdering);
+    m_cholmod.setKeepAnalysis(true);
+    m_cholmod.setKeepRightHandSide(false);
+    solver.setStoreCholmodFactorizationPtr(&m_cholmod);
     const bool solved = dynMatrix != nullptr ? solver.solveWithCHOLMOD(out, *dynMatrix, *rhs)
                                              : solver.solveWithCHOLMOD(out, *matrix, *rhs);
+    // The numeric factor is not solved again: only the analysis is kept.
+    m_cholmod.releaseFactor();
     if (!solved) {
         failKind = solver.getLastStatus() == kNotPositiveDefiniteStatus ? kFailNotPositiveDefinite : kFailOther;
     }

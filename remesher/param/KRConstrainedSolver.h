@@ -2,6 +2,7 @@
 
 #include "KRArray.h"
 #include "KRBoolArray.h"
+#include "KRCholmodFactorization.h"
 #include "KRConstrainedSolverDriver.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
@@ -92,6 +93,12 @@ private:
                          KRUABIndexList& touched, KRRoundingDoneEvent<T>& done);
     void eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, int v, T value);
     void eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value);
+
+    // The direct solves' workspace and the analysis of the last pattern
+    // solved: rounds whose eliminations leave the pattern as it was (the
+    // relaxed solve and a first round that only changes values) are
+    // factorised without a new analysis.
+    KRCholmodFactorization m_cholmod;
 };
 
 extern template class KRConstrainedSolver<double>;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A column-major upper triangle of a symmetric matrix given by its dense
@@ -151,4 +153,75 @@ TEST(KRCholmodFactorizationTest, CompressedSolveUsesTheStoreToo) {
     KRArray<double> y;
     EXPECT_TRUE(solver.solveAgain(y, store, KRArray<double>{5, -1}));
     expectNear(y, solvedAlone(kSmall, KRArray<double>{5, -1}));
+}
+
+namespace {
+
+// The upper triangle of shift I plus the Laplacian of a side x side grid,
+// without the grid edges for which `cut` answers true.
+template <typename Cut>
+KRSparseMatrixDyn<double> gridUpper(int side, double shift, Cut cut) {
+    const int n = side * side;
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = n;
+    m.rowMajor = false;
+    m.symmetric = true;
+    m.triangleKind = 1;
+    m.lines.resize(n);
+    for (int c = 0; c < n; ++c) {
+        const int up = c - side;
+        const int left = c % side > 0 ? c - 1 : -1;
+        for (const int r : {up, left}) {
+            if (r >= 0 && !cut(r, c)) {
+                m.lines[c].addValue(r, -1.0);
+            }
+        }
+        m.lines[c].addValue(c, 4.0 + shift + 0.01 * (c % 7));
+    }
+    return m;
+}
+
+void expectSameBits(const KRArray<double>& x, const KRArray<double>& y, const char* what) {
+    ASSERT_EQ(x.size(), y.size()) << what;
+    for (long long k = 0; k < x.size(); ++k) {
+        ASSERT_EQ(x[k], y[k]) << what << " entry " << k;
+    }
+}
+
+}  // namespace
+
+TEST(KRCholmodFactorizationTest, AKeptAnalysisGivesTheBitsOfAFreshOne) {
+    const auto none = [](int, int) { return false; };
+    const auto someCut = [](int r, int c) { return (r * 31 + c) % 5 == 0; };
+    KRArray<double> b;
+    for (int k = 0; k < 30 * 30; ++k) {
+        b.push_back(std::fmod(0.37 * k, 1.0) - 0.5);
+    }
+    const KRArray<double> small(b.begin(), b.begin() + 16);
+    // Same pattern with new values, a new pattern, the first one again, and
+    // systems small enough for the simplicial factorisation.
+    struct Case {
+        const char* what;
+        KRSparseMatrixDyn<double> a;
+        const KRArray<double>* b;
+    };
+    const Case cases[] = {
+        {"first", gridUpper(30, 0.1, none), &b},
+        {"same pattern, other values", gridUpper(30, 2.5, none), &b},
+        {"fewer entries", gridUpper(30, 0.1, someCut), &b},
+        {"first pattern again", gridUpper(30, 0.7, none), &b},
+        {"small", gridUpper(4, 0.1, none), &small},
+        {"small, other values", gridUpper(4, 1.1, none), &small},
+    };
+    KRCholmodFactorization store;
+    store.setKeepAnalysis(true);
+    KRLinearSolver solver;
+    solver.setStoreCholmodFactorizationPtr(&store);
+    for (const Case& c : cases) {
+        KRArray<double> x;
+        ASSERT_TRUE(solver.solveWithCHOLMOD(x, c.a, *c.b)) << c.what;
+        expectSameBits(x, solvedAlone(c.a, *c.b), c.what);
+        store.releaseFactor();
+        EXPECT_FALSE(store.hasFactor());
+    }
 }
