@@ -12,7 +12,8 @@ public:
     // The bound parameter; null when unbound.
     virtual KRParam* getBoundParam() const = 0;
     // The unique id of the object owning the bound parameter, or
-    // KRSetParamValueURI::kNoObject for the main pool.
+    // KRSetParamValueURI::kNoObject for the main pool: undo and redo find
+    // the parameter again through it.
     virtual unsigned getBoundParamObjectId() const = 0;
 
 protected:

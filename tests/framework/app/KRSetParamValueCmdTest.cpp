@@ -1,5 +1,6 @@
 #include "KRSetParamValueCmd.h"
 
+#include "KRApplication.h"
 #include "KRBoundParamSource.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRIntParam.h"
@@ -98,16 +99,29 @@ TEST_F(KRSetParamValueCmdTest, WithoutParameterManagerNothingHappens) {
     KRParamMgr::initSingleton();
 }
 
-// A control bound to a parameter, as the param widgets are.
+// A control bound to a parameter of an object (uid 7), as the param widgets
+// are, and the application that finds the object's parameters.
 struct BoundControl : KRTyped, KRBoundParamSource {
     KRParam* param = nullptr;
     KRParam* getBoundParam() const override { return param; }
-    unsigned getBoundParamObjectId() const override { return KRSetParamValueURI::kNoObject; }
+    unsigned getBoundParamObjectId() const override { return 7; }
+};
+
+struct ObjectsApp : KRApplication {
+    KRParam* owned = nullptr;
+    KRParam* getObjectParam(unsigned int uid, const KRStringC& id) override {
+        if (uid == 7 && owned != nullptr && owned->getId() == id)
+            return owned;
+        return KRApplication::getObjectParam(uid, id);
+    }
 };
 
 TEST_F(KRSetParamValueCmdTest, BoundSourceChangesItsOwnParameterNotThePoolsNamesake) {
     KRIntParam* pooled = addToPool(new KRIntParam("count", 1), true);
     KRCountedPtr<KRIntParam> own(new KRIntParam("count", 2));
+    own->addFlags(KRParam::kUndoSensitive);
+    ObjectsApp app;
+    app.owned = own.get();
     BoundControl control;
     control.param = own.get();
     KRSetParamValueCmd cmd("SetParamValue");
@@ -119,6 +133,9 @@ TEST_F(KRSetParamValueCmdTest, BoundSourceChangesItsOwnParameterNotThePoolsNames
     EXPECT_TRUE(cmd.onExecute(event));
     EXPECT_EQ(own->getValue(), 7);
     EXPECT_EQ(pooled->getValue(), 1);
+    stack.doUndo();
+    EXPECT_EQ(own->getValue(), 2) << "the undo finds the object's parameter again";
+    EXPECT_EQ(pooled->getValue(), 1);
 
     // Unbound, the control is an ordinary source: the id names the parameter.
     control.param = nullptr;
@@ -128,7 +145,7 @@ TEST_F(KRSetParamValueCmdTest, BoundSourceChangesItsOwnParameterNotThePoolsNames
     unbound.addArgument(new KRIntParam("value", 9));
     EXPECT_TRUE(cmd.onExecute(unbound));
     EXPECT_EQ(pooled->getValue(), 9);
-    EXPECT_EQ(own->getValue(), 7);
+    EXPECT_EQ(own->getValue(), 2);
 }
 
 }  // namespace
