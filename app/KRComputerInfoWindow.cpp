@@ -1,6 +1,7 @@
 #include "KRComputerInfoWindow.h"
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDefaultTexts.h"
 #include "KRFlowFlowLayout.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
@@ -51,6 +52,9 @@ void setKiB(KRIntParam* param, unsigned long long bytes) {
 }  // namespace
 
 void KRComputerInfoWindow::registerTopWindowClass() {
+    // The menu's name; the window itself has no title.
+    KRDefaultTexts::ensure(
+        {{"computer-info-window", "Computer Information"}, {"computer-info-window-title", "Computer Information"}});
     m_topWindowClassStatic =
         buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("computer-info-window"));
 }

@@ -3,6 +3,7 @@
 #include "KRApplication.h"
 #include "KRBoolParam.h"
 #include "KRCommandMgr.h"
+#include "KRDefaultTexts.h"
 #include "KRDiskServer.h"
 #include "KRFlowFlowLayout.h"
 #include "KRFourCharCode.h"
@@ -83,6 +84,7 @@ void KREULAWindow::buildParamsAndCommands() {
 void KREULAWindow::initEULACmdsAndParams() { buildParamsAndCommands(); }
 
 void KREULAWindow::initEULATopWindow() {
+    KRDefaultTexts::ensure({{"KREULAWindow", "License Agreement"}, {"KREULAWindow-title", "License Agreement"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("KREULAWindow"));
 }
 

@@ -4,6 +4,7 @@
 #include "KRBoolParam.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
+#include "KRDefaultTexts.h"
 #include "KRDiskServer.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRExecutiveLayerObject.h"
@@ -97,6 +98,14 @@ void KRReplayMgr::buildParams() {
     if (KRCommandMgr::s_mgr == nullptr) {
         return;
     }
+    // A command takes its text when it is made: the defaults must be there
+    // first, or the window's buttons come without labels.
+    KRDefaultTexts::ensure({{s_playCmdId, "Play"},
+                            {s_reinitCmdId, "Restart"},
+                            {s_saveCmdId, "Save"},
+                            {s_resetRefiringCmdId, "Reset Refiring"},
+                            {s_showMousePosCmdId, "Mouse Position"},
+                            {s_execCmdLineCmdId, "Run"}});
     m_playCmd = createRecorderCommand(this, s_playCmdId);
     m_reinitCmd = createRecorderCommand(this, s_reinitCmdId);
     m_saveCmd = createRecorderCommand(this, s_saveCmdId);

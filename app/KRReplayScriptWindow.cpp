@@ -28,14 +28,8 @@ KRReplayMgr* recorder() {
 } // namespace
 
 void KRReplayScriptWindow::registerTopWindowClass() {
-    KRDefaultTexts::ensure({{"KRReplayScriptWindow", "Replay Script"},
-                            {"KRReplayScriptWindow-title", "Replay Script"},
-                            {KRReplayMgr::s_playCmdId, "Play"},
-                            {KRReplayMgr::s_reinitCmdId, "Restart"},
-                            {KRReplayMgr::s_saveCmdId, "Save"},
-                            {KRReplayMgr::s_resetRefiringCmdId, "Reset Refiring"},
-                            {KRReplayMgr::s_showMousePosCmdId, "Mouse Position"},
-                            {KRReplayMgr::s_execCmdLineCmdId, "Run"}});
+    // The recorder's command texts come with its commands (KRReplayMgr).
+    KRDefaultTexts::ensure({{"KRReplayScriptWindow", "Replay Script"}, {"KRReplayScriptWindow-title", "Replay Script"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC(s_classId));
 }
 

@@ -1,6 +1,7 @@
 #include "KRUIEventTrackerTopWindow.h"
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDefaultTexts.h"
 #include "KRFlowLayout.h"
 #include "KRKeyEvent.h"
 #include "KRMouseEvent.h"
@@ -31,6 +32,7 @@ long long refTimeStamp = 0;
 
 void KRUIEventTrackerTopWindow::registerTopWindowClass() {
     refTimeStamp = 0;
+    KRDefaultTexts::ensure({{"evt-tracker", "UI Event Tracker"}, {"evt-tracker-title", "UI Event Tracker"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("evt-tracker"));
 }
 

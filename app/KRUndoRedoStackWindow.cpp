@@ -1,6 +1,7 @@
 #include "KRUndoRedoStackWindow.h"
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRDefaultTexts.h"
 #include "KRFlowLayout.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowMgr.h"
@@ -49,6 +50,7 @@ void setLineContent(KRSysListView::Line& line, KRUndoRedoItem* item) {
 }
 
 void KRUndoRedoStackWindow::registerTopWindowClass() {
+    KRDefaultTexts::ensure({{"undoredo-window", "Undo/Redo Stack"}, {"undoredo-window-title", "Undo/Redo Stack"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("undoredo-window"));
 }
 

@@ -49,6 +49,8 @@ TEST_F(KRReplayRecorder, BuildsAnOffPreferenceAndSixCommandsThatWriteNoReplayLin
         ASSERT_NE(cmd, nullptr) << id;
         EXPECT_TRUE(cmd->hasFlags(KRCommand::kNoReplayLine)) << id;
         EXPECT_FALSE(cmd->hasFlags(KRCommand::kDefaultCommand)) << id;
+        // The replay window's buttons show these texts.
+        EXPECT_NE(cmd->getTextRscEloI(), nullptr) << id;
     }
     recorder()->releaseParams();
     EXPECT_EQ(recorder()->getRecordingParam(), nullptr);

@@ -4,6 +4,7 @@
 // window notices to the top windows.
 
 #include "KRAppInputHooks.h"
+#include "KRBoolParam.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
 #include "KRHotKeyContext.h"
@@ -16,6 +17,7 @@
 #include "KRParamPool.h"
 #include "KRSMenu.h"
 #include "KRStringCParam.h"
+#include "KRTopWindowClass.h"
 #include "KRTopWindowMgr.h"
 #include "KRUITestEnv.h"
 #include "KRTopWindowEvent.h"
@@ -187,6 +189,8 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         KRStringC host;
         KRVec2i pos{-1, -1};
         bool timedOut = false;
+        // The "Windows" menu entries without a name of their own.
+        std::string unnamedWindows;
     };
     auto run = [](Seen& seen, bool move) {
         char program[] = "loftanview";
@@ -201,6 +205,13 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
             seen.menus = bar && bar->findMenuComponent(KRStringC("quit")) &&
                          bar->findMenuComponent(KRStringC("ui-comp-debugger"));
             seen.hooks = KRUIInputHooks::get() != nullptr;
+            for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
+                const KRExecutiveLayerObject* entry = record->getWinStateParam();
+                if (!entry)
+                    entry = record->getCreateWindowCmd();
+                if (!entry || !entry->getTextRscEloI())
+                    seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+            }
             auto* hostParam =
                 dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
             seen.host = hostParam ? hostParam->getValue() : KRStringC();
@@ -223,6 +234,7 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_FALSE(first.timedOut);
     EXPECT_TRUE(first.menus);
     EXPECT_TRUE(first.hooks);
+    EXPECT_EQ(first.unnamedWindows, "");
     EXPECT_EQ(first.host, "Maya");
     EXPECT_EQ(KRUIInputHooks::get(), nullptr);
     EXPECT_TRUE(KRTopWindowMgr::getMgr()->getTopWindowClasses().empty());
