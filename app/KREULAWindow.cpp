@@ -46,10 +46,6 @@ bool isTessaro() {
     return KRApplication::s_app && KRApplication::s_app->getAppInternalId() == krFourCharCode("lfac");
 }
 
-int scaled(int value) {
-    return static_cast<int>(static_cast<float>(value) * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 // Through the registry: the commands outlive the record at the program's
 // end, when the records are removed first.
 KRTopWindowClass* eulaClass() {
@@ -166,7 +162,7 @@ void KREULAWindow::openEULAWindow(bool modal) {
         components->endComponentTreeModif();
         return;
     }
-    frame->setSize(KRPixSize(scaled(600), scaled(500)));
+    frame->setSize(KRPixSize(KRUIComponentsInternal::scaledPixels(600), KRUIComponentsInternal::scaledPixels(500)));
     if (isTessaro())
         frame->centerInPrimaryScreen(0.5f, 0.5f, true, true);
     else

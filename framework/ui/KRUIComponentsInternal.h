@@ -23,6 +23,8 @@ public:
     // Logical horizontal dots per inch of the desktop / 96; 1 in background
     // mode; -1 until computed.
     static float s_UIScalingFactor;
+    // A length in design pixels at the UI scaling factor, rounded.
+    static int scaledPixels(float pixels) { return static_cast<int>(pixels * s_UIScalingFactor + 0.5f); }
     // The default font of components (owned), made by initDefaultFont.
     static KRFont* s_defaultFont;
     static int s_defaultFontHeight;

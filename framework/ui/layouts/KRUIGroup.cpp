@@ -28,11 +28,6 @@ int KRUIGroup::SEPARATOR_COLLAPSED_YSIZE = 0;
 
 namespace {
 
-// The decorations' sizes follow the UI scaling factor.
-int scaledPixels(int k) {
-    return static_cast<int>(static_cast<float>(k) * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 const bool s_registered = [] {
     KRApplication::addStaticInitFunc(&KRUIGroup::initUIGroupStaticPaintValues, kKRAppInitStepBuildTopWindowClasses,
                                      kKRAppInitBeforeStep);
@@ -54,16 +49,16 @@ void drawLine(KRPaintDriver& driver, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 void KRUIGroup::initUIGroupStaticPaintValues() {
-    TOP_BAR_HEIGHT = scaledPixels(15);
-    SEPARATOR_BAR_HEIGHT = scaledPixels(15);
-    TOP_MARGIN = scaledPixels(4);
-    SEPARATOR_LINE_XMARGIN = scaledPixels(4);
-    KRUIGroup_BORDER_MARGIN = scaledPixels(11);
-    KRUIGroup_BOTTOM_MARGIN = scaledPixels(9);
-    COLLAPSED_YSIZE = scaledPixels(16);
-    SEPARATOR_TOP_MARGIN = scaledPixels(1);
-    SEPARATOR_BOTTOM_MARGIN = scaledPixels(1);
-    SEPARATOR_COLLAPSED_YSIZE = scaledPixels(14);
+    TOP_BAR_HEIGHT = KRUIComponentsInternal::scaledPixels(15);
+    SEPARATOR_BAR_HEIGHT = KRUIComponentsInternal::scaledPixels(15);
+    TOP_MARGIN = KRUIComponentsInternal::scaledPixels(4);
+    SEPARATOR_LINE_XMARGIN = KRUIComponentsInternal::scaledPixels(4);
+    KRUIGroup_BORDER_MARGIN = KRUIComponentsInternal::scaledPixels(11);
+    KRUIGroup_BOTTOM_MARGIN = KRUIComponentsInternal::scaledPixels(9);
+    COLLAPSED_YSIZE = KRUIComponentsInternal::scaledPixels(16);
+    SEPARATOR_TOP_MARGIN = KRUIComponentsInternal::scaledPixels(1);
+    SEPARATOR_BOTTOM_MARGIN = KRUIComponentsInternal::scaledPixels(1);
+    SEPARATOR_COLLAPSED_YSIZE = KRUIComponentsInternal::scaledPixels(14);
 }
 
 void KRUIGroup::setCollapsable(bool collapsable) {

@@ -26,10 +26,6 @@ const bool s_registered = [] {
     return true;
 }();
 
-int scaled(int pixels) {
-    return static_cast<int>(static_cast<float>(pixels) * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 // The label as shown after the swatch; "[A]" marks an RGBA colour.
 KRStringW labelOf(const KRColorParamBase& param) {
     KRStringW label = param.getTextRsc() ? param.getTextRsc()->getText() : KRStringW();
@@ -51,8 +47,8 @@ KRColor4ub textColor(bool enabled) {
 }  // namespace
 
 void KRColorParamWidget::initColorParamStaticPaintValues() {
-    COLOR_RECT_SIZE_X = scaled(30);
-    COLOR_RECT_SIZE_Y = scaled(16);
+    COLOR_RECT_SIZE_X = KRUIComponentsInternal::scaledPixels(30);
+    COLOR_RECT_SIZE_Y = KRUIComponentsInternal::scaledPixels(16);
 }
 
 KRColorParamWidget::KRColorParamWidget() {

@@ -19,10 +19,6 @@ KR_TYPED_DEFINE(KREnumParamWidget, KRParamWidget);
 
 namespace {
 
-int scaled(int pixels) {
-    return static_cast<int>(pixels * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 int textWidth(const KRTextResource* text) {
     if (!text)
         return 0;
@@ -186,9 +182,9 @@ bool KREnumParamWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, 
         return true;
     }
     if ((dimensions & 1) != 0)
-        out.width = scaled(60) + labelTerm(*param);
+        out.width = KRUIComponentsInternal::scaledPixels(60) + labelTerm(*param);
     if ((dimensions & 2) != 0)
-        out.height = scaled(20);
+        out.height = KRUIComponentsInternal::scaledPixels(20);
     return true;
 }
 
@@ -233,7 +229,7 @@ bool KREnumParamWidget::groupBoxSize(KRPixSize& out, const KREnumParam& param) c
     int widest = 20;
     for (const KREnumParamItem& item : param.getItems()) {
         if (item.textRsc)
-            widest = std::max(widest, scaled(20) + textWidth(item.textRsc.get()));
+            widest = std::max(widest, KRUIComponentsInternal::scaledPixels(20) + textWidth(item.textRsc.get()));
     }
     // Without a label the box is titled with a fixed text, measured here too.
     int titleWidth = 0;
@@ -245,8 +241,8 @@ bool KREnumParamWidget::groupBoxSize(KRPixSize& out, const KREnumParam& param) c
         titleWidth = size.width;
     }
     const int n = param.getNumItems();
-    out.width = std::max(titleWidth + scaled(16), widest) + 2 * m_marginX;
-    out.height = scaled(16) + n * buttonHeight() + (n - 1) * m_gap + scaled(4) + 2 * m_marginY;
+    out.width = std::max(titleWidth + KRUIComponentsInternal::scaledPixels(16), widest) + 2 * m_marginX;
+    out.height = KRUIComponentsInternal::scaledPixels(16) + n * buttonHeight() + (n - 1) * m_gap + KRUIComponentsInternal::scaledPixels(4) + 2 * m_marginY;
     return true;
 }
 
@@ -256,12 +252,12 @@ bool KREnumParamWidget::buttonsSize(KRPixSize& out, const KREnumParam& param) co
         return true;
     const int n = param.getNumItems();
     if (n == 0) {
-        out = orientation == 0 ? KRPixSize(2 * m_marginX, scaled(20) + 2 * m_marginY)
+        out = orientation == 0 ? KRPixSize(2 * m_marginX, KRUIComponentsInternal::scaledPixels(20) + 2 * m_marginY)
                                : KRPixSize(2 * m_marginX + 2, 2 * m_marginY);
         return true;
     }
     int sum = 0;
-    int largest = orientation == 0 ? scaled(20) : 2;
+    int largest = orientation == 0 ? KRUIComponentsInternal::scaledPixels(20) : 2;
     for (const KREnumParamItem& item : param.getItems()) {
         const KRPixSize button = itemButtonSize(item.textRsc.get());
         sum += orientation == 0 ? button.width : button.height;
@@ -299,7 +295,7 @@ bool KREnumParamWidget::buttonBarSize(KRPixSize& out, const KREnumParam& param) 
 void KREnumParamWidget::paintGroupBox(KRPaintDriver& driver, const KREnumParam& param) {
     const int w = getSize().width;
     const int h = getSize().height;
-    const int g = scaled(6);
+    const int g = KRUIComponentsInternal::scaledPixels(6);
     driver.setColor(KRColor3ub(40, 40, 40));
     driver.drawLine(KRVec2i(10, g), KRVec2i(0, g));
     driver.drawLine(KRVec2i(0, g), KRVec2i(0, h - 1));

@@ -51,10 +51,6 @@ const bool s_registered = [] {
     return true;
 }();
 
-int scaled(int pixels) {
-    return static_cast<int>(static_cast<float>(pixels) * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 constexpr int kLowByte = 0xFF;
 const KRColor4ub kDisabledTextColor(128, 128, 128, 255);
 
@@ -228,12 +224,12 @@ KRSlider::~KRSlider() {
 }
 
 void KRSlider::initSliderStaticValues() {
-    ROW_HEIGHT = scaled(16);
-    ROW_HEIGHT_EXTRA = scaled(2);
-    SLIDER_LINE_MARGIN = scaled(2);
-    TEXT_MARGIN = scaled(3);
-    DELTA_INCR_X = scaled(4);
-    DELTA_INCR_Y = scaled(4);
+    ROW_HEIGHT = KRUIComponentsInternal::scaledPixels(16);
+    ROW_HEIGHT_EXTRA = KRUIComponentsInternal::scaledPixels(2);
+    SLIDER_LINE_MARGIN = KRUIComponentsInternal::scaledPixels(2);
+    TEXT_MARGIN = KRUIComponentsInternal::scaledPixels(3);
+    DELTA_INCR_X = KRUIComponentsInternal::scaledPixels(4);
+    DELTA_INCR_Y = KRUIComponentsInternal::scaledPixels(4);
 }
 
 void KRSlider::clearCurSliderVariables() {

@@ -19,10 +19,6 @@ int KRStringParamWidget::s_StringWidget_MIN_WIDTH_CONSTANT = -1;
 
 namespace {
 
-int scaled(int pixels) {
-    return static_cast<int>(pixels * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 const bool s_registered = [] {
     KRApplication::addStaticInitFunc(&KRStringParamWidget::initStringWidgetStaticValues,
                                      kKRAppInitStepBuildTopWindowClasses, kKRAppInitBeforeStep);
@@ -51,8 +47,8 @@ void __updateParamValue(KRParam* param, const KRStringW& text) {
 }
 
 void KRStringParamWidget::initStringWidgetStaticValues() {
-    s_StringWidget_HEIGHT = scaled(18);
-    s_StringWidget_MIN_WIDTH_CONSTANT = scaled(30);
+    s_StringWidget_HEIGHT = KRUIComponentsInternal::scaledPixels(18);
+    s_StringWidget_MIN_WIDTH_CONSTANT = KRUIComponentsInternal::scaledPixels(30);
 }
 
 KRStringParamWidget::KRStringParamWidget() = default;

@@ -18,10 +18,6 @@ KR_TYPED_DEFINE(KRSwitch, KRParamWidget);
 
 namespace {
 
-int scaled(float pixels) {
-    return static_cast<int>(pixels * KRUIComponentsInternal::s_UIScalingFactor + 0.5f);
-}
-
 KRExecuteCommandEvent widgetEvent(KRTyped* source) {
     KRExecuteCommandEvent event;
     event.setSource(source);
@@ -61,13 +57,13 @@ bool KRSwitch::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimen
         return KRWidget::computeKeySize(out, kind, dimensions);
     if (param->isButtonStyle())
         return KRButtonBase::computeKeySize(out, kind, param->getTextRsc());
-    int width = scaled(40);
+    int width = KRUIComponentsInternal::scaledPixels(40);
     if (const KRTextResource* label = param->getTextRsc()) {
         KRPixSize text;
         getTextRectSize(text, label->getText());
-        width = scaled(20) + text.width;
+        width = KRUIComponentsInternal::scaledPixels(20) + text.width;
     }
-    out = KRPixSize(width, scaled(18));
+    out = KRPixSize(width, KRUIComponentsInternal::scaledPixels(18));
     return true;
 }
 
@@ -105,16 +101,16 @@ void KRSwitch::paintCheckBox(KRPaintDriver& driver, const KRBoolParam& param) {
         if (s == 1.0f)
             driver.drawImage(image, KRVec2i(1, 2));
         else
-            driver.drawTileImage(image, KRVec2i(scaled(1), scaled(2)),
-                                 KRPixSize(scaled(static_cast<float>(image.getWidth())),
-                                           scaled(static_cast<float>(image.getHeight()))));
+            driver.drawTileImage(image, KRVec2i(KRUIComponentsInternal::scaledPixels(1), KRUIComponentsInternal::scaledPixels(2)),
+                                 KRPixSize(KRUIComponentsInternal::scaledPixels(static_cast<float>(image.getWidth())),
+                                           KRUIComponentsInternal::scaledPixels(static_cast<float>(image.getHeight()))));
     }
     const KRTextResource* label = param.getTextRsc();
     if (!label)
         return;
     if (style && style->radioTextColors[state])
         driver.setColor(style->radioTextColors[state]->getColor3ub());
-    driver.drawText(label, KRVec2i(scaled(20), scaled(3)));
+    driver.drawText(label, KRVec2i(KRUIComponentsInternal::scaledPixels(20), KRUIComponentsInternal::scaledPixels(3)));
 }
 
 void KRSwitch::onMouseButtonEvent(KRMouseEvent& event) {
