@@ -212,25 +212,39 @@ def _box(points):
     return [min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)]
 
 
+def _fitted_scale(output_box, group_box):
+    """The uniform scale about the origin that takes a group's box nearest
+    the output's, and what is left apart, relative to the output's size."""
+    out = output_box[0] + output_box[1]
+    group = group_box[0] + group_box[1]
+    norm = sum(g * g for g in group)
+    scale = sum(o * g for o, g in zip(out, group)) / norm if norm > 0 else 1.0
+    size = math.dist(output_box[0], output_box[1]) or 1.0
+    return scale, sum(abs(o - scale * g) for o, g in zip(out, group)) / size
+
+
 def reference_for_output(exported, folder, output_vertices):
     """The group of assimp's export whose box is nearest the output's,
-    written as its own OBJ: the FBX job remeshes one mesh of the file."""
+    written as its own OBJ: the FBX job remeshes one mesh of the file.
+    assimp applies the file's unit scale factor to the scene and the job
+    keeps the file's own units (it writes its FBX back in them), so the
+    group is scaled about the origin by the factor that fits the boxes."""
     vertices, groups = read_obj_groups(exported)
     if not groups or not output_vertices:
         return None, None
-    low, high = _box(output_vertices)
-
-    def box_distance(faces):
-        used = [vertices[i] for face in faces for i in face]
-        glow, ghigh = _box(used)
-        return sum(abs(a - b) for a, b in zip(low + high, glow + ghigh))
-
-    best = min(groups, key=box_distance)
+    output_box = _box(output_vertices)
+    fits = [_fitted_scale(output_box, _box([vertices[i] for face in faces for i in face])) for faces in groups]
+    best_index = min(range(len(groups)), key=lambda k: fits[k][1])
+    best, scale = groups[best_index], fits[best_index][0]
+    if abs(scale - 1.0) < 1e-4:
+        scale = 1.0
     used = sorted({i for face in best for i in face})
     renumber = {v: k for k, v in enumerate(used)}
+    scaled = [tuple(scale * c for c in vertices[i]) for i in used]
+    faces = [[renumber[i] for i in face] for face in best]
     path = os.path.join(folder, "reference.obj")
-    write_obj(path, [vertices[i] for i in used], [[renumber[i] for i in face] for face in best])
-    return path, ([vertices[i] for i in used], [[renumber[i] for i in face] for face in best])
+    write_obj(path, scaled, faces)
+    return path, (scaled, faces)
 
 
 # ---- measures ----
