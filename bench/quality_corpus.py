@@ -189,7 +189,10 @@ def write_obj(path, vertices, faces):
 def prepare(mesh, roots, folder, read_obj):
     """The job's input file and the OBJ reference of one corpus mesh (None
     when the reference cannot be made), plus the reference's vertices and
-    faces (None for FBX until the output is known)."""
+    faces (None for FBX until the output is known). The job reads the
+    polygons as they are; the reference has them cut into triangles inside
+    each polygon, since the evaluation's fans cover the outside of a
+    concave one."""
     source = os.path.join(roots[mesh.source], mesh.path)
     if not os.path.exists(source):
         raise FileNotFoundError(source)
@@ -198,14 +201,67 @@ def prepare(mesh, roots, folder, read_obj):
         vertices, faces = read_off(source) if extension == ".off" else read_stl(source)
         converted = os.path.join(folder, "input.obj")
         write_obj(converted, vertices, faces)
-        return converted, converted, (vertices, faces)
+        return (converted,) + triangulated_reference(converted, folder, vertices, faces)
     if extension == ".obj":
-        return source, source, read_obj(source)
+        return (source,) + triangulated_reference(source, folder, *read_obj(source))
     exported = os.path.join(folder, "assimp_export.obj")
     assimp = shutil.which("assimp")
     if assimp and not os.path.exists(exported):
         subprocess.run([assimp, "export", source, exported], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return source, (exported if os.path.exists(exported) else None), None
+
+
+def triangulated_reference(path, folder, vertices, faces):
+    """The reference file and mesh: the file itself when it holds only
+    triangles, else a copy whose polygons are cut by ear clipping (the
+    same border edges and pieces)."""
+    if all(len(face) == 3 for face in faces):
+        return path, (vertices, faces)
+    triangles = [t for face in faces for t in ear_triangles(vertices, face)]
+    reference = os.path.join(folder, "reference.obj")
+    write_obj(reference, vertices, triangles)
+    return reference, (vertices, triangles)
+
+
+def ear_triangles(vertices, face):
+    """Triangles inside one polygon, clipped ear by ear in the plane of its
+    Newell normal; a fan where no ear is left (a degenerate polygon)."""
+    if len(face) <= 3:
+        return [list(face)]
+    points = [vertices[i] for i in face]
+    normal = [0.0, 0.0, 0.0]
+    for k, p in enumerate(points):
+        q = points[(k + 1) % len(points)]
+        normal[0] += (p[1] - q[1]) * (p[2] + q[2])
+        normal[1] += (p[2] - q[2]) * (p[0] + q[0])
+        normal[2] += (p[0] - q[0]) * (p[1] + q[1])
+    axis = max(range(3), key=lambda k: abs(normal[k]))
+    u, v = [k for k in range(3) if k != axis]
+    sign = 1.0 if normal[axis] >= 0 else -1.0
+    flat = {i: (p[u], p[v]) for i, p in zip(face, points)}
+
+    def cross(a, b, c):
+        return sign * ((flat[b][0] - flat[a][0]) * (flat[c][1] - flat[a][1]) -
+                       (flat[b][1] - flat[a][1]) * (flat[c][0] - flat[a][0]))
+
+    def inside(p, a, b, c):
+        return cross(a, b, p) >= 0 and cross(b, c, p) >= 0 and cross(c, a, p) >= 0
+
+    ring, triangles = list(face), []
+    while len(ring) > 3:
+        for k in range(len(ring)):
+            a, b, c = ring[k - 1], ring[k], ring[(k + 1) % len(ring)]
+            if cross(a, b, c) <= 0:
+                continue
+            others = [p for p in ring if p not in (a, b, c) and flat[p] not in (flat[a], flat[b], flat[c])]
+            if any(inside(p, a, b, c) for p in others):
+                continue
+            triangles.append([a, b, c])
+            del ring[k]
+            break
+        else:
+            return triangles + [[ring[0], ring[k], ring[k + 1]] for k in range(1, len(ring) - 1)]
+    return triangles + [ring]
 
 
 def _box(points):
