@@ -9,9 +9,11 @@
 #include "KRMeshTrianglesCache.h"
 #include "KRRefMeshBuilder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -34,6 +36,45 @@ int truncatedQuadCount(double count) {
     }
     const int truncated = static_cast<int>(count);
     return truncated < kMinPartQuadCount ? kMinPartQuadCount : truncated;
+}
+
+// Each part's area share of the total, at least the least count.
+KRArray<int> quadCountsByArea(const KRArray<double>& ratios, double total) {
+    KRArray<int> counts;
+    for (const double ratio : ratios) {
+        counts.push_back(truncatedQuadCount(ratio * total));
+    }
+    return counts;
+}
+
+// The parts whose area share falls under the least count are raised to it
+// and take their quads out of the other parts' shares, which are shared out
+// again by area: a file of many small pieces would otherwise end far above
+// the asked count. Raising a part only lowers the share of the others, so
+// the raised parts are the smallest: one sweep in area order finds them.
+KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, double total) {
+    const long long n = ratios.size();
+    KRArray<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ratios[a] < ratios[b]; });
+    // ratioLeft[k]: the area ratio of the parts from the k-th smallest on.
+    KRArray<double> ratioLeft(n + 1, 0.0);
+    for (long long k = n - 1; k >= 0; --k) {
+        ratioLeft[k] = ratioLeft[k + 1] + ratios[order[k]];
+    }
+    long long raised = 0;
+    double left = total;
+    // A part without area has no share: it is raised too.
+    while (raised < n &&
+           !(ratios[order[raised]] > 0.0 && ratios[order[raised]] * left >= kMinPartQuadCount * ratioLeft[raised])) {
+        left -= kMinPartQuadCount;
+        ++raised;
+    }
+    KRArray<int> counts(n, kMinPartQuadCount);
+    for (long long k = raised; k < n; ++k) {
+        counts[order[k]] = truncatedQuadCount(ratios[order[k]] / ratioLeft[raised] * left);
+    }
+    return counts;
 }
 
 // A part of at most five vertices whose edges are nearly all sharp or on the
@@ -161,13 +202,19 @@ void KRAutoRetopoAlgo::closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int par
 
 void KRAutoRetopoAlgo::sharePartQuadTargets() {
     const float area = refMesh.getMeshArea();
-    const double total = targetEdgeLength > 0.0f
-                             ? static_cast<double>(area / (targetEdgeLength * targetEdgeLength))
-                             : static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
-    for (ARA_SubMeshData* part : subMeshes) {
-        const double ratio = areaRatio(part->inputRefMesh->getMeshArea(), area);
-        part->targetQuadCount = truncatedQuadCount(ratio * total);
-        part->targetEdgeLength = targetEdgeLength;
+    KRArray<double> ratios;
+    for (const ARA_SubMeshData* part : subMeshes) {
+        ratios.push_back(areaRatio(part->inputRefMesh->getMeshArea(), area));
+    }
+    // A target edge length asks for a density, which every part keeps; a
+    // quad count asks for a total, which the raised parts must not push up.
+    const KRArray<int> counts =
+        targetEdgeLength > 0.0f
+            ? quadCountsByArea(ratios, static_cast<double>(area / (targetEdgeLength * targetEdgeLength)))
+            : quadCountsWithinTotal(ratios, static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount));
+    for (long long i = 0; i < subMeshes.size(); ++i) {
+        subMeshes[i]->targetQuadCount = counts[i];
+        subMeshes[i]->targetEdgeLength = targetEdgeLength;
     }
 }
 
