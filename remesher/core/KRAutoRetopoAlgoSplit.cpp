@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <memory>
-#include <numeric>
 
 namespace {
 
@@ -52,12 +51,18 @@ KRArray<int> quadCountsByArea(const KRArray<double>& ratios, double total) {
 // again by area: a file of many small pieces would otherwise end far above
 // the asked count. Raising a part only lowers the share of the others, so
 // the raised parts are the smallest: one sweep in area order finds them.
-KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, double total) {
-    const long long n = ratios.size();
-    KRArray<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
+// Skipped parts make no quads: they keep their plain share and take nothing.
+KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, const KRBoolArray& skipped, double total) {
+    KRArray<int> counts = quadCountsByArea(ratios, total);
+    KRArray<int> order;
+    for (int i = 0; i < ratios.size(); ++i) {
+        if (!skipped.getBit(i)) {
+            order.push_back(i);
+        }
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ratios[a] < ratios[b]; });
-    // ratioLeft[k]: the area ratio of the parts from the k-th smallest on.
+    const long long n = order.size();
+    // ratioLeft[k]: the area ratio of the kept parts from the k-th smallest on.
     KRArray<double> ratioLeft(n + 1, 0.0);
     for (long long k = n - 1; k >= 0; --k) {
         ratioLeft[k] = ratioLeft[k + 1] + ratios[order[k]];
@@ -67,10 +72,10 @@ KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, double total) 
     // A part without area has no share: it is raised too.
     while (raised < n &&
            !(ratios[order[raised]] > 0.0 && ratios[order[raised]] * left >= kMinPartQuadCount * ratioLeft[raised])) {
+        counts[order[raised]] = kMinPartQuadCount;
         left -= kMinPartQuadCount;
         ++raised;
     }
-    KRArray<int> counts(n, kMinPartQuadCount);
     for (long long k = raised; k < n; ++k) {
         counts[order[k]] = truncatedQuadCount(ratios[order[k]] / ratioLeft[raised] * left);
     }
@@ -208,10 +213,19 @@ void KRAutoRetopoAlgo::sharePartQuadTargets() {
     }
     // A target edge length asks for a density, which every part keeps; a
     // quad count asks for a total, which the raised parts must not push up.
-    const KRArray<int> counts =
-        targetEdgeLength > 0.0f
-            ? quadCountsByArea(ratios, static_cast<double>(area / (targetEdgeLength * targetEdgeLength)))
-            : quadCountsWithinTotal(ratios, static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount));
+    KRArray<int> counts;
+    if (targetEdgeLength > 0.0f) {
+        counts = quadCountsByArea(ratios, static_cast<double>(area / (targetEdgeLength * targetEdgeLength)));
+    } else {
+        KRBoolArray skipped(static_cast<int>(subMeshes.size()), false);
+        for (int i = 0; i < skipped.size(); ++i) {
+            if (skipBadMesh(*subMeshes[i])) {
+                skipped.setBit(i);
+            }
+        }
+        const double total = static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
+        counts = quadCountsWithinTotal(ratios, skipped, total);
+    }
     for (long long i = 0; i < subMeshes.size(); ++i) {
         subMeshes[i]->targetQuadCount = counts[i];
         subMeshes[i]->targetEdgeLength = targetEdgeLength;
