@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kMinPartQuadCount = 10;
+// The most of its area share a part gives up to the parts raised to the
+// least count: where the least counts alone pass the target, the large
+// parts would otherwise keep ten quads and lose their shape.
+constexpr double kKeptShareOfRaisedParts = 0.5;
 // Edges folding more than 100 degrees count as sharp.
 constexpr double kSharpEdgeAngle = 1.7453292519943295;
 
@@ -78,6 +82,9 @@ KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, const KRBoolAr
     }
     for (long long k = raised; k < n; ++k) {
         counts[order[k]] = truncatedQuadCount(ratios[order[k]] / ratioLeft[raised] * left);
+    }
+    for (const int part : order) {
+        counts[part] = std::max(counts[part], truncatedQuadCount(kKeptShareOfRaisedParts * ratios[part] * total));
     }
     return counts;
 }

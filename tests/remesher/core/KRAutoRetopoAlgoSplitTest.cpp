@@ -48,7 +48,7 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
 
 // A file of one large piece and small ones: the small pieces are raised to
 // the least count and the large one gives up what they take, so that the
-// total stays the asked count as long as it can hold the least counts.
+// total stays the asked count, but never more than half its own share.
 TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
     struct Case {
         int builderTarget;
@@ -59,7 +59,7 @@ TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
     const Case cases[] = {
         {300, 242, 17, 10},  // shares 272, 19 and 1.9: the small ones' 40 come out of the others by area
         {150, 100, 10, 10},  // the middle piece falls under 10 once the small ones are raised
-        {40, 10, 10, 10},    // the least counts alone pass the target: every piece gets 10
+        {40, 18, 10, 10},    // the least counts alone pass the target: the large piece keeps half its share
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
