@@ -9,6 +9,7 @@
 #include "KRMeshTrianglesCache.h"
 #include "KRRefMeshBuilder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr int kMinPartQuadCount = 10;
+// The most of its area share a part gives up to the parts raised to the
+// least count: where the least counts alone pass the target, the large
+// parts would otherwise keep ten quads and lose their shape.
+constexpr double kKeptShareOfRaisedParts = 0.5;
 // Edges folding more than 100 degrees count as sharp.
 constexpr double kSharpEdgeAngle = 1.7453292519943295;
 
@@ -34,6 +39,54 @@ int truncatedQuadCount(double count) {
     }
     const int truncated = static_cast<int>(count);
     return truncated < kMinPartQuadCount ? kMinPartQuadCount : truncated;
+}
+
+// Each part's area share of the total, at least the least count.
+KRArray<int> quadCountsByArea(const KRArray<double>& ratios, double total) {
+    KRArray<int> counts;
+    for (const double ratio : ratios) {
+        counts.push_back(truncatedQuadCount(ratio * total));
+    }
+    return counts;
+}
+
+// The parts whose area share falls under the least count are raised to it
+// and take their quads out of the other parts' shares, which are shared out
+// again by area: a file of many small pieces would otherwise end far above
+// the asked count. Raising a part only lowers the share of the others, so
+// the raised parts are the smallest: one sweep in area order finds them.
+// Skipped parts make no quads: they keep their plain share and take nothing.
+KRArray<int> quadCountsWithinTotal(const KRArray<double>& ratios, const KRBoolArray& skipped, double total) {
+    KRArray<int> counts = quadCountsByArea(ratios, total);
+    KRArray<int> order;
+    for (int i = 0; i < ratios.size(); ++i) {
+        if (!skipped.getBit(i)) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ratios[a] < ratios[b]; });
+    const long long n = order.size();
+    // ratioLeft[k]: the area ratio of the kept parts from the k-th smallest on.
+    KRArray<double> ratioLeft(n + 1, 0.0);
+    for (long long k = n - 1; k >= 0; --k) {
+        ratioLeft[k] = ratioLeft[k + 1] + ratios[order[k]];
+    }
+    long long raised = 0;
+    double left = total;
+    // A part without area has no share: it is raised too.
+    while (raised < n &&
+           !(ratios[order[raised]] > 0.0 && ratios[order[raised]] * left >= kMinPartQuadCount * ratioLeft[raised])) {
+        counts[order[raised]] = kMinPartQuadCount;
+        left -= kMinPartQuadCount;
+        ++raised;
+    }
+    for (long long k = raised; k < n; ++k) {
+        counts[order[k]] = truncatedQuadCount(ratios[order[k]] / ratioLeft[raised] * left);
+    }
+    for (const int part : order) {
+        counts[part] = std::max(counts[part], truncatedQuadCount(kKeptShareOfRaisedParts * ratios[part] * total));
+    }
+    return counts;
 }
 
 // A part of at most five vertices whose edges are nearly all sharp or on the
@@ -161,13 +214,28 @@ void KRAutoRetopoAlgo::closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int par
 
 void KRAutoRetopoAlgo::sharePartQuadTargets() {
     const float area = refMesh.getMeshArea();
-    const double total = targetEdgeLength > 0.0f
-                             ? static_cast<double>(area / (targetEdgeLength * targetEdgeLength))
-                             : static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
-    for (ARA_SubMeshData* part : subMeshes) {
-        const double ratio = areaRatio(part->inputRefMesh->getMeshArea(), area);
-        part->targetQuadCount = truncatedQuadCount(ratio * total);
-        part->targetEdgeLength = targetEdgeLength;
+    KRArray<double> ratios;
+    for (const ARA_SubMeshData* part : subMeshes) {
+        ratios.push_back(areaRatio(part->inputRefMesh->getMeshArea(), area));
+    }
+    // A target edge length asks for a density, which every part keeps; a
+    // quad count asks for a total, which the raised parts must not push up.
+    KRArray<int> counts;
+    if (targetEdgeLength > 0.0f) {
+        counts = quadCountsByArea(ratios, static_cast<double>(area / (targetEdgeLength * targetEdgeLength)));
+    } else {
+        KRBoolArray skipped(static_cast<int>(subMeshes.size()), false);
+        for (int i = 0; i < skipped.size(); ++i) {
+            if (skipBadMesh(*subMeshes[i])) {
+                skipped.setBit(i);
+            }
+        }
+        const double total = static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
+        counts = quadCountsWithinTotal(ratios, skipped, total);
+    }
+    for (long long i = 0; i < subMeshes.size(); ++i) {
+        subMeshes[i]->targetQuadCount = counts[i];
+        subMeshes[i]->targetEdgeLength = targetEdgeLength;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
         {{4, 6}, {5, 10}, 0.5f, 0, {80, 240}},     // area 80: 320 quads in all
         {{1, 2}, {2, 3}, 0.5f, 0, {10, 24}},       // area 8: the share 8 is raised to 10
         {{4, 2}, {4, 2}, -1.0f, 1000, {800, 200}}, // the builder's target shared by area
-        {{10, 1}, {10, 1}, -1.0f, 100, {99, 10}},  // a sliver of the target still gets 10
+        {{10, 1}, {10, 1}, -1.0f, 100, {90, 10}},  // a sliver gets 10, out of the other part's share
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
@@ -42,6 +42,40 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
             EXPECT_EQ(algo.subMeshes[p]->partIndex, p);
             // No step copy while the steps are not saved.
             EXPECT_EQ(algo.subMeshes[p]->getRefMeshForAlgoStep(0), nullptr);
+        }
+    }
+}
+
+// A file of one large piece and small ones: the small pieces are raised to
+// the least count and the large one gives up what they take, so that the
+// total stays the asked count, but never more than half its own share.
+TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
+    struct Case {
+        int builderTarget;
+        int expectedLarge;
+        int expectedMiddle;
+        int expectedSmall;
+    };
+    const Case cases[] = {
+        {300, 242, 17, 10},  // shares 272, 19 and 1.9: the small ones' 40 come out of the others by area
+        {150, 100, 10, 10},  // the middle piece falls under 10 once the small ones are raised
+        {40, 18, 10, 10},    // the least counts alone pass the target: the large piece keeps half its share
+    };
+    for (const Case& c : cases) {
+        KRAutoRetopoAlgo algo;
+        algo.getRefMeshBuilder()->remeshTargetQuadCount = c.builderTarget;
+        auto large = triangleGrid(14, 10, 1.0f, KRVec3f(0, 0, 0));
+        auto middle = triangleGrid(5, 2, 1.0f, KRVec3f(100, 0, 0));
+        KRArray<std::unique_ptr<KRMesh>> small;
+        for (int k = 0; k < 4; ++k) {
+            small.push_back(triangleGrid(1, 1, 1.0f, KRVec3f(200.0f + 10.0f * k, 0, 0)));
+        }
+        splitJoined(algo, {large.get(), middle.get(), small[0].get(), small[1].get(), small[2].get(), small[3].get()});
+        ASSERT_EQ(algo.subMeshes.size(), 6);
+        EXPECT_EQ(algo.subMeshes[0]->targetQuadCount, c.expectedLarge) << c.builderTarget;
+        EXPECT_EQ(algo.subMeshes[1]->targetQuadCount, c.expectedMiddle) << c.builderTarget;
+        for (int p = 2; p < 6; ++p) {
+            EXPECT_EQ(algo.subMeshes[p]->targetQuadCount, c.expectedSmall) << c.builderTarget << " part " << p;
         }
     }
 }
