@@ -201,6 +201,10 @@ struct ARA_SubMeshData {
     int integerCastRaisedCount = 0;
     KRSparseMatrixDyn<double> uvSystemMatrix;
     KRSparseMatrix<double> uvSystemMatrixByColumns;
+    // The variables whose replace equations are long stay columns of
+    // uvSystemMatrix after its unknowns; line j is column (unknown count + j)
+    // over the unknowns.
+    KRSparseMatrixDyn<double> uvSystemColumnExpansions;
     KRArray<double> uvSystemRhs;
     KRArray<double> uvSystemWeights;
     KRArray<int> triFirstEquation;

@@ -104,7 +104,7 @@ long long uvSystemBytes(const ARA_SubMeshData& p) {
                     p.constrainedEdges, p.constrainedEdgeFlags, p.interpCurvEdgeBlocs, p.interpCurvBlocRefVar,
                     p.interpCurvBlocCoord, p.interpCurvUVEdgeKind, p.interpCurvExcludedEdges,
                     p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemMatrixByColumns,
-                    p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown, p.unknownToVar,
+                    p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown, p.unknownToVar,
                     p.uvSquareMatrix, p.uvSquareRhs);
 }
 
@@ -187,6 +187,7 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
     p.integerCastCoefs.clear();
     resetMatrix(p.uvSystemMatrix);
     resetMatrix(p.uvSystemMatrixByColumns);
+    resetMatrix(p.uvSystemColumnExpansions);
     p.uvSystemRhs.clear();
     p.uvSystemWeights.clear();
     p.triFirstEquation.clear();

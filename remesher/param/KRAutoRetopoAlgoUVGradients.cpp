@@ -120,37 +120,62 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
     if (!columnCopyUpToDate && !rhsOnly) {
         KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSystemMatrixByColumns, part.uvSystemMatrix);
     }
+    const KRSparseMatrixDyn<double>& expansions = part.uvSystemColumnExpansions;
+    const bool expanded = expansions.nRows > 0;
     if (!rhsOnly) {
         KRSparseMatrixAlgo<double>::KRDoMtWMOptions options;
         options.triangleKind = 1;
         options.rowMajor = true;
         options.dropThreshold = kNormalDropThreshold;
         std::optional<KRScopedProgressLevel> level;
-        if (progressBar != nullptr) {
-            level.emplace(*progressBar, 1.0f);
-            options.onProgress = [this, abortable](float done) {
-                progressBar->setProgressInCurrentLevel(done);
+        // With long equations as columns, the rows' product is the first
+        // half of the work and their expansion the second.
+        const auto progressFrom = [this, abortable](float start, float share) {
+            return [this, abortable, start, share](float done) {
+                progressBar->setProgressInCurrentLevel(start + share * done);
                 return !abortable || !progressBar->mustAbort();
             };
+        };
+        if (progressBar != nullptr) {
+            level.emplace(*progressBar, 1.0f);
+            options.onProgress = progressFrom(0.0f, expanded ? 0.5f : 1.0f);
         }
-        KRSparseMatrixAlgo<double>::doMtWM(part.uvSquareMatrix, part.uvSystemMatrix, part.uvSystemMatrixByColumns,
-                                           part.uvSystemWeights, options);
+        KRSparseMatrix<double> wide;
+        KRSparseMatrixAlgo<double>::doMtWM(expanded ? wide : part.uvSquareMatrix, part.uvSystemMatrix,
+                                           part.uvSystemMatrixByColumns, part.uvSystemWeights, options);
+        if (expanded) {
+            KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(wide);
+            if (progressBar != nullptr) {
+                options.onProgress = progressFrom(0.5f, 0.5f);
+            }
+            KRSparseMatrixAlgo<double>::doPtAP(part.uvSquareMatrix, wide, expansions, options);
+        }
         if (part.uvSquareMatrix.entryCount() == 0) {
             return 1;
         }
         KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(part.uvSquareMatrix);
     }
     const KRSparseMatrix<double>& columns = part.uvSystemMatrixByColumns;
-    const long long n = columns.lineCount();
-    part.uvSquareRhs.clear();
-    part.uvSquareRhs.resize(n, 0.0);
-    for (long long i = 0; i < n; ++i) {
+    const long long wideCount = columns.lineCount();
+    KRArray<double> rhs(wideCount, 0.0);
+    for (long long i = 0; i < wideCount; ++i) {
         double sum = 0.0;
         for (int k = columns.lineStarts[i]; k < columns.lineStarts[i + 1]; ++k) {
             const int row = columns.indices[k];
             sum += part.uvSystemWeights[row] * part.uvSystemRhs[row] * columns.values[k];
         }
-        part.uvSquareRhs[i] = sum;
+        rhs[i] = sum;
+    }
+    const long long n = expanded ? expansions.nCols : wideCount;
+    part.uvSquareRhs.clear();
+    part.uvSquareRhs.resize(n, 0.0);
+    for (long long i = 0; i < n && i < wideCount; ++i) {
+        part.uvSquareRhs[i] = rhs[i];
+    }
+    for (long long j = 0; expanded && j < expansions.nRows && n + j < wideCount; ++j) {
+        for (const KRIndexAndValueCell<double>& c : expansions.lines[j].cells) {
+            part.uvSquareRhs[c.index] += c.value * rhs[n + j];
+        }
     }
     return 0;
 }

@@ -19,11 +19,18 @@
 #include "KRUVSolveSnapshot.h"
 #include "KRUVSystemServer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kUVSolve = 2;
+// A replace equation with more terms stays a column of the rows, expanded
+// once in the normal product: the seam relations of a part with many
+// singular vertices or handles chain into equations of a thousand terms and
+// more, and substituted into every gradient row along a seam they made the
+// normal product cost minutes.
+constexpr long long kLongEquationTerms = 128;
 // How far the grid's cell count may miss the part's quad target before the
 // part is solved again: with ExactQuadCount, and without (where the count
 // may drift further, the field following the surface's detail).
@@ -68,6 +75,7 @@ void emptySystem(ARA_SubMeshData& part) {
     part.uvSystemMatrix.nRows = 0;
     part.uvSystemMatrix.rowMajor = true;
     part.uvSystemMatrixByColumns = KRSparseMatrix<double>();
+    part.uvSystemColumnExpansions = KRSparseMatrixDyn<double>();
     part.uvSystemRhs.clear();
     part.uvSystemWeights.clear();
     part.triFirstEquation.clear();
@@ -440,8 +448,14 @@ bool KRAutoRetopoAlgo::calcUVs_eliminateCurveConstraints(ARA_SubMeshData& part, 
 
 void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
     KRSparseMatrixDyn<double>& rows = part.uvSystemMatrix;
+    KRArray<int> shortEquationOf(part.varToReplaceEquIndex);
+    for (int& e : shortEquationOf) {
+        if (e >= 0 && part.replaceEquations[e].terms.cells.size() > kLongEquationTerms) {
+            e = -1;
+        }
+    }
     const ApplyReplEquOptions options;
-    __applyReplaceEquations(rows.lines, part.replaceEquations, part.varToReplaceEquIndex, options, *this);
+    __applyReplaceEquations(rows.lines, part.replaceEquations, shortEquationOf, options, *this);
     const KRMeshTopoCache& uvTopo = KRUVSystemServer::uvTopo(part);
     const int N = KRUVSystemServer::uvSet(part).getNumUVCoords();
     const long long V = part.varToReplaceEquIndex.size();
@@ -456,20 +470,49 @@ void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
         part.varToUnknown[var] = static_cast<int>(part.unknownToVar.size());
         part.unknownToVar.push_back(var);
     }
-    rows.nCols = static_cast<int>(part.unknownToVar.size());
+    const int n = static_cast<int>(part.unknownToVar.size());
+    KRSparseMatrixDyn<double>& expansions = part.uvSystemColumnExpansions;
+    expansions = KRSparseMatrixDyn<double>();
+    expansions.nCols = n;
+    KRArray<int> columnOfVar(part.varToUnknown);
+    // The column of a variable, a long replaced one given its own column
+    // after the unknowns when first met.
+    const auto columnOf = [&](int var) {
+        if (var < 0 || var >= V) {
+            return -1;
+        }
+        const int e = part.varToReplaceEquIndex[var];
+        if (columnOfVar[var] >= 0 || e < 0 || shortEquationOf[var] >= 0) {
+            return columnOfVar[var];
+        }
+        columnOfVar[var] = n + static_cast<int>(expansions.lines.size());
+        KRArray<KRIndexAndValueCell<double>>& cells = expansions.lines.push_new().cells;
+        for (const KRIndexAndValueCell<double>& t : part.replaceEquations[e].terms.cells) {
+            const int unknown = t.index >= 0 && t.index < V ? part.varToUnknown[t.index] : -1;
+            if (unknown >= 0) {
+                cells.push_back(KRIndexAndValueCell<double>(unknown, t.value));
+            }
+        }
+        return columnOfVar[var];
+    };
     for (int r = 0; r < rows.nRows; ++r) {
         KRArray<KRIndexAndValueCell<double>>& cells = rows.lines[r].cells;
         long long kept = 0;
         for (const KRIndexAndValueCell<double>& c : cells) {
-            const int unknown = c.index >= 0 && c.index < V ? part.varToUnknown[c.index] : -1;
+            const int column = columnOf(c.index);
             // A term left on a variable of the mirrored half has no unknown:
             // that half is not solved, so the term is dropped.
-            if (unknown >= 0) {
-                cells[kept++] = KRIndexAndValueCell<double>(unknown, c.value);
+            if (column >= 0) {
+                cells[kept++] = KRIndexAndValueCell<double>(column, c.value);
             }
         }
         cells.resize(kept);
+        // Columns of long equations are numbered as met, not in variable
+        // order.
+        std::sort(cells.begin(), cells.end(), KRSparseVectorDyn_Comparator<double>());
     }
+    expansions.nRows = static_cast<int>(expansions.lines.size());
+    rows.nCols = n + expansions.nRows;
 }
 
 int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,

@@ -167,6 +167,7 @@ void KRAutoRetopoAlgo::calcUVs_releaseMemory(ARA_SubMeshData& part) {
     freeBlocs(part.interpCurvEdgeBlocs);
     freeMatrix(part.uvSystemMatrix);
     freeMatrix(part.uvSystemMatrixByColumns);
+    freeMatrix(part.uvSystemColumnExpansions);
     freeArray(part.uvSystemRhs);
     freeArray(part.uvSystemWeights);
     freeArray(part.triFirstEquation);

@@ -69,6 +69,18 @@ public:
     // but 0 leaves n empty lines.
     static void doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatrixDyn<T>& M, const KRArray<T>& W,
                        const KRDoMtWMOptions& options);
+
+    // out = P^t A P (n x n, n = expansions.nCols, upper triangle stored,
+    // row-major, lines sorted): A is symmetric in full row-major storage over
+    // n + expansions.nRows lines; P is the identity on its first n lines and
+    // line n + j of P is line j of expansions (indices below n). When rows
+    // share long replace equations, their normal product summed over these
+    // equations as columns and expanded once per column costs far less than
+    // the product of the substituted rows. Entries as doMtWM's (the options'
+    // threshold; their progress callback, by work done, can stop the product
+    // and leave out without entries).
+    static void doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& A, const KRSparseMatrixDyn<T>& expansions,
+                       const KRDoMtWMOptions& options);
 };
 
 extern template class KRSparseMatrixAlgo<double>;

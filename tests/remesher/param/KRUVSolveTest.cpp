@@ -90,6 +90,34 @@ TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
     }
 }
 
+// A board of genus 8: the seam relations of its many singular corners and
+// genus cuts chain into replace equations too long to substitute into every
+// row, which the normal product expands once per equation instead.
+TEST(KRUVSolve, LongSeamEquationsKeptAsColumnsStillGiveGridMaps) {
+    PartRun run(KRUVCutTestSupport::holedBoard({"#########", "#.#.#.#.#", "#########", "#.#.#.#.#", "#########"}),
+                1.0f);
+    useUVRoundingHandler(run);
+    run.algo.releasePhaseMemory = false;
+    solveField(run);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    const ARA_SubMeshData& part = *run.part;
+    ASSERT_GT(part.uvSystemColumnExpansions.nRows, 0);
+    EXPECT_EQ(part.uvSquareRhs.size(), part.unknownToVar.size());
+    EXPECT_EQ(part.uvSystemMatrix.nCols, part.unknownToVar.size() + part.uvSystemColumnExpansions.nRows);
+    int seamEdges = 0;
+    EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges), 0);
+    EXPECT_GT(seamEdges, 0);
+    KRArray<int> uvs;
+    for (const int v : part.singularVertices) {
+        run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+        for (const int uv : uvs) {
+            const KRVec2f p = uvCoords(run)[uv];
+            EXPECT_TRUE(nearInteger(p.x, 1e-4) && nearInteger(p.y, 1e-4)) << v;
+        }
+    }
+}
+
 TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     PartRun run(cube(4), 0.25f);
     useUVRoundingHandler(run);

@@ -1,0 +1,157 @@
+// The normal product of equation rows whose long replace equations were kept
+// as columns: P^t A P, each long equation expanded once.
+#include "KRBoolArray.h"
+#include "KRSparseMatrixAlgo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Inner products between two progress reports: a line of a dense block can
+// cost millions, so lines alone are no measure.
+constexpr long long kProgressWork = 1LL << 22;
+
+// A dense accumulator over n entries with the list of those touched.
+template <typename T>
+struct Accumulator {
+    explicit Accumulator(int n) : values(n, T(0)), flags(n, false) {}
+
+    void add(int j, T v) {
+        if (!flags.getBit(j)) {
+            flags.setBit(j);
+            touched.push_back(j);
+        }
+        values[j] += v;
+    }
+    // Adds value times line j of P (identity below n, else an expansion).
+    void addExpanded(int j, T value, int n, const KRSparseMatrixDyn<T>& expansions, long long& work) {
+        if (j < n) {
+            add(j, value);
+            ++work;
+            return;
+        }
+        const KRSparseVectorDyn<T>& e = expansions.lines[j - n];
+        for (const KRIndexAndValueCell<T>& c : e.cells) {
+            add(c.index, value * c.value);
+        }
+        work += e.cells.size();
+    }
+    // Moves the touched entries (ascending) of index at least first into
+    // line, clearing the accumulator.
+    void flush(KRSparseVectorDyn<T>& line, int first, T threshold) {
+        std::sort(touched.begin(), touched.end());
+        for (const int j : touched) {
+            if (j >= first && std::fabs(values[j]) > threshold) {
+                line.cells.push_back(KRIndexAndValueCell<T>(j, values[j]));
+            }
+            values[j] = T(0);
+            flags.clearBit(j);
+        }
+        touched.clear();
+    }
+
+    KRArray<T> values;
+    KRBoolArray flags;
+    KRArray<int> touched;
+};
+
+// Line i of A P.
+template <typename T>
+void addLineOfAP(Accumulator<T>& acc, const KRSparseMatrix<T>& A, int i, T factor, int n,
+                 const KRSparseMatrixDyn<T>& expansions, long long& work) {
+    for (int p = A.lineStarts[i]; p < A.lineStarts[i + 1]; ++p) {
+        acc.addExpanded(A.indices[p], factor * A.values[p], n, expansions, work);
+    }
+}
+
+// out = n x n without entries, its upper triangle to be stored.
+template <typename T>
+void emptyUpperTriangle(KRSparseMatrix<T>& out, int n) {
+    out = KRSparseMatrix<T>();
+    out.nCols = n;
+    out.nRows = n;
+    out.symmetric = true;
+    out.rowMajor = true;
+    out.triangleKind = 1;
+    out.lineStarts.resize(n + 1, 0);
+}
+
+}  // namespace
+
+template <typename T>
+void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& A,
+                                   const KRSparseMatrixDyn<T>& expansions, const KRDoMtWMOptions& options) {
+    const int n = std::max(0, expansions.nCols);
+    const int extra = static_cast<int>(expansions.lines.size());
+    emptyUpperTriangle(out, n);
+    if (A.lineCount() != n + extra) {
+        return;
+    }
+    long long work = 0;
+    long long reported = 0;
+    const auto goOn = [&](float done) {
+        if (!options.onProgress || work - reported < kProgressWork) {
+            return true;
+        }
+        reported = work;
+        return options.onProgress(done);
+    };
+    // Line n + j of A P, once for every unknown its expansion holds.
+    Accumulator<T> acc(n);
+    KRArray<KRSparseVectorDyn<T>> expandedLines(extra);
+    for (int j = 0; j < extra; ++j) {
+        addLineOfAP(acc, A, n + j, T(1), n, expansions, work);
+        acc.flush(expandedLines[j], 0, T(0));
+        if (!goOn(0.5f * j / std::max(1, extra))) {
+            return;
+        }
+    }
+    // Per unknown, the expansions that hold it (a counting sort).
+    KRArray<int> starts(n + 1, 0);
+    for (const KRSparseVectorDyn<T>& e : expansions.lines) {
+        for (const KRIndexAndValueCell<T>& c : e.cells) {
+            ++starts[c.index + 1];
+        }
+    }
+    for (int u = 0; u < n; ++u) {
+        starts[u + 1] += starts[u];
+    }
+    KRArray<int> holders(starts[n]);
+    KRArray<T> holderValues(starts[n]);
+    KRArray<int> fill(starts.begin(), starts.end() - 1);
+    for (int j = 0; j < extra; ++j) {
+        for (const KRIndexAndValueCell<T>& c : expansions.lines[j].cells) {
+            holders[fill[c.index]] = j;
+            holderValues[fill[c.index]++] = c.value;
+        }
+    }
+    KRSparseVectorDyn<T> line;
+    for (int u = 0; u < n; ++u) {
+        addLineOfAP(acc, A, u, T(1), n, expansions, work);
+        // Only the upper triangle is kept: each expanded line from column u on.
+        for (int h = starts[u]; h < starts[u + 1]; ++h) {
+            const KRArray<KRIndexAndValueCell<T>>& cells = expandedLines[holders[h]].cells;
+            const KRIndexAndValueCell<T>* from = std::lower_bound(
+                cells.begin(), cells.end(), KRIndexAndValueCell<T>(u, T(0)), KRSparseVectorDyn_Comparator<T>());
+            for (; from != cells.end(); ++from) {
+                acc.add(from->index, holderValues[h] * from->value);
+            }
+            work += cells.end() - from;
+        }
+        line.cells.clear();
+        acc.flush(line, u, options.dropThreshold);
+        for (const KRIndexAndValueCell<T>& c : line.cells) {
+            out.indices.push_back(c.index);
+            out.values.push_back(c.value);
+        }
+        out.lineStarts[u + 1] = static_cast<int>(out.indices.size());
+        if (!goOn(0.5f + 0.5f * u / std::max(1, n))) {
+            emptyUpperTriangle(out, n);
+            return;
+        }
+    }
+}
+
+template void KRSparseMatrixAlgo<double>::doPtAP(KRSparseMatrix<double>&, const KRSparseMatrix<double>&,
+                                                 const KRSparseMatrixDyn<double>&, const KRDoMtWMOptions&);
