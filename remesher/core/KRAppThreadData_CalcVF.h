@@ -4,6 +4,15 @@
 
 class KRAppThread;
 
+// A vertex's visit stamp in the tensor neighbourhood being built, with its
+// distance to the centre beside it: a vertex inside the ball is reached by
+// several edges, and one load answers both whether it was seen and how far
+// it lies.
+struct KRBallVertexMark {
+    unsigned int stamp = 0;
+    float distance = 0.0f;
+};
+
 // The work record of one worker of the curvature-direction computation: the
 // chunk it runs (task, vertex or triangle range, radius) and its own stack
 // and visit stamps for the tensor neighbourhoods, so that workers never share
@@ -23,7 +32,7 @@ struct KRAppThreadData_CalcVF {
     KRAppThread* appThread = nullptr;
     KRArray<int> neighbourStack;
     unsigned int vtxStamp = 1;
-    KRArray<unsigned int> vtxMarks;
+    KRArray<KRBallVertexMark> vtxMarks;
     unsigned int edgeStamp = 1;
     KRArray<unsigned int> edgeMarks;
 };

@@ -76,6 +76,27 @@ void nextStamp(unsigned int& stamp, KRArray<unsigned int>& marks) {
     ++stamp;
 }
 
+void nextStamp(unsigned int& stamp, KRArray<KRBallVertexMark>& marks) {
+    if (stamp == 0xFFFFFFFFu) {
+        std::fill(marks.begin(), marks.end(), KRBallVertexMark());
+        stamp = 1;
+        return;
+    }
+    ++stamp;
+}
+
+// sum += weight * tensor (six values in the edge tensors' order), written
+// out where the ball walk adds thousands of edges per vertex: the same
+// products and sums as KRCurvatureDirAlgo::addTensor, without the call.
+inline void addWeightedEdgeTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
+    sum.xx += weight * tensor[0];
+    sum.xy += weight * tensor[1];
+    sum.xz += weight * tensor[2];
+    sum.yy += weight * tensor[3];
+    sum.yz += weight * tensor[4];
+    sum.zz += weight * tensor[5];
+}
+
 }  // namespace
 
 int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorders) {
@@ -278,41 +299,52 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
             }
             nextStamp(marks.vtxStamp, marks.vtxMarks);
             nextStamp(marks.edgeStamp, marks.edgeMarks);
-            marks.vtxMarks[v] = marks.vtxStamp;
+            const unsigned int vtxStamp = marks.vtxStamp;
+            const unsigned int edgeStamp = marks.edgeStamp;
+            const KRVec3f& center = p[v];
+            marks.vtxMarks[v] = {vtxStamp, (center - center).length()};
             marks.neighbourStack.clear();
             marks.neighbourStack.push_back(v);
             KRSymMatrix3d tensor;
-            const KRVec3f& center = p[v];
+            int neighbours = record.vtxNeighbourCounts[v];
             while (!marks.neighbourStack.empty()) {
                 const int a = marks.neighbourStack.back();
                 marks.neighbourStack.pop_back();
-                const float da = (p[a] - center).length();
+                // A vertex on the stack was marked inside the ball with its
+                // distance, the very value computed again here before.
+                const float da = marks.vtxMarks[a].distance;
                 for (long long i = v2e.offsets[a]; i < v2e.offsets[a + 1]; ++i) {
                     const int e = v2e.items[i];
-                    if (marks.edgeMarks[e] == marks.edgeStamp) {
+                    if (marks.edgeMarks[e] == edgeStamp) {
                         continue;
                     }
-                    marks.edgeMarks[e] = marks.edgeStamp;
+                    marks.edgeMarks[e] = edgeStamp;
                     if (lengths[e] == 0.0f) {
                         continue;
                     }
                     const int b = v2v[i];
-                    const float db = (p[b] - center).length();
+                    KRBallVertexMark& mark = marks.vtxMarks[b];
                     float f = 1.0f;
-                    if (db * db >= R * R) {
-                        f = (R - da) / (db - da);
-                    } else if (marks.vtxMarks[b] != marks.vtxStamp) {
-                        marks.vtxMarks[b] = marks.vtxStamp;
-                        ++record.vtxNeighbourCounts[v];
-                        if (!stopVtxFlags.getBit(b)) {
-                            marks.neighbourStack.push_back(b);
+                    if (mark.stamp != vtxStamp) {
+                        // Only vertices inside the ball are marked, so an
+                        // unmarked one is either outside or seen first here.
+                        const float db = (p[b] - center).length();
+                        if (db * db >= R * R) {
+                            f = (R - da) / (db - da);
+                        } else {
+                            mark = {vtxStamp, db};
+                            ++neighbours;
+                            if (!stopVtxFlags.getBit(b)) {
+                                marks.neighbourStack.push_back(b);
+                            }
                         }
                     }
                     if (edgeAngles[e] != 0.0f) {
-                        addTensor(tensor, &edgeTensors[6LL * e], f);
+                        addWeightedEdgeTensor(tensor, &edgeTensors[6LL * e], f);
                     }
                 }
             }
+            record.vtxNeighbourCounts[v] = neighbours;
             KRSymMatrix3d& out = record.vtxTensors[v];
             out = KRSymMatrix3d();
             addScaledTensor(out, tensor, scale);
@@ -331,7 +363,7 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
     workers.reserve(scratch.size());
     for (int k = 1; k < threads; ++k) {
         KRAppThreadData_CalcVF& own = scratch[static_cast<size_t>(k - 1)];
-        own.vtxMarks.resize(rec.vtxMarks.size(), 0u);
+        own.vtxMarks.resize(rec.vtxMarks.size(), KRBallVertexMark());
         own.edgeMarks.resize(rec.edgeMarks.size(), 0u);
         workers.emplace_back(fill, std::ref(own), sliceBegin(k), sliceBegin(k + 1), false);
     }

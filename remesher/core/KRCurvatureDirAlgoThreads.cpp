@@ -117,7 +117,7 @@ void KRCurvatureDirAlgo::ThreadMgr_Start() {
     if (diameter > 0.0 && largest > 0.0) {
         rec->neighbourStack.reserve(2LL * static_cast<int>(std::min(largest / diameter, 1.0) * nV));
     }
-    rec->vtxMarks.resize(nV, 0u);
+    rec->vtxMarks.resize(nV, KRBallVertexMark());
     rec->vtxStamp = 1;
     rec->edgeMarks.resize(nE, 0u);
     rec->edgeStamp = 1;
