@@ -4,12 +4,14 @@
 
 class KRAppThread;
 
-// A vertex's visit stamp in the tensor neighbourhood being built, with its
-// distance to the centre beside it: a vertex inside the ball is reached by
-// several edges, and one load answers both whether it was seen and how far
-// it lies.
+// A vertex's stamps in the tensor neighbourhood being built (found inside
+// the ball; left by the walk, its edges all counted), with its distance to
+// the centre beside them: a vertex is reached by several edges, and one load
+// answers whether it was seen, whether its edges count yet and how far it
+// lies.
 struct KRBallVertexMark {
     unsigned int stamp = 0;
+    unsigned int leftStamp = 0;
     float distance = 0.0f;
 };
 
@@ -33,6 +35,4 @@ struct KRAppThreadData_CalcVF {
     KRArray<int> neighbourStack;
     unsigned int vtxStamp = 1;
     KRArray<KRBallVertexMark> vtxMarks;
-    unsigned int edgeStamp = 1;
-    KRArray<unsigned int> edgeMarks;
 };
