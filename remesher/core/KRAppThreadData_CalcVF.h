@@ -4,6 +4,17 @@
 
 class KRAppThread;
 
+// A vertex's stamps in the tensor neighbourhood being built (found inside
+// the ball; left by the walk, its edges all counted), with its distance to
+// the centre beside them: a vertex is reached by several edges, and one load
+// answers whether it was seen, whether its edges count yet and how far it
+// lies.
+struct KRBallVertexMark {
+    unsigned int stamp = 0;
+    unsigned int leftStamp = 0;
+    float distance = 0.0f;
+};
+
 // The work record of one worker of the curvature-direction computation: the
 // chunk it runs (task, vertex or triangle range, radius) and its own stack
 // and visit stamps for the tensor neighbourhoods, so that workers never share
@@ -23,7 +34,5 @@ struct KRAppThreadData_CalcVF {
     KRAppThread* appThread = nullptr;
     KRArray<int> neighbourStack;
     unsigned int vtxStamp = 1;
-    KRArray<unsigned int> vtxMarks;
-    unsigned int edgeStamp = 1;
-    KRArray<unsigned int> edgeMarks;
+    KRArray<KRBallVertexMark> vtxMarks;
 };

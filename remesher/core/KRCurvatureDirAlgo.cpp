@@ -244,8 +244,7 @@ long long KRCurvatureDirAlgo::getDynMemoryUsed() const {
         total += bytesOf(scores);
     }
     for (const KRAppThreadData_CalcVF* rec : threadDatas) {
-        total += static_cast<long long>(sizeof(*rec)) + bytesOf(rec->neighbourStack) + bytesOf(rec->vtxMarks) +
-                 bytesOf(rec->edgeMarks);
+        total += static_cast<long long>(sizeof(*rec)) + bytesOf(rec->neighbourStack) + bytesOf(rec->vtxMarks);
     }
     return total;
 }

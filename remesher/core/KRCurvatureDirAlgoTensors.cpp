@@ -11,12 +11,13 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRParallelServer.h"
 #include "KRProgressBar.h"
 #include "KRSystemServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,14 +68,92 @@ double signedDihedralAngle(const KRVec3f& na, const KRVec3f& nb, const KRVec3f& 
 }
 
 // Moves to a new visit: marks of the previous visits no longer count.
-void nextStamp(unsigned int& stamp, KRArray<unsigned int>& marks) {
+void nextStamp(unsigned int& stamp, KRArray<KRBallVertexMark>& marks) {
     if (stamp == 0xFFFFFFFFu) {
-        std::fill(marks.begin(), marks.end(), 0u);
+        std::fill(marks.begin(), marks.end(), KRBallVertexMark());
         stamp = 1;
         return;
     }
     ++stamp;
 }
+
+// sum += weight * tensor (six values in the edge tensors' order), written
+// out where the ball walk adds thousands of edges per vertex: the same
+// products and sums as KRCurvatureDirAlgo::addTensor, without the call.
+inline void addWeightedEdgeTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
+    sum.xx += weight * tensor[0];
+    sum.xy += weight * tensor[1];
+    sum.xz += weight * tensor[2];
+    sum.yy += weight * tensor[3];
+    sum.yz += weight * tensor[4];
+    sum.zz += weight * tensor[5];
+}
+
+// The edges of one vertex's ball of radius R, added up into a tensor in the
+// order of a depth-first walk from the vertex: an edge leaving the ball
+// counts for the part of it inside. Each edge counts once, from the first of
+// its ends the walk leaves; the other end, when the walk leaves it later,
+// finds the vertex it leads to already left and skips it.
+struct KRTensorBallWalk {
+    const KRVec3f* p;
+    const int* offsets;
+    const int* edges;
+    const int* neighbours;
+    const float* lengths;
+    const float* angles;
+    const double* tensors;
+    const KRBoolArray& stopVertices;
+    float R;
+
+    // Adds the ball of v into tensor; answers the vertices inside the ball
+    // besides v.
+    int accumulate(KRAppThreadData_CalcVF& marks, int v, KRSymMatrix3d& tensor) const {
+        nextStamp(marks.vtxStamp, marks.vtxMarks);
+        const unsigned int stamp = marks.vtxStamp;
+        const KRVec3f& center = p[v];
+        KRBallVertexMark* const vertexMarks = marks.vtxMarks.begin();
+        vertexMarks[v].stamp = stamp;
+        vertexMarks[v].distance = (center - center).length();
+        KRArray<int>& stack = marks.neighbourStack;
+        stack.clear();
+        stack.push_back(v);
+        int inside = 0;
+        while (!stack.empty()) {
+            const int a = stack.back();
+            stack.pop_back();
+            vertexMarks[a].leftStamp = stamp;
+            const float da = vertexMarks[a].distance;
+            for (long long i = offsets[a]; i < offsets[a + 1]; ++i) {
+                const int b = neighbours[i];
+                KRBallVertexMark& mark = vertexMarks[b];
+                const int e = edges[i];
+                if (mark.leftStamp == stamp || lengths[e] == 0.0f) {
+                    continue;
+                }
+                float f = 1.0f;
+                if (mark.stamp != stamp) {
+                    // Only vertices inside the ball are marked, so an
+                    // unmarked one is either outside or first seen here.
+                    const float db = (p[b] - center).length();
+                    if (db * db >= R * R) {
+                        f = (R - da) / (db - da);
+                    } else {
+                        mark.stamp = stamp;
+                        mark.distance = db;
+                        ++inside;
+                        if (!stopVertices.getBit(b)) {
+                            stack.push_back(b);
+                        }
+                    }
+                }
+                if (angles[e] != 0.0f) {
+                    addWeightedEdgeTensor(tensor, &tensors[6LL * e], f);
+                }
+            }
+        }
+        return inside;
+    }
+};
 
 }  // namespace
 
@@ -253,92 +332,54 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
         return;
     }
     const float scale = 1.0f / (static_cast<float>(M_PI) * R * R);
-    // The caches are read here, on the calling thread: the slices only read
+    // The caches are read here, on the calling thread: the team only reads
     // the arrays.
     const KRMeshTopoCache* topo = mesh->getTopoCache(true);
-    const KRArray<float>& lengths = mesh->getCentersCache(true)->getEdgeLengths();
-    const KRStaticArray<KRVec3f>& p = mesh->getPositions();
-    const KRArrayByBlocs<int>& v2e = topo->v2e;
-    const KRArray<int>& v2v = topo->v2v;
-    // Only the calling thread may refresh the bar's listener.
-    const auto fill = [&](KRAppThreadData_CalcVF& marks, int begin, int end, bool reportsProgress) {
+    const KRTensorBallWalk walk{mesh->getPositions().begin(),
+                                topo->v2e.offsets.begin(),
+                                topo->v2e.items.begin(),
+                                topo->v2v.begin(),
+                                mesh->getCentersCache(true)->getEdgeLengths().begin(),
+                                edgeAngles.begin(),
+                                edgeTensors.begin(),
+                                stopVtxFlags,
+                                R};
+    // Every vertex's ball is its own: blocks of vertices go to the team as
+    // its threads come free, each thread with marks of its own, and the
+    // tensors come out the same on any number of threads.
+    const int count = rec.vtxEnd - rec.vtxBegin;
+    const int threads = std::max(1, std::min(tensorThreadCount(retopoAlgo), count / kMinVerticesPerTensorThread));
+    std::vector<KRAppThreadData_CalcVF> scratch(static_cast<size_t>(threads - 1));
+    for (KRAppThreadData_CalcVF& own : scratch) {
+        own.vtxMarks.resize(rec.vtxMarks.size(), KRBallVertexMark());
+    }
+    const long long blocks = (count + kVerticesPerAbortCheck - 1) / kVerticesPerAbortCheck;
+    std::atomic<long long> blocksDone{0};
+    KRParallelServer::forEach(blocks, threads, [&](long long block, int worker) {
+        // Only the calling thread (worker 0) may refresh the bar's listener.
+        if (worker == 0 && progressBar != nullptr) {
+            const float done = static_cast<float>(blocksDone.load()) / static_cast<float>(blocks);
+            progressBar->setProgressInCurrentLevel(kStepsPerRadius * static_cast<float>(rec.radiusIndex) +
+                                                   kTensorStepsPerRadius * done);
+        }
+        if (mustAbort()) {
+            return;
+        }
+        KRAppThreadData_CalcVF& marks = worker == 0 ? rec : scratch[static_cast<size_t>(worker - 1)];
+        const int begin = rec.vtxBegin + static_cast<int>(block * kVerticesPerAbortCheck);
+        const int end = std::min(rec.vtxEnd, begin + kVerticesPerAbortCheck);
         for (int v = begin; v < end; ++v) {
-            if ((v - begin) % kVerticesPerAbortCheck == 0) {
-                if (reportsProgress) {
-                    const float done = static_cast<float>(v - begin) / static_cast<float>(end - begin);
-                    progressBar->setProgressInCurrentLevel(kStepsPerRadius * static_cast<float>(rec.radiusIndex) +
-                                                           kTensorStepsPerRadius * done);
-                }
-                if (mustAbort()) {
-                    return;
-                }
-            }
             if (stopVtxFlags.getBit(v) || symSkipVtxFlags.getBit(v)) {
                 continue;
             }
-            nextStamp(marks.vtxStamp, marks.vtxMarks);
-            nextStamp(marks.edgeStamp, marks.edgeMarks);
-            marks.vtxMarks[v] = marks.vtxStamp;
-            marks.neighbourStack.clear();
-            marks.neighbourStack.push_back(v);
             KRSymMatrix3d tensor;
-            const KRVec3f& center = p[v];
-            while (!marks.neighbourStack.empty()) {
-                const int a = marks.neighbourStack.back();
-                marks.neighbourStack.pop_back();
-                const float da = (p[a] - center).length();
-                for (long long i = v2e.offsets[a]; i < v2e.offsets[a + 1]; ++i) {
-                    const int e = v2e.items[i];
-                    if (marks.edgeMarks[e] == marks.edgeStamp) {
-                        continue;
-                    }
-                    marks.edgeMarks[e] = marks.edgeStamp;
-                    if (lengths[e] == 0.0f) {
-                        continue;
-                    }
-                    const int b = v2v[i];
-                    const float db = (p[b] - center).length();
-                    float f = 1.0f;
-                    if (db * db >= R * R) {
-                        f = (R - da) / (db - da);
-                    } else if (marks.vtxMarks[b] != marks.vtxStamp) {
-                        marks.vtxMarks[b] = marks.vtxStamp;
-                        ++record.vtxNeighbourCounts[v];
-                        if (!stopVtxFlags.getBit(b)) {
-                            marks.neighbourStack.push_back(b);
-                        }
-                    }
-                    if (edgeAngles[e] != 0.0f) {
-                        addTensor(tensor, &edgeTensors[6LL * e], f);
-                    }
-                }
-            }
+            record.vtxNeighbourCounts[v] += walk.accumulate(marks, v, tensor);
             KRSymMatrix3d& out = record.vtxTensors[v];
             out = KRSymMatrix3d();
             addScaledTensor(out, tensor, scale);
         }
-    };
-    // Every vertex's ball is its own: the range is cut into slices that
-    // threads fill side by side, each with marks of its own, and the tensors
-    // come out the same as on one thread.
-    const int count = rec.vtxEnd - rec.vtxBegin;
-    const int threads = std::max(1, std::min(tensorThreadCount(retopoAlgo), count / kMinVerticesPerTensorThread));
-    const auto sliceBegin = [&](int k) {
-        return rec.vtxBegin + static_cast<int>(static_cast<long long>(count) * k / threads);
-    };
-    std::vector<KRAppThreadData_CalcVF> scratch(static_cast<size_t>(threads - 1));
-    std::vector<std::thread> workers;
-    workers.reserve(scratch.size());
-    for (int k = 1; k < threads; ++k) {
-        KRAppThreadData_CalcVF& own = scratch[static_cast<size_t>(k - 1)];
-        own.vtxMarks.resize(rec.vtxMarks.size(), 0u);
-        own.edgeMarks.resize(rec.edgeMarks.size(), 0u);
-        workers.emplace_back(fill, std::ref(own), sliceBegin(k), sliceBegin(k + 1), false);
-    }
-    fill(rec, sliceBegin(0), sliceBegin(1), progressBar != nullptr);
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
+        blocksDone.fetch_add(1);
+    });
 }
 
 void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTensorField_MT(

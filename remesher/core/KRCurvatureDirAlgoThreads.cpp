@@ -88,7 +88,6 @@ void KRCurvatureDirAlgo::ThreadMgr_Start() {
     std::fill(taskCounters, taskCounters + 8, 0);
     const int nV = mesh->getNumVertices();
     const int nF = mesh->getNumCorners() / 3;
-    const int nE = mesh->getTopoCache(true)->numEdges;
     taskId = kPhaseVtxTensors;
     phaseDrained = false;
     smoothPass = 0;
@@ -117,10 +116,8 @@ void KRCurvatureDirAlgo::ThreadMgr_Start() {
     if (diameter > 0.0 && largest > 0.0) {
         rec->neighbourStack.reserve(2LL * static_cast<int>(std::min(largest / diameter, 1.0) * nV));
     }
-    rec->vtxMarks.resize(nV, 0u);
+    rec->vtxMarks.resize(nV, KRBallVertexMark());
     rec->vtxStamp = 1;
-    rec->edgeMarks.resize(nE, 0u);
-    rec->edgeStamp = 1;
 }
 
 void KRCurvatureDirAlgo::ThreadMgr_setTaskId(KRAppThreadData_CalcVF& rec, int id) {
