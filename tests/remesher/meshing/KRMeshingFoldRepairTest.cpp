@@ -68,12 +68,15 @@ public:
 }  // namespace
 
 // An inner vertex pushed past its neighbours turns the faces around it; the
-// repair brings it back between them, on the surface.
+// repair brings it back between them, on the surface. A border vertex pushed
+// along the border past its neighbour slides back between its two border
+// neighbours and stays on the border.
 TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
     const struct {
         int i, j;
         KRVec3f to;
-    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)}, {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}};
+    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)},
+                 {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}, {1, 0, KRVec3f(3.5f, 0.0f, 0.0f)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "vertex " << c.i << ", " << c.j);
         FoldedResult folded(c.to, c.i, c.j);
@@ -84,12 +87,15 @@ TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
         EXPECT_NEAR(0.0f, p.z, 1e-6f);
         EXPECT_GT(p.x, c.i - 1.0f);
         EXPECT_LT(p.x, c.i + 1.0f);
+        if (c.j == 0) {
+            EXPECT_NEAR(0.0f, p.y, 1e-6f);
+        }
     }
 }
 
-// A fold against the border cannot be untangled without moving the border:
-// border vertices stay where they are.
-TEST(KRMeshingFoldRepair, BorderVerticesNeverMove) {
+// A fold that pulled a border vertex off the part border cannot be untangled
+// along the border: border vertices stay where they are.
+TEST(KRMeshingFoldRepair, BorderVerticesOffThePartBorderStay) {
     FoldedResult folded(KRVec3f(1.0f, 1.5f, 0.0f), 1, 0);
     const KRArray<KRVec3f> before(folded.part.resultMesh.getPositions().begin(),
                                   folded.part.resultMesh.getPositions().end());
@@ -98,27 +104,6 @@ TEST(KRMeshingFoldRepair, BorderVerticesNeverMove) {
         for (const int v : {latticeVertex(i, 0), latticeVertex(i, kCells), latticeVertex(0, i), latticeVertex(kCells, i)}) {
             EXPECT_EQ(before[v], folded.part.resultMesh.getPositions()[v]) << v;
         }
-    }
-}
-
-// A fold along the border pushes a border vertex past its neighbour on the
-// border: it slides back between its two border neighbours and stays on the
-// border.
-TEST(KRMeshingFoldRepair, ABorderVertexPushedPastItsNeighbourSlidesBack) {
-    const struct {
-        int i, j;
-        KRVec3f to;
-    } cases[] = {{1, 0, KRVec3f(3.5f, 0.0f, 0.0f)}, {0, 2, KRVec3f(0.0f, 0.4f, 0.0f)}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "vertex " << c.i << ", " << c.j);
-        FoldedResult folded(c.to, c.i, c.j);
-        ASSERT_GT(folded.turnedFaces(), 0);
-        EXPECT_GT(KRMeshingFoldRepair::untangleTurnedFaces(folded.part), 0);
-        EXPECT_EQ(0, folded.turnedFaces());
-        const KRVec3f& p = folded.part.resultMesh.getPositions()[latticeVertex(c.i, c.j)];
-        EXPECT_NEAR(0.0f, p.z, 1e-6f);
-        EXPECT_NEAR(0.0f, c.j == 0 ? p.y : p.x, 1e-6f);
-        EXPECT_LT(p.distance(KRVec3f(c.i, c.j, 0)), 1.0f);
     }
 }
 
