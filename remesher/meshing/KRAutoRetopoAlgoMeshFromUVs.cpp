@@ -281,6 +281,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     if (algo.relaxPostProcess) {
         algo.applyRelaxPostProcess(part);
     }
+    KRMeshingOrientation::placeOnPartTriangles(part);
     KRMeshingOrientation::orientLikeThePart(part);
     KRMeshingFoldRepair::untangleTurnedFaces(part);
     if (KRMeshingBlockServer::mustAbort(part)) {

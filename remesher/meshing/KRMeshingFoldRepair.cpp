@@ -1,6 +1,7 @@
 #include "KRMeshingFoldRepair.h"
 
 #include "ARA_SubMeshData.h"
+#include "KRBasicGeom.h"
 #include "KRMesh.h"
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr int kMaxSweeps = 8;
 // Fractions of the way to the neighbours' mean tried in turn.
 constexpr float kSteps[] = {1.0f, 0.5f, 0.25f};
+// A border vertex stands on the part border when it is this close to one of
+// its edges, measured in lengths of its two border edges.
+constexpr float kOnBorderShare = 1e-3f;
+// A part border vertex where the border turns by more than 30 degrees is a
+// corner of the border: a result vertex on it keeps it.
+constexpr float kBorderCornerCosine = 0.866f;
 
 class FoldRepair {
 public:
@@ -55,9 +62,13 @@ private:
         }
     }
 
+    // Hard-edge ends, curve vertices and the ends of non-manifold edges stay;
+    // a vertex on exactly two border edges may slide along the part border,
+    // unless the part's border is frozen.
     void markFixedVertices() {
         const int n = m_mesh.getNumVertices();
         m_fixed = KRBoolArray(n, false);
+        m_borderNeighbours = KRArray<int>(2 * static_cast<long long>(n), -1);
         for (int v = 0; v < n; ++v) {
             if (v < m_part.outVtxOnInterpCurves.size() && m_part.outVtxOnInterpCurves.getBit(v)) {
                 m_fixed.setBit(v);
@@ -66,13 +77,38 @@ private:
         KRBoolArray converted;
         const KRBoolArray* hard = m_mesh.getMeshMaps().getHardEdges_AsEdge(converted);
         for (int e = 0; e < m_topo.numEdges; ++e) {
+            const int a = m_topo.edges[2 * e];
+            const int b = m_topo.edges[2 * e + 1];
             const bool isHard = hard != nullptr && e < hard->size() && hard->getBit(e);
-            if (isHard || m_topo.e2c.getBlocSize(e) != 2) {
-                m_fixed.setBit(m_topo.edges[2 * e]);
-                m_fixed.setBit(m_topo.edges[2 * e + 1]);
+            const long long uses = m_topo.e2c.getBlocSize(e);
+            if (isHard || uses > 2) {
+                m_fixed.setBit(a);
+                m_fixed.setBit(b);
+            } else if (uses == 1) {
+                addBorderNeighbour(a, b);
+                addBorderNeighbour(b, a);
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            if (isOnBorder(v) && (m_part.fbVtxFlags != nullptr || m_borderNeighbours[2 * v + 1] < 0)) {
+                m_fixed.setBit(v);
             }
         }
     }
+
+    // A third border edge makes a butterfly vertex, which stays.
+    void addBorderNeighbour(int v, int other) {
+        int* slots = &m_borderNeighbours[2 * v];
+        if (slots[0] < 0) {
+            slots[0] = other;
+        } else if (slots[1] < 0) {
+            slots[1] = other;
+        } else {
+            m_fixed.setBit(v);
+        }
+    }
+
+    bool isOnBorder(int v) const { return m_borderNeighbours[2 * v] >= 0; }
 
     bool isTurned(int f) const {
         KRVec3f area;
@@ -166,9 +202,117 @@ private:
         return best >= 0.0f;
     }
 
+    // The part's border edges among the triangles a move of the vertex may
+    // reach.
+    void collectNearbyBorderEdges(int v, KRArray<int>& edges) const {
+        KRArray<int> triangles;
+        collectNearbyTriangles(v, triangles);
+        const KRMeshTopoCache& partTopo = *m_part.inputRefMesh->getTopoCache(true);
+        edges.clear();
+        for (const int t : triangles) {
+            for (int k = 0; k < 3; ++k) {
+                const int e = partTopo.fae[3 * t + k];
+                if (e >= 0 && partTopo.e2c.getBlocSize(e) == 1 && edges.find(e) < 0) {
+                    edges.push_back(e);
+                }
+            }
+        }
+    }
+
+    // The point moved onto the nearest of the part border edges; false when
+    // there is none.
+    bool projectOnBorderEdges(const KRArray<int>& edges, KRVec3f& point, int& triangle, int& edge) const {
+        const KRMeshTopoCache& partTopo = *m_part.inputRefMesh->getTopoCache(true);
+        const KRStaticArray<KRVec3f>& p = m_part.inputRefMesh->getPositions();
+        float best = -1.0f;
+        KRVec3f nearest = point;
+        for (const int e : edges) {
+            KRVec3f foot;
+            const float distance =
+                KRBasicGeom::distPointSegment(point, p[partTopo.edges[2 * e]], p[partTopo.edges[2 * e + 1]], foot);
+            if (foot.isFinite() && (best < 0.0f || distance < best)) {
+                best = distance;
+                nearest = foot;
+                edge = e;
+                triangle = partTopo.e2c.items[partTopo.e2c.offsets[e]] / 3;
+            }
+        }
+        point = nearest;
+        return best >= 0.0f;
+    }
+
+    // Whether the part border turns sharply at the part vertex: its border
+    // edges are not two, or they meet at an angle.
+    bool isBorderCorner(int partVertex) const {
+        const KRMeshTopoCache& partTopo = *m_part.inputRefMesh->getTopoCache(true);
+        const KRStaticArray<KRVec3f>& p = m_part.inputRefMesh->getPositions();
+        KRArray<int> others;
+        for (const int e : partTopo.v2e.getBloc(partVertex)) {
+            if (partTopo.e2c.getBlocSize(e) == 1) {
+                others.push_back(partTopo.edges[2 * e] == partVertex ? partTopo.edges[2 * e + 1] : partTopo.edges[2 * e]);
+            }
+        }
+        if (others.size() != 2) {
+            return true;
+        }
+        const KRVec3f in = p[partVertex] - p[others[0]];
+        const KRVec3f out = p[others[1]] - p[partVertex];
+        return in.dot(out) < kBorderCornerCosine * in.length() * out.length();
+    }
+
+    // A border vertex slides only while it stands on the part border, and
+    // not on one of its corners: a vertex of a hole the tracing left, or a
+    // corner of the border, stays.
+    bool canSlide(int v, const KRArray<int>& edges) const {
+        const KRVec3f& at = m_positions[v];
+        const float tolerance = kOnBorderShare * (at.distance(m_positions[m_borderNeighbours[2 * v]]) +
+                                                  at.distance(m_positions[m_borderNeighbours[2 * v + 1]]));
+        KRVec3f foot = at;
+        int triangle = -1;
+        int edge = -1;
+        if (!projectOnBorderEdges(edges, foot, triangle, edge) || !(foot.distance(at) <= tolerance)) {
+            return false;
+        }
+        const KRMeshTopoCache& partTopo = *m_part.inputRefMesh->getTopoCache(true);
+        const KRStaticArray<KRVec3f>& p = m_part.inputRefMesh->getPositions();
+        for (const int end : {partTopo.edges[2 * edge], partTopo.edges[2 * edge + 1]}) {
+            if (p[end].distance(at) <= tolerance && isBorderCorner(end)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The mean of the two border neighbours, which the move projects onto
+    // the part border.
+    bool borderTarget(int v, const KRArray<int>& edges, KRVec3f& target) const {
+        if (edges.empty() || !canSlide(v, edges)) {
+            return false;
+        }
+        target = (m_positions[m_borderNeighbours[2 * v]] + m_positions[m_borderNeighbours[2 * v + 1]]) * 0.5f;
+        return target.isFinite();
+    }
+
+    bool moveTarget(int v, const KRArray<int>& borderEdges, KRVec3f& target) const {
+        return isOnBorder(v) ? borderTarget(v, borderEdges, target) : tangentTarget(v, target);
+    }
+
+    bool projectMove(int v, const KRArray<int>& borderEdges, KRVec3f& point, int& triangle) const {
+        int edge = -1;
+        return isOnBorder(v) ? projectOnBorderEdges(borderEdges, point, triangle, edge)
+                             : projectOnPart(v, point, triangle);
+    }
+
     bool untangleVertex(int v) {
+        if (m_fixed.getBit(v)) {
+            return false;
+        }
+        KRArray<int> borderEdges;
+        if (isOnBorder(v)) {
+            collectNearbyBorderEdges(v, borderEdges);
+        }
         KRVec3f target;
-        if (m_fixed.getBit(v) || !tangentTarget(v, target)) {
+        if (!moveTarget(v, borderEdges, target)) {
             return false;
         }
         const int before = turnedFacesAround(v);
@@ -176,7 +320,7 @@ private:
         for (const float step : kSteps) {
             KRVec3f moved = start + (target - start) * step;
             int triangle = -1;
-            if (!projectOnPart(v, moved, triangle)) {
+            if (!projectMove(v, borderEdges, moved, triangle)) {
                 continue;
             }
             m_positions[v] = moved;
@@ -214,6 +358,8 @@ private:
     int m_partTriangles;
     KRArray<KRVec3f> m_surfaceNormals;
     KRBoolArray m_fixed;
+    // Per vertex, its two neighbours along the result's border (-1: none).
+    KRArray<int> m_borderNeighbours;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "KRMesh.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRMeshTreeCache.h"
 #include "KRMiscMeshAlgo.h"
 #include "KRNGonToQuadAlgo.h"
 
@@ -64,6 +65,34 @@ KRArray<int> KRMeshingOrientation::pieceOfFaces(const KRMesh& mesh, int& pieces)
         ++pieces;
     }
     return piece;
+}
+
+int KRMeshingOrientation::placeOnPartTriangles(ARA_SubMeshData& part) {
+    const KRMesh& result = part.resultMesh;
+    if (part.inputRefMesh == nullptr || result.getNumVertices() == 0) {
+        return 0;
+    }
+    const long long triangles = part.inputRefMesh->getCornerIndices().size() / 3;
+    part.outVtxRefTriangle.resize(result.getNumVertices(), -1);
+    const KRMeshTreeCache& tree = *part.inputRefMesh->getTreeCache(true);
+    const float radius = part.inputRefMesh->getBBox().getDiameter() / 40.0f;
+    int placed = 0;
+    for (int v = 0; v < result.getNumVertices(); ++v) {
+        const int t = part.outVtxRefTriangle[v];
+        if (t >= 0 && t < triangles) {
+            continue;
+        }
+        int face = -1;
+        int triangle = -1;
+        KRVec3f onPart;
+        float distance = 0.0f;
+        tree.projectPointOnMesh(face, triangle, onPart, distance, result.getPositions()[v], radius);
+        if (face >= 0 && face < triangles) {
+            part.outVtxRefTriangle[v] = face;
+            ++placed;
+        }
+    }
+    return placed;
 }
 
 int KRMeshingOrientation::orientLikeThePart(ARA_SubMeshData& part) {

@@ -18,6 +18,11 @@ public:
 
     // The number of faces reversed.
     static int orientLikeThePart(ARA_SubMeshData& part);
+    // Gives every result vertex without a part triangle (a seed on a part
+    // vertex, a vertex the n-gon conversion or the edge splits added) the
+    // part triangle nearest to it, so that the faces around it are weighed
+    // against the surface they lie on; the number of vertices placed.
+    static int placeOnPartTriangles(ARA_SubMeshData& part);
 
     // The area vector of a face of the result.
     static KRVec3f faceAreaVector(const KRMesh& mesh, int f);

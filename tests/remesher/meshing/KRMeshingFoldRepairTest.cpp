@@ -3,6 +3,7 @@
 #include "KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshingFoldRepair.h"
+#include "KRMeshingOrientation.h"
 #include "KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,15 @@ public:
 }  // namespace
 
 // An inner vertex pushed past its neighbours turns the faces around it; the
-// repair brings it back between them, on the surface.
+// repair brings it back between them, on the surface. A border vertex pushed
+// along the border past its neighbour slides back between its two border
+// neighbours and stays on the border.
 TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
     const struct {
         int i, j;
         KRVec3f to;
-    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)}, {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}};
+    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)},
+                 {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}, {1, 0, KRVec3f(3.5f, 0.0f, 0.0f)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "vertex " << c.i << ", " << c.j);
         FoldedResult folded(c.to, c.i, c.j);
@@ -83,12 +87,15 @@ TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
         EXPECT_NEAR(0.0f, p.z, 1e-6f);
         EXPECT_GT(p.x, c.i - 1.0f);
         EXPECT_LT(p.x, c.i + 1.0f);
+        if (c.j == 0) {
+            EXPECT_NEAR(0.0f, p.y, 1e-6f);
+        }
     }
 }
 
-// A fold against the border cannot be untangled without moving the border:
-// border vertices stay where they are.
-TEST(KRMeshingFoldRepair, BorderVerticesNeverMove) {
+// A fold that pulled a border vertex off the part border cannot be untangled
+// along the border: border vertices stay where they are.
+TEST(KRMeshingFoldRepair, BorderVerticesOffThePartBorderStay) {
     FoldedResult folded(KRVec3f(1.0f, 1.5f, 0.0f), 1, 0);
     const KRArray<KRVec3f> before(folded.part.resultMesh.getPositions().begin(),
                                   folded.part.resultMesh.getPositions().end());
@@ -98,4 +105,45 @@ TEST(KRMeshingFoldRepair, BorderVerticesNeverMove) {
             EXPECT_EQ(before[v], folded.part.resultMesh.getPositions()[v]) << v;
         }
     }
+}
+
+// A border vertex on a corner of the part border keeps the corner, and a
+// frozen border keeps every border vertex where it is.
+TEST(KRMeshingFoldRepair, BorderCornersAndFrozenBordersStay) {
+    const unsigned char frozenFlags[] = {1, 1, 1, 1};
+    const struct {
+        KRVec3f to;
+        bool frozen;
+    } cases[] = {{KRVec3f(4.0f, 0.0f, 0.0f), false}, {KRVec3f(3.5f, 0.0f, 0.0f), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frozen " << c.frozen);
+        FoldedResult folded(c.to, 1, 0);
+        folded.part.fbVtxFlags = c.frozen ? frozenFlags : nullptr;
+        ASSERT_GT(folded.turnedFaces(), 0);
+        KRMeshingFoldRepair::untangleTurnedFaces(folded.part);
+        EXPECT_EQ(c.to, folded.part.resultMesh.getPositions()[latticeVertex(1, 0)]);
+        folded.part.fbVtxFlags = nullptr;
+    }
+}
+
+// Seeds on part vertices and the vertices the n-gon conversion adds have no
+// part triangle: a turned face made of such vertices has no surface normal
+// to be turned against until they are placed on the part.
+TEST(KRMeshingFoldRepair, VerticesWithoutAPartTriangleAreRepairedOncePlaced) {
+    FoldedResult folded(KRVec3f(3.9f, 3.9f, 0.0f), 2, 2);
+    for (int& t : folded.part.outVtxRefTriangle) {
+        t = -1;
+    }
+    ASSERT_GT(folded.turnedFaces(), 0);
+    EXPECT_EQ(0, KRMeshingFoldRepair::untangleTurnedFaces(folded.part));
+    EXPECT_EQ(folded.part.resultMesh.getNumVertices(), KRMeshingOrientation::placeOnPartTriangles(folded.part));
+    const KRStaticArray<KRVec3f>& p = folded.part.resultMesh.getPositions();
+    for (int v = 0; v < folded.part.resultMesh.getNumVertices(); ++v) {
+        if (p[v].x != p[v].y) {
+            EXPECT_EQ(p[v].x > p[v].y ? 0 : 1, folded.part.outVtxRefTriangle[v]) << v;
+        }
+    }
+    EXPECT_EQ(0, KRMeshingOrientation::placeOnPartTriangles(folded.part));
+    EXPECT_GT(KRMeshingFoldRepair::untangleTurnedFaces(folded.part), 0);
+    EXPECT_EQ(0, folded.turnedFaces());
 }
