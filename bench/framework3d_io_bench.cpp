@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +70,20 @@ std::string benchPath(const char* extension) {
 }
 
 long long fileBytes(const std::string& path) { return static_cast<long long>(std::filesystem::file_size(path)); }
+
+// Page faults of the whole process, every thread. On a virtual machine the
+// first touch of fresh memory can cost more than the work done in it, so
+// the count per iteration explains times the code alone does not.
+long long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_minflt + usage.ru_majflt);
+}
+
+void reportPageFaults(benchmark::State& state, long long before) {
+    state.counters["pageFaults"] =
+        benchmark::Counter(static_cast<double>(pageFaults() - before), benchmark::Counter::kAvgIterations);
+}
 
 // ---- Native mesh file ----
 
@@ -139,6 +154,7 @@ void BM_ObjRead(benchmark::State& state) {
         state.SkipWithError("write failed");
         return;
     }
+    const long long faults = pageFaults();
     for (auto _ : state) {
         KRMesh mesh;
         if (!KRObjIO().importMesh(KRStringW(path.c_str()), mesh)) {
@@ -147,6 +163,7 @@ void BM_ObjRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mesh.getNumFaces());
     }
+    reportPageFaults(state, faults);
     state.SetBytesProcessed(state.iterations() * fileBytes(path));
     std::filesystem::remove(path);
 }
@@ -194,6 +211,7 @@ void BM_FbxRead(benchmark::State& state) {
         state.SkipWithError("write failed");
         return;
     }
+    const long long faults = pageFaults();
     for (auto _ : state) {
         KRScene scene;
         KRIOFormat_Fbx format;
@@ -205,6 +223,7 @@ void BM_FbxRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(scene.getNumObjects(false));
     }
+    reportPageFaults(state, faults);
     state.SetBytesProcessed(state.iterations() * fileBytes(path));
     std::filesystem::remove(path);
 }
@@ -216,6 +235,7 @@ void BM_FbxDocumentRead(benchmark::State& state) {
         state.SkipWithError("write failed");
         return;
     }
+    const long long faults = pageFaults();
     for (auto _ : state) {
         KRFbxDocument document;
         std::string message;
@@ -225,6 +245,7 @@ void BM_FbxDocumentRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(document.getRoot().getNumChildren());
     }
+    reportPageFaults(state, faults);
     state.SetBytesProcessed(state.iterations() * fileBytes(path));
     std::filesystem::remove(path);
 }

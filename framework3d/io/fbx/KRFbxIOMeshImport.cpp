@@ -3,6 +3,7 @@
 #include "KRBasicMaterial.h"
 #include "KRBoolArray.h"
 #include "KRColor4ub.h"
+#include "KRFbxArrayView.h"
 #include "KRFbxElement.h"
 #include "KRFbxIO_InternalData.h"
 #include "KRFbxMesh.h"
@@ -61,9 +62,13 @@ struct MeshRead {
     std::vector<UserMapRead> userMaps;
 };
 
-KRColor4ub colorAt(const KRArray<double>& rgba, long long index, bool opaque) {
-    const double* c = &rgba[4 * index];
-    return KRColor4ub(fbxChannelToByte(c[0]), fbxChannelToByte(c[1]), fbxChannelToByte(c[2]), opaque ? 255 : fbxChannelToByte(c[3]));
+using Doubles = KRFbxArrayView<double>;
+using Ints = KRFbxArrayView<int>;
+
+KRColor4ub colorAt(const Doubles& rgba, long long index, bool opaque) {
+    const long long at = 4 * index;
+    return KRColor4ub(fbxChannelToByte(rgba[at]), fbxChannelToByte(rgba[at + 1]), fbxChannelToByte(rgba[at + 2]),
+                      opaque ? 255 : fbxChannelToByte(rgba[at + 3]));
 }
 
 KRVec3f transformPoint(const KRMatrix4d& m, const double* p) {
@@ -98,8 +103,7 @@ bool indicesWithin(const KRArray<int>& indices, long long count, bool& someNegat
 
 void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, MeshRead& read) {
     const Layer layer = mesh.getLayerElement("LayerElementNormal", 0);
-    KRArray<double> values;
-    layer.getDirectArray().getDoubles(values);
+    const Doubles values(layer.getDirectArray());
     if (values.empty() || values.size() % 3 != 0) {
         return;
     }
@@ -108,7 +112,8 @@ void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, 
     direction.m[12] = direction.m[13] = direction.m[14] = 0.0;
     KRArray<KRVec3f> normals(count);
     for (long long i = 0; i < count; ++i) {
-        normals[i] = transformPoint(direction, &values[3 * i]);
+        const double xyz[3] = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+        normals[i] = transformPoint(direction, xyz);
         if (transform) {
             normals[i].normalize();
         }
@@ -158,8 +163,7 @@ void readColors(const KRFbxMesh& mesh, const KRIOFormat::FileImportOptions& opti
         return;
     }
     const Layer layer = mesh.getLayerElement("LayerElementColor", 0);
-    KRArray<double> rgba;
-    layer.getDirectArray().getDoubles(rgba);
+    const Doubles rgba(layer.getDirectArray());
     if (rgba.size() % 4 != 0) {
         return;
     }
@@ -171,8 +175,7 @@ void readColors(const KRFbxMesh& mesh, const KRIOFormat::FileImportOptions& opti
             read.colors[i] = colorAt(rgba, i, opaque);
         }
     } else if (layer.getMappingMode() == Layer::kByPolygonVertex && layer.getReferenceMode() == Layer::kIndexToDirect) {
-        KRArray<int> indices;
-        layer.getIndexArray().getInts(indices);
+        const Ints indices(layer.getIndexArray());
         read.colors.resize(read.positions.size(), KRColor4ub(0, 0, 0, 255));
         for (long long c = 0; c < indices.size() && c < read.corners.size(); ++c) {
             if (indices[c] >= 0 && indices[c] < count) {
@@ -184,8 +187,7 @@ void readColors(const KRFbxMesh& mesh, const KRIOFormat::FileImportOptions& opti
 
 void readVisibility(const KRFbxMesh& mesh, MeshRead& read) {
     const Layer layer = mesh.getLayerElement("LayerElementVisibility", 0);
-    KRArray<int> values;
-    layer.getDirectArray().getInts(values);
+    const Ints values(layer.getDirectArray());
     if (layer.getMappingMode() != Layer::kByPolygon || values.size() != mesh.getPolygonCount()) {
         return;
     }
@@ -200,8 +202,7 @@ void readVisibility(const KRFbxMesh& mesh, MeshRead& read) {
 
 // The value of item i by the element's reference mode: at i (direct), at
 // the index array's entry i, or at 0; false when it lies outside.
-bool valueByReference(const Layer& layer, const KRArray<double>& values, const KRArray<int>& indices, long long i,
-                      double& out) {
+bool valueByReference(const Layer& layer, const Doubles& values, const Ints& indices, long long i, double& out) {
     long long at = 0;
     if (layer.getReferenceMode() == Layer::kDirect) {
         at = i;
@@ -229,10 +230,8 @@ unsigned int smoothingBitsOf(double value) {
 
 void readSmoothing(KRFbxMesh& mesh, MeshRead& read) {
     const Layer layer = mesh.getLayerElement("LayerElementSmoothing", 0);
-    KRArray<double> values;
-    KRArray<int> indices;
-    layer.getDirectArray().getDoubles(values);
-    layer.getIndexArray().getInts(indices);
+    const Doubles values(layer.getDirectArray());
+    const Ints indices(layer.getIndexArray());
     if (layer.getMappingMode() == Layer::kByEdge) {
         mesh.buildMeshEdgeArray();
         const int edges = mesh.getMeshEdgeCount();
@@ -261,10 +260,8 @@ void readCreases(KRFbxMesh& mesh, int mode, MeshRead& read) {
     if (mode == 0 || layer.getMappingMode() != Layer::kByEdge) {
         return;
     }
-    KRArray<double> values;
-    KRArray<int> indices;
-    layer.getDirectArray().getDoubles(values);
-    layer.getIndexArray().getInts(indices);
+    const Doubles values(layer.getDirectArray());
+    const Ints indices(layer.getIndexArray());
     mesh.buildMeshEdgeArray();
     read.creases.resize(mesh.getMeshEdgeCount(), 0.0);
     for (int e = 0; e < mesh.getMeshEdgeCount(); ++e) {
@@ -321,15 +318,13 @@ int readUVSets(const KRFbxMesh& mesh, MeshRead& read) {
             return 1;
         }
         UVSetRead set;
-        KRArray<double> uv;
-        layer.getDirectArray().getDoubles(uv);
+        const Doubles uv(layer.getDirectArray());
         const long long count = uv.size() / 2;
         set.values.resize(count);
         for (long long i = 0; i < count; ++i) {
             set.values[i] = KRVec2f(static_cast<float>(uv[2 * i]), static_cast<float>(uv[2 * i + 1]));
         }
-        KRArray<int> indices;
-        layer.getIndexArray().getInts(indices);
+        const Ints indices(layer.getIndexArray());
         const long long corners = read.corners.size();
         // One UV index per corner: the set names no coordinate where the
         // file names none.

@@ -1,5 +1,6 @@
 #include "KRFbxMesh.h"
 
+#include "KRFbxArrayView.h"
 #include "KRFbxElement.h"
 #include "KRStringC.h"
 
@@ -51,9 +52,18 @@ bool KRFbxMesh::parse(std::string& message) {
         message = "a mesh's control points are not whole triples";
         return false;
     }
+    return decodePolygons(element->childValue("PolygonVertexIndex"), message) &&
+           decodeEdges(element->childValue("Edges"), message);
+}
+
+bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::string& message) {
+    const KRFbxArrayView<int> encoded(polygonVertexIndex);
     const long long numPoints = m_points.size() / 3;
-    KRArray<int> encoded;
-    element->childValue("PolygonVertexIndex").getInts(encoded);
+    long long polygons = 0;
+    for (long long c = 0; c < encoded.size(); ++c) {
+        polygons += encoded[c] < 0 ? 1 : 0;
+    }
+    m_starts.reserve(polygons + 1);
     m_corners.resize(encoded.size());
     for (long long c = 0; c < encoded.size(); ++c) {
         const int value = encoded[c];
@@ -71,35 +81,38 @@ bool KRFbxMesh::parse(std::string& message) {
         message = "a mesh's last polygon is not closed";
         return false;
     }
+    return true;
+}
+
+bool KRFbxMesh::decodeEdges(const KRFbxProperty& edgeCorners, std::string& message) {
     KRArray<int> edges;
-    element->childValue("Edges").getInts(edges);
+    edgeCorners.getInts(edges);
     for (const int corner : edges) {
         if (corner < 0 || corner >= m_corners.size()) {
             message = KRStringC::SPrintf("a mesh edge names corner %d of %lld", corner, m_corners.size());
             return false;
         }
     }
-    if (!edges.empty()) {
-        KRArray<int> polygons;
-        cornerPolygons(polygons);
-        m_edgeCorners.swap(edges);
-        m_edgeEnds.resize(m_edgeCorners.size());
-        for (long long e = 0; e < m_edgeCorners.size(); ++e) {
-            const int c = m_edgeCorners[e];
-            const int p = polygons[c];
-            m_edgeEnds[e] = (c + 1 < m_starts[p + 1]) ? c + 1 : m_starts[p];
-        }
+    m_edgeCorners.swap(edges);
+    m_edgeEnds.resize(m_edgeCorners.size());
+    int polygon = 0;
+    for (long long e = 0; e < m_edgeCorners.size(); ++e) {
+        const int c = m_edgeCorners[e];
+        polygon = polygonOfCorner(c, polygon);
+        m_edgeEnds[e] = (c + 1 < m_starts[polygon + 1]) ? c + 1 : m_starts[polygon];
     }
     return true;
 }
 
-void KRFbxMesh::cornerPolygons(KRArray<int>& out) const {
-    out.resize(m_corners.size());
-    for (int p = 0; p + 1 < m_starts.size(); ++p) {
-        for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
-            out[c] = p;
+int KRFbxMesh::polygonOfCorner(int corner, int near) const {
+    // Files list edges in corner order, so the polygon is nearly always the
+    // previous edge's or one of the next two; otherwise it is searched.
+    for (int p = near; p < near + 3 && p + 1 < m_starts.size(); ++p) {
+        if (m_starts[p] <= corner && corner < m_starts[p + 1]) {
+            return p;
         }
     }
+    return static_cast<int>(std::upper_bound(m_starts.begin(), m_starts.end(), corner) - m_starts.begin()) - 1;
 }
 
 void KRFbxMesh::buildMeshEdgeArray() {

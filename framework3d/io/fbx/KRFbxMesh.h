@@ -76,7 +76,10 @@ private:
     void clearDecoded();
     const KRFbxElement* findTypedElement(const std::string& type, int typedIndex) const;
     bool hasLayers() const;
-    void cornerPolygons(KRArray<int>& out) const;
+    bool decodePolygons(const KRFbxProperty& polygonVertexIndex, std::string& message);
+    bool decodeEdges(const KRFbxProperty& edgeCorners, std::string& message);
+    // The polygon holding the corner, looked for first from polygon near.
+    int polygonOfCorner(int corner, int near) const;
     KRFbxElement* layerNode(int layer);
 
     KRArray<double> m_points;

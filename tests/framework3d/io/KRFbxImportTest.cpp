@@ -112,6 +112,30 @@ protected:
     bool opaque = false;
 };
 
+// An edge ends at the next corner of its polygon, or at the polygon's first
+// corner for its last one, whatever order the file lists the edges in.
+TEST(KRFbxMeshTest, EdgesInAnyOrderEndAtTheNextCornerOfTheirPolygon) {
+    // Corners 0-3 are the quad (0, 1, 2, 3), corners 4-6 the triangle
+    // (1, 4, 2); the vertex pair each corner's edge joins:
+    const int ends[7][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 2}, {2, 1}};
+    const KRArray<int> orders[] = {{0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {3, 6, 0, 5}, {6, 3}};
+    for (const KRArray<int>& order : orders) {
+        HandMadeFile file;
+        KRFbxElement* edges = file.mesh->getElement()->findChild("Edges");
+        edges->getPropertyForModif(0) = KRFbxProperty::makeIntArray(order);
+        std::string message;
+        ASSERT_TRUE(file.mesh->parse(message)) << message;
+        ASSERT_EQ(file.mesh->getMeshEdgeCount(), order.size());
+        for (int e = 0; e < order.size(); ++e) {
+            int a = -1;
+            int b = -1;
+            file.mesh->getMeshEdgeVertices(e, a, b);
+            EXPECT_EQ(a, ends[order[e]][0]) << "edge " << e << " at corner " << order[e];
+            EXPECT_EQ(b, ends[order[e]][1]) << "edge " << e << " at corner " << order[e];
+        }
+    }
+}
+
 TEST_F(KRFbxImportTest, BlenderCubeBringsItsLayersMaterialsAndVisibility) {
     KRScene scene;
     ASSERT_EQ(import(fixture("blender_cube_74.fbx"), scene), 0) << format.getLastMessage();
