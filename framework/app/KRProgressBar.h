@@ -6,6 +6,7 @@
 #include "KRStringC.h"
 
 #include <atomic>
+#include <functional>
 
 // The channel through which a long computation reports how far it has come
 // and learns that it must stop.
@@ -126,6 +127,11 @@ public:
     // the last refresh, or when the ratio rose by more than 0.08 since then;
     // never while an abort is asked.
     void updateWindowAndListeners(bool force);
+    // updateWindowAndListeners(false) as a call for work that waits on
+    // something else, such as a solve running on a worker thread.
+    std::function<void()> throttledRefresh() {
+        return [this] { updateWindowAndListeners(false); };
+    }
     // Asks every phase to stop; stays asked until the next run or reset.
     void askAbort();
     // The abort request alone (any thread).

@@ -8,9 +8,12 @@
 #include <cholmod.h>
 #include <omp.h>
 
+#include <chrono>
 #include <climits>
 #include <cstddef>
+#include <future>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -318,16 +321,8 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     // is left running.
     stopWatch(copyStopwatch);
     startWatch(solveStopwatch);
-    const CholmodOnCallingThread oneThread;
     if (rhs) {
-        factor = analyse(a, common);
-    }
-    if (factor) {
-        cholmod_factorize(a, factor, common);
-        const bool notPositiveDefinite = common->status == CHOLMOD_NOT_POSDEF && factor->minor < factor->n;
-        if (!notPositiveDefinite) {
-            solved = solveInto(x, factor, rhs, common);
-        }
+        runWhileCalling([&] { factor = factorizeAndSolve(x, common, a, rhs, solved); });
     }
     m_lastStatus = common->status;
 
@@ -351,6 +346,39 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     }
     stopWatch(solveStopwatch);
     return solved;
+}
+
+cholmod_factor* KRLinearSolver::factorizeAndSolve(KRArray<double>& x, cholmod_common* common, cholmod_sparse* a,
+                                                  cholmod_dense* rhs, bool& solved) {
+    // The setting belongs to the thread that runs CHOLMOD, the worker too.
+    const CholmodOnCallingThread oneThread;
+    cholmod_factor* factor = analyse(a, common);
+    if (factor) {
+        cholmod_factorize(a, factor, common);
+        const bool notPositiveDefinite = common->status == CHOLMOD_NOT_POSDEF && factor->minor < factor->n;
+        if (!notPositiveDefinite) {
+            solved = solveInto(x, factor, rhs, common);
+        }
+    }
+    return factor;
+}
+
+void KRLinearSolver::runWhileCalling(const std::function<void()>& work) const {
+    if (!whileSolving) {
+        work();
+        return;
+    }
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        work();
+        return;
+    }
+    while (done.wait_for(std::chrono::milliseconds(kWaitCallIntervalMs)) != std::future_status::ready) {
+        whileSolving();
+    }
+    done.get();
 }
 
 cholmod_factor* KRLinearSolver::analyse(cholmod_sparse* a, cholmod_common* common) {

@@ -3,6 +3,8 @@
 #include "KRArray.h"
 #include "KRStringC.h"
 
+#include <functional>
+
 template <typename T>
 class KRSparseMatrixDyn;
 template <typename T>
@@ -58,6 +60,15 @@ public:
 
     KRSolveStopwatch* copyStopwatch = nullptr;
     KRSolveStopwatch* solveStopwatch = nullptr;
+    // Optional: with it, solveWithCHOLMOD runs the analysis, factorisation
+    // and solve on a worker thread (still one solve at a time, the caller
+    // waiting) and calls it on the calling thread about every
+    // kWaitCallIntervalMs until they end, so that a long computation can go
+    // on reporting its progress. CHOLMOD cannot be interrupted: the solve
+    // always runs to its end. Without a thread to start the work runs on the
+    // calling thread and the function is not called.
+    std::function<void()> whileSolving;
+    static constexpr int kWaitCallIntervalMs = 100;
 
     void setCHOLMODOrdering(int ordering) { m_ordering = ordering; }
     int getCHOLMODOrdering() const { return m_ordering; }
@@ -103,6 +114,13 @@ private:
     cholmod_common_struct* beginSolve(cholmod_common_struct& local);
     bool endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common_struct* common,
                   cholmod_sparse_struct* a);
+    // The analysis, factorisation and solve of endSolve: a's factor, when
+    // its analysis succeeded (null otherwise); solved tells whether x holds
+    // the solution.
+    cholmod_factor_struct* factorizeAndSolve(KRArray<double>& x, cholmod_common_struct* common,
+                                             cholmod_sparse_struct* a, cholmod_dense_struct* rhs, bool& solved);
+    // Runs work on a worker thread while calling whileSolving (see there).
+    void runWhileCalling(const std::function<void()>& work) const;
     // The analysis of a: the store's kept one when it keeps analyses and a
     // has its pattern, else CHOLMOD's (kept by such a store).
     cholmod_factor_struct* analyse(cholmod_sparse_struct* a, cholmod_common_struct* common);

@@ -384,6 +384,7 @@ bool KRAutoRetopoAlgo::runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolv
     solver.cgMaxIterations = smoothVFCGMaxIterations;
     solver.fullSolvePeriod = smoothVFFullSolvePeriod;
     solver.relaxedSolveMethod = smoothVFRelaxedSolveMethod;
+    solver.whileSolving = progressBar->throttledRefresh();
     solver.multiVarRounding = true;
     solver.maxRoundingError = smoothVFRoundingBudget;
     ARA_SubMeshData::RoundingContext context;

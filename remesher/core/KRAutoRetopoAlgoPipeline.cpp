@@ -156,6 +156,9 @@ int KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
 }
 
 void KRAutoRetopoAlgo::onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& event) {
+    // A rounding round moves no progress step of its own and may end with a
+    // long direct solve: the host hears of the run between the rounds.
+    progressBar->updateWindowAndListeners(false);
     if (progressBar->mustAbort()) {
         event.result = 2;
         return;

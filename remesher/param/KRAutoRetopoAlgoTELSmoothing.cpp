@@ -255,6 +255,7 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     KRArray<double> x;
     KRLinearSolver solver;
     solver.setCHOLMODOrdering(kCholmodOrdering);
+    solver.whileSolving = progressBar->throttledRefresh();
     if (!solver.solveWithCHOLMOD(x, N, r) || x.size() != system.unknownCount()) {
         return kPartFailed;
     }

@@ -25,6 +25,7 @@ constexpr int kStateCastFrozenBorders = 2;
 constexpr int kStateCastAll = 3;
 constexpr int kDriverChoice = 1;
 constexpr int kSolverChoice = 3;
+constexpr int kStopSolve = 2;
 constexpr double kReversedRaise = 5.0;
 constexpr double kStretchRaise = 3.0;
 constexpr double kStretchStart = 1.8;
@@ -119,7 +120,9 @@ void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<doub
             state = part.fbVtxFlags != nullptr ? kStateCastFrozenBorders : kStateCastAll;
             event.result = kDriverChoice;
         } else {
-            event.result = kSolverChoice;
+            // An abort stops the local system's rounds; the big one must not
+            // go on to a direct solve of its own.
+            event.result = progressBar->mustAbort() ? kStopSolve : kSolverChoice;
         }
         return;
     }

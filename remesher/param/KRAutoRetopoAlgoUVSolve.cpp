@@ -530,6 +530,7 @@ int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<d
     solver.userData = &part;
     solver.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
     solver.relaxedSolveMethod = uvSolveParam;
+    solver.whileSolving = progressBar->throttledRefresh();
     UVSolveScope scope(part, solver);
     bool solved = solver.solveSystem(solution);
     if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite &&

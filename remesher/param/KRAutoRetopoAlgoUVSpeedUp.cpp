@@ -27,6 +27,7 @@
 namespace {
 
 constexpr double kNearFeature = 1.35;
+constexpr int kStopSolve = 2;
 constexpr double kCurveFar = 5.0;
 constexpr double kSingularFar = 4.5;
 // The weight of a distance between two border runs, or between a border run
@@ -96,13 +97,21 @@ double singularPairWeight(double dA, double dO) {
 // round; later rounds are the local solver's own.
 class __SpeedUpSystemSolverDriver : public virtual KRConstrainedSolverDriver<double> {
 public:
-    __SpeedUpSystemSolverDriver(KRConstrainedSolver<double>& solver, const KRArray<int>& localToVar, int firstPair)
-        : m_solver(solver), m_localToVar(localToVar), m_firstPair(firstPair) {}
+    __SpeedUpSystemSolverDriver(KRConstrainedSolver<double>& solver, const KRArray<int>& localToVar, int firstPair,
+                                KRProgressBar& bar)
+        : m_solver(solver), m_localToVar(localToVar), m_firstPair(firstPair), m_bar(bar) {}
     virtual ~__SpeedUpSystemSolverDriver() = default;
     __SpeedUpSystemSolverDriver(const __SpeedUpSystemSolverDriver&) = delete;
     __SpeedUpSystemSolverDriver& operator=(const __SpeedUpSystemSolverDriver&) = delete;
 
     void onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& event) override {
+        // Every round ends with a direct solve and a large part makes many
+        // rounds: the host hears of the run, and can stop it, between them.
+        m_bar.updateWindowAndListeners(false);
+        if (m_bar.mustAbort()) {
+            event.result = kStopSolve;
+            return;
+        }
         if (m_pairsCast) {
             return;
         }
@@ -126,6 +135,7 @@ private:
     KRConstrainedSolver<double>& m_solver;
     const KRArray<int>& m_localToVar;
     int m_firstPair;
+    KRProgressBar& m_bar;
     bool m_pairsCast = false;
 };
 
@@ -631,7 +641,7 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
             normalRhs[j] += part.uvStep2Rhs[c.index] * c.value * part.uvStep2Weights[c.index];
         }
     }
-    __SpeedUpSystemSolverDriver driver(local, localToVar, V + 1);
+    __SpeedUpSystemSolverDriver driver(local, localToVar, V + 1, *progressBar);
     local.dynMatrix = &normal;
     local.rhs = &normalRhs;
     local.relaxedSolveMethod = 1;
@@ -649,6 +659,5 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
     calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(part, event, localSolution, varToLocal, localEqs,
                                                         varToLocalEqu);
     progressBar->startNextStep(5.0f);
-    progressBar->mustAbort();
     return true;
 }

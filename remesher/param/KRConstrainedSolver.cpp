@@ -87,6 +87,7 @@ bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
     }
     solver.setCHOLMODErrorMsg(cholmodErrorMsg);
     solver.setCHOLMODOrdering(kCholmodOrdering);
+    solver.whileSolving = whileSolving;
     m_cholmod.setKeepAnalysis(true);
     m_cholmod.setKeepRightHandSide(false);
     solver.setStoreCholmodFactorizationPtr(&m_cholmod);

@@ -8,6 +8,8 @@
 #include "KRSparseMatrixDyn.h"
 #include "KRStringC.h"
 
+#include <functional>
+
 class KRUABIndexList;
 template <typename T>
 class KRConjugateGradientSolver;
@@ -73,6 +75,8 @@ public:
     KRSparseMatrixDyn<T> columnLists;
     int numZerosToRemove = 0;
     KRStringC cholmodErrorMsg;
+    // Handed to every direct solve (KRLinearSolver::whileSolving).
+    std::function<void()> whileSolving;
     int failKind = 0;
     int failRound = -1;
     KRBoolArray roundedFlags;

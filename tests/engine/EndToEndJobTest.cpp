@@ -6,6 +6,7 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRProgressBar.h"
+#include "KRTimeServer.h"
 #include "KRZemMeshIO.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeStartup.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -185,18 +187,34 @@ protected:
         EndToEndJobTest::TearDown();
     }
 
-    int runAborted(const std::string& settings) {
-        handle.settingsFilePath = KRStringW(settings.c_str());
+    // The start-up of the command line for the job of handle's settings
+    // file, with a new bar of no auto-abort.
+    void startJob() {
         Zozedude::doInit_PreSettingsLoading();
         m_started = true;
         EXPECT_FALSE(handle.loadSettingsFile(nullptr));
         Zozedude::doInit_PostSettingsLoading(0, nullptr);
         handle.progressBar = std::make_unique<KRProgressBar>();
+        handle.progressBar->autoAbort_setDelay(0.0f);
+    }
+
+    // The former result stays as it was, no temporary file is left and the
+    // progress file tells neither a success nor an error.
+    void expectNothingWritten() {
+        EXPECT_EQ(readFileBytes(jobPath("out.obj")), "an earlier result");
+        EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
+        const std::string last = progress();
+        EXPECT_NE(last, "2\n\n");
+        EXPECT_EQ(last.find('-'), std::string::npos) << last;
+    }
+
+    int runAborted(const std::string& settings) {
+        handle.settingsFilePath = KRStringW(settings.c_str());
+        startJob();
         auto aborting = std::make_unique<AbortingListener>(&handle, GetParam());
         listener = aborting.get();
         handle.progressListener = std::move(aborting);
         handle.progressBar->setRefreshListener(listener);
-        handle.progressBar->autoAbort_setDelay(0.0f);
         return Zozedude::_doRetopo_MAIN(handle);
     }
 
@@ -215,17 +233,72 @@ TEST_P(EndToEndJobAbortTest, AnAbortedJobWritesNoOutputAndLeavesNoTemporaryFile)
     EXPECT_EQ(runAborted(settings), Zozedude::kRunAborted);
     // Nothing refreshes once the abort is asked.
     EXPECT_EQ(listener->refreshes(), GetParam() + 1);
-    // The former result stays as it was, and no temporary file is left.
-    EXPECT_EQ(readFileBytes(jobPath("out.obj")), "an earlier result");
-    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
-    const std::string last = progress();
-    EXPECT_NE(last, "2\n\n");
-    EXPECT_EQ(last.find('-'), std::string::npos) << last;
+    expectNothingWritten();
 }
 
 // A whole run on the sphere refreshes 21 times: the abort comes at the
 // first (during the load), in the middle of the remesher, and at the last
 // one before the result is delivered.
 INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndJobAbortTest, ::testing::Values(0, 10, 19));
+
+// An application clock a second later at every reading: every place where
+// a phase lets the bar refresh refreshes the listener.
+std::time_t steppingClock() {
+    static std::time_t now = 1000000;
+    return ++now;
+}
+
+// The job's voice to the progress file, which asks the bar to abort at the
+// first refresh whose ratio reaches a given share of the run.
+class RatioAbortingListener : public Zozedude_PBarListener {
+public:
+    RatioAbortingListener(Zozedude_RemeshingData* handle, float abortRatio)
+        : Zozedude_PBarListener(handle), m_abortRatio(abortRatio) {}
+
+    void onRefresh(KRProgressBar& bar) override {
+        Zozedude_PBarListener::onRefresh(bar);
+        ++m_refreshes;
+        if (bar.getCurrentGlobalRatio() >= m_abortRatio) {
+            m_refreshesAtAbort = m_refreshesAtAbort < 0 ? m_refreshes : m_refreshesAtAbort;
+            bar.askAbort();
+        }
+    }
+    int refreshes() const { return m_refreshes; }
+    int refreshesAtAbort() const { return m_refreshesAtAbort; }
+
+private:
+    float m_abortRatio;
+    int m_refreshes = 0;
+    int m_refreshesAtAbort = -1;
+};
+
+// With every refresh point let through, an abort asked anywhere in the run
+// (the shares of the file job's scale: the load to 0.16, the reference mesh
+// to 0.32; in the one part the cross field from 0.36, the size field from
+// 0.60, the UV solve and its rounding from 0.70 to 0.96) ends it aborted
+// at once: no refresh after it, no output, no temporary file.
+class EndToEndJobAbortAnywhereTest : public EndToEndJobAbortTest {};
+
+TEST_P(EndToEndJobAbortAnywhereTest, TheRunEndsAtTheRefreshThatAsksTheAbort) {
+    KRTimeServer::setClockSource(&steppingClock);
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    writeTempFile("job/out.obj", "an earlier result");
+    const float abortRatio = static_cast<float>(GetParam()) / 100.0f;
+    handle.settingsFilePath = KRStringW(settings.c_str());
+    startJob();
+    auto aborting = std::make_unique<RatioAbortingListener>(&handle, abortRatio);
+    RatioAbortingListener* watcher = aborting.get();
+    handle.progressListener = std::move(aborting);
+    handle.progressBar->setRefreshListener(watcher);
+
+    EXPECT_EQ(Zozedude::_doRetopo_MAIN(handle), Zozedude::kRunAborted);
+    EXPECT_GT(watcher->refreshesAtAbort(), 0);
+    EXPECT_EQ(watcher->refreshes(), watcher->refreshesAtAbort());
+    expectNothingWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(SharesOfTheRun, EndToEndJobAbortAnywhereTest,
+                         ::testing::Values(5, 25, 45, 55, 62, 72, 80, 90, 95));
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -249,6 +250,50 @@ TEST(KRLinearSolverTest, NotPositiveDefiniteGivesStatusOneQuietlyAndKeepsTheOutp
         EXPECT_EQ(x, KRArray<double>{42});
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "");
+    }
+}
+
+// A solve handed to a worker thread, the caller waiting, gives what the
+// same solve on the calling thread gives, failures included; the waiting
+// call only ever runs on the calling thread.
+TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
+    const Dense band = [] {
+        Dense a(300, std::vector<double>(300, 0.0));
+        for (int r = 0; r < 300; ++r) {
+            a[r][r] = 4.0;
+            for (int d : {1, 17}) {
+                if (r + d < 300) {
+                    a[r][r + d] = a[r + d][r] = -1.0;
+                }
+            }
+        }
+        return a;
+    }();
+    const Dense cases[] = {kA, {{4, 1}, {1, 3}}, {{1, 1}, {1, 1}}, band};
+    for (const Dense& a : cases) {
+        const KRSparseMatrixDyn<double> dyn = dynOf(a, kColumnUpper);
+        KRArray<double> b(static_cast<long long>(a.size()));
+        for (long long k = 0; k < b.size(); ++k) {
+            b[k] = std::cos(0.3 * static_cast<double>(k));
+        }
+        KRLinearSolver inPlace;
+        KRArray<double> expected;
+        const bool expectedSolved = inPlace.solveWithCHOLMOD(expected, dyn, b);
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << a.size() << " unknowns, compressed " << compressed);
+            std::vector<std::thread::id> callers;
+            KRLinearSolver waited;
+            waited.whileSolving = [&callers] { callers.push_back(std::this_thread::get_id()); };
+            KRArray<double> x;
+            const bool solved = compressed ? waited.solveWithCHOLMOD(x, compressedOf(dyn), b)
+                                           : waited.solveWithCHOLMOD(x, dyn, b);
+            EXPECT_EQ(solved, expectedSolved);
+            EXPECT_EQ(waited.getLastStatus(), inPlace.getLastStatus());
+            EXPECT_EQ(x, expected);
+            for (const std::thread::id& caller : callers) {
+                EXPECT_EQ(caller, std::this_thread::get_id());
+            }
+        }
     }
 }
 
