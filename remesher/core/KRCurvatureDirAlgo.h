@@ -139,7 +139,16 @@ public:
     // sum += weight x tensor, tensor being six doubles xx, xy, xz, yy, yz,
     // zz; the full-matrix forms add it to both triangles of the matrix.
     static void addTensor(KRSymMatrix3d& sum, const double* tensor);
-    static void addTensor(KRSymMatrix3d& sum, const double* tensor, double weight);
+    // Inline: the ball walk of the tensor pass adds thousands of edges per
+    // vertex through it.
+    static void addTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
+        sum.xx += weight * tensor[0];
+        sum.xy += weight * tensor[1];
+        sum.xz += weight * tensor[2];
+        sum.yy += weight * tensor[3];
+        sum.yz += weight * tensor[4];
+        sum.zz += weight * tensor[5];
+    }
     static void addTensor(KRMatrix3d& sum, const double* tensor);
     static void addTensor(KRMatrix3d& sum, const double* tensor, double weight);
     // The curvatures of a triangle whose direction is imposed, from those of

@@ -17,15 +17,6 @@ constexpr float kMinReorientedLength = 0.01f;
 
 void KRCurvatureDirAlgo::addTensor(KRSymMatrix3d& sum, const double* tensor) { addTensor(sum, tensor, 1.0); }
 
-void KRCurvatureDirAlgo::addTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
-    sum.xx += weight * tensor[0];
-    sum.xy += weight * tensor[1];
-    sum.xz += weight * tensor[2];
-    sum.yy += weight * tensor[3];
-    sum.yz += weight * tensor[4];
-    sum.zz += weight * tensor[5];
-}
-
 void KRCurvatureDirAlgo::addTensor(KRMatrix3d& sum, const double* tensor) { addTensor(sum, tensor, 1.0); }
 
 void KRCurvatureDirAlgo::addTensor(KRMatrix3d& sum, const double* tensor, double weight) {

@@ -77,18 +77,6 @@ void nextStamp(unsigned int& stamp, KRArray<KRBallVertexMark>& marks) {
     ++stamp;
 }
 
-// sum += weight * tensor (six values in the edge tensors' order), written
-// out where the ball walk adds thousands of edges per vertex: the same
-// products and sums as KRCurvatureDirAlgo::addTensor, without the call.
-inline void addWeightedEdgeTensor(KRSymMatrix3d& sum, const double* tensor, double weight) {
-    sum.xx += weight * tensor[0];
-    sum.xy += weight * tensor[1];
-    sum.xz += weight * tensor[2];
-    sum.yy += weight * tensor[3];
-    sum.yz += weight * tensor[4];
-    sum.zz += weight * tensor[5];
-}
-
 // The edges of one vertex's ball of radius R, added up into a tensor in the
 // order of a depth-first walk from the vertex: an edge leaving the ball
 // counts for the part of it inside. Each edge counts once, from the first of
@@ -147,7 +135,7 @@ struct KRTensorBallWalk {
                     }
                 }
                 if (angles[e] != 0.0f) {
-                    addWeightedEdgeTensor(tensor, &tensors[6LL * e], f);
+                    KRCurvatureDirAlgo::addTensor(tensor, &tensors[6LL * e], f);
                 }
             }
         }
