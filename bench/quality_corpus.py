@@ -10,8 +10,10 @@ A list has one mesh a line, "SOURCE PATH", "#" starting a comment:
 OFF and STL files are converted to OBJ (STL corners welded by position);
 OBJ and FBX files go to the job as they are. The evaluation needs an OBJ
 reference: for FBX it is assimp's own export of the file (assimp-utils),
-cut to the mesh the job remeshed (the one whose box is nearest the
-output's).
+cut to the mesh the job remeshed (the one whose box, scaled about the
+origin by the unit factor that assimp applies and the job does not, is
+nearest the output's) and scaled back by that factor. A reference's
+polygons are cut into triangles by ear clipping.
 
 The orientation check compares the normal of every output face with that
 of the nearest input triangle: a face whose normal points against it (cosine
