@@ -70,6 +70,10 @@ const DefaultText kDefaultTexts[] = {
     {"ui-comp-debugger-title", "Component Tree Debugger"},
 };
 
+// The skin images of the resources folder. The style manager also looks up
+// the check boxes and the pop-up button by other ids than those of the list
+// the shell was given ("checkbox...", "popupbtn-icon..."): loaded too, or
+// no check box and no pop-up button would ever be drawn.
 const char* const kImageResources[][2] = {
     {"topwin-close", "topwin-close.png"},
     {"topwin-close-hl", "topwin-close-hl.png"},
@@ -87,6 +91,12 @@ const char* const kImageResources[][2] = {
     {"radbut-ckbox-hl", "radbut-ckbox-hl.png"},
     {"radbut-ckbox-sel", "radbut-ckbox-sel.png"},
     {"separatorH", "separatorH.png"},
+    {"checkbox", "checkbox.png"},
+    {"checkbox-hl", "checkbox-hl.png"},
+    {"checkbox-sel", "checkbox-sel.png"},
+    {"checkbox-disabled", "checkbox-disabled.png"},
+    {"popupbtn-icon", "popupbtn-icon.png"},
+    {"popupbtn-icon-hl", "popupbtn-icon-hl.png"},
 };
 
 KRStringW join(const KRStringW& folder, const char* name) {
