@@ -21,6 +21,7 @@
 #include "KRPlugInMgr.h"
 #include "KRPrefMgr.h"
 #include "KRProcessServer.h"
+#include "KRReplayMgr.h"
 #include "KRResourceServer.h"
 #include "KRSMenu.h"
 #include "KRRoomHooks.h"
@@ -370,6 +371,9 @@ bool LoftanviewApp::initApp() {
         return false;
     if (m_userLogNeedsDataFolder)
         useUserLogFolder(getLocalAppDatasFolder());
+    // What the Replay Script window records while its switch is on.
+    if (KRReplayMgr::s_mgr)
+        KRReplayMgr::s_mgr->setReplayFile(join(getLocalAppDatasFolder(), "replay-script.py"));
     KRDiskServer::setCurrentPath(appFolder);
     loadResources();
     if (KRGUIStyleMgr::s_mgr)
