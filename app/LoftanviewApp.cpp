@@ -16,6 +16,7 @@
 #include "KRLabelLeftRight.h"
 #include "KRLogServer.h"
 #include "KRMainFrame.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRPlugInMgr.h"
@@ -124,6 +125,14 @@ void createUserDataFolder(const KRStringW& userData) {
         if (!KRDiskServer::folderExists(folder))
             KRDiskServer::createFolder(folder);
     }
+}
+
+KRStringC dataFolderNotWritableText(const KRStringW& folder) {
+    KRStringC text;
+    text.printf("The folder \"%s\" cannot be written: preferences, window places and the replay script will not "
+                "be kept.",
+                folder.toUtf8().c_str());
+    return text;
 }
 
 bool isWritableFolder(const KRStringW& folder) {
@@ -297,7 +306,17 @@ bool LoftanviewApp::setUpDataFolders(const KRStringC& hostAppId) {
     for (const KRStringW& folder : {makerLocal, makerShared, productLocal, productShared, getSharedAppDatasFolder(),
                                     getLocalAppDatasFolder(), getTempFilesFolder()})
         createFolderOrWarn(folder);
+    m_dataFolderWritable = isWritableFolder(getLocalAppDatasFolder());
+    if (!m_dataFolderWritable)
+        KRLogServer::userLog("%s", dataFolderNotWritableText(getLocalAppDatasFolder()).c_str());
     return true;
+}
+
+void LoftanviewApp::tellIfDataFolderNotWritable() {
+    if (m_dataFolderWritable || m_toldDataFolderNotWritable)
+        return;
+    m_toldDataFolderNotWritable = true;
+    KRMessageBox::messageBox(KRStringC("TessaroView"), dataFolderNotWritableText(getLocalAppDatasFolder()));
 }
 
 void LoftanviewApp::useUserLogFolder(const KRStringW& folder) {
@@ -411,6 +430,7 @@ bool LoftanviewApp::initApp() {
     if (m_mode == kModeNewsLink)
         return doClickNews();
     LoftanviewMainWindow::create(this);
+    tellIfDataFolderNotWritable();
     return true;
 }
 
@@ -488,21 +508,31 @@ bool LoftanviewApp::doClickNews() {
     for (KRStringC& line : lines)
         KRDiskServer::readTextLine(file, line);
     std::fclose(file);
-    KRDiskServer::deleteFile(path);
-    KRDateParam* skip = findOrCreateSkipNewsDate();
-    KRDate date;
-    if (skip && parseNewsDate(lines[3], date))
-        skip->setValue(date, nullptr);
-    if (KRPrefMgr::s_prefMgr)
-        KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
-    finishNewsLink(lines[1]);
+    // A link that is no link is refused for good: the item goes. One the
+    // desktop did not take (no xdg-open) may open at the next try: the item
+    // stays until its link was handed over.
+    const KRStringW link = KRStringServer::fromNonUnicode(lines[1]);
+    const bool openable = isOpenableUrl(link);
+    // openUrl logs a refusal and a failed hand-over.
+    const bool handedOver = openUrl(link, true);
+    if (!handedOver)
+        m_exitStatus = kExitLinkRefused;
+    if (openable && !handedOver) {
+        KRLogServer::userLog("News item kept for the next try: %s", path.toUtf8().c_str());
+        return true;
+    }
+    consumeNewsItem(path, lines[3]);
     return true;
 }
 
-void LoftanviewApp::finishNewsLink(const KRStringC& link) {
-    // openUrl checks the link and logs a refusal.
-    if (!openUrl(KRStringServer::fromNonUnicode(link), true))
-        m_exitStatus = kExitLinkRefused;
+void LoftanviewApp::consumeNewsItem(const KRStringW& path, const KRStringC& dateLine) {
+    KRDiskServer::deleteFile(path);
+    KRDateParam* skip = findOrCreateSkipNewsDate();
+    KRDate date;
+    if (skip && parseNewsDate(dateLine, date))
+        skip->setValue(date, nullptr);
+    if (KRPrefMgr::s_prefMgr)
+        KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
 }
 
 // ---- Release ----

@@ -13,6 +13,7 @@
 #include "KRKeyEvent.h"
 #include "KRLogServer.h"
 #include "KRMainFrame.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRSMenu.h"
@@ -175,6 +176,34 @@ TEST_F(LoftanviewAppTest, AFolderThatCannotBeMadeIsLoggedAndTheRestGoesOn) {
     // Local and shared folders are the same on this platform: each is tried
     // (and refused) once per role.
     EXPECT_EQ(warnings, 7u) << log;
+
+    // Nothing can be kept: the log says so with the folder, and the user is
+    // told once in a message box.
+    const std::string folder = tempPath(".local/share/Norvale/Tessaro/Datas_Unknown");
+    EXPECT_FALSE(app.isDataFolderWritable());
+    EXPECT_NE(log.find("The folder \"" + folder + "\" cannot be written"), std::string::npos) << log;
+    std::vector<std::string> boxes;
+    KRMessageBox::setShower([&boxes](const KRMessageBox::Request& request) {
+        boxes.push_back(request.text.toUtf8());
+        return 0;
+    });
+    app.tellIfDataFolderNotWritable();
+    app.tellIfDataFolderNotWritable();
+    KRMessageBox::setShower(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(folder), std::string::npos) << boxes[0];
+
+    LoftanviewApp writable;
+    fs::remove(tempPath(".local"));
+    ASSERT_TRUE(writable.setUpDataFolders("Unknown"));
+    EXPECT_TRUE(writable.isDataFolderWritable());
+    KRMessageBox::setShower([&boxes](const KRMessageBox::Request&) {
+        boxes.push_back("unexpected");
+        return 0;
+    });
+    writable.tellIfDataFolderNotWritable();
+    KRMessageBox::setShower(nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 // One whole normal run on the display-less platform: the main window with
