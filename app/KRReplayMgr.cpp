@@ -253,7 +253,8 @@ void KRReplayMgr::playReplayFile() {
 void KRReplayMgr::saveReplayFileAs() {
     const KRStringW filter(u"py (*.py)");
     KRStringW path;
-    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringW("Save"), nullptr)) {
+    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ReplayScript-Save"),
+                                            KRStringW("Save"), nullptr)) {
         return;
     }
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);

@@ -151,14 +151,16 @@ void KRScriptWindow::showMessage(const KRStringW& text) const {
 
 void KRScriptWindow::loadFromDialog() {
     KRStringW path;
-    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(), KRStringW("Open"), nullptr))
+    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(), KRStringC("ScriptConsole-Open"),
+                                           KRStringW("Open"), nullptr))
         loadScript(path);
 }
 
 void KRScriptWindow::saveFromDialog() {
     const KRStringW filter(s_fileFilter);
     KRStringW path;
-    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringW("Save"), nullptr))
+    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ScriptConsole-Save"),
+                                            KRStringW("Save"), nullptr))
         return;
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
     saveScript(path);
