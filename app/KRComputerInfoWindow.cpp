@@ -54,7 +54,8 @@ void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> par
         KRCountedPtr<KRLabelLeftRight> line(new KRLabelLeftRight());
         line->setLeftLabelParam(name.get());
         line->setRightLabelParam(param);
-        layout.addComponent(line.get());
+        // The line's whole width: the value stands at its right end.
+        layout.addComponent(line.get(), 1.0f);
         layout.goToNextLine(0);
     }
 }
