@@ -16,6 +16,7 @@
 #include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRResourceServer.h"
 #include "KRSMenu.h"
 #include "KRStringCParam.h"
 #include "KRTopWindowClass.h"
@@ -220,6 +221,8 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         bool timedOut = false;
         // The "Windows" menu entries without a name of their own.
         std::string unnamedWindows;
+        // Ids of the shipped text table that the program does not use.
+        std::string unknownTableIds;
     };
     auto run = [](Seen& seen, bool move) {
         char program[] = "loftanview";
@@ -240,6 +243,16 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
                     entry = record->getCreateWindowCmd();
                 if (!entry || !entry->getTextRscEloI())
                     seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+            }
+            // The run has no resource folder, so every text it knows is its
+            // own: the table may only reword those.
+            std::ifstream table(LOFTAN_APP_RESOURCES_DIR "/loftanview.txt.csv");
+            std::string row;
+            std::getline(table, row);
+            while (std::getline(table, row)) {
+                const std::string id = row.substr(0, row.find(';'));
+                if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str())))
+                    seen.unknownTableIds += id + " ";
             }
             auto* hostParam =
                 dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
@@ -264,6 +277,7 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_TRUE(first.menus);
     EXPECT_TRUE(first.hooks);
     EXPECT_EQ(first.unnamedWindows, "");
+    EXPECT_EQ(first.unknownTableIds, "");
     EXPECT_EQ(first.host, "Maya");
     EXPECT_EQ(KRUIInputHooks::get(), nullptr);
     EXPECT_TRUE(KRTopWindowMgr::getMgr()->getTopWindowClasses().empty());
