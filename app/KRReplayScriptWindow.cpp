@@ -1,10 +1,10 @@
 #include "KRReplayScriptWindow.h"
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRBoolParam.h"
 #include "KRDefaultTexts.h"
 #include "KRDevWindowLayout.h"
 #include "KRDiskServer.h"
-#include "KRBoolParam.h"
 #include "KRFlowLayout.h"
 #include "KRReplayCommandEdit.h"
 #include "KRReplayMgr.h"

@@ -10,6 +10,7 @@
 #include "KRHotKeyContext.h"
 #include "KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
+#include "KRGUIStyleMgr.h"
 #include "KRKeyEvent.h"
 #include "KRLogServer.h"
 #include "KRMainFrame.h"
@@ -205,6 +206,44 @@ TEST_F(LoftanviewAppTest, AFolderThatCannotBeMadeIsLoggedAndTheRestGoesOn) {
     writable.tellIfDataFolderNotWritable();
     KRMessageBox::setShower(nullptr);
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The resource folder the build puts beside the program holds every image
+// the shell loads and the style manager looks up: the title-bar buttons,
+// the check boxes, the pop-up button, the slider, the separator.
+TEST_F(LoftanviewAppTest, TheShippedResourcesGiveEverySkinImage) {
+    ensureQtApplication();
+    KRParamMgr::initSingleton();
+    KRResourceServer::setResourceFolder(KRStringW(LOFTAN_BUILT_RESOURCES_DIR));
+    LoftanviewApp app;
+    app.loadResources();
+    KRGUIStyleMgr style;
+    style.init();
+    std::string missing;
+    for (int k = 0; k < 8; ++k) {
+        if (!style.topWinIcons[k].getImage())
+            missing += "topWinIcons[" + std::to_string(k) + "] ";
+    }
+    for (int k = 0; k < KRGUIStyleMgr::kNumStates; ++k) {
+        if (!style.checkBoxImages[k])
+            missing += "checkBoxImages[" + std::to_string(k) + "] ";
+    }
+    for (const char* id : {"button-bkg", "button-hl", "button-sel", "radbut-ckbox", "radbut-ckbox-hl",
+                           "radbut-ckbox-sel", "slider-line", "slider-button", "slider-button-sliding", "separatorH"}) {
+        if (!KRResourceServer::findImageRsc(KRStringC(id)))
+            missing += std::string(id) + " ";
+    }
+    if (!style.flowSepH[1][0].image.hasPixels())
+        missing += "flowSepH ";
+    const bool closeIsEleven =
+        style.topWinIcons[0].getImage() && style.topWinIcons[0].getImage()->getSize() == KRPixSize(11, 11);
+    style.release();
+    KRResourceServer::releaseAllImgRsc();
+    KRResourceServer::releaseAllTextRsc();
+    KRResourceServer::releaseFoldersMemory();
+    KRParamMgr::releaseSingleton();
+    EXPECT_EQ(missing, "");
+    EXPECT_TRUE(closeIsEleven) << "the title bar's buttons are 11 pixels square";
 }
 
 // One whole normal run on the display-less platform: the main window with
