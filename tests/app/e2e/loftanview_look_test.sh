@@ -36,23 +36,32 @@ glyph_pixels() { "${pixels[@]}" bright "$1" "$2" 3 11 11 215; }
 # The outline's colour: white at alpha 64 over the back colour (36, 36, 36).
 outline_pixels() { "${pixels[@]}" count "$1" "$2" "$3" 1 "$4" 90 90 90 3; }
 
+# What is missing from the window's screenshot, in `missing`; false then.
 check_window() {
   local name=$1 shot=$2 width height
+  missing=
   read -r width height <<<"$("${pixels[@]}" size "$shot")"
   # The bar's blue-grey at its left end, where neither title nor button is.
-  [ "$("${pixels[@]}" count "$shot" 4 12 6 3 105 110 128 12)" -gt 0 ] || fail "$name: no skinned title bar"
+  [ "$("${pixels[@]}" count "$shot" 4 12 6 3 105 110 128 12)" -gt 0 ] || missing="a skinned title bar"
   if [ "$name" = license-agreement ]; then
-    [ "$(glyph_pixels "$shot" $((width - 16)))" -eq 0 ] || fail "$name: a close button, which it must not have"
+    [ "$(glyph_pixels "$shot" $((width - 16)))" -eq 0 ] || missing="no close button (it has one)"
     [ "$("${pixels[@]}" bright "$shot" 10 30 $((width - 40)) $((height - 70)) 170)" -gt 500 ] ||
-      fail "$name: no agreement text"
+      missing="the agreement text"
   else
-    [ "$(glyph_pixels "$shot" $((width - 16)))" -ge 6 ] || fail "$name: no close button drawn"
-    [ "$(glyph_pixels "$shot" $((width - 32)))" -ge 6 ] || fail "$name: no minimise button drawn"
+    [ "$(glyph_pixels "$shot" $((width - 16)))" -ge 6 ] || missing="the close button"
+    [ "$(glyph_pixels "$shot" $((width - 32)))" -ge 6 ] || missing="the minimise button"
   fi
   local side=$((height - 20))
-  [ "$(outline_pixels "$shot" 0 8 "$side")" -ge $((side * 9 / 10)) ] || fail "$name: no outline down the left edge"
+  [ "$(outline_pixels "$shot" 0 8 "$side")" -ge $((side * 9 / 10)) ] || missing="the outline down the left edge"
   [ "$(outline_pixels "$shot" $((width - 1)) 8 "$side")" -ge $((side * 9 / 10)) ] ||
-    fail "$name: no outline down the right edge"
+    missing="the outline down the right edge"
+  [ -z "$missing" ]
+}
+
+# Drawing follows the mapping and the move: the screenshot is taken again
+# until it shows everything, within the deadline.
+shot_shows_all() {
+  xwd -id "$1" -silent -out "$2" && check_window "$3" "$2"
 }
 
 has_size() { [ "$(window_size "$1")" != "1 1" ]; }
@@ -69,12 +78,11 @@ for i in "${!windows[@]}"; do
   read -r x y <<<"${places[$i]}"
   xdotool windowmove "$id" "$x" "$y"
   poll 20 at "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
-  # Drawing follows the mapping and the move: the picture is what is checked.
-  sleep 0.7
   shot="$shots/loftanview-look-$name.xwd"
-  xwd -id "$id" -silent -out "$shot" || fail "$name: no screenshot"
+  poll 30 shot_shows_all "$id" "$shot" "$name" || true
+  [ -s "$shot" ] || fail "$name: no screenshot"
   "${pixels[@]}" png "$shot" "${shot%.xwd}.png"
-  check_window "$name" "$shot"
+  check_window "$name" "$shot" || fail "$name: not drawn: $missing (see ${shot%.xwd}.png)"
 done
 
 quit_and_check "$main"
