@@ -3,6 +3,9 @@
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRDefaultTexts.h"
 #include "KRFlowFlowLayout.h"
+#include "KRLabelLeftRight.h"
+#include "KRStringParam.h"
+#include "KRTextResource.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRResourceServer.h"
@@ -37,9 +40,22 @@ void keepOutOfPreferences(KRParam& param) {
     param.removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
 }
 
+// Facts are read, not set: each is a line of text, its label at the left
+// and its value at the right, following the param, where a param widget
+// would have let the user type a figure ("Ideal #Thread" took -5).
 void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> params) {
     for (KRParam* param : params) {
-        layout.addComponent(param, -1.0f);
+        // The string params have no resource of their own: their label is
+        // the one registered under their id.
+        const KRTextResource* label = param->getTextRscEloI();
+        if (!label)
+            label = KRResourceServer::findTextRsc(param->getId());
+        KRCountedPtr<KRStringParam> name(new KRStringParam(KRStringC(), label ? label->getText() : KRStringW()));
+        KRCountedPtr<KRLabelLeftRight> line(new KRLabelLeftRight());
+        line->setLeftLabelParam(name.get());
+        line->setRightLabelParam(param);
+        // The line's whole width: the value stands at its right end.
+        layout.addComponent(line.get(), 1.0f);
         layout.goToNextLine(0);
     }
 }

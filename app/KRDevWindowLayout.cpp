@@ -1,6 +1,6 @@
 #include "KRDevWindowLayout.h"
 
-#include "KRCommand.h"
+#include "KRExecutiveLayerObject.h"
 #include "KRFlowLayout.h"
 #include "KRTextEdit.h"
 #include "KRUIServer.h"
@@ -12,12 +12,12 @@ KRCountedPtr<KRFlowLayout> KRDevWindowLayout::column() {
     return layout;
 }
 
-KRCountedPtr<KRFlowLayout> KRDevWindowLayout::buttonRow(std::initializer_list<KRCommand*> commands) {
+KRCountedPtr<KRFlowLayout> KRDevWindowLayout::buttonRow(std::initializer_list<KRExecutiveLayerObject*> objects) {
     KRCountedPtr<KRFlowLayout> row(new KRFlowLayout());
     row->setOrientation(0);
     row->setAlignment(15);
-    for (KRCommand* command : commands) {
-        KRCountedPtr<KRUIComponent> widget(command ? KRUIServer::createWidget(command) : nullptr);
+    for (KRExecutiveLayerObject* object : objects) {
+        KRCountedPtr<KRUIComponent> widget(object ? KRUIServer::createWidget(object) : nullptr);
         if (widget)
             row->addChild(widget.get(), -1);
     }
@@ -30,5 +30,14 @@ KRCountedPtr<KRTextEdit> KRDevWindowLayout::textArea(bool editable) {
     edit->setMultiLineFlag(true);
     edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, -1), true, true);
     edit->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
+    return edit;
+}
+
+KRCountedPtr<KRTextEdit> KRDevWindowLayout::messageArea() {
+    KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
+    edit->setEditableFlag(false);
+    edit->setMultiLineFlag(true);
+    edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 56), true, true);
+    edit->setKeySize(kKRKeySize_Minimum, KRPixSize(100, 40), true, true);
     return edit;
 }

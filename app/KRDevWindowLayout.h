@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-class KRCommand;
+class KRExecutiveLayerObject;
 class KRFlowLayout;
 class KRTextEdit;
 
@@ -16,10 +16,14 @@ public:
 
     // A column sharing its height among its children.
     static KRCountedPtr<KRFlowLayout> column();
-    // A row of the widgets of the commands, in order; a null command, or
-    // one the UI server makes no widget for, is left out.
-    static KRCountedPtr<KRFlowLayout> buttonRow(std::initializer_list<KRCommand*> commands);
+    // A row of the widgets of the commands and params (a command's button, a
+    // bool param's check box), in order; a null one, or one the UI server
+    // makes no widget for, is left out.
+    static KRCountedPtr<KRFlowLayout> buttonRow(std::initializer_list<KRExecutiveLayerObject*> objects);
     // A text edit that takes all the room it gets, at least 200 by 200
     // (scaled).
     static KRCountedPtr<KRTextEdit> textArea(bool editable);
+    // A read-only text of a few lines in which a window says what its last
+    // run did.
+    static KRCountedPtr<KRTextEdit> messageArea();
 };

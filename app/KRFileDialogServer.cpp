@@ -4,6 +4,7 @@
 #include "KRStringW_Qt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -52,15 +53,32 @@ KRStringW showWithQt(const KRFileDialogServer::Request& request) {
     return chosen.isEmpty() ? KRStringW() : krFromQString(chosen.first());
 }
 
+// A dialog given no folder starts in the user's home folder: the working
+// folder is the program's own, which an installed program cannot write.
 KRStringW show(KRFileDialogServer::Kind kind, const KRStringW& filter, const KRStringW& folder,
                const KRStringW& caption) {
     KRFileDialogServer::Request request;
     request.kind = kind;
     request.filter = filter;
-    request.folder = folder;
+    request.folder = folder.empty() ? krFromQString(QDir::homePath()) : folder;
     request.caption = caption;
     const KRFileDialogServer::Shower& shower = installedShower();
     return shower ? shower(request) : showWithQt(request);
+}
+
+// The folder last chosen under the key, else the one given; the chosen
+// file's folder is remembered under the key.
+bool showKeyed(KRFileDialogServer::Kind kind, KRStringW& out, const KRStringW& filter, const KRStringW& folder,
+               const KRStringC& key, const KRStringW& caption) {
+    KRStringW startFolder = folder;
+    if (KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->getPathPref(key, startFolder);
+    }
+    out = show(kind, filter, startFolder, caption);
+    if (!out.empty() && KRPrefMgr::s_prefMgr != nullptr) {
+        KRPrefMgr::s_prefMgr->storeFolderPrefFromFile(key, out);
+    }
+    return !out.empty();
 }
 
 }  // namespace
@@ -71,17 +89,14 @@ bool KRFileDialogServer::openFileDialog(KRStringW& out, const KRStringW& filter,
     return !out.empty();
 }
 
-bool KRFileDialogServer::openFileDialog(KRStringW& out, const KRStringW& filter, int index, const KRStringW& folder,
-                                        const KRStringC& key, const KRStringW& caption, KRFrame* frame) {
-    KRStringW startFolder = folder;
-    if (KRPrefMgr::s_prefMgr != nullptr) {
-        KRPrefMgr::s_prefMgr->getPathPref(key, startFolder);
-    }
-    const bool chosen = openFileDialog(out, filter, index, startFolder, caption, frame);
-    if (chosen && KRPrefMgr::s_prefMgr != nullptr) {
-        KRPrefMgr::s_prefMgr->storeFolderPrefFromFile(key, out);
-    }
-    return chosen;
+bool KRFileDialogServer::openFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
+                                        const KRStringC& key, const KRStringW& caption, KRFrame*) {
+    return showKeyed(kOpenFile, out, filter, folder, key, caption);
+}
+
+bool KRFileDialogServer::saveFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
+                                        const KRStringC& key, const KRStringW& caption, KRFrame*) {
+    return showKeyed(kSaveFile, out, filter, folder, key, caption);
 }
 
 bool KRFileDialogServer::openFolderDialog(KRStringW& out, const KRStringW& folder, const KRStringW& caption,

@@ -8,7 +8,10 @@
 class KRFrame;
 
 // The platform's modal file dialogs: open a file, choose a folder, choose a
-// name to save under. Each is modal and has no parent window. The dialogs
+// name to save under. Each is modal and has no parent window. A dialog
+// given no start folder starts in the user's home folder; the keyed forms
+// start in the folder last chosen under their key (one key per dialog,
+// kept as an auto-saved path preference). The dialogs
 // are shown through one replaceable function, so that a test answers them
 // instead of a person (no modal loop then runs); without one the platform's
 // dialogs are shown, and without a GUI application every dialog answers as
@@ -50,6 +53,9 @@ public:
     // one before it asks whether an existing file may be replaced.
     static bool saveFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
                                const KRStringW& caption, KRFrame*);
+    // The same, remembering the folder under the key as the keyed open does.
+    static bool saveFileDialog(KRStringW& out, const KRStringW& filter, int, const KRStringW& folder,
+                               const KRStringC& key, const KRStringW& caption, KRFrame*);
     // Appends the extension of the filter's first pattern ("*.py" in
     // "py (*.py)") when the path's file name has no extension; true when it
     // did. A filter without a plain extension leaves every path as it is.

@@ -18,6 +18,7 @@
 #include "KRParamValueChangedEvent.h"
 #include "KRReplayScriptView.h"
 #include "KRScriptMgr.h"
+#include "KRScriptRunReport.h"
 #include "KRUIServer.h"
 #include "KRWidget.h"
 
@@ -89,6 +90,8 @@ void KRReplayMgr::buildParams() {
     releaseParams();
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
     if (pool != nullptr) {
+        // The switch in the replay-script window shows the param's text.
+        KRDefaultTexts::ensure({{s_recordingParamRscId, "Recording"}});
         KRBoolParam* param = pool->createBoolParam(static_cast<KRParamListener*>(this),
                                                    KRStringC(s_recordingParamRscId), KRStringC(s_recordingParamId),
                                                    true);
@@ -230,17 +233,28 @@ void KRReplayMgr::onValueChanged(KRParamValueChangedEvent& event) {
 }
 
 void KRReplayMgr::playReplayFile() {
+    KRArray<KRScriptMgr::LineFailure> failures;
+    bool read = false;
     m_playing = true;
     if (KRScriptMgr::s_mgr != nullptr) {
-        KRScriptMgr::s_mgr->executeScriptFile(m_replayFile);
+        read = KRScriptMgr::s_mgr->executeScriptFile(m_replayFile, failures) || failures.size() > 0;
     }
     m_playing = false;
+    if (m_view == nullptr) {
+        return;
+    }
+    if (read) {
+        m_view->showMessage(KRScriptRunReport::describePlayback(failures));
+    } else {
+        m_view->showMessage(KRStringW(u"Nothing to play: switch Recording on, and what you do is recorded."));
+    }
 }
 
 void KRReplayMgr::saveReplayFileAs() {
     const KRStringW filter(u"py (*.py)");
     KRStringW path;
-    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringW("Save"), nullptr)) {
+    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ReplayScript-Save"),
+                                            KRStringW("Save"), nullptr)) {
         return;
     }
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);

@@ -19,4 +19,7 @@ public:
     virtual void removeAfterPos(long long pos) = 0;
     // Runs the script line typed in the view.
     virtual void executeCommandLine() = 0;
+    // Tells the user what the recorder did (a playback's outcome); a view
+    // without a place for it ignores it.
+    virtual void showMessage(const KRStringW&) {}
 };

@@ -1,12 +1,14 @@
 #include "KRReplayScriptWindow.h"
 
 #include "KRAutoStartEndComponentTreeModif.h"
+#include "KRBoolParam.h"
 #include "KRDefaultTexts.h"
 #include "KRDevWindowLayout.h"
 #include "KRDiskServer.h"
 #include "KRFlowLayout.h"
+#include "KRReplayCommandEdit.h"
 #include "KRReplayMgr.h"
-#include "KRScriptMgr.h"
+#include "KRScriptRunReport.h"
 #include "KRTextEdit.h"
 #include "KRTopWindowClass.h"
 
@@ -55,8 +57,10 @@ void KRReplayScriptWindow::buildContent() {
     // none without a recorder.
     KRReplayMgr* mgr = recorder();
     auto cmd = [mgr](KRCommand* (KRReplayMgr::*get)() const) { return mgr ? (mgr->*get)() : nullptr; };
-    column->addChild(KRDevWindowLayout::buttonRow({cmd(&KRReplayMgr::getPlayCmd), cmd(&KRReplayMgr::getReinitCmd),
-                                                   cmd(&KRReplayMgr::getSaveCmd)})
+    // Recording is switched on here: the script starts afresh from it.
+    KRExecutiveLayerObject* recording = mgr ? mgr->getRecordingParam() : nullptr;
+    column->addChild(KRDevWindowLayout::buttonRow({recording, cmd(&KRReplayMgr::getPlayCmd),
+                                                   cmd(&KRReplayMgr::getReinitCmd), cmd(&KRReplayMgr::getSaveCmd)})
                          .get(),
                      -1);
     column->addChild(
@@ -64,13 +68,15 @@ void KRReplayScriptWindow::buildContent() {
             .get(),
         -1);
 
-    KRCountedPtr<KRTextEdit> command(new KRTextEdit());
-    command->setEditableFlag(true);
+    KRCountedPtr<KRTextEdit> command(new KRReplayCommandEdit());
     command->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 20), true, true);
     column->addChild(command.get(), -1);
     m_commandEdit = command.get();
 
     column->addChild(KRDevWindowLayout::buttonRow({cmd(&KRReplayMgr::getExecCmdLineCmd)}).get(), -1);
+    KRCountedPtr<KRTextEdit> messages = KRDevWindowLayout::messageArea();
+    column->addChild(messages.get(), -1);
+    m_messages = messages.get();
     addChild(column.get(), -1);
 
     updateFromReplayFile();
@@ -106,11 +112,20 @@ void KRReplayScriptWindow::removeAfterPos(long long pos) {
 
 void KRReplayScriptWindow::executeCommandLine() {
     KRReplayMgr* mgr = recorder();
-    if (!m_commandEdit || !KRScriptMgr::s_mgr || !mgr || !mgr->isRecording())
+    if (!m_commandEdit)
         return;
+    if (!mgr || !mgr->isRecording()) {
+        showMessage(KRStringW(u"Not run: switch Recording on to run a line."));
+        return;
+    }
     KRStringW text;
     m_commandEdit->getText(text);
-    KRScriptMgr::s_mgr->executeScriptMultiLines(text);
+    showMessage(KRScriptRunReport::runLines(text));
+}
+
+void KRReplayScriptWindow::showMessage(const KRStringW& text) {
+    if (m_messages)
+        m_messages->setText(text);
 }
 
 void KRReplayScriptWindow::updateFromReplayFile() {

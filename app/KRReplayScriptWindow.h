@@ -10,9 +10,10 @@ class KRTopWindowClass;
 // The developer's view of the replay script while it is recorded: the lines
 // already in the replay file when the window opens, then every line the
 // recorder adds (script blocs that refire replaced in place), the
-// recorder's buttons, and a one-line command edit whose script line the
-// recorder's "exec-cmd-line" runs. A singleton top window
-// ("KRReplayScriptWindow").
+// recording switch and the recorder's buttons, a one-line command edit
+// whose script line the recorder's "exec-cmd-line" runs ("Run", or Return
+// in the edit), and a message area that tells what a run or a playback did.
+// A singleton top window ("KRReplayScriptWindow").
 //
 // The window is the recorder's script view from the building of its content
 // until it goes; the recorder echoes lines only while it records, so with
@@ -54,16 +55,20 @@ public:
     // Runs the command edit's text through the script manager, one line per
     // line of it (the built-in reader runs registered commands only);
     // nothing while the recorder does not record or without a script
-    // manager.
+    // manager. The message area says what ran, or why nothing did.
     void executeCommandLine() override;
+    // Into the message area, below the command edit's "Run".
+    void showMessage(const KRStringW& text) override;
     // Appends the replay file's complete lines; nothing without a file.
     void updateFromReplayFile();
 
     KRTextEdit* getLinesEdit() const { return m_linesEdit; }
     KRTextEdit* getCommandEdit() const { return m_commandEdit; }
+    KRTextEdit* getMessages() const { return m_messages; }
 
 private:
     // Owned by the component tree.
     KRTextEdit* m_linesEdit = nullptr;
     KRTextEdit* m_commandEdit = nullptr;
+    KRTextEdit* m_messages = nullptr;
 };

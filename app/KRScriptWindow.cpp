@@ -11,7 +11,7 @@
 #include "KRLogServer.h"
 #include "KRMessageBox.h"
 #include "KRResourceServer.h"
-#include "KRScriptMgr.h"
+#include "KRScriptRunReport.h"
 #include "KRTextEdit.h"
 #include "KRTopWindowClass.h"
 
@@ -104,6 +104,9 @@ void KRScriptWindow::buildContent() {
     KRCountedPtr<KRTextEdit> edit = KRDevWindowLayout::textArea(true);
     column->addChild(edit.get(), -1);
     m_edit = edit.get();
+    KRCountedPtr<KRTextEdit> messages = KRDevWindowLayout::messageArea();
+    column->addChild(messages.get(), -1);
+    m_messages = messages.get();
     column->addChild(
         KRDevWindowLayout::buttonRow({m_playCmd.get(), m_playSelectionCmd.get(), m_loadCmd.get(), m_saveCmd.get()})
             .get(),
@@ -135,22 +138,29 @@ bool KRScriptWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEven
 }
 
 // Line by line: a selection over several lines runs each of them, and an
-// empty text runs one empty line.
+// empty text runs one empty line. The message area tells what ran and names
+// each line that did not, with why (the user log has the same).
 void KRScriptWindow::runText(const KRStringW& text) const {
-    if (KRScriptMgr::s_mgr)
-        KRScriptMgr::s_mgr->executeScriptMultiLines(withLineFeeds(text));
+    showMessage(KRScriptRunReport::runLines(withLineFeeds(text)));
+}
+
+void KRScriptWindow::showMessage(const KRStringW& text) const {
+    if (m_messages)
+        m_messages->setText(text);
 }
 
 void KRScriptWindow::loadFromDialog() {
     KRStringW path;
-    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(), KRStringW("Open"), nullptr))
+    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(), KRStringC("ScriptConsole-Open"),
+                                           KRStringW("Open"), nullptr))
         loadScript(path);
 }
 
 void KRScriptWindow::saveFromDialog() {
     const KRStringW filter(s_fileFilter);
     KRStringW path;
-    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringW("Save"), nullptr))
+    if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ScriptConsole-Save"),
+                                            KRStringW("Save"), nullptr))
         return;
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
     saveScript(path);

@@ -13,7 +13,8 @@ class KRTopWindowClass;
 // A script console: a free text editor for script lines, with buttons that
 // run all of it or the selected part through the script manager (whose
 // built-in reader runs registered commands only), load a script and save
-// it. Any number can be open; each is made by the command "new-script-win"
+// it. Below the text, a message area tells what the last run did and names
+// each line that did not run, with why. Any number can be open; each is made by the command "new-script-win"
 // of its non-singleton class and has its own four commands, all registered
 // under the same four ids (run by id, the first registered wins; its save
 // id is also the replay recorder's, registered before). Scripts are read and
@@ -61,6 +62,8 @@ public:
     bool saveScript(const KRStringW& path);
 
     KRTextEdit* getEdit() const { return m_edit; }
+    // Where the console says what its last run did.
+    KRTextEdit* getMessages() const { return m_messages; }
     KRCommand* getPlayCmd() const { return m_playCmd.get(); }
     KRCommand* getPlaySelectionCmd() const { return m_playSelectionCmd.get(); }
     KRCommand* getLoadCmd() const { return m_loadCmd.get(); }
@@ -69,11 +72,13 @@ public:
 private:
     void releaseCommands();
     void runText(const KRStringW& text) const;
+    void showMessage(const KRStringW& text) const;
     void loadFromDialog();
     void saveFromDialog();
 
     // Owned by the component tree.
     KRTextEdit* m_edit = nullptr;
+    KRTextEdit* m_messages = nullptr;
     KRCountedPtr<KRCommand> m_playCmd;
     KRCountedPtr<KRCommand> m_playSelectionCmd;
     KRCountedPtr<KRCommand> m_loadCmd;

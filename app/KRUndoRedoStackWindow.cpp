@@ -3,6 +3,8 @@
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRDefaultTexts.h"
 #include "KRFlowLayout.h"
+#include "KRLabel.h"
+#include "KRResourceServer.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowMgr.h"
 #include "KRUndoMgr.h"
@@ -14,6 +16,7 @@
 KR_TYPED_DEFINE(KRUndoRedoStackWindow, KRTopWindow, KRUIComponent);
 
 KRTopWindowClass* KRUndoRedoStackWindow::m_topWindowClassStatic = nullptr;
+const char* const KRUndoRedoStackWindow::s_emptyTextId = "undoredo-window-empty";
 
 namespace {
 
@@ -50,7 +53,9 @@ void setLineContent(KRSysListView::Line& line, KRUndoRedoItem* item) {
 }
 
 void KRUndoRedoStackWindow::registerTopWindowClass() {
-    KRDefaultTexts::ensure({{"undoredo-window", "Undo/Redo Stack"}, {"undoredo-window-title", "Undo/Redo Stack"}});
+    KRDefaultTexts::ensure({{"undoredo-window", "Undo/Redo Stack"},
+                            {"undoredo-window-title", "Undo/Redo Stack"},
+                            {s_emptyTextId, "No undo history"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("undoredo-window"));
 }
 
@@ -70,14 +75,35 @@ void KRUndoRedoStackWindow::addHistoryLines(KRSysListView& list, const KRUndoRed
         addItemLine(list, line, redoItems.items[i].get());
 }
 
+bool KRUndoRedoStackWindow::hasHistory(const KRUndoRedoStack* stack) {
+    if (!stack)
+        return false;
+    for (const KRUndoRedoStack::ItemBlocs* items : {&stack->getUndoItems(), &stack->getRedoItems()}) {
+        for (const KRCountedPtr<KRUndoRedoItem>& item : items->items) {
+            if (item)
+                return true;
+        }
+    }
+    return false;
+}
+
 void KRUndoRedoStackWindow::buildContent() {
     KRAutoStartEndComponentTreeModif bracket;
     KRUndoRedoStack* stack = currentStack();
-    if (!stack)
-        return;
     setDebugString(KRStringC("UndoRedoWindow"));
     setKeySize(kKRKeySize_Preferred, KRPixSize(400, 400), true, true);
     removeAllChildren();
+    m_list = nullptr;
+    m_emptyLabel = nullptr;
+    if (!hasHistory(stack)) {
+        // An empty panel would look broken: the window says there is nothing
+        // to show.
+        KRCountedPtr<KRLabel> label(new KRLabel());
+        label->setLabel(KRResourceServer::findTextRsc(KRStringC(s_emptyTextId)), false);
+        m_emptyLabel = label.get();
+        addChild(label.get(), -1);
+        return;
+    }
 
     KRCountedPtr<KRFlowLayout> column(new KRFlowLayout());
     column->setOrientation(1);
@@ -103,7 +129,5 @@ void KRUndoRedoStackWindow::onUndoRedoStackModif() {
     if (!window)
         return;
     KRAutoStartEndComponentTreeModif bracket;
-    window->removeAllChildren();
-    window->m_list = nullptr;
     window->buildContent();
 }

@@ -11,15 +11,18 @@ class KRUndoRedoItem;
 // The developer window that lists the current undo history: every item
 // that can be undone (oldest first), a separator line, then every item that
 // can be redone (the next one to redo first), each with its description and
-// the memory it holds. Empty entries of the history get no line. Rebuilt
-// after every push, undo and redo of the current stack while it is open. A
-// singleton top window, "undoredo-window".
+// the memory it holds. Empty entries of the history get no line. Without a
+// current stack or with nothing in its history, the window says "No undo
+// history" instead. Rebuilt after every push, undo and redo of the current
+// stack while it is open. A singleton top window, "undoredo-window".
 class KRUndoRedoStackWindow : public virtual KRTopWindow, public virtual KRUIComponent {
     KR_TYPED_DECLARE();
 
 public:
     // The record the program registers at start, null before and after.
     static KRTopWindowClass* m_topWindowClassStatic;
+    // The text resource of the empty window's label: "No undo history".
+    static const char* const s_emptyTextId;  // "undoredo-window-empty"
 
     KRUndoRedoStackWindow() = default;
     // Shares the list.
@@ -32,7 +35,7 @@ public:
     static void forgetTopWindowClass() { m_topWindowClassStatic = nullptr; }
 
     // The list of the current stack ("Action", "Info" and "Memory"
-    // columns); nothing without a current stack.
+    // columns), or the empty history's label.
     void buildContent() override;
     void layout() override { KRUIComponent::layout(); }
 
@@ -46,10 +49,16 @@ public:
                                 const KRUndoRedoStack::ItemBlocs& redoItems);
 
     KRSysListView* getList() const { return m_list; }
+    // The label shown instead of an empty list; null while there is a list.
+    KRUIComponent* getEmptyLabel() const { return m_emptyLabel; }
+
+    // True when the stack holds an item to undo or redo.
+    static bool hasHistory(const KRUndoRedoStack* stack);
 
 private:
     // Owned by the window's component tree.
     KRSysListView* m_list = nullptr;
+    KRUIComponent* m_emptyLabel = nullptr;
 };
 
 // The three cells of an item's line: its description, an empty cell, and

@@ -16,11 +16,13 @@
 #include "KRLabelLeftRight.h"
 #include "KRLogServer.h"
 #include "KRMainFrame.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRPlugInMgr.h"
 #include "KRPrefMgr.h"
 #include "KRProcessServer.h"
+#include "KRReplayMgr.h"
 #include "KRResourceServer.h"
 #include "KRSMenu.h"
 #include "KRRoomHooks.h"
@@ -70,6 +72,10 @@ const DefaultText kDefaultTexts[] = {
     {"ui-comp-debugger-title", "Component Tree Debugger"},
 };
 
+// The skin images of the resources folder. The style manager also looks up
+// the check boxes and the pop-up button by other ids than those of the list
+// the shell was given ("checkbox...", "popupbtn-icon..."): loaded too, or
+// no check box and no pop-up button would ever be drawn.
 const char* const kImageResources[][2] = {
     {"topwin-close", "topwin-close.png"},
     {"topwin-close-hl", "topwin-close-hl.png"},
@@ -87,6 +93,12 @@ const char* const kImageResources[][2] = {
     {"radbut-ckbox-hl", "radbut-ckbox-hl.png"},
     {"radbut-ckbox-sel", "radbut-ckbox-sel.png"},
     {"separatorH", "separatorH.png"},
+    {"checkbox", "checkbox.png"},
+    {"checkbox-hl", "checkbox-hl.png"},
+    {"checkbox-sel", "checkbox-sel.png"},
+    {"checkbox-disabled", "checkbox-disabled.png"},
+    {"popupbtn-icon", "popupbtn-icon.png"},
+    {"popupbtn-icon-hl", "popupbtn-icon-hl.png"},
 };
 
 KRStringW join(const KRStringW& folder, const char* name) {
@@ -113,6 +125,14 @@ void createUserDataFolder(const KRStringW& userData) {
         if (!KRDiskServer::folderExists(folder))
             KRDiskServer::createFolder(folder);
     }
+}
+
+KRStringC dataFolderNotWritableText(const KRStringW& folder) {
+    KRStringC text;
+    text.printf("The folder \"%s\" cannot be written: preferences, window places and the replay script will not "
+                "be kept.",
+                folder.toUtf8().c_str());
+    return text;
 }
 
 bool isWritableFolder(const KRStringW& folder) {
@@ -286,7 +306,17 @@ bool LoftanviewApp::setUpDataFolders(const KRStringC& hostAppId) {
     for (const KRStringW& folder : {makerLocal, makerShared, productLocal, productShared, getSharedAppDatasFolder(),
                                     getLocalAppDatasFolder(), getTempFilesFolder()})
         createFolderOrWarn(folder);
+    m_dataFolderWritable = isWritableFolder(getLocalAppDatasFolder());
+    if (!m_dataFolderWritable)
+        KRLogServer::userLog("%s", dataFolderNotWritableText(getLocalAppDatasFolder()).c_str());
     return true;
+}
+
+void LoftanviewApp::tellIfDataFolderNotWritable() {
+    if (m_dataFolderWritable || m_toldDataFolderNotWritable)
+        return;
+    m_toldDataFolderNotWritable = true;
+    KRMessageBox::messageBox(KRStringC("TessaroView"), dataFolderNotWritableText(getLocalAppDatasFolder()));
 }
 
 void LoftanviewApp::useUserLogFolder(const KRStringW& folder) {
@@ -360,6 +390,9 @@ bool LoftanviewApp::initApp() {
         return false;
     if (m_userLogNeedsDataFolder)
         useUserLogFolder(getLocalAppDatasFolder());
+    // What the Replay Script window records while its switch is on.
+    if (KRReplayMgr::s_mgr)
+        KRReplayMgr::s_mgr->setReplayFile(join(getLocalAppDatasFolder(), "replay-script.py"));
     KRDiskServer::setCurrentPath(appFolder);
     loadResources();
     if (KRGUIStyleMgr::s_mgr)
@@ -397,6 +430,7 @@ bool LoftanviewApp::initApp() {
     if (m_mode == kModeNewsLink)
         return doClickNews();
     LoftanviewMainWindow::create(this);
+    tellIfDataFolderNotWritable();
     return true;
 }
 
@@ -474,21 +508,31 @@ bool LoftanviewApp::doClickNews() {
     for (KRStringC& line : lines)
         KRDiskServer::readTextLine(file, line);
     std::fclose(file);
-    KRDiskServer::deleteFile(path);
-    KRDateParam* skip = findOrCreateSkipNewsDate();
-    KRDate date;
-    if (skip && parseNewsDate(lines[3], date))
-        skip->setValue(date, nullptr);
-    if (KRPrefMgr::s_prefMgr)
-        KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
-    finishNewsLink(lines[1]);
+    // A link that is no link is refused for good: the item goes. One the
+    // desktop did not take (no xdg-open) may open at the next try: the item
+    // stays until its link was handed over.
+    const KRStringW link = KRStringServer::fromNonUnicode(lines[1]);
+    const bool openable = isOpenableUrl(link);
+    // openUrl logs a refusal and a failed hand-over.
+    const bool handedOver = openUrl(link, true);
+    if (!handedOver)
+        m_exitStatus = kExitLinkRefused;
+    if (openable && !handedOver) {
+        KRLogServer::userLog("News item kept for the next try: %s", path.toUtf8().c_str());
+        return true;
+    }
+    consumeNewsItem(path, lines[3]);
     return true;
 }
 
-void LoftanviewApp::finishNewsLink(const KRStringC& link) {
-    // openUrl checks the link and logs a refusal.
-    if (!openUrl(KRStringServer::fromNonUnicode(link), true))
-        m_exitStatus = kExitLinkRefused;
+void LoftanviewApp::consumeNewsItem(const KRStringW& path, const KRStringC& dateLine) {
+    KRDiskServer::deleteFile(path);
+    KRDateParam* skip = findOrCreateSkipNewsDate();
+    KRDate date;
+    if (skip && parseNewsDate(dateLine, date))
+        skip->setValue(date, nullptr);
+    if (KRPrefMgr::s_prefMgr)
+        KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
 }
 
 // ---- Release ----

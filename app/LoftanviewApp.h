@@ -106,8 +106,15 @@ class LoftanviewApp : public KRApplication,
     // The data folders under the user's data folder (HOME/.local/share or
     // the account's home) for that host, stored in the application, then
     // created in order; a folder that cannot be created is logged and
-    // skipped. False, storing nothing, when there is no home folder.
+    // skipped. False, storing nothing, when there is no home folder. A local
+    // app data folder that cannot be written afterwards is told in the user
+    // log, with its path: nothing the program keeps can be kept.
     bool setUpDataFolders(const KRStringC& hostAppId);
+    // Whether the local app data folder could be written when it was set up.
+    bool isDataFolderWritable() const { return m_dataFolderWritable; }
+    // The user is told once, in a message box naming the folder, when it
+    // could not be written; nothing when it could, or when told already.
+    void tellIfDataFolderNotWritable();
 
     static void addNewImageRsc(const KRStringC& id, const KRStringW& file);
 
@@ -117,7 +124,9 @@ private:
     void useUserLogFolder(const KRStringW& folder);
     void installShellHooks();
     void removeShellHooks();
-    void finishNewsLink(const KRStringC& link);
+    // The news item goes: its file is deleted, its date recorded as
+    // "SkipNewsDate" and the auto-save preferences saved.
+    void consumeNewsItem(const KRStringW& path, const KRStringC& dateLine);
     void buildShellCommands();
 
     int m_mode = kModeNormal;
@@ -125,6 +134,8 @@ private:
     // The program's folder cannot take the user log: it goes to the local
     // app data folder once that exists.
     bool m_userLogNeedsDataFolder = false;
+    bool m_dataFolderWritable = true;
+    bool m_toldDataFolderNotWritable = false;
     KRAppInputHooks* m_inputHooks = nullptr;
     KRTopWindowRoomHooks* m_roomHooks = nullptr;
 };

@@ -175,10 +175,13 @@ bool KRApplication::openUrl(const KRStringW& text, bool) {
         KRLogServer::userLog("Link not opened (only http and https links are): %s", krToQString(text).toUtf8().constData());
         return false;
     }
-    if (g_urlOpener != nullptr) {
-        return g_urlOpener(krFromQString(url.toString(QUrl::FullyEncoded)));
+    const bool handedOver = g_urlOpener != nullptr ? g_urlOpener(krFromQString(url.toString(QUrl::FullyEncoded)))
+                                                   : platformOpenUrl(url);
+    if (!handedOver) {
+        KRLogServer::userLog("Link not opened (the desktop's opener, xdg-open, did not take it): %s",
+                             url.toString(QUrl::FullyEncoded).toUtf8().constData());
     }
-    return platformOpenUrl(url);
+    return handedOver;
 }
 
 KRApplication::UrlOpener KRApplication::setUrlOpener(UrlOpener opener) {

@@ -116,8 +116,8 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
 void KRFmkCommands::executeScriptFile(KRExecuteCommandEvent& event) {
     KRStringW file = event.getArgAsStringW(KRStringC("filename"), KRStringW());
     if (file.empty()) {
-        KRFileDialogServer::openFileDialog(file, KRStringW("py (*.py)"), 0, KRStringW(), KRStringW("Open"),
-                                           nullptr);
+        KRFileDialogServer::openFileDialog(file, KRStringW("py (*.py)"), 0, KRStringW(), KRStringC("ExecuteScriptFile"),
+                                           KRStringW("Open"), nullptr);
     }
     if (file.empty()) {
         return;

@@ -4,17 +4,21 @@
 #include "KRAutoSavePrefTimer.h"
 #include "KRBinaryFileParamHelper.h"
 #include "KRDiskServer.h"
+#include "KRFileLock.h"
 #include "KRLogServer.h"
 #include "KRParam.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRPrefIO.h"
+#include "KRPrefRecords.h"
 #include "KRStringParam.h"
 #include "KRStringServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 KRPrefMgr* KRPrefMgr::s_prefMgr = nullptr;
 KRAutoSavePrefTimer* KRPrefMgr::s_autoSaveTimer = nullptr;
@@ -25,34 +29,15 @@ namespace {
 
 constexpr unsigned int kParamBlocId = 0;
 constexpr unsigned int kEndBlocId = 0xFFFFFFFFu;
-constexpr int kFileVersion = 1;
 // Files older than this version store wide strings as 32-bit characters.
 constexpr int kFirstUtf8Version = 1;
 constexpr int kRawWideStringMode = 2;
-const char* const kFileHeader = "prefs";
 const char* const kPathPrefPrefix = "PathPref-";
 const wchar_t* const kTempSuffix = L".tmp";
 
 void logBadContent() { KRLogServer::userLog("  load preferences error : bad content!"); }
 
 // ---- Saving ---------------------------------------------------------------
-
-bool writePrefContent(KRPrefIO& file, const KRParamPool& pool, int selection) {
-    KRBinaryFileParamHelper helper(file);
-    if (!file.writeStringC(kFileHeader) || !file.writeInt(kFileVersion)) {
-        return false;
-    }
-    int index = pool.startGetParams();
-    while (const KRParam* param = pool.getNextParam(index)) {
-        if (!KRPrefMgr::isSelected(*param, selection) || param->isAtDefaultValue()) {
-            continue;
-        }
-        if (!helper.writeParamRecordBloc(param, static_cast<int>(kParamBlocId))) {
-            return false;
-        }
-    }
-    return file.writeEmptyBloc(static_cast<int>(kEndBlocId));
-}
 
 // The payload writers report no failure of their own: the file on disk must
 // hold every byte the writer went through.
@@ -72,12 +57,28 @@ bool syncFile(const KRStringW& path) {
     return ::close(fd) == 0 && synced;
 }
 
-// Writes the whole file to tempPath; false when any step failed.
-bool writeTempFile(KRPrefIO& file, const KRStringW& tempPath, const KRParamPool& pool, int selection) {
-    const bool written = writePrefContent(file, pool, selection);
+// Writes the whole file through a temporary file beside it, which then
+// replaces it: on any failure the file at the path is left untouched and
+// the temporary file is removed.
+int replaceFile(const KRStringW& path, const std::function<bool(KRPrefIO&)>& writeContent) {
+    const KRStringW tempPath = path + kTempSuffix;
+    KRPrefIO file;
+    if (path.empty() || !file.open(tempPath, "wb")) {
+        KRLogServer::userLog("  -> ERROR in save preferences: cannot open file for writing ! (%s)",
+                             KRStringServer::toAscii(tempPath).c_str());
+        return KRPrefMgr::kCannotOpen;
+    }
+    const bool written = writeContent(file);
     const long long end = file.getPosition();
     const bool closed = file.close();
-    return written && closed && fileHasSize(tempPath, end) && syncFile(tempPath);
+    if (!written || !closed || !fileHasSize(tempPath, end) || !syncFile(tempPath) ||
+        !KRDiskServer::renameFile(tempPath, path)) {
+        KRDiskServer::deleteFile(tempPath);
+        KRLogServer::userLog("  -> ERROR in save preferences: cannot write file ! (%s)",
+                             KRStringServer::toAscii(path).c_str());
+        return KRPrefMgr::kWriteFailed;
+    }
+    return KRPrefMgr::kDone;
 }
 
 // ---- Loading --------------------------------------------------------------
@@ -123,7 +124,7 @@ int readPrefContent(KRPrefIO& file, KRParamPool& pool, int selection) {
     if (version < kFirstUtf8Version) {
         file.setStringWMode(kRawWideStringMode);
     }
-    if (header != kFileHeader) {
+    if (header != KRPrefRecords::s_header) {
         logBadContent();
         return KRPrefMgr::kBadContent;
     }
@@ -255,22 +256,20 @@ int KRPrefMgr::loadPreferences(const KRStringW& path, KRParamPool& pool, LoadPre
 }
 
 int KRPrefMgr::savePreferences(const KRStringW& path, const KRParamPool& pool, SavePrefOptions& options) {
-    const KRStringW tempPath = path + kTempSuffix;
-    KRPrefIO file;
-    if (path.empty() || !file.open(tempPath, "wb")) {
-        KRLogServer::userLog("  -> ERROR in save preferences: cannot open file for writing !");
-        return kCannotOpen;
-    }
-    if (!writeTempFile(file, tempPath, pool, options.m_selection) || !KRDiskServer::renameFile(tempPath, path)) {
-        file.close();
-        KRDiskServer::deleteFile(tempPath);
-        KRLogServer::userLog("  -> ERROR in save preferences: cannot write file !");
-        return kWriteFailed;
-    }
-    return kDone;
+    return replaceFile(path, [&](KRPrefIO& file) { return KRPrefRecords::writePool(file, pool, options.m_selection); });
 }
 
 // ---- The main pool and the two files ------------------------------------------
+
+KRPrefRecords* KRPrefMgr::recordsOfMainFile(const KRStringW& path, int selection) {
+    if (selection == kSelectAutoSavePrefs && path == getMainAutoSavePrefFile()) {
+        return &m_autoSavePrefsAsStored;
+    }
+    if (selection == kSelectPrefs && path == getMainPrefFile()) {
+        return &m_prefsAsStored;
+    }
+    return nullptr;
+}
 
 void KRPrefMgr::loadIntoMainPool(const KRStringW& path, int selection) {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
@@ -280,6 +279,9 @@ void KRPrefMgr::loadIntoMainPool(const KRStringW& path, int selection) {
     KRLogServer::userLog("load preferences...");
     LoadPrefOptions options(selection);
     loadPreferences(path, *pool, options);
+    if (KRPrefRecords* asStored = recordsOfMainFile(path, selection)) {
+        asStored->readPool(*pool, selection);
+    }
 }
 
 void KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
@@ -287,8 +289,25 @@ void KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
     if (pool == nullptr) {
         return;
     }
-    SavePrefOptions options(selection);
-    savePreferences(path, *pool, options);
+    KRPrefRecords* asStored = recordsOfMainFile(path, selection);
+    KRPrefRecords now;
+    if (asStored == nullptr || !now.readPool(*pool, selection)) {
+        SavePrefOptions options(selection);
+        savePreferences(path, *pool, options);
+        return;
+    }
+    // Another copy of the program may have saved since this one read the
+    // file: what it wrote stays, except what this copy changed since.
+    const KRFileLock lock(path);
+    KRPrefRecords merged;
+    if (merged.readFile(path)) {
+        merged.takeChanges(*asStored, now);
+    } else {
+        merged = now;
+    }
+    if (replaceFile(path, [&](KRPrefIO& file) { return merged.write(file); }) == kDone) {
+        *asStored = now;
+    }
 }
 
 void KRPrefMgr::loadPreferences(const KRStringW& path, bool autoSave) {

@@ -2,6 +2,7 @@
 
 #include "KRCounted.h"
 #include "KRCountedPtr.h"
+#include "KRPrefRecords.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 
@@ -165,7 +166,12 @@ public:
     // pending mark.
     void loadAutoSavePreferences();
     // Saves the main pool's auto-save preferences (autoSave) or preferences
-    // to path; the pending mark is left alone.
+    // to path; the pending mark is left alone. Saved to its main file, the
+    // pool's preferences change only what this program changed since it
+    // last loaded or saved that file: under the file's lock (KRFileLock) the
+    // file is read again, and the records of the other preferences stay as
+    // they are there, so that two copies of the program keep each other's
+    // changes.
     void savePreferences(const KRStringW& path, bool autoSave);
     // Saves the preferences to the main file.
     void savePreferences();
@@ -231,6 +237,9 @@ private:
     static KRStringW defaultPath(KRStringW& cached, const char* fileName);
     void loadIntoMainPool(const KRStringW& path, int selection);
     void saveMainPool(const KRStringW& path, int selection);
+    // The records the main pool gave for path at its last load or save, when
+    // path is the main file of the selection; null otherwise.
+    KRPrefRecords* recordsOfMainFile(const KRStringW& path, int selection);
     void deleteAutoSaveTimer();
     void releasePrefWindow();
 
@@ -238,6 +247,8 @@ private:
     KRStringW m_mainPrefFile;
     KRStringW m_mainAutoSavePrefFile;
     bool m_autoSaveTimerEnabled = false;
+    KRPrefRecords m_prefsAsStored;
+    KRPrefRecords m_autoSavePrefsAsStored;
     // The preferences window of the desktop program (its top window
     // class lies above this layer).
     KRCountedPtr<KRCounted> m_prefWindow;

@@ -1,5 +1,6 @@
 #include "KRScriptMgr.h"
 
+#include "KRApplication.h"
 #include "KRCommandMgr.h"
 #include "KRDiskServer.h"
 #include "KRExecuteCommandEvent.h"
@@ -132,6 +133,22 @@ void KRScriptMgr::releaseSingleton() {
     s_mgr = nullptr;
 }
 
+// The recorder's lines that call no command: where the pointer went and
+// which key was hit show the user what happened and change nothing, and a
+// script starts from the application's initial state.
+bool KRScriptMgr::runBuiltInFunction(const KRStringC& function) {
+    if (function == "MoveMouseToUIComp" || function == "ShowKeyboardShortCutHit") {
+        return true;
+    }
+    if (function == "ReinitApplication") {
+        if (KRApplication::s_app != nullptr) {
+            KRApplication::s_app->reinitApplication();
+        }
+        return true;
+    }
+    return false;
+}
+
 bool KRScriptMgr::readAndRunLine(const KRStringW& line, KRStringC& error) {
     if (m_nesting >= kMaxNesting) {
         m_nestingExceeded = true;
@@ -148,6 +165,10 @@ bool KRScriptMgr::readAndRunLine(const KRStringW& line, KRStringC& error) {
         case KRScriptTextServer::kStatement:
             break;
     }
+    const bool execCmd = statement.function == KRScriptTextServer::s_execCmdFunction;
+    if (!execCmd && runBuiltInFunction(statement.function)) {
+        return true;
+    }
     if (KRCommandMgr::s_mgr == nullptr) {
         error = "no command manager";
         return false;
@@ -158,7 +179,8 @@ bool KRScriptMgr::readAndRunLine(const KRStringW& line, KRStringC& error) {
         event.addArgument(makeArgument(arg));
     }
     if (!KRCommandMgr::s_mgr->executeCommand(statement.command, event)) {
-        error = "unknown command id '" + idForLog(statement.command) + "'";
+        error = execCmd ? "unknown command id '" + idForLog(statement.command) + "'"
+                        : "unknown function 'kr." + idForLog(statement.function) + "'";
         return false;
     }
     if (m_nestingExceeded) {
@@ -169,12 +191,17 @@ bool KRScriptMgr::readAndRunLine(const KRStringW& line, KRStringC& error) {
     return true;
 }
 
-bool KRScriptMgr::runWideLineLogged(const KRStringW& line, const char* context, long long lineNumber) {
+bool KRScriptMgr::runWideLineLogged(const KRStringW& line, const char* context, long long lineNumber,
+                                    KRStringC& reason) {
+    reason.clear();
     if (m_language != nullptr) {
-        return m_language->executeScriptLine(line);
+        if (m_language->executeScriptLine(line)) {
+            return true;
+        }
+        reason = "refused by the script language";
+        return false;
     }
-    KRStringC error;
-    const bool ran = readAndRunLine(line, error);
+    const bool ran = readAndRunLine(line, reason);
     const bool outermost = m_nesting == 0;
     const bool nestedTooDeeply = m_nestingExceeded;
     if (outermost) {
@@ -188,15 +215,16 @@ bool KRScriptMgr::runWideLineLogged(const KRStringW& line, const char* context, 
         return false;
     }
     if (lineNumber > 0) {
-        KRLogServer::userLog("%s line %lld not run: %s", context, lineNumber, error.c_str());
+        KRLogServer::userLog("%s line %lld not run: %s", context, lineNumber, reason.c_str());
     } else {
-        KRLogServer::userLog("%s not run: %s", context, error.c_str());
+        KRLogServer::userLog("%s not run: %s", context, reason.c_str());
     }
     return false;
 }
 
 bool KRScriptMgr::executeScriptLine(const KRStringW& line) {
-    return runWideLineLogged(line, "Script line", 0);
+    KRStringC reason;
+    return runWideLineLogged(line, "Script line", 0, reason);
 }
 
 bool KRScriptMgr::executeScriptLine(const KRStringC& line) {
@@ -216,9 +244,21 @@ bool KRScriptMgr::executeScriptLine(const char* format, ...) {
 }
 
 bool KRScriptMgr::executeScriptLines(const KRArray<KRStringW>& lines) {
+    KRArray<LineFailure> failures;
+    return executeScriptLines(lines, failures);
+}
+
+bool KRScriptMgr::executeScriptLines(const KRArray<KRStringW>& lines, KRArray<LineFailure>& failures) {
     bool allRan = true;
-    for (const KRStringW& line : lines) {
-        allRan = executeScriptLine(line) && allRan;
+    for (long long i = 0; i < lines.size(); ++i) {
+        LineFailure failure;
+        if (runWideLineLogged(lines[i], "Script line", lines.size() > 1 ? i + 1 : 0, failure.reason)) {
+            continue;
+        }
+        allRan = false;
+        failure.lineNumber = i + 1;
+        failure.line = lines[i];
+        failures.push_back(failure);
     }
     return allRan;
 }
@@ -230,6 +270,11 @@ bool KRScriptMgr::executeScriptMultiLines(const KRStringW& text) {
 }
 
 bool KRScriptMgr::executeScriptFile(const KRStringW& path) {
+    KRArray<LineFailure> failures;
+    return executeScriptFile(path, failures);
+}
+
+bool KRScriptMgr::executeScriptFile(const KRStringW& path, KRArray<LineFailure>& failures) {
     if (path.toUtf8().empty()) {
         return false;
     }
@@ -244,13 +289,23 @@ bool KRScriptMgr::executeScriptFile(const KRStringW& path) {
         bool tooLong = false;
         atEnd = readBoundedLine(file, line, KRScriptTextServer::kMaxLineLength, tooLong);
         ++lineNumber;
+        LineFailure failure;
+        bool ran = true;
         if (tooLong) {
             KRLogServer::userLog("Script file line %lld not run: line too long", lineNumber);
-            allRan = false;
+            failure.reason = "line too long";
+            ran = false;
         } else if (m_language != nullptr) {
-            allRan = m_language->executeScriptLine(line) && allRan;
+            ran = m_language->executeScriptLine(line);
+            failure.reason = "refused by the script language";
         } else {
-            allRan = runWideLineLogged(KRStringServer::fromNonUnicode(line), "Script file", lineNumber) && allRan;
+            ran = runWideLineLogged(KRStringServer::fromNonUnicode(line), "Script file", lineNumber, failure.reason);
+        }
+        if (!ran) {
+            allRan = false;
+            failure.lineNumber = lineNumber;
+            failure.line = KRStringServer::fromNonUnicode(line);
+            failures.push_back(failure);
         }
     }
     if (std::ferror(file) != 0) {

@@ -15,11 +15,16 @@ class KRScriptLanguage;
 // Lines only ever run registered commands: nothing is handed to a shell or
 // to another program.
 //
-// A line's result: true when it ran a command, or held no statement (an
-// empty line, a comment, other text). False, with a line in the user log
-// saying why, for a malformed statement, an unknown command id, a missing
-// command manager, or lines nested deeper than kMaxNesting (a script command
-// running itself).
+// A line's result: true when it ran its statement, or held none (an empty
+// line, spaces, a comment). False, with a line in the user log saying why,
+// for text that is no statement, a malformed statement, an unknown command
+// id or function, a missing command manager, or lines nested deeper than
+// kMaxNesting (a script command running itself). Besides "kr.ExecCmd", a
+// line may call the functions the replay recorder writes: one named like a
+// command runs it ("kr.SetParamValue('id', 1)"), "kr.ReinitApplication()"
+// puts the application back into its initial state, and the pointer and
+// key hints ("kr.MoveMouseToUIComp", "kr.ShowKeyboardShortCutHit") change
+// nothing.
 //
 // One instance exists between the framework's initialisation and release,
 // reached through s_mgr.
@@ -56,6 +61,17 @@ public:
     // Runs every line in order, each whatever the previous gave; true when
     // every line gave true.
     bool executeScriptLines(const KRArray<KRStringW>& lines);
+
+    // A line that did not run: its number in the lines given (from 1), its
+    // text and why.
+    struct LineFailure {
+        long long lineNumber = 0;
+        KRStringW line;
+        KRStringC reason;
+    };
+    // As executeScriptLines, each line that gave false also added to
+    // failures, so that the window the lines came from can show them.
+    bool executeScriptLines(const KRArray<KRStringW>& lines, KRArray<LineFailure>& failures);
     // The text split at each line feed, then as executeScriptLines.
     bool executeScriptMultiLines(const KRStringW& text);
     // Runs a UTF-8 script file line by line (carriage returns dropped; the
@@ -65,13 +81,19 @@ public:
     // or any line gave false (every other line still runs); each failing line
     // is logged with its number.
     bool executeScriptFile(const KRStringW& path);
+    // The same, each line that gave false also added to failures (a line too
+    // long to read with its first bytes only).
+    bool executeScriptFile(const KRStringW& path, KRArray<LineFailure>& failures);
 
 private:
     // The built-in reader for one line; error says why it gave false.
     bool readAndRunLine(const KRStringW& line, KRStringC& error);
-    // One line with the language or the built-in reader; a failure of the
-    // built-in reader is logged with the context given.
-    bool runWideLineLogged(const KRStringW& line, const char* context, long long lineNumber);
+    // A function of the recorder's lines that runs no command; false for
+    // any other name.
+    static bool runBuiltInFunction(const KRStringC& function);
+    // One line with the language or the built-in reader; a failure is
+    // logged with the context given, and why it failed left in reason.
+    bool runWideLineLogged(const KRStringW& line, const char* context, long long lineNumber, KRStringC& reason);
 
     KRScriptLanguage* m_language = nullptr;
     int m_nesting = 0;

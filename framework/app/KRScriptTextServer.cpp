@@ -2,11 +2,37 @@
 
 #include "KRExecuteCommandEvent.h"
 
+const char* const KRScriptTextServer::s_execCmdFunction = "ExecCmd";
+
 namespace {
 
 const KRStringW& statementStart() {
     static const KRStringW start(L"kr.ExecCmd(");
     return start;
+}
+
+bool isNameChar(wchar_t c, bool first) {
+    const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+    return letter || (!first && c >= L'0' && c <= L'9');
+}
+
+// The first "kr.<name>(" that starts before `end`: the position just after
+// its "(" and the name; npos when there is none.
+size_t findCall(const KRStringW& line, size_t end, KRStringC& name) {
+    static const KRStringW prefix(L"kr.");
+    for (size_t at = line.find(prefix); at != KRStringW::npos && at < end; at = line.find(prefix, at + 1)) {
+        // "kr." inside a longer name ("xkr.f(") is not the module.
+        if (at > 0 && isNameChar(line[at - 1], false))
+            continue;
+        size_t i = at + prefix.size();
+        while (i < line.size() && isNameChar(line[i], i == at + prefix.size()))
+            ++i;
+        if (i > at + prefix.size() && i < line.size() && line[i] == L'(') {
+            name = KRStringW(line.substr(at + prefix.size(), i - at - prefix.size())).toUtf8();
+            return i + 1;
+        }
+    }
+    return KRStringW::npos;
 }
 
 // Removes the spaces at both ends; a text of spaces only becomes empty.
@@ -188,12 +214,26 @@ KRScriptTextServer::ParseResult KRScriptTextServer::parseLine(const KRStringW& l
         error = "line too long";
         return kMalformed;
     }
-    const size_t start = line.find(statementStart());
     const size_t comment = line.find(L'#');
-    if (start == KRStringW::npos || (comment != KRStringW::npos && comment < start)) {
+    const size_t end = comment == KRStringW::npos ? line.size() : comment;
+    static const KRStringW blanks(L" \t\r");
+    if (line.find_first_not_of(blanks) >= end) {
         return kNoStatement;
     }
-    size_t from = start + statementStart().size();
+    const size_t start = line.find(statementStart());
+    const bool execCmd = start != KRStringW::npos && start < end;
+    size_t from = 0;
+    if (execCmd) {
+        statement.function = s_execCmdFunction;
+        from = start + statementStart().size();
+    } else {
+        from = findCall(line, end, statement.function);
+        if (from == KRStringW::npos) {
+            error = "not a script statement (kr.ExecCmd('command-id', ...) or kr.<function>(...))";
+            return kMalformed;
+        }
+        statement.command = statement.function;
+    }
     for (;;) {
         TokenEnd token;
         if (!scanToken(line, from, token, error)) {
@@ -203,6 +243,11 @@ KRScriptTextServer::ParseResult KRScriptTextServer::parseLine(const KRStringW& l
         Argument arg;
         if (!decodeValue(KRStringW(line.substr(valueFrom, token.end - valueFrom)), arg, error)) {
             return kMalformed;
+        }
+        const bool onlyEmptyArgument = !execCmd && token.separator == L')' && statement.args.size() == 0 &&
+                                       !arg.quoted && arg.value.empty() && token.equals == KRStringW::npos;
+        if (onlyEmptyArgument) {
+            break;
         }
         if (statement.command.empty()) {
             // The id token: a "name=" before it is ignored, and an empty one

@@ -9,7 +9,11 @@ class KRExecuteCommandEvent;
 // The text form of script statements: one statement a line,
 //     kr.ExecCmd('command-id', 3, count=2, ratio=0.5000000, name='text')
 // the command id first, then the arguments, each an optional "name=" and a
-// value. A "#" outside quoted text starts a comment.
+// value; or a call of another function of the module "kr", as the replay
+// recorder writes them,
+//     kr.SetParamValue('param-id', 1)      kr.ReinitApplication()
+// the function's name, then its arguments in the same form. A "#" outside
+// quoted text starts a comment.
 //
 // Quoted text is single- or double-quoted. Inside it a backslash escapes the
 // next character: \\ \' \" \, \# give the character itself, \n \r \t the
@@ -42,13 +46,19 @@ public:
         bool quoted = false;
     };
     struct Statement {
-        // The first non-empty value of the list, as UTF-8.
+        // The function called: "ExecCmd", or the name after "kr.".
+        KRStringC function;
+        // ExecCmd: the first non-empty value of the list, as UTF-8; any
+        // other function: its name.
         KRStringC command;
         KRArray<Argument> args;
     };
 
+    // The function of the statements that name their command first.
+    static const char* const s_execCmdFunction;  // "ExecCmd"
+
     enum ParseResult : int {
-        // Nothing to run: an empty line, a comment, text without a statement.
+        // Nothing to run: an empty line, spaces, a comment.
         kNoStatement = 0,
         // statement holds the command id and its arguments.
         kStatement = 1,
@@ -56,10 +66,14 @@ public:
         kMalformed = 2,
     };
 
-    // Reads the first statement of the line; text after its closing
-    // parenthesis is ignored. Malformed: a line longer than kMaxLineLength,
-    // quoted text without its closing quote, no closing parenthesis (or a
-    // comment before it), text after a closing quote within one value, no
-    // command id.
+    // Reads the first statement of the line: the first "kr.ExecCmd(", else
+    // the first "kr.<name>(" (a name of letters, digits and underscores, not
+    // starting with a digit) before any comment; text after its closing
+    // parenthesis is ignored. A call's only argument left empty ("kr.f()")
+    // means no argument. Malformed: a line longer than kMaxLineLength, other
+    // text with no statement in it ("print('x')", "garbage ((("), quoted
+    // text without its closing quote, no closing parenthesis (or a comment
+    // before it), text after a closing quote within one value, no command
+    // id.
     static ParseResult parseLine(const KRStringW& line, Statement& statement, KRStringC& error);
 };

@@ -5,7 +5,10 @@
 #include "KRTimeServer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <charconv>
 #include <cstdarg>
@@ -15,6 +18,7 @@
 bool KRLogServer::m_initialized = false;
 bool KRLogServer::m_UserLog_enabled = false;
 KRStringW KRLogServer::m_UserLog_filepath;
+int KRLogServer::s_userLogClaimFd = -1;
 bool KRLogServer::m_BetaLog_enabled = false;
 KRStringW KRLogServer::m_BetaLog_filepath;
 bool KRLogServer::m_addTimeInLog = true;
@@ -36,14 +40,13 @@ namespace {
 // program): a symbolic link planted there must not redirect the log's
 // writes to a file of the user's choosing, so the last path component is
 // never followed.
-FILE* openUserLogFile(const KRStringW& path, bool truncate) {
+FILE* openUserLogFile(const KRStringW& path) {
     if (path.empty())
         return nullptr;
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-    const int fd = ::open(path.toUtf8().c_str(), flags, 0644);
+    const int fd = ::open(path.toUtf8().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0644);
     if (fd < 0)
         return nullptr;
-    FILE* file = fdopen(fd, truncate ? "w" : "a");
+    FILE* file = fdopen(fd, "a");
     if (!file)
         ::close(fd);
     return file;
@@ -87,6 +90,7 @@ void KRLogServer::uninit() {
     m_initialized = false;
     m_enabledChannels.releaseMemory();
     m_UserLog_enabled = false;
+    releaseUserLogClaim();
     m_UserLog_filepath.clear();
     m_BetaLog_enabled = false;
     m_BetaLog_filepath.clear();
@@ -98,14 +102,52 @@ void KRLogServer::uninit() {
 }
 
 void KRLogServer::setUserLogFile(const KRStringW& name, bool clearNow, bool isFullPath) {
-    m_UserLog_filepath =
+    const KRStringW path =
         isFullPath ? name : KRDiskServer::concatPathAndFileName(KRProcessServer::getCurrentAppFolder(), name);
-    if (!clearNow || m_UserLog_filepath.empty()) {
+    if (path != m_UserLog_filepath || clearNow) {
+        releaseUserLogClaim();
+    }
+    m_UserLog_filepath = path;
+    if (clearNow && !path.empty()) {
+        claimUserLog(path);
+    }
+}
+
+// Alone (the exclusive lock granted), the process starts a fresh log; then
+// it keeps a shared lock, which tells a process starting later that the log
+// is in use. A process that finds the log claimed waits for the shared lock,
+// so that its lines come after a starter's truncation; the wait is bounded
+// (a claim is exclusive only for that moment), and the log is appended to
+// whatever happens.
+void KRLogServer::claimUserLog(const KRStringW& path) {
+    const int fd = ::open(path.toUtf8().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
         return;
     }
-    if (FILE* file = openUserLogFile(m_UserLog_filepath, true)) {
-        fclose(file);
+    s_userLogClaimFd = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // A log that cannot be emptied keeps its former lines.
+        const bool emptied = ::ftruncate(fd, 0) == 0;
+        static_cast<void>(emptied);
+        ::flock(fd, LOCK_SH);
+        return;
     }
+    constexpr int kStepMs = 5;
+    constexpr int kWaitMs = 1000;
+    for (int waited = 0; waited < kWaitMs; waited += kStepMs) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+            return;
+        }
+        ::usleep(kStepMs * 1000);
+    }
+}
+
+void KRLogServer::releaseUserLogClaim() {
+    if (s_userLogClaimFd < 0) {
+        return;
+    }
+    ::close(s_userLogClaimFd);
+    s_userLogClaimFd = -1;
 }
 
 void KRLogServer::userLog(const KRStringC& message) {
@@ -119,7 +161,7 @@ void KRLogServer::userLog(const KRStringC& message) {
     // Before init the mutex is not ready and the write is not serialised;
     // init runs at start-up, before any other thread exists.
     KRCriticalSectionLock lock(s_userLogCS);
-    FILE* file = openUserLogFile(m_UserLog_filepath, false);
+    FILE* file = openUserLogFile(m_UserLog_filepath);
     if (file == nullptr) {
         return;
     }

@@ -45,9 +45,13 @@ public:
 
     // The user-log path becomes `name` when `isFullPath`, else `name` in the
     // folder of the running executable. With `clearNow` and a non-empty path
-    // the file is created empty or truncated (also while the log is off).
-    // Does not switch the log on. The file is never opened through a
-    // symbolic link: a link in its place drops the messages.
+    // the file is created when missing and this process claims it (a shared
+    // flock on an opening kept until the path changes or uninit): it is
+    // truncated only when no other process claims it, so a second copy of a
+    // program starting beside the first appends to the log the first is
+    // writing instead of emptying it. Also while the log is off. Does not
+    // switch the log on. The file is never opened through a symbolic link:
+    // a link in its place drops the messages.
     static void setUserLogFile(const KRStringW& name, bool clearNow, bool isFullPath);
     static const KRStringW& getUserLogFile() { return m_UserLog_filepath; }
     static void enableUserLog(bool on) { m_UserLog_enabled = on; }
@@ -121,6 +125,11 @@ private:
     static bool m_initialized;
     static bool m_UserLog_enabled;
     static KRStringW m_UserLog_filepath;
+    // The opening that holds this process's claim on the user log, -1 when
+    // there is none.
+    static int s_userLogClaimFd;
+    static void claimUserLog(const KRStringW& path);
+    static void releaseUserLogClaim();
     static bool m_BetaLog_enabled;
     static KRStringW m_BetaLog_filepath;
     static bool m_addTimeInLog;

@@ -67,6 +67,17 @@ void toComponent(const KRPaintDriver& driver, KRArray<KRVec2i>& points) {
         p = driver.sysWinToComponent(p);
 }
 
+// An outline ends where the right edge meets the title bar, above its first
+// point: drawn open it would leave that stretch of the right edge out (the
+// OpenGL branch draws it as a loop).
+void drawClosed(KRPaintDriver& driver, const KRArray<KRVec2i>& outline) {
+    if (outline.size() == 0)
+        return;
+    KRArray<KRVec2i> loop = outline;
+    loop.push_back(outline[0]);
+    driver.drawPolyline(loop);
+}
+
 void drawWithImages(KRPaintDriver& driver, KRCapsuleData& data, const KRDrawCapsuleOptions& o) {
     KRColor3ub back(36, 36, 36);
     if (KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr) {
@@ -85,11 +96,11 @@ void drawWithImages(KRPaintDriver& driver, KRCapsuleData& data, const KRDrawCaps
     toComponent(driver, data.outerOutlinePix);
     if (o.drawHighlight) {
         driver.setColor(overBackground(o.highlightColor, back));
-        driver.drawPolyline(data.outlinePix);
+        drawClosed(driver, data.outlinePix);
     }
     if (o.drawShadow) {
         driver.setColor(overBackground(o.shadowColor, back));
-        driver.drawPolyline(data.outerOutlinePix);
+        drawClosed(driver, data.outerOutlinePix);
     }
 }
 

@@ -80,6 +80,17 @@ void KRPaintDriver_Qt::fillRectangle(const KRVec2i& pos, const KRPixSize& size) 
     m_painter->fillRect(targetRect(componentToSysWin(pos), size), toQt(m_color));
 }
 
+void KRPaintDriver_Qt::drawPolyline(const KRArray<KRVec2i>& points) {
+    QPolygon polyline;
+    polyline.reserve(static_cast<int>(points.size()));
+    for (const KRVec2i& p : points)
+        polyline.append(toQt(componentToSysWin(p)));
+    if (polyline.size() == 1)
+        m_painter->drawPoint(polyline[0]);
+    else
+        m_painter->drawPolyline(polyline);
+}
+
 void KRPaintDriver_Qt::fillPolygon(const KRArray<KRVec2i>& points) {
     QPolygon polygon;
     polygon.reserve(static_cast<int>(points.size()));

@@ -10,7 +10,7 @@ class QPainter;
 // set. Lines, outlines and text use the painter's pen, which only setColor
 // changes; fills take their colour from getColor() at the time of the fill.
 // Text positions are the top-left of the line: the ascent of the painter's
-// font reaches the baseline. Sub-images and polylines are not drawn.
+// font reaches the baseline. Sub-images are not drawn.
 class KRPaintDriver_Qt : public KRPaintDriver {
 public:
     KRPaintDriver_Qt() { m_fontStack.reserve(2); }
@@ -37,7 +37,8 @@ public:
     void drawLine(const KRVec2i& a, const KRVec2i& b) override;
     void drawRectangle(const KRVec2i& pos, const KRPixSize& size) override;
     void fillRectangle(const KRVec2i& pos, const KRPixSize& size) override;
-    void drawPolyline(const KRArray<KRVec2i>&) override {}
+    // The pen's one-pixel line through the points, both ends covered.
+    void drawPolyline(const KRArray<KRVec2i>& points) override;
     // Odd-even rule; the brush stays set afterwards and the pen draws the
     // outline.
     void fillPolygon(const KRArray<KRVec2i>& points) override;

@@ -7,6 +7,7 @@
 
 #include "KRBoolParam.h"
 #include "KRComputerInfoWindow.h"
+#include "KRLabelLeftRight.h"
 #include "KRLogServer.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
@@ -39,6 +40,23 @@ protected:
     }
     static KRComputerInfoWindow* window() {
         return dynamic_cast<KRComputerInfoWindow*>(KRComputerInfoWindow::m_topWindowClassStatic->getWindow());
+    }
+    // "label=param-id" of every fact line, in tree order.
+    static std::string factLines(const KRUIComponent* component) {
+        std::string lines;
+        if (auto* line = dynamic_cast<const KRLabelLeftRight*>(component)) {
+            KRStringW label;
+            if (line->getLeftLabelParam())
+                line->getLeftLabelParam()->getValueAsStringW(label);
+            const KRParam* fact = line->getRightLabelParam();
+            lines = label.toUtf8() + "=" + (fact ? fact->getId() : KRStringC());
+        }
+        for (int i = 0; i < component->getNumChildren(); ++i) {
+            const std::string below = factLines(component->getChild(i));
+            if (!below.empty())
+                lines += (lines.empty() ? "" : " ") + below;
+        }
+        return lines;
     }
     // Every file of the folder, read whole, joined.
     std::string allFiles() const {
@@ -106,11 +124,17 @@ TEST_F(KRComputerInfoWindowTest, TheWindowShowsThisMachinesFigures) {
     EXPECT_GE(shown->getIdealThreadCount()->getValue(), 1);
     EXPECT_EQ(shown->getComputerName()->getValue(), KRSystemServer::getComputerName());
 
-    EXPECT_EQ(widgetIds(shown),
-              "m_totalVirtualMem m_virtualMemoryAvailable m_totalPhysicalMemory m_PhysicalMemoryAvailable "
-              "m_userName m_computerName m_mainMACAddress m_idealThreadCount m_processVirtualMemUsed "
-              "m_processPhysicalMemUsed m_processVirtualPeakMemUsed m_processPhysicalPeakMemUsed "
-              "GL_VENDOR GL_RENDERER GL_VERSION GL_SHADING_LANGUAGE_VERSION");
+    // Facts are read-only text lines, each following its param; no param
+    // widget lets the user change one.
+    EXPECT_EQ(factLines(shown),
+              "TotalVirtualMem (Ko)=m_totalVirtualMem VirtualMemoryAvailable (Ko)=m_virtualMemoryAvailable "
+              "m_totalPhysicalMemory (Ko)=m_totalPhysicalMemory m_PhysicalMemoryAvailable (Ko)=m_PhysicalMemoryAvailable "
+              "User Name=m_userName Computer Name=m_computerName MAC=m_mainMACAddress "
+              "Ideal #Thread=m_idealThreadCount VirtualMemUsed (Ko)=m_processVirtualMemUsed "
+              "PhysicalMemUsed (Ko)=m_processPhysicalMemUsed VirtualPeakMemUsed (Ko)=m_processVirtualPeakMemUsed "
+              "PhysicalPeakMemUsed (Ko)=m_processPhysicalPeakMemUsed GL_VENDOR=GL_VENDOR GL_RENDERER=GL_RENDERER "
+              "GL_VERSION=GL_VERSION GL_SHADING_LANGUAGE_VERSION=GL_SHADING_LANGUAGE_VERSION");
+    EXPECT_EQ(widgetIds(shown), "") << "no param widget";
     EXPECT_EQ(KRResourceServer::findTextRsc(KRStringC("m_totalVirtualMem"))->getText(),
               KRStringW(L"TotalVirtualMem (Ko)"));
     EXPECT_EQ(shown->getDebugString(), KRStringC("ComputerInfoWindow"));

@@ -5,7 +5,9 @@
 
 #include "KRFileDialogServer.h"
 
+#include "KRParam.h"
 #include "KRParamMgr.h"
+#include "KRParamPool.h"
 #include "KRPrefMgr.h"
 #include "KRUITestEnv.h"
 #include "LoftanTestEnv.h"
@@ -114,6 +116,35 @@ TEST_F(KRFileDialogs, TheKeyedOpenDialogStartsWhereTheLastChoiceWas) {
     EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), KRStringC("mesh"),
                                                    w("Open"), nullptr));
     EXPECT_EQ(withoutPrefs.asked.at(0).folder, w("/first"));
+}
+
+// Each dialog starts where the user last chose a file in it, else in the
+// home folder (never the program's own folder, the working folder).
+TEST_F(KRFileDialogs, EachKeyedDialogStartsInItsLastFolderElseTheHomeFolder) {
+    KRParamMgr::initSingleton();
+    KRPrefMgr::initPrefMgr();
+    {
+        AnsweredDialogs dialogs({"/m/scripts/a.py", "/m/saved/b.py", "", ""});
+        KRStringW out;
+        const KRStringW filter(u"py (*.py)");
+        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, filter, 0, KRStringW(), KRStringC("open"), w("Open"),
+                                                       nullptr));
+        EXPECT_TRUE(KRFileDialogServer::saveFileDialog(out, filter, 0, KRStringW(), KRStringC("save"), w("Save"),
+                                                       nullptr));
+        KRFileDialogServer::openFileDialog(out, filter, 0, KRStringW(), KRStringC("open"), w("Open"), nullptr);
+        KRFileDialogServer::saveFileDialog(out, filter, 0, KRStringW(), KRStringC("save"), w("Save"), nullptr);
+        ASSERT_EQ(dialogs.asked.size(), 4u);
+        EXPECT_EQ(dialogs.asked[0].folder.toUtf8(), tempDir());
+        EXPECT_EQ(dialogs.asked[1].folder.toUtf8(), tempDir());
+        EXPECT_EQ(dialogs.asked[2].folder, w("/m/scripts"));
+        EXPECT_EQ(dialogs.asked[3].folder, w("/m/saved"));
+        EXPECT_EQ(dialogs.asked[3].kind, KRFileDialogServer::kSaveFile);
+        const KRParam* remembered = KRParamMgr::s_mgr->getMainPool().findParam(KRStringC("PathPref-save"));
+        ASSERT_NE(remembered, nullptr);
+        EXPECT_TRUE(remembered->hasFlags(KRParam::kAutoSavePreference));
+    }
+    KRPrefMgr::releasePrefMgr();
+    KRParamMgr::releaseSingleton();
 }
 
 TEST_F(KRFileDialogs, ABareNameGetsTheFiltersExtension) {

@@ -199,7 +199,8 @@ TEST_F(KRReplayRecorder, SavingCopiesTheScriptOverAnyFileTheUserChose) {
     EXPECT_EQ(answers.asked[0].kind, KRFileDialogServer::kSaveFile);
     EXPECT_EQ(answers.asked[0].filter.toUtf8(), "py (*.py)");
     EXPECT_EQ(answers.asked[0].caption.toUtf8(), "Save");
-    EXPECT_TRUE(answers.asked[0].folder.empty());
+    // Nothing chosen yet: the home folder (the test's), not the program's.
+    EXPECT_EQ(answers.asked[0].folder.toUtf8(), tempDir());
 
     const std::string existing = writeTempFile("existing.py", "an older script, longer than the new one\n");
     struct Case {

@@ -12,6 +12,7 @@
 #include "KRFileDialogServer.h"
 #include "KRFloatingFrame.h"
 #include "KRMessageBox.h"
+#include "KRMouseEvent.h"
 #include "KRReplayMgr.h"
 #include "KRReplayScriptWindow.h"
 #include "KRScriptMgr.h"
@@ -19,6 +20,8 @@
 #include "KRTextEdit.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowMgr.h"
+#include "KRUIServer.h"
+#include "KRWidgetFactory.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -146,6 +149,35 @@ TEST_F(KRScriptWindowTest, AConsoleRunsItsOwnTextThroughTheCommandGrammarOnly) {
     EXPECT_EQ(runs(), 3);
 }
 
+// Every line a run leaves out is named in the console itself, with why.
+TEST_F(KRScriptWindowTest, AConsoleNamesEachLineItCannotRunInItsMessages) {
+    KRCountedPtr<KRScriptWindow> window = console();
+    ASSERT_NE(window->getMessages(), nullptr);
+    EXPECT_EQ(window->getMessages()->getTextEditFlags() & KRTextEdit::kFlagEditable, 0);
+    struct Case {
+        const char* text;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {"kr.ExecCmd('count-me')\n# a comment\n\n", {"Ran 2 lines."}},
+        {"", {"Nothing to run."}},
+        {"kr.execcmd('count-me')\nprint('hello')\nkr.ExecCmd('count-me')\ngarbage (((\n",
+         {"3 of 4 lines not run:", "Line 1: unknown function 'kr.execcmd': kr.execcmd('count-me')",
+          "Line 2: not a script statement", ": print('hello')", "Line 4: not a script statement", ": garbage ((("}},
+        {"kr.ExecCmd('no-such-command')", {"1 of 1 line not run:", "Line 1: unknown command id 'no-such-command'"}},
+    };
+    KRExecuteCommandEvent event;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        window->getEdit()->setText(KRStringC(c.text));
+        window->onExecuteCommand(window->getPlayCmd(), event);
+        const KRStringC shown = textOf(*window->getMessages()).toUtf8();
+        for (const char* part : c.shown)
+            EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    }
+    EXPECT_EQ(runs(), 2);
+}
+
 TEST_F(KRScriptWindowTest, ScriptsAreSavedAndReadBackAsUtf8ThroughTheDialogs) {
     std::vector<KRFileDialogServer::Request> asked;
     KRStringW answer(path("script.py").c_str());
@@ -270,15 +302,25 @@ TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnl
               KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('c')\n"));
 
     // The prompt is no statement; a typed line runs through the recorder's
-    // command, and only while recording.
+    // command, and only while recording. Each time the window says what it
+    // did, or why not.
+    KRTextEdit* messages = window->getMessages();
+    ASSERT_NE(messages, nullptr);
+    auto shown = [messages] { return textOf(*messages).toUtf8(); };
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 0);
+    EXPECT_NE(shown().find("Line 1: not a script statement"), std::string::npos) << shown();
     command->setText(KRStringC("kr.ExecCmd('count-me')"));
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(shown(), "Ran 1 line.");
+    // Return in the command edit runs it too.
+    command->onReturnPressed();
+    EXPECT_EQ(runs(), 2);
     setRecording(false);
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
-    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(runs(), 2);
+    EXPECT_EQ(shown(), "Not run: switch Recording on to run a line.");
 
     // Closed, the window is no longer the recorder's view.
     record->closeTopWindow(1);
@@ -286,6 +328,41 @@ TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnl
     EXPECT_EQ(KRReplayMgr::s_mgr->getScriptView(), nullptr);
     setRecording(true);
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('d')");
+}
+
+// Recording is switched on from the window itself, and what it records
+// plays back: the recorder's own lines run, the others are named.
+TEST_F(KRScriptWindowTest, TheReplayWindowSwitchesRecordingOnAndPlaysBackWhatItRecorded) {
+    KRWidgetFactory::installShared();
+    struct Uninstall {
+        ~Uninstall() { KRWidgetFactory::uninstallShared(); }
+    } uninstall;
+    KRReplayScriptWindow::registerTopWindowClass();
+    KRTopWindowClass* record = KRReplayScriptWindow::m_topWindowClassStatic;
+    record->getWinStateParam()->setValue(true, nullptr);
+    auto* window = dynamic_cast<KRReplayScriptWindow*>(record->getWindow());
+    ASSERT_NE(window, nullptr);
+    KRUIComponent* recordingSwitch = KRUIServer::findUICompFromELO(KRReplayMgr::s_mgr->getRecordingParam(), window);
+    ASSERT_NE(recordingSwitch, nullptr) << "the window has a switch for the recording";
+    KRMouseEvent click(kKRMouseEvent_Released, kKRMouseButton_Left, KRVec2i(3, 3));
+    recordingSwitch->onMouseButtonEvent(click);
+    ASSERT_TRUE(KRReplayMgr::s_mgr->isRecording());
+
+    KRExecuteCommandEvent counted;
+    counted.setWriteReplayLine(true);
+    KRCommandMgr::s_mgr->executeCommand(KRStringC("count-me"), counted);
+    KRReplayMgr::s_mgr->ADD_SCRIPT("kr.MoveMouseToUIComp('count-me')");
+    KRReplayMgr::s_mgr->ADD_SCRIPT("print('not a line of ours')");
+    recordingSwitch->onMouseButtonEvent(click);
+    ASSERT_FALSE(KRReplayMgr::s_mgr->isRecording());
+    EXPECT_EQ(runs(), 1);
+
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRReplayMgr::s_mgr->getPlayCmd()));
+    EXPECT_EQ(runs(), 2) << readBytes(path("replay.py"));
+    const KRStringC shown = textOf(*window->getMessages()).toUtf8();
+    EXPECT_NE(shown.find("1 line of the replay script not played:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("not a script statement"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(": print('not a line of ours')"), std::string::npos) << shown;
 }
 
 // ---- Real Qt controls -------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "KRUndoMgr.h"
 #include "KRUndoRedoHandler.h"
 #include "KRUndoRedoItem.h"
+#include "KRLabel.h"
+#include "KRTextResource.h"
 #include "KRUndoRedoStack.h"
 #include "KRUndoRedoStackWindow.h"
 
@@ -118,6 +120,7 @@ TEST_F(KRUndoRedoStackWindowTest, EmptyEntriesGetNoLineAndItemsWithoutHandlerAnE
 }
 
 TEST_F(KRUndoRedoStackWindowTest, TheMemoryCellHasAColumnOfItsOwn) {
+    push("a");
     setOpen(true);
     ASSERT_NE(window(), nullptr);
     KRSysListView* list = window()->getList();
@@ -136,7 +139,7 @@ TEST_F(KRUndoRedoStackWindowTest, TheMemoryCellHasAColumnOfItsOwn) {
 
 TEST_F(KRUndoRedoStackWindowTest, TheListFollowsPushUndoAndRedoButNotAClear) {
     setOpen(true);
-    EXPECT_EQ(shown(), kSeparator);
+    EXPECT_EQ(shown(), "no list") << "an empty history shows its label";
     push("a");
     push("b");
     push("c");
@@ -166,12 +169,21 @@ TEST_F(KRUndoRedoStackWindowTest, TheListFollowsPushUndoAndRedoButNotAClear) {
     m_stack.doUndo();
 }
 
-TEST_F(KRUndoRedoStackWindowTest, WithoutACurrentStackTheWindowIsEmpty) {
+// Nothing to list is said, not shown as an empty grey panel.
+TEST_F(KRUndoRedoStackWindowTest, AnEmptyHistoryOrNoStackSaysNoUndoHistory) {
+    auto saysEmpty = [] {
+        auto* label = dynamic_cast<KRLabel*>(window()->getEmptyLabel());
+        return window()->getList() == nullptr && window()->getNumChildren() == 1 && label && label->getLabel() &&
+               label->getLabel()->getText() == KRStringW(L"No undo history");
+    };
     setOpen(true);
+    EXPECT_TRUE(saysEmpty());
+    push("a");
+    EXPECT_NE(window()->getList(), nullptr);
+    EXPECT_EQ(window()->getEmptyLabel(), nullptr);
     KRUndoMgr::getUndoMgr()->setCurStack(nullptr);
     KRUndoRedoStackWindow::onUndoRedoStackModif();
-    EXPECT_EQ(window()->getNumChildren(), 0);
-    EXPECT_EQ(window()->getList(), nullptr);
+    EXPECT_TRUE(saysEmpty());
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "KRHotKeyContext.h"
 #include "KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
+#include "KRGUIStyleMgr.h"
 #include "KRKeyEvent.h"
 #include "KRLogServer.h"
 #include "KRMainFrame.h"
+#include "KRMessageBox.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRResourceServer.h"
 #include "KRSMenu.h"
 #include "KRStringCParam.h"
 #include "KRTopWindowClass.h"
@@ -175,6 +178,72 @@ TEST_F(LoftanviewAppTest, AFolderThatCannotBeMadeIsLoggedAndTheRestGoesOn) {
     // Local and shared folders are the same on this platform: each is tried
     // (and refused) once per role.
     EXPECT_EQ(warnings, 7u) << log;
+
+    // Nothing can be kept: the log says so with the folder, and the user is
+    // told once in a message box.
+    const std::string folder = tempPath(".local/share/Norvale/Tessaro/Datas_Unknown");
+    EXPECT_FALSE(app.isDataFolderWritable());
+    EXPECT_NE(log.find("The folder \"" + folder + "\" cannot be written"), std::string::npos) << log;
+    std::vector<std::string> boxes;
+    KRMessageBox::setShower([&boxes](const KRMessageBox::Request& request) {
+        boxes.push_back(request.text.toUtf8());
+        return 0;
+    });
+    app.tellIfDataFolderNotWritable();
+    app.tellIfDataFolderNotWritable();
+    KRMessageBox::setShower(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(folder), std::string::npos) << boxes[0];
+
+    LoftanviewApp writable;
+    fs::remove(tempPath(".local"));
+    ASSERT_TRUE(writable.setUpDataFolders("Unknown"));
+    EXPECT_TRUE(writable.isDataFolderWritable());
+    KRMessageBox::setShower([&boxes](const KRMessageBox::Request&) {
+        boxes.push_back("unexpected");
+        return 0;
+    });
+    writable.tellIfDataFolderNotWritable();
+    KRMessageBox::setShower(nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The resource folder the build puts beside the program holds every image
+// the shell loads and the style manager looks up: the title-bar buttons,
+// the check boxes, the pop-up button, the slider, the separator.
+TEST_F(LoftanviewAppTest, TheShippedResourcesGiveEverySkinImage) {
+    ensureQtApplication();
+    KRParamMgr::initSingleton();
+    KRResourceServer::setResourceFolder(KRStringW(LOFTAN_BUILT_RESOURCES_DIR));
+    LoftanviewApp app;
+    app.loadResources();
+    KRGUIStyleMgr style;
+    style.init();
+    std::string missing;
+    for (int k = 0; k < 8; ++k) {
+        if (!style.topWinIcons[k].getImage())
+            missing += "topWinIcons[" + std::to_string(k) + "] ";
+    }
+    for (int k = 0; k < KRGUIStyleMgr::kNumStates; ++k) {
+        if (!style.checkBoxImages[k])
+            missing += "checkBoxImages[" + std::to_string(k) + "] ";
+    }
+    for (const char* id : {"button-bkg", "button-hl", "button-sel", "radbut-ckbox", "radbut-ckbox-hl",
+                           "radbut-ckbox-sel", "slider-line", "slider-button", "slider-button-sliding", "separatorH"}) {
+        if (!KRResourceServer::findImageRsc(KRStringC(id)))
+            missing += std::string(id) + " ";
+    }
+    if (!style.flowSepH[1][0].image.hasPixels())
+        missing += "flowSepH ";
+    const bool closeIsEleven =
+        style.topWinIcons[0].getImage() && style.topWinIcons[0].getImage()->getSize() == KRPixSize(11, 11);
+    style.release();
+    KRResourceServer::releaseAllImgRsc();
+    KRResourceServer::releaseAllTextRsc();
+    KRResourceServer::releaseFoldersMemory();
+    KRParamMgr::releaseSingleton();
+    EXPECT_EQ(missing, "");
+    EXPECT_TRUE(closeIsEleven) << "the title bar's buttons are 11 pixels square";
 }
 
 // One whole normal run on the display-less platform: the main window with
@@ -191,6 +260,8 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         bool timedOut = false;
         // The "Windows" menu entries without a name of their own.
         std::string unnamedWindows;
+        // Ids of the shipped text table that the program does not use.
+        std::string unknownTableIds;
     };
     auto run = [](Seen& seen, bool move) {
         char program[] = "loftanview";
@@ -211,6 +282,16 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
                     entry = record->getCreateWindowCmd();
                 if (!entry || !entry->getTextRscEloI())
                     seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+            }
+            // The run has no resource folder, so every text it knows is its
+            // own: the table may only reword those.
+            std::ifstream table(LOFTAN_APP_RESOURCES_DIR "/loftanview.txt.csv");
+            std::string row;
+            std::getline(table, row);
+            while (std::getline(table, row)) {
+                const std::string id = row.substr(0, row.find(';'));
+                if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str())))
+                    seen.unknownTableIds += id + " ";
             }
             auto* hostParam =
                 dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
@@ -235,6 +316,7 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_TRUE(first.menus);
     EXPECT_TRUE(first.hooks);
     EXPECT_EQ(first.unnamedWindows, "");
+    EXPECT_EQ(first.unknownTableIds, "");
     EXPECT_EQ(first.host, "Maya");
     EXPECT_EQ(KRUIInputHooks::get(), nullptr);
     EXPECT_TRUE(KRTopWindowMgr::getMgr()->getTopWindowClasses().empty());

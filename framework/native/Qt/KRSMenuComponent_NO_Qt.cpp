@@ -15,6 +15,7 @@
 #include "KRSSubMenu.h"
 #include "KRStringW_Qt.h"
 #include "KRUndoMgr.h"
+#include "KRWidgetReplay.h"
 #include "MyMenuQAction.h"
 
 #include <QCoreApplication>
@@ -276,6 +277,9 @@ void KRSMenuComponent_NO_Qt::onActionChosen(QAction* action) {
             return;
         }
         param->switchValue(entry);
+        // Recorded as a switch widget's change is, so that a replay script
+        // opens and closes the windows of the "Windows" menu again.
+        KRWidgetReplay::addLine("kr.SetParamValue(", param->getId(), KRStringC(param->getValue() ? ", 1)" : ", 0)"));
         return;
     }
     if (auto* enumEntry = dynamic_cast<KRSMenuEnumSwitchComponent*>(entry)) {

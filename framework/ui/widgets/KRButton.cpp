@@ -3,9 +3,11 @@
 #include "KRAutoProtectFromDelete.h"
 #include "KRButtonBase.h"
 #include "KRExecuteCommandEvent.h"
+#include "KRFrame.h"
 #include "KRGUIStyleMgr.h"
 #include "KRIntParam.h"
 #include "KRMouseEvent.h"
+#include "KRSafeUICompPtr.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIServer.h"
 #include "KRUndoMgr.h"
@@ -86,6 +88,10 @@ void KRButton::onMouseButtonEvent(KRMouseEvent& event) {
 
 void KRButton::runCommand(const KRMouseEvent& mouse) {
     const KRCountedPtr<KRCommand> command(m_command);
+    // The pop-up the button was pressed in closes after the run; one the
+    // command opened (a window's switch command run from a script console)
+    // is what the user asked for and stays.
+    const KRSafeUICompPtr popUpBefore(KRUIComponentsInternal::s_curPopUpWindow);
     {
         KRExecuteCommandEvent event;
         event.setSource(this);
@@ -100,7 +106,9 @@ void KRButton::runCommand(const KRMouseEvent& mouse) {
     }
     if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr())
         undo->defineNewUndoStep();
-    KRUIComponentsInternal::closeCurPopUpWindow();
+    const KRUIComponent* popUpNow = KRUIComponentsInternal::s_curPopUpWindow;
+    if (popUpNow == nullptr || popUpNow == popUpBefore.get())
+        KRUIComponentsInternal::closeCurPopUpWindow();
     if ((getFlags() & kFlagAttachedToRoot) != 0)
         askRepaint();
 }

@@ -74,10 +74,12 @@ void KRLabelLeftRight::setFontByClass(const KRFont& font) {
     classFont() = font;
 }
 
+// Figures (int, float and bool params) tell their value only as 8-bit text.
 KRStringW KRLabelLeftRight::valueText(const KRParam* param) {
     KRStringW text;
-    if (param)
-        param->getValueAsStringW(text);
+    KRStringC bytes;
+    if (param && !param->getValueAsStringW(text) && param->getValueAsStringC(bytes))
+        text = KRStringW(bytes);
     return text;
 }
 

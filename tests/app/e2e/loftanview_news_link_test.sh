@@ -2,7 +2,8 @@
 # The news-link mode of the built program ("loftanview -cn"), end to end: a
 # temporary HOME, and a recording "xdg-open" first on PATH that writes the
 # link it is given to a file. Runs: an https link (CR-LF lines and a valid
-# date), a file: link with an invalid date, no news file at all, and a host
+# date), the same with no opener on PATH (the item stays) and again with
+# one, a file: link with an invalid date, no news file at all, and a host
 # name that would climb out of the data folder.
 set -euo pipefail
 
@@ -57,6 +58,24 @@ wait_for_file "$opened" || fail "https link: xdg-open was not run"
 [ "$(cat "$opened")" = 'https://example.com/news?id=3&lang=en' ] || fail "https link: opened '$(cat "$opened")'"
 
 rm -f "$opened" "$prefs"
+
+# No opener to hand the link to (no xdg-open on PATH): the failure is
+# logged and the item stays for the next try, unrecorded.
+printf 'A news item\nhttps://example.com/news?id=4\ninfo\n2026-12-01\n' >"$news"
+mkdir -p "$work/no-opener"
+status=0
+PATH="$work/no-opener" "$program" -cn -hostApp NewsTest >&2 || status=$?
+[ "$status" = 2 ] || fail "no opener: exit status $status, expected 2"
+[ -e "$news" ] || fail "no opener: the news item was deleted before its link was handed over"
+[ ! -e "$prefs" ] || fail "no opener: the item was recorded as seen"
+grep -q 'Link not opened (the desktop.s opener, xdg-open, did not take it): https://example.com/news?id=4' \
+  "$(dirname "$program")/_UserLog_Loftanview_cn.txt" || fail "no opener: the failure is not in the user log"
+status=$(run)
+[ "$status" = 0 ] || fail "no opener, then an opener: exit status $status, expected 0"
+[ ! -e "$news" ] || fail "no opener, then an opener: the news file is still there"
+wait_for_file "$opened" || fail "no opener, then an opener: xdg-open was not run"
+rm -f "$opened" "$prefs"
+
 printf 'Another item\nfile:///etc/passwd\ninfo\n2026-13-45\n' >"$news"
 status=$(run)
 [ "$status" = 2 ] || fail "file: link: exit status $status, expected 2 (link refused)"

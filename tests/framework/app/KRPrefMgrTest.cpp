@@ -601,6 +601,82 @@ TEST_F(KRPrefMgrSingletonTest, PathPreferencesAreRememberedAcrossRuns) {
     EXPECT_EQ(stored->getValue(), KRStringW(L"/data/m\u00e9shes"));
 }
 
+// Two copies of the program share the files. "Another copy" here writes the
+// file as it wants it, between this copy's load and its save; this copy's
+// save keeps what the other wrote, except what this copy changed itself.
+TEST_F(KRPrefMgrSingletonTest, ASaveKeepsWhatAnotherCopyWroteSinceTheLoad) {
+    struct Case {
+        const char* name;
+        int selection;
+        int flags;
+        bool autoSave;
+    };
+    const Case cases[] = {
+        {"auto-save file", KRPrefMgr::kSelectAutoSavePrefs, kBoth, true},
+        {"preferences file", KRPrefMgr::kSelectPrefs, kPref, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mainPool().removeAllParams();
+        KRBoolParam* agreed = addParam(mainPool(), new KRBoolParam("agreed"), c.flags);
+        KRIntParam* mine = addParam(mainPool(), new KRIntParam("mine-pos", 3), c.flags);
+        KRIntParam* theirs = addParam(mainPool(), new KRIntParam("their-pos", 4), c.flags);
+        const KRStringW path = c.autoSave ? mgr().getMainAutoSavePrefFile() : mgr().getMainPrefFile();
+        auto loadMain = [&] { c.autoSave ? mgr().loadAutoSavePreferences() : mgr().loadPreferences(); };
+        auto saveMain = [&] { c.autoSave ? mgr().saveAutoSavePreferencesNow(false) : mgr().savePreferences(); };
+        saveMain();
+        loadMain();
+
+        // The other copy agrees, moves its window and keeps a preference this
+        // one does not know.
+        {
+            KRParamPool other;
+            addParam(other, new KRBoolParam("agreed", true), c.flags);
+            addParam(other, new KRIntParam("mine-pos", 3), c.flags);
+            addParam(other, new KRIntParam("their-pos", 40), c.flags);
+            addParam(other, new KRStringCParam("unknown-here", "kept"), c.flags);
+            ASSERT_EQ(save(path, other, c.selection), KRPrefMgr::kDone);
+        }
+        // This one moves its own window only.
+        mine->setValue(30, nullptr);
+        saveMain();
+        KRParamPool onDisk;
+        ASSERT_EQ(load(path, onDisk, KRPrefMgr::kSelectAll), KRPrefMgr::kDone);
+        ASSERT_NE(onDisk.findBoolParam("agreed"), nullptr);
+        EXPECT_TRUE(onDisk.findBoolParam("agreed")->getValue());
+        EXPECT_EQ(onDisk.findIntParam("mine-pos")->getValue(), 30);
+        EXPECT_EQ(onDisk.findIntParam("their-pos")->getValue(), 40);
+        ASSERT_NE(onDisk.findStringCParam("unknown-here"), nullptr);
+        EXPECT_EQ(onDisk.findStringCParam("unknown-here")->getValue(), "kept");
+        EXPECT_FALSE(agreed->getValue()) << "the other copy's values are not loaded into this one";
+        EXPECT_EQ(theirs->getValue(), 4);
+
+        // A value put back to its default is this copy's change too: its
+        // record goes; the ones this copy left alone stay.
+        mine->setValue(0, nullptr);
+        saveMain();
+        KRParamPool after;
+        ASSERT_EQ(load(path, after, KRPrefMgr::kSelectAll), KRPrefMgr::kDone);
+        EXPECT_EQ(idsOf(after), (std::vector<std::string>{"agreed", "their-pos", "unknown-here"}));
+        EXPECT_TRUE(std::filesystem::exists(path.toUtf8() + ".lock"));
+    }
+}
+
+// A file this copy cannot merge with is replaced whole, as before: one that
+// is damaged, and one of the version that stored wide strings otherwise.
+TEST_F(KRPrefMgrSingletonTest, ADamagedFileIsReplacedByThePool) {
+    KRIntParam* pref = addParam(mainPool(), new KRIntParam("pos", 1), kBoth);
+    mgr().loadAutoSavePreferences();
+    for (KRTestBytes bytes : {KRTestBytes().str("garbage"), KRTestBytes().str("prefs").i32(0)}) {
+        writeTempFile("auto-save-prefs.pref", bytes.raw(endBloc().bytes()).bytes());
+        pref->setValue(pref->getValue() + 1, nullptr);
+        mgr().saveAutoSavePreferencesNow(false);
+        KRParamPool onDisk;
+        ASSERT_EQ(load(wpath("auto-save-prefs.pref"), onDisk, KRPrefMgr::kSelectAll), KRPrefMgr::kDone);
+        EXPECT_EQ(idsOf(onDisk), (std::vector<std::string>{"pos"}));
+    }
+}
+
 TEST_F(KRPrefMgrSingletonTest, FolderPreferenceFromAFilePath) {
     struct Case {
         const wchar_t* file;

@@ -1,5 +1,6 @@
 #include "KRScriptMgr.h"
 
+#include "KRApplication.h"
 #include "KRCommandMgr.h"
 #include "KRExecuteCommandEvent.h"
 #include "KRFloatParam.h"
@@ -144,8 +145,12 @@ TEST_F(KRScriptMgrTest, LineResultsAndWhatRuns) {
         {L"kr.ExecCmd('undo'); kr.ExecCmd('redo')", true, {"undo"}},
         {L"# kr.ExecCmd('undo')", true, {}},
         {L"", true, {}},
-        {L"nothing to do here", true, {}},
+        {L"nothing to do here", false, {}},
         {L"kr.ExecCmd('unknown')", false, {}},
+        {L"kr.execcmd('undo')", false, {}},
+        {L"kr.undo()", true, {"undo"}},
+        {L"kr.MoveMouseToUIComp('undo')", true, {}},
+        {L"kr.ShowKeyboardShortCutHit(90, 1)", true, {}},
         {L"kr.ExecCmd('undo', 3", false, {}},
         {L"kr.ExecCmd('undo", false, {}},
         {L"kr.ExecCmd(", false, {}},
@@ -178,6 +183,43 @@ TEST_F(KRScriptMgrTest, FailuresAreLoggedWithTheReason) {
     EXPECT_EQ(log.find("nested too deeply"), log.rfind("nested too deeply")) << log;
     EXPECT_NE(log.find("unknown command id 'no-such-cmd?'"), std::string::npos) << log;
     EXPECT_NE(log.find("quoted text without its closing quote"), std::string::npos) << log;
+}
+
+// What a console shows: each line that did not run, numbered, with why.
+TEST_F(KRScriptMgrTest, EveryLineThatDidNotRunIsReportedWithItsReason) {
+    KRArray<KRStringW> lines;
+    for (const wchar_t* line : {L"kr.ExecCmd('undo')", L"kr.execcmd('undo')", L"print('hello')", L"# fine", L"",
+                                L"garbage (((", L"kr.ExecCmd('redo', 'open"}) {
+        lines.push_back(KRStringW(line));
+    }
+    KRArray<KRScriptMgr::LineFailure> failures;
+    EXPECT_FALSE(scripts().executeScriptLines(lines, failures));
+    EXPECT_EQ(ranCommands(), std::vector<KRStringC>{"undo"});
+    ASSERT_EQ(failures.size(), 4);
+    const long long numbers[] = {2, 3, 6, 7};
+    const char* reasons[] = {"unknown function 'kr.execcmd'", "not a script statement", "not a script statement",
+                             "quoted text without its closing quote"};
+    for (long long i = 0; i < failures.size(); ++i) {
+        EXPECT_EQ(failures[i].lineNumber, numbers[i]);
+        EXPECT_EQ(failures[i].line, lines[numbers[i] - 1]);
+        EXPECT_NE(failures[i].reason.find(reasons[i]), std::string::npos) << failures[i].reason;
+    }
+
+    KRArray<KRScriptMgr::LineFailure> none;
+    EXPECT_TRUE(scripts().executeScriptLines(KRArray<KRStringW>{KRStringW(L"kr.redo()")}, none));
+    EXPECT_EQ(none.size(), 0);
+}
+
+// "kr.ReinitApplication()", the first line of every recording, puts the
+// application back into its initial state: its current undo stack empties.
+TEST_F(KRScriptMgrTest, ReinitApplicationRunsTheApplicationsReinit) {
+    struct CountingApp : KRApplication {
+        void reinitApplication() override { ++reinits; }
+        int reinits = 0;
+    } app;
+    EXPECT_TRUE(run(L"kr.ReinitApplication()"));
+    EXPECT_EQ(app.reinits, 1);
+    EXPECT_TRUE(ranCommands().empty());
 }
 
 TEST_F(KRScriptMgrTest, ByteAndFormattedOverloads) {

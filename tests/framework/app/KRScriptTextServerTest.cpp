@@ -117,15 +117,59 @@ TEST(KRScriptTextServerTest, StatementsAreSplitOutsideQuotesOnly) {
     }
 }
 
-TEST(KRScriptTextServerTest, LinesWithoutAStatementAreNotErrors) {
-    const wchar_t* lines[] = {
-        L"", L"   ", L"# kr.ExecCmd('undo')", L"  # comment", L"print('hello')", L"x # kr.ExecCmd('y')",
-        L"kr.execcmd('undo')",
-    };
+TEST(KRScriptTextServerTest, EmptyLinesAndCommentsHoldNoStatement) {
+    const wchar_t* lines[] = {L"", L"   ", L" \t\r", L"# kr.ExecCmd('undo')", L"  # comment"};
     for (const wchar_t* line : lines) {
         SCOPED_TRACE(KRStringServer::toAscii(KRStringW(line)));
         Server::Statement st;
         EXPECT_EQ(parse(KRStringW(line), st), Server::kNoStatement);
+    }
+}
+
+// Other text is not skipped silently: a console names the line it cannot
+// run.
+TEST(KRScriptTextServerTest, TextThatIsNoStatementIsAnError) {
+    const wchar_t* lines[] = {
+        L"print('hello')", L"garbage (((", L"x # kr.ExecCmd('y')", L"kr.ExecCmd ('x')", L"kr.(1)", L"kr.1f()",
+        L"xkr.f()", L"kr.f",
+    };
+    for (const wchar_t* line : lines) {
+        SCOPED_TRACE(KRStringServer::toAscii(KRStringW(line)));
+        Server::Statement st;
+        KRStringC error;
+        EXPECT_EQ(Server::parseLine(KRStringW(line), st, error), Server::kMalformed);
+        EXPECT_NE(error.find("not a script statement"), std::string::npos) << error;
+    }
+}
+
+// The replay recorder's other lines: the function's name is the statement's
+// command, every value an argument.
+TEST(KRScriptTextServerTest, CallsOfOtherFunctionsOfTheModule) {
+    struct Case {
+        const wchar_t* line;
+        const char* function;
+        std::vector<const wchar_t*> values;
+    };
+    const Case cases[] = {
+        {L"kr.SetParamValue('replay-is-recording', 1)", "SetParamValue", {L"replay-is-recording", L"1"}},
+        {L"kr.ReinitApplication()", "ReinitApplication", {}},
+        {L"kr.DefineNewUndoStep( )", "DefineNewUndoStep", {}},
+        {L"kr.f('')", "f", {L""}},
+        {L"kr.execcmd('undo')", "execcmd", {L"undo"}},
+        {L"x = kr.MoveMouseToUIComp('w') # why", "MoveMouseToUIComp", {L"w"}},
+        {L"kr.f(1) kr.ExecCmd('x')", "ExecCmd", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KRStringServer::toAscii(KRStringW(c.line)));
+        Server::Statement st;
+        ASSERT_EQ(parse(KRStringW(c.line), st), Server::kStatement);
+        EXPECT_EQ(st.function, KRStringC(c.function));
+        if (st.function == "ExecCmd")
+            continue;
+        EXPECT_EQ(st.command, KRStringC(c.function));
+        ASSERT_EQ(st.args.size(), static_cast<long long>(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(st.args[i].value, KRStringW(c.values[i]));
     }
 }
 

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 std::time_t s_now = 0;
@@ -115,6 +119,34 @@ TEST_F(KRLogServerTest, LogOffWritesNothingButClearingStillEmptiesTheFile) {
     KRLogServer::userLog(KRStringC("kept"));
     KRLogServer::setUserLogFile(KRStringW(m_logPath.c_str()), false, true);
     EXPECT_EQ(logText(), "0.000s: kept\n");
+}
+
+// Two copies of a program share their user log: the second start appends to
+// the log the first is writing; once nobody uses it, a start empties it. The
+// other process is an opening of the log with its shared lock, which is what
+// a running copy holds (flock locks belong to the opening, not the process).
+TEST_F(KRLogServerTest, AStartEmptiesTheLogOnlyWhenNoOtherProcessUsesIt) {
+    startLogging();
+    KRLogServer::userLog(KRStringC("first copy"));
+    {
+        const int other = ::open(m_logPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+        startLogging();
+        KRLogServer::userLog(KRStringC("second copy"));
+        EXPECT_EQ(splitLines(logText()), (std::vector<std::string>{"0.000s: first copy", "0.000s: second copy"}));
+        ::close(other);
+    }
+    startLogging();
+    EXPECT_EQ(logText(), "");
+
+    // This process's own claim keeps another start from emptying the log.
+    const int other = ::open(m_logPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the log is claimed while it is the user log";
+    KRLogServer::uninit();
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "released at the end";
+    ::close(other);
 }
 
 TEST_F(KRLogServerTest, RelativeNameLandsBesideTheExecutable) {

@@ -257,6 +257,23 @@ TEST_F(KRButtonTest, ACommandThatRemovesTheButtonAndThePopUpItClosed) {
     EXPECT_EQ(KRUITestLog::count("repaint:button"), 0);
 }
 
+// A console's "Run All" running a window's switch command: the pop-up the
+// command opens is its result and stays open.
+TEST_F(KRButtonTest, APopUpTheCommandOpenedStaysOpen) {
+    root().addChild(button.get(), -1);
+    KRCountedPtr<KRFloatingFrame> opened(new KRFloatingFrame());
+    runs.action = [&] {
+        opened->setPopUpMode(2);
+        root().addChild(opened.get(), -1);
+    };
+    KRMouseEvent release = mouse(kKRMouseEvent_Released);
+    button->onMouseButtonEvent(release);
+    EXPECT_EQ(runs.count, 1);
+    EXPECT_EQ(opened->getParent(), &root());
+    KRUIComponentsInternal::closeCurPopUpWindow();
+    EXPECT_EQ(opened->getParent(), nullptr);
+}
+
 TEST_F(KRButtonTest, EnterAndLeaveHighlightAndACopySharesTheCommand) {
     KRMouseEvent enter = mouse(kKRMouseEvent_Enter);
     button->onMouseEvent(enter);

@@ -80,12 +80,17 @@ public:
     std::vector<KRArray<KRVec2i>> polylines;
 };
 
+// The drawn outline: the truncated points, closed by the first one again as
+// the OpenGL loops are (the right edge beside the title bar, from the last
+// point back to the first, is part of the outline).
 void expectTruncated(const KRArray<KRVec2i>& pixels, const KRArray<KRVec2f>& points) {
-    ASSERT_EQ(pixels.size(), points.size());
+    ASSERT_EQ(pixels.size(), points.size() + 1);
     for (long long i = 0; i < points.size(); ++i) {
         EXPECT_EQ(pixels[i].x, static_cast<int>(points[i].x)) << i;
         EXPECT_EQ(pixels[i].y, static_cast<int>(points[i].y)) << i;
     }
+    EXPECT_EQ(pixels[points.size()].x, pixels[0].x);
+    EXPECT_EQ(pixels[points.size()].y, pixels[0].y);
 }
 
 class KRDrawCapsuleServerTest : public ::testing::Test {

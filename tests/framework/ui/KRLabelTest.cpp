@@ -171,6 +171,16 @@ TEST_F(KRLabelLeftRightTest, TheRightTextEndsAtTheEdgeOrFollowsTheLeftOne) {
     EXPECT_EQ(textsDrawn(*label), (std::vector<std::string>{textAt(2, 2, "name"), textAt(lw + 6, 2, "12 ms")}));
 }
 
+// A figure shows its value as a text does (the computer-information
+// window's memory figures and thread count are int params).
+TEST_F(KRLabelLeftRightTest, AFigureShowsItsValue) {
+    KRCountedPtr<KRIntParam> threads(new KRIntParam(KRStringC("threads"), 8));
+    label->setRightLabelParam(threads.get());
+    label->setSize(KRPixSize(300, 20));
+    EXPECT_EQ(textsDrawn(*label),
+              (std::vector<std::string>{textAt(2, 2, "name"), textAt(300 - textWidth("8") - 2, 2, "8")}));
+}
+
 TEST_F(KRLabelLeftRightTest, ChangesInvalidateThePreferredSize) {
     label->getKeySize(kKRKeySize_Preferred);
     right->setValue(KRStringW("1234 ms"), nullptr);

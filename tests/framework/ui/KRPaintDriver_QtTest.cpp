@@ -116,6 +116,26 @@ TEST(KRPaintDriver_Qt, LinesUseThePenAndFillsTheColourWithItsAlpha) {
     EXPECT_EQ(fill.alpha(), 100);
 }
 
+// The capsule's outlines are polylines: drawn in the component's
+// coordinates with the pen, every pixel of each segment, both ends covered.
+TEST(KRPaintDriver_Qt, PolylinesDrawEverySegmentWithThePen) {
+    QtTarget target;
+    target.driver->modifyRectRelativeToDcForChild(KRVec2i(5, 4), KRPixSize(30, 20));
+    target.driver->setColor(KRColor3ub(0, 200, 0));
+    target.driver->drawPolyline(KRArray<KRVec2i>{{0, 0}, {9, 0}, {9, 6}, {0, 6}});
+    const QImage& image = target.done();
+    EXPECT_EQ(inkBox(image), "5,4-14,10");
+    EXPECT_EQ(inkCount(image), 10 + 6 + 9);
+    EXPECT_EQ(image.pixel(14, 7), qRgba(0, 200, 0, 255));
+    EXPECT_EQ(image.pixel(5, 7), kBackground) << "open: the last point does not join the first";
+
+    QtTarget single;
+    single.driver->setColor(KRColor3ub(0, 200, 0));
+    single.driver->drawPolyline(KRArray<KRVec2i>{{3, 2}});
+    single.driver->drawPolyline(KRArray<KRVec2i>{});
+    EXPECT_EQ(inkBox(single.done()), "3,2-3,2");
+}
+
 TEST(KRPaintDriver_Qt, PolygonPointsAreSystemWindowCoordinates) {
     QtTarget target;
     target.driver->modifyRectRelativeToDcForChild(KRVec2i(10, 10), KRPixSize(20, 20));

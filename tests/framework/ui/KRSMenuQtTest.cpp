@@ -13,6 +13,7 @@
 #include "KRMainFrame.h"
 #include "KROnAppInitStepEvent.h"
 #include "KRParamMgr.h"
+#include "KRReplayMgr.h"
 #include "KRResourceServer.h"
 #include "KRSMenuComponent_NO_Qt.h"
 #include "KRSMenu_NO.h"
@@ -29,6 +30,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -164,6 +169,31 @@ TEST_F(KRSMenuQt, CheckMarksFollowTheirParamsWhoeverChangesThem) {
     qobject_cast<QAction*>(platformOf(item0))->trigger();
     EXPECT_TRUE(checked(item0));
     EXPECT_FALSE(checked(item1));
+}
+
+// A window switched on and off from the "Windows" menu is in the replay
+// script, as a switch widget's change would be, so a playback does it again.
+TEST_F(KRSMenuQt, AChosenSwitchIsRecordedForReplay) {
+    char folder[] = "/tmp/krmenureplayXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string replay = std::string(folder) + "/replay.py";
+    KRBoolParam* flag = KRCommandTestEnv::makeBoolParam("a");
+    KRContextMenu menu;
+    KRSMenuComponent* entry = menu.addNewMenuComponent(flag, nullptr, nullptr);
+    menu.updateSystemMenu();
+    KRReplayMgr::s_mgr = new KRReplayMgr();
+    KRReplayMgr::s_mgr->buildParams();
+    KRReplayMgr::s_mgr->setReplayFile(KRStringW(replay.c_str()));
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(true, nullptr);
+    qobject_cast<QAction*>(platformOf(entry))->trigger();
+    qobject_cast<QAction*>(platformOf(entry))->trigger();
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(false, nullptr);
+    KRReplayMgr::s_mgr->releaseParams();
+    KRReplayMgr::s_mgr = nullptr;
+    std::ifstream in(replay);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(lines, "kr.ReinitApplication()\nkr.SetParamValue('a', 1)\nkr.SetParamValue('a', 0)\n");
 }
 
 TEST_F(KRSMenuQt, ADisabledCommandGreysItsEntriesAndChoosingRunsItOnce) {

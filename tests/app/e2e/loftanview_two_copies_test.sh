@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Two copies of the program at once, on one X server of their own (Xvfb, no
+# window manager) with real X input, sharing HOME and the program's folder:
+# one gives "I agree!" in the License Agreement window, the other moves its
+# Replay Script window; they quit in one order, then (from fresh
+# preferences) in the other. Each time the auto-saved preferences keep both
+# effects, and the user log keeps the lines of both starts (the second start
+# does not empty the log the first is writing).
+set -euo pipefail
+
+program=${1:?usage: loftanview_two_copies_test.sh <loftanview>}
+
+# Room for the two main windows side by side: a click goes to the window on
+# top at its place, so the copies must not cover each other.
+E2E_SCREEN=2560x1440x24
+. "$(dirname "$0")/loftanview_x11.sh"
+e2e_begin
+
+# The program's folder as installed: the program, its resources and its
+# agreement text; the user log is written beside them.
+mkdir -p "$work/app"
+cp "$program" "$work/app/loftanview"
+cp -r "$(dirname "$program")/resources" "$(dirname "$program")/Tessaro_EULA.txt" "$work/app/"
+program="$work/app/loftanview"
+user_log="$work/app/_UserLog_Loftanview.txt"
+
+first=
+second=
+stop_copies() {
+  local p
+  for p in $first $second; do kill "$p" 2>/dev/null || true; done
+}
+trap 'stop_copies; e2e_cleanup' EXIT
+
+# Each copy's main window, found by its process when the copy starts (its
+# tool windows are named alike).
+declare -A main_of
+main_window_of() { echo "${main_of[$1]}"; }
+find_main_window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^TessaroView$' 2>/dev/null | head -n1; }
+has_main_window_of() { [ -n "$(find_main_window_of "$1")" ]; }
+
+# Starts a copy (a child of this shell, so that its status can be waited
+# for) and puts its main window at x 0; its process id in `started`.
+start_copy() {
+  local x=$1 main
+  "$program" -hostApp E2E >>"$work/program.log" 2>&1 &
+  started=$!
+  poll 60 has_main_window_of "$started" || fail "copy $started: no main window"
+  main=$(find_main_window_of "$started")
+  main_of[$started]=$main
+  xdotool windowmove "$main" "$x" 0
+  poll 20 at "$main" "$x" 0 || fail "copy $started: the main window did not move: $(geometry "$main")"
+}
+
+quit_copy() {
+  local p=$1 status=0
+  choose_first_entry "$(main_window_of "$p")" "$file_menu_x"
+  poll 60 eval '! kill -0 "$p" 2>/dev/null' || fail "copy $p still runs after File > Quit"
+  wait "$p" || status=$?
+  [ "$status" = 0 ] || fail "copy $p: exit status $status after File > Quit"
+}
+
+agreed() {
+  od -An -tx1 -v "$prefs" 2>/dev/null | tr -d ' \n' | grep -q "$(printf 'EULA-agreed' | od -An -tx1 | tr -d ' \n')01"
+}
+
+# In the copy: "Windows" > "License Agreement" (the menu's 8th entry), then
+# "I agree!", the right one of its two buttons; the agreement is saved at
+# once.
+agree_in() {
+  local main eula width height
+  main=$(main_window_of "$1")
+  eula=$(open_window_entry "$main" 8)
+  read -r width height <<<"$(window_size "$eula")"
+  xdotool mousemove --window "$eula" $((width * 3 / 4)) $((height - 16)) click 1
+  poll 20 is_gone "$eula" || fail "the agreement window did not close at 'I agree!'"
+  poll 20 agreed || fail "EULA-agreed is not stored after 'I agree!'"
+}
+
+# In the copy: "Windows" > "Replay Script" (the first entry), moved to x y.
+move_replay_window_in() {
+  local main replay
+  main=$(main_window_of "$1")
+  replay=$(open_window_entry "$main" 1)
+  xdotool windowmove "$replay" "$2" "$3"
+  poll 20 at "$replay" "$2" "$3" || fail "the replay script window did not move: $(geometry "$replay")"
+}
+
+starts_logged() { [ "$(grep -c 'load preferences' "$user_log")" -ge 4 ]; }
+
+# ---- The copy that agreed quits last ----
+start_copy 0
+first=$started
+start_copy 1280
+second=$started
+poll 20 starts_logged || fail "the second start emptied the user log: $(cat "$user_log")"
+agree_in "$first"
+move_replay_window_in "$second" 733 311
+quit_copy "$second"
+second=
+stored_at 733 311 || fail "the replay script window's place is not stored by the copy that moved it"
+agreed || fail "the copy that quit first dropped the other's agreement"
+quit_copy "$first"
+first=
+agreed || fail "the agreement is not kept after both quit"
+stored_at 733 311 || fail "the copy that quit last dropped the other's window place"
+
+# ---- From fresh preferences, the copy that agreed quits first ----
+rm -f "$prefs"
+start_copy 0
+first=$started
+start_copy 1280
+second=$started
+agree_in "$first"
+move_replay_window_in "$second" 755 333
+quit_copy "$first"
+first=
+agreed || fail "the agreement is not stored by the copy that quit"
+quit_copy "$second"
+second=
+agreed || fail "the copy that quit last dropped the other's agreement"
+stored_at 755 333 || fail "the replay script window's place is not stored"
+
+if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then
+  fail "a sanitizer reported an error"
+fi
+echo "two copies: both agreements' effects kept in either order"
