@@ -1,5 +1,6 @@
 #include "KRFbxAsciiReader.h"
 
+#include "KRFbxBase64.h"
 #include "KRFbxDocument.h"
 #include "KRStringC.h"
 
@@ -122,6 +123,26 @@ void typeArrays(KRFbxElement& element) {
     }
 }
 
+// Embedded media: the text form gives the bytes as base64, "Content: ,"
+// and one or more strings on the lines after it, where the binary form holds
+// one raw property. Text that is no base64 is kept as its own bytes, still as
+// one raw property, so that readers of the binary form find what they expect.
+void decodeContent(KRFbxElement& element) {
+    std::string text;
+    for (int i = 0; i < element.getNumProperties(); ++i) {
+        if (element.getProperty(i).getType() != KRFbxProperty::kString) {
+            return;
+        }
+        text += element.getProperty(i).asString();
+    }
+    std::string bytes;
+    if (!KRFbxBase64::decode(text, bytes)) {
+        bytes.swap(text);
+    }
+    element.clearProperties();
+    element.addProperty(KRFbxProperty::makeRaw(bytes));
+}
+
 // The binary form's types where readers check them (see the class comment).
 void typeValues(KRFbxElement& element, const std::string& parentName) {
     const std::string& name = element.getName();
@@ -136,6 +157,8 @@ void typeValues(KRFbxElement& element, const std::string& parentName) {
         element.getPropertyForModif(0) = asInt64(element.getProperty(0));
     } else if (name == "P") {
         typePropertyValues(element);
+    } else if (name == "Content") {
+        decodeContent(element);
     }
     typeArrays(element);
     for (int i = 0; i < element.getNumChildren(); ++i) {

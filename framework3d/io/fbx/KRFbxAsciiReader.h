@@ -13,7 +13,9 @@ class KRFbxProperty;
 // "Name: value, value, ... { children }", strings in double quotes, numbers,
 // one-letter flags, arrays "*count { a: v, v, ... }" and ';' comments. After
 // a comma the values go on over line ends, and a value left empty before a
-// comma (as embedded media are written, "Content: ,") is an empty string.
+// comma (as embedded media are written, "Content: ,") is an empty string;
+// the base64 strings of embedded media ("Content") become one raw property
+// of the bytes they encode, as the binary form holds them.
 //
 // The text does not say which width a number has, so the reader gives the
 // values the types the binary form uses where they matter to readers that

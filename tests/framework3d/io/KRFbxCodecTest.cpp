@@ -295,9 +295,10 @@ TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
     }
 }
 
-// Embedded media: binary files store them as byte arrays ('c'), deflated
-// or raw; ASCII files write "Content: ," with the data's strings on the
-// lines that follow.
+// Embedded media: binary files store them as raw bytes or byte arrays
+// ('c'), deflated or raw; ASCII files write "Content: ," with the base64
+// text of the bytes in one or more strings on the lines that follow, which
+// is read as the one raw property of the bytes the binary form holds.
 TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     KRFbxDocument document = sampleDocument(7400, true);
     KRFbxElement* video = document.getRoot().findChild("Objects")->addChild("Video");
@@ -316,15 +317,44 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     EXPECT_EQ(bytes, (KRArray<int>{200, 1, 255})) << "bytes are unsigned";
     EXPECT_EQ(back->childValue("Content").getInt64At(299), static_cast<unsigned char>(large[299]));
 
-    const std::string text = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
-                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\tContent: ,\n \"iVBORw0K\",\n \"AAAA\"\n\t}\n}\n";
-    KRFbxDocument ascii;
-    std::string message;
-    ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
-    const KRFbxElement* content = ascii.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
+    // "iVBORw0KGgo=" and "AAAA" are the base64 of the PNG magic and of three
+    // zero bytes.
+    const std::string png("\x89PNG\r\n\x1a\n", 8);
+    struct Case {
+        const char* what;
+        const char* content;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one string", "Content: ,\n \"iVBORw0KGgo=\"", png},
+        {"strings over lines", "Content: ,\n \"iVBORw0K\",\n \"Ggo=\"", png},
+        {"as the writer writes raw bytes", "Content: \"iVBORw0KGgo=\"", png},
+        {"empty", "Content: ,\n \"\"", std::string()},
+        {"no base64: kept as its bytes", "Content: ,\n \"not base64!\", \"AAAA\"", "not base64!AAAA"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\t") +
+                                 c.content + "\n\t}\n}\n";
+        KRFbxDocument ascii;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
+        const KRFbxElement* content = ascii.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
+        ASSERT_NE(content, nullptr) << c.what;
+        ASSERT_EQ(content->getNumProperties(), 1) << c.what;
+        EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw) << c.what;
+        EXPECT_EQ(content->prop(0).asString(), c.bytes) << c.what;
+        // The binary form made from it holds the same one raw property.
+        ascii.setBinary(true);
+        const KRFbxDocument binary = reread(ascii);
+        EXPECT_TRUE(binary.getRoot().equals(ascii.getRoot())) << c.what;
+    }
+    // The ASCII writer's base64 reads back to the bytes.
+    KRFbxDocument withMedia = sampleDocument(7400, false);
+    withMedia.getRoot().findChild("Objects")->addChild("Video")->addValue("Content", KRFbxProperty::makeRaw(large));
+    const KRFbxDocument asciiBack = reread(withMedia);
+    const KRFbxElement* content = asciiBack.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
     ASSERT_NE(content, nullptr);
-    ASSERT_EQ(content->getNumProperties(), 3);
-    EXPECT_EQ(content->prop(0).asString(), "");
-    EXPECT_EQ(content->prop(1).asString(), "iVBORw0K");
-    EXPECT_EQ(content->prop(2).asString(), "AAAA");
+    EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw);
+    EXPECT_EQ(content->prop(0).asString(), large);
 }
