@@ -103,6 +103,19 @@ void setExportSwitches() {
     format.useImportedVersion = true;
 }
 
+// What went with the input's geometry: the skin weights, shape keys and
+// their animation name the input's vertices, which the result has not.
+void logDropped(const KRArray<KRStringC>& dropped) {
+    for (const KRStringC& line : dropped) {
+        KRLogServer::userLog("FBX output: dropped %s", line.c_str());
+    }
+    if (!dropped.empty()) {
+        KRLogServer::userLog("FBX output: those were bound to the vertices of the input mesh \"%s\", which the "
+                             "remeshed mesh does not have",
+                             s_staticDatas.inputMeshName.toUtf8().c_str());
+    }
+}
+
 }  // namespace
 
 KRIOFormat_Fbx& ZozedudeFbxFileRun::format() {
@@ -148,6 +161,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
                              KRStringServer::toAscii(handle.fileOutPath).c_str());
         return false;
     }
+    logDropped(format().getDroppedWithGeometry());
     return true;
 }
 

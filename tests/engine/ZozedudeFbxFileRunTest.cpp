@@ -7,6 +7,7 @@
 #include "KRFbxMesh.h"
 #include "KRFbxNode.h"
 #include "KRFbxScene.h"
+#include "KRFbxTestChecks.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRMesh.h"
 #include "KRObjIO.h"
@@ -14,6 +15,8 @@
 #include "ZozedudeFbxFileRun.h"
 #include "ZozedudePipeline.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +44,7 @@ struct FbxFixture {
     KRFbxNode* addMesh(const std::string& name, const KRArray<double>& points, const KRArray<int>& starts,
                        const KRArray<int>& corners) {
         KRFbxNode* node = scene.createNode(name, "Mesh", nullptr);
-        KRFbxMesh* mesh = createFbxMesh(scene);
+        KRFbxMesh* mesh = createFbxMesh(scene, name);
         mesh->setControlPoints(points);
         mesh->setPolygons(starts, corners);
         mesh->writeEdges();
@@ -287,6 +290,48 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWithoutAReadableMeshIsBadInput) {
             EXPECT_EQ(KRTestRemesher::received().runs, 0) << c.what;
             EXPECT_FALSE(std::filesystem::exists(jobPath(output))) << c.what;
         }
+    }
+}
+
+// Rigged and shape-keyed meshes of Blender and of assimp's test models: the
+// FBX output keeps the skeleton and its animation but not the skin, the
+// shape keys and the animation that drove only them, which name the input's
+// vertices; nothing is left naming what went, the log says what went by
+// name, and assimp reads the file with the skeleton's animation.
+TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVertices) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    const std::string assimp = LOFTAN_ASSIMP_MODELS_DIR;
+    struct Case {
+        std::string path;
+        const char* logged;
+        unsigned int animations;
+    };
+    const Case cases[] = {
+        {blender + "/rigged_face.fbx", "FBX output: dropped the skin \"Skeleton\" (2 clusters: \"Lower\", \"Upper\")", 1},
+        {blender + "/shape_keys_face.fbx", "FBX output: dropped the shape keys \"Blob\" (1 shape: \"Swell\")", 0},
+        {assimp + "/FBX/huesitos.fbx", "FBX output: dropped the skin \"Armature\" (9 clusters: \"Bone\"", 1},
+        {assimp + "/FBX/animation_with_skeleton.fbx", "FBX output: dropped the skin \"Armature\" (14 clusters", 1},
+    };
+    const std::string settings = writeJob("fbx", "out.fbx");
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.path)) {
+            continue;
+        }
+        writeTempFile("job/in.fbx", readFileBytes(c.path));
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.path;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.path << "\n" << userLog();
+        EXPECT_TRUE(userLogHas("those were bound to the vertices of the input mesh")) << c.path;
+        const ReadFbx output(jobPath("out.fbx"));
+        EXPECT_EQ(KRFbxTestChecks::danglingConnections(output.document), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Deformer"), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Geometry", "Shape"), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Geometry", "Mesh"), 1) << c.path;
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(jobPath("out.fbx"), 0);
+        ASSERT_NE(read, nullptr) << c.path << ": " << importer.GetErrorString();
+        EXPECT_EQ(read->mNumMeshes, 1u) << c.path;
+        EXPECT_EQ(read->mNumAnimations, c.animations) << c.path;
     }
 }
 

@@ -241,6 +241,7 @@ bool KRFbxAsciiReader::readElement(KRFbxElement& element, int depth) {
         const char c = peek();
         if (c == '{') {
             ++m_pos;
+            element.setScoped(true);
             return readElements(element, depth + 1, false);
         }
         if (c == '\n' || c == ';' || c == '}' || c == '\0') {

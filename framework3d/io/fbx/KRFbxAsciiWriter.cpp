@@ -118,7 +118,7 @@ void KRFbxAsciiWriter::writeElement(const KRFbxElement& element, int depth) {
         }
         writeProperty(element.getProperty(i), depth);
     }
-    if (element.getNumChildren() == 0 && element.getNumProperties() > 0) {
+    if (!element.hasScope() && element.getNumProperties() > 0) {
         m_out->append("\n");
         return;
     }

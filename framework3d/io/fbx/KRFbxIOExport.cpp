@@ -219,7 +219,9 @@ void writeUVSets(KRFbxMesh& fbxMesh, const KRMesh& mesh) {
 KRFbxNode* addMeshNode(KRFbxScene& fbxScene, KRFbxNode* parent, const std::string& name, const KRMesh& mesh,
                        const KRIOFormat::FileExportOptions& options) {
     KRFbxNode* node = fbxScene.createNode(name, "Mesh", parent);
-    KRFbxMesh* fbxMesh = createFbxMesh(fbxScene);
+    // The geometry takes its node's name, as programs name a mesh's data
+    // after its object.
+    KRFbxMesh* fbxMesh = createFbxMesh(fbxScene, name);
     int maxMaterialId = -1;
     Convert_KRMesh_2_FbxMesh(*fbxMesh, mesh, maxMaterialId, options);
     node->setNodeAttribute(*fbxMesh);
@@ -239,8 +241,8 @@ KRFbxObject* addNodeAttribute(KRFbxScene& fbxScene, const char* subClass) {
 
 }  // namespace
 
-KRFbxMesh* createFbxMesh(KRFbxScene& scene) {
-    KRFbxElement* element = scene.createObjectElement("Geometry", "mesh", "Mesh");
+KRFbxMesh* createFbxMesh(KRFbxScene& scene, const std::string& name) {
+    KRFbxElement* element = scene.createObjectElement("Geometry", name, "Mesh");
     element->addChild("Properties70");
     element->addValue("GeometryVersion", KRFbxProperty::makeInt32(124));
     return dynamic_cast<KRFbxMesh*>(scene.getObject(element->prop(0).asInt64()));

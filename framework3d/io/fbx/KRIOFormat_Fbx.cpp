@@ -3,6 +3,7 @@
 #include "KR3DShapeSOBase.h"
 #include "KRDiskServer.h"
 #include "KRFbxExporter.h"
+#include "KRFbxGeometryRemoval.h"
 #include "KRFbxIO.h"
 #include "KRFbxIO_InternalData.h"
 #include "KRFbxImporter.h"
@@ -208,6 +209,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
 
 int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExportOptions& options) {
     KRFbxIO_InternalData& data = *internalData;
+    m_droppedWithGeometry.clear();
     ensureManager();
     KRFbxManager& manager = *data.sdkManager;
     KRFbxExporter* exporter = manager.createExporter();
@@ -231,12 +233,18 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
     if (reuseKeptScene) {
         KRFbxScene& kept = *data.keptScene;
         if (replaceMeshGeometry) {
+            // The new geometry keeps the name of the one it replaces, which
+            // goes with what was bound to its vertices.
+            std::string geometryName = meshNode->getName();
+            std::vector<std::string> dropped;
             if (KRFbxMesh* old = meshNode->getMesh()) {
-                const long long oldId = old->getUniqueID();
-                meshNode->removeNodeAttribute(*old);
-                kept.destroyObject(oldId);
+                geometryName = old->getName().empty() ? geometryName : old->getName();
+                KRFbxGeometryRemoval::removeFromNode(kept, *meshNode, *old, dropped);
             }
-            KRFbxMesh* fbxMesh = createFbxMesh(kept);
+            for (const std::string& line : dropped) {
+                m_droppedWithGeometry.push_back(KRStringC(line));
+            }
+            KRFbxMesh* fbxMesh = createFbxMesh(kept, geometryName);
             int maxMaterialId = -1;
             Convert_KRMesh_2_FbxMesh(*fbxMesh, *selected, maxMaterialId, options);
             meshNode->setNodeAttribute(*fbxMesh);

@@ -358,3 +358,22 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw);
     EXPECT_EQ(content->prop(0).asString(), large);
 }
+
+// An object with an empty scope ("AnimationLayer: ... {}") keeps it in both
+// forms: readers take an object, an animation layer above all, only with
+// its scope, and without it drop the layer with its animation.
+TEST(KRFbxCodecTest, EmptyScopesStayScopedInBothForms) {
+    const std::string text = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                             "\tAnimationLayer: 5, \"AnimLayer::Base\", \"\" {\n\t}\n\tFlag: 1\n}\n";
+    KRFbxDocument ascii;
+    std::string message;
+    ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
+    for (const bool binary : {true, false}) {
+        ascii.setBinary(binary);
+        const KRFbxDocument back = reread(ascii);
+        const KRFbxElement* objects = back.getRoot().findChild("Objects");
+        ASSERT_NE(objects, nullptr) << binary;
+        EXPECT_TRUE(objects->findChild("AnimationLayer")->hasScope()) << binary;
+        EXPECT_FALSE(objects->findChild("Flag")->hasScope()) << binary;
+    }
+}
