@@ -150,6 +150,7 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWritesObjInWorldSpaceAndNativeInLocalSp
         const std::string settings = writeJob("fbx", c.output);
         writeRichScene(jobPath("in.fbx"));
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.output;
+        EXPECT_TRUE(userLogHas("FBX input: the other meshes (\"Prop\") are left out of the output")) << c.output;
         EXPECT_EQ(progress(), "2\n\n");
         EXPECT_EQ(KRTestRemesher::received().input.getNumFaces(), 6) << c.output;
         EXPECT_EQ(fbxState().keptScene, nullptr) << c.output;
@@ -175,12 +176,15 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputOfAnFbxInputKeepsEverythingTheRunDidNo
     const ReadFbx input(jobPath("in.fbx"));
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << pass;
+        EXPECT_TRUE(userLogHas("FBX input: 2 meshes; remeshing the first, depth first: \"Body\" (6 faces)"));
+        EXPECT_TRUE(userLogHas("FBX input: the other meshes (\"Prop\") come back unchanged in the FBX output"));
         const ReadFbx output(jobPath("out.fbx"));
         EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_Body", "Prop", "Lamp", "Eye"}));
         KRFbxNode* body = output.node("Retopo_Body");
         KRFbxMesh* bodyMesh = output.mesh("Retopo_Body");
         ASSERT_NE(bodyMesh, nullptr);
         EXPECT_EQ(bodyMesh->getPolygonCount(), 12);
+        EXPECT_EQ(bodyMesh->getName(), "Body") << "the new geometry keeps the name of the one it replaces";
         // The mesh stays in its node's coordinates, under the node's transform.
         const KRArray<double>& points = bodyMesh->getControlPoints();
         EXPECT_LE(*std::max_element(points.begin(), points.end()), 1.0);
@@ -214,6 +218,7 @@ TEST_F(ZozedudeFbxFileRunTest, TheOutputNodeIsNamedAfterTheInputMesh) {
         const char* expected;
     };
     const Case cases[] = {{"Body", "", "Retopo_Body"},
+                          {"", "", "Retopo_in"},
                           {"Retopo_Body", "", "Retopo_Body"},
                           {"Body", "RetopoNodeName=Mine\n", "Mine"},
                           {"Body", "HostApp=3dsMax\n", nullptr}};
@@ -223,6 +228,9 @@ TEST_F(ZozedudeFbxFileRunTest, TheOutputNodeIsNamedAfterTheInputMesh) {
         file.addMesh(c.inputName, kCubePoints, kCubeStarts, kCubeCorners);
         file.write(jobPath("in.fbx"));
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.settings;
+        EXPECT_TRUE(userLogHas(std::string("FBX input: remeshing its mesh ") +
+                               (*c.inputName ? "\"" + std::string(c.inputName) + "\"" : "(unnamed)") + " (6 faces)"))
+            << userLog();
         const std::vector<std::string> names = ReadFbx(jobPath("out.fbx")).nodeNames();
         ASSERT_EQ(names.size(), 1u) << c.settings;
         if (c.expected != nullptr) {
@@ -250,6 +258,7 @@ TEST_F(ZozedudeFbxFileRunTest, AnObjInputWritesANewFbxScene) {
     EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_in"})) << "named after the OBJ file";
     KRFbxMesh* mesh = output.mesh("Retopo_in");
     ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getName(), "Retopo_in") << "a built geometry is named after its node";
     EXPECT_EQ(mesh->getPolygonCount(), 2);
     EXPECT_EQ(mesh->getControlPointsCount(), 4);
     EXPECT_EQ(output.scene->getUnitScaleFactor(), 100.0) << "the OBJ's numbers are metres";
