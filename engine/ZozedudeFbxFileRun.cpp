@@ -5,9 +5,12 @@
 #include "KRIOFormat_Fbx.h"
 #include "KRLogServer.h"
 #include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
 #include "KRScene.h"
 #include "KRStringServer.h"
 #include "ZozedudeFileRun.h"
+#include "ZozedudeMaterialTransfer.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
 
@@ -155,6 +158,32 @@ void logDropped(const KRArray<KRStringC>& dropped) {
     }
 }
 
+// The input's materials, kept from the load to the export of a run whose
+// output keeps the input's material slots but that does not follow them.
+ZozedudeMaterialTransfer& materialTransfer() {
+    static ZozedudeMaterialTransfer s_transfer;
+    return s_transfer;
+}
+
+void keepMaterials(const Zozedude_RemeshingData& handle, const KRMesh& input) {
+    materialTransfer().clear();
+    if (s_staticDatas.fbxInputFlag && !handle.UseMaterialIds) {
+        materialTransfer().keep(input);
+    }
+}
+
+// Without UseMaterialIds the result carries no material: its faces take
+// those of the input faces nearest to them, in the node's own slots.
+void giveKeptMaterials(KRMesh& result) {
+    if (!materialTransfer().isKept() ||
+        result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr) {
+        return;
+    }
+    materialTransfer().applyTo(result);
+    KRLogServer::userLog("FBX output: each face takes the material of the input face nearest to it (without "
+                         "UseMaterialIds the remesher does not follow the material borders)");
+}
+
 }  // namespace
 
 KRIOFormat_Fbx& ZozedudeFbxFileRun::format() {
@@ -174,10 +203,16 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
     }
     s_staticDatas.inputUnitInMetres = fbx.fileUnitScaleFactor / kCentimetresPerMetre;
     KRLogServer::userLog("FBX unit: %g cm (UnitScaleFactor)", fbx.fileUnitScaleFactor);
-    return takeFirstMesh(scene, handle.fileInPath, mesh);
+    if (!takeFirstMesh(scene, handle.fileInPath, mesh)) {
+        return false;
+    }
+    keepMaterials(handle, mesh);
+    return true;
 }
 
 bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    giveKeptMaterials(result);
+    materialTransfer().clear();
     KRScene scene;
     KR3DShapeSO* object = scene.addMesh(result);
     if (object == nullptr) {
@@ -204,4 +239,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
     return true;
 }
 
-void ZozedudeFbxFileRun::release() { format().releaseFbxScene(false); }
+void ZozedudeFbxFileRun::release() {
+    format().releaseFbxScene(false);
+    materialTransfer().clear();
+}

@@ -344,6 +344,67 @@ TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVer
     }
 }
 
+// Without UseMaterialIds the remesher follows no material border, but an
+// FBX output written into its input keeps the node's material slots: each
+// face takes the material of the input face it lies on (Blender's crate of
+// three materials, triangulated), and a mesh whose node has materials but
+// whose faces name none puts every face on the first, as readers expect a
+// material element to say.
+TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyLieOn) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.fbx");
+    writeTempFile("job/in.fbx", readFileBytes(std::string(LOFTAN_BLENDER_DATA_DIR) + "/crate_face.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    EXPECT_TRUE(userLogHas("FBX output: each face takes the material of the input face nearest to it"));
+    KRArray<int> input;
+    ReadFbx(jobPath("in.fbx")).mesh("Crate")->getMaterialIndices(input);
+    KRArray<int> expected;
+    for (const int id : input) {
+        expected.push_back(id);
+        expected.push_back(id);
+    }
+    KRArray<int> output;
+    const ReadFbx written(jobPath("out.fbx"));
+    ASSERT_NE(written.mesh("Retopo_Crate"), nullptr);
+    written.mesh("Retopo_Crate")->getMaterialIndices(output);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(written.node("Retopo_Crate")->getMaterialCount(), 3);
+
+    writeRichScene(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const ReadFbx rich(jobPath("out.fbx"));
+    const KRFbxLayerElement materials = rich.mesh("Retopo_Body")->getLayerElement("LayerElementMaterial", 0);
+    EXPECT_EQ(materials.getMappingMode(), KRFbxLayerElement::kAllSame);
+    KRArray<int> all;
+    rich.mesh("Retopo_Body")->getMaterialIndices(all);
+    EXPECT_EQ(all, (KRArray<int>{0}));
+}
+
+// An ASCII input's embedded image (its base64 text over two strings) is
+// written into the binary output as the one raw property of its bytes, which
+// readers take as the image.
+TEST_F(ZozedudeFbxFileRunTest, AsciiEmbeddedMediaAreWrittenAsTheirBytes) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.fbx");
+    writeTempFile("job/in.fbx", readFileBytes(std::string(LOFTAN_BLENDER_DATA_DIR) + "/ascii_media.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const ReadFbx output(jobPath("out.fbx"));
+    EXPECT_TRUE(output.document.isBinary());
+    const KRFbxElement* video = output.objects().findChild("Video");
+    ASSERT_NE(video, nullptr);
+    const KRFbxElement* content = video->findChild("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getNumProperties(), 1);
+    EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw);
+    EXPECT_EQ(content->prop(0).asString().size(), 69u);
+    EXPECT_EQ(content->prop(0).asString().substr(0, 4), "\x89PNG");
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(jobPath("out.fbx"), 0);
+    ASSERT_NE(read, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(read->mNumTextures, 1u);
+    EXPECT_EQ(read->mTextures[0]->mWidth, 69u) << "an embedded file of its byte count";
+}
+
 // An FBX output that cannot be written leaves no file, neither the output
 // nor a temporary one, whether the run builds a new scene or writes into
 // the kept one.

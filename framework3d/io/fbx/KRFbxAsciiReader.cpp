@@ -33,6 +33,20 @@ const std::set<std::string>& doubleArrayNames() {
     return names;
 }
 
+// Values outside "P" entries that the binary form stores as doubles or as
+// 64-bit integers (times, object ids), whatever their text looks like.
+const std::set<std::string>& doubleValueNames() {
+    static const std::set<std::string> names = {"AudioColor",         "CameraOrthoZoom",    "Default",
+                                                "DeformPercent",      "Link_DeformAcuracy", "ModelUVTranslation",
+                                                "ModelUVScaling"};
+    return names;
+}
+
+const std::set<std::string>& int64ValueNames() {
+    static const std::set<std::string> names = {"LocalTime", "ReferenceTime", "Node"};
+    return names;
+}
+
 const std::set<std::string>& intPropertyTypes() {
     static const std::set<std::string> names = {"int",  "Integer", "enum", "bool", "Bool",
                                                 "Visibility Inheritance", "Enum", "short"};
@@ -159,6 +173,12 @@ void typeValues(KRFbxElement& element, const std::string& parentName) {
         typePropertyValues(element);
     } else if (name == "Content") {
         decodeContent(element);
+    } else if (doubleValueNames().count(name) != 0 || int64ValueNames().count(name) != 0) {
+        const bool wide = int64ValueNames().count(name) != 0;
+        for (int i = 0; i < element.getNumProperties(); ++i) {
+            KRFbxProperty& value = element.getPropertyForModif(i);
+            value = wide ? asInt64(value) : asDouble(value);
+        }
     }
     typeArrays(element);
     for (int i = 0; i < element.getNumChildren(); ++i) {

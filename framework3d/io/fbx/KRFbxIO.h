@@ -93,6 +93,10 @@ void CreateFbxSceneRec(KRFbxScene& fbxScene, KRFbxNode* parent, KRScene& scene, 
 // given and its material ids were written as they are; otherwise (and for an
 // index the table lacks) generated ones, "Mat%d" in cyclic colours.
 void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node, const KRMesh* mesh = nullptr);
+// A material element putting every polygon on the node's first material:
+// a node's materials without one are ignored by some readers (assimp gives
+// the mesh a default material instead).
+void writeFirstMaterialForAll(KRFbxMesh& fbxMesh);
 // A new, empty mesh geometry of the name in the scene.
 KRFbxMesh* createFbxMesh(KRFbxScene& scene, const std::string& name);
 KRFbxNode* FindFirstMeshNodeInFbxSceneRec(KRFbxScene& scene, KRFbxNode* node);

@@ -241,6 +241,11 @@ KRFbxObject* addNodeAttribute(KRFbxScene& fbxScene, const char* subClass) {
 
 }  // namespace
 
+void writeFirstMaterialForAll(KRFbxMesh& fbxMesh) {
+    fbxMesh.addLayerElement("LayerElementMaterial", 0, "", Layer::kAllSame, Layer::kIndexToDirect, "", KRFbxProperty(),
+                            "Materials", KRFbxProperty::makeIntArray(KRArray<int>{0}));
+}
+
 KRFbxMesh* createFbxMesh(KRFbxScene& scene, const std::string& name) {
     KRFbxElement* element = scene.createObjectElement("Geometry", name, "Mesh");
     element->addChild("Properties70");

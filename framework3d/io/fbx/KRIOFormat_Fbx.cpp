@@ -250,6 +250,8 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
             meshNode->setNodeAttribute(*fbxMesh);
             if (maxMaterialId >= 0) {
                 _AddMaterials_toNode(meshNode->getMaterialCount(), maxMaterialId + 1, kept, *meshNode, selected);
+            } else if (options.exportMatIds && meshNode->getMaterialCount() > 0) {
+                writeFirstMaterialForAll(*fbxMesh);
             }
         }
         if (renameMeshNode) {

@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -375,5 +376,33 @@ TEST(KRFbxCodecTest, EmptyScopesStayScopedInBothForms) {
         ASSERT_NE(objects, nullptr) << binary;
         EXPECT_TRUE(objects->findChild("AnimationLayer")->hasScope()) << binary;
         EXPECT_FALSE(objects->findChild("Flag")->hasScope()) << binary;
+    }
+}
+
+// The text does not tell a value's width: the values that readers of the
+// binary form check (assimp refuses an integer where it parses a double)
+// get the binary form's types.
+TEST(KRFbxCodecTest, AsciiScalarsTakeTheTypesOfTheBinaryForm) {
+    struct Case {
+        const char* line;
+        std::string types;
+    };
+    const Case cases[] = {
+        {"ModelUVScaling: 1,1", "DD"},      {"ModelUVTranslation: 0,0", "DD"}, {"DeformPercent: 0", "D"},
+        {"LocalTime: 0,72050406480", "LL"}, {"Node: 5", "L"},                  {"Version: 232", "I"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                             "\tTexture: 1, \"Texture::t\", \"\" {\n\t\t") +
+                                 c.line + "\n\t}\n}\n";
+        KRFbxDocument document;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), document, message)) << message;
+        const KRFbxElement* element = document.getRoot().findChild("Objects")->getChild(0)->getChild(0);
+        std::string types;
+        for (int i = 0; i < element->getNumProperties(); ++i) {
+            types += element->getProperty(i).getType();
+        }
+        EXPECT_EQ(types, c.types) << c.line;
     }
 }
