@@ -7,6 +7,7 @@
 #include "KRFbxMesh.h"
 #include "KRFbxNode.h"
 #include "KRFbxScene.h"
+#include "KRFbxSurfaceMaterial.h"
 #include "KRFbxTestChecks.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRMesh.h"
@@ -378,6 +379,50 @@ TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyL
     KRArray<int> all;
     rich.mesh("Retopo_Body")->getMaterialIndices(all);
     EXPECT_EQ(all, (KRArray<int>{0}));
+}
+
+// Material colours keep their bits between the formats (a float through
+// MTL, a double widened from it through FBX) and each stays apart: FBX's
+// specular colour is the one its factor scales, Blender's base colour at a
+// quarter, not the diffuse colour again.
+TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
+    // The remesher itself: it carries the material table to the result.
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    writeJob("fbx", "out.obj");
+    writeTempFile("job/in.fbx", readFileBytes(blender + "/crate_face.fbx"));
+    writeTempFile("job/in.obj", readFileBytes(blender + "/crate.obj"));
+    writeTempFile("job/crate.mtl", readFileBytes(blender + "/crate.mtl"));
+    struct Case {
+        const char* input;
+        const char* output;
+        std::vector<std::string> lines;
+    };
+    const Case mtlCases[] = {
+        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\n"}},
+        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\n"}},
+    };
+    for (const Case& c : mtlCases) {
+        ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone) << c.input;
+        const std::string mtl = readFileBytes(jobPath("out.mtl"));
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(mtl.find(line), std::string::npos) << c.input << ":\n" << mtl;
+        }
+    }
+    ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone);
+    const ReadFbx built(jobPath("out.fbx"));
+    KRFbxNode* node = built.node("Retopo_Crate");
+    ASSERT_NE(node, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < node->getMaterialCount(); ++i) {
+        names.push_back(node->getMaterial(i)->getName());
+        if (names.back() == "Blue") {
+            const KRVec3d diffuse = node->getMaterial(i)->getColor("Diffuse", KRVec3d(0, 0, 0));
+            EXPECT_EQ(diffuse.x, static_cast<double>(0.1f));
+            EXPECT_EQ(diffuse.y, static_cast<double>(0.2f));
+            EXPECT_EQ(diffuse.z, static_cast<double>(0.8f));
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Green", "Red"}));
 }
 
 // An ASCII input's embedded image (its base64 text over two strings) is

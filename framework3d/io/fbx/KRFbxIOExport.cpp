@@ -317,11 +317,10 @@ void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& no
         element->addChild("Properties70");
         KRFbxSurfaceMaterial* material =
             dynamic_cast<KRFbxSurfaceMaterial*>(scene.getObject(element->prop(0).asInt64()));
-        const KRColor4ub& c = source ? source->diffuseColor : colors[i];
-        material->setVector("DiffuseColor",
-                            KRVec3d(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
-                                    static_cast<float>(c.b) / 255.0f),
-                            "Color", "", "A");
+        const KRColor4ub& c = colors[i];
+        const KRColor3f diffuse = source ? source->getColor(KRBasicMaterial::kDiffuseColor)
+                                         : KRColor3f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+        material->setVector("DiffuseColor", KRVec3d(diffuse.r, diffuse.g, diffuse.b), "Color", "", "A");
         node.addMaterial(*material);
     }
 }
