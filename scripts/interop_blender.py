@@ -195,10 +195,12 @@ def blender_says(path):
     meshes = mesh_objects()
     keys = sum(len(o.data.shape_keys.key_blocks) for o in meshes if o.data.shape_keys)
     rigs = sum(1 for o in bpy.data.objects if o.type == 'ARMATURE')
-    images = sum(1 for i in bpy.data.images if i.packed_file)
+    packed = [i for i in bpy.data.images if i.packed_file]
+    # An embedded image Blender cannot decode comes back 0 by 0.
+    decoded = sum(1 for i in packed if i.size[0] > 0)
     others = sum(1 for o in bpy.data.objects if o.type in ('CAMERA', 'LIGHT'))
-    return ("%d meshes, %d shape keys, %d rigs, %d actions, %d packed images, %d cameras/lights"
-            % (len(meshes), keys, rigs, len(bpy.data.actions), images, others)), True
+    return ("%d meshes, %d shape keys, %d rigs, %d actions, %d embedded images (%d decoded), %d cameras/lights"
+            % (len(meshes), keys, rigs, len(bpy.data.actions), len(packed), decoded, others)), decoded == len(packed)
 
 
 def assimp_says(path):

@@ -139,18 +139,25 @@ void typeArrays(KRFbxElement& element) {
 
 // Embedded media: the text form gives the bytes as base64, "Content: ,"
 // and one or more strings on the lines after it, where the binary form holds
-// one raw property. Text that is no base64 is kept as its own bytes, still as
-// one raw property, so that readers of the binary form find what they expect.
+// one raw property. The SDK encodes a long file in pieces, each string with
+// its own padding; other writers cut one text anywhere. Text that is no
+// base64 either way is kept as its own bytes, still as one raw property, so
+// that readers of the binary form find what they expect.
 void decodeContent(KRFbxElement& element) {
     std::string text;
+    std::string bytes;
+    bool piecewise = true;
     for (int i = 0; i < element.getNumProperties(); ++i) {
-        if (element.getProperty(i).getType() != KRFbxProperty::kString) {
+        const KRFbxProperty& value = element.getProperty(i);
+        if (value.getType() != KRFbxProperty::kString) {
             return;
         }
-        text += element.getProperty(i).asString();
+        std::string piece;
+        piecewise = piecewise && KRFbxBase64::decode(value.asString(), piece);
+        bytes += piece;
+        text += value.asString();
     }
-    std::string bytes;
-    if (!KRFbxBase64::decode(text, bytes)) {
+    if (!piecewise && !KRFbxBase64::decode(text, bytes)) {
         bytes.swap(text);
     }
     element.clearProperties();

@@ -151,6 +151,8 @@ def rigged():
     for frame, angle in ((1, 0.0), (20, 45.0)):
         bend.rotation_euler = (math.radians(angle), 0.0, 0.0)
         bend.keyframe_insert("rotation_euler", frame=frame)
+    # At rest on the first frame, as the exporters take the scene.
+    bpy.context.scene.frame_set(1)
 
 
 def shape_keys():
@@ -163,6 +165,7 @@ def shape_keys():
     for frame, value in ((1, 0.0), (20, 1.0)):
         swell.value = value
         swell.keyframe_insert("value", frame=frame)
+    bpy.context.scene.frame_set(1)
 
 
 SCENES = {

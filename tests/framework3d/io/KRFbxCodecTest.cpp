@@ -329,6 +329,8 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     const Case cases[] = {
         {"one string", "Content: ,\n \"iVBORw0KGgo=\"", png},
         {"strings over lines", "Content: ,\n \"iVBORw0K\",\n \"Ggo=\"", png},
+        {"pieces with their own padding", "Content: ,\n \"iVBORw==\",\n \"DQoaCg==\"", png},
+        {"one text cut anywhere", "Content: ,\n \"iVBORw0KG\",\n \"go=\"", png},
         {"as the writer writes raw bytes", "Content: \"iVBORw0KGgo=\"", png},
         {"empty", "Content: ,\n \"\"", std::string()},
         {"no base64: kept as its bytes", "Content: ,\n \"not base64!\", \"AAAA\"", "not base64!AAAA"},
