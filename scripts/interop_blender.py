@@ -215,7 +215,7 @@ def assimp_says(path):
     for line in text.splitlines():
         for key in ("Meshes", "Animations", "Textures (embed.)", "Bones"):
             if line.startswith(key + ":"):
-                fields[key] = line.split(":", 1)[1].strip()
+                fields.setdefault(key, line.split(":", 1)[1].strip())
     # The parser's and the document's complaints are about the file; the
     # converter's (no UVs for tangents...) are about what it holds.
     parse_errors = [line for line in text.splitlines() if "FBX-Parser" in line or "FBX-DOM" in line]
