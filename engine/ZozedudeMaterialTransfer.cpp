@@ -3,11 +3,19 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTreeCache.h"
 
+#include <algorithm>
+
 bool ZozedudeMaterialTransfer::keep(const KRMesh& input) {
     clear();
     const KRArray<int>* ids = input.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
     if (ids == nullptr || ids->size() != input.getNumFaces() || ids->empty()) {
         return false;
+    }
+    m_ids = *ids;
+    m_materials = input.getMeshMaps().getMeshMaterials();
+    // One material for all needs no geometry.
+    if (std::all_of(ids->begin(), ids->end(), [ids](int id) { return id == (*ids)[0]; })) {
+        return true;
     }
     // Positions and faces alone: the tree of the faces is all the transfer
     // asks of the input.
@@ -20,8 +28,6 @@ bool ZozedudeMaterialTransfer::keep(const KRMesh& input) {
     KRArray<int> corners(input.getCornerIndices());
     m_source.swapVertices(positions);
     m_source.swapFaces(starts, corners);
-    m_ids = *ids;
-    m_materials = input.getMeshMaps().getMeshMaterials();
     return true;
 }
 
@@ -29,10 +35,19 @@ void ZozedudeMaterialTransfer::applyTo(KRMesh& result) const {
     if (!isKept() || result.getNumFaces() == 0) {
         return;
     }
+    KRArray<int> ids(result.getNumFaces(), m_ids[0]);
+    if (m_source.getNumFaces() > 0) {
+        nearestIds(result, ids);
+    }
+    KRMeshMaps& maps = result.getMeshMapsForModif();
+    maps.swapMaterialIds(ids, false);
+    maps.setMeshMaterials(m_materials);
+}
+
+void ZozedudeMaterialTransfer::nearestIds(const KRMesh& result, KRArray<int>& ids) const {
     const KRMeshTreeCache& tree = *m_source.getTreeCache(true);
     // Within the input's whole size a face is always found.
     const float reach = m_source.getBBox().getDiameter() + result.getBBox().getDiameter();
-    KRArray<int> ids(result.getNumFaces(), m_ids[0]);
     for (int f = 0; f < result.getNumFaces(); ++f) {
         KRVec3f centre(0.0f, 0.0f, 0.0f);
         for (int c = result.getFaceStart(f); c < result.getFaceEnd(f); ++c) {
@@ -50,9 +65,6 @@ void ZozedudeMaterialTransfer::applyTo(KRMesh& result) const {
             ids[f] = m_ids[face];
         }
     }
-    KRMeshMaps& maps = result.getMeshMapsForModif();
-    maps.swapMaterialIds(ids, false);
-    maps.setMeshMaterials(m_materials);
 }
 
 void ZozedudeMaterialTransfer::clear() {

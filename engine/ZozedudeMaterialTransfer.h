@@ -23,6 +23,10 @@ public:
     void clear();
 
 private:
+    // The id of the input face nearest each result face's centre.
+    void nearestIds(const KRMesh& result, KRArray<int>& ids) const;
+
+    // Empty when every input face has the one material.
     KRMesh m_source;
     KRArray<int> m_ids;
     KRArray<KRCountedPtr<KRMaterial>> m_materials;

@@ -379,6 +379,19 @@ TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyL
     KRArray<int> all;
     rich.mesh("Retopo_Body")->getMaterialIndices(all);
     EXPECT_EQ(all, (KRArray<int>{0}));
+
+    // Every face on the second material stays there.
+    FbxFixture second;
+    KRFbxNode* body = second.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+    _AddMaterials_toNode(0, 2, second.scene, *body);
+    body->getMesh()->addLayerElement("LayerElementMaterial", 0, "", KRFbxLayerElement::kByPolygon,
+                                     KRFbxLayerElement::kIndexToDirect, "", KRFbxProperty(), "Materials",
+                                     KRFbxProperty::makeIntArray(KRArray<int>(6, 1)));
+    second.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    KRArray<int> onSecond;
+    ReadFbx(jobPath("out.fbx")).mesh("Retopo_Body")->getMaterialIndices(onSecond);
+    EXPECT_EQ(onSecond, KRArray<int>(12, 1));
 }
 
 // Material colours keep their bits between the formats (a float through
