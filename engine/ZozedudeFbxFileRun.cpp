@@ -1,14 +1,20 @@
 #include "ZozedudeFbxFileRun.h"
 
 #include "KR3DShapeSO.h"
+#include "KRDiskServer.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRLogServer.h"
 #include "KRMesh.h"
+#include "KRMeshMap.h"
+#include "KRMeshMaps.h"
 #include "KRScene.h"
 #include "KRStringServer.h"
 #include "ZozedudeFileRun.h"
+#include "ZozedudeMaterialTransfer.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
+
+#include <vector>
 
 namespace {
 
@@ -40,32 +46,68 @@ void setImportSwitches(const Zozedude_RemeshingData& handle) {
     format.resetKeptMeshes = false;
 }
 
-// The first mesh object of the scene, depth first: the one whose node the
-// export of a kept scene replaces.
-KR3DShapeSO* findFirstMeshObject(const KRScene& scene) {
+// The mesh objects of the scene, depth first: the first is the one the run
+// remeshes, and whose node the export of a kept scene replaces.
+std::vector<KR3DShapeSO*> meshObjects(const KRScene& scene) {
     KRSceneObjectArray objects;
     scene.getAllObjects(objects, false);
+    std::vector<KR3DShapeSO*> meshes;
     for (const KRCountedPtr<KRSceneObject>& object : objects) {
         auto* shape = dynamic_cast<KR3DShapeSO*>(object.get());
         if (shape != nullptr && scene.getMeshFromSO(shape, 1, -1) != nullptr) {
-            return shape;
+            meshes.push_back(shape);
         }
     }
-    return nullptr;
+    return meshes;
 }
 
-bool takeFirstMesh(const KRScene& scene, KRMesh& mesh) {
-    KR3DShapeSO* object = findFirstMeshObject(scene);
-    if (object == nullptr) {
+KRStringC quotedName(const KR3DShapeSO& object) {
+    return object.getUserName().empty() ? KRStringC("(unnamed)") : "\"" + object.getUserName().toUtf8() + "\"";
+}
+
+// Which mesh of a scene of several is remeshed, and what becomes of the
+// others, so that a user who meant another one, or who imports the output
+// into the open scene, knows what comes.
+void logChoice(const std::vector<KR3DShapeSO*>& meshes, int faces) {
+    const KR3DShapeSO& chosen = *meshes.front();
+    if (meshes.size() == 1) {
+        KRLogServer::userLog("FBX input: remeshing its mesh %s (%d faces)", quotedName(chosen).c_str(), faces);
+        return;
+    }
+    KRStringC others;
+    constexpr size_t kNamesShown = 8;
+    for (size_t i = 1; i < meshes.size() && i <= kNamesShown; ++i) {
+        others += (i == 1 ? "" : ", ") + quotedName(*meshes[i]);
+    }
+    if (meshes.size() - 1 > kNamesShown) {
+        others += KRStringC::SPrintf(" and %zu more", meshes.size() - 1 - kNamesShown);
+    }
+    KRLogServer::userLog("FBX input: %zu meshes; remeshing the first, depth first: %s (%d faces)", meshes.size(),
+                         quotedName(chosen).c_str(), faces);
+    KRLogServer::userLog(s_staticDatas.fbxInputFlag
+                             ? "FBX input: the other meshes (%s) come back unchanged in the FBX output, with the "
+                               "rest of the file's scene"
+                             : "FBX input: the other meshes (%s) are left out of the output",
+                         others.c_str());
+}
+
+bool takeFirstMesh(const KRScene& scene, const KRStringW& path, KRMesh& mesh) {
+    const std::vector<KR3DShapeSO*> meshes = meshObjects(scene);
+    if (meshes.empty()) {
         KRLogServer::userLog("Warning : the FBX file holds no mesh");
         return false;
     }
+    KR3DShapeSO* object = meshes.front();
     KRMesh& found = *scene.getMeshFromSO(object, 1, -1);
     if (found.getNumFaces() == 0) {
         KRLogServer::userLog("Warning : the FBX mesh \"%s\" has no face", object->getUserName().toUtf8().c_str());
         return false;
     }
-    s_staticDatas.inputMeshName = object->getUserName();
+    logChoice(meshes, found.getNumFaces());
+    // An unnamed node gives the file's name, as an OBJ file without an
+    // object name does.
+    s_staticDatas.inputMeshName =
+        object->getUserName().empty() ? KRDiskServer::getFileNameName(path) : object->getUserName();
     mesh.swap(found);
     if (s_staticDatas.fbxInputFlag) {
         s_staticDatas.inputPlacement = object->getPlacementMatrix();
@@ -103,6 +145,45 @@ void setExportSwitches() {
     format.useImportedVersion = true;
 }
 
+// What went with the input's geometry: the skin weights, shape keys and
+// their animation name the input's vertices, which the result has not.
+void logDropped(const KRArray<KRStringC>& dropped) {
+    for (const KRStringC& line : dropped) {
+        KRLogServer::userLog("FBX output: dropped %s", line.c_str());
+    }
+    if (!dropped.empty()) {
+        KRLogServer::userLog("FBX output: those were bound to the vertices of the input mesh \"%s\", which the "
+                             "remeshed mesh does not have",
+                             s_staticDatas.inputMeshName.toUtf8().c_str());
+    }
+}
+
+// The input's materials, kept from the load to the export of a run whose
+// output keeps the input's material slots but that does not follow them.
+ZozedudeMaterialTransfer& materialTransfer() {
+    static ZozedudeMaterialTransfer s_transfer;
+    return s_transfer;
+}
+
+void keepMaterials(const Zozedude_RemeshingData& handle, const KRMesh& input) {
+    materialTransfer().clear();
+    if (s_staticDatas.fbxInputFlag && !handle.UseMaterialIds) {
+        materialTransfer().keep(input);
+    }
+}
+
+// Without UseMaterialIds the result carries no material: its faces take
+// those of the input faces nearest to them, in the node's own slots.
+void giveKeptMaterials(KRMesh& result) {
+    if (!materialTransfer().isKept() ||
+        result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr) {
+        return;
+    }
+    materialTransfer().applyTo(result);
+    KRLogServer::userLog("FBX output: each face takes the material of the input face nearest to it (without "
+                         "UseMaterialIds the remesher does not follow the material borders)");
+}
+
 }  // namespace
 
 KRIOFormat_Fbx& ZozedudeFbxFileRun::format() {
@@ -122,10 +203,16 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
     }
     s_staticDatas.inputUnitInMetres = fbx.fileUnitScaleFactor / kCentimetresPerMetre;
     KRLogServer::userLog("FBX unit: %g cm (UnitScaleFactor)", fbx.fileUnitScaleFactor);
-    return takeFirstMesh(scene, mesh);
+    if (!takeFirstMesh(scene, handle.fileInPath, mesh)) {
+        return false;
+    }
+    keepMaterials(handle, mesh);
+    return true;
 }
 
 bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    giveKeptMaterials(result);
+    materialTransfer().clear();
     KRScene scene;
     KR3DShapeSO* object = scene.addMesh(result);
     if (object == nullptr) {
@@ -148,7 +235,11 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
                              KRStringServer::toAscii(handle.fileOutPath).c_str());
         return false;
     }
+    logDropped(format().getDroppedWithGeometry());
     return true;
 }
 
-void ZozedudeFbxFileRun::release() { format().releaseFbxScene(false); }
+void ZozedudeFbxFileRun::release() {
+    format().releaseFbxScene(false);
+    materialTransfer().clear();
+}

@@ -7,8 +7,17 @@
 # remeshed object's name, its world bounding box, its faces (quads), its
 # materials and its shading. Prints one markdown table; exits with 1 when a
 # row fails. The job is started with an argument vector, never a shell.
+#
+# A second table takes files whose FBX output must open whatever they
+# carried (a rig with weights and animation, animated shape keys, an ASCII
+# file with an embedded image, several meshes with a camera and a light; the
+# committed fixtures of tests/data/blender and, when installed, assimp's
+# test models): each goes through the job to FBX and to OBJ, Blender and
+# assimp read the output, and the row gives what each found and what the
+# job's user log said of the input and the output.
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -65,6 +74,15 @@ def import_file(path):
         bpy.ops.wm.obj_import(filepath=path)
 
 
+def try_import(path):
+    """The error Blender's importer raised, or None."""
+    try:
+        import_file(path)
+    except Exception as error:  # the importer's own failures (TypeError, assertions)
+        return str(error).strip().splitlines()[-1][:80]
+    return None
+
+
 def run_job(loftan, work, name, source, output, scene):
     settings = os.path.join(work, name + "_job.txt")
     lines = ["FileIn=" + source, "FileOut=" + output, "ProgressFile=" + os.path.join(work, name + "_progress.txt"),
@@ -110,7 +128,10 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     if code != 0 or not os.path.exists(output):
         row["verdict"] = "FAIL"
         return row
-    import_file(output)
+    error = try_import(output)
+    if error:
+        row["verdict"] = "FAIL (Blender: %s)" % error
+        return row
     results = mesh_objects()
     found = [o for o in results if o.name == expected_name]
     names = sorted(o.name for o in results)
@@ -140,8 +161,94 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     return row
 
 
+# The files of the second table: (label, path) of the inputs that exist.
+def carried_inputs():
+    blender = os.path.join(REPO, "tests", "data", "blender")
+    assimp = "/usr/share/assimp/models/FBX"
+    candidates = [("Blender rig", os.path.join(blender, "rigged_face.fbx")),
+                  ("Blender shape keys", os.path.join(blender, "shape_keys_face.fbx")),
+                  ("ASCII, embedded image", os.path.join(blender, "ascii_media.fbx")),
+                  ("Blender, 3 meshes", os.path.join(blender, "three_tori_flat_face.fbx")),
+                  ("assimp huesitos (rig)", os.path.join(assimp, "huesitos.fbx")),
+                  ("assimp animation_with_skeleton", os.path.join(assimp, "animation_with_skeleton.fbx")),
+                  ("assimp spider (19 meshes)", os.path.join(assimp, "spider.fbx")),
+                  ("assimp ASCII box, embedded image",
+                   os.path.join(assimp, "embedded_ascii", "box_embedded_texture_fragmented.fbx"))]
+    return [(label, path) for label, path in candidates if os.path.exists(path)]
+
+
+def log_lines(loftan):
+    """The job's user-log lines about the FBX input and output."""
+    path = os.path.join(os.path.dirname(loftan), "_UserLog_Remesher.txt")
+    try:
+        with open(path, encoding="utf-8", errors="replace") as log:
+            lines = [line.split(": ", 1)[-1].strip() for line in log]
+    except OSError:
+        return []
+    return [line for line in lines if line.startswith(("FBX input", "FBX output"))]
+
+
+def blender_says(path):
+    error = try_import(path)
+    if error:
+        return "FAIL: " + error, False
+    meshes = mesh_objects()
+    keys = sum(len(o.data.shape_keys.key_blocks) for o in meshes if o.data.shape_keys)
+    rigs = sum(1 for o in bpy.data.objects if o.type == 'ARMATURE')
+    packed = [i for i in bpy.data.images if i.packed_file]
+    # An embedded image Blender cannot decode comes back 0 by 0.
+    decoded = sum(1 for i in packed if i.size[0] > 0)
+    others = sum(1 for o in bpy.data.objects if o.type in ('CAMERA', 'LIGHT'))
+    return ("%d meshes, %d shape keys, %d rigs, %d actions, %d embedded images (%d decoded), %d cameras/lights"
+            % (len(meshes), keys, rigs, len(bpy.data.actions), len(packed), decoded, others)), decoded == len(packed)
+
+
+def assimp_says(path):
+    if not shutil.which("assimp"):
+        return "-", True
+    try:
+        run = subprocess.run(["assimp", "info", path, "-l"], capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "FAIL: timeout", False
+    text = run.stdout + run.stderr
+    fields = {}
+    for line in text.splitlines():
+        for key in ("Meshes", "Animations", "Textures (embed.)", "Bones"):
+            if line.startswith(key + ":"):
+                fields.setdefault(key, line.split(":", 1)[1].strip())
+    # The parser's and the document's complaints are about the file; the
+    # converter's (no UVs for tangents...) are about what it holds.
+    parse_errors = [line for line in text.splitlines() if "FBX-Parser" in line or "FBX-DOM" in line]
+    ok = run.returncode == 0 and "Meshes" in fields and not parse_errors
+    said = ", ".join("%s %s" % (k.split(" ")[0].lower(), v) for k, v in fields.items())
+    return (said if ok else "FAIL: " + (parse_errors[0] if parse_errors else "not read")), ok
+
+
+def carried_row(loftan, work, index, label, source, output_kind):
+    name = "carried%d" % index
+    output = os.path.join(work, "%s_out.%s" % (name, output_kind))
+    code = run_job(loftan, work, name, source, output, None)
+    row = {"input": label, "formats": "fbx > " + output_kind, "code": str(code)}
+    row["log"] = "; ".join(log_lines(loftan)) or "-"
+    if code != 0 or not os.path.exists(output):
+        row["verdict"] = "FAIL"
+        return row
+    row["Blender"], blender_ok = blender_says(output)
+    row["assimp"], assimp_ok = assimp_says(output) if output_kind == "fbx" else ("-", True)
+    row["verdict"] = "ok" if blender_ok and assimp_ok else "FAIL"
+    return row
+
+
+def print_table(columns, rows):
+    print("| " + " | ".join(columns) + " |")
+    print("|" + "|".join("---" for _ in columns) + "|")
+    for row in rows:
+        print("| " + " | ".join(row.get(c, "-").replace("|", "/") for c in columns) + " |")
+
+
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
            "shading in > out", "verdict"]
+CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
 
 
 def main():
@@ -151,12 +258,15 @@ def main():
         for source_kind in ("fbx", "obj"):
             for output_kind in ("fbx", "obj"):
                 rows.append(round_trip(loftan, work, scene, source_kind, output_kind))
-    print("| " + " | ".join(COLUMNS) + " |")
-    print("|" + "|".join("---" for _ in COLUMNS) + "|")
-    for row in rows:
-        print("| " + " | ".join(row.get(c, "-") for c in COLUMNS) + " |")
-    failed = [r for r in rows if r["verdict"] != "ok"]
-    print("round trip: %d of %d rows ok" % (len(rows) - len(failed), len(rows)))
+    print_table(COLUMNS, rows)
+    print()
+    carried = []
+    for index, (label, path) in enumerate(carried_inputs()):
+        for kind in ("fbx", "obj"):
+            carried.append(carried_row(loftan, work, 2 * index + (kind == "obj"), label, path, kind))
+    print_table(CARRIED_COLUMNS, carried)
+    failed = [r for r in rows + carried if r["verdict"] != "ok"]
+    print("round trip: %d of %d rows ok" % (len(rows) + len(carried) - len(failed), len(rows) + len(carried)))
     sys.exit(1 if failed else 0)
 
 

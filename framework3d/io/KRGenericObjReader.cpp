@@ -663,6 +663,20 @@ void KRGenericObjReader<R>::readMaterials(const KRStringW& name) {
     std::fclose(file);
 }
 
+namespace {
+
+// A colour line of a material: its bytes, and the value as written, which
+// the writers give back unrounded.
+void readMaterialColor(const KRStringC& line, const char* keyword, KRColor4ub& bytes, KRBasicMaterial& material,
+                       KRBasicMaterial::ColorChannel channel) {
+    KRColor4f value(0.0f, 0.0f, 0.0f, 1.0f);
+    if (getColorAfterToken(bytes, line, keyword) && getColorAfterToken(value, line, keyword)) {
+        material.keepStatedColor(channel, KRColor3f(value.r, value.g, value.b));
+    }
+}
+
+}  // namespace
+
 template <typename R>
 void KRGenericObjReader<R>::readMaterialLine(const KRStringC& line, KRBasicMaterial& material) {
     readTexture(line, "map_Kd", material.diffuseTex);
@@ -672,13 +686,13 @@ void KRGenericObjReader<R>::readMaterialLine(const KRStringC& line, KRBasicMater
     readTexture(line, "bump", material.normalMapTex);
     readTexture(line, "map_normal", material.normalMapTex);
     if (line.contains("Ka")) {
-        getColorAfterToken(material.ambientColor, line, "Ka");
+        readMaterialColor(line, "Ka", material.ambientColor, material, KRBasicMaterial::kAmbientColor);
     }
     if (line.contains("Kd")) {
-        getColorAfterToken(material.diffuseColor, line, "Kd");
+        readMaterialColor(line, "Kd", material.diffuseColor, material, KRBasicMaterial::kDiffuseColor);
     }
     if (line.contains("Ks")) {
-        getColorAfterToken(material.specularColor, line, "Ks");
+        readMaterialColor(line, "Ks", material.specularColor, material, KRBasicMaterial::kSpecularColor);
     }
 }
 

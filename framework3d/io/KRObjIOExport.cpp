@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kMaterialChannelPrecision = 6;
 constexpr int kSceneObjectsRoom = 20;
 const char* const kDefaultMaterialName = "__Default__";
 
@@ -82,11 +81,15 @@ void writeCountLine(KRObjTextWriter& out, const char* label, long long count) {
     out.put('\n');
 }
 
-void writeColorLine(KRObjTextWriter& out, const char* keyword, const KRColor4ub& color) {
+// The colour as its file stated it, with the shortest text that reads back
+// to the same float, so that no colour is rounded on its way through.
+void writeColorLine(KRObjTextWriter& out, const char* keyword, const KRBasicMaterial& material,
+                    KRBasicMaterial::ColorChannel channel) {
+    const KRColor3f color = material.getColor(channel);
     out.put(keyword);
-    for (const unsigned char channel : {color.r, color.g, color.b}) {
+    for (const float value : {color.r, color.g, color.b}) {
         out.put(' ');
-        out.putFloat(static_cast<float>(channel) / 255.0f, 'f', kMaterialChannelPrecision);
+        out.putShortestFloat(value);
     }
     out.put('\n');
 }
@@ -105,9 +108,9 @@ void writeMaterialBlock(KRObjTextWriter& out, const KRStringC& name, const KRBas
                         bool normalAndOcclusionMaps) {
     out.put('\n');
     writeLine(out, "newmtl ", name);
-    writeColorLine(out, "Kd", material.diffuseColor);
-    writeColorLine(out, "Ka", material.ambientColor);
-    writeColorLine(out, "Ks", material.specularColor);
+    writeColorLine(out, "Kd", material, KRBasicMaterial::kDiffuseColor);
+    writeColorLine(out, "Ka", material, KRBasicMaterial::kAmbientColor);
+    writeColorLine(out, "Ks", material, KRBasicMaterial::kSpecularColor);
     out.put("d 1\nillum 2\n");
     writeTextureLine(out, "map_Kd ", material.diffuseTex);
     writeTextureLine(out, "map_Ks ", material.specularTex);

@@ -459,6 +459,15 @@ char* KRObjNumberServer::formatFloat(char* out, float value, char conversion, in
     return done ? out : formatFallback(start, value, conversion, precision);
 }
 
+char* KRObjNumberServer::formatShortestFloat(char* out, float value) {
+    const std::to_chars_result r = std::to_chars(out, out + s_maxNumberChars, value);
+    if (r.ec != std::errc()) {
+        *out = '0';
+        return out + 1;
+    }
+    return r.ptr;
+}
+
 char* KRObjNumberServer::formatInt(char* out, long long value) {
     if (value < 0) {
         *out++ = '-';

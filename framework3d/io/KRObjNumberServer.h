@@ -32,6 +32,9 @@ public:
 
     // "%.*<conversion>" of the value; conversion is one of g, G, e, E, f.
     static char* formatFloat(char* out, float value, char conversion, int precision);
+    // The shortest text that reads back to the same float (std::to_chars
+    // without precision: fixed or scientific, whichever is shorter).
+    static char* formatShortestFloat(char* out, float value);
     // "%lld".
     static char* formatInt(char* out, long long value);
 };

@@ -30,6 +30,10 @@ public:
         room(KRObjNumberServer::s_maxNumberChars);
         m_cursor = KRObjNumberServer::formatFloat(m_cursor, value, conversion, precision);
     }
+    void putShortestFloat(float value) {
+        room(KRObjNumberServer::s_maxNumberChars);
+        m_cursor = KRObjNumberServer::formatShortestFloat(m_cursor, value);
+    }
     // Hands the buffer to the stream; false once any write was short.
     bool flush();
     bool failed() const { return m_failed; }

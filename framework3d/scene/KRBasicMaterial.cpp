@@ -2,6 +2,8 @@
 
 #include "KRNativeFormatIO.h"
 
+#include <cmath>
+
 KR_TYPED_DEFINE(KRBasicMaterial, KRMaterial);
 
 KRBasicMaterial::~KRBasicMaterial() {
@@ -62,6 +64,29 @@ void KRBasicMaterial::copy(const KRMaterial& other) {
     specularTex = basic->specularTex;
     firstSetting = basic->firstSetting;
     secondSetting = basic->secondSetting;
+    for (int channel = 0; channel < 3; ++channel) {
+        m_stated[channel] = basic->m_stated[channel];
+    }
+}
+
+const KRColor4ub& KRBasicMaterial::bytesOf(ColorChannel channel) const {
+    return channel == kDiffuseColor ? diffuseColor : (channel == kAmbientColor ? ambientColor : specularColor);
+}
+
+void KRBasicMaterial::keepStatedColor(ColorChannel channel, const KRColor3f& value) {
+    StatedColor& stated = m_stated[channel];
+    stated.kept = std::isfinite(value.r) && std::isfinite(value.g) && std::isfinite(value.b);
+    stated.value = value;
+    stated.bytes = bytesOf(channel);
+}
+
+KRColor3f KRBasicMaterial::getColor(ColorChannel channel) const {
+    const StatedColor& stated = m_stated[channel];
+    const KRColor4ub& bytes = bytesOf(channel);
+    if (stated.kept && stated.bytes.r == bytes.r && stated.bytes.g == bytes.g && stated.bytes.b == bytes.b) {
+        return stated.value;
+    }
+    return KRColor3f(bytes.r / 255.0f, bytes.g / 255.0f, bytes.b / 255.0f);
 }
 
 KRTexture* KRBasicMaterial::getOrCreate(KRTextureUse& use) {

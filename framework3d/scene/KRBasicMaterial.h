@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRColor3f.h"
 #include "KRColor4ub.h"
 #include "KRMaterial.h"
 #include "KRTextureUse.h"
@@ -29,6 +30,17 @@ public:
     KRTexture* getOrCreateNormalMapTexture() { return getOrCreate(normalMapTex); }
     KRTexture* getOrCreateDisplaceMapTexture() { return getOrCreate(displaceMapTex); }
 
+    // The colours a file may state more finely than their bytes hold.
+    enum ColorChannel { kDiffuseColor = 0, kAmbientColor = 1, kSpecularColor = 2 };
+    // Records the colour a file stated for the channel, whose bytes the
+    // reader has set already, so that a writer gives it back with its bits
+    // rather than rounded to 1/255. A value that is not finite is not kept.
+    void keepStatedColor(ColorChannel channel, const KRColor3f& value);
+    // The stated colour while the channel's bytes are still those it came
+    // with; otherwise (no stated colour, or bytes changed since) the bytes
+    // over 255.
+    KRColor3f getColor(ColorChannel channel) const;
+
     KRTextureUse diffuseTex;
     KRColor4ub diffuseColor{255, 255, 255, 255};
     KRTextureUse ambientTex;
@@ -50,5 +62,14 @@ public:
     bool secondSetting = true;
 
 private:
+    struct StatedColor {
+        KRColor3f value;
+        KRColor4ub bytes;
+        bool kept = false;
+    };
     static KRTexture* getOrCreate(KRTextureUse& use);
+    const KRColor4ub& bytesOf(ColorChannel channel) const;
+
+    // Kept, copied and assigned, never stored: the scene file holds bytes.
+    StatedColor m_stated[3];
 };

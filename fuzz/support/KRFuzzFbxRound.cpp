@@ -5,6 +5,7 @@
 #include "KRFuzzEnv.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRScene.h"
+#include "KRSceneObject.h"
 
 namespace {
 
@@ -36,6 +37,17 @@ KRIOFormat::FileImportOptions importOptions(KRIOFormat_Fbx& format, unsigned swi
     return options;
 }
 
+void selectFirstMesh(KRScene& scene) {
+    KRSceneObjectArray objects;
+    scene.getAllObjects(objects, false);
+    for (const KRCountedPtr<KRSceneObject>& object : objects) {
+        if (scene.getMeshFromSO(object.get(), 1, -1) != nullptr) {
+            scene.getSelectionMgr().selectObject_Internal(object.get());
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void KRFuzzFbxRound::run(const std::string& file, unsigned switches) {
@@ -55,8 +67,12 @@ void KRFuzzFbxRound::run(const std::string& file, unsigned switches) {
     }
     KRFuzzEnv::requireSoundScene(scene, "FBX: a mesh read fails the input check");
 
-    // Into the kept scene, replacing its first mesh's geometry, as the
-    // command-line job writes an FBX result; else a new scene.
+    // Into the kept scene, replacing its first mesh's geometry (and what was
+    // bound to it) by the first mesh read, selected as the command-line job
+    // selects its result; else a new scene.
+    if (keep) {
+        selectFirstMesh(scene);
+    }
     format.reuseKeptScene = keep;
     format.replaceMeshGeometry = keep;
     format.useImportedVersion = keep;

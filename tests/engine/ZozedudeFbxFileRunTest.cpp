@@ -7,6 +7,8 @@
 #include "KRFbxMesh.h"
 #include "KRFbxNode.h"
 #include "KRFbxScene.h"
+#include "KRFbxSurfaceMaterial.h"
+#include "KRFbxTestChecks.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRMesh.h"
 #include "KRObjIO.h"
@@ -14,6 +16,8 @@
 #include "ZozedudeFbxFileRun.h"
 #include "ZozedudePipeline.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +45,7 @@ struct FbxFixture {
     KRFbxNode* addMesh(const std::string& name, const KRArray<double>& points, const KRArray<int>& starts,
                        const KRArray<int>& corners) {
         KRFbxNode* node = scene.createNode(name, "Mesh", nullptr);
-        KRFbxMesh* mesh = createFbxMesh(scene);
+        KRFbxMesh* mesh = createFbxMesh(scene, name);
         mesh->setControlPoints(points);
         mesh->setPolygons(starts, corners);
         mesh->writeEdges();
@@ -147,6 +151,7 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWritesObjInWorldSpaceAndNativeInLocalSp
         const std::string settings = writeJob("fbx", c.output);
         writeRichScene(jobPath("in.fbx"));
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.output;
+        EXPECT_TRUE(userLogHas("FBX input: the other meshes (\"Prop\") are left out of the output")) << c.output;
         EXPECT_EQ(progress(), "2\n\n");
         EXPECT_EQ(KRTestRemesher::received().input.getNumFaces(), 6) << c.output;
         EXPECT_EQ(fbxState().keptScene, nullptr) << c.output;
@@ -172,12 +177,15 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputOfAnFbxInputKeepsEverythingTheRunDidNo
     const ReadFbx input(jobPath("in.fbx"));
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << pass;
+        EXPECT_TRUE(userLogHas("FBX input: 2 meshes; remeshing the first, depth first: \"Body\" (6 faces)"));
+        EXPECT_TRUE(userLogHas("FBX input: the other meshes (\"Prop\") come back unchanged in the FBX output"));
         const ReadFbx output(jobPath("out.fbx"));
         EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_Body", "Prop", "Lamp", "Eye"}));
         KRFbxNode* body = output.node("Retopo_Body");
         KRFbxMesh* bodyMesh = output.mesh("Retopo_Body");
         ASSERT_NE(bodyMesh, nullptr);
         EXPECT_EQ(bodyMesh->getPolygonCount(), 12);
+        EXPECT_EQ(bodyMesh->getName(), "Body") << "the new geometry keeps the name of the one it replaces";
         // The mesh stays in its node's coordinates, under the node's transform.
         const KRArray<double>& points = bodyMesh->getControlPoints();
         EXPECT_LE(*std::max_element(points.begin(), points.end()), 1.0);
@@ -211,6 +219,7 @@ TEST_F(ZozedudeFbxFileRunTest, TheOutputNodeIsNamedAfterTheInputMesh) {
         const char* expected;
     };
     const Case cases[] = {{"Body", "", "Retopo_Body"},
+                          {"", "", "Retopo_in"},
                           {"Retopo_Body", "", "Retopo_Body"},
                           {"Body", "RetopoNodeName=Mine\n", "Mine"},
                           {"Body", "HostApp=3dsMax\n", nullptr}};
@@ -220,6 +229,9 @@ TEST_F(ZozedudeFbxFileRunTest, TheOutputNodeIsNamedAfterTheInputMesh) {
         file.addMesh(c.inputName, kCubePoints, kCubeStarts, kCubeCorners);
         file.write(jobPath("in.fbx"));
         ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.settings;
+        EXPECT_TRUE(userLogHas(std::string("FBX input: remeshing its mesh ") +
+                               (*c.inputName ? "\"" + std::string(c.inputName) + "\"" : "(unnamed)") + " (6 faces)"))
+            << userLog();
         const std::vector<std::string> names = ReadFbx(jobPath("out.fbx")).nodeNames();
         ASSERT_EQ(names.size(), 1u) << c.settings;
         if (c.expected != nullptr) {
@@ -247,6 +259,7 @@ TEST_F(ZozedudeFbxFileRunTest, AnObjInputWritesANewFbxScene) {
     EXPECT_EQ(output.nodeNames(), (std::vector<std::string>{"Retopo_in"})) << "named after the OBJ file";
     KRFbxMesh* mesh = output.mesh("Retopo_in");
     ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getName(), "Retopo_in") << "a built geometry is named after its node";
     EXPECT_EQ(mesh->getPolygonCount(), 2);
     EXPECT_EQ(mesh->getControlPointsCount(), 4);
     EXPECT_EQ(output.scene->getUnitScaleFactor(), 100.0) << "the OBJ's numbers are metres";
@@ -288,6 +301,166 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWithoutAReadableMeshIsBadInput) {
             EXPECT_FALSE(std::filesystem::exists(jobPath(output))) << c.what;
         }
     }
+}
+
+// Rigged and shape-keyed meshes of Blender and of assimp's test models: the
+// FBX output keeps the skeleton and its animation but not the skin, the
+// shape keys and the animation that drove only them, which name the input's
+// vertices; nothing is left naming what went, the log says what went by
+// name, and assimp reads the file with the skeleton's animation.
+TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVertices) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    const std::string assimp = LOFTAN_ASSIMP_MODELS_DIR;
+    struct Case {
+        std::string path;
+        const char* logged;
+        unsigned int animations;
+    };
+    const Case cases[] = {
+        {blender + "/rigged_face.fbx", "FBX output: dropped the skin \"Skeleton\" (2 clusters: \"Lower\", \"Upper\")", 1},
+        {blender + "/shape_keys_face.fbx", "FBX output: dropped the shape keys \"Blob\" (1 shape: \"Swell\")", 0},
+        {assimp + "/FBX/huesitos.fbx", "FBX output: dropped the skin \"Armature\" (9 clusters: \"Bone\"", 1},
+        {assimp + "/FBX/animation_with_skeleton.fbx", "FBX output: dropped the skin \"Armature\" (14 clusters", 1},
+    };
+    const std::string settings = writeJob("fbx", "out.fbx");
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.path)) {
+            continue;
+        }
+        writeTempFile("job/in.fbx", readFileBytes(c.path));
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.path;
+        EXPECT_TRUE(userLogHas(c.logged)) << c.path << "\n" << userLog();
+        EXPECT_TRUE(userLogHas("those were bound to the vertices of the input mesh")) << c.path;
+        const ReadFbx output(jobPath("out.fbx"));
+        EXPECT_EQ(KRFbxTestChecks::danglingConnections(output.document), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Deformer"), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Geometry", "Shape"), 0) << c.path;
+        EXPECT_EQ(KRFbxTestChecks::countObjects(output.document, "Geometry", "Mesh"), 1) << c.path;
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(jobPath("out.fbx"), 0);
+        ASSERT_NE(read, nullptr) << c.path << ": " << importer.GetErrorString();
+        EXPECT_EQ(read->mNumMeshes, 1u) << c.path;
+        EXPECT_EQ(read->mNumAnimations, c.animations) << c.path;
+    }
+}
+
+// Without UseMaterialIds the remesher follows no material border, but an
+// FBX output written into its input keeps the node's material slots: each
+// face takes the material of the input face it lies on (Blender's crate of
+// three materials, triangulated), and a mesh whose node has materials but
+// whose faces name none puts every face on the first, as readers expect a
+// material element to say.
+TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyLieOn) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.fbx");
+    writeTempFile("job/in.fbx", readFileBytes(std::string(LOFTAN_BLENDER_DATA_DIR) + "/crate_face.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    EXPECT_TRUE(userLogHas("FBX output: each face takes the material of the input face nearest to it"));
+    KRArray<int> input;
+    ReadFbx(jobPath("in.fbx")).mesh("Crate")->getMaterialIndices(input);
+    KRArray<int> expected;
+    for (const int id : input) {
+        expected.push_back(id);
+        expected.push_back(id);
+    }
+    KRArray<int> output;
+    const ReadFbx written(jobPath("out.fbx"));
+    ASSERT_NE(written.mesh("Retopo_Crate"), nullptr);
+    written.mesh("Retopo_Crate")->getMaterialIndices(output);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(written.node("Retopo_Crate")->getMaterialCount(), 3);
+
+    writeRichScene(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const ReadFbx rich(jobPath("out.fbx"));
+    const KRFbxLayerElement materials = rich.mesh("Retopo_Body")->getLayerElement("LayerElementMaterial", 0);
+    EXPECT_EQ(materials.getMappingMode(), KRFbxLayerElement::kAllSame);
+    KRArray<int> all;
+    rich.mesh("Retopo_Body")->getMaterialIndices(all);
+    EXPECT_EQ(all, (KRArray<int>{0}));
+
+    // Every face on the second material stays there.
+    FbxFixture second;
+    KRFbxNode* body = second.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+    _AddMaterials_toNode(0, 2, second.scene, *body);
+    body->getMesh()->addLayerElement("LayerElementMaterial", 0, "", KRFbxLayerElement::kByPolygon,
+                                     KRFbxLayerElement::kIndexToDirect, "", KRFbxProperty(), "Materials",
+                                     KRFbxProperty::makeIntArray(KRArray<int>(6, 1)));
+    second.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    KRArray<int> onSecond;
+    ReadFbx(jobPath("out.fbx")).mesh("Retopo_Body")->getMaterialIndices(onSecond);
+    EXPECT_EQ(onSecond, KRArray<int>(12, 1));
+}
+
+// Material colours keep their bits between the formats (a float through
+// MTL, a double widened from it through FBX) and each stays apart: FBX's
+// specular colour is the one its factor scales, Blender's base colour at a
+// quarter, not the diffuse colour again.
+TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
+    // The remesher itself: it carries the material table to the result.
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    writeJob("fbx", "out.obj");
+    writeTempFile("job/in.fbx", readFileBytes(blender + "/crate_face.fbx"));
+    writeTempFile("job/in.obj", readFileBytes(blender + "/crate.obj"));
+    writeTempFile("job/crate.mtl", readFileBytes(blender + "/crate.mtl"));
+    struct Case {
+        const char* input;
+        const char* output;
+        std::vector<std::string> lines;
+    };
+    const Case mtlCases[] = {
+        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\n"}},
+        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\n"}},
+    };
+    for (const Case& c : mtlCases) {
+        ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone) << c.input;
+        const std::string mtl = readFileBytes(jobPath("out.mtl"));
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(mtl.find(line), std::string::npos) << c.input << ":\n" << mtl;
+        }
+    }
+    ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone);
+    const ReadFbx built(jobPath("out.fbx"));
+    KRFbxNode* node = built.node("Retopo_Crate");
+    ASSERT_NE(node, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < node->getMaterialCount(); ++i) {
+        names.push_back(node->getMaterial(i)->getName());
+        if (names.back() == "Blue") {
+            const KRVec3d diffuse = node->getMaterial(i)->getColor("Diffuse", KRVec3d(0, 0, 0));
+            EXPECT_EQ(diffuse.x, static_cast<double>(0.1f));
+            EXPECT_EQ(diffuse.y, static_cast<double>(0.2f));
+            EXPECT_EQ(diffuse.z, static_cast<double>(0.8f));
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Green", "Red"}));
+}
+
+// An ASCII input's embedded image (its base64 text over two strings) is
+// written into the binary output as the one raw property of its bytes, which
+// readers take as the image.
+TEST_F(ZozedudeFbxFileRunTest, AsciiEmbeddedMediaAreWrittenAsTheirBytes) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.fbx");
+    writeTempFile("job/in.fbx", readFileBytes(std::string(LOFTAN_BLENDER_DATA_DIR) + "/ascii_media.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const ReadFbx output(jobPath("out.fbx"));
+    EXPECT_TRUE(output.document.isBinary());
+    const KRFbxElement* video = output.objects().findChild("Video");
+    ASSERT_NE(video, nullptr);
+    const KRFbxElement* content = video->findChild("Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getNumProperties(), 1);
+    EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw);
+    EXPECT_EQ(content->prop(0).asString().size(), 69u);
+    EXPECT_EQ(content->prop(0).asString().substr(0, 4), "\x89PNG");
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(jobPath("out.fbx"), 0);
+    ASSERT_NE(read, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(read->mNumTextures, 1u);
+    EXPECT_EQ(read->mTextures[0]->mWidth, 69u) << "an embedded file of its byte count";
 }
 
 // An FBX output that cannot be written leaves no file, neither the output

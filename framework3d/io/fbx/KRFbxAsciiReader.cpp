@@ -1,5 +1,6 @@
 #include "KRFbxAsciiReader.h"
 
+#include "KRFbxBase64.h"
 #include "KRFbxDocument.h"
 #include "KRStringC.h"
 
@@ -29,6 +30,20 @@ const std::set<std::string>& doubleArrayNames() {
         "TangentsW", "UV",         "Colors",      "EdgeCrease", "VertexCrease",  "Points",
         "KnotVector", "KnotVectorU", "KnotVectorV", "Weights",  "Transform",     "TransformLink",
         "TransformAssociateModel", "Matrix", "Alphas", "FullWeights", "Vertices2"};
+    return names;
+}
+
+// Values outside "P" entries that the binary form stores as doubles or as
+// 64-bit integers (times, object ids), whatever their text looks like.
+const std::set<std::string>& doubleValueNames() {
+    static const std::set<std::string> names = {"AudioColor",         "CameraOrthoZoom",    "Default",
+                                                "DeformPercent",      "Link_DeformAcuracy", "ModelUVTranslation",
+                                                "ModelUVScaling"};
+    return names;
+}
+
+const std::set<std::string>& int64ValueNames() {
+    static const std::set<std::string> names = {"LocalTime", "ReferenceTime", "Node"};
     return names;
 }
 
@@ -122,6 +137,33 @@ void typeArrays(KRFbxElement& element) {
     }
 }
 
+// Embedded media: the text form gives the bytes as base64, "Content: ,"
+// and one or more strings on the lines after it, where the binary form holds
+// one raw property. The SDK encodes a long file in pieces, each string with
+// its own padding; other writers cut one text anywhere. Text that is no
+// base64 either way is kept as its own bytes, still as one raw property, so
+// that readers of the binary form find what they expect.
+void decodeContent(KRFbxElement& element) {
+    std::string text;
+    std::string bytes;
+    bool piecewise = true;
+    for (int i = 0; i < element.getNumProperties(); ++i) {
+        const KRFbxProperty& value = element.getProperty(i);
+        if (value.getType() != KRFbxProperty::kString) {
+            return;
+        }
+        std::string piece;
+        piecewise = piecewise && KRFbxBase64::decode(value.asString(), piece);
+        bytes += piece;
+        text += value.asString();
+    }
+    if (!piecewise && !KRFbxBase64::decode(text, bytes)) {
+        bytes.swap(text);
+    }
+    element.clearProperties();
+    element.addProperty(KRFbxProperty::makeRaw(bytes));
+}
+
 // The binary form's types where readers check them (see the class comment).
 void typeValues(KRFbxElement& element, const std::string& parentName) {
     const std::string& name = element.getName();
@@ -136,6 +178,14 @@ void typeValues(KRFbxElement& element, const std::string& parentName) {
         element.getPropertyForModif(0) = asInt64(element.getProperty(0));
     } else if (name == "P") {
         typePropertyValues(element);
+    } else if (name == "Content") {
+        decodeContent(element);
+    } else if (doubleValueNames().count(name) != 0 || int64ValueNames().count(name) != 0) {
+        const bool wide = int64ValueNames().count(name) != 0;
+        for (int i = 0; i < element.getNumProperties(); ++i) {
+            KRFbxProperty& value = element.getPropertyForModif(i);
+            value = wide ? asInt64(value) : asDouble(value);
+        }
     }
     typeArrays(element);
     for (int i = 0; i < element.getNumChildren(); ++i) {
@@ -218,6 +268,7 @@ bool KRFbxAsciiReader::readElement(KRFbxElement& element, int depth) {
         const char c = peek();
         if (c == '{') {
             ++m_pos;
+            element.setScoped(true);
             return readElements(element, depth + 1, false);
         }
         if (c == '\n' || c == ';' || c == '}' || c == '\0') {

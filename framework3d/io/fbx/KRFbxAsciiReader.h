@@ -13,14 +13,18 @@ class KRFbxProperty;
 // "Name: value, value, ... { children }", strings in double quotes, numbers,
 // one-letter flags, arrays "*count { a: v, v, ... }" and ';' comments. After
 // a comma the values go on over line ends, and a value left empty before a
-// comma (as embedded media are written, "Content: ,") is an empty string.
+// comma (as embedded media are written, "Content: ,") is an empty string;
+// the base64 strings of embedded media ("Content") become one raw property
+// of the bytes they encode, as the binary form holds them.
 //
 // The text does not say which width a number has, so the reader gives the
 // values the types the binary form uses where they matter to readers that
-// check them: object ids and connection ends are 64-bit, the values of
-// "P" properties follow their type name, and the arrays the mesh and
-// animation data use are doubles (or floats, or 64-bit times); any other
-// integer is 32-bit when it fits, any other number a double. Object names
+// check them: object ids, connection ends, pose nodes and take times are
+// 64-bit, the values of "P" properties follow their type name, the arrays
+// the mesh and animation data use are doubles (or floats, or 64-bit times),
+// and so are the few scalars the binary form holds as doubles (texture UV
+// offsets and scales, deform percents...); any other integer is 32-bit when
+// it fits, any other number a double. Object names
 // "Class::name" become the binary form.
 //
 // The text is outside input: an array must hold exactly its declared count,

@@ -1,5 +1,6 @@
 #include "KRFbxAsciiWriter.h"
 
+#include "KRFbxBase64.h"
 #include "KRFbxDocument.h"
 
 #include <charconv>
@@ -20,21 +21,6 @@ std::string quoted(const std::string& text) {
         out += c == '"' ? std::string("&quot;") : std::string(1, c);
     }
     return out + "\"";
-}
-
-std::string base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned int chunk = static_cast<unsigned char>(bytes[i]) << 16;
-        chunk |= i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0;
-        chunk |= i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0;
-        out += kDigits[(chunk >> 18) & 63];
-        out += kDigits[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[chunk & 63] : '=';
-    }
-    return out;
 }
 
 }  // namespace
@@ -110,7 +96,7 @@ void KRFbxAsciiWriter::writeProperty(const KRFbxProperty& property, int depth) {
             m_out->append(quoted(property.asString()));
             return;
         case KRFbxProperty::kRaw:
-            m_out->append("\"" + base64(property.asString()) + "\"");
+            m_out->append("\"" + KRFbxBase64::encode(property.asString()) + "\"");
             return;
         default:
             if (property.isArray()) {
@@ -132,7 +118,7 @@ void KRFbxAsciiWriter::writeElement(const KRFbxElement& element, int depth) {
         }
         writeProperty(element.getProperty(i), depth);
     }
-    if (element.getNumChildren() == 0 && element.getNumProperties() > 0) {
+    if (!element.hasScope() && element.getNumProperties() > 0) {
         m_out->append("\n");
         return;
     }

@@ -115,6 +115,7 @@ bool KRFbxBinaryReader::readElement(size_t& pos, size_t limit, int depth, KRFbxE
             return false;
         }
         if (isNullHeader(peek)) {
+            element.setScoped(true);
             pos = after;
             break;
         }

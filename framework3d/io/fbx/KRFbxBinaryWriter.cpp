@@ -160,9 +160,10 @@ bool KRFbxBinaryWriter::writeElement(const KRFbxElement& element, bool topLevel)
             return false;
         }
     }
-    // A closing record follows the children, and stands alone in an element
-    // that has neither properties nor children, as the common writers do.
-    if (element.getNumChildren() > 0 || numProperties == 0) {
+    // A closing record follows the children, also those of an empty scope,
+    // and stands alone in an element that has neither properties nor
+    // children, as the common writers do.
+    if (element.hasScope() || numProperties == 0) {
         writeNullRecord();
     }
     return patchHeaderFields(start, m_out->size(), numProperties, propertyBytes);

@@ -9,40 +9,68 @@
 #include "KRInputFileServer.h"
 #include "KRStringC.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-bool readWholeFile(FILE* file, std::string& bytes) {
+// The bytes of the file's start that tell its form.
+constexpr size_t kFormBytes = 4096;
+
+// Why the first bytes are no FBX file; empty when they may be one. A binary
+// file whose bytes a text conversion changed (NUL bytes made spaces, line
+// ends rewritten) keeps its name but not its header; a file with a NUL byte
+// and no binary magic is not text, so not the ASCII form either.
+std::string whyNotFbx(const char* data, size_t size) {
+    if (KRFbxBinaryReader::hasBinaryMagic(data, size)) {
+        return std::string();
+    }
+    static const char kBinaryName[] = "Kaydara FBX Binary";
+    if (size >= sizeof kBinaryName - 1 && std::memcmp(data, kBinaryName, sizeof kBinaryName - 1) == 0) {
+        return "binary FBX: the header after \"Kaydara FBX Binary\" is damaged (its NUL bytes were changed, as a "
+               "text conversion does)";
+    }
+    const void* nul = std::memchr(data, '\0', std::min(size, kFormBytes));
+    if (nul != nullptr) {
+        return KRStringC::SPrintf("it is no FBX file: it has no binary FBX header and byte %zu is a NUL byte, so it "
+                                  "is not the text form either",
+                                  static_cast<size_t>(static_cast<const char*>(nul) - data));
+    }
+    return std::string();
+}
+
+// The file's size, the stream left at its start; negative when it cannot
+// be told.
+long fileSize(FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
-        return false;
+        return -1;
     }
     const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    return size == 0 || std::fread(&bytes[0], 1, bytes.size(), file) == bytes.size();
+    return size >= 0 && std::fseek(file, 0, SEEK_SET) == 0 ? size : -1;
+}
+
+// Reads bytes [from, to) of the file, the stream at from.
+bool readInto(FILE* file, std::string& bytes, size_t from, size_t to) {
+    return from == to || std::fread(&bytes[from], 1, to - from, file) == to - from;
 }
 
 }  // namespace
 
 bool KRFbxDocumentFile::readBytes(const char* data, size_t size, KRFbxDocument& document, std::string& message) {
+    message = whyNotFbx(data, size);
+    if (!message.empty()) {
+        return false;
+    }
     if (KRFbxBinaryReader::hasBinaryMagic(data, size)) {
         return KRFbxBinaryReader().read(data, size, document, message);
-    }
-    // A binary file whose bytes a text conversion changed (NUL bytes made
-    // spaces, line ends rewritten) keeps its name but not its header.
-    static const char kBinaryName[] = "Kaydara FBX Binary";
-    if (size >= sizeof kBinaryName - 1 && std::memcmp(data, kBinaryName, sizeof kBinaryName - 1) == 0) {
-        message = "binary FBX: the header after \"Kaydara FBX Binary\" is damaged (its NUL bytes were changed, as a "
-                  "text conversion does)";
-        return false;
     }
     return KRFbxAsciiReader().read(data, size, document, message);
 }
 
+// The form is checked on the first bytes before the rest is read, so that a
+// large file that is no FBX (a disk image, a sparse file of zeros) is refused
+// at once.
 bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std::string& message) {
     const KRStringC shown = path.toUtf8();
     KRStringC whyNot;
@@ -51,19 +79,28 @@ bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std
         message = KRStringC::SPrintf("FBX file \"%s\" refused: it %s", shown.c_str(), whyNot.c_str());
         return false;
     }
-    std::string bytes;
-    const bool read = readWholeFile(file, bytes);
+    // The head alone first: nothing as large as the file is allocated for a
+    // file that is no FBX.
+    const long size = fileSize(file);
+    const size_t total = size > 0 ? static_cast<size_t>(size) : 0;
+    const size_t head = std::min(total, kFormBytes);
+    std::string bytes(head, '\0');
+    bool read = size >= 0 && readInto(file, bytes, 0, head);
+    std::string why = read ? whyNotFbx(bytes.data(), head) : std::string();
+    if (read && why.empty()) {
+        bytes.resize(total);
+        read = readInto(file, bytes, head, total);
+    }
     std::fclose(file);
     if (!read) {
         message = KRStringC::SPrintf("FBX file \"%s\" refused: it cannot be read", shown.c_str());
         return false;
     }
-    std::string why;
-    if (!readBytes(bytes.data(), bytes.size(), document, why)) {
-        message = KRStringC::SPrintf("FBX file \"%s\" refused: %s", shown.c_str(), why.c_str());
-        return false;
+    if (why.empty() && readBytes(bytes.data(), bytes.size(), document, why)) {
+        return true;
     }
-    return true;
+    message = KRStringC::SPrintf("FBX file \"%s\" refused: %s", shown.c_str(), why.c_str());
+    return false;
 }
 
 bool KRFbxDocumentFile::encode(const KRFbxDocument& document, std::string& out, std::string& message) {

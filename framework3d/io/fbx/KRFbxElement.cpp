@@ -11,7 +11,8 @@ const KRFbxProperty& emptyProperty() {
 
 }  // namespace
 
-KRFbxElement::KRFbxElement(const KRFbxElement& other) : m_name(other.m_name), m_properties(other.m_properties) {
+KRFbxElement::KRFbxElement(const KRFbxElement& other)
+    : m_name(other.m_name), m_properties(other.m_properties), m_scoped(other.m_scoped) {
     m_children.reserve(other.m_children.size());
     for (const std::unique_ptr<KRFbxElement>& child : other.m_children) {
         m_children.push_back(std::make_unique<KRFbxElement>(*child));
@@ -79,8 +80,10 @@ bool KRFbxElement::removeChild(const KRFbxElement* child) {
 void KRFbxElement::takeContentOf(KRFbxElement& other) {
     m_properties = std::move(other.m_properties);
     m_children = std::move(other.m_children);
+    m_scoped = other.m_scoped;
     other.m_properties.clear();
     other.m_children.clear();
+    other.m_scoped = false;
 }
 
 const KRFbxProperty& KRFbxElement::childValue(const std::string& name) const {

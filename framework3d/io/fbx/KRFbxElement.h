@@ -2,6 +2,7 @@
 
 #include "KRFbxProperty.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,22 @@ public:
     KRFbxElement* insertChild(int index, std::unique_ptr<KRFbxElement> child);
     // Removes and destroys the child; false when it is not a child.
     bool removeChild(const KRFbxElement* child);
+    // Removes and destroys every child for which the predicate holds, in one
+    // pass; the others keep their order.
+    template <typename Predicate>
+    void removeChildrenIf(Predicate doomed) {
+        m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                        [&doomed](const std::unique_ptr<KRFbxElement>& child) { return doomed(*child); }),
+                         m_children.end());
+    }
     int getChildIndex(const KRFbxElement* child) const;
     void clearChildren() { m_children.clear(); }
+    // An element may hold a scope of children that is empty ("Name: v {}"),
+    // which readers tell from one without: objects and animation layers are
+    // read as such only with their scope. An element with children always
+    // has one.
+    bool hasScope() const { return m_scoped || !m_children.empty(); }
+    void setScoped(bool scoped) { m_scoped = scoped; }
     // Takes other's properties and children, leaving other empty (its name
     // stays).
     void takeContentOf(KRFbxElement& other);
@@ -63,11 +78,13 @@ public:
     // A child of the name holding the one property (appended).
     KRFbxElement* addValue(const std::string& name, KRFbxProperty&& value);
 
-    // Same name, properties and children, recursively.
+    // Same name, properties and children, recursively (an empty scope
+    // aside).
     bool equals(const KRFbxElement& other) const;
 
 private:
     std::string m_name;
     std::vector<KRFbxProperty> m_properties;
     std::vector<std::unique_ptr<KRFbxElement>> m_children;
+    bool m_scoped = false;
 };

@@ -93,8 +93,12 @@ void CreateFbxSceneRec(KRFbxScene& fbxScene, KRFbxNode* parent, KRScene& scene, 
 // given and its material ids were written as they are; otherwise (and for an
 // index the table lacks) generated ones, "Mat%d" in cyclic colours.
 void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& node, const KRMesh* mesh = nullptr);
-// A new, empty mesh geometry named "mesh" in the scene.
-KRFbxMesh* createFbxMesh(KRFbxScene& scene);
+// A material element putting every polygon on the node's first material:
+// a node's materials without one are ignored by some readers (assimp gives
+// the mesh a default material instead).
+void writeFirstMaterialForAll(KRFbxMesh& fbxMesh);
+// A new, empty mesh geometry of the name in the scene.
+KRFbxMesh* createFbxMesh(KRFbxScene& scene, const std::string& name);
 KRFbxNode* FindFirstMeshNodeInFbxSceneRec(KRFbxScene& scene, KRFbxNode* node);
 int findFileFormat(const KRFbxManager& manager, bool binary, const std::string& filter);
 void setFbxLocalTransform(KRFbxNode& node, const KRMatrix4d& placement);

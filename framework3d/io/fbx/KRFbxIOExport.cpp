@@ -219,7 +219,9 @@ void writeUVSets(KRFbxMesh& fbxMesh, const KRMesh& mesh) {
 KRFbxNode* addMeshNode(KRFbxScene& fbxScene, KRFbxNode* parent, const std::string& name, const KRMesh& mesh,
                        const KRIOFormat::FileExportOptions& options) {
     KRFbxNode* node = fbxScene.createNode(name, "Mesh", parent);
-    KRFbxMesh* fbxMesh = createFbxMesh(fbxScene);
+    // The geometry takes its node's name, as programs name a mesh's data
+    // after its object.
+    KRFbxMesh* fbxMesh = createFbxMesh(fbxScene, name);
     int maxMaterialId = -1;
     Convert_KRMesh_2_FbxMesh(*fbxMesh, mesh, maxMaterialId, options);
     node->setNodeAttribute(*fbxMesh);
@@ -239,8 +241,13 @@ KRFbxObject* addNodeAttribute(KRFbxScene& fbxScene, const char* subClass) {
 
 }  // namespace
 
-KRFbxMesh* createFbxMesh(KRFbxScene& scene) {
-    KRFbxElement* element = scene.createObjectElement("Geometry", "mesh", "Mesh");
+void writeFirstMaterialForAll(KRFbxMesh& fbxMesh) {
+    fbxMesh.addLayerElement("LayerElementMaterial", 0, "", Layer::kAllSame, Layer::kIndexToDirect, "", KRFbxProperty(),
+                            "Materials", KRFbxProperty::makeIntArray(KRArray<int>{0}));
+}
+
+KRFbxMesh* createFbxMesh(KRFbxScene& scene, const std::string& name) {
+    KRFbxElement* element = scene.createObjectElement("Geometry", name, "Mesh");
     element->addChild("Properties70");
     element->addValue("GeometryVersion", KRFbxProperty::makeInt32(124));
     return dynamic_cast<KRFbxMesh*>(scene.getObject(element->prop(0).asInt64()));
@@ -310,11 +317,10 @@ void _AddMaterials_toNode(int first, int count, KRFbxScene& scene, KRFbxNode& no
         element->addChild("Properties70");
         KRFbxSurfaceMaterial* material =
             dynamic_cast<KRFbxSurfaceMaterial*>(scene.getObject(element->prop(0).asInt64()));
-        const KRColor4ub& c = source ? source->diffuseColor : colors[i];
-        material->setVector("DiffuseColor",
-                            KRVec3d(static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
-                                    static_cast<float>(c.b) / 255.0f),
-                            "Color", "", "A");
+        const KRColor4ub& c = colors[i];
+        const KRColor3f diffuse = source ? source->getColor(KRBasicMaterial::kDiffuseColor)
+                                         : KRColor3f(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+        material->setVector("DiffuseColor", KRVec3d(diffuse.r, diffuse.g, diffuse.b), "Color", "", "A");
         node.addMaterial(*material);
     }
 }

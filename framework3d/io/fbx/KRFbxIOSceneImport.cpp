@@ -29,10 +29,15 @@ namespace {
 
 constexpr int kCurveStepsPerSpan = 16;
 
-void setColor(KRColor4ub& color, const KRVec3d& value) {
+// The channel's bytes and the colour itself, which writers give back with
+// its bits.
+void setColor(KRBasicMaterial& material, KRColor4ub& color, KRBasicMaterial::ColorChannel channel,
+              const KRVec3d& value) {
     color.r = fbxChannelToByte(value.x);
     color.g = fbxChannelToByte(value.y);
     color.b = fbxChannelToByte(value.z);
+    material.keepStatedColor(channel, KRColor3f(static_cast<float>(value.x), static_cast<float>(value.y),
+                                                static_cast<float>(value.z)));
 }
 
 // The file of the channel's first file texture, named after its last
@@ -72,10 +77,18 @@ KRBasicMaterial* makeMaterial(const KRFbxSurfaceMaterial& source, const KRFbxIO_
     material->name = KRStringServer::fromNonUnicode(KRStringC(source.getName()));
     material->diffuseColor.r = material->diffuseColor.g = material->diffuseColor.b = 210;
     material->specularColor.r = material->specularColor.g = material->specularColor.b = 255;
-    setColor(material->diffuseColor, source.getColor("Diffuse", KRVec3d(0.8, 0.8, 0.8)));
-    setColor(material->ambientColor, source.getColor("Ambient", KRVec3d(0.2, 0.2, 0.2)));
+    setColor(*material, material->diffuseColor, KRBasicMaterial::kDiffuseColor,
+             source.getColor("Diffuse", KRVec3d(0.8, 0.8, 0.8)));
+    setColor(*material, material->ambientColor, KRBasicMaterial::kAmbientColor,
+             source.getColor("Ambient", KRVec3d(0.2, 0.2, 0.2)));
     if (source.isPhong()) {
-        setColor(material->specularColor, source.getColor("Specular", KRVec3d(0.2, 0.2, 0.2)));
+        // The specular colour is the one its factor scales (what formats
+        // with one specular colour, as MTL's "Ks", hold): Blender writes its
+        // base colour there with a factor of a quarter.
+        const double factor = source.getFactor("SpecularFactor", 1.0);
+        const KRVec3d specular = source.getColor("Specular", KRVec3d(0.2, 0.2, 0.2));
+        setColor(*material, material->specularColor, KRBasicMaterial::kSpecularColor,
+                 KRVec3d(specular.x * factor, specular.y * factor, specular.z * factor));
         const float shininess = static_cast<float>(source.getFactor("Shininess", 20.0));
         material->specularShininess = shininess;
         material->shininess = shininess;

@@ -10,6 +10,7 @@
 #include "KRFbxTexture.h"
 #include "KRStringC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -283,6 +284,18 @@ std::vector<KRFbxObject*> KRFbxScene::getDestinations(long long id) {
     return destinations;
 }
 
+std::vector<KRFbxScene::Connection> KRFbxScene::getConnections(long long id, bool asChild) const {
+    std::vector<Connection> found;
+    const auto& index = asChild ? m_byChild : m_byParent;
+    const auto entries = index.find(id);
+    if (entries != index.end()) {
+        for (const size_t i : entries->second) {
+            found.push_back(m_connections[i]);
+        }
+    }
+    return found;
+}
+
 const KRFbxElement* KRFbxScene::findTemplateProperties(const KRFbxObject& object) const {
     const KRFbxElement* definitions = m_document.getRoot().findChild("Definitions");
     if (!definitions || !object.getElement()) {
@@ -331,6 +344,7 @@ KRFbxElement* KRFbxScene::createObjectElement(const std::string& className, cons
                                               const std::string& subClass) {
     const long long id = newId();
     KRFbxElement* element = m_document.getOrAddSection("Objects")->addChild(className);
+    element->setScoped(true);
     element->addProperty(KRFbxProperty::makeInt64(id));
     element->addProperty(KRFbxProperty::makeString(KRFbxDocument::makeObjectName(name, className)));
     element->addProperty(KRFbxProperty::makeString(subClass));
@@ -372,48 +386,48 @@ void KRFbxScene::connect(long long child, long long parent, const std::string* p
     m_connections.push_back(connection);
 }
 
-void KRFbxScene::disconnect(long long child, long long parent) {
-    KRFbxElement* connections = m_document.getOrAddSection("Connections");
-    for (int i = connections->getNumChildren() - 1; i >= 0; --i) {
-        const KRFbxElement* line = connections->getChild(i);
-        if (line->getName() == "C" && line->prop(1).asInt64() == child && line->prop(2).asInt64() == parent) {
-            connections->removeChild(line);
-        }
-    }
-    std::vector<Connection> kept;
-    for (const Connection& connection : m_connections) {
-        if (connection.child != child || connection.parent != parent) {
-            kept.push_back(connection);
-        }
-    }
-    m_connections.swap(kept);
+template <typename Predicate>
+void KRFbxScene::removeConnectionsIf(Predicate doomed) {
+    m_document.getOrAddSection("Connections")->removeChildrenIf([&doomed](const KRFbxElement& line) {
+        return line.getName() == "C" && doomed(line.prop(1).asInt64(), line.prop(2).asInt64());
+    });
+    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
+                                       [&doomed](const Connection& c) { return doomed(c.child, c.parent); }),
+                        m_connections.end());
     indexConnections();
 }
 
-void KRFbxScene::destroyObject(long long id) {
-    const auto element = m_elements.find(id);
-    if (element == m_elements.end() || element->second->getName() == "Model") {
+void KRFbxScene::disconnect(long long child, long long parent) {
+    removeConnectionsIf([child, parent](long long c, long long p) { return c == child && p == parent; });
+}
+
+void KRFbxScene::destroyObject(long long id) { destroyObjects(std::unordered_set<long long>{id}); }
+
+void KRFbxScene::destroyObjects(const std::unordered_set<long long>& ids) {
+    std::unordered_set<long long> doomed;
+    for (const long long id : ids) {
+        const auto element = m_elements.find(id);
+        if (element != m_elements.end() && element->second->getName() != "Model") {
+            doomed.insert(id);
+        }
+    }
+    if (doomed.empty()) {
         return;
     }
-    KRFbxElement* connections = m_document.getOrAddSection("Connections");
-    for (int i = connections->getNumChildren() - 1; i >= 0; --i) {
-        const KRFbxElement* line = connections->getChild(i);
-        if (line->getName() == "C" && (line->prop(1).asInt64() == id || line->prop(2).asInt64() == id)) {
-            connections->removeChild(line);
-        }
+    removeConnectionsIf([&doomed](long long child, long long parent) {
+        return doomed.count(child) != 0 || doomed.count(parent) != 0;
+    });
+    std::unordered_set<const KRFbxElement*> elements;
+    for (const long long id : doomed) {
+        const auto element = m_elements.find(id);
+        elements.insert(element->second);
+        m_elements.erase(element);
+        m_views.erase(id);
     }
-    std::vector<Connection> kept;
-    for (const Connection& connection : m_connections) {
-        if (connection.child != id && connection.parent != id) {
-            kept.push_back(connection);
-        }
-    }
-    m_connections.swap(kept);
-    indexConnections();
-    m_document.getOrAddSection("Objects")->removeChild(element->second);
-    m_elements.erase(element);
-    m_views.erase(id);
-    m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+    m_document.getOrAddSection("Objects")->removeChildrenIf(
+        [&elements](const KRFbxElement& element) { return elements.count(&element) != 0; });
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), [&doomed](long long id) { return doomed.count(id); }),
+                  m_order.end());
 }
 
 namespace {

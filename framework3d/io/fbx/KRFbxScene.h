@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class KRFbxElement;
@@ -79,6 +80,9 @@ public:
     std::vector<KRFbxObject*> getSources(long long id, const std::string* property);
     // Objects the id is connected to (its destinations).
     std::vector<KRFbxObject*> getDestinations(long long id);
+    // Every connection of any kind (to objects and to properties) whose
+    // parent is the id, or, with asChild, whose child is the id; in file order.
+    std::vector<Connection> getConnections(long long id, bool asChild) const;
     // The template properties ("Properties70" of the "PropertyTemplate") the
     // object's class declares; null when none.
     const KRFbxElement* findTemplateProperties(const KRFbxObject& object) const;
@@ -93,8 +97,11 @@ public:
     void connect(long long child, long long parent, const std::string* property);
     // Removes every connection between the two.
     void disconnect(long long child, long long parent);
-    // Removes the object's element and every connection naming it.
+    // Removes the object's element and every connection naming it; a node
+    // (model) is not removed.
     void destroyObject(long long id);
+    // The same for every object of the set, in one pass over the connections.
+    void destroyObjects(const std::unordered_set<long long>& ids);
     // Updates the "Definitions" counts to the objects the scene holds.
     void refreshDefinitions();
 
@@ -103,6 +110,10 @@ private:
     bool buildIndex(std::string& message);
     void buildSkeleton();
     void indexConnections();
+    // Removes the connections (lines and index) whose child and parent ids
+    // the predicate takes.
+    template <typename Predicate>
+    void removeConnectionsIf(Predicate doomed);
     bool buildNodeTree(std::string& message);
     std::unique_ptr<KRFbxObject> makeView(KRFbxElement* element);
     long long newId();

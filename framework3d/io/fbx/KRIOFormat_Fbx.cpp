@@ -3,6 +3,7 @@
 #include "KR3DShapeSOBase.h"
 #include "KRDiskServer.h"
 #include "KRFbxExporter.h"
+#include "KRFbxGeometryRemoval.h"
 #include "KRFbxIO.h"
 #include "KRFbxIO_InternalData.h"
 #include "KRFbxImporter.h"
@@ -70,6 +71,31 @@ bool checkMeshes(KRSceneObject& object, std::string& message) {
         }
     }
     return true;
+}
+
+// The node's geometry replaced by the mesh's. The new geometry keeps the
+// name of the one it replaces, which goes with what was bound to its
+// vertices (dropped says what).
+void replaceGeometry(KRFbxScene& kept, KRFbxNode& node, const KRMesh& mesh,
+                     const KRIOFormat::FileExportOptions& options, KRArray<KRStringC>& dropped) {
+    std::string geometryName = node.getName();
+    std::vector<std::string> removed;
+    if (KRFbxMesh* old = node.getMesh()) {
+        geometryName = old->getName().empty() ? geometryName : old->getName();
+        KRFbxGeometryRemoval::removeFromNode(kept, node, *old, removed);
+    }
+    for (const std::string& line : removed) {
+        dropped.push_back(KRStringC(line));
+    }
+    KRFbxMesh* fbxMesh = createFbxMesh(kept, geometryName);
+    int maxMaterialId = -1;
+    Convert_KRMesh_2_FbxMesh(*fbxMesh, mesh, maxMaterialId, options);
+    node.setNodeAttribute(*fbxMesh);
+    if (maxMaterialId >= 0) {
+        _AddMaterials_toNode(node.getMaterialCount(), maxMaterialId + 1, kept, node, &mesh);
+    } else if (options.exportMatIds && node.getMaterialCount() > 0) {
+        writeFirstMaterialForAll(*fbxMesh);
+    }
 }
 
 }  // namespace
@@ -208,6 +234,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
 
 int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExportOptions& options) {
     KRFbxIO_InternalData& data = *internalData;
+    m_droppedWithGeometry.clear();
     ensureManager();
     KRFbxManager& manager = *data.sdkManager;
     KRFbxExporter* exporter = manager.createExporter();
@@ -229,20 +256,8 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
         reuseKeptScene = false;
     }
     if (reuseKeptScene) {
-        KRFbxScene& kept = *data.keptScene;
         if (replaceMeshGeometry) {
-            if (KRFbxMesh* old = meshNode->getMesh()) {
-                const long long oldId = old->getUniqueID();
-                meshNode->removeNodeAttribute(*old);
-                kept.destroyObject(oldId);
-            }
-            KRFbxMesh* fbxMesh = createFbxMesh(kept);
-            int maxMaterialId = -1;
-            Convert_KRMesh_2_FbxMesh(*fbxMesh, *selected, maxMaterialId, options);
-            meshNode->setNodeAttribute(*fbxMesh);
-            if (maxMaterialId >= 0) {
-                _AddMaterials_toNode(meshNode->getMaterialCount(), maxMaterialId + 1, kept, *meshNode, selected);
-            }
+            replaceGeometry(*data.keptScene, *meshNode, *selected, options, m_droppedWithGeometry);
         }
         if (renameMeshNode) {
             KRSceneObject* first = scene.getSelectionMgr().getFirstSelectedObject();

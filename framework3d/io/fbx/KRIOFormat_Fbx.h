@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KRArray.h"
 #include "KRIOFormat.h"
+#include "KRStringC.h"
 
 #include <memory>
 
@@ -41,6 +43,10 @@ public:
     KRFbxIO_InternalData& getInternalData() { return *internalData; }
     // The message of the last refused import, for the caller's report.
     const KRStringC& getLastMessage() const { return m_lastMessage; }
+    // What the last export into a kept scene dropped with the geometry it
+    // replaced (deformers, shape keys, their animation), one line each by
+    // name; empty when nothing was bound to it.
+    const KRArray<KRStringC>& getDroppedWithGeometry() const { return m_droppedWithGeometry; }
 
     bool localSpace = false;
     bool keepFbxScene = false;
@@ -68,4 +74,5 @@ private:
     bool ensureManager();
 
     KRStringC m_lastMessage;
+    KRArray<KRStringC> m_droppedWithGeometry;
 };

@@ -1,6 +1,7 @@
 # Small scenes as users make them in Blender, for the tests of files that
 # nobody here wrote: flat and smooth shading, several objects, parent
-# transforms, materials, n-gons, a mesh with holes. Imported by
+# transforms, materials, n-gons, a mesh with holes, a skinned and animated
+# mesh, animated shape keys. Imported by
 # make_blender_scenes.py (which writes the committed fixtures) and by
 # scripts/interop-fbx (the Blender round trip); runs inside Blender only.
 import math
@@ -110,6 +111,63 @@ def sheet():
     link("Sheet", mesh_from("Sheet", build))
 
 
+def tube_mesh(name, segments=12, rings=6, radius=0.3, height=2.0):
+    def build(bm):
+        rows = [[bm.verts.new((radius * math.cos(2.0 * math.pi * i / segments),
+                               radius * math.sin(2.0 * math.pi * i / segments), height * j / rings))
+                 for i in range(segments)] for j in range(rings + 1)]
+        for j in range(rings):
+            for i in range(segments):
+                a, b = rows[j], rows[j + 1]
+                bm.faces.new((a[i], a[(i + 1) % segments], b[(i + 1) % segments], b[i]))
+    return mesh_from(name, build)
+
+
+def rigged():
+    """An arm of two bones, skinned with weights, its upper bone animated."""
+    skeleton = bpy.data.armatures.new("Skeleton")
+    rig = bpy.data.objects.new("Skeleton", skeleton)
+    bpy.context.scene.collection.objects.link(rig)
+    bpy.context.view_layer.objects.active = rig
+    bpy.ops.object.mode_set(mode='EDIT')
+    lower = skeleton.edit_bones.new("Lower")
+    lower.head, lower.tail = (0.0, 0.0, 0.0), (0.0, 0.0, 1.0)
+    upper = skeleton.edit_bones.new("Upper")
+    upper.head, upper.tail = (0.0, 0.0, 1.0), (0.0, 0.0, 2.0)
+    upper.parent = lower
+    upper.use_connect = True
+    bpy.ops.object.mode_set(mode='OBJECT')
+    mesh = tube_mesh("Arm")
+    shade(mesh, True)
+    arm = link("Arm", mesh, parent=rig)
+    groups = [arm.vertex_groups.new(name=bone) for bone in ("Lower", "Upper")]
+    for vertex in mesh.vertices:
+        weight = min(1.0, max(0.0, vertex.co.z - 0.5))
+        groups[0].add([vertex.index], 1.0 - weight, 'REPLACE')
+        groups[1].add([vertex.index], weight, 'REPLACE')
+    arm.modifiers.new("Armature", 'ARMATURE').object = rig
+    bend = rig.pose.bones["Upper"]
+    bend.rotation_mode = 'XYZ'
+    for frame, angle in ((1, 0.0), (20, 45.0)):
+        bend.rotation_euler = (math.radians(angle), 0.0, 0.0)
+        bend.keyframe_insert("rotation_euler", frame=frame)
+    # At rest on the first frame, as the exporters take the scene.
+    bpy.context.scene.frame_set(1)
+
+
+def shape_keys():
+    """A smooth torus with an animated shape key that swells it."""
+    blob = link("Blob", torus_mesh("Blob", True))
+    blob.shape_key_add(name="Basis")
+    swell = blob.shape_key_add(name="Swell", from_mix=False)
+    for point in swell.data:
+        point.co = point.co * 1.25
+    for frame, value in ((1, 0.0), (20, 1.0)):
+        swell.value = value
+        swell.keyframe_insert("value", frame=frame)
+    bpy.context.scene.frame_set(1)
+
+
 SCENES = {
     "torus_flat": torus_flat,
     "torus_smooth": torus_smooth,
@@ -118,6 +176,8 @@ SCENES = {
     "crate": crate,
     "can": can,
     "sheet": sheet,
+    "rigged": rigged,
+    "shape_keys": shape_keys,
 }
 
 
@@ -127,8 +187,11 @@ def build(scene):
 
 
 def export_fbx(path, smoothing='FACE'):
-    bpy.ops.export_scene.fbx(filepath=path, use_selection=False, object_types={'MESH', 'EMPTY'},
-                             mesh_smooth_type=smoothing)
+    # The scene's animation as one take: Blender's default (a take per
+    # action) leaves the animation of shape keys out.
+    bpy.ops.export_scene.fbx(filepath=path, use_selection=False, object_types={'MESH', 'EMPTY', 'ARMATURE'},
+                             mesh_smooth_type=smoothing, bake_anim_use_all_actions=False,
+                             bake_anim_use_nla_strips=False)
 
 
 def export_obj(path, materials=False):

@@ -22,6 +22,8 @@ FIXTURES = {
     "crate": ["obj", "face.fbx"],
     "can": ["obj", "face.fbx"],
     "sheet": ["obj", "face.fbx"],
+    "rigged": ["face.fbx"],
+    "shape_keys": ["face.fbx"],
 }
 
 

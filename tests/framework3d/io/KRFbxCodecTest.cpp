@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -295,9 +296,10 @@ TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
     }
 }
 
-// Embedded media: binary files store them as byte arrays ('c'), deflated
-// or raw; ASCII files write "Content: ," with the data's strings on the
-// lines that follow.
+// Embedded media: binary files store them as raw bytes or byte arrays
+// ('c'), deflated or raw; ASCII files write "Content: ," with the base64
+// text of the bytes in one or more strings on the lines that follow, which
+// is read as the one raw property of the bytes the binary form holds.
 TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     KRFbxDocument document = sampleDocument(7400, true);
     KRFbxElement* video = document.getRoot().findChild("Objects")->addChild("Video");
@@ -316,15 +318,93 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
     EXPECT_EQ(bytes, (KRArray<int>{200, 1, 255})) << "bytes are unsigned";
     EXPECT_EQ(back->childValue("Content").getInt64At(299), static_cast<unsigned char>(large[299]));
 
+    // "iVBORw0KGgo=" and "AAAA" are the base64 of the PNG magic and of three
+    // zero bytes.
+    const std::string png("\x89PNG\r\n\x1a\n", 8);
+    struct Case {
+        const char* what;
+        const char* content;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"one string", "Content: ,\n \"iVBORw0KGgo=\"", png},
+        {"strings over lines", "Content: ,\n \"iVBORw0K\",\n \"Ggo=\"", png},
+        {"pieces with their own padding", "Content: ,\n \"iVBORw==\",\n \"DQoaCg==\"", png},
+        {"one text cut anywhere", "Content: ,\n \"iVBORw0KG\",\n \"go=\"", png},
+        {"as the writer writes raw bytes", "Content: \"iVBORw0KGgo=\"", png},
+        {"empty", "Content: ,\n \"\"", std::string()},
+        {"no base64: kept as its bytes", "Content: ,\n \"not base64!\", \"AAAA\"", "not base64!AAAA"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\t") +
+                                 c.content + "\n\t}\n}\n";
+        KRFbxDocument ascii;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
+        const KRFbxElement* content = ascii.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
+        ASSERT_NE(content, nullptr) << c.what;
+        ASSERT_EQ(content->getNumProperties(), 1) << c.what;
+        EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw) << c.what;
+        EXPECT_EQ(content->prop(0).asString(), c.bytes) << c.what;
+        // The binary form made from it holds the same one raw property.
+        ascii.setBinary(true);
+        const KRFbxDocument binary = reread(ascii);
+        EXPECT_TRUE(binary.getRoot().equals(ascii.getRoot())) << c.what;
+    }
+    // The ASCII writer's base64 reads back to the bytes.
+    KRFbxDocument withMedia = sampleDocument(7400, false);
+    withMedia.getRoot().findChild("Objects")->addChild("Video")->addValue("Content", KRFbxProperty::makeRaw(large));
+    const KRFbxDocument asciiBack = reread(withMedia);
+    const KRFbxElement* content = asciiBack.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->prop(0).getType(), KRFbxProperty::kRaw);
+    EXPECT_EQ(content->prop(0).asString(), large);
+}
+
+// An object with an empty scope ("AnimationLayer: ... {}") keeps it in both
+// forms: readers take an object, an animation layer above all, only with
+// its scope, and without it drop the layer with its animation.
+TEST(KRFbxCodecTest, EmptyScopesStayScopedInBothForms) {
     const std::string text = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
-                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\tContent: ,\n \"iVBORw0K\",\n \"AAAA\"\n\t}\n}\n";
+                             "\tAnimationLayer: 5, \"AnimLayer::Base\", \"\" {\n\t}\n\tFlag: 1\n}\n";
     KRFbxDocument ascii;
     std::string message;
     ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
-    const KRFbxElement* content = ascii.getRoot().findChild("Objects")->findChild("Video")->findChild("Content");
-    ASSERT_NE(content, nullptr);
-    ASSERT_EQ(content->getNumProperties(), 3);
-    EXPECT_EQ(content->prop(0).asString(), "");
-    EXPECT_EQ(content->prop(1).asString(), "iVBORw0K");
-    EXPECT_EQ(content->prop(2).asString(), "AAAA");
+    for (const bool binary : {true, false}) {
+        ascii.setBinary(binary);
+        const KRFbxDocument back = reread(ascii);
+        const KRFbxElement* objects = back.getRoot().findChild("Objects");
+        ASSERT_NE(objects, nullptr) << binary;
+        EXPECT_TRUE(objects->findChild("AnimationLayer")->hasScope()) << binary;
+        EXPECT_FALSE(objects->findChild("Flag")->hasScope()) << binary;
+    }
+}
+
+// The text does not tell a value's width: the values that readers of the
+// binary form check (assimp refuses an integer where it parses a double)
+// get the binary form's types.
+TEST(KRFbxCodecTest, AsciiScalarsTakeTheTypesOfTheBinaryForm) {
+    struct Case {
+        const char* line;
+        std::string types;
+    };
+    const Case cases[] = {
+        {"ModelUVScaling: 1,1", "DD"},      {"ModelUVTranslation: 0,0", "DD"}, {"DeformPercent: 0", "D"},
+        {"LocalTime: 0,72050406480", "LL"}, {"Node: 5", "L"},                  {"Version: 232", "I"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                             "\tTexture: 1, \"Texture::t\", \"\" {\n\t\t") +
+                                 c.line + "\n\t}\n}\n";
+        KRFbxDocument document;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), document, message)) << message;
+        const KRFbxElement* element = document.getRoot().findChild("Objects")->getChild(0)->getChild(0);
+        std::string types;
+        for (int i = 0; i < element->getNumProperties(); ++i) {
+            types += element->getProperty(i).getType();
+        }
+        EXPECT_EQ(types, c.types) << c.line;
+    }
 }

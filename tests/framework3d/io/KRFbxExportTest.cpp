@@ -7,6 +7,7 @@
 #include "KRFbxExporter.h"
 #include "KRFbxIO.h"
 #include "KRFbxIO_InternalData.h"
+#include "KRFbxMesh.h"
 #include "KRFbxScene.h"
 #include "KRIOFormat_Fbx.h"
 #include "KRLightSO.h"
@@ -18,6 +19,7 @@
 #include "KRMeshUVs.h"
 #include "KRRootSO.h"
 #include "KRFbxNode.h"
+#include "KRFbxTestChecks.h"
 #include "KRSceneTestEnv.h"
 
 #include <assimp/Exporter.hpp>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <vector>
 #include <string>
 
 using namespace KRMeshTestFixtures;
@@ -392,6 +396,173 @@ TEST_F(KRFbxExportTest, TheKeptSceneComesBackWithOnlyItsMeshReplaced) {
     }
     // The hidden cube of the input was emptied on import and stays so.
     EXPECT_EQ(meshes, 2);
+}
+
+namespace {
+
+// A rigged mesh as DCC tools write one: the node "Body" with its geometry
+// "BodyShape", a skin of two clusters bound to the bones "Hip" and "Knee",
+// shape keys (a blend shape, its channel "Smile" and the target shape)
+// whose channel is animated in a take of its own, an animated bone in
+// another take, and a bind pose naming the node, a bone and (as some
+// writers do) a cluster.
+struct RiggedFile {
+    KRFbxScene scene{"rig"};
+    long long body = 0, geometry = 0, skin = 0, blendShape = 0, channel = 0, shape = 0, smileNode = 0, smileCurve = 0,
+              smileLayer = 0, smileStack = 0, boneNode = 0, boneLayer = 0, boneStack = 0, pose = 0;
+    long long bones[2] = {0, 0};
+    long long clusters[2] = {0, 0};
+
+    long long object(const char* kind, const char* name, const char* sub) {
+        return scene.createObjectElement(kind, name, sub)->prop(0).asInt64();
+    }
+    void connect(long long child, long long parent, const char* property = nullptr) {
+        const std::string text = property ? property : "";
+        scene.connect(child, parent, property ? &text : nullptr);
+    }
+    // A take of the stack's name, one layer, one curve node animating the
+    // property of the target, with one curve.
+    void animate(long long target, const char* property, const char* take, long long& node, long long& layer,
+                 long long& stack, long long* curve) {
+        stack = object("AnimationStack", take, "");
+        layer = object("AnimationLayer", "BaseLayer", "");
+        node = object("AnimationCurveNode", property, "");
+        const long long keys = object("AnimationCurve", "", "");
+        connect(layer, stack);
+        connect(node, layer);
+        connect(node, target, property);
+        connect(keys, node, "d|X");
+        if (curve) {
+            *curve = keys;
+        }
+        KRFbxElement* entry = scene.getDocument().getRoot().findChild("Takes")->addChild("Take");
+        entry->addProperty(KRFbxProperty::makeString(take));
+        entry->addValue("FileName", KRFbxProperty::makeString(std::string(take) + ".tak"));
+    }
+
+    RiggedFile() {
+        KRFbxNode* node = scene.createNode("Body", "Mesh", nullptr);
+        body = node->getUniqueID();
+        KRFbxMesh* mesh = createFbxMesh(scene, "BodyShape");
+        mesh->setControlPoints(KRArray<double>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        mesh->setPolygons(KRArray<int>{0, 4}, KRArray<int>{0, 1, 2, 3});
+        mesh->writeEdges();
+        node->setNodeAttribute(*mesh);
+        geometry = mesh->getUniqueID();
+        skin = object("Deformer", "Rig", "Skin");
+        connect(skin, geometry);
+        const char* boneNames[2] = {"Hip", "Knee"};
+        for (int i = 0; i < 2; ++i) {
+            bones[i] = scene.createNode(boneNames[i], "LimbNode", i == 0 ? nullptr : scene.findNodeById(bones[0]))
+                           ->getUniqueID();
+            clusters[i] = object("Deformer", boneNames[i], "Cluster");
+            connect(clusters[i], skin);
+            connect(bones[i], clusters[i]);
+        }
+        blendShape = object("Deformer", "Face", "BlendShape");
+        connect(blendShape, geometry);
+        channel = object("Deformer", "Smile", "BlendShapeChannel");
+        connect(channel, blendShape);
+        shape = object("Geometry", "Smile", "Shape");
+        connect(shape, channel);
+        animate(channel, "DeformPercent", "SmileTake", smileNode, smileLayer, smileStack, &smileCurve);
+        animate(bones[1], "Lcl Rotation", "WalkTake", boneNode, boneLayer, boneStack, nullptr);
+        KRFbxElement* bindPose = scene.createObjectElement("Pose", "BodyPose", "BindPose");
+        pose = bindPose->prop(0).asInt64();
+        bindPose->addValue("Type", KRFbxProperty::makeString("BindPose"));
+        bindPose->addValue("NbPoseNodes", KRFbxProperty::makeInt32(3));
+        for (const long long named : {body, bones[0], clusters[1]}) {
+            KRFbxElement* entry = bindPose->addChild("PoseNode");
+            entry->addValue("Node", KRFbxProperty::makeInt64(named));
+        }
+        scene.refreshDefinitions();
+    }
+    std::string write(const std::string& path) {
+        std::string message;
+        EXPECT_TRUE(KRFbxDocumentFile::write(KRStringW(path.c_str()), scene.getDocument(), message)) << message;
+        return path;
+    }
+};
+
+}  // namespace
+
+// Replacing a rigged geometry takes the skin, its clusters, the shape keys
+// and the animation that drove only them along, with the take and the pose
+// entry that would be left naming nothing; the bones stay with their own
+// animation. What goes is told by name. A geometry another node still uses
+// stays, deformers and all.
+TEST_F(KRFbxExportTest, ReplacingARiggedGeometryTakesAlongWhatWasBoundToIt) {
+    for (const bool instanced : {false, true}) {
+        RiggedFile file;
+        if (instanced) {
+            KRFbxNode* twin = file.scene.createNode("Twin", "Mesh", nullptr);
+            file.connect(file.geometry, twin->getUniqueID());
+        }
+        const std::string input = file.write(tempPath("rig.fbx"));
+        format.keepFbxScene = true;
+        format.localSpace = true;
+        KRScene imported;
+        ASSERT_EQ(importScene(input, imported), 0) << format.getLastMessage();
+        KRScene result;
+        KRMesh mesh(*makeTriangulatedCube());
+        KR3DShapeSO* object = result.addMesh(mesh);
+        object->setUserName(KRStringW("Retopo_Body"));
+        result.getSelectionMgr().selectObject_Internal(object);
+        format.reuseKeptScene = true;
+        const std::string output = tempPath("rig_out.fbx");
+        ASSERT_EQ(exportScene(result, output, true), 0);
+
+        KRFbxDocument written;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(output.c_str()), written, message)) << message;
+        EXPECT_EQ(KRFbxTestChecks::danglingConnections(written), 0) << instanced;
+        const std::set<long long> ids = KRFbxTestChecks::objectIds(written);
+        const long long kept[] = {file.bones[0], file.bones[1], file.boneNode, file.boneLayer, file.boneStack,
+                                  file.pose};
+        for (const long long id : kept) {
+            EXPECT_EQ(ids.count(id), 1u) << id;
+        }
+        const long long bound[] = {file.geometry, file.skin, file.clusters[0], file.clusters[1], file.blendShape,
+                                   file.channel, file.shape, file.smileNode, file.smileCurve, file.smileLayer,
+                                   file.smileStack};
+        for (const long long id : bound) {
+            EXPECT_EQ(ids.count(id), instanced ? 1u : 0u) << id << " " << instanced;
+        }
+        std::vector<std::string> takes;
+        for (const KRFbxElement* take : written.getRoot().findChild("Takes")->findChildren("Take")) {
+            takes.push_back(take->prop(0).asString());
+        }
+        const KRFbxElement* pose = nullptr;
+        const KRFbxElement* objects = written.getRoot().findChild("Objects");
+        std::string geometryName;
+        for (int i = 0; i < objects->getNumChildren(); ++i) {
+            const KRFbxElement* element = objects->getChild(i);
+            pose = element->getName() == "Pose" ? element : pose;
+            if (element->getName() == "Geometry" && ids.count(file.geometry) == 0) {
+                geometryName = KRFbxDocument::objectNamePart(element->prop(1).asString());
+            }
+        }
+        ASSERT_NE(pose, nullptr);
+        const KRArray<KRStringC>& dropped = format.getDroppedWithGeometry();
+        if (instanced) {
+            EXPECT_EQ(takes, (std::vector<std::string>{"SmileTake", "WalkTake"}));
+            EXPECT_EQ(pose->childValue("NbPoseNodes").asInt(), 3);
+            EXPECT_TRUE(dropped.empty());
+            continue;
+        }
+        EXPECT_EQ(takes, (std::vector<std::string>{"WalkTake"}));
+        EXPECT_EQ(pose->findChildren("PoseNode").size(), 2u);
+        EXPECT_EQ(pose->childValue("NbPoseNodes").asInt(), 2);
+        EXPECT_EQ(geometryName, "BodyShape") << "the new geometry keeps the name of the one it replaces";
+        EXPECT_EQ(dropped, (KRArray<KRStringC>{KRStringC("the skin \"Rig\" (2 clusters: \"Hip\", \"Knee\")"),
+                                               KRStringC("the shape keys \"Face\" (1 shape: \"Smile\")"),
+                                               KRStringC("the animation curves that drove them (1 curve node)"),
+                                               KRStringC("the animation stack \"SmileTake\", left empty")}));
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(output, 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString();
+        EXPECT_EQ(read->mNumMeshes, 1u);
+    }
 }
 
 TEST_F(KRFbxExportTest, FailedWritesLeaveNoFileAndMissingFoldersAreMade) {

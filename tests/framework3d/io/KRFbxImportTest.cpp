@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -249,13 +250,28 @@ TEST_F(KRFbxImportTest, SmoothingValuesOutsideTheIntegersAreNoGroup) {
 
 TEST_F(KRFbxImportTest, UnreadableFilesFailAndLeaveTheSceneAsItWas) {
     KRScene scene;
-    const std::string garbage = writeTempFile("garbage.fbx", "Kaydara FBX Binary  \0\x1a\0garbage");
-    const std::string missing = tempPath("missing.fbx");
-    const std::string text = writeTempFile("text.fbx", "this is no FBX file\n");
-    const std::string empty = writeTempFile("empty.fbx", "");
-    for (const std::string& path : {garbage, missing, text, empty}) {
-        EXPECT_EQ(import(path, scene), 1) << path;
-        EXPECT_FALSE(format.getLastMessage().empty());
+    // A large file of zeros (sparse, so it costs no disk) is refused from
+    // its first bytes, as is a file whose start is no text.
+    const std::string zeros = tempPath("zeros.fbx");
+    writeTempFile("zeros.fbx", "");
+    std::filesystem::resize_file(zeros, 1ull << 30);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {writeTempFile("garbage.fbx", std::string("Kaydara FBX Binary  \0\x1a\0garbage", 30)), "binary FBX"},
+        {writeTempFile("damaged.fbx", "Kaydara FBX Binary  \x1a garbage"), "damaged"},
+        {tempPath("missing.fbx"), "cannot be opened"},
+        {writeTempFile("text.fbx", "this is no FBX file\n"), "ASCII FBX"},
+        {writeTempFile("empty.fbx", ""), "version 0"},
+        {zeros, "byte 0 is a NUL byte"},
+        {writeTempFile("late.fbx", std::string(5000, ' ') + std::string(1, '\0')), "holds NUL bytes"},
+        {writeTempFile("image.fbx", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "byte 8 is a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(import(c.path, scene), 1) << c.path;
+        EXPECT_NE(format.getLastMessage().find(c.message), std::string::npos) << format.getLastMessage();
         EXPECT_EQ(scene.getNumObjects(false), 0);
     }
     // A mesh naming a control point it does not have fails the whole file.

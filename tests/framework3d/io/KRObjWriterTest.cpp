@@ -213,8 +213,7 @@ TEST_F(KRObjWriterTest, SceneObjectsInOneFile) {
     EXPECT_NE(text.find("o box\nusemtl Material1\nf 1 "), std::string::npos);
     EXPECT_NE(text.find("o Object3\nusemtl Material1\nf 17 18 19 20\n"), std::string::npos);
     EXPECT_EQ(readFileBytes(tempPath("s.mtl")),
-              "\nnewmtl Material1\nKd 1.000000 0.000000 0.200000\nKa 0.000000 0.000000 0.000000\n"
-              "Ks 1.000000 1.000000 1.000000\nd 1\nillum 2\n");
+              "\nnewmtl Material1\nKd 1 0 0.2\nKa 0 0 0\nKs 1 1 1\nd 1\nillum 2\n");
 
     // The scene writer skips the hidden object.
     ASSERT_EQ(KRObjIO().exportScene(path("v.obj"), scene, nullptr), 1);

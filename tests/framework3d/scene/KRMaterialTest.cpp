@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class KRMaterialTest : public KRSceneTestEnv {
@@ -44,6 +46,32 @@ TEST_F(KRMaterialTest, DefaultRecordIs152BytesAndUnstoredFieldsStay) {
     KRCountedPtr<KRBasicMaterial> clone(dynamic_cast<KRBasicMaterial*>(material.copyClone()));
     EXPECT_EQ(clone->reflectionFactor, 0.8f);
     EXPECT_EQ(clone->shininess, 0.2f);
+}
+
+// A colour a file stated comes back with its bits while its bytes stay as
+// they were set with it; a changed byte colour, or a colour never stated,
+// reads as bytes over 255. Copies carry it; the stored record holds bytes.
+TEST_F(KRMaterialTest, StatedColoursKeepTheirBitsWhileTheirBytesStay) {
+    KRBasicMaterial material;
+    material.diffuseColor = KRColor4ub(25, 51, 204, 255);
+    material.keepStatedColor(KRBasicMaterial::kDiffuseColor, KRColor3f(0.1f, 0.2f, 0.8f));
+    EXPECT_EQ(material.getColor(KRBasicMaterial::kDiffuseColor), KRColor3f(0.1f, 0.2f, 0.8f));
+    EXPECT_EQ(material.getColor(KRBasicMaterial::kSpecularColor), KRColor3f(1.0f, 1.0f, 1.0f));
+    KRBasicMaterial copied;
+    copied.copy(material);
+    EXPECT_EQ(copied.getColor(KRBasicMaterial::kDiffuseColor), KRColor3f(0.1f, 0.2f, 0.8f));
+    KRCountedPtr<KRBasicMaterial> clone(dynamic_cast<KRBasicMaterial*>(material.copyClone()));
+    EXPECT_EQ(clone->getColor(KRBasicMaterial::kDiffuseColor), KRColor3f(0.1f, 0.2f, 0.8f));
+    writeRecord(material);
+    KRBasicMaterial read;
+    ASSERT_TRUE(readRecord(read));
+    EXPECT_EQ(read.getColor(KRBasicMaterial::kDiffuseColor), KRColor3f(25 / 255.0f, 51 / 255.0f, 204 / 255.0f));
+
+    material.diffuseColor.g = 52;
+    EXPECT_EQ(material.getColor(KRBasicMaterial::kDiffuseColor), KRColor3f(25 / 255.0f, 52 / 255.0f, 204 / 255.0f));
+    material.ambientColor = KRColor4ub(0, 0, 0, 255);
+    material.keepStatedColor(KRBasicMaterial::kAmbientColor, KRColor3f(std::nanf(""), 0.0f, 0.0f));
+    EXPECT_EQ(material.getColor(KRBasicMaterial::kAmbientColor), KRColor3f(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(KRMaterialTest, TextureUsesResolveThroughTheManagerWhenRead) {
