@@ -155,15 +155,16 @@ KRDateParam* findOrCreateSkipNewsDate() {
     return param.get();
 }
 
-// Every open top window's class remembers where its frame is, so that the
-// window opens there at the next start.
+// Every top window's class remembers whether its window is open and where
+// its frame is, so that the window opens there again at the next start.
 void rememberOpenTopWindows() {
-    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
-        KRTopWindow* window = record->getWindow();
-        KRUIComponent* component = window ? window->asComponent() : nullptr;
-        if (component && component->getParent())
-            record->savePreviousPosAndSize(true, true);
-    }
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+        record->rememberWhetherOpen();
+}
+
+void reopenTopWindowsOpenAtQuit() {
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+        record->reopenIfOpenAtQuit();
 }
 
 } // namespace
@@ -397,6 +398,7 @@ bool LoftanviewApp::initApp() {
     if (m_mode == kModeNewsLink)
         return doClickNews();
     LoftanviewMainWindow::create(this);
+    reopenTopWindowsOpenAtQuit();
     return true;
 }
 
