@@ -69,7 +69,10 @@ void KRReplayScriptWindow::buildContent() {
         -1);
 
     KRCountedPtr<KRTextEdit> command(new KRReplayCommandEdit());
+    // One line high, also at the window's smallest: the window's minimum
+    // leaves room for it and the Run button below.
     command->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 20), true, true);
+    command->setKeySize(kKRKeySize_Minimum, KRPixSize(-1, 20), true, true);
     column->addChild(command.get(), -1);
     m_commandEdit = command.get();
 

@@ -10,11 +10,14 @@
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
 #include "KRParamValueChangedEvent.h"
+#include "KRResourceServer.h"
 #include "KRRoomMgr.h"
+#include "KRSMenuComponent.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
+#include "KRTopWindowPlacement.h"
 #include "KRUIComponentsInternal.h"
 #include "KRUIComponentsMgr.h"
 #include "KRUIServer.h"
@@ -77,6 +80,10 @@ KRCountedPtr<KRTopWindow> KRTopWindowClass::createWindow() {
     KRCountedPtr<KRTopWindow> window(made);
     window->setTopWinClass(this);
     window->buildContent();
+    // The title text the menu shows the window by, unless the window chose
+    // one of its own.
+    if (!window->getTitle() && !m_id.empty())
+        window->setTitle(KRResourceServer::findTextRsc(m_id + "-title"));
     KRTopWindowEvent created(kCreatedEvent);
     window->onTopWindowEvent(created);
     return window;
@@ -132,17 +139,18 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::getWindowInContainer(GetWindowInCo
     const bool inContainer = content.get() != window->asComponent();
     if (popUp)
         return placeInPopUp(*window, content.get(), options);
-    return placeInFloatingFrame(content.get(), inContainer, options);
+    return placeInFloatingFrame(*window, content.get(), inContainer, options);
 }
 
-KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInFloatingFrame(KRUIComponent* content, bool inContainer,
+KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInFloatingFrame(KRTopWindow& window, KRUIComponent* content,
+                                                                    bool inContainer,
                                                                     const GetWindowInContainerOptions& options) {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     if (!mgr)
         return nullptr;
     KRVec2i pos;
     KRPixSize size;
-    getCreateFramePos(pos, size);
+    getCreateFramePos(pos, size, content);
     KRCountedPtr<KRUIComponent> frame;
     {
         KRAutoStartEndComponentTreeModif bracket;
@@ -150,6 +158,7 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInFloatingFrame(KRUIComponent
         if (!floating)
             return nullptr;
         frame = floating;
+        floating->setTitle(window.getTitle());
         floating->setPosition(pos);
         floating->setSize(size);
         floating->setFrameStyle(inContainer ? kFrameStyleContainer : 0);
@@ -169,7 +178,7 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, 
         return nullptr;
     KRVec2i pos;
     KRPixSize size;
-    getCreateFramePos(pos, size);
+    getCreateFramePos(pos, size, nullptr);
     int sizeMode = options.popUpSizeMode;
     if (sizeMode == 0) {
         const KRPixSize preferred = window.asComponent()->getKeySize(kKRKeySize_Preferred);
@@ -184,6 +193,7 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, 
         frame = mgr->addInPopUpWindow(content);
         if (!frame)
             return nullptr;
+        frame->setTitle(window.getTitle());
         frame->setVisible(true);
         if (sizeMode == 2)
             frame->setSize(size);
@@ -206,19 +216,21 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, 
     return KRCountedPtr<KRUIComponent>(frame.get());
 }
 
-void KRTopWindowClass::getCreateFramePos(KRVec2i& pos, KRPixSize& size) {
+void KRTopWindowClass::getCreateFramePos(KRVec2i& pos, KRPixSize& size, KRUIComponent* content) {
     pos = getPreviousPos();
     size = getPreviousSize();
-    if (pos == kUnplacedPos && size == kUnplacedSize) {
-        KRFrame* mainFrame = KRApplication::getMainFrame_Static();
-        if (!mainFrame) {
-            pos = KRVec2i(20, 20);
-            return;
-        }
-        const KRVec2i& at = mainFrame->getPosition();
-        const KRPixSize& extent = mainFrame->getSize();
-        pos = KRVec2i(at.x + (extent.width - size.width) / 2, at.y + (extent.height - size.height) / 2);
+    if (pos == kUnplacedPos) {
+        // A size other than the built-in one is the one the kind chose.
+        if (content)
+            size = KRTopWindowPlacement::openingSize(*content, size == kUnplacedSize ? KRPixSize(0, 0) : size);
+        KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+        pos = KRTopWindowPlacement::cascadedPosition(KRFrame::findFrontFloatingFrame(nullptr),
+                                                     mgr ? mgr->getMainFrame() : nullptr, size,
+                                                     KRUIServer::getVirtualScreenRect());
+        return;
     }
+    if (content)
+        size = KRTopWindowPlacement::openingSize(*content, size);
     // Keep a grip of the frame on the virtual screen. A platform that knows
     // no screen yet would push every frame off to the top left: leave the
     // remembered place alone then.
@@ -318,6 +330,8 @@ void KRTopWindowClass::onValueChanged(KRParamValueChangedEvent& event) {
     if (!m_winStateParam || event.getParam() != m_winStateParam.get() || event.getSource() == this)
         return;
     if (!m_winStateParam->getValue()) {
+        if (dynamic_cast<KRSMenuComponent*>(event.getSource()) && bringBackIntoSight())
+            return;
         closeTopWindow(0);
         return;
     }
@@ -325,6 +339,39 @@ void KRTopWindowClass::onValueChanged(KRParamValueChangedEvent& event) {
     options.containerType = 0;
     options.layoutStore = 0;
     getWindowInContainer(options);
+}
+
+// Chosen from a menu, a window that is open but out of sight (folded to its
+// title bar, or covered by another window) comes to the front instead of
+// closing: its check mark said it is open, and whoever chose it wants to
+// see it. A window in plain sight closes.
+bool KRTopWindowClass::bringBackIntoSight() {
+    KRFrame* frame = KRTopWindowMgr::getContainingFrame(m_window.get());
+    auto* container = dynamic_cast<KRTopWindowContainer*>(KRTopWindowMgr::getTopWindowContainer(m_window.get()));
+    if (!frame || !container)
+        return false;
+    const bool folded = container->isCollapsed();
+    if (!folded && !frame->isCoveredByFrameInFront())
+        return false;
+    if (folded)
+        container->setCollapsed(false);
+    frame->bringToFront(true);
+    m_winStateParam->setValue(true, this);
+    return true;
+}
+
+void KRTopWindowClass::rememberWhetherOpen() {
+    KRUIComponent* component = m_window ? m_window->asComponent() : nullptr;
+    const bool open = component && component->getParent();
+    if (open)
+        savePreviousPosAndSize(true, true);
+    if (m_openParam)
+        m_openParam->setValue(open && m_winStateParam && m_winStateParam->getValue(), nullptr);
+}
+
+void KRTopWindowClass::reopenIfOpenAtQuit() {
+    if (m_openParam && m_openParam->getValue() && m_winStateParam && !m_winStateParam->getValue())
+        m_winStateParam->setValue(true, nullptr);
 }
 
 bool KRTopWindowClass::closeTopWindow(int mode) {
@@ -408,8 +455,16 @@ void KRTopWindowClass::setWinStateParam(KRBoolParam* param) {
     if (m_winStateParam)
         m_winStateParam->removeListener(this);
     m_winStateParam = param;
-    if (m_winStateParam)
-        m_winStateParam->addListener(this, false);
+    if (!m_winStateParam)
+        return;
+    m_winStateParam->addListener(this, false);
+    if (m_openParam)
+        return;
+    // Whether the window was open at the last quit, beside its place.
+    m_openParam = new KRBoolParam(param->getId() + "-open", false);
+    m_openParam->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton())
+        pool->addParam(m_openParam.get());
 }
 
 void KRTopWindowClass::attachCommand(KRCountedPtr<KRCommand>& slot, KRCommand* cmd) {

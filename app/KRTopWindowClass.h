@@ -70,9 +70,13 @@ public:
     // The switch command runs the switch procedure, any other command opens
     // one more window in a floating frame. Always true.
     bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override;
-    // Where and how big a new frame goes: the remembered place, centred in
-    // the main frame when never placed, kept reachable on the screen.
-    virtual void getCreateFramePos(KRVec2i& pos, KRPixSize& size);
+    // Where and how big a new frame goes: the remembered place and size,
+    // kept reachable on the screen; a window never placed opens cascaded
+    // from the window in front (centred on the main frame when none is
+    // open) at the size its kind chose or else its content's preferred
+    // one. Given the content (the container or the window the frame will
+    // hold), the size is never below the content's minimum.
+    virtual void getCreateFramePos(KRVec2i& pos, KRPixSize& size, KRUIComponent* content);
 
     bool takeAlreadyBuiltWindow(KRTopWindow* window);
     void onPopUpToOpenStatus(KRTopWindow* window);
@@ -86,6 +90,14 @@ public:
     bool closeTopWindow(int mode);
     bool closeTopWindow(KRTopWindow* window, int mode);
     static bool closeTopWindow_internal(KRTopWindow* window, int mode);
+
+    // At quit: whether the kept window is open (its place and size
+    // remembered with it), in the auto-saved preference "<id>-open" of a
+    // record with a window-state param. At start: opens the window when it
+    // was open at the last quit.
+    void rememberWhetherOpen();
+    void reopenIfOpenAtQuit();
+    KRBoolParam* getOpenAtQuitParam() const { return m_openParam.get(); }
 
     // Remembers the place and the size of the kept window's frame.
     void savePreviousPosAndSize(bool pos, bool size);
@@ -116,8 +128,9 @@ public:
 
 private:
     void runSwitch();
+    bool bringBackIntoSight();
     void switchShownWindow(KRTopWindowContainer& container);
-    KRCountedPtr<KRUIComponent> placeInFloatingFrame(KRUIComponent* content, bool inContainer,
+    KRCountedPtr<KRUIComponent> placeInFloatingFrame(KRTopWindow& window, KRUIComponent* content, bool inContainer,
                                                       const GetWindowInContainerOptions& options);
     KRCountedPtr<KRUIComponent> placeInPopUp(KRTopWindow& window, KRUIComponent* content,
                                               GetWindowInContainerOptions& options);
@@ -132,6 +145,7 @@ private:
     KRCountedPtr<KRTParam<KRPixSize>> m_sizeParam;
     KRCountedPtr<KRTParam<KRVec2i>> m_posParam;
     KRCountedPtr<KRBoolParam> m_winStateParam;
+    KRCountedPtr<KRBoolParam> m_openParam;
     KRCountedPtr<KRTopWindow> m_window;
     int m_switchMode = 0;
     KRCountedPtr<KRCommand> m_createCmd;

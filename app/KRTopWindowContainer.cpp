@@ -353,6 +353,8 @@ int KRTopWindowContainer::pickZone(const KRVec2i& p) const {
     const int w = getSize().width;
     const int h = getSize().height;
     const int e = kResizeBorder;
+    if (p.y >= 0 && p.y < TOP_ROW_SIZE_ROUNDSTYLE && p.x >= 0 && p.x < w)
+        return pickTitleBarRowZone(p);
     if (inSquare(p, 0, 0, e))
         return kZoneTopLeft;
     if (inSquare(p, 0, h - e, e))
@@ -365,13 +367,24 @@ int KRTopWindowContainer::pickZone(const KRVec2i& p) const {
         return kZoneLeft;
     if (inSpan(p, w - e, e, w, h - e))
         return kZoneRight;
-    if (inSpan(p, e, 0, w - e, kTopEdgeHeight))
-        return kZoneTop;
     if (inSpan(p, e, h - e, w - e, h))
         return kZoneBottom;
-    if (inSpan(p, e, kTopEdgeHeight, w - e, TOP_ROW_SIZE_ROUNDSTYLE))
-        return kZoneTitleBar;
     return kZoneNone;
+}
+
+// The title bar moves the window: only its outer rim resizes, a rim as thick
+// as the border drawn around the window, with the corners reaching as far
+// along the edges as below the bar.
+int KRTopWindowContainer::pickTitleBarRowZone(const KRVec2i& p) const {
+    const int w = getSize().width;
+    const int e = kResizeBorder;
+    const int g = kTitleBarRim;
+    const bool top = p.y < g;
+    if (p.x < g || (top && p.x < e))
+        return p.y < e ? kZoneTopLeft : kZoneLeft;
+    if (p.x >= w - g || (top && p.x >= w - e))
+        return p.y < e ? kZoneTopRight : kZoneRight;
+    return top ? kZoneTop : kZoneTitleBar;
 }
 
 void KRTopWindowContainer::updateCurPickedZoneAndMouseCursor(KRMouseEvent& event) {

@@ -61,7 +61,8 @@ class KRTopWindowContainer : public virtual KRUIComponent {
     static int BUTTON_SIZE;
     // Not scaled.
     static constexpr int kResizeBorder = 10;
-    static constexpr int kTopEdgeHeight = 7;
+    // The resizing rim of the title bar's rows, the border's thickness.
+    static constexpr int kTitleBarRim = 4;
 
     // The hovered zone and the container it belongs to; the resize zone
     // being dragged (-1 when no resize runs).
@@ -177,6 +178,7 @@ class KRTopWindowContainer : public virtual KRUIComponent {
     void onPaint_RoundStyle(KRPaintDriver& driver, KRPaintEvent& event);
 
 private:
+    int pickTitleBarRowZone(const KRVec2i& pos) const;
     void closeFromButton();
     void setFixedSize(const KRPixSize& size);
     void resizeParentFrame();

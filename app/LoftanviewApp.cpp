@@ -175,15 +175,16 @@ KRDateParam* findOrCreateSkipNewsDate() {
     return param.get();
 }
 
-// Every open top window's class remembers where its frame is, so that the
-// window opens there at the next start.
+// Every top window's class remembers whether its window is open and where
+// its frame is, so that the window opens there again at the next start.
 void rememberOpenTopWindows() {
-    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
-        KRTopWindow* window = record->getWindow();
-        KRUIComponent* component = window ? window->asComponent() : nullptr;
-        if (component && component->getParent())
-            record->savePreviousPosAndSize(true, true);
-    }
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+        record->rememberWhetherOpen();
+}
+
+void reopenTopWindowsOpenAtQuit() {
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+        record->reopenIfOpenAtQuit();
 }
 
 } // namespace
@@ -431,6 +432,7 @@ bool LoftanviewApp::initApp() {
         return doClickNews();
     LoftanviewMainWindow::create(this);
     tellIfDataFolderNotWritable();
+    reopenTopWindowsOpenAtQuit();
     return true;
 }
 

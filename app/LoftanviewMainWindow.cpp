@@ -94,7 +94,7 @@ KRPixSize LoftanviewMainWindow::getRememberedSize() {
     const KRPixSize size = param ? param->getValue() : kDefaultSize;
     if (size.width <= 0 || size.height <= 0)
         return kDefaultSize;
-    return size;
+    return KRPixSize(std::max(size.width, kMinimumSize.width), std::max(size.height, kMinimumSize.height));
 }
 
 KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuListener) {
@@ -108,6 +108,7 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
     const KRPixSize size = getRememberedSize();
     const KRVec2i pos = getRememberedPos();
     frame->setSize(size);
+    frame->setKeySize(kKRKeySize_Minimum, kMinimumSize, true, false);
     {
         KRAutoStartEndComponentTreeModif bracket;
         frame->setMenuBar(buildMenuBar(menuListener));

@@ -16,6 +16,8 @@ class KRSMenuListener;
 class LoftanviewMainWindow {
 public:
     static constexpr KRPixSize kDefaultSize{1000, 700};
+    // The smallest the window may be made: its menus stay readable.
+    static constexpr KRPixSize kMinimumSize{320, 240};
 
     // The place and size preferences, in the main pool, before the
     // preferences are loaded (a loaded file then fills them).
@@ -30,5 +32,6 @@ public:
 
     // The remembered place; x -1000 when never placed.
     static KRVec2i getRememberedPos();
+    // The remembered size, never below the minimum.
     static KRPixSize getRememberedSize();
 };

@@ -5,17 +5,21 @@
 
 #include "KRCommandMgr.h"
 #include "KRDockGhostComp.h"
+#include "KRFloatingFrame.h"
 #include "KRFrame.h"
 #include "KRMainFrame.h"
 #include "KRHotKeyTestEnv.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
+#include "KRResourceServer.h"
+#include "KRSMenuSwitchComponent.h"
 #include "KRTextResource.h"
 #include "KRTopWindow.h"
 #include "KRTopWindowClass.h"
 #include "KRTopWindowContainer.h"
 #include "KRTopWindowEvent.h"
 #include "KRTopWindowMgr.h"
+#include "KRTopWindowPlacement.h"
 #include "KRTopWindowRoomHooks.h"
 #include "KRTopWindowSwitchParam.h"
 #include "KRUICompTreeDebuggerContent.h"
@@ -24,6 +28,7 @@
 #include "KRUIServer.h"
 #include "KRUITestEnv.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdlib.h>
 
@@ -128,9 +133,12 @@ TEST_F(KRTopWindowClassTest, TheStateParamOpensAFloatingFrameAndClosesIt) {
     EXPECT_EQ(KRTopWindowMgr::getTopWindowUnder(frame), window);
     EXPECT_TRUE(window->isInTopWindowContainer());
     EXPECT_EQ(window->getTopWinClass(), record);
-    // Never placed and no main frame: the default place.
+    // Never placed and no main frame: the default place, at the content's
+    // preferred height (120 with the title bar and the borders) and, as its
+    // content stretches across, the stretching width.
     EXPECT_EQ(frame->getPosition(), KRVec2i(20, 20));
-    EXPECT_EQ(frame->getSize(), KRPixSize(400, 400));
+    EXPECT_EQ(frame->getSize(), KRPixSize(KRTopWindowPlacement::kStretchingExtent,
+                                          120 + KRTopWindowContainer::TOP_ROW_SIZE_ROUNDSTYLE + 8));
 
     // A second opening reuses the kept window.
     record->getWindowInContainer(0, 0, 0, 0);
@@ -209,7 +217,7 @@ TEST_F(KRTopWindowClassTest, NewFramesStayReachableOnTheScreen) {
         record->setPreviousPos(c.remembered);
         KRVec2i pos;
         KRPixSize size;
-        record->getCreateFramePos(pos, size);
+        record->getCreateFramePos(pos, size, nullptr);
         EXPECT_EQ(pos, c.expected) << c.remembered.x << "," << c.remembered.y;
         EXPECT_EQ(size, KRPixSize(400, 300));
     }
@@ -302,21 +310,151 @@ TEST_F(KRTopWindowClassTest, TheCloseModeDecidesWhatHappensToTheStateParam) {
     EXPECT_FALSE(record->closeTopWindow(0));
 }
 
-TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCentredOnTheMainFrame) {
+TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCascadedFromTheFrameInFront) {
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    ASSERT_GE(screen.width, 800);
+    ASSERT_GE(screen.height, 600);
+    const int step = KRTopWindowPlacement::cascadeStep();
     KRCountedPtr<KRMainFrame> main(new KRMainFrame());
-    main->setPosition(KRVec2i(100, 50));
-    main->setSize(KRPixSize(1000, 800));
     root().addChild(main.get(), -1);
     mgr().setMainFrame(main.get());
-    KRVec2i pos;
-    KRPixSize size;
-    record->getCreateFramePos(pos, size);
-    EXPECT_EQ(size, KRPixSize(400, 400));
-    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
-    ASSERT_GT(screen.width, 500);
-    ASSERT_GT(screen.height, 350);
-    EXPECT_EQ(pos, KRVec2i(400, 250));
+    struct Case {
+        const char* what;
+        KRVec2i mainAt;
+        KRPixSize mainSize;
+        KRVec2i frontAt;  // x -1: no frame in front
+        KRVec2i expected;
+    };
+    const Case cases[] = {
+        {"centred on the main frame", KRVec2i(100, 50), KRPixSize(600, 400), KRVec2i(-1, 0), KRVec2i(200, 50)},
+        {"centred, kept whole on the screen", KRVec2i(0, screen.height - 300), KRPixSize(600, 800), KRVec2i(-1, 0),
+         KRVec2i(100, screen.height - 400)},
+        {"below and right of the frame in front", KRVec2i(0, 0), KRPixSize(600, 400), KRVec2i(30, 40),
+         KRVec2i(30 + step, 40 + step)},
+        {"cascaded, kept whole on the screen", KRVec2i(0, 0), KRPixSize(600, 400),
+         KRVec2i(screen.width - 100, screen.height - 100), KRVec2i(screen.width - 400, screen.height - 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->setPosition(c.mainAt);
+        main->setSize(c.mainSize);
+        KRCountedPtr<KRFloatingFrame> front;
+        if (c.frontAt.x >= 0) {
+            front = new KRFloatingFrame();
+            front->setPosition(c.frontAt);
+            front->setSize(KRPixSize(200, 200));
+            root().addChild(front.get(), -1);
+            front->noteBroughtToFront();
+        }
+        KRVec2i pos;
+        KRPixSize size;
+        record->getCreateFramePos(pos, size, nullptr);
+        EXPECT_EQ(size, KRPixSize(400, 400));
+        EXPECT_EQ(pos, c.expected);
+        if (front)
+            root().removeChild(front.get());
+    }
     mgr().setMainFrame(nullptr);
+}
+
+TEST_F(KRTopWindowClassTest, AWindowOpensTitledAndNeverSmallerThanItsContent) {
+    // A remembered size below the content's minimum grows to it; a larger
+    // one stays.
+    record->setPreviousPos(KRVec2i(60, 70));
+    for (const KRPixSize remembered : {KRPixSize(50, 40), KRPixSize(500, 450)}) {
+        record->setPreviousSize(remembered);
+        state()->setValue(true, nullptr);
+        KRFrame* frame = frameOf(record->getWindow());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getPosition(), KRVec2i(60, 70));
+        const KRPixSize frameMinimum = frame->getKeySize(kKRKeySize_Minimum);
+        ASSERT_GT(frameMinimum.height, 40);
+        EXPECT_EQ(frame->getSize(), KRPixSize(std::max(remembered.width, frameMinimum.width),
+                                              std::max(remembered.height, frameMinimum.height)));
+        state()->setValue(false, nullptr);
+    }
+
+    // The window without a title of its own takes the text its menu entry
+    // is named by, and so does its frame (the platform window's title).
+    KRTextResource* title = KRResourceServer::addOrReplaceTextRsc(KRStringC("panel-title"), KRStringW(L"Panel"));
+    state()->setValue(true, nullptr);
+    ASSERT_NE(record->getWindow(), nullptr);
+    EXPECT_EQ(record->getWindow()->getTitle(), title);
+    EXPECT_EQ(frameOf(record->getWindow())->getTitle(), title);
+}
+
+TEST_F(KRTopWindowClassTest, AMenuChoiceOnAWindowOutOfSightBringsItBack) {
+    state()->setValue(true, nullptr);
+    KRFrame* frame = frameOf(record->getWindow());
+    ASSERT_NE(frame, nullptr);
+    frame->setPosition(KRVec2i(100, 100));
+    frame->noteBroughtToFront();
+    KRSMenuSwitchComponent entry;
+    entry.setParam(state());
+
+    // Covered by a window in front: the choice brings it to the front and
+    // it stays open.
+    KRCountedPtr<KRFloatingFrame> cover(new KRFloatingFrame());
+    cover->setPosition(KRVec2i(150, 150));
+    cover->setSize(KRPixSize(200, 200));
+    root().addChild(cover.get(), -1);
+    cover->noteBroughtToFront();
+    ASSERT_TRUE(frame->isCoveredByFrameInFront());
+    state()->switchValue(&entry);
+    EXPECT_TRUE(state()->getValue());
+    EXPECT_EQ(frameOf(record->getWindow()), frame);
+    EXPECT_FALSE(frame->isCoveredByFrameInFront());
+    EXPECT_TRUE(cover->isCoveredByFrameInFront());
+
+    // Folded to its title bar: the choice unfolds it.
+    auto* container = dynamic_cast<KRTopWindowContainer*>(KRTopWindowMgr::getTopWindowContainer(record->getWindow()));
+    ASSERT_NE(container, nullptr);
+    container->setCollapsed(true);
+    state()->switchValue(&entry);
+    EXPECT_TRUE(state()->getValue());
+    EXPECT_FALSE(container->isCollapsed());
+
+    // In plain sight the choice closes it; so does any other source even
+    // when it is covered.
+    state()->switchValue(&entry);
+    EXPECT_FALSE(state()->getValue());
+    EXPECT_EQ(record->getWindow(), nullptr);
+    state()->setValue(true, nullptr);
+    cover->noteBroughtToFront();
+    ASSERT_TRUE(frameOf(record->getWindow())->isCoveredByFrameInFront());
+    state()->switchValue(nullptr);
+    EXPECT_EQ(record->getWindow(), nullptr);
+}
+
+TEST_F(KRTopWindowClassTest, WhetherTheWindowIsOpenIsRememberedForTheNextStart) {
+    KRBoolParam* open = record->getOpenAtQuitParam();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(KRParamMgr::s_mgr->getMainPool().findParam(KRStringC("panel-open")), open);
+    EXPECT_TRUE(open->hasFlags(KRParam::kPreference | KRParam::kAutoSavePreference));
+
+    state()->setValue(true, nullptr);
+    frameOf(record->getWindow())->setPosition(KRVec2i(210, 120));
+    record->rememberWhetherOpen();
+    EXPECT_TRUE(open->getValue());
+    EXPECT_EQ(record->getPreviousPos(), KRVec2i(210, 120));
+
+    // The next start: closed, then opened again where it was.
+    state()->setValue(false, nullptr);
+    record->reopenIfOpenAtQuit();
+    ASSERT_NE(record->getWindow(), nullptr);
+    EXPECT_TRUE(state()->getValue());
+    EXPECT_EQ(frameOf(record->getWindow())->getPosition(), KRVec2i(210, 120));
+
+    state()->setValue(false, nullptr);
+    record->rememberWhetherOpen();
+    EXPECT_FALSE(open->getValue());
+    record->reopenIfOpenAtQuit();
+    EXPECT_EQ(record->getWindow(), nullptr);
+
+    // A record without a window-state param has nothing to remember.
+    KRTopWindowClass* many =
+        KRTopWindow::buildTopWindowClassForNonSingleton(*PanelWindow::getClassTypeStatic(), KRStringC("many"));
+    EXPECT_EQ(many->getOpenAtQuitParam(), nullptr);
 }
 
 } // namespace

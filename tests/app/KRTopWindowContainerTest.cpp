@@ -256,12 +256,16 @@ TEST_F(KRTopWindowContainerTest, ZonesAtScaleOneFollowTheDrawnButtons) {
     };
     const Case cases[] = {
         // Close button drawn at 284: its first column and row do not count.
-        {285, 4, 11}, {294, 13, 11}, {284, 4, 4}, {284, 8, 10}, {285, 3, 4}, {295, 5, 1}, {290, 14, 6},
+        {285, 4, 11}, {294, 13, 11}, {284, 4, 10}, {284, 8, 10}, {285, 3, 4}, {295, 5, 10}, {296, 14, 6},
+        {291, 3, 1}, {297, 8, 1}, {290, 14, 10},
         // The minimise button is drawn at 268, its zone follows it.
         {269, 4, 12}, {278, 13, 12}, {268, 8, 10}, {279, 8, 10}, {271, 8, 12},
-        // Title bar [10, 290) x [7, 17), edges and corners.
-        {10, 7, 10}, {150, 16, 10}, {150, 17, -1}, {289, 16, 10}, {5, 5, 0}, {5, 100, 7}, {150, 3, 4},
-        {150, 195, 5}, {295, 100, 6}, {295, 195, 2}, {5, 195, 3}, {150, 100, -1},
+        // The title bar moves: [4, 296) x [4, 17); only its rim of 4
+        // pixels resizes, the corners reaching 10 along the edges.
+        {4, 4, 10}, {10, 7, 10}, {5, 5, 10}, {150, 4, 10}, {150, 16, 10}, {150, 17, -1}, {295, 16, 10},
+        {150, 3, 4}, {150, 0, 4}, {9, 2, 0}, {3, 9, 0}, {3, 12, 7}, {296, 12, 6}, {2, 16, 7},
+        // Below it the borders are 10 pixels wide.
+        {5, 100, 7}, {150, 195, 5}, {295, 100, 6}, {295, 195, 2}, {5, 195, 3}, {150, 100, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(container->pickZone(KRVec2i(c.x, c.y)), c.zone) << c.x << "," << c.y;
@@ -284,11 +288,12 @@ TEST_F(KRTopWindowContainerTest, ZonesAtScaleOneFollowTheDrawnButtons) {
     EXPECT_EQ(container->pickZone(KRVec2i(270, 8)), 10);
     EXPECT_EQ(container->getButtonPlaces().left, 284);
 
-    // A container smaller than its borders: the spans take their bounds in
-    // either order, the corners still span 10 x 10.
+    // A container smaller than its borders, all title bar: its rim still
+    // resizes, the corners reaching 10 along the top.
     ContainerPtr small(new KRTopWindowContainer());
     small->setSize(KRPixSize(15, 15));
-    EXPECT_EQ(small->pickZone(KRVec2i(9, 9)), 0);
+    EXPECT_EQ(small->pickZone(KRVec2i(9, 9)), 10);
+    EXPECT_EQ(small->pickZone(KRVec2i(9, 2)), 0);
     EXPECT_EQ(small->pickZone(KRVec2i(12, 2)), 1);
     EXPECT_TRUE(KRTopWindowContainer::isResizeZone(7));
     EXPECT_FALSE(KRTopWindowContainer::isResizeZone(-1));

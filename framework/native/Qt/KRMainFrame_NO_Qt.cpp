@@ -23,6 +23,7 @@ void KRMainFrame_NO::update() {
     window->move(position.x, position.y);
     if (const KRTextResource* title = frame->getTitle())
         window->setWindowTitle(krToQString(title->getText()));
+    applyMinimumSize();
     if (frame->isVisible())
         window->show();
     frame->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);

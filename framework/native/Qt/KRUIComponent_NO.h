@@ -167,8 +167,11 @@ class KRUIComponent_NO : public KRNativeObject {
     void ProcessLeaveEvent(QEvent*) {}
     void ProcessContextMenuEvent(QEvent*) {}
     void ProcessActionEvent(QEvent*) {}
-    void ProcessShowEvent(QEvent*) {}
     void ProcessHideEvent(QEvent*) {}
+    // A tool window about to be mapped stays out of task bars.
+    void ProcessShowEvent(QEvent* event);
+    // A frame's window that became active came to the front.
+    void ProcessWindowActivateEvent();
     // The target of a mouse event at (x, y) of the widget; fills the
     // event's stamp, position, source and modifiers.
     KRUIComponent* _initMouseEvent(KRMouseEvent& event, QInputEvent* qtEvent, int x, int y);
@@ -241,6 +244,17 @@ private:
     void dropWidget(KRUIComponent* component);
     void createWidget(bool modal);
     void applyParentAndFlags(QWidget* parent, int flags);
+    void showAsComponent();
+    // Raises the floating frame whose window the widget is in, and notes it
+    // in front; nothing in the main frame.
+    void raiseFloatingFrame();
 
+protected:
+    // A frame's window gets the frame's minimum size as the window
+    // manager's hint.
+    void applyMinimumSize();
+    void resizeWithMinimumSize(int width, int height);
+
+private:
     QWidget* m_widget = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "KRUIComponent_NO.h"
 
 #include "KRAdvancedEventsMgr.h"
+#include "KRFloatingFrame.h"
 #include "KRFont.h"
 #include "KRFrame.h"
 #include "KRFrameEvent.h"
@@ -179,8 +180,25 @@ KRUIComponent* KRUIComponent_NO::_initMouseEvent(KRMouseEvent& event, QInputEven
 }
 
 bool KRUIComponent_NO::ProcessPressEvent(QMouseEvent* event) {
+    raiseFloatingFrame();
     KRMouseEvent mouse;
     return _ProcessMouseButtonEvent(event, nullptr, 0, mouse, true);
+}
+
+// Without a window manager nothing raises a window that is pressed; with
+// one the raise changes nothing. The main frame is never raised: a window
+// manager keeps the tool windows above it, and without one a raise would
+// hide them all.
+void KRUIComponent_NO::raiseFloatingFrame() {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    auto* frame = dynamic_cast<KRFloatingFrame*>(mgr ? mgr->findTopComponent(getComponent()) : nullptr);
+    if (frame)
+        frame->bringToFront(false);
+}
+
+void KRUIComponent_NO::ProcessWindowActivateEvent() {
+    if (auto* frame = dynamic_cast<KRFloatingFrame*>(getComponent()))
+        frame->noteBroughtToFront();
 }
 
 bool KRUIComponent_NO::ProcessReleaseEvent(QMouseEvent* event) {

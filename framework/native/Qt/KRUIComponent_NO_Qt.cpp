@@ -12,6 +12,7 @@
 #include "KRUIComponent.h"
 #include "KRUIRootComponent.h"
 #include "KRWindow3D.h"
+#include "KRX11WindowState.h"
 #include "myQDialog.h"
 #include "myQWidget.h"
 
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 KR_TYPED_DEFINE_NAMED(KRUIComponent_NO, "KRUIComponent_NO_Qt", KRNativeObject);
 
@@ -167,12 +170,50 @@ void KRUIComponent_NO::update() {
         if (!holder)
             parent = onTopOfWidget(*frame);
     }
-    applyParentAndFlags(parent != m_widget ? parent : nullptr, flags);
+    if (parent == m_widget)
+        parent = nullptr;
+    // X keeps a window above its parent only when it is transient for it,
+    // which Qt makes of a tool window alone.
+    if (frame && parent)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+    applyParentAndFlags(parent, flags);
     onTitleChanged();
     updateRelativePos();
-    myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
-    m_widget->setVisible(component->isVisible());
+    resizeWithMinimumSize(component->getSize().width, component->getSize().height);
+    showAsComponent();
     component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+// A frame that appears comes to the front.
+void KRUIComponent_NO::showAsComponent() {
+    KRUIComponent* component = getComponent();
+    const bool wasShown = m_widget->isVisible();
+    m_widget->setVisible(component->isVisible());
+    auto* frame = dynamic_cast<KRFloatingFrame*>(component);
+    if (frame && !wasShown && m_widget->isVisible())
+        frame->noteBroughtToFront();
+}
+
+// The window manager is told the frame's minimum size, never more than the
+// frame's size nor the window's present one: Qt would resize a window
+// smaller than its minimum, and refuse to make it smaller than that. So
+// around a resize it is called before (to let the resize through) and
+// after (to give the hint for the new size).
+void KRUIComponent_NO::applyMinimumSize() {
+    auto* frame = dynamic_cast<KRFrame*>(getComponent());
+    if (!m_widget || !frame || !m_widget->isWindow())
+        return;
+    const KRPixSize& minimum = frame->getKeySize(kKRKeySize_Minimum);
+    const KRPixSize& size = frame->getSize();
+    const int width = std::min({minimum.width, size.width, m_widget->width()});
+    const int height = std::min({minimum.height, size.height, m_widget->height()});
+    m_widget->setMinimumSize(std::max(0, width), std::max(0, height));
+}
+
+void KRUIComponent_NO::resizeWithMinimumSize(int width, int height) {
+    applyMinimumSize();
+    myResizeQtWidget(m_widget, width, height);
+    applyMinimumSize();
 }
 
 bool KRUIComponent_NO::isUsingSystemWindow() {
@@ -205,7 +246,7 @@ void KRUIComponent_NO::_onPosOrSizeChanged(bool pos, bool size) {
     if (!m_widget || !component)
         return;
     if (size)
-        myResizeQtWidget(m_widget, component->getSize().width, component->getSize().height);
+        resizeWithMinimumSize(component->getSize().width, component->getSize().height);
     if (pos)
         updateRelativePos();
 }
@@ -228,6 +269,14 @@ void KRUIComponent_NO::updateRelativePos() {
     }
     const QPoint global = holder->mapToGlobal(p);
     m_widget->move(parent ? parent->mapFromGlobal(global) : global);
+}
+
+// Shown, made and not mapped yet: a tool window stays out of task bars and
+// pagers.
+void KRUIComponent_NO::ProcessShowEvent(QEvent*) {
+    if (m_widget && m_widget->isWindow() && m_widget->windowType() == Qt::Tool &&
+        dynamic_cast<KRFloatingFrame*>(getComponent()))
+        KRX11WindowState::skipTaskbarAndPager(*m_widget);
 }
 
 void KRUIComponent_NO::onVisibilityChanged(bool visible) {

@@ -34,6 +34,8 @@ public:
 protected:
     bool event(QEvent* event) override {
         KRAutoBackInEventLoop deferral(0);
+        if (event->type() == QEvent::WindowActivate && getPeer())
+            getPeer()->ProcessWindowActivateEvent();
         return QtBase::event(event);
     }
 

@@ -84,6 +84,19 @@ class KRFrame : public virtual KRUIComponent {
     void setFrameStyle(int style) { m_frameStyle = style; }
     int getFrameStyle() const { return m_frameStyle; }
 
+    // The order in which frames came to the front: one shown, pressed or
+    // activated later lies above one before it (the peer tells), and a
+    // frame kept on top of another (getOnTopOf) always lies above that one.
+    void noteBroughtToFront();
+    long long getFrontOrder() const { return m_frontOrder; }
+    // Raises the window, activates it when asked, and notes it.
+    void bringToFront(bool activate);
+    // True when a visible floating frame in front of this one overlaps it.
+    bool isCoveredByFrameInFront() const;
+    // The visible floating frame under the root that came to the front
+    // last, other than `except`; null when there is none.
+    static KRFrame* findFrontFloatingFrame(const KRUIComponent* except);
+
     // A non-zero mode makes the frame the current pop-up and clears its
     // automatic mouse capture; 0 leaves pop-up mode (the current pop-up is
     // cleared when it is this frame) and sets the automatic capture again.
@@ -135,6 +148,7 @@ class KRFrame : public virtual KRUIComponent {
 private:
     // The peer when it is a frame peer; null otherwise.
     KRFrameBase_NO* framePeer();
+    bool liesInFrontOf(const KRFrame& other) const;
     // The size placement works with: the outer window's, or the component's
     // when that is unknown.
     KRPixSize placementSize();
@@ -151,4 +165,5 @@ private:
     bool m_modal = false;
     int m_frameStyle = 0;
     int m_popUpMode = 0;
+    long long m_frontOrder = 0;
 };

@@ -5,7 +5,7 @@
 # "Windows" menu and drag it by its title bar; keep a screenshot of the main
 # window; quit through "File" > "Quit". The exit status is 0 and the
 # auto-saved preferences hold both places; a second start puts both windows
-# back there.
+# back there, the top window open again by itself as it was at the quit.
 # Every wait polls against a deadline.
 set -euo pipefail
 
@@ -23,6 +23,7 @@ poll 20 at "$main" 150 120 || fail "the main window did not move: $(geometry "$m
 
 top=$(open_top_window "$main")
 [ "$top" != "$main" ] || fail "no top window of its own"
+top_title=$(title_of "$top")
 read -r top_x top_y <<<"$(geometry "$top")"
 drag_title_bar "$top" 200 100
 moved_x=$((top_x + 200))
@@ -41,7 +42,10 @@ stored_at "$moved_x" "$moved_y" || fail "the preferences do not hold the top win
 start
 main=$(main_window)
 poll 20 at "$main" 150 120 || fail "second start: the main window is at $(geometry "$main")"
-top=$(open_top_window "$main")
+reopened() { xdotool search --onlyvisible --name "^$top_title\$" 2>/dev/null | head -n1; }
+has_reopened() { [ -n "$(reopened)" ]; }
+poll 30 has_reopened || fail "second start: \"$top_title\" did not open again"
+top=$(reopened)
 poll 20 at "$top" "$moved_x" "$moved_y" || fail "second start: the top window is at $(geometry "$top")"
 quit_and_check "$main"
 echo "desktop program: all steps pass"

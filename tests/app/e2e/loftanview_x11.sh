@@ -1,19 +1,29 @@
 # The helpers of the end-to-end tests that drive the built program on an X
-# server of their own (Xvfb, no window manager) with real X input (xdotool).
-# Sourced by the test scripts; every wait polls against a deadline.
+# server of their own (Xvfb) with real X input (xdotool), on the bare server
+# or under a real window manager. Sourced by the test scripts; every wait
+# polls against a deadline.
 #
 # The sourcing script sets `program` (the built loftanview) and calls
 # e2e_begin, which makes the temporary folder `work` (HOME inside it) and
-# starts the server; the exit trap stops the program and the server and
-# removes the folder. The program runs with `-hostApp E2E`, so `prefs` is
-# its auto-save preference file.
+# starts the server; the exit trap stops the program, the window manager and
+# the server and removes the folder. The program runs with `-hostApp E2E`, so
+# `prefs` is its auto-save preference file.
+#
+# E2E_WM chooses the window manager: empty (the default) for none, "openbox"
+# for Debian's openbox, which decorates the main window, keeps transient
+# windows above their parent and publishes the stacking order of the windows
+# it manages. Any test script runs under it unchanged:
+#     E2E_WM=openbox tests/app/e2e/<case>.sh <arguments>
+# E2E_SCREEN sets the server's screen (1280x1024x24).
 
 work=
 pid=
 xvfb=
+wm=
 
 e2e_cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   if [ -n "$work" ]; then rm -rf "$work"; fi
 }
@@ -49,6 +59,23 @@ e2e_begin() {
   xvfb=$!
   poll 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(cat "$work/display")"
+  if [ -n "${E2E_WM:-}" ]; then start_window_manager; fi
+}
+
+has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The window manager on the server, with its own default settings (click to
+# focus and raise, a program's own placement honoured); ready once it has
+# announced itself on the root window.
+start_window_manager() {
+  case "$E2E_WM" in
+  openbox) ;;
+  *) fail "unknown window manager E2E_WM=$E2E_WM" ;;
+  esac
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm=$!
+  poll 30 has_window_manager || fail "openbox did not start: $(cat "$work/wm.log")"
 }
 
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
@@ -80,12 +107,32 @@ new_window_since() {
 
 has_new_window() { [ -n "$(new_window_since "$1")" ]; }
 
-# A new window with a title: a top window, not an open menu.
-has_new_window_other_than_menu() {
-  local id
-  id=$(new_window_since "$1")
-  [ -n "$id" ] && [ "$(xdotool getwindowname "$id" 2>/dev/null)" != "" ]
+is_override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+
+# A window of its own on the screen: one the window manager manages, or
+# without one a child of the root window.
+is_top_level() {
+  if has_window_manager; then
+    stacking_order | grep -qx "$1"
+  else
+    xwininfo -id "$1" -tree 2>/dev/null | grep -q '^  Parent window id: .*(the root window)'
+  fi
 }
+
+# The first new top-level window with a title: a top window, not an open
+# menu (Qt titles its menus after the program, but a menu bypasses the
+# window manager) nor a piece of a window manager's decoration.
+new_titled_window_since() {
+  local id
+  for id in $(comm -13 "$1" <(visible_windows)); do
+    if [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ] && ! is_override_redirect "$id" && is_top_level "$id"; then
+      echo "$id"
+      return
+    fi
+  done
+}
+
+has_new_window_other_than_menu() { [ -n "$(new_titled_window_since "$1")" ]; }
 
 is_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || [ -z "$(visible_windows | grep -x "$1")" ]; }
 
@@ -131,7 +178,7 @@ open_window_entry() {
   visible_windows >"$before"
   choose_entry "$main" "$windows_menu_x" "$n"
   poll 30 has_new_window_other_than_menu "$before" || fail "no window opened from entry $n of the Windows menu"
-  new_window_since "$before"
+  new_titled_window_since "$before"
 }
 
 open_top_window() { open_window_entry "$1" 1; }
@@ -153,4 +200,62 @@ le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 
 
 stored_at() {
   od -An -tx1 -v "$prefs" | tr -d ' \n' | grep -q "$(le32 "$1")$(le32 "$2")"
+}
+
+# ---- What the X server knows of a window ----
+
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# The window the window is transient for (decimal), empty when none.
+transient_for() {
+  local hex
+  hex=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -z "$hex" ] || printf '%d\n' "$hex"
+}
+
+# The EWMH states of the window, one atom name a line.
+net_wm_states() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/^_NET_WM_STATE(ATOM) = //p' | tr -d ' ' | tr ',' '\n'; }
+
+# WIDTH HEIGHT of the minimum size the window gave the X server, empty when
+# it gave none.
+min_size_hint() {
+  xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p'
+}
+
+# The managed windows from the bottom of the stack to its top (decimal ids;
+# a window manager publishes it).
+stacking_order() {
+  local ids id
+  ids=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*window id # //p' | tr -d ',')
+  for id in $ids; do printf '%d\n' "$id"; done
+}
+
+# The root's children from the bottom of the stack to its top (decimal
+# ids): the stacking order on a server without a window manager.
+root_children_order() {
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-fA-F]*\) .*/\1/p' | tac | while read -r id; do
+    printf '%d\n' "$id"
+  done
+}
+
+# Whether the first window lies below the second in the given order.
+is_below() {
+  local order=$1 lower=$2 upper=$3 a b
+  a=$(grep -nx "$lower" <<<"$order" | cut -d: -f1)
+  b=$(grep -nx "$upper" <<<"$order" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+
+# ---- Screenshots ----
+
+xwd_image=$(dirname "${BASH_SOURCE[0]}")/xwd_image.py
+
+# Takes a screenshot of the window and keeps it as a PNG (name.png in the
+# given folder); the xwd file stays beside it in the temporary folder.
+screenshot() {
+  local id=$1 png=$2
+  local raw="$work/$(basename "$png" .png).xwd"
+  xwd -id "$id" -silent -out "$raw" || return 1
+  "$xwd_image" png "$raw" "$png" || return 1
+  echo "$raw"
 }

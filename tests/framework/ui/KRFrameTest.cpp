@@ -159,3 +159,49 @@ TEST_F(KRFrameTest, FloatingFramesTakeTheirChildsVisibilityAndHaveOnePeer) {
 }
 
 }  // namespace
+
+// The frames keep their own stacking order: a frame noted later lies in
+// front; only a visible floating frame in front that overlaps covers one.
+TEST_F(KRFrameTest, AFrameBroughtToTheFrontCoversTheOnesItOverlaps) {
+    KRCountedPtr<KRMainFrame> main = addFrame<KRMainFrame>();
+    main->setPosition(KRVec2i(0, 0));
+    main->setSize(KRPixSize(800, 600));
+    auto place = [this, &main](KRVec2i at) {
+        KRCountedPtr<KRFloatingFrame> frame = addFrame<KRFloatingFrame>();
+        frame->setOnTopOf(main.get());
+        frame->setPosition(at);
+        frame->setSize(KRPixSize(200, 100));
+        frame->noteBroughtToFront();
+        return frame;
+    };
+    KRCountedPtr<KRFloatingFrame> back = place(KRVec2i(100, 100));
+    KRCountedPtr<KRFloatingFrame> middle = place(KRVec2i(250, 150));
+    KRCountedPtr<KRFloatingFrame> apart = place(KRVec2i(500, 400));
+    EXPECT_LT(back->getFrontOrder(), middle->getFrontOrder());
+    EXPECT_EQ(KRFrame::findFrontFloatingFrame(nullptr), apart.get());
+    EXPECT_EQ(KRFrame::findFrontFloatingFrame(apart.get()), middle.get());
+
+    EXPECT_TRUE(back->isCoveredByFrameInFront());
+    EXPECT_FALSE(middle->isCoveredByFrameInFront());
+    EXPECT_FALSE(apart->isCoveredByFrameInFront());
+    // The main frame they are kept above lies below them all, noted or
+    // not, and covers nothing.
+    main->noteBroughtToFront();
+    EXPECT_FALSE(middle->isCoveredByFrameInFront());
+    EXPECT_TRUE(main->isCoveredByFrameInFront());
+    // Frames that only touch do not cover each other.
+    middle->setPosition(KRVec2i(300, 100));
+    EXPECT_FALSE(back->isCoveredByFrameInFront());
+    middle->setPosition(KRVec2i(299, 100));
+    EXPECT_TRUE(back->isCoveredByFrameInFront());
+
+    // Brought to the front, the back one covers the other; a hidden frame
+    // covers nothing.
+    middle->setPosition(KRVec2i(250, 150));
+    back->bringToFront(true);
+    EXPECT_FALSE(back->isCoveredByFrameInFront());
+    EXPECT_TRUE(middle->isCoveredByFrameInFront());
+    back->setVisible(false);
+    EXPECT_FALSE(middle->isCoveredByFrameInFront());
+    EXPECT_EQ(KRFrame::findFrontFloatingFrame(nullptr), apart.get());
+}

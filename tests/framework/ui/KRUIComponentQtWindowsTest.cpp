@@ -4,6 +4,7 @@
 
 #include "KRAutoStartEndComponentTreeModif.h"
 #include "KRFloatingFrame.h"
+#include "KRTextResource.h"
 #include "KRUIComponentsMgr_NO.h"
 #include "KRUIRootComponent.h"
 #include "KRUIRootComponent_NO.h"
@@ -183,6 +184,37 @@ TEST_F(KRUIComponentQtWindows, AFrameOnTopOfAnotherIsAWindowAboveItsWindow) {
     EXPECT_TRUE(above->isWindow());
     EXPECT_TRUE(above->isVisible());
     EXPECT_TRUE(tool->getNativeObject()->isUsingChildWindow());
+    // A tool window: X makes it transient for its parent's window, which
+    // keeps it above that one.
+    EXPECT_EQ(above->windowType(), Qt::Tool);
+    EXPECT_EQ(widgetOf(*main)->windowType(), Qt::Window);
+}
+
+TEST_F(KRUIComponentQtWindows, AFrameWindowHasItsTitleAndItsMinimumSize) {
+    KRCountedPtr<KRFloatingFrame> frame(new KRFloatingFrame());
+    KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC("frame-title"), KRStringW(L"Panel \u00e9")));
+    frame->setTitle(title.get());
+    frame->setFrameStyle(0x26);
+    frame->setPosition(KRVec2i(10, 10));
+    frame->setSize(KRPixSize(300, 200));
+    Ptr content(new KRUIComponent());
+    content->setKeySize(kKRKeySize_Minimum, KRPixSize(120, 80), true, false);
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        frame->addChild(content, -1);
+        root().addChild(frame.get(), -1);
+    }
+    QWidget* window = widgetOf(*frame);
+    ASSERT_NE(window, nullptr);
+    // A frameless frame keeps its title: the platform window is named by it.
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Panel \u00e9"));
+    EXPECT_EQ(window->minimumSize(), QSize(120, 80));
+    // The hint follows the content, and never exceeds the frame's size
+    // (it would resize the window).
+    content->setKeySize(kKRKeySize_Minimum, KRPixSize(150, 400), true, false);
+    frame->setSize(KRPixSize(320, 210));
+    EXPECT_EQ(window->minimumSize(), QSize(150, 210));
+    EXPECT_EQ(window->size(), QSize(320, 210));
 }
 
 TEST_F(KRUIComponentQtWindows, AModalFrameGetsADialogThatStays) {

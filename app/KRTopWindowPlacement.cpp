@@ -1,0 +1,69 @@
+#include "KRTopWindowPlacement.h"
+
+#include "KRFrame.h"
+#include "KRTopWindow.h"
+#include "KRTopWindowContainer.h"
+#include "KRTopWindowMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+int atLeastZero(int extent) {
+    return extent < 0 ? 0 : extent;
+}
+
+// The preferred extent of the content, or kStretchingExtent where the
+// window inside has none of its own (a text or a list that stretches, or a
+// window with nothing in it yet).
+int preferredExtent(int content, int window) {
+    return window <= 0 || content <= 0 ? KRTopWindowPlacement::kStretchingExtent : content;
+}
+
+// Moves the start of a span back so that the span ends inside [low, high),
+// and never before low.
+int keepInside(int start, int extent, int low, int high) {
+    if (start + extent > high)
+        start = high - extent;
+    return std::max(start, low);
+}
+
+}  // namespace
+
+KRPixSize KRTopWindowPlacement::openingSize(KRUIComponent& content, const KRPixSize& wanted) {
+    const KRPixSize minimum = content.getKeySize(kKRKeySize_Minimum);
+    KRPixSize size = wanted;
+    if (size.width <= 0 || size.height <= 0) {
+        const KRPixSize preferred = content.getKeySize(kKRKeySize_Preferred);
+        KRTopWindow* window = KRTopWindowMgr::getTopWindowUnder(&content);
+        KRUIComponent* inside = window ? window->asComponent() : &content;
+        const KRPixSize own = inside->getKeySize(kKRKeySize_Preferred);
+        size = KRPixSize(preferredExtent(preferred.width, own.width), preferredExtent(preferred.height, own.height));
+    }
+    return KRPixSize(std::max(size.width, atLeastZero(minimum.width)),
+                     std::max(size.height, atLeastZero(minimum.height)));
+}
+
+int KRTopWindowPlacement::cascadeStep() {
+    KRTopWindowContainer::updateTopRowHeights();
+    return KRTopWindowContainer::TOP_ROW_SIZE_ROUNDSTYLE + 8;
+}
+
+KRVec2i KRTopWindowPlacement::cascadedPosition(const KRFrame* front, const KRFrame* mainFrame, const KRPixSize& size,
+                                               const KRPixRect& screen) {
+    KRVec2i pos(20, 20);
+    if (front) {
+        const int step = cascadeStep();
+        pos = front->getPosition() + KRVec2i(step, step);
+    } else if (mainFrame) {
+        const KRVec2i& at = mainFrame->getPosition();
+        const KRPixSize& extent = mainFrame->getSize();
+        pos = KRVec2i(at.x + (extent.width - size.width) / 2, at.y + (extent.height - size.height) / 2);
+    } else {
+        return pos;
+    }
+    if (screen.m_isEmpty)
+        return pos;
+    return KRVec2i(keepInside(pos.x, size.width, screen.m_xMin, screen.m_xMax),
+                   keepInside(pos.y, size.height, screen.m_yMin, screen.m_yMax));
+}
