@@ -150,9 +150,17 @@ int loadInput(Zozedude_RemeshingData& handle) {
     if (code != kRunDone) {
         return code;
     }
+    if (!ZozedudeRunChecks::checkFaceSizes(mesh, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
+        return kRunBadInput;
+    }
     ZozedudeRunReport::logMesh("Input mesh", mesh);
     if (mesh.getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");
+        return kRunBadInput;
+    }
+    if (!ZozedudeRunChecks::checkSurface(mesh, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
         return kRunBadInput;
     }
     if (!ZozedudeRunChecks::applyTargetSize(handle, mesh, message)) {

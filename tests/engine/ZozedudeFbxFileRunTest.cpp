@@ -290,6 +290,24 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWithoutAReadableMeshIsBadInput) {
     }
 }
 
+// A mesh whose vertices all lie on one point has no surface to remesh: bad
+// input, said so, whatever the output.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxMeshOnOnePointIsBadInput) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    FbxFixture point;
+    point.addMesh("Point", KRArray<double>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, KRArray<int>{0, 4},
+                  KRArray<int>{0, 1, 2, 3});
+    for (const char* output : {"out.fbx", "out.obj"}) {
+        const std::string settings = writeJob("fbx", output);
+        point.write(jobPath("in.fbx"));
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << output;
+        EXPECT_EQ(progress(), "-1\nError: Remeshing failed. (BadInput)\n") << output;
+        EXPECT_TRUE(userLogHas("every vertex of the input's faces lies on one point (2, 2, 2)")) << output;
+        EXPECT_EQ(KRTestRemesher::received().runs, 0) << output;
+        EXPECT_FALSE(std::filesystem::exists(jobPath(output))) << output;
+    }
+}
+
 // An FBX output that cannot be written leaves no file, neither the output
 // nor a temporary one, whether the run builds a new scene or writes into
 // the kept one.
