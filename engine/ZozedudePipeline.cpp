@@ -155,6 +155,7 @@ int loadInput(Zozedude_RemeshingData& handle) {
         return kRunBadInput;
     }
     ZozedudeRunReport::logMesh("Input mesh", mesh);
+    ZozedudeRunReport::logPolygonsWithHoles("Input mesh", mesh);
     if (mesh.getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");
         return kRunBadInput;
