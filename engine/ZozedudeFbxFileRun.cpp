@@ -7,6 +7,7 @@
 #include "KRScene.h"
 #include "KRStringServer.h"
 #include "ZozedudeFileRun.h"
+#include "ZozedudeShading.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
 
@@ -126,6 +127,7 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
 }
 
 bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    const bool normals = ZozedudeShading::installNormals(result);
     KRScene scene;
     KR3DShapeSO* object = scene.addMesh(result);
     if (object == nullptr) {
@@ -141,6 +143,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
     }
     KRIOFormat::FileExportOptions options;
     setExportOptions(options);
+    options.exportNormals = normals;
     setExportSwitches();
     format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;
     if (format().fileExport(handle.fileOutPath, scene, options) != KRIOFormat::kSuccess) {

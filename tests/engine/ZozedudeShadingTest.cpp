@@ -20,8 +20,6 @@
 
 namespace {
 
-using Uniform = ZozedudeShading::Uniform;
-
 std::string blenderScene(const char* name) { return std::string(LOFTAN_BLENDER_DATA_DIR) + "/" + name; }
 
 KRBoolArray allEdges(const KRMesh& mesh) { return KRBoolArray(mesh.getTopoCache(true)->numEdges, true); }
@@ -35,51 +33,12 @@ void installMasks(KRMesh& mesh, KRArray<unsigned int> masks) {
     ASSERT_NE(mesh.getMeshMapsForModif().swapSmoothingGroups(masks, false), nullptr);
 }
 
-// One normal per corner, each face its own (flat) or each vertex its own
-// (smooth).
-void installNormals(KRMesh& mesh, bool flat) {
-    KRArray<int> indices;
-    KRArray<KRVec3f> normals;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
-            indices.push_back(flat ? f : mesh.getCornerIndices()[c]);
-        }
-    }
-    normals.resize(flat ? mesh.getNumFaces() : mesh.getNumVertices(), KRVec3f(0, 0, 1));
-    ASSERT_TRUE(mesh.getNormalsCache(false)->swapIndexedNormalsAsData(indices, normals));
-}
-
 int hardEdgeCount(const KRMesh& mesh) {
     const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(false);
     return hard != nullptr ? static_cast<int>(hard->getNumberOfBitSet()) : 0;
 }
 
 }  // namespace
-
-TEST(ZozedudeShadingTest, UniformShadingIsFoundFromMasksHardEdgesOrNormals) {
-    struct Case {
-        const char* name;
-        void (*shade)(KRMesh&);
-        Uniform expected;
-    };
-    const Case cases[] = {
-        {"no shading at all", [](KRMesh&) {}, {false, 0}},
-        {"one mask everywhere", [](KRMesh& m) { installMasks(m, {3, 3, 3, 3}); }, {true, 3}},
-        {"flat everywhere", [](KRMesh& m) { installMasks(m, {0, 0, 0, 0}); }, {true, 0}},
-        {"mixed masks", [](KRMesh& m) { installMasks(m, {1, 1, 0, 1}); }, {false, 0}},
-        {"every edge hard", [](KRMesh& m) { flagAllEdgesHard(m); }, {true, 0}},
-        {"a normal per face", [](KRMesh& m) { installNormals(m, true); }, {true, 0}},
-        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, {true, 1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<KRMesh> grid = KRMeshTestFixtures::makeGridWithBorder();
-        c.shade(*grid);
-        const Uniform found = ZozedudeShading::findUniformShading(*grid);
-        EXPECT_EQ(found.found, c.expected.found);
-        EXPECT_EQ(found.mask, c.expected.mask);
-    }
-}
 
 // Hard flags on faces whose every edge is hard repeat flat shading: they are
 // dropped where the surface does not bend, kept where it does.
@@ -110,15 +69,45 @@ TEST(ZozedudeShadingTest, FlatShadingHardEdgesStandOnlyWhereTheSurfaceBends) {
     EXPECT_EQ(hardEdgeCount(*drawn), 1);
 }
 
-TEST(ZozedudeShadingTest, TheResultTakesTheUniformShadingOnlyWhenItHasNoneOfItsOwn) {
-    std::unique_ptr<KRMesh> result = KRMeshTestFixtures::makeCube();
-    EXPECT_FALSE(ZozedudeShading::applyUniformShading(*result, Uniform{false, 0}));
-    EXPECT_TRUE(ZozedudeShading::applyUniformShading(*result, Uniform{true, 0}));
-    const KRArray<unsigned int>* masks =
-        result->getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
-    ASSERT_NE(masks, nullptr);
-    EXPECT_EQ(*masks, KRArray<unsigned int>(6, 0u));
-    EXPECT_FALSE(ZozedudeShading::applyUniformShading(*result, Uniform{true, 1})) << "its own groups stay";
+// The normals the writers give: one per run of corners around a vertex
+// whose faces share a smoothing group across edges that are not hard.
+TEST(ZozedudeShadingTest, NormalsAreSplitAlongHardEdgesAndAroundFlatFaces) {
+    struct Case {
+        const char* name;
+        KRArray<unsigned int> groups;
+        bool allHard;
+        long long normals;
+    };
+    const Case cases[] = {
+        {"smooth", KRArray<unsigned int>(6, 1u), false, 8},
+        {"smooth, every edge sharp", KRArray<unsigned int>(6, 1u), true, 24},
+        {"flat", KRArray<unsigned int>(6, 0u), false, 24},
+        {"one face flat", {1, 1, 1, 1, 1, 0}, false, 12},
+        {"one face in a group of its own", {1, 1, 1, 1, 1, 2}, false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+        installMasks(*cube, c.groups);
+        if (c.allHard) {
+            flagAllEdgesHard(*cube);
+        }
+        ASSERT_TRUE(ZozedudeShading::installNormals(*cube));
+        const KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
+        EXPECT_EQ(cache.getNormalsMode(), KRMeshNormalsCache::kGivenNormals);
+        EXPECT_EQ(cache.normals.size(), c.normals);
+    }
+    // A smooth corner's normal is its vertex's, away from the centre.
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    installMasks(*cube, KRArray<unsigned int>(6, 1u));
+    ASSERT_TRUE(ZozedudeShading::installNormals(*cube));
+    const KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
+    for (int c = 0; c < cube->getNumCorners(); ++c) {
+        const KRVec3f away = (cube->getPositions()[cube->getCornerIndices()[c]] - KRVec3f(0.5f, 0.5f, 0.5f)).normalized();
+        EXPECT_GT(cache.normals[cache.normalIndices[c]].dot(away), 0.9999f) << "corner " << c;
+    }
+    std::unique_ptr<KRMesh> bare = KRMeshTestFixtures::makeCube();
+    EXPECT_FALSE(ZozedudeShading::installNormals(*bare)) << "no smoothing groups, no shading to give";
 }
 
 // Whole jobs on Blender's files: flat shading never cuts a mesh into
