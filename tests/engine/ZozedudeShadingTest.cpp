@@ -3,20 +3,27 @@
 #include "KRFbxDocument.h"
 #include "KRFbxDocumentFile.h"
 #include "KRFbxElement.h"
+#include "KRBBox3f.h"
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRObjIO.h"
+#include "ZozedudeFileRun.h"
+#include "ZozedudeInputShading.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeShading.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -201,4 +208,155 @@ TEST_F(ZozedudeShadingJobTest, MaterialsAndTheirNamesReachBothOutputs) {
         names += KRFbxDocument::objectNamePart(object->prop(1).asString()) + " ";
     }
     EXPECT_EQ(names, "Blue Green Red ") << "in the order of the material file";
+}
+
+namespace {
+
+// What an output file's own shading says, read back as the job reads an
+// input (an FBX output in world space): per face smooth, per edge sharp.
+struct ReadBack {
+    std::unique_ptr<KRMesh> mesh = std::make_unique<KRMesh>();
+    KRBoolArray smooth;
+    KRBoolArray sharp;
+    bool shaded = false;
+
+    explicit ReadBack(const std::string& path) {
+        Zozedude_RemeshingData handle;
+        handle.fileInPath = KRStringW(path.c_str());
+        handle.fileOutPath = KRStringW("read-back.obj");
+        if (ZozedudeFileRun::readInput(handle, *mesh) == Zozedude::kRunDone) {
+            ZozedudeFileRun::scalePositions(*mesh, s_staticDatas.inputUnitInMetres);
+            shaded = ZozedudeInputShading::readFlags(*mesh, smooth, sharp);
+        }
+    }
+    long long faces() const { return mesh->getNumFaces(); }
+    long long smoothFaces() const { return smooth.getNumberOfBitSet(); }
+    // The length of the edges where the shading breaks (sharp edges, and
+    // edges between a smooth and a flat face), and the share of it whose
+    // middles satisfy on.
+    std::pair<float, float> breakLength(const std::function<bool(const KRVec3f&)>& on) const {
+        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
+        KRArray<int> scratch;
+        const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+        float all = 0.0f;
+        float along = 0.0f;
+        for (int e = 0; e < cache.numEdges; ++e) {
+            const bool between = cache.e2c.getBlocSize(e) == 2 && smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) !=
+                                                                       smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
+            if (!sharp.getBit(e) && !between) {
+                continue;
+            }
+            const KRVec3f& a = mesh->getPositions()[cache.edges[2 * e]];
+            const KRVec3f& b = mesh->getPositions()[cache.edges[2 * e + 1]];
+            all += a.distance(b);
+            along += on((a + b) * 0.5f) ? a.distance(b) : 0.0f;
+        }
+        return {all, all > 0.0f ? along / all : 0.0f};
+    }
+};
+
+// The ring's axis: the direction of its box's smallest side.
+int smallestSide(const KRMesh& mesh) {
+    const KRBBox3f box = mesh.getBBox();
+    const KRVec3f size = box.m_max - box.m_min;
+    return size.x <= size.y && size.x <= size.z ? 0 : (size.y <= size.z ? 1 : 2);
+}
+
+}  // namespace
+
+// Blender's usual hard-surface mesh (smooth, auto smooth at 30 degrees, its
+// rims marked sharp), whether its file carries the creases as normals only
+// (OBJ, FBX "Normals Only") or as edge smoothing: the result's sides are
+// smooth and its shading breaks along the rims, nowhere else, in both
+// formats. (Edge smoothing marks every edge of the caps, which then read
+// as flat: a face within sharp edges looks the same either way.)
+TEST_F(ZozedudeShadingJobTest, AnAutoSmoothRingComesBackSmoothWithItsSharpRims) {
+    const std::pair<const char*, const char*> inputs[] = {
+        {"ring_autosmooth.obj", "50 smooth and 0 flat faces, 96 sharp edges"},
+        {"ring_autosmooth_off.fbx", "50 smooth and 0 flat faces, 96 sharp edges"},
+        {"ring_autosmooth_edge.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
+    };
+    for (const auto& [input, shading] : inputs) {
+        for (const char* output : {"out.obj", "out.fbx"}) {
+            SCOPED_TRACE(testing::Message() << input << " to " << output);
+            ASSERT_EQ(runJob(blenderScene(input), output), Zozedude::kRunDone) << userLog();
+            EXPECT_TRUE(userLogHas(std::string("Input shading: ") + shading)) << userLog();
+            const ReadBack result(jobPath(output));
+            ASSERT_TRUE(result.shaded);
+            const int axis = smallestSide(*result.mesh);
+            const float half = result.mesh->getBBox().m_max[axis];
+            int flatSides = 0;
+            for (int f = 0; f < result.mesh->getNumFaces(); ++f) {
+                KRVec3f n = ZozedudeShading::faceAreaVector(*result.mesh, f);
+                n.normalize();
+                flatSides += std::fabs(n[axis]) < 0.5f && !result.smooth.getBit(f) ? 1 : 0;
+            }
+            EXPECT_EQ(flatSides, 0);
+            const auto onRim = [&](const KRVec3f& p) {
+                const float radial = std::sqrt(p.squaredLength() - p[axis] * p[axis]);
+                return std::fabs(std::fabs(p[axis]) - half) < 0.05f * half && std::fabs(radial - 1.0f) < 0.05f;
+            };
+            const auto [length, share] = result.breakLength(onRim);
+            EXPECT_GT(length, 0.8f * 4.0f * 3.14159f) << "the two rims";
+            EXPECT_GT(share, 0.99f);
+        }
+    }
+}
+
+// The flat Suzanne (coplanar neighbours sharing their normal) comes back
+// flat; the smooth squashed torus comes back smooth without a sharp edge,
+// however far its faces bend, and so does its result fed back in.
+TEST_F(ZozedudeShadingJobTest, FlatStaysFlatAndSmoothGainsNoSharpEdge) {
+    for (const char* output : {"out.obj", "out.fbx"}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runJob(blenderScene("suzanne_flat_off.fbx"), output), Zozedude::kRunDone) << userLog();
+        const ReadBack suzanne(jobPath(output));
+        ASSERT_TRUE(suzanne.shaded);
+        EXPECT_EQ(suzanne.smoothFaces(), 0);
+
+        ASSERT_EQ(runJob(blenderScene("torus_squashed_smooth_off.fbx"), output), Zozedude::kRunDone) << userLog();
+        const ReadBack torus(jobPath(output));
+        ASSERT_TRUE(torus.shaded);
+        EXPECT_EQ(torus.smoothFaces(), torus.faces());
+        EXPECT_EQ(torus.sharp.getNumberOfBitSet(), 0);
+
+        const std::string again = std::string("again.") + (output[4] == 'o' ? "obj" : "fbx");
+        ASSERT_EQ(runJob(jobPath(output), again), Zozedude::kRunDone) << userLog();
+        const ReadBack twice(jobPath(again));
+        EXPECT_EQ(twice.smoothFaces(), twice.faces());
+        EXPECT_EQ(twice.sharp.getNumberOfBitSet(), 0);
+    }
+}
+
+// Flat and smooth together: a flat box beside a smooth ball (two objects of
+// one OBJ file), a ball smooth above its equator and flat below (its groups
+// per face in FBX): each result face takes the shading of where it lies.
+TEST_F(ZozedudeShadingJobTest, FlatAndSmoothFacesKeepTheirShadingWhereTheyLie) {
+    struct Case {
+        const char* input;
+        std::function<bool(const KRVec3f&)> smoothAt;
+    };
+    const Case cases[] = {
+        {"flat_box_smooth_ball.obj", [](const KRVec3f& p) { return p.x > 0.0f; }},
+        {"half_smooth_ball_face.fbx", [](const KRVec3f& p) { return p.y > 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"out.obj", "out.fbx"}) {
+            SCOPED_TRACE(testing::Message() << c.input << " to " << output);
+            ASSERT_EQ(runJob(blenderScene(c.input), output), Zozedude::kRunDone) << userLog();
+            const ReadBack result(jobPath(output));
+            ASSERT_TRUE(result.shaded);
+            int wrong = 0;
+            for (int f = 0; f < result.mesh->getNumFaces(); ++f) {
+                const KRVec3f centre = EngineResultChecks::faceCentre(*result.mesh, f);
+                // Faces on the equator may go either way.
+                if (std::fabs(centre.y) > 0.1f || c.smoothAt(KRVec3f(1, 0, 0))) {
+                    wrong += result.smooth.getBit(f) != c.smoothAt(centre) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(result.smoothFaces(), 0);
+            EXPECT_LT(result.smoothFaces(), result.faces());
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
