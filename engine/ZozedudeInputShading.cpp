@@ -6,6 +6,7 @@
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTreeCache.h"
+#include "KRUnionFind.h"
 #include "ZozedudeShading.h"
 
 #include <algorithm>
@@ -89,8 +90,10 @@ public:
         return !m_normals.same(c, opposite ? dNext : d) || !m_normals.same(cNext, opposite ? d : dNext);
     }
 
-    // The faces' smoothness from the groups, else from the breaks (a face
-    // that every inner edge breaks is flat), else from the normals.
+    // The faces' smoothness from the groups; without them, by regions of
+    // faces joined across edges that do not break: a region is smooth when
+    // some face of it leans away from its corners' normals, or, without
+    // normals, when it holds more than one face.
     void readSmooth(const KRBoolArray& breaks, KRBoolArray& smooth) const {
         const int faces = m_mesh.getNumFaces();
         smooth.assign(faces, false);
@@ -102,30 +105,38 @@ public:
             }
             return;
         }
-        if (m_hard != nullptr) {
-            for (int e = 0; e < m_cache.numEdges; ++e) {
-                if (!breaks.getBit(e)) {
-                    for (const int use : m_cache.e2c.getBloc(e)) {
-                        smooth.setBit(m_faceOf[use]);
-                    }
-                }
+        KRUnionFind regions(faces);
+        KRBoolArray joined(faces, false);
+        for (int e = 0; e < m_cache.numEdges; ++e) {
+            if (!breaks.getBit(e)) {
+                const int f = m_faceOf[m_cache.e2c.getBloc(e)[0]];
+                const int g = m_faceOf[m_cache.e2c.getBloc(e)[1]];
+                regions.join(f, g);
+                joined.setBit(f);
+                joined.setBit(g);
             }
-            return;
         }
-        if (someFaceLeansSmooth()) {
-            smooth.assign(faces, true);
+        KRBoolArray smoothRegion(faces, false);
+        for (int f = 0; f < faces; ++f) {
+            if (m_normals.exist() ? leansSmooth(f) : joined.getBit(f)) {
+                smoothRegion.setBit(regions.find(f));
+            }
+        }
+        for (int f = 0; f < faces; ++f) {
+            if (smoothRegion.getBit(regions.find(f))) {
+                smooth.setBit(f);
+            }
         }
     }
 
 private:
-    bool someFaceLeansSmooth() const {
-        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
-            KRVec3f n = ZozedudeShading::faceAreaVector(m_mesh, f);
-            n.normalize();
-            for (int c = m_mesh.getFaceStart(f); c < m_mesh.getFaceEnd(f); ++c) {
-                if (m_normals.at(c).dot(n) < kSameNormalDot) {
-                    return true;
-                }
+    // Some corner's normal leans away from the face.
+    bool leansSmooth(int f) const {
+        KRVec3f n = ZozedudeShading::faceAreaVector(m_mesh, f);
+        n.normalize();
+        for (int c = m_mesh.getFaceStart(f); c < m_mesh.getFaceEnd(f); ++c) {
+            if (m_normals.at(c).dot(n) < kSameNormalDot) {
+                return true;
             }
         }
         return false;

@@ -16,16 +16,15 @@ class KRMesh;
 // together:
 // - smoothing groups: group 0 is flat, and two smooth faces whose groups
 //   share no bit meet at a sharp edge;
-// - hard edges: a face whose every inner edge is hard is flat (files that
-//   store smoothing per edge mark the edges of flat faces), the others are
-//   smooth and meet at their hard edges;
+// - hard edges: two faces meet at a sharp edge where it is hard (files that
+//   store smoothing per edge also mark every edge of a flat face);
 // - normals given with the mesh: two faces whose normals differ at an edge
-//   they share meet at a sharp edge. With normals alone, a face is smooth
-//   when some corner's normal leans away from the face; faces that do not
-//   tell (planar faces with their own normal) are smooth when some face of
-//   the mesh is, else the mesh is flat. Without smoothing groups, so, a flat
-//   face among smooth ones becomes a smooth face within sharp edges: it looks
-//   the same.
+//   they share meet at a sharp edge.
+// Without smoothing groups the faces joined across edges where the shading
+// does not break make regions: a region is smooth when one of its faces
+// leans away from its corners' normals (without normals, when it holds more
+// than one face), else flat. A planar smooth region within sharp edges so
+// reads as flat: it looks the same.
 // An input without any of them has no shading to give: its result carries
 // none either, so each reader shades it as it shaded the input.
 //

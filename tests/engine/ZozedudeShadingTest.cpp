@@ -268,12 +268,12 @@ int smallestSide(const KRMesh& mesh) {
 // rims marked sharp), whether its file carries the creases as normals only
 // (OBJ, FBX "Normals Only") or as edge smoothing: the result's sides are
 // smooth and its shading breaks along the rims, nowhere else, in both
-// formats. (Edge smoothing marks every edge of the caps, which then read
-// as flat: a face within sharp edges looks the same either way.)
+// formats. (Without smoothing groups each planar cap within its sharp rim
+// reads as flat: it looks the same.)
 TEST_F(ZozedudeShadingJobTest, AnAutoSmoothRingComesBackSmoothWithItsSharpRims) {
     const std::pair<const char*, const char*> inputs[] = {
         {"ring_autosmooth.obj", "50 smooth and 0 flat faces, 96 sharp edges"},
-        {"ring_autosmooth_off.fbx", "50 smooth and 0 flat faces, 96 sharp edges"},
+        {"ring_autosmooth_off.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
         {"ring_autosmooth_edge.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
     };
     for (const auto& [input, shading] : inputs) {
@@ -330,7 +330,8 @@ TEST_F(ZozedudeShadingJobTest, FlatStaysFlatAndSmoothGainsNoSharpEdge) {
 
 // Flat and smooth together: a flat box beside a smooth ball (two objects of
 // one OBJ file), a ball smooth above its equator and flat below (its groups
-// per face in FBX): each result face takes the shading of where it lies.
+// per face in FBX, or its normals only): each result face takes the shading
+// of where it lies.
 TEST_F(ZozedudeShadingJobTest, FlatAndSmoothFacesKeepTheirShadingWhereTheyLie) {
     struct Case {
         const char* input;
@@ -339,6 +340,7 @@ TEST_F(ZozedudeShadingJobTest, FlatAndSmoothFacesKeepTheirShadingWhereTheyLie) {
     const Case cases[] = {
         {"flat_box_smooth_ball.obj", [](const KRVec3f& p) { return p.x > 0.0f; }},
         {"half_smooth_ball_face.fbx", [](const KRVec3f& p) { return p.y > 0.0f; }},
+        {"half_smooth_ball_off.fbx", [](const KRVec3f& p) { return p.y > 0.0f; }},
     };
     for (const Case& c : cases) {
         for (const char* output : {"out.obj", "out.fbx"}) {
