@@ -20,12 +20,6 @@ constexpr float kSameNormalDot = 0.9998f;
 // middle lie within this share of its length from one.
 constexpr float kAlongShare = 0.2f;
 
-bool flagAt(const KRBoolArray* flags, long long i) { return flags != nullptr && i < flags->size() && flags->getBit(i); }
-
-bool isManifoldInner(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) == 2; }
-
-int nextCorner(const KRMesh& mesh, int face, int c) { return c + 1 < mesh.getFaceEnd(face) ? c + 1 : mesh.getFaceStart(face); }
-
 float distanceToSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b) {
     const KRVec3f ab = b - a;
     const float length2 = ab.squaredLength();
@@ -56,7 +50,9 @@ struct GivenNormals {
 class ShadingReader {
 public:
     explicit ShadingReader(const KRMesh& mesh)
-        : m_mesh(mesh), m_cache(*mesh.getTopoCache(true)), m_faceOf(m_cache.getOrFillCornerToFace(m_scratch)),
+        : m_mesh(mesh),
+          m_cache(*mesh.getTopoCache(true)),
+          m_faceOf(m_cache.getOrFillCornerToFace(m_scratch)),
           m_normals(mesh) {
         const KRArray<unsigned int>* masks =
             mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
@@ -70,24 +66,21 @@ public:
 
     // The shading does not run across the edge.
     bool breaksAt(int e) const {
-        if (!isManifoldInner(m_cache, e)) {
+        if (!ZozedudeShading::joinsTwoFaces(m_cache, e)) {
             return true;
         }
         const int c = m_cache.e2c.getBloc(e)[0];
         const int d = m_cache.e2c.getBloc(e)[1];
         const int f = m_faceOf[c];
         const int g = m_faceOf[d];
-        if ((m_masks != nullptr && ((*m_masks)[f] & (*m_masks)[g]) == 0) || flagAt(m_hard, e)) {
+        if ((m_masks != nullptr && ((*m_masks)[f] & (*m_masks)[g]) == 0) || ZozedudeShading::isSet(m_hard, e)) {
             return true;
         }
         if (!m_normals.exist()) {
             return false;
         }
-        const int cNext = nextCorner(m_mesh, f, c);
-        const int dNext = nextCorner(m_mesh, g, d);
-        const KRArray<int>& vertexOf = m_mesh.getCornerIndices();
-        const bool opposite = vertexOf[c] == vertexOf[dNext];
-        return !m_normals.same(c, opposite ? dNext : d) || !m_normals.same(cNext, opposite ? d : dNext);
+        const ZozedudeShading::CornersAcross across = ZozedudeShading::cornersAcross(m_mesh, m_cache, m_faceOf, e);
+        return !m_normals.same(across.first[0], across.first[1]) || !m_normals.same(across.second[0], across.second[1]);
     }
 
     // The faces' smoothness from the groups; without them, by regions of
@@ -225,7 +218,7 @@ private:
                 continue;
             }
             const KRVec3f& a = m_mesh.getPositions()[vertexOf[c]];
-            const KRVec3f& b = m_mesh.getPositions()[vertexOf[nextCorner(m_mesh, face, c)]];
+            const KRVec3f& b = m_mesh.getPositions()[vertexOf[ZozedudeShading::nextCorner(m_mesh, face, c)]];
             if (distanceToSegment(point, a, b) <= reach) {
                 return true;
             }
@@ -264,7 +257,8 @@ bool ZozedudeInputShading::readFlags(const KRMesh& mesh, KRBoolArray& smoothFace
     const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
     sharpEdges.assign(cache.numEdges, false);
     for (int e = 0; e < cache.numEdges; ++e) {
-        if (breaks.getBit(e) && isManifoldInner(cache, e) && smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[0]]) &&
+        if (breaks.getBit(e) && ZozedudeShading::joinsTwoFaces(cache, e) &&
+            smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[0]]) &&
             smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[1]])) {
             sharpEdges.setBit(e);
         }
@@ -339,7 +333,7 @@ void ZozedudeInputShading::giveTo(KRMesh& result, bool keepResultHardEdges) cons
         KRArray<int> scratch;
         const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
         for (int e = 0; e < cache.numEdges; ++e) {
-            if (!isManifoldInner(cache, e) || !smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) ||
+            if (!ZozedudeShading::joinsTwoFaces(cache, e) || !smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) ||
                 !smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]])) {
                 continue;
             }

@@ -5,6 +5,8 @@
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
+#include "KRMiscMeshAlgo.h"
+#include "KRTopoAdapterDispatch.h"
 #include "KRUnionFind.h"
 
 #include <algorithm>
@@ -22,32 +24,39 @@ float bendAngle(const KRMesh& mesh, int faceA, int faceB) {
 
 bool isInner(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) >= 2; }
 
-// An edge between exactly two face sides, across which shading may run.
-bool isManifoldInner(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) == 2; }
-
-bool flagAt(const KRBoolArray* flags, long long i) { return flags != nullptr && i < flags->size() && flags->getBit(i); }
-
-// The corner after c in its face.
-int nextCorner(const KRMesh& mesh, int face, int c) { return c + 1 < mesh.getFaceEnd(face) ? c + 1 : mesh.getFaceStart(face); }
-
 // The bits 32 smoothing groups offer.
 constexpr int kGroupBits = 32;
 
 }  // namespace
 
 KRVec3f ZozedudeShading::faceAreaVector(const KRMesh& mesh, int face) {
-    const int start = mesh.getFaceStart(face);
-    const int end = mesh.getFaceEnd(face);
-    const auto& corners = mesh.getCornerIndices();
-    KRVec3f sum(0, 0, 0);
-    for (int c = start; c < end; ++c) {
-        const KRVec3f& p = mesh.getPositions()[corners[c]];
-        const KRVec3f& q = mesh.getPositions()[corners[c + 1 < end ? c + 1 : start]];
-        sum.x += (p.y - q.y) * (p.z + q.z);
-        sum.y += (p.z - q.z) * (p.x + q.x);
-        sum.z += (p.x - q.x) * (p.y + q.y);
-    }
+    const int* corners = mesh.getCornerIndices().data();
+    const KRStaticArray<const int> vertices(corners + mesh.getFaceStart(face), corners + mesh.getFaceEnd(face));
+    KRVec3f sum;
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(sum, mesh.getPositions(), vertices);
     return sum;
+}
+
+int ZozedudeShading::nextCorner(const KRMesh& mesh, int face, int c) {
+    return c + 1 < mesh.getFaceEnd(face) ? c + 1 : mesh.getFaceStart(face);
+}
+
+bool ZozedudeShading::joinsTwoFaces(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) == 2; }
+
+ZozedudeShading::CornersAcross ZozedudeShading::cornersAcross(const KRMesh& mesh, const KRMeshTopoCache& cache,
+                                                              const KRArray<int>& faceOf, int edge) {
+    const int c = cache.e2c.getBloc(edge)[0];
+    const int d = cache.e2c.getBloc(edge)[1];
+    const int cNext = nextCorner(mesh, faceOf[c], c);
+    const int dNext = nextCorner(mesh, faceOf[d], d);
+    // The faces run along the edge the opposite ways when their orientations
+    // agree.
+    const bool opposite = mesh.getCornerIndices()[c] == mesh.getCornerIndices()[dNext];
+    return CornersAcross{{c, opposite ? dNext : d}, {cNext, opposite ? d : dNext}};
+}
+
+bool ZozedudeShading::isSet(const KRBoolArray* flags, long long i) {
+    return flags != nullptr && krBitOrFalse(*flags, i);
 }
 
 int ZozedudeShading::dropFlatShadingHardEdges(KRMesh& mesh, float maxAngle) {
@@ -100,11 +109,11 @@ void ZozedudeShading::setSmoothingGroups(KRMesh& mesh, const KRBoolArray& smooth
     const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
     KRBoolArray converted;
     const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
-    const auto smooth = [&](int f) { return flagAt(&smoothFaces, f); };
+    const auto smooth = [&](int f) { return isSet(&smoothFaces, f); };
     KRUnionFind regions(faces);
     for (int e = 0; e < cache.numEdges; ++e) {
         const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
-        if (isManifoldInner(cache, e) && !flagAt(hard, e) && smooth(faceOf[uses[0]]) && smooth(faceOf[uses[1]])) {
+        if (joinsTwoFaces(cache, e) && !isSet(hard, e) && smooth(faceOf[uses[0]]) && smooth(faceOf[uses[1]])) {
             regions.join(faceOf[uses[0]], faceOf[uses[1]]);
         }
     }
@@ -113,7 +122,7 @@ void ZozedudeShading::setSmoothingGroups(KRMesh& mesh, const KRBoolArray& smooth
     KRArray<KRArray<int>> neighbours(faces);
     for (int e = 0; e < cache.numEdges; ++e) {
         const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
-        if (!isManifoldInner(cache, e) || !smooth(faceOf[uses[0]]) || !smooth(faceOf[uses[1]])) {
+        if (!joinsTwoFaces(cache, e) || !smooth(faceOf[uses[0]]) || !smooth(faceOf[uses[1]])) {
             continue;
         }
         const int a = regions.find(faceOf[uses[0]]);
@@ -157,26 +166,17 @@ bool ZozedudeShading::installNormals(KRMesh& mesh) {
     const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
     KRBoolArray converted;
     const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
-    const KRArray<int>& vertexOf = mesh.getCornerIndices();
     // Corners of one vertex on both sides of an edge that shades smoothly
     // share a normal.
     KRUnionFind runs(mesh.getNumCorners());
     for (int e = 0; e < cache.numEdges; ++e) {
-        if (!isManifoldInner(cache, e) || flagAt(hard, e)) {
+        if (!joinsTwoFaces(cache, e) || isSet(hard, e) ||
+            ((*masks)[faceOf[cache.e2c.getBloc(e)[0]]] & (*masks)[faceOf[cache.e2c.getBloc(e)[1]]]) == 0) {
             continue;
         }
-        const int c = cache.e2c.getBloc(e)[0];
-        const int d = cache.e2c.getBloc(e)[1];
-        const int f = faceOf[c];
-        const int g = faceOf[d];
-        if (((*masks)[f] & (*masks)[g]) == 0) {
-            continue;
-        }
-        const int cNext = nextCorner(mesh, f, c);
-        const int dNext = nextCorner(mesh, g, d);
-        const bool opposite = vertexOf[c] == vertexOf[dNext];
-        runs.join(c, opposite ? dNext : d);
-        runs.join(cNext, opposite ? d : dNext);
+        const CornersAcross across = cornersAcross(mesh, cache, faceOf, e);
+        runs.join(across.first[0], across.first[1]);
+        runs.join(across.second[0], across.second[1]);
     }
     const int corners = mesh.getNumCorners();
     KRArray<int> indices(corners, -1);

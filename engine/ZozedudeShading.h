@@ -1,9 +1,11 @@
 #pragma once
 
+#include "KRArray.h"
 #include "KRBoolArray.h"
 #include "KRVec3f.h"
 
 class KRMesh;
+class KRMeshTopoCache;
 
 // Shading helpers of a run: what the remesher follows of the input's
 // shading, and how the result carries the shading it is given.
@@ -25,6 +27,22 @@ public:
 
     // Newell's sum of the face: twice its area vector.
     static KRVec3f faceAreaVector(const KRMesh& mesh, int face);
+    // The corner after c in its face.
+    static int nextCorner(const KRMesh& mesh, int face, int c);
+    // The edge lies between exactly two face sides: shading may run across
+    // it.
+    static bool joinsTwoFaces(const KRMeshTopoCache& cache, int edge);
+    // The two corner pairs across such an edge, one corner of each face at
+    // each of its ends: its first face's corner starting the edge and its
+    // next corner, each with the other face's corner at the same vertex.
+    struct CornersAcross {
+        int first[2];
+        int second[2];
+    };
+    static CornersAcross cornersAcross(const KRMesh& mesh, const KRMeshTopoCache& cache, const KRArray<int>& faceOf,
+                                       int edge);
+    // flags is not null and has the bit i set.
+    static bool isSet(const KRBoolArray* flags, long long i);
 
     // Clears the hard flag of every edge whose faces are all flat-shaded
     // (each of their inner edges hard) and that bends by at most maxAngle

@@ -7,7 +7,11 @@
 // sequence of joins and look-ups runs in near-linear time.
 class KRUnionFind {
 public:
-    explicit KRUnionFind(long long count) : m_parent(count) {
+    explicit KRUnionFind(long long count = 0) { reset(count); }
+
+    // count sets of one member each; the storage is kept.
+    void reset(long long count) {
+        m_parent.resize(count);
         for (long long i = 0; i < count; ++i) {
             m_parent[i] = static_cast<int>(i);
         }

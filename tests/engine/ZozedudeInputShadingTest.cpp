@@ -70,7 +70,8 @@ std::unique_ptr<KRMesh> makeSharpBox(int divisions) {
     KRBoolArray hard(cache.numEdges, false);
     for (int e = 0; e < cache.numEdges; ++e) {
         // An edge along a box edge has its middle on two sides at once.
-        const KRVec3f middle = (box->getPositions()[cache.edges[2 * e]] + box->getPositions()[cache.edges[2 * e + 1]]) * 0.5f;
+        const KRVec3f middle =
+            (box->getPositions()[cache.edges[2 * e]] + box->getPositions()[cache.edges[2 * e + 1]]) * 0.5f;
         int sides = 0;
         for (int k = 0; k < 3; ++k) {
             sides += std::fabs(middle[k]) > 0.999f ? 1 : 0;

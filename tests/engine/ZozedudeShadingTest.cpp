@@ -110,7 +110,8 @@ TEST(ZozedudeShadingTest, NormalsAreSplitAlongHardEdgesAndAroundFlatFaces) {
     ASSERT_TRUE(ZozedudeShading::installNormals(*cube));
     const KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
     for (int c = 0; c < cube->getNumCorners(); ++c) {
-        const KRVec3f away = (cube->getPositions()[cube->getCornerIndices()[c]] - KRVec3f(0.5f, 0.5f, 0.5f)).normalized();
+        const KRVec3f away =
+            (cube->getPositions()[cube->getCornerIndices()[c]] - KRVec3f(0.5f, 0.5f, 0.5f)).normalized();
         EXPECT_GT(cache.normals[cache.normalIndices[c]].dot(away), 0.9999f) << "corner " << c;
     }
     std::unique_ptr<KRMesh> bare = KRMeshTestFixtures::makeCube();
