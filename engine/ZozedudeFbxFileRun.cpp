@@ -11,6 +11,7 @@
 #include "KRStringServer.h"
 #include "ZozedudeFileRun.h"
 #include "ZozedudeMaterialTransfer.h"
+#include "ZozedudeShading.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
 
@@ -213,6 +214,7 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
 bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
     giveKeptMaterials(result);
     materialTransfer().clear();
+    const bool normals = ZozedudeShading::installNormals(result);
     KRScene scene;
     KR3DShapeSO* object = scene.addMesh(result);
     if (object == nullptr) {
@@ -228,6 +230,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
     }
     KRIOFormat::FileExportOptions options;
     setExportOptions(options);
+    options.exportNormals = normals;
     setExportSwitches();
     format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;
     if (format().fileExport(handle.fileOutPath, scene, options) != KRIOFormat::kSuccess) {

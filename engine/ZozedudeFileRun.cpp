@@ -19,6 +19,7 @@
 #include "ZozedudeFbxFileRun.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeRunLevel.h"
+#include "ZozedudeShading.h"
 #include "Zozedude_PBarListener.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
@@ -97,6 +98,9 @@ bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
     options.writeMaterialIds = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr;
     options.writeMaterials = options.writeMaterialIds;
     options.writeSmoothingGroups = true;
+    // Normals carry the sharp edges to readers that do not split smoothing
+    // groups into them.
+    options.writeNormals = ZozedudeShading::installNormals(result);
     if (!s_staticDatas.inputMeshName.empty()) {
         options.objectName = ZozedudeFileRun::outputObjectName(handle).toUtf8();
     }

@@ -16,6 +16,7 @@
 #include "KRTimeServer.h"
 #include "TSLibMeshConversion.h"
 #include "ZozedudeFileRun.h"
+#include "ZozedudeInputShading.h"
 #include "ZozedudeRunChecks.h"
 #include "ZozedudeRunLevel.h"
 #include "ZozedudeRunReport.h"
@@ -99,6 +100,17 @@ void dropFlatShadingHardEdges(const Zozedude_RemeshingData& handle, KRMesh& mesh
     }
 }
 
+// A file run gives its result the input's shading; a host takes the result
+// without it.
+void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
+    if (s_staticDatas.libraryMode) {
+        return;
+    }
+    handle.inputShading = std::make_unique<ZozedudeInputShading>();
+    handle.inputShading->read(mesh);
+    KRLogServer::userLog("Input shading: %s", handle.inputShading->describe().c_str());
+}
+
 void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (handle.SmartMergeCADFacesGroups) {
         KRRefMeshBuilder::doSmartMergeCADFacesGroups(mesh);
@@ -138,7 +150,7 @@ int loadInput(Zozedude_RemeshingData& handle) {
 
     *handle.polygroupsBindings = KRMeshMapServer::KRPolygroupsBindings();
     handle.polygroupsBuilt = false;
-    handle.inputShading = ZozedudeShading::Uniform();
+    handle.inputShading.reset();
 
     KRStringC message;
     if (!ZozedudeRunChecks::checkNumbers(handle, message)) {
@@ -150,16 +162,25 @@ int loadInput(Zozedude_RemeshingData& handle) {
     if (code != kRunDone) {
         return code;
     }
+    if (!ZozedudeRunChecks::checkFaceSizes(mesh, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
+        return kRunBadInput;
+    }
     ZozedudeRunReport::logMesh("Input mesh", mesh);
+    ZozedudeRunReport::logPolygonsWithHoles("Input mesh", mesh);
     if (mesh.getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");
+        return kRunBadInput;
+    }
+    if (!ZozedudeRunChecks::checkSurface(mesh, message)) {
+        KRLogServer::userLog("ERROR: %s", message.c_str());
         return kRunBadInput;
     }
     if (!ZozedudeRunChecks::applyTargetSize(handle, mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
         return kRunBadInput;
     }
-    handle.inputShading = ZozedudeShading::findUniformShading(mesh);
+    readInputShading(handle, mesh);
     dropExcludedMaps(handle, mesh);
     handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
     prepareTopology(handle, mesh);
@@ -178,7 +199,9 @@ void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
     if (handle.polygroupsBuilt) {
         KRMeshMapServer::buildLoadedMapsFromPolygroups(result, *handle.polygroupsBindings);
     }
-    ZozedudeShading::applyUniformShading(result, handle.inputShading);
+    if (handle.inputShading) {
+        handle.inputShading->giveTo(result, handle.PostProcess_SplitPointsOnCreasedNormals);
+    }
     if (handle.PostProcess_SplitPointsOnCreasedNormals) {
         DoPostProcess_splitPointsOnCreasedNormals(result);
     }

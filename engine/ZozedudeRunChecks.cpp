@@ -1,11 +1,20 @@
 #include "ZozedudeRunChecks.h"
 
+#include "KRBBox3f.h"
 #include "KRMesh.h"
 #include "KRSystemServer.h"
 #include "Zozedude_RemeshingData.h"
 
 #include <cmath>
 #include <utility>
+
+namespace {
+
+// The area, relative to the square of the diagonal, below which faces hold no
+// surface.
+constexpr double kMinRelativeArea = 1e-12;
+
+}  // namespace
 
 bool ZozedudeRunChecks::checkNumbers(const Zozedude_RemeshingData& handle, KRStringC& message) {
     const std::pair<const char*, float> numbers[] = {
@@ -58,6 +67,43 @@ bool ZozedudeRunChecks::applyTargetSize(Zozedude_RemeshingData& handle, const KR
                                          length, quads, kMaxQuadCount);
             return false;
         }
+    }
+    return true;
+}
+
+bool ZozedudeRunChecks::checkFaceSizes(const KRMesh& mesh, KRStringC& message) {
+    const int faces = mesh.getNumFaces();
+    for (int f = 0; f < faces; ++f) {
+        const int corners = mesh.getFaceEnd(f) - mesh.getFaceStart(f);
+        if (corners > kMaxFaceCorners) {
+            message = KRStringC::SPrintf(
+                "face %d of the input (counting from 1) has %d corners, more than the %d a face may have: "
+                "cut it into smaller faces",
+                f + 1, corners, kMaxFaceCorners);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ZozedudeRunChecks::checkSurface(const KRMesh& mesh, KRStringC& message) {
+    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
+    KRBBox3f box;
+    for (const int v : mesh.getCornerIndices()) {
+        box.add(positions[v]);
+    }
+    const double diagonal = box.getDiameter();
+    if (!(diagonal > 0.0)) {
+        const KRVec3f& p = positions[mesh.getCornerIndices()[0]];
+        message = KRStringC::SPrintf("every vertex of the input's faces lies on one point (%g, %g, %g): "
+                                     "there is no surface to remesh",
+                                     p.x, p.y, p.z);
+        return false;
+    }
+    // Faces on one line still leave a few rounding errors of area.
+    if (!(mesh.getMeshArea() > kMinRelativeArea * diagonal * diagonal)) {
+        message = "the input's faces have no area (their vertices lie on one line): there is no surface to remesh";
+        return false;
     }
     return true;
 }

@@ -7,7 +7,8 @@ class Zozedude_RemeshingData;
 
 // The checks of a run's settings before any work starts: numbers a host or
 // a settings file gave that would reach the remesher as NaN, infinities or
-// values no integer holds, and sizes no machine could build.
+// values no integer holds, and sizes no machine could build; and of the
+// loaded mesh: faces the remesher cannot take, a mesh without a surface.
 class ZozedudeRunChecks {
 public:
     ZozedudeRunChecks() = delete;
@@ -16,6 +17,11 @@ public:
     static constexpr int kMaxQuadCount = 10000000;
     static constexpr float kMinNumPointCirc = 1.0f;
     static constexpr float kMaxNumPointCirc = 1000000.0f;
+    // The most corners an input face may have. A face is cut into triangles
+    // of its own corners only, so a huge one becomes slivers that span it,
+    // on which the curvature and UV phases grow faster than linearly and,
+    // past some tens of thousands of corners, fail.
+    static constexpr int kMaxFaceCorners = 16384;
 
     // Every number of the settings finite, NumPointCirc within its range.
     // False, with the setting named in message, otherwise.
@@ -27,6 +33,14 @@ public:
     // square of the length. False, with the setting named in message,
     // otherwise.
     static bool applyTargetSize(Zozedude_RemeshingData& handle, const KRMesh& mesh, KRStringC& message);
+    // No face of more than kMaxFaceCorners corners. False, with the first
+    // such face named in message (counting from 1, in the file's order),
+    // otherwise.
+    static bool checkFaceSizes(const KRMesh& mesh, KRStringC& message);
+    // A surface to remesh: the faces' vertices not all on one point, the
+    // faces not all without area (on one line). False, with what is wrong in
+    // message, otherwise.
+    static bool checkSurface(const KRMesh& mesh, KRStringC& message);
     // The worker-thread bound the remesher receives: a request above the
     // machine's hardware threads is lowered to them.
     static int boundThreadCount(int requested);

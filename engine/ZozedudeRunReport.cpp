@@ -1,5 +1,6 @@
 #include "ZozedudeRunReport.h"
 
+#include "KRFaceLoops.h"
 #include "KRLogServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
@@ -25,6 +26,35 @@ void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
                          what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,
                          borders);
+}
+
+void ZozedudeRunReport::logPolygonsWithHoles(const char* what, const KRMesh& mesh) {
+    // The smallest polygon with a hole: two triangles and a bridge there
+    // and back.
+    constexpr int kMinCornersWithHole = 8;
+    const int* corners = mesh.getCornerIndices().data();
+    KRFaceLoops loops;
+    int polygons = 0;
+    long long holes = 0;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const int start = mesh.getFaceStart(f);
+        const int end = mesh.getFaceEnd(f);
+        if (end - start < kMinCornersWithHole) {
+            continue;
+        }
+        loops.split(corners, start, end);
+        if (loops.getNumLoops() < 2) {
+            continue;
+        }
+        loops.findHoles(corners, mesh.getPositions());
+        polygons += loops.getNumHoles() > 0 ? 1 : 0;
+        holes += loops.getNumHoles();
+    }
+    if (polygons > 0) {
+        KRLogServer::userLog("%s: %d polygon(s) with %lld hole(s) in all (each boundary runs over a bridge edge to its "
+                             "hole and back): cut with their holes kept",
+                             what, polygons, holes);
+    }
 }
 
 void ZozedudeRunReport::startPhase(const char* name) {

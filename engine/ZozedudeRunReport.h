@@ -15,6 +15,10 @@ public:
     // B borders": parts are the groups of faces joined by edges, borders the
     // loops of open edges.
     static void logMesh(const char* what, const KRMesh& mesh);
+    // The polygons with holes among the mesh's faces (a boundary that runs
+    // round the outside, over a bridge edge, round a hole and back), when
+    // there are any: they are cut with their holes kept.
+    static void logPolygonsWithHoles(const char* what, const KRMesh& mesh);
 
     // Ends the phase under way (its line names it with its time) and starts
     // the named one; the name must outlive the phase.

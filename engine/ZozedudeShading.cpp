@@ -1,100 +1,62 @@
 #include "ZozedudeShading.h"
 
-#include "KRBoolArray.h"
 #include "KRMesh.h"
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
-#include "KRVec3f.h"
+#include "KRMiscMeshAlgo.h"
+#include "KRTopoAdapterDispatch.h"
+#include "KRUnionFind.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The face's normal by Newell's sum, unit length (zero for a face without
-// area).
-KRVec3f faceNormal(const KRMesh& mesh, int face) {
-    const int start = mesh.getFaceStart(face);
-    const int end = mesh.getFaceEnd(face);
-    const auto& corners = mesh.getCornerIndices();
-    KRVec3f sum(0, 0, 0);
-    for (int c = start; c < end; ++c) {
-        const KRVec3f& p = mesh.getPositions()[corners[c]];
-        const KRVec3f& q = mesh.getPositions()[corners[c + 1 < end ? c + 1 : start]];
-        sum.x += (p.y - q.y) * (p.z + q.z);
-        sum.y += (p.z - q.z) * (p.x + q.x);
-        sum.z += (p.x - q.x) * (p.y + q.y);
-    }
-    sum.normalize();
-    return sum;
-}
-
 float bendAngle(const KRMesh& mesh, int faceA, int faceB) {
-    const float cosine = faceNormal(mesh, faceA).dot(faceNormal(mesh, faceB));
-    return std::acos(std::max(-1.0f, std::min(1.0f, cosine)));
+    KRVec3f a = ZozedudeShading::faceAreaVector(mesh, faceA);
+    KRVec3f b = ZozedudeShading::faceAreaVector(mesh, faceB);
+    a.normalize();
+    b.normalize();
+    return std::acos(std::max(-1.0f, std::min(1.0f, a.dot(b))));
 }
 
 bool isInner(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) >= 2; }
 
-bool flagAt(const KRBoolArray& flags, long long i) { return i < flags.size() && flags.getBit(i); }
-
-// The masks of uniform shading.
-constexpr unsigned int kFlat = 0;
-constexpr unsigned int kSmooth = 1;
-
-enum Flagged { kNone, kSome, kAll };
-
-// Whether every inner edge of the mesh is flagged, or none is (a mesh
-// without inner edges counts as neither).
-Flagged innerEdgesFlagged(const KRMesh& mesh, const KRBoolArray& flags) {
-    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    long long inner = 0;
-    long long flagged = 0;
-    for (int e = 0; e < cache.numEdges; ++e) {
-        if (isInner(cache, e)) {
-            ++inner;
-            flagged += flagAt(flags, e) ? 1 : 0;
-        }
-    }
-    if (inner == 0) {
-        return kSome;
-    }
-    return flagged == inner ? kAll : (flagged == 0 ? kNone : kSome);
-}
+// The bits 32 smoothing groups offer.
+constexpr int kGroupBits = 32;
 
 }  // namespace
 
-ZozedudeShading::Uniform ZozedudeShading::findUniformShading(const KRMesh& mesh) {
-    if (mesh.getNumFaces() == 0) {
-        return Uniform();
-    }
-    const KRMeshMaps& maps = mesh.getMeshMaps();
-    if (const KRArray<unsigned int>* masks = maps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId)) {
-        const bool alike = masks->size() == mesh.getNumFaces() &&
-                           std::all_of(masks->begin(), masks->end(), [&](unsigned int m) { return m == (*masks)[0]; });
-        return alike ? Uniform{true, (*masks)[0]} : Uniform();
-    }
-    KRBoolArray converted;
-    if (const KRBoolArray* hard = maps.getHardEdges_AsEdge(converted)) {
-        return innerEdgesFlagged(mesh, *hard) == kAll ? Uniform{true, kFlat} : Uniform();
-    }
-    // Normals given with the mesh shade it too: a normal of its own on each
-    // side of every edge is flat shading, one shared normal smooth shading.
-    KRBoolArray creases;
-    KRMeshTopoAlgo::AddEdgeCreaseTagsFromIndexedNormalsOptions options{false, false};
-    if (KRMeshTopoAlgo::getEdgeCreaseTagsFromIndexedNormals(creases, mesh, options) != 0) {
-        return Uniform();
-    }
-    switch (innerEdgesFlagged(mesh, creases)) {
-        case kAll:
-            return Uniform{true, kFlat};
-        case kNone:
-            return Uniform{true, kSmooth};
-        default:
-            return Uniform();
-    }
+KRVec3f ZozedudeShading::faceAreaVector(const KRMesh& mesh, int face) {
+    const int* corners = mesh.getCornerIndices().data();
+    const KRStaticArray<const int> vertices(corners + mesh.getFaceStart(face), corners + mesh.getFaceEnd(face));
+    KRVec3f sum;
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(sum, mesh.getPositions(), vertices);
+    return sum;
+}
+
+int ZozedudeShading::nextCorner(const KRMesh& mesh, int face, int c) {
+    return c + 1 < mesh.getFaceEnd(face) ? c + 1 : mesh.getFaceStart(face);
+}
+
+bool ZozedudeShading::joinsTwoFaces(const KRMeshTopoCache& cache, int edge) { return cache.e2c.getBlocSize(edge) == 2; }
+
+ZozedudeShading::CornersAcross ZozedudeShading::cornersAcross(const KRMesh& mesh, const KRMeshTopoCache& cache,
+                                                              const KRArray<int>& faceOf, int edge) {
+    const int c = cache.e2c.getBloc(edge)[0];
+    const int d = cache.e2c.getBloc(edge)[1];
+    const int cNext = nextCorner(mesh, faceOf[c], c);
+    const int dNext = nextCorner(mesh, faceOf[d], d);
+    // The faces run along the edge the opposite ways when their orientations
+    // agree.
+    const bool opposite = mesh.getCornerIndices()[c] == mesh.getCornerIndices()[dNext];
+    return CornersAcross{{c, opposite ? dNext : d}, {cNext, opposite ? d : dNext}};
+}
+
+bool ZozedudeShading::isSet(const KRBoolArray* flags, long long i) {
+    return flags != nullptr && krBitOrFalse(*flags, i);
 }
 
 int ZozedudeShading::dropFlatShadingHardEdges(KRMesh& mesh, float maxAngle) {
@@ -140,12 +102,101 @@ int ZozedudeShading::dropFlatShadingHardEdges(KRMesh& mesh, float maxAngle) {
     return dropped;
 }
 
-bool ZozedudeShading::applyUniformShading(KRMesh& result, const Uniform& shading) {
-    KRMeshMaps& maps = result.getMeshMapsForModif();
-    if (!shading.found || result.getNumFaces() == 0 ||
-        maps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId) != nullptr) {
+void ZozedudeShading::setSmoothingGroups(KRMesh& mesh, const KRBoolArray& smoothFaces) {
+    const int faces = mesh.getNumFaces();
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    KRBoolArray converted;
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
+    const auto smooth = [&](int f) { return isSet(&smoothFaces, f); };
+    KRUnionFind regions(faces);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
+        if (joinsTwoFaces(cache, e) && !isSet(hard, e) && smooth(faceOf[uses[0]]) && smooth(faceOf[uses[1]])) {
+            regions.join(faceOf[uses[0]], faceOf[uses[1]]);
+        }
+    }
+    // The regions meeting at each region's hard edges, then a greedy
+    // colouring in the order of the regions' first faces.
+    KRArray<KRArray<int>> neighbours(faces);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
+        if (!joinsTwoFaces(cache, e) || !smooth(faceOf[uses[0]]) || !smooth(faceOf[uses[1]])) {
+            continue;
+        }
+        const int a = regions.find(faceOf[uses[0]]);
+        const int b = regions.find(faceOf[uses[1]]);
+        if (a != b) {
+            neighbours[a].push_back(b);
+            neighbours[b].push_back(a);
+        }
+    }
+    KRArray<int> bit(faces, -1);
+    KRArray<unsigned int> masks(faces, 0u);
+    for (int f = 0; f < faces; ++f) {
+        if (!smooth(f)) {
+            continue;
+        }
+        const int region = regions.find(f);
+        if (bit[region] < 0) {
+            unsigned int taken = 0;
+            for (const int other : neighbours[region]) {
+                taken |= bit[other] >= 0 ? 1u << bit[other] : 0u;
+            }
+            int free = 0;
+            while (free < kGroupBits && (taken & (1u << free)) != 0) {
+                ++free;
+            }
+            bit[region] = free < kGroupBits ? free : region % kGroupBits;
+        }
+        masks[f] = 1u << bit[region];
+    }
+    mesh.getMeshMapsForModif().swapSmoothingGroups(masks, false);
+}
+
+bool ZozedudeShading::installNormals(KRMesh& mesh) {
+    const KRArray<unsigned int>* masks =
+        mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+    if (masks == nullptr || masks->size() != mesh.getNumFaces()) {
         return false;
     }
-    KRArray<unsigned int> masks(result.getNumFaces(), shading.mask);
-    return maps.swapSmoothingGroups(masks, false) != nullptr;
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    KRBoolArray converted;
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
+    // Corners of one vertex on both sides of an edge that shades smoothly
+    // share a normal.
+    KRUnionFind runs(mesh.getNumCorners());
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (!joinsTwoFaces(cache, e) || isSet(hard, e) ||
+            ((*masks)[faceOf[cache.e2c.getBloc(e)[0]]] & (*masks)[faceOf[cache.e2c.getBloc(e)[1]]]) == 0) {
+            continue;
+        }
+        const CornersAcross across = cornersAcross(mesh, cache, faceOf, e);
+        runs.join(across.first[0], across.first[1]);
+        runs.join(across.second[0], across.second[1]);
+    }
+    const int corners = mesh.getNumCorners();
+    KRArray<int> indices(corners, -1);
+    KRArray<KRVec3f> normals;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const KRVec3f area = faceAreaVector(mesh, f);
+        for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
+            const int root = runs.find(c);
+            if (indices[root] < 0) {
+                indices[root] = static_cast<int>(normals.size());
+                normals.push_back(KRVec3f(0, 0, 0));
+            }
+            normals[indices[root]] += area;
+        }
+    }
+    for (int c = 0; c < corners; ++c) {
+        indices[c] = indices[runs.find(c)];
+    }
+    for (KRVec3f& n : normals) {
+        n.normalize();
+    }
+    return mesh.getNormalsCache(false)->swapIndexedNormalsAsData(indices, normals);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
-class KRMesh;
+#include "KRArray.h"
+#include "KRBoolArray.h"
+#include "KRVec3f.h"
 
-// The shading of a run's input: what the run keeps of it, and what it gives
-// the result.
+class KRMesh;
+class KRMeshTopoCache;
+
+// Shading helpers of a run: what the remesher follows of the input's
+// shading, and how the result carries the shading it is given.
 //
 // Shading says how a surface is lit, not where it bends. A flat-shaded mesh
 // marks every edge (smoothing group 0 on every face, every edge hard when
@@ -12,24 +17,32 @@ class KRMesh;
 // therefore separates nothing (KRMeshMapServer), and the hard flags between
 // flat-shaded faces stand only where the surface really bends.
 //
-// The remesher does not carry smoothing groups to its result unless the run
-// follows them. An input shaded alike everywhere (all smooth, or all flat)
-// gives its shading to every face of the result, so that the writers give
-// it back.
+// The result's shading lives in two maps: its smoothing groups (0 on a flat
+// face, one bit per smooth region) and its hard edges (the sharp edges
+// between smooth faces). The writers give both back, with normals split
+// along them.
 class ZozedudeShading {
 public:
     ZozedudeShading() = delete;
 
-    // One smoothing mask for every face of a mesh: found when the mesh's
-    // smoothing groups hold one value only; without them, when every inner
-    // edge is hard (flat everywhere: mask 0); without hard edges either, from
-    // the normals given with the mesh: a normal of its own on each side of
-    // every inner edge (mask 0), or shared normals everywhere (mask 1).
-    struct Uniform {
-        bool found = false;
-        unsigned int mask = 0;
+    // Newell's sum of the face: twice its area vector.
+    static KRVec3f faceAreaVector(const KRMesh& mesh, int face);
+    // The corner after c in its face.
+    static int nextCorner(const KRMesh& mesh, int face, int c);
+    // The edge lies between exactly two face sides: shading may run across
+    // it.
+    static bool joinsTwoFaces(const KRMeshTopoCache& cache, int edge);
+    // The two corner pairs across such an edge, one corner of each face at
+    // each of its ends: its first face's corner starting the edge and its
+    // next corner, each with the other face's corner at the same vertex.
+    struct CornersAcross {
+        int first[2];
+        int second[2];
     };
-    static Uniform findUniformShading(const KRMesh& mesh);
+    static CornersAcross cornersAcross(const KRMesh& mesh, const KRMeshTopoCache& cache, const KRArray<int>& faceOf,
+                                       int edge);
+    // flags is not null and has the bit i set.
+    static bool isSet(const KRBoolArray* flags, long long i);
 
     // Clears the hard flag of every edge whose faces are all flat-shaded
     // (each of their inner edges hard) and that bends by at most maxAngle
@@ -37,7 +50,17 @@ public:
     // cleared.
     static int dropFlatShadingHardEdges(KRMesh& mesh, float maxAngle);
 
-    // Gives every face of the result the uniform mask, when the input had one
-    // and the result carries no smoothing groups of its own. True when it did.
-    static bool applyUniformShading(KRMesh& result, const Uniform& shading);
+    // Installs the smoothing groups of the given shading: 0 on every face
+    // that is not smooth, and on the smooth faces one bit per region of
+    // smooth faces joined across edges that are not hard, regions that meet
+    // at a hard edge taking different bits where 32 bits allow it.
+    static void setSmoothingGroups(KRMesh& mesh, const KRBoolArray& smoothFaces);
+
+    // Installs, as the mesh's given normals, one normal per run of corners
+    // around each vertex whose faces join across edges that are neither hard
+    // nor between smoothing groups that share no bit: a flat face (group 0)
+    // gets its own normal at each corner, a smooth region the average of its
+    // faces' normals, split along its sharp edges. False, nothing installed,
+    // when the mesh has no smoothing groups.
+    static bool installNormals(KRMesh& mesh);
 };

@@ -3,6 +3,7 @@
 #include "KRProgressBar.h"
 #include "KRScene.h"
 #include "KRStringServer.h"
+#include "ZozedudeInputShading.h"
 #include "Zozedude_PBarListener.h"
 
 TSLib_RemeshSettings Zozedude_RemeshingData::defaultInputSettings() {

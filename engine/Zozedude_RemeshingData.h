@@ -6,13 +6,13 @@
 #include "KRStringC.h"
 #include "KRStringW.h"
 #include "LoftanLib.h"
-#include "ZozedudeShading.h"
 
 #include <memory>
 
 class KRProgressBar;
 class KRScene;
 class Zozedude_PBarListener;
+class ZozedudeInputShading;
 
 // Everything of one remeshing run: the settings as the run uses them (named
 // like the settings-file keys), the paths of a file-based run, the host's
@@ -135,9 +135,8 @@ public:
     std::unique_ptr<KRAutoRetopoRunner> algo;
     std::unique_ptr<KRMeshMapServer::KRPolygroupsBindings> polygroupsBindings;
     bool polygroupsBuilt = false;
-    // The input's one smoothing mask, which the result takes when the run
-    // does not carry smoothing groups itself.
-    ZozedudeShading::Uniform inputShading;
+    // The shading of a file run's input, which the result takes.
+    std::unique_ptr<ZozedudeInputShading> inputShading;
 
 private:
     void resetSettingsToDefaults();

@@ -5,8 +5,11 @@
 # users do, the engine's job (LOFTAN -s settings) remeshes it, Blender
 # imports the result, and the result is compared with what went in: the
 # remeshed object's name, its world bounding box, its faces (quads), its
-# materials and its shading. Prints one markdown table; exits with 1 when a
-# row fails. The job is started with an argument vector, never a shell.
+# materials and its shading: the faces' smooth flags, how they look once
+# Blender has shaded them (flat or smooth), the length of their creases
+# (sharp edges, auto smooth), the edges marked sharp and whether the result
+# has custom normals. Prints one markdown table; exits with 1 when a row
+# fails. The job is started with an argument vector, never a shell.
 #
 # A second table takes files whose FBX output must open whatever they
 # carried (a rig with weights and animation, animated shape keys, an ASCII
@@ -45,8 +48,55 @@ def world_box(objects):
     return [min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)]
 
 
+# Normals closer than about one degree are one normal.
+SAME_NORMAL_DOT = 0.9998
+# The largest change of the creases' length, as a share of it (a border
+# between smooth and flat faces that the result does not follow zigzags
+# along its faces, up to about 1.4 times as long), and the length that
+# counts as none, as a share of the box's diagonal.
+CREASE_TOLERANCE = 0.5
+NO_CREASE = 0.01
+
+
+def shading_look(objects):
+    """How the faces look once Blender has shaded them (its split normals):
+    the share of the area that looks flat (every corner's normal the face's),
+    and the length of the creases (edges whose two faces' normals differ at
+    an end) that do not lie between two flat-looking faces."""
+    area = flat = 0.0
+    creases = 0.0
+    for o in objects:
+        mesh = o.data
+        mesh.calc_normals_split()
+        corner_normal = {}
+        looks_flat = []
+        # A face without area has no normal of its own to look flat by.
+        tiny = 1e-6 * sum(p.area for p in mesh.polygons) / max(1, len(mesh.polygons))
+        for polygon in mesh.polygons:
+            corners = [mesh.loops[i] for i in polygon.loop_indices]
+            looks_flat.append(polygon.area < tiny or
+                              all(c.normal.dot(polygon.normal) >= SAME_NORMAL_DOT for c in corners))
+            for c in corners:
+                corner_normal[(polygon.index, c.vertex_index)] = c.normal.copy()
+        area += sum(p.area for p in mesh.polygons)
+        flat += sum(p.area for p in mesh.polygons if looks_flat[p.index])
+        sides = {}
+        for polygon in mesh.polygons:
+            for key in polygon.edge_keys:
+                sides.setdefault(key, []).append(polygon.index)
+        for key, polygons in sides.items():
+            if len(polygons) != 2 or all(looks_flat[p] for p in polygons):
+                continue
+            a, b = polygons
+            if any(corner_normal[(a, v)].dot(corner_normal[(b, v)]) < SAME_NORMAL_DOT for v in key):
+                ends = [o.matrix_world @ mesh.vertices[v].co for v in key]
+                creases += (ends[0] - ends[1]).length
+    return flat / area if area > 0 else 0.0, creases
+
+
 def describe(objects):
     polygons = [p for o in objects for p in o.data.polygons]
+    flat_look, creases = shading_look(objects)
     materials = sorted({o.material_slots[p.material_index].material.name
                         for o in objects for p in o.data.polygons
                         if o.material_slots and o.material_slots[p.material_index].material})
@@ -54,14 +104,19 @@ def describe(objects):
         "box": world_box(objects),
         "faces": len(polygons),
         "quads": sum(1 for p in polygons if len(p.vertices) == 4),
-        "smooth": sum(1 for p in polygons if p.use_smooth) / max(1, len(polygons)),
+        "smooth": sum(p.area for p in polygons if p.use_smooth) / max(1e-30, sum(p.area for p in polygons)),
+        "flat look": flat_look,
+        "creases": creases,
+        "sharp": sum(1 for o in objects for e in o.data.edges if e.use_edge_sharp),
+        "custom normals": any(o.data.has_custom_normals for o in objects),
         "materials": materials,
     }
 
 
 def export(path, kind):
     if kind == "fbx":
-        scenes.export_fbx(path)
+        # As Blender's users export: its default smoothing, normals only.
+        scenes.export_fbx(path, 'OFF')
     else:
         scenes.export_obj(path, materials=True)
 
@@ -108,6 +163,18 @@ def shading_word(smooth):
     return "smooth" if smooth > 0.99 else ("flat" if smooth < 0.01 else "mixed %.0f%%" % (100 * smooth))
 
 
+def look_word(flat):
+    return shading_word(1.0 - flat)
+
+
+def creases_match(before, after, diagonal):
+    """The creases keep their length; none stay none (no sharp edge made up
+    on a smooth input)."""
+    if before < NO_CREASE * diagonal:
+        return after < NO_CREASE * diagonal
+    return abs(after - before) <= CREASE_TOLERANCE * before
+
+
 def round_trip(loftan, work, scene, source_kind, output_kind):
     name = "%s_%s_to_%s" % (scene, source_kind, output_kind)
     scenes.build(scene)
@@ -149,14 +216,20 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     row["quads"] = "%d / %d" % (after["quads"], after["faces"])
     row["materials in > out"] = "%s > %s" % (",".join(before["materials"]) or "-", ",".join(after["materials"]) or "-")
     row["shading in > out"] = "%s > %s" % (shading_word(before["smooth"]), shading_word(after["smooth"]))
+    row["look in > out"] = "%s > %s" % (look_word(before["flat look"]), look_word(after["flat look"]))
+    row["creases in > out"] = "%.2f > %.2f" % (before["creases"], after["creases"])
+    row["sharp, normals out"] = "%d, %s" % (after["sharp"], "custom" if after["custom normals"] else "none")
     if error > BOX_TOLERANCE:
         failures.append("size")
     if after["quads"] != after["faces"]:
         failures.append("faces")
     if scene in MATERIAL_SCENES and before["materials"] != after["materials"]:
         failures.append("materials")
-    if shading_word(before["smooth"]) != shading_word(after["smooth"]):
+    if look_word(before["flat look"]) != look_word(after["flat look"]) and \
+            abs(before["flat look"] - after["flat look"]) > 0.1:
         failures.append("shading")
+    if not creases_match(before["creases"], after["creases"], math.dist(*before["box"])):
+        failures.append("creases")
     row["verdict"] = "ok" if not failures else "FAIL (%s)" % ", ".join(failures)
     return row
 
@@ -247,7 +320,7 @@ def print_table(columns, rows):
 
 
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
-           "shading in > out", "verdict"]
+           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
 
 

@@ -3,8 +3,7 @@
 
 #include "KRMeshTopoAlgo.h"
 #include "KRTopoAdapterDispatch.h"
-
-#include <numeric>
+#include "KRUnionFind.h"
 
 namespace {
 
@@ -65,8 +64,7 @@ private:
         for (int i = 0; i < slotCount; ++i) {
             m_faceSlot[adapter.face(slots[i])] = i;
         }
-        m_root.resize(slotCount);
-        std::iota(m_root.begin(), m_root.end(), 0);
+        m_groups.reset(slotCount);
         for (const int e : m_cache.v2e.getBloc(v)) {
             if (krBitOrFalse(m_seamFlags, e)) {
                 continue;
@@ -74,29 +72,10 @@ private:
             const KRStaticArray<const int> uses = m_cache.e2c.getBloc(e);
             const int first = m_faceSlot[adapter.face(uses[0])];
             for (long long k = 1; k < uses.size(); ++k) {
-                join(first, m_faceSlot[adapter.face(uses[k])]);
+                m_groups.join(first, m_faceSlot[adapter.face(uses[k])]);
             }
         }
         assignGroups(slots, v);
-    }
-
-    // Groups are joined by their roots, the lowest slot of each, rather than
-    // by splicing circular lists: a fan that closes on itself joins two slots
-    // already in one group, which a splice would cut apart again.
-    int rootOf(int slot) {
-        while (m_root[slot] != slot) {
-            m_root[slot] = m_root[m_root[slot]];
-            slot = m_root[slot];
-        }
-        return slot;
-    }
-
-    void join(int a, int b) {
-        const int ra = rootOf(a);
-        const int rb = rootOf(b);
-        if (ra != rb) {
-            m_root[std::max(ra, rb)] = std::min(ra, rb);
-        }
     }
 
     void assignGroups(const KRStaticArray<const int>& slots, int v) {
@@ -104,7 +83,7 @@ private:
         m_groupVertex.clear();
         m_groupVertex.resize(slotCount, -1);
         for (int i = 0; i < slotCount; ++i) {
-            const int root = rootOf(i);
+            const int root = m_groups.find(i);
             if (m_groupVertex[root] == -1) {
                 m_groupVertex[root] = root == 0 ? v : newVertexFrom(v);
             }
@@ -126,7 +105,10 @@ private:
     // Per face, the slot of its corner at the vertex being split; only the
     // entries of that vertex's faces are read, just after they are written.
     KRArray<int> m_faceSlot;
-    KRArray<int> m_root;
+    // Groups are joined by their roots, the lowest slot of each, rather than
+    // by splicing circular lists: a fan that closes on itself joins two slots
+    // already in one group, which a splice would cut apart again.
+    KRUnionFind m_groups;
     KRArray<int> m_groupVertex;
 };
 

@@ -155,8 +155,12 @@ void KRLogServer::userLog(const KRStringC& message) {
         return;
     }
     KRStringC line = secondsPrefix(KRTimeServer::getAppTimeInS(), 3);
-    line.append(message.c_str(), strlen(message.c_str()));
-    line += '\n';
+    const size_t length = strlen(message.c_str());
+    line.append(message.c_str(), length);
+    // A message that ends its own line is not followed by an empty one.
+    if (length == 0 || message.c_str()[length - 1] != '\n') {
+        line += '\n';
+    }
 
     // Before init the mutex is not ready and the write is not serialised;
     // init runs at start-up, before any other thread exists.

@@ -57,7 +57,8 @@ public:
     static void enableUserLog(bool on) { m_UserLog_enabled = on; }
     static bool isUserLogEnabled() { return m_UserLog_enabled; }
     // Appends one line when the user log is on; the message is written as
-    // its bytes, up to its first NUL byte. Costs one test when the log is off.
+    // its bytes, up to its first NUL byte, and ends the line itself when it
+    // ends with a line feed. Costs one test when the log is off.
     static void userLog(const KRStringC& message);
     // Formats with KRStringC::printf (cut at 2,047 bytes) and appends the
     // text when the user log is on; formats nothing when it is off. The

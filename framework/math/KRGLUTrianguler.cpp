@@ -14,23 +14,45 @@ bool fitsInt(const Array& a) {
     return a.size() <= INT_MAX;
 }
 
-// Hands one closed contour of count vertices to the tessellator, vertex i at
-// pointOf(i) with data dataOf(i). The tessellator copies the coordinates, so
-// one buffer serves every vertex; the callbacks run inside gluTessEndPolygon.
+// Hands the closed contours to the tessellator: contour k is the vertices
+// [starts[k], starts[k + 1]), vertex i at pointOf(i) with data dataOf(i).
+// The tessellator copies the coordinates, so one buffer serves every vertex;
+// the callbacks run inside gluTessEndPolygon.
+template <typename PointOf, typename DataOf>
+void tessellateContours(GLUtesselator* tess, void* polygonData, const KRArray<int>& starts, PointOf pointOf,
+                        DataOf dataOf) {
+    gluTessBeginPolygon(tess, polygonData);
+    GLdouble coords[3] = {0.0, 0.0, 0.0};
+    for (long long k = 0; k + 1 < starts.size(); ++k) {
+        gluTessBeginContour(tess);
+        for (int i = starts[k]; i < starts[k + 1]; ++i) {
+            const KRVec2f& p = pointOf(i);
+            coords[0] = p.x;
+            coords[1] = p.y;
+            coords[2] = 0.0;
+            gluTessVertex(tess, coords, dataOf(i));
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+}
+
 template <typename PointOf, typename DataOf>
 void tessellateContour(GLUtesselator* tess, void* polygonData, int count, PointOf pointOf, DataOf dataOf) {
-    gluTessBeginPolygon(tess, polygonData);
-    gluTessBeginContour(tess);
-    GLdouble coords[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < count; ++i) {
-        const KRVec2f& p = pointOf(i);
-        coords[0] = p.x;
-        coords[1] = p.y;
-        coords[2] = 0.0;
-        gluTessVertex(tess, coords, dataOf(i));
+    tessellateContours(tess, polygonData, KRArray<int>{0, count}, pointOf, dataOf);
+}
+
+// Contour starts that begin at 0 and never decrease up to count.
+bool areContourStarts(const KRArray<int>& starts, long long count) {
+    if (starts.size() < 2 || starts[0] != 0 || starts.back() != count) {
+        return false;
     }
-    gluTessEndContour(tess);
-    gluTessEndPolygon(tess);
+    for (long long k = 0; k + 1 < starts.size(); ++k) {
+        if (starts[k + 1] < starts[k]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The value recorded for one merged pair of vertices numbered a and b with
@@ -174,10 +196,17 @@ bool KRGLUTrianguler::triangulatePolygon(KRArray<int>& triangles, KRArray<int>& 
     return runIndexed(triangles, corners, newPoints, weights, polygon, points, &morePoints);
 }
 
+bool KRGLUTrianguler::triangulatePolygon(KRArray<int>& triangles, const KRArray<KRVec2f>& points,
+                                         const KRArray<int>& contourStarts, int indexOffset) {
+    return runNonIndexed(triangles, nullptr, nullptr, points, indexOffset, &contourStarts);
+}
+
 bool KRGLUTrianguler::runNonIndexed(KRArray<int>& triangles, KRArray<KRVec2f>* newPoints, KRArray<float>* weights,
-                                    const KRArray<KRVec2f>& points, int indexOffset) {
+                                    const KRArray<KRVec2f>& points, int indexOffset,
+                                    const KRArray<int>* contourStarts) {
     resetRun();
-    if (m_mode != Mode::NonIndexed || !fitsInt(points)) {
+    if (m_mode != Mode::NonIndexed || !fitsInt(points) ||
+        (contourStarts && !areContourStarts(*contourStarts, points.size()))) {
         return false;
     }
     for (const KRVec2f& p : points) {
@@ -197,9 +226,13 @@ bool KRGLUTrianguler::runNonIndexed(KRArray<int>& triangles, KRArray<KRVec2f>* n
     m_indexOffset = indexOffset;
     m_newPointOutput = newPoints;
     m_weightOutput = weights;
-    tessellateContour(
-        m_tessellator, this, m_pointCount, [&points](int i) -> const KRVec2f& { return points[i]; },
-        [](int i) { return dataOfNumber(i); });
+    const auto pointOf = [&points](int i) -> const KRVec2f& { return points[i]; };
+    const auto dataOf = [](int i) { return dataOfNumber(i); };
+    if (contourStarts) {
+        tessellateContours(m_tessellator, this, *contourStarts, pointOf, dataOf);
+    } else {
+        tessellateContour(m_tessellator, this, m_pointCount, pointOf, dataOf);
+    }
     return finishRun();
 }
 
@@ -240,23 +273,29 @@ bool KRGLUTrianguler::runIndexed(KRArray<int>& triangles, KRArray<int>& corners,
 
 bool KRGLUTrianguler::triangulatePolygon3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
                                            const KRStaticArray<const KRVec3f>& points) {
-    return run3D(triangles, polygon, points, nullptr, nullptr);
+    return run3D(triangles, polygon, nullptr, points, nullptr, nullptr);
 }
 
 bool KRGLUTrianguler::triangulatePolygon3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
                                            const KRStaticArray<const KRVec3f>& points, const KRVec3f& normal) {
-    return run3D(triangles, polygon, points, nullptr, &normal);
+    return run3D(triangles, polygon, nullptr, points, nullptr, &normal);
 }
 
 bool KRGLUTrianguler::triangulatePolygon3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
                                            const KRStaticArray<const KRVec3f>& points,
                                            const KRArray<KRVec3f>& morePoints, const KRVec3f& normal) {
-    return run3D(triangles, polygon, points, &morePoints, &normal);
+    return run3D(triangles, polygon, nullptr, points, &morePoints, &normal);
+}
+
+bool KRGLUTrianguler::triangulatePolygon3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
+                                           const KRArray<int>& contourStarts,
+                                           const KRStaticArray<const KRVec3f>& points, const KRVec3f& normal) {
+    return run3D(triangles, polygon, &contourStarts, points, nullptr, &normal);
 }
 
 bool KRGLUTrianguler::run3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
-                            const KRStaticArray<const KRVec3f>& points, const KRArray<KRVec3f>* morePoints,
-                            const KRVec3f* normal) {
+                            const KRArray<int>* contourStarts, const KRStaticArray<const KRVec3f>& points,
+                            const KRArray<KRVec3f>* morePoints, const KRVec3f* normal) {
     resetRun();
     const long long first = points.size();
     const long long total = first + (morePoints ? morePoints->size() : 0);
@@ -284,7 +323,7 @@ bool KRGLUTrianguler::run3D(KRArray<int>& triangles, const KRStaticArray<const i
         planar[i].set(u.dot(*corners[i]), w.dot(*corners[i]));
     }
     KRArray<int> found;
-    if (!triangulatePolygon(found, planar, 0)) {
+    if (!runNonIndexed(found, nullptr, nullptr, planar, 0, contourStarts)) {
         return false;
     }
     // Belt and braces: only positions in the corner list make a result.

@@ -63,6 +63,12 @@ public:
     // newPoints, plus indexOffset.
     bool triangulatePolygon(KRArray<int>& triangles, KRArray<KRVec2f>& newPoints, KRArray<float>& weights,
                             const KRArray<KRVec2f>& points, int indexOffset);
+    // Several closed contours, contour k being the points [contourStarts[k],
+    // contourStarts[k + 1]) (the starts begin at 0 and end at points.size()):
+    // with the default rule, a contour running the other way round inside
+    // another is a hole in it. No new-point output.
+    bool triangulatePolygon(KRArray<int>& triangles, const KRArray<KRVec2f>& points,
+                            const KRArray<int>& contourStarts, int indexOffset);
     // Indexed: the polygon is given as indices into points. triangles receives
     // point indices, corners beside each the vertex number it came from (its
     // position in polygon, or polygon.size() + k for the k-th created vertex).
@@ -90,6 +96,12 @@ public:
                               const KRStaticArray<const KRVec3f>& points, const KRArray<KRVec3f>& morePoints,
                               const KRVec3f& normal);
 
+    // The same with the polygon's corners cut into contours as the
+    // two-dimensional form above cuts its points: a polygon with holes.
+    bool triangulatePolygon3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
+                              const KRArray<int>& contourStarts, const KRStaticArray<const KRVec3f>& points,
+                              const KRVec3f& normal);
+
     // Tessellator callbacks; polygonData is the triangulator.
     static void gluTessBeginDataCB(unsigned int type, void* polygonData);
     static void gluTessVertexDataCB(void* vertexData, void* polygonData);
@@ -108,14 +120,14 @@ private:
     // Clears the flags of the previous run and forgets the caller's arrays.
     void resetRun();
     void forgetCallerArrays();
+    // contourStarts null: one contour of every point.
     bool runNonIndexed(KRArray<int>& triangles, KRArray<KRVec2f>* newPoints, KRArray<float>* weights,
-                       const KRArray<KRVec2f>& points, int indexOffset);
+                       const KRArray<KRVec2f>& points, int indexOffset, const KRArray<int>* contourStarts = nullptr);
     bool runIndexed(KRArray<int>& triangles, KRArray<int>& corners, KRArray<KRVec2f>& newPoints,
                     KRArray<float>& weights, const KRArray<int>& polygon, const KRArray<KRVec2f>& points,
                     const KRArray<KRVec2f>* morePoints);
-    bool run3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon,
-               const KRStaticArray<const KRVec3f>& points, const KRArray<KRVec3f>* morePoints,
-               const KRVec3f* normal);
+    bool run3D(KRArray<int>& triangles, const KRStaticArray<const int>& polygon, const KRArray<int>* contourStarts,
+               const KRStaticArray<const KRVec3f>& points, const KRArray<KRVec3f>* morePoints, const KRVec3f* normal);
     bool finishRun();
 
     // The vertex of the current primitive numbered n, as written to the

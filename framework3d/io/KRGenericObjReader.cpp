@@ -220,6 +220,12 @@ bool KRGenericObjReader<R>::readDatas(FILE*& file, R& receiver) {
         m_errorMessage = "the file could not be read to its end";
         return false;
     }
+    if (m_scanner.getZeroByteOffset() >= 0) {
+        m_errorMessage = utf16 ? "the file is UTF-16 text, and OBJ files are 8-bit text (UTF-8)"
+                               : KRStringC::SPrintf("the file is not text: it holds a zero byte at offset %lld",
+                                                    m_scanner.getZeroByteOffset());
+        return false;
+    }
     if (receiver.positions.empty() && receiver.getNumFaces() == 0) {
         m_errorMessage = fileSizeOf(file) == 0 ? "the file is empty"
                          : utf16               ? "the file is UTF-16 text, and OBJ files are 8-bit text (UTF-8)"

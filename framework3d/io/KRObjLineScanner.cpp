@@ -33,6 +33,8 @@ void KRObjLineScanner::start(FILE* file) {
     reserve(std::clamp<long long>(size + 1, 64, s_chunkSize));
     m_filled = 0;
     m_handedOut = 0;
+    m_dropped = 0;
+    m_zeroByteOffset = -1;
     m_endOfFile = false;
     m_readError = false;
 }
@@ -45,7 +47,13 @@ bool KRObjLineScanner::fill() {
         reserve(m_capacity * 2);
     }
     const size_t room = static_cast<size_t>(m_capacity - m_filled);
-    const size_t got = std::fread(m_buffer.get() + m_filled, 1, room, m_file);
+    char* fresh = m_buffer.get() + m_filled;
+    const size_t got = std::fread(fresh, 1, room, m_file);
+    if (const void* zero = std::memchr(fresh, 0, got)) {
+        m_zeroByteOffset = m_dropped + m_filled + (static_cast<const char*>(zero) - fresh);
+        m_endOfFile = true;
+        return false;
+    }
     m_filled += static_cast<long long>(got);
     if (got < room) {
         m_endOfFile = true;
@@ -75,12 +83,13 @@ long long KRObjLineScanner::findCut() const {
 }
 
 bool KRObjLineScanner::nextLines(const char*& begin, const char*& end) {
-    if (m_readError) {
+    if (m_readError || m_zeroByteOffset >= 0) {
         return false;
     }
     if (m_handedOut > 0) {
         std::memmove(m_buffer.get(), m_buffer.get() + m_handedOut, static_cast<size_t>(m_filled - m_handedOut));
         m_filled -= m_handedOut;
+        m_dropped += m_handedOut;
         m_handedOut = 0;
     }
     for (;;) {
@@ -92,7 +101,7 @@ bool KRObjLineScanner::nextLines(const char*& begin, const char*& end) {
         if (fill()) {
             continue;
         }
-        if (m_readError || m_filled == 0) {
+        if (m_readError || m_zeroByteOffset >= 0 || m_filled == 0) {
             return false;
         }
         if (!isLineEnd(m_buffer[m_filled - 1])) {

@@ -28,6 +28,10 @@ public:
     // of the file and after a read error.
     bool nextLines(const char*& begin, const char*& end);
     bool hadReadError() const { return m_readError; }
+    // Text holds no zero byte: the scanning stops at the first chunk that
+    // has one (so a file of zeros is not read to its end, nor taken as one
+    // endless line). Its offset in the file, or -1.
+    long long getZeroByteOffset() const { return m_zeroByteOffset; }
 
 private:
     // Reads more bytes after the kept ones; false when nothing more came.
@@ -45,6 +49,9 @@ private:
     long long m_capacity = 0;
     long long m_filled = 0;
     long long m_handedOut = 0;
+    // Bytes of the file before the buffer's first one.
+    long long m_dropped = 0;
+    long long m_zeroByteOffset = -1;
     bool m_endOfFile = false;
     bool m_readError = false;
 };

@@ -2,6 +2,7 @@
 
 #include "KR3DShapeServer.h"
 #include "KRDelaunayTriAlgo.h"
+#include "KRFaceLoops.h"
 #include "KRGLUTrianguler.h"
 #include "KRMesh.h"
 #include "KRMeshNormalsCache.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -245,14 +245,35 @@ void KRMeshFaceTriangulator::cutPolygon(int start, int end) {
         splitFrom(start, start, end);
         return;
     }
-    KRArray<int> loops;
-    KRArray<int> loopStarts;
-    splitAtRepeatedVertices(start, end, loops, loopStarts);
+    KRFaceLoops loops;
+    loops.split(m_corners, start, end);
+    loops.findHoles(m_corners, m_mesh.getPositions());
+    const long long count = loops.getNumLoops();
+    // Cut alone, the loops take k - 2 triangles each; an outer loop cut with
+    // its h holes takes 2 more per hole than it and its holes alone, which
+    // the face's n - 2 triangles allow where bridges repeat corners.
+    int spare = end - start - 2;
+    for (long long l = 0; l < count; ++l) {
+        spare -= std::max(0, static_cast<int>(loops.getLoop(l).size()) - 2);
+    }
+    KRBoolArray cutWithItsOuter(count, false);
     int written = 0;
-    for (long long l = 0; l + 1 < loopStarts.size(); ++l) {
-        const KRStaticArray<const int> loop(loops.data() + loopStarts[l], loops.data() + loopStarts[l + 1]);
-        if (loop.size() >= 3) {
-            written += cutLoop(loop, start, end);
+    for (long long l = 0; l < count; ++l) {
+        const KRStaticArray<const int> loop = loops.getLoop(l);
+        if (loops.getHoleOf(l) >= 0 || loop.size() < 3) {
+            continue;
+        }
+        const int holes = countHolesOf(loops, l);
+        if (holes > 0 && 4 * holes <= spare && cutLoopWithHoles(loops, l, start, end, written)) {
+            spare -= 4 * holes;
+            markHolesOf(loops, l, cutWithItsOuter);
+            continue;
+        }
+        written += cutLoop(loop, start, end);
+    }
+    for (long long l = 0; l < count; ++l) {
+        if (loops.getHoleOf(l) >= 0 && !cutWithItsOuter.getBit(l)) {
+            written += cutLoop(loops.getLoop(l), start, end);
         }
     }
     for (; written < end - start - 2; ++written) {
@@ -260,36 +281,56 @@ void KRMeshFaceTriangulator::cutPolygon(int start, int end) {
     }
 }
 
-// A stack of the corners walked, each vertex on it once: a vertex met again
-// closes the loop from its place on the stack, and its new corner (whose
-// edge goes on along the face) takes that place.
-void KRMeshFaceTriangulator::splitAtRepeatedVertices(int start, int end, KRArray<int>& loops,
-                                                     KRArray<int>& loopStarts) const {
-    loops.reserve(end - start);
-    loopStarts.push_back(0);
-    KRArray<int> stack;
-    stack.reserve(end - start);
-    std::unordered_map<int, int> placeOfVertex;
-    for (int c = start; c < end; ++c) {
-        const auto found = placeOfVertex.find(m_corners[c]);
-        if (found == placeOfVertex.end()) {
-            placeOfVertex.emplace(m_corners[c], static_cast<int>(stack.size()));
-            stack.push_back(c);
-            continue;
-        }
-        const int place = found->second;
-        for (long long i = place; i < stack.size(); ++i) {
-            loops.push_back(stack[i]);
-            if (i > place) {
-                placeOfVertex.erase(m_corners[stack[i]]);
-            }
-        }
-        loopStarts.push_back(static_cast<int>(loops.size()));
-        stack.resize(place + 1);
-        stack[place] = c;
+int KRMeshFaceTriangulator::countHolesOf(const KRFaceLoops& loops, long long outer) {
+    int holes = 0;
+    for (long long l = 0; l < loops.getNumLoops(); ++l) {
+        holes += loops.getHoleOf(l) == outer ? 1 : 0;
     }
-    loops.push_back(stack);
-    loopStarts.push_back(static_cast<int>(loops.size()));
+    return holes;
+}
+
+void KRMeshFaceTriangulator::markHolesOf(const KRFaceLoops& loops, long long outer, KRBoolArray& marks) {
+    for (long long l = 0; l < loops.getNumLoops(); ++l) {
+        if (loops.getHoleOf(l) == outer) {
+            marks.setBit(l);
+        }
+    }
+}
+
+// The outer loop and its holes as contours of the GLU tessellator, taken
+// only when the tessellator cuts them into n + 2h - 2 triangles of their own
+// corners.
+bool KRMeshFaceTriangulator::cutLoopWithHoles(const KRFaceLoops& loops, long long outer, int start, int end,
+                                              int& written) {
+    KRArray<int> contour;
+    KRArray<int> contourStarts;
+    loops.getContours(outer, contour, contourStarts);
+    if (contour.size() > kMaxTessellatedCorners) {
+        return false;
+    }
+    const long long holes = contourStarts.size() - 2;
+    const long long expected = contour.size() + 2 * holes - 2;
+    KRArray<int> vertices(contour.size());
+    for (long long i = 0; i < contour.size(); ++i) {
+        vertices[i] = m_corners[contour[i]];
+    }
+    KRArray<int> local;
+    if (!tessellator().triangulatePolygon3D(local, vertices, contourStarts, m_mesh.getPositions(),
+                                            loops.getFaceNormal()) ||
+        local.size() != 3 * expected) {
+        return false;
+    }
+    writeLocalTriangles(local, contour, start, end);
+    written += static_cast<int>(expected);
+    return true;
+}
+
+KRGLUTrianguler& KRMeshFaceTriangulator::tessellator() {
+    if (!m_tessellator) {
+        m_tessellator = std::make_unique<KRGLUTrianguler>();
+        m_tessellator->startUsing_NonIndexed();
+    }
+    return *m_tessellator;
 }
 
 int KRMeshFaceTriangulator::cutLoop(KRStaticArray<const int> loop, int start, int end) {
@@ -321,11 +362,7 @@ bool KRMeshFaceTriangulator::triangulateByDelaunay(const KRArray<int>& vertices,
 }
 
 bool KRMeshFaceTriangulator::triangulateByTessellator(const KRArray<int>& vertices, KRArray<int>& local) {
-    if (!m_tessellator) {
-        m_tessellator = std::make_unique<KRGLUTrianguler>();
-        m_tessellator->startUsing_NonIndexed();
-    }
-    return m_tessellator->triangulatePolygon3D(local, vertices, m_mesh.getPositions()) &&
+    return tessellator().triangulatePolygon3D(local, vertices, m_mesh.getPositions()) &&
            local.size() == 3LL * (vertices.size() - 2);
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class KRFaceLoops;
 class KRGLUTrianguler;
 class KRMesh;
 class KRMeshTopoCache;
@@ -23,7 +24,11 @@ class KRProgressBar;
 // corners is first split at the vertices it comes back to (real files hold
 // faces that touch themselves, some of 100,000 corners): walking its
 // corners, a vertex met again closes a loop, so that each loop visits its
-// vertices once. Each loop of three corners or more goes to the constrained
+// vertices once (KRFaceLoops). A loop that is a hole of another (a polygon
+// with a hole, written with a bridge edge to it) is cut with that loop by
+// the GLU tessellator, as one polygon with holes, when that gives n + 2h - 2
+// triangles of their own corners; otherwise each is cut as a loop of its
+// own. Each other loop of three corners or more goes to the constrained
 // Delaunay triangulator when asked, then to the GLU tessellator (loops of at
 // most kMaxTessellatedCorners: on larger ones that fail the Delaunay cut it
 // only spends time), each result taken only when it holds exactly k - 2
@@ -107,11 +112,14 @@ private:
     int splitCornerByAngles(int start) const;
     int splitCornerByLength(int start) const;
     void cutPolygon(int start, int end);
-    // loops receives the corners of each loop, one after the other, and
-    // loopStarts where each begins (one entry more than loops).
-    void splitAtRepeatedVertices(int start, int end, KRArray<int>& loops, KRArray<int>& loopStarts) const;
     // Triangles of the loop's corners; the number written.
     int cutLoop(KRStaticArray<const int> loop, int start, int end);
+    // The outer loop with its holes, their count added to written; false
+    // and nothing written when the tessellator cannot cut them.
+    bool cutLoopWithHoles(const KRFaceLoops& loops, long long outer, int start, int end, int& written);
+    static int countHolesOf(const KRFaceLoops& loops, long long outer);
+    static void markHolesOf(const KRFaceLoops& loops, long long outer, KRBoolArray& marks);
+    KRGLUTrianguler& tessellator();
     bool triangulateByDelaunay(const KRArray<int>& vertices, KRArray<int>& local) const;
     bool triangulateByTessellator(const KRArray<int>& vertices, KRArray<int>& local);
     const KRVec3f& position(int corner) const;

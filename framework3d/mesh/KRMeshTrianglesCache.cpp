@@ -3,6 +3,7 @@
 #include "KRGLUTrianguler.h"
 #include "KRHardEdgeCurveAlgo.h"
 #include "KRMesh.h"
+#include "KRMeshFaceTriangulator.h"
 #include "KRSetVerticesData.h"
 #include "KRVec2f.h"
 #include "KRVec3d.h"
@@ -47,10 +48,19 @@ bool chooseNGonQuadSplit(const KRVec3f* p) {
     return !(cornerNormal(p[1], p[2], p[3]).dot(cornerNormal(p[1], p[3], p[0])) > 0.0f);
 }
 
-void appendFan(KRArray<int>& triangles, int c, int k) {
-    for (int i = 1; i + 1 < k; ++i) {
-        appendTriangle(triangles, c, c + i, c + i + 1);
-    }
+// The face cut as the triangle-mesh conversion cuts it (its loops, holes
+// kept), without the Delaunay triangulator; triples of corners.
+void appendLoopCut(KRArray<int>& triangles, const KRMesh& mesh, int face) {
+    const int count = mesh.getFaceEnd(face) - mesh.getFaceStart(face);
+    KRArray<int> vertices(3LL * (count - 2));
+    KRArray<int> corners(3LL * (count - 2));
+    KRMeshFaceTriangulator::Output output;
+    output.vertices = &vertices;
+    output.sourceCorners = &corners;
+    KRMeshFaceTriangulator cut(mesh, KRMeshFaceTriangulator::Rules(), KRMeshFaceTriangulator::Sources(), output);
+    cut.prepare();
+    cut.cutFace(face);
+    triangles.push_back(corners);
 }
 
 // The face's points projected on the plane of its Newell normal.
@@ -225,10 +235,11 @@ void KRMeshTrianglesCache::triangulateNGons() {
             const long long before = triangles.size();
             const bool clean = trianguler.triangulatePolygon(triangles, contour, c);
             // A self-intersecting or touching contour makes the tessellator
-            // create points; the fan keeps the k - 2 triangles readers count on.
+            // create points: the face is cut at the vertices it comes back
+            // to, its holes kept, in the k - 2 triangles readers count on.
             if (!clean || triangles.size() - before != 3LL * (k - 2)) {
                 triangles.resize(before);
-                appendFan(triangles, c, k);
+                appendLoopCut(triangles, *mesh, f);
             }
         }
     }

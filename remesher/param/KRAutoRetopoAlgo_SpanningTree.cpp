@@ -5,6 +5,7 @@
 #include "KRMeshTopoCache.h"
 #include "KRUABIndexList.h"
 #include "KRUVCutServer.h"
+#include "KRUnionFind.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,26 +22,6 @@ template <typename T>
 void freeArray(KRArray<T>& a) {
     KRArray<T>().swap(a);
 }
-
-// The component labels of the Kruskal pass: every source starts with the
-// label the join blocks gave it, and merging two components gives all their
-// sources the smaller label. Kept as a union-find over label values, whose
-// root is always the smallest label of its class.
-class LabelSets {
-public:
-    explicit LabelSets(int n) : m_parent(n, 0) { std::iota(m_parent.begin(), m_parent.end(), 0); }
-    int find(int x) {
-        while (m_parent[x] != x) {
-            m_parent[x] = m_parent[m_parent[x]];
-            x = m_parent[x];
-        }
-        return x;
-    }
-    void unite(int a, int b) { m_parent[std::max(a, b)] = std::min(a, b); }
-
-private:
-    KRArray<int> m_parent;
-};
 
 // out: for each of count items, the values of the entries that name it, in
 // entry order (a counting sort).
@@ -325,7 +306,10 @@ void KRAutoRetopoAlgo_SpanningTree::keepSpanningProposals(const KRArrayByBlocs<i
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return adjCost[x] < adjCost[y]; });
 
-    LabelSets sets(sourceCount);
+    // The component labels: every source starts with the label the join
+    // blocks gave it, and merging two components gives all their sources the
+    // smaller label.
+    KRUnionFind sets(sourceCount);
     KRArray<int> nodeOfVertex(vertexDist.size(), -1);
     for (int n = 0; n < nodeVertex.size(); ++n) {
         nodeOfVertex[nodeVertex[n]] = n;
@@ -338,7 +322,7 @@ void KRAutoRetopoAlgo_SpanningTree::keepSpanningProposals(const KRArrayByBlocs<i
         if (la == lb) {
             continue;
         }
-        sets.unite(la, lb);
+        sets.join(la, lb);
         const int e = adjBestEdge[proposal];
         const int nodeA = nodeOfSource(a, e, inputSourceCount, nodeOfVertex);
         const int nodeB = nodeOfSource(b, e, inputSourceCount, nodeOfVertex);

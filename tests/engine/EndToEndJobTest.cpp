@@ -2,6 +2,7 @@
 #include "EngineResultChecks.h"
 #include "EngineTestInputs.h"
 #include "KRCurvOnMesh.h"
+#include "KRMeshChartsCache.h"
 #include "KRMeshCurves.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
@@ -116,6 +117,44 @@ TEST_F(EndToEndJobTest, AnObjSphereBecomesAnObjFileOfQuads) {
     EXPECT_TRUE(EngineResultChecks::allQuads(*result));
     EXPECT_TRUE(EngineResultChecks::closedAndOutward(*result, &awayFromCentre));
     EXPECT_TRUE(EngineResultChecks::quadCountNear(*result, kTargetQuads));
+}
+
+// One face that runs round a circle of radius 2, over a bridge to a circle
+// of radius 1, round it the other way and back: a ring, not a disc and a
+// second disc over it. The result keeps the hole (two border loops and the
+// ring's area), and the user log says the polygon was cut with it.
+TEST_F(EndToEndJobTest, APolygonWithABridgedHoleComesBackWithItsHole) {
+    const int outer = 64;
+    const int inner = 32;
+    std::string text;
+    for (int i = 0; i < outer; ++i) {
+        const double a = 6.283185307179586 * i / outer;
+        text += "v " + std::to_string(2 * std::cos(a)) + " " + std::to_string(2 * std::sin(a)) + " 0\n";
+    }
+    for (int i = 0; i < inner; ++i) {
+        const double a = -6.283185307179586 * i / inner;
+        text += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    }
+    text += "f";
+    for (int i = 0; i <= outer; ++i) {
+        text += " " + std::to_string(i % outer + 1);
+    }
+    for (int i = 0; i <= inner; ++i) {
+        text += " " + std::to_string(outer + i % inner + 1);
+    }
+    text += "\n";
+    const std::string settings = prepareJob("obj", "out.obj", "");
+    writeTempFile("job/in.obj", text);
+    runJob(settings, "obj", "out.obj");
+    EXPECT_TRUE(userLogHas("Input mesh: 1 polygon(s) with 1 hole(s) in all")) << userLog();
+    const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    const KRMeshChartsCache& charts = *result->getChartsCache(true);
+    charts.buildBoundaryLoopsSubCache();
+    EXPECT_EQ(charts.getTotalBoundaryLoopCount(), 2);
+    const double ring = 0.5 * outer * 4 * std::sin(6.283185307179586 / outer) -
+                        0.5 * inner * std::sin(6.283185307179586 / inner);
+    EXPECT_NEAR(result->getMeshArea(), ring, 0.02 * ring);
 }
 
 // The hard edges the native file carries are followed and written back.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -32,6 +33,22 @@ std::string quadWithDensity() {
     bytes.i32(KRZemMeshIO::kDensityBlock).i32(16).i32(4).i32(0).f32(1.0f).f32(4.0f).f32(0.25f).f32(2.0f);
     bytes.i32(KRZemMeshIO::kEndBlock).i32(0).i32(0).i32(0);
     return bytes.bytes();
+}
+
+// One OBJ face of the given corners: a circle of that many vertices, or,
+// with repeat, the three corners of a triangle over and over.
+std::string hugeFaceObj(int corners, bool repeat) {
+    const int vertices = repeat ? 3 : corners;
+    std::string text;
+    for (int v = 0; v < vertices; ++v) {
+        const double a = 6.283185307179586 * v / vertices;
+        text += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    }
+    text += "f";
+    for (int c = 0; c < corners; ++c) {
+        text += " " + std::to_string(c % vertices + 1);
+    }
+    return text + "\n";
 }
 
 class ZozedudeCmdLineTest : public EngineJobTestEnv {};
@@ -171,9 +188,16 @@ TEST_F(ZozedudeCmdLineTest, InputsThatCannotBeReadAreBadInputAndLeaveTheFormerOu
         const char* content;
         const char* logged;
     };
+    const std::string circle = hugeFaceObj(20000, false);
+    const std::string repeated = hugeFaceObj(300000, true);
     const Case cases[] = {{"obj", nullptr, "Warning : cannot load input file ("},
                           {"obj", "v 0 0\nf 1 2 3\n", "Warning : cannot load input file ("},
                           {"obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "the input mesh has no face"},
+                          {"obj", "v 1 2 3\nv 1 2 3\nv 1 2 3\nf 1 2 3\nf 3 2 1\n",
+                           "every vertex of the input's faces lies on one point (1, 2, 3)"},
+                          {"obj", "v 0 0 0\nv 1 1 1\nv 2 2 2\nv 3 3 3\nf 1 2 3 4\n", "the input's faces have no area"},
+                          {"obj", circle.c_str(), "face 1 of the input (counting from 1) has 20000 corners"},
+                          {"obj", repeated.c_str(), "face 1 of the input (counting from 1) has 300000 corners"},
                           {"zemmesh", "not a mesh file", "Error while reading zemmesh file!"},
                           {"fbx", "", "Warning : cannot load input file ("},
                           {"stl", "solid", "Unknown file format!"}};

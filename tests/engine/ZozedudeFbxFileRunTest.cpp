@@ -463,6 +463,43 @@ TEST_F(ZozedudeFbxFileRunTest, AsciiEmbeddedMediaAreWrittenAsTheirBytes) {
     EXPECT_EQ(read->mTextures[0]->mWidth, 69u) << "an embedded file of its byte count";
 }
 
+// A polygon with a bridged hole in an FBX file (a 4 x 4 square round a
+// 2 x 2 hole, over the bridge 0-4 there and back) is cut into the ring it
+// describes, hole kept, and the user log names it: the run's triangles
+// cover 12, not 16 + 4.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxPolygonWithABridgedHoleKeepsItsHole) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    FbxFixture ring;
+    ring.addMesh("Ring", KRArray<double>{0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0, 1, 1, 0, 1, 3, 0, 3, 3, 0, 3, 1, 0},
+                 KRArray<int>{0, 10}, KRArray<int>{0, 1, 2, 3, 0, 4, 5, 6, 7, 4});
+    const std::string settings = writeJob("fbx", "out.obj");
+    ring.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+    EXPECT_TRUE(userLogHas("Input mesh: 1 polygon(s) with 1 hole(s) in all")) << userLog();
+    KRMesh result;
+    ASSERT_TRUE(KRObjIO().importMesh(KRStringW(jobPath("out.obj").c_str()), result));
+    EXPECT_EQ(result.getNumFaces(), 8);
+    EXPECT_FLOAT_EQ(result.getMeshArea(), 12.0f * 0.01f * 0.01f) << "the ring, in metres";
+}
+
+// A mesh whose vertices all lie on one point has no surface to remesh: bad
+// input, said so, whatever the output.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxMeshOnOnePointIsBadInput) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    FbxFixture point;
+    point.addMesh("Point", KRArray<double>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, KRArray<int>{0, 4},
+                  KRArray<int>{0, 1, 2, 3});
+    for (const char* output : {"out.fbx", "out.obj"}) {
+        const std::string settings = writeJob("fbx", output);
+        point.write(jobPath("in.fbx"));
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunBadInput) << output;
+        EXPECT_EQ(progress(), "-1\nError: Remeshing failed. (BadInput)\n") << output;
+        EXPECT_TRUE(userLogHas("every vertex of the input's faces lies on one point (2, 2, 2)")) << output;
+        EXPECT_EQ(KRTestRemesher::received().runs, 0) << output;
+        EXPECT_FALSE(std::filesystem::exists(jobPath(output))) << output;
+    }
+}
+
 // An FBX output that cannot be written leaves no file, neither the output
 // nor a temporary one, whether the run builds a new scene or writes into
 // the kept one.

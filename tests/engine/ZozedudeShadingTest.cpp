@@ -3,24 +3,29 @@
 #include "KRFbxDocument.h"
 #include "KRFbxDocumentFile.h"
 #include "KRFbxElement.h"
+#include "KRBBox3f.h"
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRObjIO.h"
+#include "ZozedudeFileRun.h"
+#include "ZozedudeInputShading.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeShading.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
-
-using Uniform = ZozedudeShading::Uniform;
 
 std::string blenderScene(const char* name) { return std::string(LOFTAN_BLENDER_DATA_DIR) + "/" + name; }
 
@@ -35,51 +40,12 @@ void installMasks(KRMesh& mesh, KRArray<unsigned int> masks) {
     ASSERT_NE(mesh.getMeshMapsForModif().swapSmoothingGroups(masks, false), nullptr);
 }
 
-// One normal per corner, each face its own (flat) or each vertex its own
-// (smooth).
-void installNormals(KRMesh& mesh, bool flat) {
-    KRArray<int> indices;
-    KRArray<KRVec3f> normals;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
-            indices.push_back(flat ? f : mesh.getCornerIndices()[c]);
-        }
-    }
-    normals.resize(flat ? mesh.getNumFaces() : mesh.getNumVertices(), KRVec3f(0, 0, 1));
-    ASSERT_TRUE(mesh.getNormalsCache(false)->swapIndexedNormalsAsData(indices, normals));
-}
-
 int hardEdgeCount(const KRMesh& mesh) {
     const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(false);
     return hard != nullptr ? static_cast<int>(hard->getNumberOfBitSet()) : 0;
 }
 
 }  // namespace
-
-TEST(ZozedudeShadingTest, UniformShadingIsFoundFromMasksHardEdgesOrNormals) {
-    struct Case {
-        const char* name;
-        void (*shade)(KRMesh&);
-        Uniform expected;
-    };
-    const Case cases[] = {
-        {"no shading at all", [](KRMesh&) {}, {false, 0}},
-        {"one mask everywhere", [](KRMesh& m) { installMasks(m, {3, 3, 3, 3}); }, {true, 3}},
-        {"flat everywhere", [](KRMesh& m) { installMasks(m, {0, 0, 0, 0}); }, {true, 0}},
-        {"mixed masks", [](KRMesh& m) { installMasks(m, {1, 1, 0, 1}); }, {false, 0}},
-        {"every edge hard", [](KRMesh& m) { flagAllEdgesHard(m); }, {true, 0}},
-        {"a normal per face", [](KRMesh& m) { installNormals(m, true); }, {true, 0}},
-        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, {true, 1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<KRMesh> grid = KRMeshTestFixtures::makeGridWithBorder();
-        c.shade(*grid);
-        const Uniform found = ZozedudeShading::findUniformShading(*grid);
-        EXPECT_EQ(found.found, c.expected.found);
-        EXPECT_EQ(found.mask, c.expected.mask);
-    }
-}
 
 // Hard flags on faces whose every edge is hard repeat flat shading: they are
 // dropped where the surface does not bend, kept where it does.
@@ -110,15 +76,46 @@ TEST(ZozedudeShadingTest, FlatShadingHardEdgesStandOnlyWhereTheSurfaceBends) {
     EXPECT_EQ(hardEdgeCount(*drawn), 1);
 }
 
-TEST(ZozedudeShadingTest, TheResultTakesTheUniformShadingOnlyWhenItHasNoneOfItsOwn) {
-    std::unique_ptr<KRMesh> result = KRMeshTestFixtures::makeCube();
-    EXPECT_FALSE(ZozedudeShading::applyUniformShading(*result, Uniform{false, 0}));
-    EXPECT_TRUE(ZozedudeShading::applyUniformShading(*result, Uniform{true, 0}));
-    const KRArray<unsigned int>* masks =
-        result->getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
-    ASSERT_NE(masks, nullptr);
-    EXPECT_EQ(*masks, KRArray<unsigned int>(6, 0u));
-    EXPECT_FALSE(ZozedudeShading::applyUniformShading(*result, Uniform{true, 1})) << "its own groups stay";
+// The normals the writers give: one per run of corners around a vertex
+// whose faces share a smoothing group across edges that are not hard.
+TEST(ZozedudeShadingTest, NormalsAreSplitAlongHardEdgesAndAroundFlatFaces) {
+    struct Case {
+        const char* name;
+        KRArray<unsigned int> groups;
+        bool allHard;
+        long long normals;
+    };
+    const Case cases[] = {
+        {"smooth", KRArray<unsigned int>(6, 1u), false, 8},
+        {"smooth, every edge sharp", KRArray<unsigned int>(6, 1u), true, 24},
+        {"flat", KRArray<unsigned int>(6, 0u), false, 24},
+        {"one face flat", {1, 1, 1, 1, 1, 0}, false, 12},
+        {"one face in a group of its own", {1, 1, 1, 1, 1, 2}, false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+        installMasks(*cube, c.groups);
+        if (c.allHard) {
+            flagAllEdgesHard(*cube);
+        }
+        ASSERT_TRUE(ZozedudeShading::installNormals(*cube));
+        const KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
+        EXPECT_EQ(cache.getNormalsMode(), KRMeshNormalsCache::kGivenNormals);
+        EXPECT_EQ(cache.normals.size(), c.normals);
+    }
+    // A smooth corner's normal is its vertex's, away from the centre.
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    installMasks(*cube, KRArray<unsigned int>(6, 1u));
+    ASSERT_TRUE(ZozedudeShading::installNormals(*cube));
+    const KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
+    for (int c = 0; c < cube->getNumCorners(); ++c) {
+        const KRVec3f away =
+            (cube->getPositions()[cube->getCornerIndices()[c]] - KRVec3f(0.5f, 0.5f, 0.5f)).normalized();
+        EXPECT_GT(cache.normals[cache.normalIndices[c]].dot(away), 0.9999f) << "corner " << c;
+    }
+    std::unique_ptr<KRMesh> bare = KRMeshTestFixtures::makeCube();
+    EXPECT_FALSE(ZozedudeShading::installNormals(*bare)) << "no smoothing groups, no shading to give";
 }
 
 // Whole jobs on Blender's files: flat shading never cuts a mesh into
@@ -212,4 +209,157 @@ TEST_F(ZozedudeShadingJobTest, MaterialsAndTheirNamesReachBothOutputs) {
         names += KRFbxDocument::objectNamePart(object->prop(1).asString()) + " ";
     }
     EXPECT_EQ(names, "Blue Green Red ") << "in the order of the material file";
+}
+
+namespace {
+
+// What an output file's own shading says, read back as the job reads an
+// input (an FBX output in world space): per face smooth, per edge sharp.
+struct ReadBack {
+    std::unique_ptr<KRMesh> mesh = std::make_unique<KRMesh>();
+    KRBoolArray smooth;
+    KRBoolArray sharp;
+    bool shaded = false;
+
+    explicit ReadBack(const std::string& path) {
+        Zozedude_RemeshingData handle;
+        handle.fileInPath = KRStringW(path.c_str());
+        handle.fileOutPath = KRStringW("read-back.obj");
+        if (ZozedudeFileRun::readInput(handle, *mesh) == Zozedude::kRunDone) {
+            ZozedudeFileRun::scalePositions(*mesh, s_staticDatas.inputUnitInMetres);
+            shaded = ZozedudeInputShading::readFlags(*mesh, smooth, sharp);
+        }
+    }
+    long long faces() const { return mesh->getNumFaces(); }
+    long long smoothFaces() const { return smooth.getNumberOfBitSet(); }
+    // The length of the edges where the shading breaks (sharp edges, and
+    // edges between a smooth and a flat face), and the share of it whose
+    // middles satisfy on.
+    std::pair<float, float> breakLength(const std::function<bool(const KRVec3f&)>& on) const {
+        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
+        KRArray<int> scratch;
+        const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+        float all = 0.0f;
+        float along = 0.0f;
+        for (int e = 0; e < cache.numEdges; ++e) {
+            const bool between = cache.e2c.getBlocSize(e) == 2 && smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) !=
+                                                                       smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
+            if (!sharp.getBit(e) && !between) {
+                continue;
+            }
+            const KRVec3f& a = mesh->getPositions()[cache.edges[2 * e]];
+            const KRVec3f& b = mesh->getPositions()[cache.edges[2 * e + 1]];
+            all += a.distance(b);
+            along += on((a + b) * 0.5f) ? a.distance(b) : 0.0f;
+        }
+        return {all, all > 0.0f ? along / all : 0.0f};
+    }
+};
+
+// The ring's axis: the direction of its box's smallest side.
+int smallestSide(const KRMesh& mesh) {
+    const KRBBox3f box = mesh.getBBox();
+    const KRVec3f size = box.m_max - box.m_min;
+    return size.x <= size.y && size.x <= size.z ? 0 : (size.y <= size.z ? 1 : 2);
+}
+
+}  // namespace
+
+// Blender's usual hard-surface mesh (smooth, auto smooth at 30 degrees, its
+// rims marked sharp), whether its file carries the creases as normals only
+// (OBJ, FBX "Normals Only") or as edge smoothing: the result's sides are
+// smooth and its shading breaks along the rims, nowhere else, in both
+// formats. (Without smoothing groups each planar cap within its sharp rim
+// reads as flat: it looks the same.)
+TEST_F(ZozedudeShadingJobTest, AnAutoSmoothRingComesBackSmoothWithItsSharpRims) {
+    const std::pair<const char*, const char*> inputs[] = {
+        {"ring_autosmooth.obj", "50 smooth and 0 flat faces, 96 sharp edges"},
+        {"ring_autosmooth_off.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
+        {"ring_autosmooth_edge.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
+    };
+    for (const auto& [input, shading] : inputs) {
+        for (const char* output : {"out.obj", "out.fbx"}) {
+            SCOPED_TRACE(testing::Message() << input << " to " << output);
+            ASSERT_EQ(runJob(blenderScene(input), output), Zozedude::kRunDone) << userLog();
+            EXPECT_TRUE(userLogHas(std::string("Input shading: ") + shading)) << userLog();
+            const ReadBack result(jobPath(output));
+            ASSERT_TRUE(result.shaded);
+            const int axis = smallestSide(*result.mesh);
+            const float half = result.mesh->getBBox().m_max[axis];
+            int flatSides = 0;
+            for (int f = 0; f < result.mesh->getNumFaces(); ++f) {
+                KRVec3f n = ZozedudeShading::faceAreaVector(*result.mesh, f);
+                n.normalize();
+                flatSides += std::fabs(n[axis]) < 0.5f && !result.smooth.getBit(f) ? 1 : 0;
+            }
+            EXPECT_EQ(flatSides, 0);
+            const auto onRim = [&](const KRVec3f& p) {
+                const float radial = std::sqrt(p.squaredLength() - p[axis] * p[axis]);
+                return std::fabs(std::fabs(p[axis]) - half) < 0.05f * half && std::fabs(radial - 1.0f) < 0.05f;
+            };
+            const auto [length, share] = result.breakLength(onRim);
+            EXPECT_GT(length, 0.8f * 4.0f * 3.14159f) << "the two rims";
+            EXPECT_GT(share, 0.99f);
+        }
+    }
+}
+
+// The flat Suzanne (coplanar neighbours sharing their normal) comes back
+// flat; the smooth squashed torus comes back smooth without a sharp edge,
+// however far its faces bend, and so does its result fed back in.
+TEST_F(ZozedudeShadingJobTest, FlatStaysFlatAndSmoothGainsNoSharpEdge) {
+    for (const char* output : {"out.obj", "out.fbx"}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runJob(blenderScene("suzanne_flat_off.fbx"), output), Zozedude::kRunDone) << userLog();
+        const ReadBack suzanne(jobPath(output));
+        ASSERT_TRUE(suzanne.shaded);
+        EXPECT_EQ(suzanne.smoothFaces(), 0);
+
+        ASSERT_EQ(runJob(blenderScene("torus_squashed_smooth_off.fbx"), output), Zozedude::kRunDone) << userLog();
+        const ReadBack torus(jobPath(output));
+        ASSERT_TRUE(torus.shaded);
+        EXPECT_EQ(torus.smoothFaces(), torus.faces());
+        EXPECT_EQ(torus.sharp.getNumberOfBitSet(), 0);
+
+        const std::string again = std::string("again.") + (output[4] == 'o' ? "obj" : "fbx");
+        ASSERT_EQ(runJob(jobPath(output), again), Zozedude::kRunDone) << userLog();
+        const ReadBack twice(jobPath(again));
+        EXPECT_EQ(twice.smoothFaces(), twice.faces());
+        EXPECT_EQ(twice.sharp.getNumberOfBitSet(), 0);
+    }
+}
+
+// Flat and smooth together: a flat box beside a smooth ball (two objects of
+// one OBJ file), a ball smooth above its equator and flat below (its groups
+// per face in FBX, or its normals only): each result face takes the shading
+// of where it lies.
+TEST_F(ZozedudeShadingJobTest, FlatAndSmoothFacesKeepTheirShadingWhereTheyLie) {
+    struct Case {
+        const char* input;
+        std::function<bool(const KRVec3f&)> smoothAt;
+    };
+    const Case cases[] = {
+        {"flat_box_smooth_ball.obj", [](const KRVec3f& p) { return p.x > 0.0f; }},
+        {"half_smooth_ball_face.fbx", [](const KRVec3f& p) { return p.y > 0.0f; }},
+        {"half_smooth_ball_off.fbx", [](const KRVec3f& p) { return p.y > 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"out.obj", "out.fbx"}) {
+            SCOPED_TRACE(testing::Message() << c.input << " to " << output);
+            ASSERT_EQ(runJob(blenderScene(c.input), output), Zozedude::kRunDone) << userLog();
+            const ReadBack result(jobPath(output));
+            ASSERT_TRUE(result.shaded);
+            int wrong = 0;
+            for (int f = 0; f < result.mesh->getNumFaces(); ++f) {
+                const KRVec3f centre = EngineResultChecks::faceCentre(*result.mesh, f);
+                // Faces on the equator may go either way.
+                if (std::fabs(centre.y) > 0.1f || c.smoothAt(KRVec3f(1, 0, 0))) {
+                    wrong += result.smooth.getBit(f) != c.smoothAt(centre) ? 1 : 0;
+                }
+            }
+            EXPECT_GT(result.smoothFaces(), 0);
+            EXPECT_LT(result.smoothFaces(), result.faces());
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }

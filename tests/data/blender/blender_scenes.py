@@ -168,6 +168,57 @@ def shape_keys():
     bpy.context.scene.frame_set(1)
 
 
+def ring_autosmooth():
+    """Blender's usual hard-surface set-up: smooth shading, auto smooth at 30
+    degrees, the rims (90 degrees) also marked sharp."""
+    def build(bm):
+        bmesh.ops.create_cone(bm, cap_ends=True, cap_tris=False, segments=48, radius1=1.0, radius2=1.0, depth=0.4)
+    mesh = mesh_from("Ring", build)
+    shade(mesh, True)
+    mesh.use_auto_smooth = True
+    mesh.auto_smooth_angle = math.radians(30.0)
+    for edge in mesh.edges:
+        z = [mesh.vertices[v].co.z for v in edge.vertices]
+        edge.use_edge_sharp = abs(z[0] - z[1]) < 1e-6
+    link("Ring", mesh)
+
+
+def suzanne_flat():
+    """The default monkey, flat as Blender makes it."""
+    bpy.ops.mesh.primitive_monkey_add()
+    bpy.context.object.name = "Suzanne"
+
+
+def torus_squashed_smooth():
+    """A smooth torus squashed to 0.4 of its height: smooth, no sharp edge,
+    though its inner faces bend by more than 30 degrees."""
+    bpy.ops.mesh.primitive_torus_add()
+    bpy.ops.object.shade_smooth()
+    torus = bpy.context.object
+    torus.name = "Torus"
+    torus.scale = (1.0, 1.0, 0.4)
+    bpy.ops.object.transform_apply(scale=True)
+
+
+def half_smooth_ball():
+    """One object shaded both ways: a ball smooth above its equator, flat
+    below."""
+    bpy.ops.mesh.primitive_uv_sphere_add()
+    ball = bpy.context.object
+    ball.name = "Ball"
+    for polygon in ball.data.polygons:
+        polygon.use_smooth = polygon.center.z > 0.0
+
+
+def flat_box_smooth_ball():
+    """A scene of a flat box and a smooth ball."""
+    bpy.ops.mesh.primitive_cube_add(location=(-2.0, 0.0, 0.0))
+    bpy.context.object.name = "Box"
+    bpy.ops.mesh.primitive_uv_sphere_add(location=(2.0, 0.0, 0.0))
+    bpy.ops.object.shade_smooth()
+    bpy.context.object.name = "Ball"
+
+
 SCENES = {
     "torus_flat": torus_flat,
     "torus_smooth": torus_smooth,
@@ -178,14 +229,24 @@ SCENES = {
     "sheet": sheet,
     "rigged": rigged,
     "shape_keys": shape_keys,
+    "ring_autosmooth": ring_autosmooth,
+    "suzanne_flat": suzanne_flat,
+    "torus_squashed_smooth": torus_squashed_smooth,
+    "half_smooth_ball": half_smooth_ball,
 }
+
+# The round trip runs the scenes above; the fixtures also hold scenes of
+# several meshes.
+FIXTURE_SCENES = dict(SCENES, flat_box_smooth_ball=flat_box_smooth_ball)
 
 
 def build(scene):
     reset()
-    SCENES[scene]()
+    FIXTURE_SCENES[scene]()
 
 
+# smoothing: the exporter's mode, 'OFF' (its default, "Normals Only": the
+# normals alone carry the shading), 'FACE' or 'EDGE'.
 def export_fbx(path, smoothing='FACE'):
     # The scene's animation as one take: Blender's default (a take per
     # action) leaves the animation of shape keys out.

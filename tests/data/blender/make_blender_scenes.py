@@ -1,7 +1,8 @@
 # Writes the Blender fixtures of the real-input tests (the scenes of
 # blender_scenes.py exported as Blender's users export them). Run headless:
-#   blender -b --factory-startup --python tests/data/blender/make_blender_scenes.py
-# The files it writes are committed; the tests do not need Blender.
+#   blender -b --factory-startup --python tests/data/blender/make_blender_scenes.py [-- SCENE...]
+# (only the scenes named after "--", when some are). The files it writes are
+# committed; the tests do not need Blender.
 import os
 import sys
 
@@ -24,6 +25,11 @@ FIXTURES = {
     "sheet": ["obj", "face.fbx"],
     "rigged": ["face.fbx"],
     "shape_keys": ["face.fbx"],
+    "ring_autosmooth": ["obj", "off.fbx", "edge.fbx"],
+    "suzanne_flat": ["obj", "off.fbx"],
+    "torus_squashed_smooth": ["obj", "off.fbx"],
+    "half_smooth_ball": ["obj", "off.fbx", "face.fbx"],
+    "flat_box_smooth_ball": ["obj"],
 }
 
 
@@ -38,7 +44,10 @@ def write(scene, kind):
 
 
 def main():
+    asked = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else list(FIXTURES)
     for scene, kinds in FIXTURES.items():
+        if scene not in asked:
+            continue
         for kind in kinds:
             scenes.build(scene)
             write(scene, kind)

@@ -75,6 +75,16 @@ TEST_F(KRLogServerTest, UserLogAppendsTimeStampedLines) {
     EXPECT_EQ(logText(), "2.000s: abc\n75.000s: 3 files, done\n75.000s: 100%s %d\n");
 }
 
+// A message that brings its own line end makes one line, not a line and an
+// empty one; an empty message is still a line.
+TEST_F(KRLogServerTest, AMessageEndingItsLineIsNotFollowedByAnEmptyLine) {
+    startLogging();
+    KRLogServer::userLog("Part %d: solved again\n", 0);
+    KRLogServer::userLog(KRStringC(""));
+    KRLogServer::userLog(KRStringC("two\nlines"));
+    EXPECT_EQ(logText(), "0.000s: Part 0: solved again\n0.000s: \n0.000s: two\nlines\n");
+}
+
 TEST_F(KRLogServerTest, ALinkInPlaceOfTheLogIsNeverWrittenThrough) {
     const std::string target = tempPath("elsewhere.txt");
     { std::ofstream(target) << "precious"; }

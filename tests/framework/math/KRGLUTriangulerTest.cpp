@@ -267,6 +267,50 @@ TEST_F(KRGLUTriangulerTest, PlanarHexagonIn3D) {
     }
 }
 
+// A square with a square hole (running the other way round), in 2D and in a
+// tilted plane: n + 2 holes - 2 triangles of the contours' own points,
+// covering the ring and not the hole; contour starts that do not cut the
+// points are refused.
+TEST_F(KRGLUTriangulerTest, AContourInsideAnotherRunningTheOtherWayIsAHole) {
+    const KRArray<KRVec2f> ring = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {1, 3}, {3, 3}, {3, 1}};
+    const KRArray<int> starts = {0, 4, 8};
+    KRArray<int> triangles;
+    ASSERT_TRUE(nonIndexed.triangulatePolygon(triangles, ring, starts, 0));
+    ASSERT_EQ(triangles.size(), 3 * 8);
+    double area = 0;
+    for (long long t = 0; t < triangles.size(); t += 3) {
+        const double a = signedArea(ring[triangles[t]], ring[triangles[t + 1]], ring[triangles[t + 2]]);
+        EXPECT_GT(a, 0);
+        area += a;
+    }
+    EXPECT_NEAR(area, 12.0, 1e-5);
+
+    const KRVec3f n = KRVec3f(1, 2, 2).normalized();
+    KRVec3f u;
+    n.findOrthogonalVector(u);
+    u.normalize();
+    const KRVec3f w = n.cross(u);
+    KRArray<KRVec3f> points;
+    for (const KRVec2f& p : ring) {
+        points.push_back(KRVec3f(5, -3, 2) + u * p.x + w * p.y);
+    }
+    const KRArray<int> polygon = {0, 1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(nonIndexed.triangulatePolygon3D(triangles, polygon, starts, points, n));
+    ASSERT_EQ(triangles.size(), 3 * 8);
+    double area3 = 0;
+    for (long long t = 0; t < triangles.size(); t += 3) {
+        const KRVec3f& a = points[triangles[t]];
+        area3 += 0.5 * (points[triangles[t + 1]] - a).cross(points[triangles[t + 2]] - a).dot(n);
+    }
+    EXPECT_NEAR(area3, 12.0, 1e-4);
+
+    for (const KRArray<int>& bad : {KRArray<int>{0, 4}, KRArray<int>{1, 8}, KRArray<int>{0, 5, 4, 8}}) {
+        KRArray<int> untouched = {9};
+        EXPECT_FALSE(nonIndexed.triangulatePolygon(untouched, ring, bad, 0));
+        EXPECT_EQ(untouched, (KRArray<int>{9}));
+    }
+}
+
 TEST_F(KRGLUTriangulerTest, SelfCrossingPolygonIn3DLeavesTheOutput) {
     const KRArray<KRVec3f> points = {{0, 0, 1}, {4, 4, 1}, {4, 0, 1}, {0, 1, 1}};
     KRArray<int> triangles = {1, 2, 3};

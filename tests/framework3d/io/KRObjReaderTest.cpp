@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 
@@ -219,6 +220,7 @@ TEST_F(KRObjReaderTest, DamagedFilesAreRefusedWithTheirLine) {
         {"empty file", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "no vertex and no face"},
         {"UTF-16 text", std::string("\xfe\xff\0v\0 \0" "1", 7), "the file is UTF-16 text"},
+        {"zero byte", three + std::string("\0f 1 2 3\n", 9), "the file is not text: it holds a zero byte at offset 24"},
         {"short vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex line"},
         {"short normal", "vn 1 2 x\n", "line 1: a normal line holds fewer than three numbers: \"x\" is not one"},
         {"malformed exponent", "v 1e+2 2.e+1 3.1+e2\n", "\"3.1+e2\" is not one"},
@@ -241,6 +243,15 @@ TEST_F(KRObjReaderTest, DamagedFilesAreRefusedWithTheirLine) {
         EXPECT_NE(datas.message.find(c.message), KRStringC::npos) << c.name << ": " << datas.message;
         EXPECT_EQ(mesh.getNumVertices(), 0) << c.name;
     }
+}
+
+// A file of zeros (here sparse, 256 MiB that take no disk) is refused at its
+// first chunk, not read to its end as one endless line.
+TEST_F(KRObjReaderTest, AFileOfZerosIsRefusedAtItsFirstChunk) {
+    const std::string path = writeTempFile("zeros.obj", std::string(kThreeVertices) + "f 1 2 3\n");
+    ASSERT_EQ(::truncate(path.c_str(), 256LL << 20), 0);
+    ASSERT_FALSE(KRObjIO().importMesh(KRStringW(path.c_str()), mesh, KRObjImportOptions(), datas));
+    EXPECT_NE(datas.message.find("it holds a zero byte at offset 32"), KRStringC::npos) << datas.message;
 }
 
 TEST_F(KRObjReaderTest, RefusedFileLeavesTheMeshAndSideDataAsTheyWere) {

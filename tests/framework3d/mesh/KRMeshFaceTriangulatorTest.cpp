@@ -236,6 +236,37 @@ TEST(KRMeshFaceTriangulatorTest, AFaceThatTouchesItselfIsCutIntoItsLoops) {
     }
 }
 
+// A square with a square hole, written as LightWave writes it: round the
+// outside, over the bridge 0-4, round the hole the other way and back over
+// the bridge. The face's n - 2 triangles cover the ring, not the hole,
+// wherever the face's corners start; the triangles cache cuts it alike.
+TEST(KRMeshFaceTriangulatorTest, APolygonWithABridgedHoleKeepsItsHole) {
+    const KRArray<KRVec3f> positions = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
+                                        {1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}};
+    const KRArray<int> fromOutside = {0, 1, 2, 3, 0, 4, 5, 6, 7, 4};
+    const KRArray<int> fromTheHole = {5, 6, 7, 4, 0, 1, 2, 3, 0, 4};
+    for (const KRArray<int>& corners : {fromOutside, fromTheHole}) {
+        auto mesh = makeFaces(positions, {0, 10}, corners);
+        for (const bool delaunay : {false, true}) {
+            SCOPED_TRACE(delaunay ? "Delaunay asked" : "tessellator");
+            Rules rules;
+            rules.delaunayForPolygons = delaunay;
+            const Cut cut = cutFaces(*mesh, rules);
+            ASSERT_EQ(cut.vertices.size(), 3 * 8);
+            expectTrianglesFaceUp(*mesh, cut);
+            float area = 0.0f;
+            for (long long t = 0; t < 8; ++t) {
+                const KRVec3f& a = positions[cut.vertices[3 * t]];
+                const KRVec3f& b = positions[cut.vertices[3 * t + 1]];
+                const KRVec3f& c = positions[cut.vertices[3 * t + 2]];
+                area += (b - a).cross(c - a).z / 2.0f;
+            }
+            EXPECT_FLOAT_EQ(area, 12.0f) << "the ring, its hole kept";
+        }
+        EXPECT_FLOAT_EQ(mesh->getMeshArea(), 12.0f);
+    }
+}
+
 // A polygon of 20,000 corners over four vertices (a square gone round 5,000
 // times) and a disc of 20,000 corners are cut in time near their size (a
 // cut quadratic in the corners would take minutes); once the abort bar

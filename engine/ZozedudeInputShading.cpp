@@ -1,0 +1,357 @@
+#include "ZozedudeInputShading.h"
+
+#include "KRMesh.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshTreeCache.h"
+#include "KRUnionFind.h"
+#include "ZozedudeShading.h"
+
+#include <algorithm>
+
+namespace {
+
+// Normals closer than about one degree are one normal.
+constexpr float kSameNormalDot = 0.9998f;
+
+// A result edge follows a sharp edge of the input when its ends and its
+// middle lie within this share of its length from one.
+constexpr float kAlongShare = 0.2f;
+
+float distanceToSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b) {
+    const KRVec3f ab = b - a;
+    const float length2 = ab.squaredLength();
+    const float t = length2 > 0.0f ? std::max(0.0f, std::min(1.0f, (p - a).dot(ab) / length2)) : 0.0f;
+    return (a + ab * t).distance(p);
+}
+
+// The normals given with a mesh (installed from its file), or null.
+struct GivenNormals {
+    const KRArray<int>* indices = nullptr;
+    const KRArray<KRVec3f>* normals = nullptr;
+
+    explicit GivenNormals(const KRMesh& mesh) {
+        const KRMeshNormalsCache* cache = mesh.getNormalsCache(false);
+        if (cache == nullptr || (cache->getNormalsMode() & KRMeshNormalsCache::kGivenNormals) == 0 ||
+            cache->normalIndices.size() != mesh.getNumCorners() || mesh.getNumCorners() == 0) {
+            return;
+        }
+        indices = &cache->normalIndices;
+        normals = &cache->normals;
+    }
+    bool exist() const { return indices != nullptr; }
+    const KRVec3f& at(int corner) const { return (*normals)[(*indices)[corner]]; }
+    bool same(int c, int d) const { return (*indices)[c] == (*indices)[d] || at(c).dot(at(d)) >= kSameNormalDot; }
+};
+
+// What a mesh's maps and normals say of one of its edges and faces.
+class ShadingReader {
+public:
+    explicit ShadingReader(const KRMesh& mesh)
+        : m_mesh(mesh),
+          m_cache(*mesh.getTopoCache(true)),
+          m_faceOf(m_cache.getOrFillCornerToFace(m_scratch)),
+          m_normals(mesh) {
+        const KRArray<unsigned int>* masks =
+            mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+        m_masks = masks != nullptr && masks->size() == mesh.getNumFaces() ? masks : nullptr;
+        if (mesh.getMeshMaps().hasSomeHardEdges()) {
+            m_hard = mesh.getMeshMaps().getHardEdges_AsEdge(m_converted);
+        }
+    }
+
+    bool hasShading() const { return m_masks != nullptr || m_hard != nullptr || m_normals.exist(); }
+
+    // The shading does not run across the edge.
+    bool breaksAt(int e) const {
+        if (!ZozedudeShading::joinsTwoFaces(m_cache, e)) {
+            return true;
+        }
+        const int c = m_cache.e2c.getBloc(e)[0];
+        const int d = m_cache.e2c.getBloc(e)[1];
+        const int f = m_faceOf[c];
+        const int g = m_faceOf[d];
+        if ((m_masks != nullptr && ((*m_masks)[f] & (*m_masks)[g]) == 0) || ZozedudeShading::isSet(m_hard, e)) {
+            return true;
+        }
+        if (!m_normals.exist()) {
+            return false;
+        }
+        const ZozedudeShading::CornersAcross across = ZozedudeShading::cornersAcross(m_mesh, m_cache, m_faceOf, e);
+        return !m_normals.same(across.first[0], across.first[1]) || !m_normals.same(across.second[0], across.second[1]);
+    }
+
+    // The faces' smoothness from the groups; without them, by regions of
+    // faces joined across edges that do not break: a region is smooth when
+    // some face of it leans away from its corners' normals, or, without
+    // normals, when it holds more than one face.
+    void readSmooth(const KRBoolArray& breaks, KRBoolArray& smooth) const {
+        const int faces = m_mesh.getNumFaces();
+        smooth.assign(faces, false);
+        if (m_masks != nullptr) {
+            for (int f = 0; f < faces; ++f) {
+                if ((*m_masks)[f] != 0) {
+                    smooth.setBit(f);
+                }
+            }
+            return;
+        }
+        KRUnionFind regions(faces);
+        KRBoolArray joined(faces, false);
+        for (int e = 0; e < m_cache.numEdges; ++e) {
+            if (!breaks.getBit(e)) {
+                const int f = m_faceOf[m_cache.e2c.getBloc(e)[0]];
+                const int g = m_faceOf[m_cache.e2c.getBloc(e)[1]];
+                regions.join(f, g);
+                joined.setBit(f);
+                joined.setBit(g);
+            }
+        }
+        KRBoolArray smoothRegion(faces, false);
+        for (int f = 0; f < faces; ++f) {
+            if (m_normals.exist() ? leansSmooth(f) : joined.getBit(f)) {
+                smoothRegion.setBit(regions.find(f));
+            }
+        }
+        for (int f = 0; f < faces; ++f) {
+            if (smoothRegion.getBit(regions.find(f))) {
+                smooth.setBit(f);
+            }
+        }
+    }
+
+private:
+    // Some corner's normal leans away from the face.
+    bool leansSmooth(int f) const {
+        KRVec3f n = ZozedudeShading::faceAreaVector(m_mesh, f);
+        n.normalize();
+        for (int c = m_mesh.getFaceStart(f); c < m_mesh.getFaceEnd(f); ++c) {
+            if (m_normals.at(c).dot(n) < kSameNormalDot) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const KRMesh& m_mesh;
+    const KRMeshTopoCache& m_cache;
+    KRArray<int> m_scratch;
+    const KRArray<int>& m_faceOf;
+    GivenNormals m_normals;
+    const KRArray<unsigned int>* m_masks = nullptr;
+    KRBoolArray m_converted;
+    const KRBoolArray* m_hard = nullptr;
+};
+
+KRVec3f faceCentre(const KRMesh& mesh, int face) {
+    KRVec3f sum(0, 0, 0);
+    for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
+        sum += mesh.getPositions()[mesh.getCornerIndices()[c]];
+    }
+    return sum * (1.0f / static_cast<float>(mesh.getFaceSize(face)));
+}
+
+}  // namespace
+
+// A copy of a mixed input's faces with their shading, to read the shading
+// at points of the result.
+class ZozedudeInputShading::Surface {
+public:
+    Surface(const KRMesh& mesh, KRBoolArray& smooth, KRBoolArray& sharp, bool mostlySmooth)
+        : m_mostlySmooth(mostlySmooth) {
+        KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
+        KRArray<int> starts(mesh.getNumFaces() + 1);
+        starts[0] = 0;
+        for (int f = 0; f < mesh.getNumFaces(); ++f) {
+            starts[f + 1] = mesh.getFaceEnd(f);
+        }
+        KRArray<int> corners(mesh.getCornerIndices());
+        m_mesh.swapFaces(starts, corners);
+        m_mesh.swapVertices(positions);
+        m_smooth.swap(smooth);
+        m_sharp.swap(sharp);
+        m_cache = m_mesh.getTopoCache(true);
+        m_cache->build_v2c();
+        m_cache->build_fae();
+        m_faceOf = &m_cache->getOrFillCornerToFace(m_scratch);
+    }
+
+    // The input face nearest the point, or -1 when none is near.
+    int faceAt(const KRVec3f& point) const {
+        int face = -1;
+        int triangle = -1;
+        KRVec3f onSurface;
+        float distance = 0.0f;
+        m_mesh.getTreeCache(true)->projectPointOnMesh(face, triangle, onSurface, distance, point, -1.0f);
+        return face;
+    }
+
+    bool smoothAt(const KRVec3f& point) const {
+        const int face = faceAt(point);
+        return face >= 0 ? m_smooth.getBit(face) : m_mostlySmooth;
+    }
+
+    // Some sharp edge of the faces around the nearest face lies within reach.
+    bool nearSharpEdge(const KRVec3f& point, float reach) const {
+        const int face = faceAt(point);
+        if (face < 0) {
+            return false;
+        }
+        for (int c = m_mesh.getFaceStart(face); c < m_mesh.getFaceEnd(face); ++c) {
+            for (const int around : m_cache->v2c.getBloc(m_mesh.getCornerIndices()[c])) {
+                if (sharpEdgeOfFaceWithin((*m_faceOf)[around], point, reach)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    bool sharpEdgeOfFaceWithin(int face, const KRVec3f& point, float reach) const {
+        const KRArray<int>& vertexOf = m_mesh.getCornerIndices();
+        for (int c = m_mesh.getFaceStart(face); c < m_mesh.getFaceEnd(face); ++c) {
+            const int e = m_cache->fae[c];
+            if (e < 0 || !m_sharp.getBit(e)) {
+                continue;
+            }
+            const KRVec3f& a = m_mesh.getPositions()[vertexOf[c]];
+            const KRVec3f& b = m_mesh.getPositions()[vertexOf[ZozedudeShading::nextCorner(m_mesh, face, c)]];
+            if (distanceToSegment(point, a, b) <= reach) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    KRMesh m_mesh;
+    KRBoolArray m_smooth;
+    KRBoolArray m_sharp;
+    const KRMeshTopoCache* m_cache = nullptr;
+    KRArray<int> m_scratch;
+    const KRArray<int>* m_faceOf = nullptr;
+    bool m_mostlySmooth = true;
+};
+
+ZozedudeInputShading::ZozedudeInputShading() = default;
+ZozedudeInputShading::~ZozedudeInputShading() = default;
+
+bool ZozedudeInputShading::readFlags(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& sharpEdges) {
+    smoothFaces.clearArray();
+    sharpEdges.clearArray();
+    const ShadingReader reader(mesh);
+    if (!reader.hasShading() || mesh.getNumFaces() == 0) {
+        return false;
+    }
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRBoolArray breaks(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (reader.breaksAt(e)) {
+            breaks.setBit(e);
+        }
+    }
+    reader.readSmooth(breaks, smoothFaces);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    sharpEdges.assign(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (breaks.getBit(e) && ZozedudeShading::joinsTwoFaces(cache, e) &&
+            smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[0]]) &&
+            smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[1]])) {
+            sharpEdges.setBit(e);
+        }
+    }
+    return true;
+}
+
+void ZozedudeInputShading::read(const KRMesh& mesh) {
+    m_surface.reset();
+    m_kind = Kind::kNone;
+    KRBoolArray smooth;
+    KRBoolArray sharp;
+    if (!readFlags(mesh, smooth, sharp)) {
+        m_smoothFaces = m_flatFaces = m_sharpEdges = 0;
+        return;
+    }
+    m_smoothFaces = smooth.getNumberOfBitSet();
+    m_flatFaces = mesh.getNumFaces() - m_smoothFaces;
+    m_sharpEdges = sharp.getNumberOfBitSet();
+    if (m_sharpEdges == 0 && m_flatFaces == 0) {
+        m_kind = Kind::kSmooth;
+    } else if (m_smoothFaces == 0) {
+        m_kind = Kind::kFlat;
+    } else {
+        m_kind = Kind::kMixed;
+        m_surface = std::make_unique<Surface>(mesh, smooth, sharp, m_smoothFaces >= m_flatFaces);
+    }
+}
+
+KRStringC ZozedudeInputShading::describe() const {
+    switch (m_kind) {
+        case Kind::kNone:
+            return "none";
+        case Kind::kFlat:
+            return "flat";
+        case Kind::kSmooth:
+            return "smooth";
+        default:
+            return KRStringC::SPrintf("%lld smooth and %lld flat faces, %lld sharp edges", m_smoothFaces, m_flatFaces,
+                                      m_sharpEdges);
+    }
+}
+
+void ZozedudeInputShading::giveTo(KRMesh& result, bool keepResultHardEdges) const {
+    KRMeshMaps& maps = result.getMeshMapsForModif();
+    const int faces = result.getNumFaces();
+    const KRMeshTopoCache& cache = *result.getTopoCache(true);
+    KRBoolArray hard(cache.numEdges, false);
+    if (keepResultHardEdges) {
+        KRBoolArray converted;
+        if (const KRBoolArray* own = maps.getHardEdges_AsEdge(converted)) {
+            hard = *own;
+            hard.resize(cache.numEdges, false);
+        }
+    }
+    if (m_kind == Kind::kNone) {
+        if (!keepResultHardEdges) {
+            maps.deleteMap(KRMeshMaps::s_hardEdgesMapId);
+        }
+        return;
+    }
+    const KRArray<unsigned int>* own = maps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+    const bool ownGroups = own != nullptr && own->size() == faces;
+    KRBoolArray smooth(faces, m_kind != Kind::kFlat);
+    for (int f = 0; f < faces && (ownGroups || m_surface); ++f) {
+        const bool isSmooth = ownGroups ? (*own)[f] != 0 : m_surface->smoothAt(faceCentre(result, f));
+        if (!isSmooth) {
+            smooth.clearBit(f);
+        }
+    }
+    if (m_surface) {
+        KRArray<int> scratch;
+        const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+        for (int e = 0; e < cache.numEdges; ++e) {
+            if (!ZozedudeShading::joinsTwoFaces(cache, e) || !smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) ||
+                !smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]])) {
+                continue;
+            }
+            const KRVec3f& a = result.getPositions()[cache.edges[2 * e]];
+            const KRVec3f& b = result.getPositions()[cache.edges[2 * e + 1]];
+            const float reach = kAlongShare * a.distance(b);
+            if (m_surface->nearSharpEdge(a, reach) && m_surface->nearSharpEdge(b, reach) &&
+                m_surface->nearSharpEdge((a + b) * 0.5f, reach)) {
+                hard.setBit(e);
+            }
+        }
+    }
+    if (hard.getNumberOfBitSet() > 0) {
+        maps.swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+    } else {
+        maps.deleteMap(KRMeshMaps::s_hardEdgesMapId);
+    }
+    if (!ownGroups) {
+        ZozedudeShading::setSmoothingGroups(result, smooth);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "KRBoolArray.h"
+#include "KRStringC.h"
+
+#include <memory>
+
+class KRMesh;
+
+// The shading the artist gave a file run's input, read before the run drops
+// the maps it does not follow, and given to the result: smooth faces stay
+// smooth, flat faces flat, and sharp edges stay sharp where the result has
+// edges along them.
+//
+// The input's shading comes from whatever the file carried, all of it
+// together:
+// - smoothing groups: group 0 is flat, and two smooth faces whose groups
+//   share no bit meet at a sharp edge;
+// - hard edges: two faces meet at a sharp edge where it is hard (files that
+//   store smoothing per edge also mark every edge of a flat face);
+// - normals given with the mesh: two faces whose normals differ at an edge
+//   they share meet at a sharp edge.
+// Without smoothing groups the faces joined across edges where the shading
+// does not break make regions: a region is smooth when one of its faces
+// leans away from its corners' normals (without normals, when it holds more
+// than one face), else flat. A planar smooth region within sharp edges so
+// reads as flat: it looks the same.
+// An input without any of them has no shading to give: its result carries
+// none either, so each reader shades it as it shaded the input.
+//
+// The result gets the input's shading by place: each face the shading of
+// the input face nearest its centre, each edge between smooth faces sharp
+// when its ends and its middle lie near sharp edges of the input. Only an
+// input shaded in more than one way keeps a copy of its faces for that.
+// The result's own hard edges (those the remesher followed: the detected
+// ones as much as the input's) become no sharp edge unless the caller asks
+// for them.
+class ZozedudeInputShading {
+public:
+    enum class Kind {
+        kNone,    // the input carries no shading
+        kFlat,    // every face flat
+        kSmooth,  // every face smooth, no sharp edge
+        kMixed,   // smooth and flat faces, or sharp edges
+    };
+
+    ZozedudeInputShading();
+    ~ZozedudeInputShading();
+    ZozedudeInputShading(const ZozedudeInputShading&) = delete;
+    ZozedudeInputShading& operator=(const ZozedudeInputShading&) = delete;
+
+    void read(const KRMesh& mesh);
+    Kind getKind() const { return m_kind; }
+    // "flat", "smooth", "N smooth and M flat faces, K sharp edges", "none".
+    KRStringC describe() const;
+
+    // The shading of a mesh, per face (smooth) and per edge of its topology
+    // (sharp: between two smooth faces). False, both left empty, when the
+    // mesh carries no shading.
+    static bool readFlags(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& sharpEdges);
+
+    // Gives the result its smoothing groups and, as its hard edges, its
+    // sharp edges; with keepResultHardEdges the result's own hard edges stay
+    // hard as well. A result that carries smoothing groups of its own (the
+    // run followed them) keeps them. For an input without shading the result
+    // only loses its own hard edges (unless kept).
+    void giveTo(KRMesh& result, bool keepResultHardEdges) const;
+
+private:
+    class Surface;
+
+    Kind m_kind = Kind::kNone;
+    long long m_smoothFaces = 0;
+    long long m_flatFaces = 0;
+    long long m_sharpEdges = 0;
+    std::unique_ptr<Surface> m_surface;
+};

@@ -1,0 +1,211 @@
+#include "KRMeshFeatureFixtures.h"
+#include "KRMeshMapBase.h"
+#include "KRMeshMaps.h"
+#include "KRMeshNormalsCache.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopoCache.h"
+#include "ZozedudeInputShading.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Kind = ZozedudeInputShading::Kind;
+
+void installMasks(KRMesh& mesh, KRArray<unsigned int> masks) {
+    ASSERT_NE(mesh.getMeshMapsForModif().swapSmoothingGroups(masks, false), nullptr);
+}
+
+void installHardEdges(KRMesh& mesh, KRBoolArray hard) {
+    hard.resize(mesh.getTopoCache(true)->numEdges, false);
+    ASSERT_TRUE(mesh.getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge));
+}
+
+// The normals of a file: per face (each face its own, flat shading), or per
+// vertex, pointing away from the point centre (smooth shading).
+void installNormals(KRMesh& mesh, bool perFace, const KRVec3f& centre = KRVec3f(0.5f, 0.5f, 0.5f)) {
+    KRArray<int> indices;
+    KRArray<KRVec3f> normals;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
+            indices.push_back(perFace ? f : mesh.getCornerIndices()[c]);
+        }
+    }
+    if (perFace) {
+        for (int f = 0; f < mesh.getNumFaces(); ++f) {
+            KRVec3f n = (mesh.getPositions()[mesh.getCornerIndices()[mesh.getFaceStart(f) + 1]] -
+                         mesh.getPositions()[mesh.getCornerIndices()[mesh.getFaceStart(f)]])
+                            .cross(mesh.getPositions()[mesh.getCornerIndices()[mesh.getFaceStart(f) + 2]] -
+                                   mesh.getPositions()[mesh.getCornerIndices()[mesh.getFaceStart(f) + 1]]);
+            n.normalize();
+            normals.push_back(n);
+        }
+    } else {
+        for (const KRVec3f& p : mesh.getPositions()) {
+            normals.push_back((p - centre).normalized());
+        }
+    }
+    ASSERT_TRUE(mesh.getNormalsCache(false)->swapIndexedNormalsAsData(indices, normals));
+}
+
+int hardEdgeCount(const KRMesh& mesh) {
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(false);
+    return hard != nullptr ? static_cast<int>(hard->getNumberOfBitSet()) : 0;
+}
+
+const KRArray<unsigned int>* groupsOf(const KRMesh& mesh) {
+    return mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
+}
+
+// The box whose twelve edges are flagged hard: smooth sides meeting at sharp
+// edges, as the native file and FBX edge smoothing carry them.
+std::unique_ptr<KRMesh> makeSharpBox(int divisions) {
+    std::unique_ptr<KRMesh> box = KRMeshFeatureFixtures::makeTriangulatedBox(divisions, 1.0f);
+    const KRMeshTopoCache& cache = *box->getTopoCache(true);
+    KRBoolArray hard(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        // An edge along a box edge has its middle on two sides at once.
+        const KRVec3f middle =
+            (box->getPositions()[cache.edges[2 * e]] + box->getPositions()[cache.edges[2 * e + 1]]) * 0.5f;
+        int sides = 0;
+        for (int k = 0; k < 3; ++k) {
+            sides += std::fabs(middle[k]) > 0.999f ? 1 : 0;
+        }
+        if (sides == 2) {
+            hard.setBit(e);
+        }
+    }
+    installHardEdges(*box, hard);
+    return box;
+}
+
+}  // namespace
+
+// What each source of shading says on a cube, alone: smoothing groups, hard
+// edges, normals; the flat cube's normals, each face its own, tell no face
+// smooth, so the cube is flat, as a flat Suzanne whose coplanar neighbours
+// share one normal.
+TEST(ZozedudeInputShadingTest, TheShadingIsReadFromGroupsHardEdgesAndNormals) {
+    struct Case {
+        const char* name;
+        std::function<void(KRMesh&)> shade;
+        Kind kind;
+        const char* described;
+    };
+    KRBoolArray oneEdge(1, true);
+    const Case cases[] = {
+        {"nothing", [](KRMesh&) {}, Kind::kNone, "none"},
+        {"one group everywhere", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 1}); }, Kind::kSmooth, "smooth"},
+        {"group 0 everywhere", [](KRMesh& m) { installMasks(m, {0, 0, 0, 0, 0, 0}); }, Kind::kFlat, "flat"},
+        {"one face flat", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 0}); }, Kind::kMixed,
+         "5 smooth and 1 flat faces, 0 sharp edges"},
+        {"one face in a group of its own", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 2}); }, Kind::kMixed,
+         "6 smooth and 0 flat faces, 4 sharp edges"},
+        {"groups sharing a bit", [](KRMesh& m) { installMasks(m, {1, 3, 1, 3, 3, 3}); }, Kind::kSmooth, "smooth"},
+        {"every edge hard", [](KRMesh& m) { installHardEdges(m, KRBoolArray(12, true)); }, Kind::kFlat, "flat"},
+        {"one edge hard", [&](KRMesh& m) { installHardEdges(m, oneEdge); }, Kind::kMixed,
+         "6 smooth and 0 flat faces, 1 sharp edges"},
+        {"a normal per face", [](KRMesh& m) { installNormals(m, true); }, Kind::kFlat, "flat"},
+        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, Kind::kSmooth, "smooth"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+        c.shade(*cube);
+        ZozedudeInputShading shading;
+        shading.read(*cube);
+        EXPECT_EQ(shading.getKind(), c.kind);
+        EXPECT_EQ(std::string(shading.describe().c_str()), c.described);
+    }
+    // Flat faces in a plane share their normal: still flat.
+    std::unique_ptr<KRMesh> grid = KRMeshTestFixtures::makeGridWithBorder();
+    installNormals(*grid, false, KRVec3f(0, 0, -1e9f));
+    ZozedudeInputShading plane;
+    plane.read(*grid);
+    EXPECT_EQ(plane.getKind(), Kind::kFlat);
+}
+
+// Normals split along an edge (an auto-smooth mesh: smooth faces, each side
+// of its crease its own normals) make that edge sharp; the groups add their
+// breaks to the normals'.
+TEST(ZozedudeInputShadingTest, NormalsThatDifferAcrossAnEdgeMakeItSharp) {
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    installNormals(*cube, false);
+    // Face 1's corners get normals of their own, pointing the same way as
+    // the shared ones would but for a small turn: a crease round face 1.
+    KRMeshNormalsCache& cache = *cube->getNormalsCache(false);
+    KRArray<int> indices = cache.normalIndices;
+    KRArray<KRVec3f> normals = cache.normals;
+    for (int c = cube->getFaceStart(1); c < cube->getFaceEnd(1); ++c) {
+        indices[c] = static_cast<int>(normals.size());
+        normals.push_back((normals[cube->getCornerIndices()[c]] + KRVec3f(0, 0, 0.5f)).normalized());
+    }
+    ASSERT_TRUE(cache.swapIndexedNormalsAsData(indices, normals));
+    KRBoolArray smooth;
+    KRBoolArray sharp;
+    ASSERT_TRUE(ZozedudeInputShading::readFlags(*cube, smooth, sharp));
+    EXPECT_EQ(smooth.getNumberOfBitSet(), 6);
+    EXPECT_EQ(sharp.getNumberOfBitSet(), 4);
+
+    installMasks(*cube, {1, 1, 1, 1, 1, 2});
+    ASSERT_TRUE(ZozedudeInputShading::readFlags(*cube, smooth, sharp));
+    EXPECT_EQ(sharp.getNumberOfBitSet(), 7) << "round face 1 and round face 5, which share one edge";
+}
+
+// The result of a smooth box whose edges are sharp, finer than the input:
+// the result's edges along the box's edges become its sharp edges, and
+// nothing else; its six sides get groups that differ across them.
+TEST(ZozedudeInputShadingTest, TheResultsEdgesAlongSharpInputEdgesBecomeSharp) {
+    const std::unique_ptr<KRMesh> input = makeSharpBox(2);
+    ZozedudeInputShading shading;
+    shading.read(*input);
+    ASSERT_EQ(shading.getKind(), Kind::kMixed);
+    std::unique_ptr<KRMesh> result = KRMeshFeatureFixtures::makeTriangulatedBox(3, 1.0f);
+    shading.giveTo(*result, false);
+    EXPECT_EQ(hardEdgeCount(*result), 12 * 3);
+    const KRArray<unsigned int>* groups = groupsOf(*result);
+    ASSERT_NE(groups, nullptr);
+    const KRMeshTopoCache& cache = *result->getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    const KRBoolArray* hard = result->getMeshMaps().getHardEdges_AsEdge(false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const unsigned int a = (*groups)[faceOf[cache.e2c.getBloc(e)[0]]];
+        const unsigned int b = (*groups)[faceOf[cache.e2c.getBloc(e)[1]]];
+        EXPECT_NE(a, 0u);
+        EXPECT_EQ((a & b) == 0, hard->getBit(e)) << "edge " << e;
+    }
+}
+
+// The remesher's own hard edges (the detected ones) become no sharp edge of
+// a smooth input's result, nor of an input without shading, unless asked.
+TEST(ZozedudeInputShadingTest, TheResultsOwnHardEdgesStayOnlyWhenAskedFor) {
+    for (const bool smoothInput : {true, false}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (smoothInput ? "smooth input" : "input without shading")
+                                            << (keep ? ", kept" : ""));
+            std::unique_ptr<KRMesh> input = KRMeshTestFixtures::makeCube();
+            if (smoothInput) {
+                installMasks(*input, KRArray<unsigned int>(6, 1u));
+            }
+            ZozedudeInputShading shading;
+            shading.read(*input);
+            std::unique_ptr<KRMesh> result = KRMeshTestFixtures::makeCube();
+            installHardEdges(*result, KRBoolArray(12, true));
+            shading.giveTo(*result, keep);
+            EXPECT_EQ(hardEdgeCount(*result), keep ? 12 : 0);
+            const KRArray<unsigned int>* groups = groupsOf(*result);
+            if (smoothInput) {
+                ASSERT_NE(groups, nullptr);
+                EXPECT_EQ((*groups)[0] & (*groups)[2], keep ? 0u : (*groups)[0]) << "two sides that meet";
+            } else {
+                EXPECT_EQ(groups, nullptr) << "no shading given, none made up";
+            }
+        }
+    }
+}
