@@ -238,7 +238,9 @@ def ear_triangles(vertices, face):
         normal[1] += (p[2] - q[2]) * (p[0] + q[0])
         normal[2] += (p[0] - q[0]) * (p[1] + q[1])
     axis = max(range(3), key=lambda k: abs(normal[k]))
-    u, v = [k for k in range(3) if k != axis]
+    # The two other axes in cyclic order, so that (u, v, axis) is right-handed
+    # and a turn counter-clockwise in (u, v) agrees with the normal's sign.
+    u, v = (axis + 1) % 3, (axis + 2) % 3
     sign = 1.0 if normal[axis] >= 0 else -1.0
     flat = {i: (p[u], p[v]) for i, p in zip(face, points)}
 
