@@ -12,6 +12,22 @@ namespace {
 
 constexpr int kMaxPairingPasses = 11;
 constexpr int kMaxLeftOverPairingRuns = 4;
+constexpr int kMaxTwoEdgeDissolvePasses = 3;
+
+// The edges of the vertices with exactly two edges and two faces, in vertex
+// order (an edge may be listed twice).
+KRArray<int> twoEdgeVertexEdges(const KRMesh& mesh) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    KRArray<int> edges;
+    for (int v = 0; v < mesh.getNumVertices() && v < topo.v2e.getNumBlocs(); ++v) {
+        if (topo.v2e.getBlocSize(v) == 2 && topo.v2c.getBlocSize(v) == 2) {
+            for (const int e : topo.v2e.getBloc(v)) {
+                edges.push_back(e);
+            }
+        }
+    }
+    return edges;
+}
 
 }  // namespace
 
@@ -21,6 +37,19 @@ int KRNGonToQuadAlgo::countNonQuadFaces(const KRMesh& mesh) {
         count += mesh.getFaceSize(f) == 4 ? 0 : 1;
     }
     return count;
+}
+
+void KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(KRMesh& mesh) {
+    for (int pass = 0; pass < kMaxTwoEdgeDissolvePasses; ++pass) {
+        const KRArray<int> edges = twoEdgeVertexEdges(mesh);
+        if (edges.empty()) {
+            return;
+        }
+        KRDissolveAlgo dissolve;
+        dissolve.setMesh(&mesh);
+        dissolve.setDissolveRemaining2EdgeVertices(true);
+        dissolve.dissolveEdges(edges);
+    }
 }
 
 KRNGonToQuadAlgo::KRNGonToQuadAlgo() {

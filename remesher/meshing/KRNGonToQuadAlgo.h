@@ -174,6 +174,12 @@ public:
     // corner-to-face table exists for n-gon meshes only).
     static int cornerFace(const KRMesh& mesh, int corner);
     static int countNonQuadFaces(const KRMesh& mesh);
+    // Dissolves, in up to three passes, every vertex with exactly two edges
+    // and two faces, the faces around it merged. Such a vertex between a
+    // triangle and a larger face is cut and paired across both of its edges
+    // by the conversion, which leaves a non-manifold edge: the extraction
+    // runs this before the conversion's input is complete.
+    static void dissolveInnerTwoEdgeVertices(KRMesh& mesh);
     // The face across an inner manifold edge from face, -1 when there is none.
     static int faceAcross(const KRMesh& mesh, int edge, int face);
 
