@@ -353,17 +353,19 @@ def pieces(faces):
 
 def _border_loops(faces, piece):
     """The border edges (used by one face side) grouped into loops: per
-    loop its piece and its edges. Loops are taken within each piece, so the
-    borders of two pieces that touch at a vertex stay two loops."""
+    loop its piece and its edges, each as its face runs it. Loops are taken
+    within each piece, so the borders of two pieces that touch at a vertex
+    stay two loops."""
     uses = {}
     for face in faces:
         for key in _face_edges(face):
             uses[key] = uses.get(key, 0) + 1
     border_piece = {}
     for f, face in enumerate(faces):
-        for key in _face_edges(face):
-            if uses[key] == 1:
-                border_piece[key] = piece[f]
+        for k, a in enumerate(face):
+            b = face[(k + 1) % len(face)]
+            if uses[_edge_key(a, b)] == 1:
+                border_piece[(a, b)] = piece[f]
     loops_found = _UnionFind()
     for (a, b), p in border_piece.items():
         loops_found.join((p, a), (p, b))
@@ -406,21 +408,25 @@ def _loop_area(vertices, loop):
     return 0.5 * math.sqrt(sum(c * c for c in total))
 
 
-def _vertex_fans(faces):
-    """The number of fans at every vertex: its faces joined through the
-    edges around it. A vertex where two cones of faces touch (a pinch)
-    counts once per cone, as the engine splits it."""
+def _fan_count(faces, piece):
+    """Per piece the number of vertex fans: at every vertex, its faces of
+    that piece joined through the edges around the vertex. A vertex where
+    two cones of faces touch (a pinch) counts once per cone, as the engine
+    splits it, and a vertex of two pieces counts in each of them."""
     fans = _UnionFind()
     for f, face in enumerate(faces):
         for k, v in enumerate(face):
             fans.root((v, f))
             for w in (face[k - 1], face[(k + 1) % len(face)]):
                 fans.join((v, f), ("edge", v, w))
-    counts = {}
+    roots = set()
     for f, face in enumerate(faces):
         for v in face:
-            counts.setdefault(v, set()).add(fans.root((v, f)))
-    return {v: len(roots) for v, roots in counts.items()}
+            roots.add((piece[f], fans.root((v, f))))
+    counts = {}
+    for p, _ in roots:
+        counts[p] = counts.get(p, 0) + 1
+    return counts
 
 
 def piece_topology(vertices, faces, cell=0.0):
@@ -429,24 +435,24 @@ def piece_topology(vertices, faces, cell=0.0):
     cell, or area under a fiftieth of a cell: the engine's clean-up closes
     such holes), sorted, after the slits are welded. The genus counts a
     pinched vertex once per fan; a hole below the grid counts towards it as
-    an open hole does."""
-    faces = _weld_slits(vertices, faces)
+    an open hole does. Faces that repeat a vertex bound nothing and are left
+    out (the degenerate-face count tells of them)."""
+    faces = _weld_slits(vertices, [face for face in faces if len(set(face)) == len(face)])
     piece = _piece_of_faces(faces)
-    fans = _vertex_fans(faces)
+    fans = _fan_count(faces, piece)
     counts = {}
     for f, face in enumerate(faces):
-        entry = counts.setdefault(piece[f], [set(), set(), 0, 0, 0])
-        entry[0].update(face)
-        entry[1].update(_face_edges(face))
-        entry[2] += 1
+        entry = counts.setdefault(piece[f], [set(), 0, 0, 0])
+        entry[0].update(_face_edges(face))
+        entry[1] += 1
     for owner, loop in _border_loops(faces, piece):
         perimeter = sum(math.dist(vertices[p], vertices[q]) for p, q in loop)
         below_grid = perimeter < cell or _loop_area(vertices, loop) < cell * cell / 50.0
-        counts[owner][3] += 1
-        counts[owner][4] += 1 if below_grid else 0
+        counts[owner][2] += 1
+        counts[owner][3] += 1 if below_grid else 0
     result = []
-    for used, edges, face_count, loops, small_loops in counts.values():
-        euler = sum(fans[v] for v in used) - len(edges) + face_count
+    for owner, (edges, face_count, loops, small_loops) in counts.items():
+        euler = fans[owner] - len(edges) + face_count
         result.append(((2 - loops - euler) // 2, loops, small_loops))
     return sorted(result)
 
