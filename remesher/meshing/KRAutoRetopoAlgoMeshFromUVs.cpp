@@ -242,7 +242,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     // A face that fills a hole beside a fin of the border leaves the fin's
     // apex with two edges between two faces, which the conversion turns
     // into a non-manifold edge.
-    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh);
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh, true);
     part.outVtxOpenFlags.clearArray();
     if (algo.nGonToQuad) {
         convertResultNGonsToQuads(algo, part);

@@ -1006,7 +1006,7 @@ TEST(KRNGonToQuadConversion, AFinBesideAFilledHoleIsDissolvedBeforeTheConversion
         31, 45, 46, 44, 46, 4, 3, 46, 45, 47, 12, 47, 45, 48, 11, 48, 27, 25, 24, 48, 24, 9, 11, 48, 45, 31, 27,
         24, 20, 10, 9, 19, 18, 23, 43, 8, 43, 23, 22, 26, 30, 29, 33, 35, 36, 38, 7, 1});
     const int vertices = mesh.getNumVertices();
-    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh);
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
     KRNGonToQuadAlgo algo;
     algo.setMesh(&mesh);
     algo.relaxNewVertices = true;
@@ -1024,4 +1024,25 @@ TEST(KRNGonToQuadConversion, AFinBesideAFilledHoleIsDissolvedBeforeTheConversion
         used += cache.v2c.getBlocSize(v) > 0 && v < vertices ? 1 : 0;
     }
     EXPECT_LT(used, vertices);
+}
+
+TEST(KRNGonToQuadConversion, TheFinDissolveLeavesTinyClosedResultsWhole) {
+    // A lone quad closed by the hole filling (both faces on the same four
+    // corners), and a triangle closed into a pillow of two triangles: every
+    // vertex has two edges between two faces, and neither is a fin.
+    const struct {
+        KRArray<KRVec3f> positions;
+        KRArray<int> starts;
+        KRArray<int> corners;
+    } cases[] = {
+        {{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)}, {0, 4, 8}, {0, 1, 2, 3, 0, 3, 2, 1}},
+        {{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3, 6}, {0, 1, 2, 0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        KRMesh mesh;
+        KRMeshTestFixtures::setMesh(mesh, c.positions, c.starts, c.corners);
+        KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
+        EXPECT_EQ(mesh.getNumFaces(), 2);
+        EXPECT_EQ(mesh.getNumCorners(), c.corners.size());
+    }
 }
