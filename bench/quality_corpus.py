@@ -238,7 +238,9 @@ def ear_triangles(vertices, face):
         normal[1] += (p[2] - q[2]) * (p[0] + q[0])
         normal[2] += (p[0] - q[0]) * (p[1] + q[1])
     axis = max(range(3), key=lambda k: abs(normal[k]))
-    u, v = [k for k in range(3) if k != axis]
+    # The two other axes in cyclic order, so that (u, v, axis) is right-handed
+    # and a turn counter-clockwise in (u, v) agrees with the normal's sign.
+    u, v = (axis + 1) % 3, (axis + 2) % 3
     sign = 1.0 if normal[axis] >= 0 else -1.0
     flat = {i: (p[u], p[v]) for i, p in zip(face, points)}
 
@@ -307,25 +309,164 @@ def reference_for_output(exported, folder, output_vertices):
 
 # ---- measures ----
 
+class _UnionFind:
+    def __init__(self):
+        self.parent = {}
+
+    def root(self, x):
+        parent = self.parent
+        while parent.setdefault(x, x) != x:
+            parent[x] = parent[parent[x]]
+            x = parent[x]
+        return x
+
+    def join(self, a, b):
+        self.parent[self.root(a)] = self.root(b)
+
+
+def _edge_key(a, b):
+    return (a, b) if a < b else (b, a)
+
+
+def _face_edges(face):
+    return [_edge_key(a, face[(k + 1) % len(face)]) for k, a in enumerate(face)]
+
+
+def _piece_of_faces(faces):
+    """The piece (a representative face) of every face, pieces joined
+    through shared edges."""
+    pieces_found = _UnionFind()
+    first_face = {}
+    for f, face in enumerate(faces):
+        pieces_found.root(f)
+        for key in _face_edges(face):
+            other = first_face.setdefault(key, f)
+            if other != f:
+                pieces_found.join(f, other)
+    return [pieces_found.root(f) for f in range(len(faces))]
+
+
 def pieces(faces):
     """Connected pieces of faces joined through shared edges."""
-    parent = list(range(len(faces)))
+    return len(set(_piece_of_faces(faces)))
 
-    def root(f):
-        while parent[f] != f:
-            parent[f] = parent[parent[f]]
-            f = parent[f]
-        return f
 
-    first_face = {}
+def _border_loops(faces, piece):
+    """The border edges (used by one face side) grouped into loops: per
+    loop its piece and its edges, each as its face runs it. Loops are taken
+    within each piece, so the borders of two pieces that touch at a vertex
+    stay two loops."""
+    uses = {}
+    for face in faces:
+        for key in _face_edges(face):
+            uses[key] = uses.get(key, 0) + 1
+    border_piece = {}
     for f, face in enumerate(faces):
         for k, a in enumerate(face):
             b = face[(k + 1) % len(face)]
-            key = (a, b) if a < b else (b, a)
-            other = first_face.setdefault(key, f)
-            if other != f:
-                parent[root(f)] = root(other)
-    return len({root(f) for f in range(len(faces))})
+            if uses[_edge_key(a, b)] == 1:
+                border_piece[(a, b)] = piece[f]
+    loops_found = _UnionFind()
+    for (a, b), p in border_piece.items():
+        loops_found.join((p, a), (p, b))
+    loops = {}
+    for (a, b), p in border_piece.items():
+        loops.setdefault(loops_found.root((p, a)), (p, []))[1].append((a, b))
+    return list(loops.values())
+
+
+def _weld_slits(vertices, faces):
+    """The faces with every slit welded: a border loop whose edges pair up
+    on the same positions (a seam whose two sides carry their own vertices)
+    encloses nothing, and the engine's clean-up welds it."""
+    rename = {}
+    for _, loop in _border_loops(faces, _piece_of_faces(faces)):
+        position_edges = {}
+        for a, b in loop:
+            key = _edge_key(tuple(vertices[a]), tuple(vertices[b]))
+            position_edges[key] = position_edges.get(key, 0) + 1
+        if any(key[0] == key[1] or count % 2 for key, count in position_edges.items()):
+            continue
+        first = {}
+        for v in sorted({v for edge in loop for v in edge}):
+            rename[v] = first.setdefault(tuple(vertices[v]), v)
+    if not rename:
+        return faces
+    welded = [[rename.get(v, v) for v in face] for face in faces]
+    return [face for face in welded if len(set(face)) == len(face)]
+
+
+def _loop_area(vertices, loop):
+    """Half the length of the loop's vector area: the area of the face that
+    would fill it."""
+    total = [0.0, 0.0, 0.0]
+    for a, b in loop:
+        p, q = vertices[a], vertices[b]
+        total[0] += p[1] * q[2] - p[2] * q[1]
+        total[1] += p[2] * q[0] - p[0] * q[2]
+        total[2] += p[0] * q[1] - p[1] * q[0]
+    return 0.5 * math.sqrt(sum(c * c for c in total))
+
+
+def _fan_count(faces, piece):
+    """Per piece the number of vertex fans: at every vertex, its faces of
+    that piece joined through the edges around the vertex. A vertex where
+    two cones of faces touch (a pinch) counts once per cone, as the engine
+    splits it, and a vertex of two pieces counts in each of them."""
+    fans = _UnionFind()
+    for f, face in enumerate(faces):
+        for k, v in enumerate(face):
+            fans.root((v, f))
+            for w in (face[k - 1], face[(k + 1) % len(face)]):
+                fans.join((v, f), ("edge", v, w))
+    roots = set()
+    for f, face in enumerate(faces):
+        for v in face:
+            roots.add((piece[f], fans.root((v, f))))
+    counts = {}
+    for p, _ in roots:
+        counts[p] = counts.get(p, 0) + 1
+    return counts
+
+
+def piece_topology(vertices, faces, cell=0.0):
+    """Per piece (faces joined through edges) its genus, its border loops
+    and those of them below a grid of that cell size (perimeter under one
+    cell, or area under a fiftieth of a cell: the engine's clean-up closes
+    such holes), sorted, after the slits are welded. The genus counts a
+    pinched vertex once per fan; a hole below the grid counts towards it as
+    an open hole does. Faces that repeat a vertex bound nothing and are left
+    out (the degenerate-face count tells of them)."""
+    faces = _weld_slits(vertices, [face for face in faces if len(set(face)) == len(face)])
+    piece = _piece_of_faces(faces)
+    fans = _fan_count(faces, piece)
+    counts = {}
+    for f, face in enumerate(faces):
+        entry = counts.setdefault(piece[f], [set(), 0, 0, 0])
+        entry[0].update(_face_edges(face))
+        entry[1] += 1
+    for owner, loop in _border_loops(faces, piece):
+        perimeter = sum(math.dist(vertices[p], vertices[q]) for p, q in loop)
+        below_grid = perimeter < cell or _loop_area(vertices, loop) < cell * cell / 50.0
+        counts[owner][2] += 1
+        counts[owner][3] += 1 if below_grid else 0
+    result = []
+    for owner, (edges, face_count, loops, small_loops) in counts.items():
+        euler = fans[owner] - len(edges) + face_count
+        result.append(((2 - loops - euler) // 2, loops, small_loops))
+    return sorted(result)
+
+
+def topology_matches(output, reference):
+    """The output keeps the reference's pieces with their genus, and each
+    piece's loops, a loop below the grid kept or closed. Pieces are matched
+    in order of genus and loops."""
+    if len(output) != len(reference):
+        return False
+    for (genus, loops, _), (genus_in, loops_in, small_in) in zip(output, sorted(reference)):
+        if genus != genus_in or not loops_in - small_in <= loops <= loops_in:
+            return False
+    return True
 
 
 def flipped_faces(out_vertices, out_faces, ref_vertices, ref_faces):

@@ -3,9 +3,11 @@
 #include "KR3DShapeServer.h"
 #include "KRLaplacianSmoothing.h"
 #include "KRMesh.h"
+#include "KRMeshChartsCache.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAlgo.h"
 #include "KRMeshTopoCache.h"
+#include "KRMiscMeshAlgo.h"
 
 namespace {
 
@@ -41,6 +43,22 @@ bool isSmallHole(const KRStaticArray<KRVec3f>& positions, KRStaticArray<const in
         return true;
     }
     return options.maxArea > 0.0f && loopAreaMeasure(positions, loop) < options.maxArea;
+}
+
+// The loop is the whole outline of a small sheet rather than a hole in a
+// surface: the only loop of its chart, and the face that would fill it at
+// least half as large as the chart. Filling it would close the sheet into a
+// flat two-sided pillow, which the clean-up after it folds away, and the
+// piece would be lost.
+bool outlinesASheet(const KRMesh& mesh, const KRMeshChartsCache& charts, int chart,
+                    KRStaticArray<const int> loop) {
+    if (charts.boundaryLoopsAsVertices[chart].getNumBlocs() != 1) {
+        return false;
+    }
+    KRVec3d twiceFill;
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(twiceFill, mesh.getPositions(), loop);
+    const double chartArea = KRMiscMeshAlgo::calcFacesArea(mesh, charts.chartsFaceBlocs.getBloc(chart), 0);
+    return twiceFill.length() >= chartArea;
 }
 
 // A border loop runs like the faces along it, so the face that fills it runs
@@ -80,10 +98,12 @@ int KRMeshTopoAlgo::closeSmallHoles(KRMesh& mesh, CloseSmallHolesOptions& option
     }
     KRArray<int> starts = {0};
     KRArray<int> corners;
-    for (const KRArrayByBlocs<int>& loops : loopsByChart) {
+    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
+    for (int chart = 0; chart < loopsByChart.size(); ++chart) {
+        const KRArrayByBlocs<int>& loops = loopsByChart[chart];
         for (long long l = 0; l < loops.getNumBlocs(); ++l) {
             const KRStaticArray<const int> loop = loops.getBloc(l);
-            if (!isSmallHole(positions, loop, options)) {
+            if (!isSmallHole(positions, loop, options) || outlinesASheet(mesh, charts, chart, loop)) {
                 continue;
             }
             appendFillingFace(starts, corners, loop);

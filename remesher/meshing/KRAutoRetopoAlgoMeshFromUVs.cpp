@@ -3,7 +3,6 @@
 
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
-#include "KRDissolveAlgo.h"
 #include "KRIOServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
@@ -24,8 +23,6 @@
 #include <unordered_map>
 
 namespace {
-
-constexpr int kMaxTwoEdgeDissolvePasses = 3;
 
 // The pipeline's level of the progress bar, closed on every exit; nothing
 // without a bar.
@@ -72,34 +69,6 @@ void cleanBadFaces(KRMesh& mesh, bool finalClean) {
     clean.keepFaceMaps = finalClean;
     clean.keepEdgeMaps = finalClean;
     KRIOServer::cleanMeshIrregularities(mesh, clean);
-}
-
-// The edges of the vertices with exactly two edges and two faces, in vertex
-// order (an edge may be listed twice).
-KRArray<int> twoEdgeVertexEdges(const KRMesh& mesh) {
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
-    KRArray<int> edges;
-    for (int v = 0; v < mesh.getNumVertices() && v < topo.v2e.getNumBlocs(); ++v) {
-        if (topo.v2e.getBlocSize(v) == 2 && topo.v2c.getBlocSize(v) == 2) {
-            for (const int e : topo.v2e.getBloc(v)) {
-                edges.push_back(e);
-            }
-        }
-    }
-    return edges;
-}
-
-void dissolveTwoEdgeVertices(KRMesh& mesh) {
-    for (int pass = 0; pass < kMaxTwoEdgeDissolvePasses; ++pass) {
-        const KRArray<int> edges = twoEdgeVertexEdges(mesh);
-        if (edges.empty()) {
-            return;
-        }
-        KRDissolveAlgo dissolve;
-        dissolve.setMesh(&mesh);
-        dissolve.setDissolveRemaining2EdgeVertices(true);
-        dissolve.dissolveEdges(edges);
-    }
 }
 
 // The per-output-vertex arrays cover the vertices the conversion added.
@@ -265,11 +234,15 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     }
     KRMeshingIslands::markTinyIslands(part);
     cleanBadFaces(part.resultMesh, false);
-    dissolveTwoEdgeVertices(part.resultMesh);
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh);
     if (KRMeshingBlockServer::mustAbort(part)) {
         return KRAutoRetopoAlgo::kResultAborted;
     }
     algo.Meshing_C_FixHoles(part);
+    // A face that fills a hole beside a fin of the border leaves the fin's
+    // apex with two edges between two faces, which the conversion turns
+    // into a non-manifold edge.
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh, true);
     part.outVtxOpenFlags.clearArray();
     if (algo.nGonToQuad) {
         convertResultNGonsToQuads(algo, part);

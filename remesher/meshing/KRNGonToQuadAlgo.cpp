@@ -12,6 +12,32 @@ namespace {
 
 constexpr int kMaxPairingPasses = 11;
 constexpr int kMaxLeftOverPairingRuns = 4;
+constexpr int kMaxTwoEdgeDissolvePasses = 3;
+
+// The edges of the vertices with exactly two edges and two faces, in vertex
+// order (an edge may be listed twice); with finsOnly, only of those between
+// a triangle and a face of more than four corners.
+KRArray<int> twoEdgeVertexEdges(const KRMesh& mesh, bool finsOnly) {
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    KRArray<int> edges;
+    for (int v = 0; v < mesh.getNumVertices() && v < topo.v2e.getNumBlocs(); ++v) {
+        if (topo.v2e.getBlocSize(v) != 2 || topo.v2c.getBlocSize(v) != 2) {
+            continue;
+        }
+        if (finsOnly) {
+            const KRStaticArray<const int> corners = topo.v2c.getBloc(v);
+            const int a = mesh.getFaceSize(KRNGonToQuadAlgo::cornerFace(mesh, corners[0]));
+            const int b = mesh.getFaceSize(KRNGonToQuadAlgo::cornerFace(mesh, corners[1]));
+            if (std::min(a, b) != 3 || std::max(a, b) <= 4) {
+                continue;
+            }
+        }
+        for (const int e : topo.v2e.getBloc(v)) {
+            edges.push_back(e);
+        }
+    }
+    return edges;
+}
 
 }  // namespace
 
@@ -21,6 +47,19 @@ int KRNGonToQuadAlgo::countNonQuadFaces(const KRMesh& mesh) {
         count += mesh.getFaceSize(f) == 4 ? 0 : 1;
     }
     return count;
+}
+
+void KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(KRMesh& mesh, bool finsOnly) {
+    for (int pass = 0; pass < kMaxTwoEdgeDissolvePasses; ++pass) {
+        const KRArray<int> edges = twoEdgeVertexEdges(mesh, finsOnly);
+        if (edges.empty()) {
+            return;
+        }
+        KRDissolveAlgo dissolve;
+        dissolve.setMesh(&mesh);
+        dissolve.setDissolveRemaining2EdgeVertices(true);
+        dissolve.dissolveEdges(edges);
+    }
 }
 
 KRNGonToQuadAlgo::KRNGonToQuadAlgo() {

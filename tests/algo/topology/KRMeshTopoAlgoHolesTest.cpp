@@ -122,18 +122,65 @@ TEST(KRMeshTopoAlgoHolesTest, TheLimitsDecideWhichLoopsAreClosed) {
     }
 }
 
-TEST(KRMeshTopoAlgoHolesTest, AFiveEdgeHoleStaysOpenAboveTheEdgeLimit) {
-    // The square with one corner cut: its border has five edges.
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 0.5f, 0), KRVec3f(0.5f, 1, 0),
-                                 KRVec3f(0, 1, 0)},
-                                {0, 5}, {0, 1, 2, 3, 4});
-    KRMeshTopoAlgo::CloseSmallHolesOptions options = perimeterBelow(100.0f, 4);
+TEST(KRMeshTopoAlgoHolesTest, AHoleStaysOpenAboveTheEdgeLimit) {
+    auto mesh = makeSphereWithoutCap();
+    const int faces = mesh->getNumFaces();
+    KRMeshTopoAlgo::CloseSmallHolesOptions options = perimeterBelow(100.0f, 11);
     EXPECT_EQ(0, KRMeshTopoAlgo::closeSmallHoles(*mesh, options));
-    EXPECT_EQ(1, mesh->getNumFaces());
-    options.maxHoleEdgeCount = 5;
+    EXPECT_EQ(faces, mesh->getNumFaces());
+    options.maxHoleEdgeCount = 12;
     EXPECT_EQ(1, KRMeshTopoAlgo::closeSmallHoles(*mesh, options));
+}
+
+// A piece whose one loop is its whole outline is a sheet, not a surface with
+// a hole: filling it would make a flat two-sided pillow that the clean-up
+// folds away, and the piece would be lost. A hole in a surface of another
+// piece of the same mesh is still closed.
+TEST(KRMeshTopoAlgoHolesTest, TheOutlineOfASmallSheetIsNoHole) {
+    struct SheetCase {
+        const char* name;
+        KRArray<KRVec3f> positions;
+        KRArray<int> starts;
+        KRArray<int> corners;
+        int outlineEdges;
+    };
+    const SheetCase sheets[] = {
+        {"triangle", {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3}, {0, 1, 2}, 3},
+        {"quad of two triangles",
+         {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+         {0, 3, 6},
+         {0, 1, 2, 0, 2, 3},
+         4},
+        {"pentagon",
+         {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 0.5f, 0), KRVec3f(0.5f, 1, 0), KRVec3f(0, 1, 0)},
+         {0, 5},
+         {0, 1, 2, 3, 4},
+         5},
+        {"bent fan of four triangles",
+         {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0.5f, 0.5f, 0.2f)},
+         {0, 3, 6, 9, 12},
+         {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4},
+         4},
+    };
+    for (const SheetCase& c : sheets) {
+        auto mesh = makeOpenBox();
+        const int boxVertices = mesh->getNumVertices();
+        const int boxFaces = mesh->getNumFaces();
+        auto sheet = std::make_unique<KRMesh>();
+        KRArray<KRVec3f> positions = c.positions;
+        for (KRVec3f& p : positions) {
+            p.x += 5.0f;
+        }
+        KRMeshTestFixtures::setMesh(*sheet, positions, c.starts, c.corners);
+        mesh->addMesh(*sheet, nullptr);
+        ASSERT_EQ(boxVertices + positions.size(), mesh->getNumVertices()) << c.name;
+        KRMeshTopoAlgo::CloseSmallHolesOptions options = perimeterBelow(100.0f, 5);
+        EXPECT_EQ(1, KRMeshTopoAlgo::closeSmallHoles(*mesh, options)) << c.name;
+        EXPECT_EQ(boxFaces + sheet->getNumFaces() + 1, mesh->getNumFaces()) << c.name;
+        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
+        cache.updateBorderAndNMFEdges();
+        EXPECT_EQ(c.outlineEdges, cache.borderEdges.size()) << c.name;
+    }
 }
 
 TEST(KRMeshTopoAlgoHolesTest, SmoothingMovesOnlyTheHoleVertices) {

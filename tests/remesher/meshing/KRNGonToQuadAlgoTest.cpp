@@ -960,3 +960,89 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string("p") + info.param.name; });
 
 }  // namespace
+
+// A piece of a torus result after its hole filling (38 faces): a triangle
+// of the traced border sticks into the filled hole, its apex left with two
+// edges, both shared with the 13-gon that filled the hole. The conversion
+// cut and paired the two across both edges and left a non-manifold edge;
+// with the inner two-edge vertices dissolved first it gives quads only.
+TEST(KRNGonToQuadConversion, AFinBesideAFilledHoleIsDissolvedBeforeTheConversion) {
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh,
+                                {
+        KRVec3f(-0.31371f, -0.15999f, -0.31544f), KRVec3f(0.18880f, -0.14403f, 0.25086f),
+        KRVec3f(-0.15458f, -0.15493f, -0.13611f), KRVec3f(-0.17876f, -0.05521f, -0.06455f),
+        KRVec3f(-0.28641f, -0.03028f, -0.15801f), KRVec3f(-0.14057f, -0.08423f, -0.35570f),
+        KRVec3f(-0.07513f, -0.10046f, -0.22062f), KRVec3f(0.10938f, -0.14655f, 0.16136f),
+        KRVec3f(0.12345f, -0.13131f, 0.12763f), KRVec3f(0.08461f, 0.36170f, -0.08152f),
+        KRVec3f(0.11747f, 0.20301f, -0.21875f), KRVec3f(-0.13651f, 0.32192f, -0.04684f),
+        KRVec3f(-0.36734f, 0.12004f, -0.09887f), KRVec3f(0.15885f, 0.00284f, -0.27811f),
+        KRVec3f(0.03482f, -0.04584f, -0.26801f), KRVec3f(0.06994f, -0.06931f, -0.14608f),
+        KRVec3f(-0.00668f, -0.11140f, -0.09956f), KRVec3f(0.16542f, -0.02938f, -0.16210f),
+        KRVec3f(0.17208f, -0.06206f, -0.04439f), KRVec3f(0.10714f, -0.09198f, -0.02425f),
+        KRVec3f(0.13223f, 0.13120f, -0.12156f), KRVec3f(0.14777f, 0.05560f, -0.02180f),
+        KRVec3f(0.16345f, -0.02066f, 0.07900f), KRVec3f(0.17888f, -0.09537f, 0.07559f),
+        KRVec3f(0.10631f, 0.25633f, -0.01227f), KRVec3f(0.12721f, 0.15489f, 0.05440f),
+        KRVec3f(0.14828f, 0.05266f, 0.12159f), KRVec3f(-0.01661f, 0.14858f, 0.06395f),
+        KRVec3f(0.04702f, 0.05907f, 0.12110f), KRVec3f(0.11038f, -0.04114f, 0.18537f),
+        KRVec3f(0.16993f, -0.05245f, 0.19066f), KRVec3f(-0.15387f, 0.09153f, 0.10699f),
+        KRVec3f(-0.05975f, 0.02683f, 0.14651f), KRVec3f(0.04129f, -0.04263f, 0.18893f),
+        KRVec3f(-0.08027f, -0.01789f, 0.08006f), KRVec3f(0.02614f, -0.06585f, 0.14949f),
+        KRVec3f(0.11894f, -0.10160f, 0.21603f), KRVec3f(0.02126f, -0.10065f, 0.10993f),
+        KRVec3f(0.11155f, -0.12004f, 0.18981f), KRVec3f(0.02739f, -0.14916f, 0.06896f),
+        KRVec3f(-0.07804f, -0.08131f, 0.02015f), KRVec3f(-0.05990f, -0.15193f, -0.02941f),
+        KRVec3f(0.05804f, -0.12240f, 0.01712f), KRVec3f(0.14512f, -0.11448f, 0.09799f),
+        KRVec3f(-0.17733f, 0.02782f, 0.01865f), KRVec3f(-0.24551f, 0.15453f, 0.06852f),
+        KRVec3f(-0.27679f, 0.07364f, -0.04528f), KRVec3f(-0.32932f, 0.21214f, 0.03333f),
+        KRVec3f(-0.07609f, 0.24020f, 0.00525f)},
+                                {
+        0, 4, 8, 11, 15, 19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99, 103,
+        107, 111, 115, 119, 123, 127, 131, 135, 139, 143, 147, 160},
+                                {
+        0, 2, 3, 4, 0, 5, 6, 2, 1, 7, 8, 14, 15, 16, 6, 14, 13, 17, 15, 17, 18, 19, 15, 17, 13, 10, 20, 17, 20, 21,
+        18, 21, 22, 23, 18, 21, 20, 24, 25, 21, 25, 26, 22, 26, 25, 27, 28, 26, 28, 29, 30, 28, 27, 31, 32, 28, 32,
+        33, 29, 33, 32, 34, 35, 36, 35, 37, 38, 38, 37, 39, 7, 39, 37, 40, 41, 39, 41, 16, 42, 39, 42, 8, 7, 42,
+        16, 15, 19, 42, 19, 43, 8, 41, 40, 3, 2, 41, 2, 6, 16, 40, 37, 35, 34, 40, 34, 44, 3, 44, 34, 32, 31, 44,
+        31, 45, 46, 44, 46, 4, 3, 46, 45, 47, 12, 47, 45, 48, 11, 48, 27, 25, 24, 48, 24, 9, 11, 48, 45, 31, 27,
+        24, 20, 10, 9, 19, 18, 23, 43, 8, 43, 23, 22, 26, 30, 29, 33, 35, 36, 38, 7, 1});
+    const int vertices = mesh.getNumVertices();
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.relaxNewVertices = true;
+    algo.relaxIterations = 2;
+    algo.relaxWeight = 0.5f;
+    algo.makeQuads();
+    algo.pairLeftOverOddFaces();
+    algo.splitEdgesToQuads();
+    EXPECT_EQ(KRNGonToQuadAlgo::countNonQuadFaces(mesh), 0);
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    cache.updateBorderAndNMFEdges();
+    EXPECT_TRUE(cache.nmfEdges.empty());
+    int used = 0;
+    for (int v = 0; v < mesh.getNumVertices() && v < cache.v2c.getNumBlocs(); ++v) {
+        used += cache.v2c.getBlocSize(v) > 0 && v < vertices ? 1 : 0;
+    }
+    EXPECT_LT(used, vertices);
+}
+
+TEST(KRNGonToQuadConversion, TheFinDissolveLeavesTinyClosedResultsWhole) {
+    // A lone quad closed by the hole filling (both faces on the same four
+    // corners), and a triangle closed into a pillow of two triangles: every
+    // vertex has two edges between two faces, and neither is a fin.
+    const struct {
+        KRArray<KRVec3f> positions;
+        KRArray<int> starts;
+        KRArray<int> corners;
+    } cases[] = {
+        {{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)}, {0, 4, 8}, {0, 1, 2, 3, 0, 3, 2, 1}},
+        {{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3, 6}, {0, 1, 2, 0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        KRMesh mesh;
+        KRMeshTestFixtures::setMesh(mesh, c.positions, c.starts, c.corners);
+        KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
+        EXPECT_EQ(mesh.getNumFaces(), 2);
+        EXPECT_EQ(mesh.getNumCorners(), c.corners.size());
+    }
+}
