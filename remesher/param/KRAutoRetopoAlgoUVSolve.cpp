@@ -16,6 +16,7 @@
 #include "KRReplaceEquationRows.h"
 #include "KRScopedProgressLevel.h"
 #include "KRUVCutServer.h"
+#include "KRUVFoldUntangling.h"
 #include "KRUVSolveSnapshot.h"
 #include "KRUVSystemServer.h"
 
@@ -229,6 +230,15 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return KRAutoRetopoAlgo::kPartDone;
 }
 
+void untangleFolds(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns, KRArray<double>& solution) {
+    const KRUVFoldUntangling::Report report =
+        KRUVFoldUntangling::untangle(part, integerUnknowns, solution, KRUVFoldUntangling::Settings());
+    if (report.foldedBefore > 0) {
+        KRLogServer::userLog("Part %d: %d folded UV triangle(s) after the rounding, %d after untangling\n",
+                             part.partIndex, report.foldedBefore, report.foldedAfter);
+    }
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
@@ -333,6 +343,9 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
 
     if (nextStepAborts(*progressBar)) {
         return kPartAborted;
+    }
+    if (uvUntangleFolds) {
+        untangleFolds(part, solver.integerVars, solution);
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
     if (uvUnReverseAfterSolve) {
