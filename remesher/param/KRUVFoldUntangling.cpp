@@ -60,7 +60,9 @@ public:
                 }
             }
         }
-        buildReach(V, U);
+        // Only the UV coordinates: the offset variables after them are no
+        // point's.
+        buildReach(std::min<long long>(V, 2LL * KRUVSystemServer::uvSet(part).getNumUVCoords()), U);
         buildTargets();
     }
 
@@ -135,10 +137,11 @@ public:
     }
 
 private:
-    void buildReach(long long V, int U) {
+    // The UV coordinates (variables below coordinates) each unknown reaches.
+    void buildReach(long long coordinates, int U) {
         KRArray<int> counts(U + 1, 0);
         const auto visit = [&](auto&& take) {
-            for (long long var = 0; var < V; ++var) {
+            for (long long var = 0; var < coordinates; ++var) {
                 form(static_cast<int>(var), [&](int u, double) { take(u, static_cast<int>(var)); });
             }
         };
@@ -275,8 +278,8 @@ void markTrianglesOf(const KRMesh& mesh, const KRArray<int>& vertices, const KRA
 class Region {
 public:
     Region(const PartSystem& system, const KRMesh& mesh, const KRArray<int>& vertices,
-           const KRArray<double>& solution, int maxTriangles)
-        : m_system(system) {
+           const KRArray<double>& solution, int maxTriangles, const KRBoolArray* released = nullptr)
+        : m_system(system), m_released(released) {
         const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
         for (const int v : vertices) {
             for (const int c : topo.v2c.getBloc(v)) {
@@ -333,7 +336,8 @@ private:
     void addFreeUnknownsOf(int uv) {
         for (int k = 0; k < 2; ++k) {
             m_system.form(2 * uv + k, [&](int u, double) {
-                if (!m_system.held(u) && m_localOf.find(u) == m_localOf.end()) {
+                const bool free = !m_system.held(u) || (m_released != nullptr && m_released->getBit(u));
+                if (free && m_localOf.find(u) == m_localOf.end()) {
                     m_localOf.emplace(u, static_cast<int>(m_unknowns.size()));
                     m_unknowns.push_back(u);
                 }
@@ -380,73 +384,232 @@ private:
     }
 
     const PartSystem& m_system;
+    const KRBoolArray* m_released;
     std::unordered_map<int, int> m_localOf;
     KRArray<int> m_unknowns;
     KRArray<int> m_triangles;
     KRUVUntangler::Map m_map;
 };
 
+// The untangling of one part: regions grown around each fold in turn.
+class PartUntangling {
+public:
+    PartUntangling(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns, const KRArray<double>& integerSteps,
+                   KRArray<double>& solution, const KRUVFoldUntangling::Settings& settings)
+        : m_part(part),
+          m_mesh(*part.inputRefMesh),
+          m_solution(solution),
+          m_settings(settings),
+          m_system(part, integerUnknowns, solution),
+          m_steps(static_cast<int>(part.unknownToVar.size()), 1.0) {
+        for (long long q = 0; q < integerUnknowns.size() && q < integerSteps.size(); ++q) {
+            const int u = integerUnknowns[q];
+            if (u >= 0 && u < m_steps.size() && integerSteps[q] > 0.0) {
+                m_steps[u] = integerSteps[q];
+            }
+        }
+        m_integer.resize(part.unknownToVar.size(), false);
+        for (const int u : integerUnknowns) {
+            if (u >= 0 && u < m_integer.size()) {
+                m_integer.setBit(u);
+            }
+        }
+        refresh();
+        m_majority = m_system.orientation(m_uvs, m_folded);
+    }
+
+    const KRArray<int>& folded() const { return m_folded; }
+
+    // The rings around seed, wider while folds stay. Answers the rings the
+    // last region reached.
+    int untangleAround(int seed) {
+        int reached = 0;
+        for (int rings = m_settings.firstRings; rings <= m_settings.maxRings; rings *= 2) {
+            reached = rings;
+            verticesWithinRings(m_mesh, KRArray<int>{seed}, rings, m_vertices);
+            if (untangleRegion(nullptr) <= 0) {
+                break;
+            }
+        }
+        return reached;
+    }
+
+    // The rings of a recast around a seed.
+    int recastRings() const { return 2 * m_settings.firstRings; }
+
+    void refresh() {
+        m_part.algo->transferSolutionToUVs(m_part, m_uvs, m_solution, false, 0);
+        m_system.orientation(m_uvs, m_folded);
+    }
+
+    const KRMesh& mesh() const { return m_mesh; }
+
+private:
+    // The turned triangles left in the region of m_vertices, -1 for a
+    // region with nothing to move.
+    int untangleRegion(const KRBoolArray* released) {
+        Region region(m_system, m_mesh, m_vertices, m_solution, m_settings.maxTriangles, released);
+        if (region.empty()) {
+            return -1;
+        }
+        region.orient(m_majority);
+        region.variables(m_solution, m_x);
+        const KRUVUntangler::Result result = KRUVUntangler::untangle(region.map(), m_x, m_settings.untangler);
+        region.putBack(m_x, m_solution);
+        return result.turnedAfter;
+    }
+
+    // A fold that no move of the free unknowns undoes comes from where the
+    // rounding put the integer unknowns next to it (a singular vertex or a
+    // seam junction on the wrong grid point, say). Those of the folded
+    // triangles near the seed are freed, the region untangled with them,
+    // and they are cast again to a grid point next to where the untangled
+    // map has them; the region, with every triangle they reach, is untangled
+    // once more with them held. The part keeps the first cast that leaves no
+    // fold in the region and fewer folds in the part.
+public:
+    void recastIntegersAround(int seed) {
+        verticesWithinRings(m_mesh, KRArray<int>{seed}, recastRings(), m_vertices);
+        KRBoolArray inside(m_mesh.getNumVertices(), false);
+        for (const int v : m_vertices) {
+            inside.setBit(v);
+        }
+        refresh();
+        KRBoolArray released(static_cast<int>(m_part.unknownToVar.size()), false);
+        KRArray<int> freed;
+        const KRArray<int>& corners = m_mesh.getCornerIndices();
+        for (const int t : m_folded) {
+            if (!inside.getBit(corners[3 * t]) && !inside.getBit(corners[3 * t + 1]) &&
+                !inside.getBit(corners[3 * t + 2])) {
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const int uv = m_system.uvOfCorner(3 * t + k);
+                for (int c = 0; c < 2; ++c) {
+                    m_system.form(2 * uv + c, [&](int u, double) {
+                        if (m_integer.getBit(u) && !released.getBit(u)) {
+                            released.setBit(u);
+                            freed.push_back(u);
+                        }
+                    });
+                }
+            }
+        }
+        if (freed.empty()) {
+            return;
+        }
+        const long long foldedBefore = m_folded.size();
+        const KRArray<double> before = m_solution;
+        if (untangleRegion(&released) != 0) {
+            m_solution = before;
+            return;
+        }
+        const KRArray<double> relaxed = m_solution;
+        addVerticesReachedBy(freed);
+        // The nearest grid values first, then each with one unknown cast to
+        // its other neighbour.
+        for (long long flipped = -1; flipped < freed.size(); ++flipped) {
+            m_solution = relaxed;
+            for (long long i = 0; i < freed.size(); ++i) {
+                const int u = freed[i];
+                const double q = m_solution[u] / m_steps[u];
+                double cell = KRUVSystemServer::roundHalfAway(q);
+                if (i == flipped) {
+                    cell += q < cell ? -1.0 : 1.0;
+                }
+                m_solution[u] = cell * m_steps[u];
+            }
+            if (untangleRegion(nullptr) != 0) {
+                continue;
+            }
+            refresh();
+            if (m_folded.size() < foldedBefore) {
+                return;
+            }
+        }
+        m_solution = before;
+        refresh();
+    }
+
+private:
+    // Adds to the region the vertices of every triangle the unknowns reach.
+    void addVerticesReachedBy(const KRArray<int>& unknowns) {
+        KRBoolArray inside(m_mesh.getNumVertices(), false);
+        for (const int v : m_vertices) {
+            inside.setBit(v);
+        }
+        const KRArray<int>& corners = m_mesh.getCornerIndices();
+        for (const int u : unknowns) {
+            for (const int var : m_system.varsReachedBy(u)) {
+                for (const int c : m_system.uvTopo().v2c.getBloc(var / 2)) {
+                    for (int k = 0; k < 3; ++k) {
+                        const int v = corners[3 * (c / 3) + k];
+                        if (!inside.getBit(v)) {
+                            inside.setBit(v);
+                            m_vertices.push_back(v);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ARA_SubMeshData& m_part;
+    const KRMesh& m_mesh;
+    KRArray<double>& m_solution;
+    const KRUVFoldUntangling::Settings& m_settings;
+    const PartSystem m_system;
+    KRArray<double> m_steps;
+    KRBoolArray m_integer;
+    int m_majority = 1;
+    KRArray<KRVec2f> m_uvs;
+    KRArray<int> m_folded;
+    KRArray<int> m_vertices;
+    KRArray<double> m_x;
+};
+
 }  // namespace
 
 KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns,
+                                                        const KRArray<double>& integerSteps,
                                                         KRArray<double>& solution, const Settings& settings) {
     Report report;
     if (part.algo == nullptr || part.inputRefMesh == nullptr || part.unknownToVar.size() != solution.size()) {
         return report;
     }
-    KRAutoRetopoAlgo& algo = *part.algo;
-    KRArray<KRVec2f> uvs;
-    algo.transferSolutionToUVs(part, uvs, solution, false, 0);
-    const PartSystem system(part, integerUnknowns, solution);
-    KRArray<int> folded;
-    const int majority = system.orientation(uvs, folded);
-    report.foldedBefore = static_cast<int>(folded.size());
-    report.foldedAfter = report.foldedBefore;
-    if (folded.empty()) {
-        return report;
-    }
-    const KRMesh& mesh = *part.inputRefMesh;
-    // Each round takes the first folded triangle not yet a seed and
-    // untangles the rings around it, wider while folds stay.
-    KRBoolArray seeded(system.triangleCount(), false);
-    KRArray<int> vertices;
-    KRArray<double> x;
-    for (;;) {
-        int seed = -1;
-        for (const int t : folded) {
-            if (!seeded.getBit(t)) {
-                seed = t;
+    PartUntangling untangling(part, integerUnknowns, integerSteps, solution, settings);
+    report.foldedBefore = static_cast<int>(untangling.folded().size());
+    // Each round takes the first folded triangle not yet a seed; what is
+    // still folded near it afterwards was in its regions and seeds none.
+    // The folds left then seed the recasts of their integer unknowns, in
+    // the same way.
+    for (const bool recast : {false, true}) {
+        KRBoolArray seeded(part.inputRefMesh->getNumCorners() / 3, false);
+        KRArray<int> vertices;
+        for (;;) {
+            int seed = -1;
+            for (const int t : untangling.folded()) {
+                if (!seeded.getBit(t)) {
+                    seed = t;
+                    break;
+                }
+            }
+            if (seed < 0 || (settings.keepGoing && !settings.keepGoing())) {
                 break;
             }
-        }
-        if (seed < 0) {
-            break;
-        }
-        seeded.setBit(seed);
-        int reachedRings = 0;
-        for (int rings = settings.firstRings; rings <= settings.maxRings; rings *= 2) {
-            reachedRings = rings;
-            verticesWithinRings(mesh, KRArray<int>{seed}, rings, vertices);
-            Region region(system, mesh, vertices, solution, settings.maxTriangles);
-            if (region.empty()) {
-                break;
-            }
-            region.orient(majority);
-            region.variables(solution, x);
+            seeded.setBit(seed);
             ++report.regions;
-            const KRUVUntangler::Result result = KRUVUntangler::untangle(region.map(), x, KRUVUntangler::Settings());
-            region.putBack(x, solution);
-            if (result.turnedAfter == 0) {
-                break;
+            int rings = untangling.recastRings();
+            if (recast) {
+                untangling.recastIntegersAround(seed);
+            } else {
+                rings = untangling.untangleAround(seed);
             }
+            untangling.refresh();
+            verticesWithinRings(untangling.mesh(), KRArray<int>{seed}, rings, vertices);
+            markTrianglesOf(untangling.mesh(), vertices, untangling.folded(), seeded);
         }
-        // What is still folded near this seed was in the region: it does
-        // not seed a region of its own.
-        algo.transferSolutionToUVs(part, uvs, solution, false, 0);
-        system.orientation(uvs, folded);
-        verticesWithinRings(mesh, KRArray<int>{seed}, reachedRings, vertices);
-        markTrianglesOf(mesh, vertices, folded, seeded);
     }
-    report.foldedAfter = static_cast<int>(folded.size());
+    report.foldedAfter = static_cast<int>(untangling.folded().size());
     return report;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRUVUntangler.h"
+
+#include <functional>
 
 struct ARA_SubMeshData;
 
@@ -16,8 +19,9 @@ struct ARA_SubMeshData;
 // unknowns, and every unknown that an integer variable's replace equation
 // names), so singular vertices stay on their grid points and seams keep
 // their grid maps. A fold that does not come undone is tried again in a
-// larger region; the map is never left with more folded triangles than the
-// solve gave.
+// larger region, and last with the integer unknowns of its triangles cast
+// again where the untangled map puts them; the map is never left with more
+// folded triangles than the solve gave.
 class KRUVFoldUntangling {
 public:
     struct Settings {
@@ -27,6 +31,10 @@ public:
         int maxRings = 16;
         // A region whose energy would cover more triangles is not tried.
         int maxTriangles = 60000;
+        KRUVUntangler::Settings untangler;
+        // Asked before every region: false stops the untangling where it
+        // is (an abort). May be empty.
+        std::function<bool()> keepGoing;
     };
 
     struct Report {
@@ -39,7 +47,9 @@ public:
 
     // solution holds the solver's value of every unknown of the part's
     // system (varToUnknown, unknownToVar and the replace equations still
-    // set); integerUnknowns lists the unknowns the rounding fixed.
-    static Report untangle(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns, KRArray<double>& solution,
-                           const Settings& settings);
+    // set); integerUnknowns lists the unknowns the rounding fixed, and
+    // integerSteps, when not empty, the rounding step of each (a cast
+    // again lands on a multiple of it).
+    static Report untangle(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns,
+                           const KRArray<double>& integerSteps, KRArray<double>& solution, const Settings& settings);
 };

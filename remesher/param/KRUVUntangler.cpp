@@ -308,6 +308,9 @@ KRUVUntangler::Result KRUVUntangler::untangle(const Map& map, KRArray<double>& v
         const bool barrier = eps <= kTinyEps;
         result.iterations += minimize(energy, x, eps, s);
         ++result.stages;
+        if (s.progress) {
+            s.progress();
+        }
         const double e = energy.evaluate(x, eps, nullptr);
         energy.determinants(x, dets);
         const int turned = turnedCount(dets, minDet);

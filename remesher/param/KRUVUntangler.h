@@ -4,6 +4,8 @@
 #include "KRArrayByBlocs.h"
 #include "KRIndexAndValueCell.h"
 
+#include <functional>
+
 // Untangles a piecewise-linear map of triangles into the plane: moves the
 // map's free variables until no triangle is turned over or flat, while every
 // coordinate tied to fixed values stays where it is.
@@ -40,6 +42,8 @@ public:
         int maxIdleStages = 8;
         // Updates kept by the limited-memory BFGS.
         int history = 6;
+        // Called after every stage (a host hears of a long run); may be empty.
+        std::function<void()> progress;
     };
 
     struct Map {
