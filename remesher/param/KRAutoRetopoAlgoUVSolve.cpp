@@ -15,6 +15,7 @@
 #include "KRReplaceEquationOps.h"
 #include "KRReplaceEquationRows.h"
 #include "KRScopedProgressLevel.h"
+#include "KRTimeServer.h"
 #include "KRUVCutServer.h"
 #include "KRUVFoldUntangling.h"
 #include "KRUVSolveSnapshot.h"
@@ -269,11 +270,13 @@ void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& sol
         bar.updateWindowAndListeners(false);
         return !bar.mustAbort();
     };
+    const double start = KRTimeServer::getMonotonicTimeInS();
     const KRUVFoldUntangling::Report report =
         KRUVFoldUntangling::untangle(part, solver.integerVars, solver.integerCastCoefs, solution, settings);
     if (report.foldedBefore > 0) {
-        KRLogServer::userLog("Part %d: %d folded UV triangle(s) after the rounding, %d after untangling\n",
-                             part.partIndex, report.foldedBefore, report.foldedAfter);
+        KRLogServer::userLog("Part %d: %d folded UV triangle(s) after the rounding, %d after untangling (%.2f s)\n",
+                             part.partIndex, report.foldedBefore, report.foldedAfter,
+                             KRTimeServer::getMonotonicTimeInS() - start);
     }
 }
 

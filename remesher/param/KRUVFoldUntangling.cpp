@@ -255,23 +255,6 @@ void verticesWithinRings(const KRMesh& mesh, const KRArray<int>& seeds, int ring
     }
 }
 
-// Marks the listed triangles that have a vertex among vertices.
-void markTrianglesOf(const KRMesh& mesh, const KRArray<int>& vertices, const KRArray<int>& triangles,
-                     KRBoolArray& marks) {
-    KRBoolArray inside(mesh.getNumVertices(), false);
-    for (const int v : vertices) {
-        inside.setBit(v);
-    }
-    const KRArray<int>& corners = mesh.getCornerIndices();
-    for (const int t : triangles) {
-        for (int k = 0; k < 3; ++k) {
-            if (inside.getBit(corners[3 * t + k])) {
-                marks.setBit(t);
-            }
-        }
-    }
-}
-
 // One region's untangling problem: the free unknowns are those of the
 // region's vertices that nothing holds; the energy covers every triangle
 // one of them moves, the other unknowns taken at their solved values.
@@ -307,6 +290,9 @@ public:
     }
 
     bool empty() const { return m_triangles.empty() || m_unknowns.empty(); }
+    const KRArray<int>& unknowns() const { return m_unknowns; }
+    // The part triangle of the map's triangle i.
+    int triangle(long long i) const { return m_triangles[i]; }
     const KRUVUntangler::Map& map() const { return m_map; }
 
     void variables(const KRArray<double>& solution, KRArray<double>& x) const {
@@ -391,7 +377,10 @@ private:
     KRUVUntangler::Map m_map;
 };
 
-// The untangling of one part: regions grown around each fold in turn.
+// The untangling of one part: regions grown around each fold in turn. The
+// folds are followed per triangle from the regions' own determinants; the
+// UVs of the whole part are made again only at the start and the end (with
+// the seam equations of a part of high genus that transfer is long).
 class PartUntangling {
 public:
     PartUntangling(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns, const KRArray<double>& integerSteps,
@@ -401,7 +390,8 @@ public:
           m_solution(solution),
           m_settings(settings),
           m_system(part, integerUnknowns, solution),
-          m_steps(static_cast<int>(part.unknownToVar.size()), 1.0) {
+          m_steps(static_cast<int>(part.unknownToVar.size()), 1.0),
+          m_foldedFlags(m_system.triangleCount(), false) {
         for (long long q = 0; q < integerUnknowns.size() && q < integerSteps.size(); ++q) {
             const int u = integerUnknowns[q];
             if (u >= 0 && u < m_steps.size() && integerSteps[q] > 0.0) {
@@ -414,17 +404,31 @@ public:
                 m_integer.setBit(u);
             }
         }
-        refresh();
-        m_majority = m_system.orientation(m_uvs, m_folded);
+        KRArray<int> folded;
+        m_majority = foldedAsWritten(folded);
+        for (const int t : folded) {
+            m_foldedFlags.setBit(t);
+        }
+        m_foldedCount = folded.size();
+        m_budget = static_cast<double>(settings.workPerTriangle) * m_system.triangleCount();
     }
 
-    const KRArray<int>& folded() const { return m_folded; }
+    // The folded triangles of the UVs as they would be written.
+    int foldedAsWritten(KRArray<int>& folded) {
+        m_part.algo->transferSolutionToUVs(m_part, m_uvs, m_solution, false, 0);
+        return m_system.orientation(m_uvs, folded);
+    }
+
+    bool folded(int t) const { return m_foldedFlags.getBit(t); }
+    long long foldedCount() const { return m_foldedCount; }
+    bool withinBudget() const { return m_work <= m_budget; }
+    const KRMesh& mesh() const { return m_mesh; }
 
     // The rings around seed, wider while folds stay. Answers the rings the
     // last region reached.
     int untangleAround(int seed) {
         int reached = 0;
-        for (int rings = m_settings.firstRings; rings <= m_settings.maxRings; rings *= 2) {
+        for (int rings = m_settings.firstRings; rings <= m_settings.maxRings && withinBudget(); rings *= 2) {
             reached = rings;
             verticesWithinRings(m_mesh, KRArray<int>{seed}, rings, m_vertices);
             if (untangleRegion(nullptr) <= 0) {
@@ -437,28 +441,6 @@ public:
     // The rings of a recast around a seed.
     int recastRings() const { return 2 * m_settings.firstRings; }
 
-    void refresh() {
-        m_part.algo->transferSolutionToUVs(m_part, m_uvs, m_solution, false, 0);
-        m_system.orientation(m_uvs, m_folded);
-    }
-
-    const KRMesh& mesh() const { return m_mesh; }
-
-private:
-    // The turned triangles left in the region of m_vertices, -1 for a
-    // region with nothing to move.
-    int untangleRegion(const KRBoolArray* released) {
-        Region region(m_system, m_mesh, m_vertices, m_solution, m_settings.maxTriangles, released);
-        if (region.empty()) {
-            return -1;
-        }
-        region.orient(m_majority);
-        region.variables(m_solution, m_x);
-        const KRUVUntangler::Result result = KRUVUntangler::untangle(region.map(), m_x, m_settings.untangler);
-        region.putBack(m_x, m_solution);
-        return result.turnedAfter;
-    }
-
     // A fold that no move of the free unknowns undoes comes from where the
     // rounding put the integer unknowns next to it (a singular vertex or a
     // seam junction on the wrong grid point, say). Those of the folded
@@ -467,49 +449,48 @@ private:
     // map has them; the region, with every triangle they reach, is untangled
     // once more with them held. The part keeps the first cast that leaves no
     // fold in the region and fewer folds in the part.
-public:
     void recastIntegersAround(int seed) {
         verticesWithinRings(m_mesh, KRArray<int>{seed}, recastRings(), m_vertices);
-        KRBoolArray inside(m_mesh.getNumVertices(), false);
-        for (const int v : m_vertices) {
-            inside.setBit(v);
-        }
-        refresh();
         KRBoolArray released(static_cast<int>(m_part.unknownToVar.size()), false);
         KRArray<int> freed;
-        const KRArray<int>& corners = m_mesh.getCornerIndices();
-        for (const int t : m_folded) {
-            if (!inside.getBit(corners[3 * t]) && !inside.getBit(corners[3 * t + 1]) &&
-                !inside.getBit(corners[3 * t + 2])) {
-                continue;
-            }
-            for (int k = 0; k < 3; ++k) {
-                const int uv = m_system.uvOfCorner(3 * t + k);
-                for (int c = 0; c < 2; ++c) {
-                    m_system.form(2 * uv + c, [&](int u, double) {
-                        if (m_integer.getBit(u) && !released.getBit(u)) {
-                            released.setBit(u);
-                            freed.push_back(u);
-                        }
-                    });
+        const KRMeshTopoCache& topo = *m_mesh.getTopoCache(true);
+        for (const int v : m_vertices) {
+            for (const int corner : topo.v2c.getBloc(v)) {
+                const int t = corner / 3;
+                if (!folded(t)) {
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const int uv = m_system.uvOfCorner(3 * t + k);
+                    for (int c = 0; c < 2; ++c) {
+                        m_system.form(2 * uv + c, [&](int u, double) {
+                            if (m_integer.getBit(u) && !released.getBit(u)) {
+                                released.setBit(u);
+                                freed.push_back(u);
+                            }
+                        });
+                    }
                 }
             }
         }
         if (freed.empty()) {
             return;
         }
-        const long long foldedBefore = m_folded.size();
-        const KRArray<double> before = m_solution;
-        if (untangleRegion(&released) != 0) {
-            m_solution = before;
+        const long long foldedBefore = m_foldedCount;
+        m_journal.clear();
+        m_flagJournal.clear();
+        m_journaling = true;
+        const int relaxedLeft = untangleRegion(&released);
+        const long long relaxedEnd = m_journal.size();
+        if (relaxedLeft != 0) {
+            undoTo(0, foldedBefore);
             return;
         }
-        const KRArray<double> relaxed = m_solution;
         addVerticesReachedBy(freed);
         // The nearest grid values first, then each with one unknown cast to
         // its other neighbour.
-        for (long long flipped = -1; flipped < freed.size(); ++flipped) {
-            m_solution = relaxed;
+        for (long long flipped = -1; flipped < freed.size() && withinBudget(); ++flipped) {
+            undoTo(relaxedEnd, -1);
             for (long long i = 0; i < freed.size(); ++i) {
                 const int u = freed[i];
                 const double q = m_solution[u] / m_steps[u];
@@ -517,21 +498,78 @@ public:
                 if (i == flipped) {
                     cell += q < cell ? -1.0 : 1.0;
                 }
+                record(u);
                 m_solution[u] = cell * m_steps[u];
             }
-            if (untangleRegion(nullptr) != 0) {
-                continue;
-            }
-            refresh();
-            if (m_folded.size() < foldedBefore) {
+            if (untangleRegion(nullptr) == 0 && m_foldedCount < foldedBefore) {
+                m_journaling = false;
                 return;
             }
         }
-        m_solution = before;
-        refresh();
+        undoTo(0, foldedBefore);
+        m_journaling = false;
     }
 
 private:
+    // A recast keeps the old value of every unknown and fold flag it
+    // changes, so that a cast that fails is undone without copying the
+    // whole solution.
+    void record(int u) {
+        if (m_journaling) {
+            m_journal.push_back(KRIndexAndValueCell<double>(u, m_solution[u]));
+        }
+    }
+    void setFolded(int t, bool now) {
+        if (now == folded(t)) {
+            return;
+        }
+        if (m_journaling) {
+            m_flagJournal.push_back(t);
+        }
+        m_foldedCount += now ? 1 : -1;
+        now ? m_foldedFlags.setBit(t) : m_foldedFlags.clearBit(t);
+    }
+    // Undoes the values recorded after the first end entries; with a count
+    // of 0 or more, every flag change too, and sets the fold count.
+    void undoTo(long long end, long long count) {
+        for (long long i = m_journal.size() - 1; i >= end; --i) {
+            m_solution[m_journal[i].index] = m_journal[i].value;
+        }
+        m_journal.resize(end);
+        if (count < 0) {
+            return;
+        }
+        for (long long i = m_flagJournal.size() - 1; i >= 0; --i) {
+            const int t = m_flagJournal[i];
+            folded(t) ? m_foldedFlags.clearBit(t) : m_foldedFlags.setBit(t);
+        }
+        m_flagJournal.clear();
+        m_foldedCount = count;
+    }
+
+    // The turned triangles left in the region of m_vertices, -1 for a
+    // region with nothing to move; the region's triangles update their fold
+    // flags.
+    int untangleRegion(const KRBoolArray* released) {
+        Region region(m_system, m_mesh, m_vertices, m_solution, m_settings.maxTriangles, released);
+        if (region.empty()) {
+            return -1;
+        }
+        region.orient(m_majority);
+        region.variables(m_solution, m_x);
+        const KRUVUntangler::Result result = KRUVUntangler::untangle(region.map(), m_x, m_settings.untangler);
+        for (const int u : region.unknowns()) {
+            record(u);
+        }
+        region.putBack(m_x, m_solution);
+        KRUVUntangler::determinants(region.map(), m_x, m_dets);
+        for (long long i = 0; i < m_dets.size(); ++i) {
+            setFolded(region.triangle(i), !(m_dets[i] > 0.0));
+        }
+        m_work += static_cast<double>(result.iterations + 1) * static_cast<double>(m_dets.size());
+        return result.turnedAfter;
+    }
+
     // Adds to the region the vertices of every triangle the unknowns reach.
     void addVerticesReachedBy(const KRArray<int>& unknowns) {
         KRBoolArray inside(m_mesh.getNumVertices(), false);
@@ -561,11 +599,18 @@ private:
     const PartSystem m_system;
     KRArray<double> m_steps;
     KRBoolArray m_integer;
+    KRBoolArray m_foldedFlags;
+    long long m_foldedCount = 0;
     int m_majority = 1;
+    double m_work = 0.0;
+    double m_budget = 0.0;
     KRArray<KRVec2f> m_uvs;
-    KRArray<int> m_folded;
     KRArray<int> m_vertices;
     KRArray<double> m_x;
+    KRArray<double> m_dets;
+    bool m_journaling = false;
+    KRArray<KRIndexAndValueCell<double>> m_journal;
+    KRArray<int> m_flagJournal;
 };
 
 }  // namespace
@@ -577,27 +622,27 @@ KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, c
     if (part.algo == nullptr || part.inputRefMesh == nullptr || part.unknownToVar.size() != solution.size()) {
         return report;
     }
+    const KRArray<double> solved = solution;
     PartUntangling untangling(part, integerUnknowns, integerSteps, solution, settings);
-    report.foldedBefore = static_cast<int>(untangling.folded().size());
-    // Each round takes the first folded triangle not yet a seed; what is
-    // still folded near it afterwards was in its regions and seeds none.
-    // The folds left then seed the recasts of their integer unknowns, in
-    // the same way.
+    report.foldedBefore = static_cast<int>(untangling.foldedCount());
+    if (report.foldedBefore == 0) {
+        return report;
+    }
+    // Folded triangles in index order seed the regions; what is still folded
+    // near a seed afterwards was in its regions and seeds none. The folds
+    // left then seed the recasts of their integer unknowns, in the same way.
+    const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
+    const int T = part.inputRefMesh->getNumCorners() / 3;
+    KRArray<int> vertices;
     for (const bool recast : {false, true}) {
-        KRBoolArray seeded(part.inputRefMesh->getNumCorners() / 3, false);
-        KRArray<int> vertices;
-        for (;;) {
-            int seed = -1;
-            for (const int t : untangling.folded()) {
-                if (!seeded.getBit(t)) {
-                    seed = t;
-                    break;
-                }
+        KRBoolArray seeded(T, false);
+        for (int seed = 0; seed < T && untangling.withinBudget(); ++seed) {
+            if (!untangling.folded(seed) || seeded.getBit(seed)) {
+                continue;
             }
-            if (seed < 0 || (settings.keepGoing && !settings.keepGoing())) {
+            if (settings.keepGoing && !settings.keepGoing()) {
                 break;
             }
-            seeded.setBit(seed);
             ++report.regions;
             int rings = untangling.recastRings();
             if (recast) {
@@ -605,11 +650,23 @@ KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, c
             } else {
                 rings = untangling.untangleAround(seed);
             }
-            untangling.refresh();
             verticesWithinRings(untangling.mesh(), KRArray<int>{seed}, rings, vertices);
-            markTrianglesOf(untangling.mesh(), vertices, untangling.folded(), seeded);
+            for (const int v : vertices) {
+                for (const int c : topo.v2c.getBloc(v)) {
+                    seeded.setBit(c / 3);
+                }
+            }
         }
     }
-    report.foldedAfter = static_cast<int>(untangling.folded().size());
+    // The regions follow their folds in double precision; the UVs are
+    // written in single precision, and the part keeps the solve's own map
+    // should those hold more folds.
+    KRArray<int> folded;
+    untangling.foldedAsWritten(folded);
+    report.foldedAfter = static_cast<int>(folded.size());
+    if (report.foldedAfter > report.foldedBefore) {
+        solution = solved;
+        report.foldedAfter = report.foldedBefore;
+    }
     return report;
 }

@@ -28,9 +28,13 @@ public:
         // The first region reaches this many rings of vertices around a
         // fold; each retry doubles it, up to maxRings.
         int firstRings = 2;
-        int maxRings = 16;
+        int maxRings = 8;
         // A region whose energy would cover more triangles is not tried.
         int maxTriangles = 60000;
+        // The work of all regions (descent iterations times triangles) stops
+        // at this many times the part's triangles: a part folded all over
+        // (a rounding gone wrong at high genus) is not worth minutes.
+        int workPerTriangle = 150;
         KRUVUntangler::Settings untangler;
         // Asked before every region: false stops the untangling where it
         // is (an abort). May be empty.

@@ -36,10 +36,10 @@ public:
         // Barrier stages (values of eps) at most, and descent iterations at
         // most in each.
         int maxStages = 40;
-        int maxIterationsPerStage = 200;
+        int maxIterationsPerStage = 100;
         // The run ends after this many stages in a row that leave as many
         // turned triangles as the best stage before them.
-        int maxIdleStages = 8;
+        int maxIdleStages = 4;
         // Updates kept by the limited-memory BFGS.
         int history = 6;
         // Called after every stage (a host hears of a long run); may be empty.
