@@ -464,7 +464,7 @@ public:
                     const int uv = m_system.uvOfCorner(3 * t + k);
                     for (int c = 0; c < 2; ++c) {
                         m_system.form(2 * uv + c, [&](int u, double) {
-                            if (m_integer.getBit(u) && !released.getBit(u)) {
+                            if (recastable(u) && !released.getBit(u)) {
                                 released.setBit(u);
                                 freed.push_back(u);
                             }
@@ -511,6 +511,19 @@ public:
     }
 
 private:
+    // An integer unknown the rounding put on its grid; a frozen border's
+    // coordinates stay where the border's vertices put them, and so does a
+    // value the rounding chose off the grid (a frozen border vertex that
+    // keeps its exact coordinate beside a neighbour on the same line).
+    bool recastable(int u) const {
+        if (!m_integer.getBit(u) ||
+            m_part.m_calcUVs_integerVarFlags[m_part.unknownToVar[u]] == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER) {
+            return false;
+        }
+        const double q = m_solution[u] / m_steps[u];
+        return q == KRUVSystemServer::roundHalfAway(q);
+    }
+
     // A recast keeps the old value of every unknown and fold flag it
     // changes, so that a cast that fails is undone without copying the
     // whole solution.
