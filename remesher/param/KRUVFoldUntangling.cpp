@@ -60,6 +60,7 @@ public:
                 }
             }
         }
+        holdConstrainedVertices();
         // Only the UV coordinates: the offset variables after them are no
         // point's.
         buildReach(std::min<long long>(V, 2LL * KRUVSystemServer::uvSet(part).getNumUVCoords()), U);
@@ -67,6 +68,8 @@ public:
     }
 
     bool held(int u) const { return m_held.getBit(u); }
+    // The unknown is a coordinate of a constrained vertex.
+    bool constrained(int u) const { return m_constrained.getBit(u); }
     bool active(int t) const { return m_active.getBit(t); }
     int triangleCount() const { return static_cast<int>(m_cornerUV.size() / 3); }
     int uvOfCorner(int c) const { return m_cornerUV[c]; }
@@ -137,6 +140,32 @@ public:
     }
 
 private:
+    // The vertices of guide curves, hard edges, followed borders and the
+    // symmetry plane stay: some of their ties are rows of the solve rather
+    // than replace equations, and a move would take a curve off its edge
+    // chain.
+    void holdConstrainedVertices() {
+        const KRMeshTopoCache& topo = *m_mesh.getTopoCache(true);
+        m_constrained.resize(m_held.size(), false);
+        KRArray<int> uvs;
+        for (const int e : m_part.constrainedEdges) {
+            if (e < 0 || e >= topo.numEdges) {
+                continue;
+            }
+            for (int end = 0; end < 2; ++end) {
+                KRUVSystemServer::uvsOfVertex(uvs, m_part, topo.edges[2 * e + end]);
+                for (const int uv : uvs) {
+                    for (int c = 0; c < 2; ++c) {
+                        form(2 * uv + c, [&](int u, double) {
+                            m_held.setBit(u);
+                            m_constrained.setBit(u);
+                        });
+                    }
+                }
+            }
+        }
+    }
+
     // The UV coordinates (variables below coordinates) each unknown reaches.
     void buildReach(long long coordinates, int U) {
         KRArray<int> counts(U + 1, 0);
@@ -217,6 +246,7 @@ private:
     const KRArray<int>& m_cornerUV;
     KRArray<double> m_values;
     KRBoolArray m_held;
+    KRBoolArray m_constrained;
     KRBoolArray m_active;
     KRArrayByBlocs<int> m_reach;
     KRArray<double> m_targets;
@@ -511,12 +541,13 @@ public:
     }
 
 private:
-    // An integer unknown the rounding put on its grid; a frozen border's
-    // coordinates stay where the border's vertices put them, and so does a
+    // An integer unknown the rounding put on its grid; a constrained
+    // vertex's coordinates stay, a frozen border's where the border's
+    // vertices put them, and so does a
     // value the rounding chose off the grid (a frozen border vertex that
     // keeps its exact coordinate beside a neighbour on the same line).
     bool recastable(int u) const {
-        if (!m_integer.getBit(u) ||
+        if (!m_integer.getBit(u) || m_system.constrained(u) ||
             m_part.m_calcUVs_integerVarFlags[m_part.unknownToVar[u]] == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER) {
             return false;
         }

@@ -18,7 +18,8 @@ struct ARA_SubMeshData;
 // region move, while everything the rounding fixed stays (the integer
 // unknowns, and every unknown that an integer variable's replace equation
 // names), so singular vertices stay on their grid points and seams keep
-// their grid maps. A fold that does not come undone is tried again in a
+// their grid maps; the vertices of constrained edges (curves, hard edges,
+// followed borders, the symmetry plane) stay too. A fold that does not come undone is tried again in a
 // larger region, and last with the integer unknowns of its triangles cast
 // again where the untangled map puts them; the map is never left with more
 // folded triangles than the solve gave.
