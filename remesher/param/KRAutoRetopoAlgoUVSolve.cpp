@@ -103,45 +103,16 @@ bool equationsFitTheSystem(const ARA_SubMeshData& part, const KRArray<ReplaceVar
     return true;
 }
 
-// The unknowns the rounding casts: those of the flagged variables, and
-// those that the replace equation of a flagged variable names. Without the
-// latter a junction whose coordinate the elimination expressed through a
-// plain seam coordinate (a junction of side B as side A's coordinate plus
-// whole translations) stayed off the grid with the seam's value: dino at
-// 1,000 quads had nine singular vertices off the grid and 53 seam edges
-// whose charts did not match.
 int integerUnknownsOf(ARA_SubMeshData& part, KRArray<int>& integerVars, KRArray<double>& steps) {
     integerVars.clear();
     steps.clear();
-    const int U = static_cast<int>(part.unknownToVar.size());
-    KRBoolArray integer(U, false);
-    KRBoolArray named(U, false);
-    for (int u = 0; u < U; ++u) {
+    for (int u = 0; u < part.unknownToVar.size(); ++u) {
         const int var = part.unknownToVar[u];
         if (part.m_calcUVs_integerVarFlags[var] != 0 && part.varToReplaceEquIndex[var] == -1) {
-            integer.setBit(u);
-        }
-    }
-    for (long long var = 0; var < part.varToReplaceEquIndex.size(); ++var) {
-        const int k = part.varToReplaceEquIndex[var];
-        if (k < 0 || part.m_calcUVs_integerVarFlags[var] == 0) {
-            continue;
-        }
-        for (const KRIndexAndValueCell<double>& t : part.replaceEquations[k].terms.cells) {
-            const int u = t.index >= 0 && t.index < part.varToUnknown.size() ? part.varToUnknown[t.index] : -1;
-            if (u >= 0 && !integer.getBit(u)) {
-                named.setBit(u);
+            integerVars.push_back(u);
+            if (part.integerCastRaisedCount > 0) {
+                steps.push_back(static_cast<double>(part.integerCastCoefs[var]));
             }
-        }
-    }
-    for (int u = 0; u < U; ++u) {
-        if (!integer.getBit(u) && !named.getBit(u)) {
-            continue;
-        }
-        integerVars.push_back(u);
-        if (part.integerCastRaisedCount > 0) {
-            const int var = part.unknownToVar[u];
-            steps.push_back(integer.getBit(u) ? static_cast<double>(part.integerCastCoefs[var]) : 1.0);
         }
     }
     return static_cast<int>(integerVars.size());

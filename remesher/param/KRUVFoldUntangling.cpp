@@ -657,6 +657,43 @@ private:
     KRArray<int> m_flagJournal;
 };
 
+// The elimination sometimes expresses a junction's coordinate (a flagged
+// variable) through a plain seam coordinate that the rounding leaves
+// continuous; the junction then keeps the seam's fraction, off the grid
+// (dino at 1,000 quads: nine singular vertices off the grid and 53 seam
+// edges whose charts did not match). Such unknowns are cast to their
+// nearest integer here and held with the others. Casting them in the
+// rounding instead sent it along another path (ChineseDragon at 20,000
+// quads: one more integer unknown, a solve of minutes).
+void castNamedUnknowns(const ARA_SubMeshData& part, KRArray<int>& integers, KRArray<double>& steps,
+                       KRArray<double>& solution) {
+    const int U = static_cast<int>(part.unknownToVar.size());
+    KRBoolArray integer(U, false);
+    for (const int u : integers) {
+        if (u >= 0 && u < U) {
+            integer.setBit(u);
+        }
+    }
+    for (long long var = 0; var < part.varToReplaceEquIndex.size(); ++var) {
+        const int k = part.varToReplaceEquIndex[var];
+        if (k < 0 || part.m_calcUVs_integerVarFlags[var] == 0) {
+            continue;
+        }
+        for (const KRIndexAndValueCell<double>& t : part.replaceEquations[k].terms.cells) {
+            const int u = t.index >= 0 && t.index < part.varToUnknown.size() ? part.varToUnknown[t.index] : -1;
+            if (u < 0 || integer.getBit(u)) {
+                continue;
+            }
+            integer.setBit(u);
+            integers.push_back(u);
+            if (!steps.empty()) {
+                steps.push_back(1.0);
+            }
+            solution[u] = KRUVSystemServer::roundHalfAway(solution[u]);
+        }
+    }
+}
+
 }  // namespace
 
 KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns,
@@ -667,7 +704,10 @@ KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, c
         return report;
     }
     const KRArray<double> solved = solution;
-    PartUntangling untangling(part, integerUnknowns, integerSteps, solution, settings);
+    KRArray<int> integers = integerUnknowns;
+    KRArray<double> steps = integerSteps;
+    castNamedUnknowns(part, integers, steps, solution);
+    PartUntangling untangling(part, integers, steps, solution, settings);
     report.foldedBefore = static_cast<int>(untangling.foldedCount());
     if (report.foldedBefore == 0) {
         return report;

@@ -8,7 +8,10 @@
 struct ARA_SubMeshData;
 
 // The fold repair of a part's integer-grid map, between its mixed-integer
-// solve and the writing of its UVs.
+// solve and the writing of its UVs. It first casts to the nearest integer
+// every unknown that a flagged variable's replace equation names and the
+// rounding left continuous (a junction's coordinate the elimination
+// expressed through a seam coordinate would stay off the grid).
 //
 // Where the rounding cast a singular vertex or a seam translation a fraction
 // of a cell away from where the relaxed solve had it, the least-squares
