@@ -102,6 +102,7 @@ void KRAutoRetopoAlgo::clearInputs() {
     uvStep1Rounds = 1;
     uvStep1SmoothIterations = 10;
     uvAntiSpiral = true;
+    uvUntangleFolds = true;
     uvUnReverseAfterSolve = false;
     tracingReuseLinks = true;
     addPolyEdgeLinks = true;

@@ -631,6 +631,9 @@ public:
     int uvStep1Rounds;
     int uvStep1SmoothIterations;
     bool uvAntiSpiral;
+    // The folds the rounding leaves in a part's UVs are untangled before
+    // they are written (an internal switch, on).
+    bool uvUntangleFolds;
     bool uvUnReverseAfterSolve;
     bool tracingReuseLinks;
     bool addPolyEdgeLinks;

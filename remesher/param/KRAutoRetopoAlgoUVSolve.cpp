@@ -15,7 +15,9 @@
 #include "KRReplaceEquationOps.h"
 #include "KRReplaceEquationRows.h"
 #include "KRScopedProgressLevel.h"
+#include "KRTimeServer.h"
 #include "KRUVCutServer.h"
+#include "KRUVFoldUntangling.h"
 #include "KRUVSolveSnapshot.h"
 #include "KRUVSystemServer.h"
 
@@ -229,6 +231,26 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return KRAutoRetopoAlgo::kPartDone;
 }
 
+// The host hears of the run between the regions and their stages; an
+// abort ends the untangling, and the phase sees it at its next step.
+void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& solver, KRArray<double>& solution) {
+    KRProgressBar& bar = *part.algo->progressBar;
+    KRUVFoldUntangling::Settings settings;
+    settings.untangler.progress = bar.throttledRefresh();
+    settings.keepGoing = [&bar] {
+        bar.updateWindowAndListeners(false);
+        return !bar.mustAbort();
+    };
+    const double start = KRTimeServer::getMonotonicTimeInS();
+    const KRUVFoldUntangling::Report report =
+        KRUVFoldUntangling::untangle(part, solver.integerVars, solver.integerCastCoefs, solution, settings);
+    if (report.foldedBefore > 0) {
+        KRLogServer::userLog("Part %d: %d folded UV triangle(s) after the rounding, %d after untangling (%.2f s)\n",
+                             part.partIndex, report.foldedBefore, report.foldedAfter,
+                             KRTimeServer::getMonotonicTimeInS() - start);
+    }
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
@@ -333,6 +355,12 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
 
     if (nextStepAborts(*progressBar)) {
         return kPartAborted;
+    }
+    if (uvUntangleFolds) {
+        untangleFolds(part, solver, solution);
+        if (progressBar->mustAbort()) {
+            return kPartAborted;
+        }
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
     if (uvUnReverseAfterSolve) {

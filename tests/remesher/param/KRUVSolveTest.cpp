@@ -10,6 +10,7 @@
 using namespace KRUVSolveTestSupport;
 using KRCrossFieldTestSupport::cube;
 using KRCrossFieldTestSupport::cylinder;
+using KRCrossFieldTestSupport::ellipsoid;
 using KRCrossFieldTestSupport::torus;
 using KRUVCutTestSupport::solveField;
 
@@ -129,6 +130,34 @@ TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     EXPECT_TRUE(run.part->replaceEquations.empty());
     EXPECT_TRUE(run.part->uvSquareMatrix.indices.empty());
     EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
+}
+
+// An ellipsoid whose rounding folds UV triangles at its singular vertices
+// comes out without a fold once they are untangled; the singular vertices
+// stay on their grid points and the seams stay grid maps.
+TEST(KRUVSolve, FoldsTheRoundingLeavesAreUntangled) {
+    for (const bool untangle : {false, true}) {
+        SCOPED_TRACE(untangle);
+        PartRun run(ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f);
+        useUVRoundingHandler(run);
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        run.algo.uvUntangleFolds = untangle;
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        if (!untangle) {
+            EXPECT_GT(flippedTriangles(run), 0);
+            continue;
+        }
+        EXPECT_EQ(flippedTriangles(run), 0);
+        EXPECT_EQ(seamMismatches(run, 1e-4), 0);
+        KRArray<int> uvs;
+        for (const int v : run.part->singularVertices) {
+            run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+            for (const int uv : uvs) {
+                EXPECT_TRUE(nearInteger(uvCoords(run)[uv].x, 1e-4) && nearInteger(uvCoords(run)[uv].y, 1e-4)) << v;
+            }
+        }
+    }
 }
 
 TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
