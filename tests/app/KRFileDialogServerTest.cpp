@@ -222,6 +222,16 @@ void answerNextPlatformDialog(std::function<void(QFileDialog&)> action) {
     timer->start(20);
 }
 
+// Qt's dialog leaves its name line as it is when that line has the focus,
+// which it gets or not depending on when the window became active: the
+// focus is taken off first, so the chosen file always reaches the line.
+void chooseFile(QFileDialog& dialog, const std::string& path) {
+    if (QWidget* focused = dialog.focusWidget()) {
+        focused->clearFocus();
+    }
+    dialog.selectFile(QString::fromStdString(path));
+}
+
 class KRPlatformFileDialogs : public LoftanTempEnvTest {
 protected:
     void SetUp() override {
@@ -260,7 +270,7 @@ TEST_F(KRPlatformFileDialogs, ThePlatformsDialogsAskAndAnswer) {
 
     answerNextPlatformDialog([&](QFileDialog& dialog) {
         look(dialog);
-        dialog.selectFile(QString::fromStdString(existing));
+        chooseFile(dialog, existing);
         static_cast<QDialog&>(dialog).accept();
     });
     KRStringW out;
@@ -283,7 +293,7 @@ TEST_F(KRPlatformFileDialogs, ThePlatformsDialogsAskAndAnswer) {
 
     answerNextPlatformDialog([&](QFileDialog& dialog) {
         look(dialog);
-        dialog.selectFile(QString::fromStdString(tempPath("script")));
+        chooseFile(dialog, tempPath("script"));
         static_cast<QDialog&>(dialog).accept();
     });
     EXPECT_TRUE(KRFileDialogServer::saveFileDialog(out, w("py (*.py)"), 0, w(tempDir()), w("Save"), nullptr));
