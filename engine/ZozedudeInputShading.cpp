@@ -5,8 +5,8 @@
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
 #include "KRUnionFind.h"
+#include "ZozedudeInputFaces.h"
 #include "ZozedudeShading.h"
 
 #include <algorithm>
@@ -145,14 +145,6 @@ private:
     const KRBoolArray* m_hard = nullptr;
 };
 
-KRVec3f faceCentre(const KRMesh& mesh, int face) {
-    KRVec3f sum(0, 0, 0);
-    for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
-        sum += mesh.getPositions()[mesh.getCornerIndices()[c]];
-    }
-    return sum * (1.0f / static_cast<float>(mesh.getFaceSize(face)));
-}
-
 }  // namespace
 
 // A copy of a mixed input's faces with their shading, to read the shading
@@ -161,32 +153,17 @@ class ZozedudeInputShading::Surface {
 public:
     Surface(const KRMesh& mesh, KRBoolArray& smooth, KRBoolArray& sharp, bool mostlySmooth)
         : m_mostlySmooth(mostlySmooth) {
-        KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
-        KRArray<int> starts(mesh.getNumFaces() + 1);
-        starts[0] = 0;
-        for (int f = 0; f < mesh.getNumFaces(); ++f) {
-            starts[f + 1] = mesh.getFaceEnd(f);
-        }
-        KRArray<int> corners(mesh.getCornerIndices());
-        m_mesh.swapFaces(starts, corners);
-        m_mesh.swapVertices(positions);
+        m_faces.keep(mesh);
         m_smooth.swap(smooth);
         m_sharp.swap(sharp);
-        m_cache = m_mesh.getTopoCache(true);
+        m_cache = m_faces.getMesh().getTopoCache(true);
         m_cache->build_v2c();
         m_cache->build_fae();
         m_faceOf = &m_cache->getOrFillCornerToFace(m_scratch);
     }
 
     // The input face nearest the point, or -1 when none is near.
-    int faceAt(const KRVec3f& point) const {
-        int face = -1;
-        int triangle = -1;
-        KRVec3f onSurface;
-        float distance = 0.0f;
-        m_mesh.getTreeCache(true)->projectPointOnMesh(face, triangle, onSurface, distance, point, -1.0f);
-        return face;
-    }
+    int faceAt(const KRVec3f& point) const { return m_faces.faceNearest(point, -1.0f); }
 
     bool smoothAt(const KRVec3f& point) const {
         const int face = faceAt(point);
@@ -199,8 +176,9 @@ public:
         if (face < 0) {
             return false;
         }
-        for (int c = m_mesh.getFaceStart(face); c < m_mesh.getFaceEnd(face); ++c) {
-            for (const int around : m_cache->v2c.getBloc(m_mesh.getCornerIndices()[c])) {
+        const KRMesh& mesh = m_faces.getMesh();
+        for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
+            for (const int around : m_cache->v2c.getBloc(mesh.getCornerIndices()[c])) {
                 if (sharpEdgeOfFaceWithin((*m_faceOf)[around], point, reach)) {
                     return true;
                 }
@@ -211,14 +189,15 @@ public:
 
 private:
     bool sharpEdgeOfFaceWithin(int face, const KRVec3f& point, float reach) const {
-        const KRArray<int>& vertexOf = m_mesh.getCornerIndices();
-        for (int c = m_mesh.getFaceStart(face); c < m_mesh.getFaceEnd(face); ++c) {
+        const KRMesh& mesh = m_faces.getMesh();
+        const KRArray<int>& vertexOf = mesh.getCornerIndices();
+        for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
             const int e = m_cache->fae[c];
             if (e < 0 || !m_sharp.getBit(e)) {
                 continue;
             }
-            const KRVec3f& a = m_mesh.getPositions()[vertexOf[c]];
-            const KRVec3f& b = m_mesh.getPositions()[vertexOf[ZozedudeShading::nextCorner(m_mesh, face, c)]];
+            const KRVec3f& a = mesh.getPositions()[vertexOf[c]];
+            const KRVec3f& b = mesh.getPositions()[vertexOf[ZozedudeShading::nextCorner(mesh, face, c)]];
             if (distanceToSegment(point, a, b) <= reach) {
                 return true;
             }
@@ -226,7 +205,7 @@ private:
         return false;
     }
 
-    KRMesh m_mesh;
+    ZozedudeInputFaces m_faces;
     KRBoolArray m_smooth;
     KRBoolArray m_sharp;
     const KRMeshTopoCache* m_cache = nullptr;
@@ -324,7 +303,8 @@ void ZozedudeInputShading::giveTo(KRMesh& result, bool keepResultHardEdges) cons
     const bool ownGroups = own != nullptr && own->size() == faces;
     KRBoolArray smooth(faces, m_kind != Kind::kFlat);
     for (int f = 0; f < faces && (ownGroups || m_surface); ++f) {
-        const bool isSmooth = ownGroups ? (*own)[f] != 0 : m_surface->smoothAt(faceCentre(result, f));
+        const bool isSmooth =
+            ownGroups ? (*own)[f] != 0 : m_surface->smoothAt(ZozedudeInputFaces::faceCentre(result, f));
         if (!isSmooth) {
             smooth.clearBit(f);
         }

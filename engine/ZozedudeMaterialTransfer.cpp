@@ -1,7 +1,6 @@
 #include "ZozedudeMaterialTransfer.h"
 
 #include "KRMeshMaps.h"
-#include "KRMeshTreeCache.h"
 
 #include <algorithm>
 
@@ -17,17 +16,7 @@ bool ZozedudeMaterialTransfer::keep(const KRMesh& input) {
     if (std::all_of(ids->begin(), ids->end(), [ids](int id) { return id == (*ids)[0]; })) {
         return true;
     }
-    // Positions and faces alone: the tree of the faces is all the transfer
-    // asks of the input.
-    KRArray<KRVec3f> positions(input.getVerticesArray());
-    KRArray<int> starts(input.getNumFaces() + 1);
-    starts[0] = 0;
-    for (int f = 0; f < input.getNumFaces(); ++f) {
-        starts[f + 1] = input.getFaceEnd(f);
-    }
-    KRArray<int> corners(input.getCornerIndices());
-    m_source.swapVertices(positions);
-    m_source.swapFaces(starts, corners);
+    m_source.keep(input);
     return true;
 }
 
@@ -36,7 +25,7 @@ void ZozedudeMaterialTransfer::applyTo(KRMesh& result) const {
         return;
     }
     KRArray<int> ids(result.getNumFaces(), m_ids[0]);
-    if (m_source.getNumFaces() > 0) {
+    if (!m_source.isEmpty()) {
         nearestIds(result, ids);
     }
     KRMeshMaps& maps = result.getMeshMapsForModif();
@@ -45,22 +34,10 @@ void ZozedudeMaterialTransfer::applyTo(KRMesh& result) const {
 }
 
 void ZozedudeMaterialTransfer::nearestIds(const KRMesh& result, KRArray<int>& ids) const {
-    const KRMeshTreeCache& tree = *m_source.getTreeCache(true);
     // Within the input's whole size a face is always found.
-    const float reach = m_source.getBBox().getDiameter() + result.getBBox().getDiameter();
+    const float reach = m_source.getMesh().getBBox().getDiameter() + result.getBBox().getDiameter();
     for (int f = 0; f < result.getNumFaces(); ++f) {
-        KRVec3f centre(0.0f, 0.0f, 0.0f);
-        for (int c = result.getFaceStart(f); c < result.getFaceEnd(f); ++c) {
-            KRVec3f p;
-            result.getVertexPos(p, result.getCornerIndices()[c]);
-            centre += p;
-        }
-        centre /= static_cast<float>(result.getFaceSize(f));
-        int face = -1;
-        int triangle = -1;
-        KRVec3f nearest;
-        float distance = 0.0f;
-        tree.projectPointOnMesh(face, triangle, nearest, distance, centre, reach);
+        const int face = m_source.faceNearest(ZozedudeInputFaces::faceCentre(result, f), reach);
         if (face >= 0 && face < m_ids.size()) {
             ids[f] = m_ids[face];
         }

@@ -4,6 +4,7 @@
 #include "KRCountedPtr.h"
 #include "KRMaterial.h"
 #include "KRMesh.h"
+#include "ZozedudeInputFaces.h"
 
 // The materials of a result whose run did not follow them (UseMaterialIds
 // off) while its output keeps the input's material slots, as an FBX output
@@ -27,7 +28,7 @@ private:
     void nearestIds(const KRMesh& result, KRArray<int>& ids) const;
 
     // Empty when every input face has the one material.
-    KRMesh m_source;
+    ZozedudeInputFaces m_source;
     KRArray<int> m_ids;
     KRArray<KRCountedPtr<KRMaterial>> m_materials;
 };
