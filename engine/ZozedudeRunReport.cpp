@@ -3,6 +3,7 @@
 #include "KRLogServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
+#include "KRMiscMeshAlgo.h"
 #include "KRTimeServer.h"
 
 void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
@@ -17,10 +18,8 @@ void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     int parts = 0;
     int borders = 0;
     if (faces > 0) {
-        const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-        charts.buildBoundaryLoopsSubCache();
-        parts = charts.getNumCharts();
-        borders = charts.getTotalBoundaryLoopCount();
+        parts = mesh.getChartsCache(true)->getNumCharts();
+        borders = KRMiscMeshAlgo::countBorderLoops(mesh);
     }
     KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
                          what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,

@@ -13,7 +13,8 @@ class ZozedudeRunReport {
 public:
     // "<what>: V vertices, F faces (q quads, t triangles, n n-gons), P parts,
     // B borders": parts are the groups of faces joined by edges, borders the
-    // loops of open edges.
+    // loops of open edges (KRMiscMeshAlgo::countBorderLoops, so that the
+    // open edges beside a non-manifold edge count too).
     static void logMesh(const char* what, const KRMesh& mesh);
 
     // Ends the phase under way (its line names it with its time) and starts
