@@ -196,7 +196,7 @@ int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
 }
 
 int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
-                                  const ZozedudeRunTimes& times) {
+                                  const ZozedudeRunTimes& times, const KRStringC& damage) {
     KRProgressBar& bar = *handle.progressBar;
     bar.startNextStep();
     if (bar.mustAbort()) {
@@ -212,7 +212,7 @@ int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result
         return Zozedude::kRunNotDelivered;
     }
     if (handle.progressListener) {
-        handle.progressListener->sendSuccessMsg();
+        handle.progressListener->sendSuccessMsg(damage);
     }
     return bar.mustAbort() ? Zozedude::kRunAborted : Zozedude::kRunDone;
 }

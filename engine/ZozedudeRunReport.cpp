@@ -6,6 +6,8 @@
 #include "KRMiscMeshAlgo.h"
 #include "KRTimeServer.h"
 
+#include <algorithm>
+
 void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     long long quads = 0;
     long long triangles = 0;
@@ -24,6 +26,21 @@ void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
                          what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,
                          borders);
+}
+
+KRStringC ZozedudeRunReport::damageText(const KRArray<KRStringC>& damagedParts) {
+    if (damagedParts.empty()) {
+        return KRStringC();
+    }
+    KRStringC text("Warning: the result is damaged: ");
+    const long long told = std::min<long long>(damagedParts.size(), kMaxDamagedPartsTold);
+    for (long long i = 0; i < told; ++i) {
+        text += (i > 0 ? "; " : "") + damagedParts[i];
+    }
+    if (damagedParts.size() > told) {
+        text += KRStringC::SPrintf("; and %lld more damaged part(s)", damagedParts.size() - told);
+    }
+    return text;
 }
 
 void ZozedudeRunReport::startPhase(const char* name) {

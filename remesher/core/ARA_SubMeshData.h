@@ -6,6 +6,7 @@
 #include "KRBoolArray.h"
 #include "KRCountedPtr.h"
 #include "KRMesh.h"
+#include "KRPartResultReport.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 #include "KRTopoItem.h"
@@ -287,4 +288,6 @@ struct ARA_SubMeshData {
     KRBoolArray refEdgChainForward;
     // Per result edge: it follows an interpolating curve.
     KRBoolArray outEdgOnInterpCurves;
+    // What the check of the finished result found.
+    KRPartResultReport resultReport;
 };

@@ -108,6 +108,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
+    const PartSolveStart solveStart(part);
     m_phases->computeUVCutting(*this, part);
 
     if (startPartStep()) {
@@ -139,6 +140,11 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
     }
+    if (meshing == kPartDone && part.resultReport.isDamaged() &&
+        resolveDamagedPart(part, solveStart) == kPartAborted) {
+        return endPartLevel(kPartAborted);
+    }
+    noteDamagedPart(part);
     return endPartLevel(meshing);
 }
 

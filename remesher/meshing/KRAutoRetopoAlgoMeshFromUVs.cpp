@@ -14,6 +14,7 @@
 #include "KRMeshingFoldRepair.h"
 #include "KRMeshingIslands.h"
 #include "KRMeshingOrientation.h"
+#include "KRMeshingResultCheck.h"
 #include "KRMeshingRunObjects.h"
 #include "KRNGonToQuadAlgo.h"
 #include "KRProgressBar.h"
@@ -295,9 +296,11 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         return KRAutoRetopoAlgo::kResultAborted;
     }
     algo.Meshing_transferMaps(part);
+    const int turnedFaces = KRMeshingResultCheck::countTurnedFaces(part);
     if (algo.finalClean) {
         cleanBadFaces(part.resultMesh, true);
     }
+    KRMeshingResultCheck::check(part, turnedFaces);
     return KRAutoRetopoAlgo::kResultDone;
 }
 
