@@ -1,6 +1,7 @@
 #include "KRPartResolveWays.h"
 
 #include "ARA_SubMeshData.h"
+#include "KRAutoRetopoAlgo.h"
 
 #include <cmath>
 
@@ -20,13 +21,17 @@ bool scaleDensity(ARA_SubMeshData& part, double factor) {
     return true;
 }
 
-bool finerGrid(KRAutoRetopoAlgo&, ARA_SubMeshData& part) {
-    return scaleDensity(part, KRPartResolveWays::kFinerGrid);
+double densityStep(const KRAutoRetopoAlgo& algo) {
+    return algo.exactQuadCount ? KRPartResolveWays::kExactCountDensityStep : KRPartResolveWays::kDensityStep;
 }
 
-bool coarserGrid(KRAutoRetopoAlgo&, ARA_SubMeshData& part) {
+bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    return scaleDensity(part, 1.0 + densityStep(algo));
+}
+
+bool coarserGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return part.targetQuadCount >= KRPartResolveWays::kMinCoarserTarget &&
-           scaleDensity(part, KRPartResolveWays::kCoarserGrid);
+           scaleDensity(part, 1.0 - densityStep(algo));
 }
 
 }  // namespace

@@ -23,12 +23,13 @@ public:
         bool (*apply)(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
     };
 
-    // Grid cells the finer and the coarser grid ask for, against the
-    // part's quad target: the singular vertices land on other grid points
-    // and the folds between them move or go, while the count stays within
-    // a tenth of the one asked.
-    static constexpr double kFinerGrid = 1.08;
-    static constexpr double kCoarserGrid = 0.92;
+    // The share of cells the finer grid adds and the coarser one takes
+    // away, against the part's quad target: the singular vertices land on
+    // other grid points and the folds between them move or go, while the
+    // count stays within a tenth of the one asked (with ExactQuadCount
+    // within its own tolerance of a few percent).
+    static constexpr double kDensityStep = 0.08;
+    static constexpr double kExactCountDensityStep = 0.03;
     // The coarser grid is not tried below this target: the least count
     // of a part must hold.
     static constexpr int kMinCoarserTarget = 20;
