@@ -87,6 +87,20 @@ TEST_F(ZozedudeCmdLineTest, WithoutReadableSettingsTheJobEndsAndReleasesTheEngin
     EXPECT_EQ(Zozedude::getApp(), nullptr);
 }
 
+// A result delivered damaged: the job ends 0 with its output, and the
+// progress file's success form tells the damage on its second line.
+TEST_F(ZozedudeCmdLineTest, ADamagedResultIsWrittenAndItsDamageTold) {
+    KRTestRemesherScope remesher(Behaviour::Damaged);
+    const std::string settings = writeJob("obj", "out.obj", "");
+    writeTempFile("job/in.obj", kQuadObj);
+    EXPECT_EQ(job({"-s", settings}), 0);
+    const std::string text = progress();
+    EXPECT_EQ(text.rfind("2\nWarning: the result is damaged: Part 1: 1 faces turned over; Part 2: ", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_FALSE(readFileBytes(tempPath("job/out.obj")).empty());
+}
+
 // The whole run through files: the progress file at each step of the
 // remesher, byte for byte, then its success form, and no temporary file left.
 TEST_F(ZozedudeCmdLineTest, AnObjJobWritesItsOutputAndItsProgress) {
