@@ -331,7 +331,9 @@ int runSteps(Zozedude_RemeshingData& handle) {
                    : deliverToHost(handle, result, damage);
     report.endPhase();
     level.close();
-    return code == kRunDone && bar.mustAbort() ? kRunAborted : code;
+    // Once its output file is in place a file run is done; a library run
+    // asked to stop by its end ends aborted.
+    return code == kRunDone && !fileRun && bar.mustAbort() ? kRunAborted : code;
 }
 
 }  // namespace

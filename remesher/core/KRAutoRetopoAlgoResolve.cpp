@@ -5,6 +5,7 @@
 #include "KRLogServer.h"
 #include "KRPartResolveWays.h"
 #include "KRProgressBar.h"
+#include "KRScopedProgressLevel.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
     KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,
                          part.resultReport.describe().c_str());
     const long long cost = triangleCount(*part.inputRefMesh);
+    const KRScopedProgressLevel level(*progressBar, static_cast<float>(KRPartResolveWays::all().size()));
     KRMesh best;
     best.swap(part.resultMesh);
     KRPartResultReport bestReport = part.resultReport;
@@ -82,6 +84,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
                                  part.partIndex);
             break;
         }
+        progressBar->startNextStep(1.0f);
         start.restore(part);
         if (!way.apply(*this, part)) {
             continue;
