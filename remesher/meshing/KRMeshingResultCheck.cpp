@@ -4,6 +4,7 @@
 #include "KRMesh.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTreeCache.h"
+#include "KRMeshingBlockServer.h"
 #include "KRMeshingOrientation.h"
 #include "KRMiscMeshAlgo.h"
 
@@ -131,8 +132,16 @@ void KRMeshingResultCheck::check(ARA_SubMeshData& part, int turnedFaces) {
     }
     const KRMesh& input = *part.inputRefMesh;
     const KRMesh& result = part.resultMesh;
+    // Each measure runs over a whole mesh: a run asked to stop meanwhile
+    // leaves the part unchecked.
     const Topology in = topologyOf(input);
+    if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        return;
+    }
     const Topology out = topologyOf(result);
+    if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        return;
+    }
     report.checked = true;
     report.inputPieces = in.pieces;
     report.resultPieces = out.pieces;
@@ -147,6 +156,9 @@ void KRMeshingResultCheck::check(ARA_SubMeshData& part, int turnedFaces) {
     if (cell > 0.0f && std::isfinite(cell)) {
         const float tolerance = static_cast<float>(kFarCells) * cell;
         report.missedShare = farShare(input, result, tolerance);
+        if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+            return;
+        }
         report.offSurfaceShare = farShare(result, input, tolerance);
     }
 }
