@@ -213,6 +213,9 @@ struct ARA_SubMeshData {
     KRArray<int> unknownToVar;
     KRSparseMatrix<double> uvSquareMatrix;
     KRArray<double> uvSquareRhs;
+    // The entries of the largest normal matrix (upper triangle) a UV solve
+    // of the part built: what solving the part again would cost.
+    long long uvNormalMatrixEntries = 0;
     int calcUVs_roundingStep = 0;
     int integerUnknownCount = 0;
     int uvExtraStat = 0;

@@ -765,7 +765,8 @@ private:
     static int runResultFromParts(bool anyFailed, bool anyOutOfMemory);
     // A part whose checked result is damaged is solved again from its UV
     // cutting, another way each time (KRPartResolveWays), while a way is
-    // left and the run's work bound allows; the part keeps the result with
+    // left and the run's work bound allows (and not at all when its UV
+    // system was too large to solve twice); the part keeps the result with
     // the fewest problems. kPartDone, or kPartAborted.
     // What the ways change on a part, and its solves change too (a solve
     // adds singular or integer vertices), as the cross field left them.

@@ -13,8 +13,16 @@ namespace {
 // while the run has solved fewer than this many times its parts' triangles
 // again (the last way may pass that by one part): the time the ways add
 // stays a bounded share of the run, and the bound is work, not a clock, so
-// that a run gives the same result on any machine and load.
-constexpr long long kResolveWorkFactor = 2;
+// that a run gives the same result on any machine and load. On the corpus
+// a second way left 9 of 128 damaged parts whole (the first 23 of 247) for
+// a fifth of the run's time: one part's worth is all a run solves again.
+constexpr long long kResolveWorkFactor = 1;
+
+// A part whose UV normal matrix had more entries than this (upper
+// triangle) is not solved again: its factorizations cost minutes (cheese,
+// genus 133: 12.8 million), where the corpus' parts of 50,000 vertices at
+// 20,000 quads stay under one million.
+constexpr long long kMaxResolvedNormalEntries = 4000000;
 
 long long triangleCount(const KRMesh& mesh) { return mesh.getCornerIndices().size() / 3; }
 
@@ -70,6 +78,12 @@ int KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
 }
 
 int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
+    if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
+        KRLogServer::userLog("Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
+                             "entries takes too long to solve twice",
+                             part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
+        return kPartDone;
+    }
     KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,
                          part.resultReport.describe().c_str());
     const long long cost = triangleCount(*part.inputRefMesh);

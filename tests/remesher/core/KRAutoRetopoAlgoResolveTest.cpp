@@ -37,6 +37,7 @@ protected:
                 // without it.
                 singularsAtSolve.push_back(part->singularVertices.size());
                 part->singularVertices.push_back(0);
+                part->uvNormalMatrixEntries = normalEntries;
             }
             if (phase != "meshing") {
                 return;
@@ -63,6 +64,7 @@ protected:
     KRArray<int> targets;
     KRArray<long long> singularsAtSolve;
     long long abortAtMeshing = -1;
+    long long normalEntries = 1000;
 };
 
 TEST_F(RemesherResolve, AWholeResultIsNotSolvedAgain) {
@@ -87,16 +89,41 @@ TEST_F(RemesherResolve, ADamagedPartIsSolvedAgainFromItsCuttingUntilAWayLeavesIt
 }
 
 TEST_F(RemesherResolve, WhenNoWayLeavesThePartWholeItKeepsTheResultWithTheFewestProblems) {
-    reports = {5, 3, 4};
+    reports = {5, 3};
     ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
-    EXPECT_EQ(count("meshing:0"), 1 + KRPartResolveWays::all().size());
-    ASSERT_EQ(targets.size(), 3);
-    EXPECT_LT(targets[2], targets[0]) << "the second way asks for a coarser grid";
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
+    reports = {3, 5};
+    targets.clear();
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
 }
 
+// The ways of a run solve its parts' triangles again once at the most (the
+// last way may pass that by one part): of two equal parts always damaged,
+// the first is solved again both ways, the second not at all.
+TEST_F(RemesherResolve, TheRunsBoundOnSolvingAgainIsShared) {
+    auto second = triangleGrid(4, 4, 1.0f, KRVec3f(10, 0, 0));
+    input = joined({input.get(), second.get()});
+    algo.setInputRefMesh(input.get(), true);
+    reports = {5, 4, 3, 6};
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("meshing:0"), 1 + KRPartResolveWays::all().size());
+    EXPECT_EQ(count("meshing:1"), 1);
+    ASSERT_GE(targets.size(), 3);
+    EXPECT_LT(targets[2], targets[0]) << "the second way asks for a coarser grid";
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over", "Part 1: 6 faces turned over"}));
+}
+
+TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
+    reports = {5, 0};
+    normalEntries = 20000000;
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("meshing:0"), 1);
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 5 faces turned over"}));
+}
+
 TEST_F(RemesherResolve, AnAbortWhileSolvingAgainEndsTheRun) {
-    reports = {5, 3, 4};
+    reports = {5, 3};
     abortAtMeshing = 1;
     EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultAborted);
     EXPECT_EQ(count("meshing:0"), 2);
