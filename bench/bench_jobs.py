@@ -1,6 +1,7 @@
 """What the benchmarks that run the command-line job share: reading OBJ
 files back, border counts, running one job under GNU time, the first error
-line of its user log, and quadeval's metrics of an output."""
+line of its user log, what it says of parts solved again and left damaged,
+and quadeval's metrics of an output."""
 
 import json
 import os
@@ -40,6 +41,51 @@ def read_obj(path):
     """Vertices and faces (0-based index lists) of an OBJ file."""
     vertices, groups = read_obj_groups(path)
     return vertices, [face for group in groups for face in group]
+
+
+RESOLVED_PART = re.compile(r"Part (\d+): solved again with (.+?): (.*)$", re.M)
+DAMAGED_PART = re.compile(r"Part (\d+): result damaged: (.*)$", re.M)
+
+
+class ResolveFindings:
+    """What a job's user log says of its damaged parts: every way tried
+    (part, way, whether it left the part whole) and the parts that stayed
+    damaged (part, the log's words)."""
+
+    def __init__(self, log_path=None):
+        self.tries, self.damaged = [], []
+        if log_path is None or not os.path.exists(log_path):
+            return
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            text = log.read()
+        self.tries = [(int(m.group(1)), m.group(2), m.group(3).strip() == "whole")
+                      for m in RESOLVED_PART.finditer(text)]
+        self.damaged = [(int(m.group(1)), m.group(2).strip()) for m in DAMAGED_PART.finditer(text)]
+
+    def cell(self):
+        """"tries (whole) / damaged parts": "3 (1) / 2"."""
+        return "%d (%d) / %d" % (len(self.tries), sum(1 for t in self.tries if t[2]), len(self.damaged))
+
+
+def resolve_summary(named_findings):
+    """Lines over (name, ResolveFindings) pairs: per way how often it was
+    tried, in how many runs and how often it left its part whole; the parts
+    left damaged; then each run's damaged parts as its log names them."""
+    ways = {}
+    for name, findings in named_findings:
+        for _, way, whole in findings.tries:
+            entry = ways.setdefault(way, [0, set(), 0])
+            entry[0] += 1
+            entry[1].add(name)
+            entry[2] += 1 if whole else 0
+    damaged = [(name, f) for name, f in named_findings if f.damaged]
+    lines = ["solved again: " + ("; ".join("%s %d times in %d runs, %d left the part whole" % (
+        way, entry[0], len(entry[1]), entry[2]) for way, entry in sorted(ways.items())) or "never"),
+             "parts left damaged: %d in %d runs" % (sum(len(f.damaged) for _, f in damaged), len(damaged))]
+    for name, findings in damaged:
+        lines.append("damaged (user log) %s: %s" % (name, "; ".join(
+            "Part %d: %s" % part for part in findings.damaged)))
+    return lines
 
 
 def border_edges_and_loops(faces):

@@ -3,18 +3,22 @@
 // about 50,000 and 1,000,000 triangles (or the sizes given) remeshed to
 // 5,000 quads, one table per input.
 //
-// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N] [triangles ...]
+// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N] [--abort-at S] [triangles ...]
 //   --trace       also prints every progress callback (seconds, ratio) to stderr
 //   --in-process  runs the inputs in this process, one after the other, for
 //                 tools that follow no forked child (heaptrack, callgrind)
 //   --threads N   the run's "MaxThreadCount" (default -1: the machine's)
+//   --abort-at S  the progress callback answers false from S seconds into
+//                 the run on (a host's abort); the table's line tells how
+//                 long the run took to return after the first false
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
 // the run declares it: in library mode the load (0.5) and the remeshing
 // (20); in the remeshing the reference mesh (1) and the parts (4); in a
 // part the local field (1), the smooth field (5), the UV cutting (0.5), the
-// size field (2.5), the UV solve (6) and the quad extraction (0.05). Those
+// size field (2.5), the UV solve (6), the quad extraction (0.05) and solving
+// a damaged part again (3, passed over when the result is whole). Those
 // weights are copied here from the engine and the remesher: change them
 // together. A phase starts at the first callback whose ratio reaches its
 // share; phases that open a progress level of their own are seen at once,
@@ -50,15 +54,26 @@ constexpr double kLoadWeight = 0.5;
 constexpr double kRemeshWeight = 20.0;
 constexpr double kRefMeshWeight = 1.0;
 constexpr double kPartsWeight = 4.0;
-constexpr double kPartWeights[] = {1.0, 5.0, 0.5, 2.5, 6.0, 0.05};
+constexpr double kPartWeights[] = {1.0, 5.0, 0.5, 2.5, 6.0, 0.05, 3.0};
 constexpr double kRatioTolerance = 1e-6;
 
-enum Phase { kLoad, kRefMesh, kCrossField, kSizeFieldAndCut, kParametrization, kExtraction, kDelivery, kPhaseCount };
+enum Phase {
+    kLoad,
+    kRefMesh,
+    kCrossField,
+    kSizeFieldAndCut,
+    kParametrization,
+    kExtraction,
+    kSolvingAgain,
+    kDelivery,
+    kPhaseCount
+};
 
-const char* const kPhaseNames[kPhaseCount] = {"load",           "reference mesh", "cross field", "size field and cut",
-                                              "parametrization", "extraction",     "delivery"};
+const char* const kPhaseNames[kPhaseCount] = {"load",       "reference mesh", "cross field",
+                                              "size field and cut", "parametrization", "extraction",
+                                              "solving again", "delivery"};
 
-// Where each phase up to the extraction starts on the global ratio.
+// Where each phase up to solving again starts on the global ratio.
 std::vector<double> phaseStartRatios() {
     const double remeshStart = kLoadWeight / (kLoadWeight + kRemeshWeight);
     const double partsStart = remeshStart + (1.0 - remeshStart) * kRefMeshWeight / (kRefMeshWeight + kPartsWeight);
@@ -77,7 +92,8 @@ std::vector<double> phaseStartRatios() {
             partsStart,
             inPart(crossField),
             inPart(crossField + sizeAndCut),
-            inPart(crossField + sizeAndCut + kPartWeights[4])};
+            inPart(crossField + sizeAndCut + kPartWeights[4]),
+            inPart(crossField + sizeAndCut + kPartWeights[4] + kPartWeights[5])};
 }
 
 // One figure of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when absent.
@@ -138,14 +154,28 @@ public:
 
     void onError(const char* message) { m_error = message != nullptr ? message : "(no message)"; }
 
+    // Whether the host answers false: from abortAt seconds into the run on.
+    bool wantsAbort(double abortAt) {
+        if (abortAt < 0.0 || now() < abortAt) {
+            return false;
+        }
+        if (m_abortAnswered < 0.0) {
+            m_abortAnswered = now();
+        }
+        return true;
+    }
+
     void onDelivered(const TSLib_Mesh& result) {
         countFaces(result);
         enter(kDelivery);
     }
 
-    void endRun() { leaveCurrent(); }
+    void endRun() {
+        leaveCurrent();
+        m_returned = now();
+    }
 
-    void print(long long triangles, long long vertices, int quadsAsked) const {
+    void print(long long triangles, long long vertices, int quadsAsked, double abortAt) const {
         std::printf("### bumpy sphere: %lld triangles, %lld vertices, %d quads asked\n\n", triangles, vertices,
                     quadsAsked);
         if (m_faces > 0) {
@@ -157,6 +187,11 @@ public:
                     megabytes(m_rssBeforeKB), m_peakReset ? "" : "; peaks are the process's running maximum");
         if (!m_error.empty()) {
             std::printf("error: %s\n", m_error.c_str());
+        }
+        if (m_abortAnswered >= 0.0) {
+            std::printf("abort: asked from %.3f s on, first answered at %.3f s; the run returned %.3f s after "
+                        "the answer, %.3f s after the ask\n",
+                        abortAt, m_abortAnswered, m_returned - m_abortAnswered, m_returned - abortAt);
         }
         std::printf("\n| phase | start s | time s | peak MB | resident at end MB |\n|---|---:|---:|---:|---:|\n");
         for (int p = 0; p < kPhaseCount; ++p) {
@@ -219,18 +254,24 @@ private:
     std::string m_error;
     long long m_faces = 0;
     long long m_quads = 0;
+    double m_abortAnswered = -1.0;
+    double m_returned = 0.0;
 };
 
 // The progress callback carries no user data: the running clock is here.
 PhaseClock* s_clock = nullptr;
 
+double g_abortAt = -1.0;
+
 bool onProgress(const char* message, int, float value) {
-    if (value < 0.0f) {
-        s_clock->onError(message);
+    if (message != nullptr) {
+        if (value < 0.0f) {
+            s_clock->onError(message);
+        }
         return true;
     }
     s_clock->onProgress(value);
-    return true;
+    return !s_clock->wantsAbort(g_abortAt);
 }
 
 void onOutput(const TSLib_Mesh* result, void*) {
@@ -280,7 +321,7 @@ bool runOne(long long triangles, int quads, bool trace) {
     clock.endRun();
     TSLib_endOneRemeshing(handle);
     s_clock = nullptr;
-    clock.print(record.numCorners / 3, record.numVertices, quads);
+    clock.print(record.numCorners / 3, record.numVertices, quads, g_abortAt);
     return true;
 }
 
@@ -335,6 +376,8 @@ int main(int argc, char** argv) {
             g_maxThreadCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--quads") == 0 && i + 1 < argc) {
             quads = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--abort-at") == 0 && i + 1 < argc) {
+            g_abortAt = std::atof(argv[++i]);
         } else {
             sizes.push_back(std::atoll(argv[i]));
         }

@@ -3,6 +3,7 @@
 // then hands the work to the engine; no exception leaves it.
 #include "LoftanLib.h"
 
+#include "KRLinearSolver.h"
 #include "KRLogServer.h"
 #include "ZozedudeCmdLine.h"
 #include "ZozedudePipeline.h"
@@ -151,6 +152,9 @@ int TSLib_end(void) {
     }
     return guarded(0, [] {
         releaseEngine();
+        // A solve an aborted run stopped waiting for runs the engine's code:
+        // it must end before the host may unload the library.
+        KRLinearSolver::waitForAbandonedSolves();
         return 1;
     });
 }

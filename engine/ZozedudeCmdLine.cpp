@@ -6,6 +6,7 @@
 #include "KRStringServer.h"
 #include "ZozedudePipeline.h"
 #include "ZozedudeStartup.h"
+#include "ZozedudeStopSignals.h"
 #include "Zozedude_RemeshingData.h"
 
 #include <cstdio>
@@ -90,6 +91,7 @@ int DoRetopoFromCmdLine(const wchar_t* commandLine, int argc, char** argv) {
         std::fflush(stdout);
         return kRunDone;
     }
+    const ZozedudeStopSignals signals;
     return runJob(*handle, argc, argv);
 }
 

@@ -1,5 +1,7 @@
 #include "ZozedudeFileRun.h"
 
+#include "KRAtomicFileWriter.h"
+
 #include "KRColor3ub.h"
 #include "KRColor4ub.h"
 #include "KRDensityColorServer.h"
@@ -131,6 +133,23 @@ bool writeResult(const Zozedude_RemeshingData& handle, KRMesh& result) {
     return false;
 }
 
+// While the result is written, no output file replaces its target once the
+// run is asked to stop: the written file is dropped and no output is left.
+class StopChecksCommits {
+public:
+    explicit StopChecksCommits(const KRProgressBar& bar) {
+        KRAtomicFileWriter::setCommitCheck([&bar] { return !bar.mustAbort(); });
+    }
+    ~StopChecksCommits() { KRAtomicFileWriter::setCommitCheck(nullptr); }
+    StopChecksCommits(const StopChecksCommits&) = delete;
+    StopChecksCommits& operator=(const StopChecksCommits&) = delete;
+};
+
+bool writeUnlessStopped(const Zozedude_RemeshingData& handle, KRMesh& result) {
+    const StopChecksCommits check(*handle.progressBar);
+    return writeResult(handle, result);
+}
+
 void logTimes(const ZozedudeRunTimes& times, double exported) {
     const float read = static_cast<float>(times.loaded - times.start);
     const float remeshed = static_cast<float>(times.remeshed - times.start);
@@ -200,23 +219,24 @@ int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
 }
 
 int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
-                                  const ZozedudeRunTimes& times) {
+                                  const ZozedudeRunTimes& times, const KRStringC& damage) {
     KRProgressBar& bar = *handle.progressBar;
     bar.startNextStep();
     if (bar.mustAbort()) {
         return Zozedude::kRunAborted;
     }
-    const bool written = writeResult(handle, result);
+    const bool written = writeUnlessStopped(handle, result);
     const double exported = KRTimeServer::getMonotonicTimeInS();
     level.close();
     if ((times.userLogFlags & Zozedude_StaticData::kTimingLinesFlag) != 0) {
         logTimes(times, exported);
     }
     if (!written) {
-        return Zozedude::kRunNotDelivered;
+        return bar.mustAbort() ? Zozedude::kRunAborted : Zozedude::kRunNotDelivered;
     }
+    // The output is in place: an abort asked from now on comes too late.
     if (handle.progressListener) {
-        handle.progressListener->sendSuccessMsg();
+        handle.progressListener->sendSuccessMsg(damage);
     }
-    return bar.mustAbort() ? Zozedude::kRunAborted : Zozedude::kRunDone;
+    return Zozedude::kRunDone;
 }

@@ -58,7 +58,8 @@ public:
     static void scalePositions(KRMesh& mesh, double factor);
     // The export step: writes result, closes the run's progress level, logs
     // the timing lines when the flags ask, then sends the success form of
-    // the progress file. 0, 103 (not written) or 104 (aborted).
+    // the progress file with the damage of the result (empty when whole).
+    // 0, 103 (not written) or 104 (aborted).
     static int exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
-                            const ZozedudeRunTimes& times);
+                            const ZozedudeRunTimes& times, const KRStringC& damage);
 };

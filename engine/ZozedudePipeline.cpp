@@ -207,7 +207,7 @@ void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
     }
 }
 
-int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result) {
+int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result, const KRStringC& damage) {
     TSLib_OutputCallback callback = s_staticDatas.outputCallback;
     if (callback == nullptr) {
         KRLogServer::userLog(" WARNING: Remeshing succeded but there is no outputCB() defined!");
@@ -221,6 +221,7 @@ int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result) {
         return kRunNotDelivered;
     }
     callback(&record, handle.userData);
+    handle.progressListener->sendDamageMsg(damage);
     return kRunDone;
 }
 
@@ -343,12 +344,19 @@ int runSteps(Zozedude_RemeshingData& handle) {
     }
     KRMesh& result = handle.algo->getOutputMesh();
     ZozedudeRunReport::logMesh("Result mesh", result);
+    const KRStringC damage = ZozedudeRunReport::damageText(handle.algo->getDamagedParts());
+    if (!damage.empty()) {
+        KRLogServer::userLog("%s", damage.c_str());
+    }
     times.remeshed = KRTimeServer::getMonotonicTimeInS();
     report.startPhase(fileRun ? "export" : "delivery");
-    code = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times) : deliverToHost(handle, result);
+    code = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times, damage)
+                   : deliverToHost(handle, result, damage);
     report.endPhase();
     level.close();
-    return code == kRunDone && bar.mustAbort() ? kRunAborted : code;
+    // Once its output file is in place a file run is done; a library run
+    // asked to stop by its end ends aborted.
+    return code == kRunDone && !fileRun && bar.mustAbort() ? kRunAborted : code;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include "KRLogServer.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
+#include "KRMiscMeshAlgo.h"
 #include "KRTimeServer.h"
+
+#include <algorithm>
 
 void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     long long quads = 0;
@@ -18,10 +21,8 @@ void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
     int parts = 0;
     int borders = 0;
     if (faces > 0) {
-        const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-        charts.buildBoundaryLoopsSubCache();
-        parts = charts.getNumCharts();
-        borders = charts.getTotalBoundaryLoopCount();
+        parts = mesh.getChartsCache(true)->getNumCharts();
+        borders = KRMiscMeshAlgo::countBorderLoops(mesh);
     }
     KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
                          what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,
@@ -55,6 +56,21 @@ void ZozedudeRunReport::logPolygonsWithHoles(const char* what, const KRMesh& mes
                              "hole and back): cut with their holes kept",
                              what, polygons, holes);
     }
+}
+
+KRStringC ZozedudeRunReport::damageText(const KRArray<KRStringC>& damagedParts) {
+    if (damagedParts.empty()) {
+        return KRStringC();
+    }
+    KRStringC text("Warning: the result is damaged: ");
+    const long long told = std::min<long long>(damagedParts.size(), kMaxDamagedPartsTold);
+    for (long long i = 0; i < told; ++i) {
+        text += (i > 0 ? "; " : "") + damagedParts[i];
+    }
+    if (damagedParts.size() > told) {
+        text += KRStringC::SPrintf("; and %lld more damaged part(s)", damagedParts.size() - told);
+    }
+    return text;
 }
 
 void ZozedudeRunReport::startPhase(const char* name) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KRArray.h"
+#include "KRStringC.h"
+
 class KRMesh;
 
 // What the user log tells of a run, so that a user sees what happened
@@ -13,12 +16,20 @@ class ZozedudeRunReport {
 public:
     // "<what>: V vertices, F faces (q quads, t triangles, n n-gons), P parts,
     // B borders": parts are the groups of faces joined by edges, borders the
-    // loops of open edges.
+    // loops of open edges (KRMiscMeshAlgo::countBorderLoops, so that the
+    // open edges beside a non-manifold edge count too).
     static void logMesh(const char* what, const KRMesh& mesh);
     // The polygons with holes among the mesh's faces (a boundary that runs
     // round the outside, over a bridge edge, round a hole and back), when
     // there are any: they are cut with their holes kept.
     static void logPolygonsWithHoles(const char* what, const KRMesh& mesh);
+    // The one text that tells a host or a progress file's reader which parts
+    // of a delivered result are damaged and how: "Warning: the result is
+    // damaged: Part 3: 2 border loops for 3; Part 5: 1 face turned over",
+    // the first kMaxDamagedPartsTold parts and how many more; empty when no
+    // part is damaged.
+    static KRStringC damageText(const KRArray<KRStringC>& damagedParts);
+    static constexpr int kMaxDamagedPartsTold = 10;
 
     // Ends the phase under way (its line names it with its time) and starts
     // the named one; the name must outlive the phase.

@@ -5,6 +5,13 @@
 #include "Zozedude_StaticData.h"
 #include "ZozedudeTextFile.h"
 
+namespace {
+
+// The value of the success form: the result was delivered.
+constexpr float kDeliveredValue = 2.0f;
+
+}  // namespace
+
 void Zozedude_PBarListener::onRefresh(KRProgressBar& bar) {
     const float ratio = bar.getCurrentGlobalRatio();
     if (!s_staticDatas.libraryMode) {
@@ -31,13 +38,21 @@ void Zozedude_PBarListener::sendErrorMsg(int code, const KRStringC& message) {
     }
 }
 
-void Zozedude_PBarListener::sendSuccessMsg() {
+void Zozedude_PBarListener::sendSuccessMsg(const KRStringC& damage) {
     if (!s_staticDatas.libraryMode) {
-        writeProgressFile(KRStringC("2\n\n"));
+        writeProgressFile(KRStringC("2\n") + damage + "\n");
         return;
     }
     if (TSLib_ProgressCallback callback = s_staticDatas.progressCallback) {
-        callback("", 0, 2.0f);
+        callback(damage.c_str(), 0, kDeliveredValue);
+    }
+}
+
+void Zozedude_PBarListener::sendDamageMsg(const KRStringC& damage) {
+    if (s_staticDatas.libraryMode && !damage.empty()) {
+        if (TSLib_ProgressCallback callback = s_staticDatas.progressCallback) {
+            callback(damage.c_str(), 0, kDeliveredValue);
+        }
     }
 }
 

@@ -12,7 +12,12 @@ class Zozedude_RemeshingData;
 // callback; for the command-line job it rewrites the run's progress file on
 // every event, whole ("%.4f\n\n" progress, "%d\n%s\n" error, "2\n\n"
 // success), through a temporary file so that a reader never sees half a
-// file. The mode and the callback are read at each event.
+// file. A result delivered damaged says so in the success form, with the
+// text of the damage: "2\n<text>\n" in the progress file (its first line
+// still tells a delivered result), and (text, 0, 2.0) through the callback
+// once the output callback had the result (a refresh never sends a text,
+// an error always the value -1). The mode and the callback are read at each
+// event.
 class Zozedude_PBarListener : public virtual KRProgressBarRefreshListener {
 public:
     explicit Zozedude_PBarListener(Zozedude_RemeshingData* handle) : handle(handle) {}
@@ -21,7 +26,11 @@ public:
     void onRefresh(KRProgressBar& bar) override;
     void sendErrorMsg(int code, const KRStringC& message);
     // File mode only: library runs signal success by the output callback.
-    void sendSuccessMsg();
+    // damage: the damaged parts of the result, empty for a whole one.
+    void sendSuccessMsg(const KRStringC& damage = KRStringC());
+    // Library mode: tells the host that the result it was given is
+    // damaged, and how.
+    void sendDamageMsg(const KRStringC& damage);
 
     // The run whose progress file is written; not owned.
     Zozedude_RemeshingData* handle = nullptr;

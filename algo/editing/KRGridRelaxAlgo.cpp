@@ -104,7 +104,7 @@ void KRGridRelaxAlgo::doGridRelax_PrescribedLenAndDir() {
         mover.startMovePoints(refMesh);
     }
     KRArray<KRVec3f> out;
-    for (int iteration = 0; iteration < iterationCount; ++iteration) {
+    for (int iteration = 0; iteration < iterationCount && !(stopAsked && stopAsked()); ++iteration) {
         out.clear();
         out.resize(vertices->size());
         doGridRelax_PrescribedLenAndDir_oneIter(out);

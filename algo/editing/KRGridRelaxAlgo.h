@@ -6,6 +6,8 @@
 #include "KRTopoItem.h"
 #include "KRVec3f.h"
 
+#include <functional>
+
 class KRMesh;
 
 // Relaxes the vertices of a quad-dominant mesh towards positions that give
@@ -64,6 +66,9 @@ public:
     const KRArray<float>* vertexWeights;
     bool allVertices;
     int iterationCount;
+    // Optional: asked before each iteration; true ends the relaxation there
+    // (a run asked to stop), the iterations done written.
+    std::function<bool()> stopAsked;
     KRArray<int> ownVertices;
     KRArray<float> ownWeights;
 

@@ -198,6 +198,13 @@ public:
     // nothing. False for a mesh type without an adapter.
     static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
                              bool ignoreNonManifoldEdges);
+    // The faces to reverse, ascending, so that each piece (faces joined
+    // through edges with two uses; other edges link nothing) runs every such
+    // edge in opposite directions, its lowest face keeping its orientation.
+    // A piece that admits no such choice (a Moebius band, a fold turning a
+    // face against its ring) lists none of its faces and leaves the others
+    // as they are; answers the number of such pieces.
+    static int listFacesToOrientPieces(const KRMeshTopology& topology, KRArray<int>& facesToReverse);
     // Reverses the faces isOrientable lists, in one edit; the UV sets
     // reverse the same corner ranges and per-corner and per-edge-use data
     // follow the corners. Nothing is touched when no face needs reversing or

@@ -1,6 +1,7 @@
 // Face orientation: which faces to reverse so that neighbours run their
 // shared edges in opposite directions, and the reversal itself.
 
+#include "KRBoolArray.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAlgo.h"
@@ -75,10 +76,12 @@ private:
 
 // Links the two faces of every edge with two uses (each edge at its first
 // use); two uses at the same vertex run the edge the same way, so one of the
-// faces must turn.
+// faces must turn. With conflicts given, a link that contradicts the others
+// records one of its faces there and the linking goes on; without, it ends
+// the linking.
 template <typename Adapter>
 Linking linkAcrossEdges(const Adapter& adapter, const KRMeshTopoCache& cache, int cornerCount, ParityForest& forest,
-                        bool ignoreNonManifoldEdges) {
+                        bool ignoreNonManifoldEdges, KRArray<int>* conflicts = nullptr) {
     for (int c = 0; c < cornerCount; ++c) {
         const int e = cache.fae[c];
         if (e == -1) {
@@ -95,19 +98,27 @@ Linking linkAcrossEdges(const Adapter& adapter, const KRMeshTopoCache& cache, in
         const int second = cache.e2c.items[cache.e2c.offsets[e] + 1];
         const unsigned char mustDiffer = adapter.vertex(first) == adapter.vertex(second) ? 1 : 0;
         if (!forest.link(adapter.face(first), adapter.face(second), mustDiffer)) {
-            return Linking::kConflict;
+            if (conflicts == nullptr) {
+                return Linking::kConflict;
+            }
+            conflicts->push_back(adapter.face(first));
         }
     }
     return Linking::kDone;
 }
 
 // The faces to reverse: those whose parity differs from that of the lowest
-// face of their set, which keeps its orientation.
-void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount) {
+// face of their set, which keeps its orientation. The sets whose root is
+// flagged in skipped (when given) list nothing.
+void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount,
+                     const KRBoolArray* skipped = nullptr) {
     KRArray<signed char> reference(faceCount, -1);
     for (int f = 0; f < faceCount; ++f) {
         unsigned char parity = 0;
         const int root = forest.find(f, parity);
+        if (skipped != nullptr && skipped->getBit(root)) {
+            continue;
+        }
         if (reference[root] < 0) {
             reference[root] = static_cast<signed char>(parity);
         }
@@ -191,6 +202,34 @@ bool KRMeshTopoAlgo::isOrientable(const KRMeshTopology& topology, KRArray<int>* 
         collectReversed(*facesToReverse, forest, faceCount);
     }
     return true;
+}
+
+int KRMeshTopoAlgo::listFacesToOrientPieces(const KRMeshTopology& topology, KRArray<int>& facesToReverse) {
+    facesToReverse.clear();
+    if (!krHasTopoAdapter(topology.getMeshType())) {
+        return 0;
+    }
+    const KRMeshTopoCache& cache = krValidTopoCache(topology);
+    const int faceCount = topology.getNumFaces();
+    ParityForest forest(faceCount);
+    KRArray<int> conflicts;
+    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
+        linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, true, &conflicts);
+    });
+    // Sets join after a conflict too: a piece is known only once every link
+    // is made.
+    KRBoolArray skipped(faceCount, false);
+    int skippedPieces = 0;
+    for (const int f : conflicts) {
+        unsigned char parity = 0;
+        const int root = forest.find(f, parity);
+        if (!skipped.getBit(root)) {
+            skipped.setBit(root);
+            ++skippedPieces;
+        }
+    }
+    collectReversed(facesToReverse, forest, faceCount, &skipped);
+    return skippedPieces;
 }
 
 bool KRMeshTopoAlgo::reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges) {

@@ -139,6 +139,27 @@ public:
     static KRVec3f getPointOnEdge(int edge, float t, const KRMesh& mesh);
 
     // ---- Topology ----
+    // The topology of one piece of a mesh (faces joined through edges).
+    struct PieceTopology {
+        int faces = 0;
+        // The vertices its faces use (a vertex two pieces touch counts in
+        // both) and its edges.
+        int vertices = 0;
+        int edges = 0;
+        int borderLoops = 0;
+        // (2 - chi - B) / 2, chi = V - E + F; meaningless on a piece with a
+        // non-manifold edge.
+        int genus() const { return (2 - (vertices - edges + faces) - borderLoops) / 2; }
+    };
+    // Per piece, in the order of the charts cache.
+    static KRArray<PieceTopology> calcPiecesTopology(const KRMeshTopology& topology);
+    // The border loops of a mesh: the loops the charts cache walks (a border
+    // touching itself at a vertex gives one loop per pass), plus one per
+    // group of border edges (edges of one use) joined through vertices that
+    // no walked loop holds: a walk stops at a non-manifold edge, and the
+    // border edges there would otherwise count for nothing. The same count
+    // per chart when perChart is given (one entry per chart).
+    static int countBorderLoops(const KRMeshTopology& topology, KRArray<int>* perChart = nullptr);
     // V - E + F, V counting only the vertices some face uses.
     static int calcEulerCharacteristic(const KRMeshTopology& topology);
     // 1 - (chi + B) / 2 (integer division toward zero) with B the number of

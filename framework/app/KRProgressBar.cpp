@@ -320,9 +320,15 @@ void KRProgressBar::refreshNow(long long nowMs) {
     }
 }
 
+std::atomic<bool> KRProgressBar::s_everyRunStop{false};
+
 void KRProgressBar::askAbort() {
     m_abortAsked.store(true, std::memory_order_relaxed);
 }
+
+void KRProgressBar::askEveryRunToStop() { s_everyRunStop.store(true, std::memory_order_relaxed); }
+
+void KRProgressBar::withdrawEveryRunStop() { s_everyRunStop.store(false, std::memory_order_relaxed); }
 
 bool KRProgressBar::mustAbort() const {
     if (m_autoAbortDelayMs.load(std::memory_order_relaxed) > 0 &&

@@ -128,14 +128,26 @@ public:
     // never while an abort is asked.
     void updateWindowAndListeners(bool force);
     // updateWindowAndListeners(false) as a call for work that waits on
-    // something else, such as a solve running on a worker thread.
-    std::function<void()> throttledRefresh() {
-        return [this] { updateWindowAndListeners(false); };
+    // something else, such as a solve running on a worker thread; it answers
+    // false once the run must abort, so that the waiting can stop.
+    std::function<bool()> throttledRefresh() {
+        return [this] {
+            updateWindowAndListeners(false);
+            return !mustAbort();
+        };
     }
     // Asks every phase to stop; stays asked until the next run or reset.
     void askAbort();
-    // The abort request alone (any thread).
-    bool isAbortAsked() const { return m_abortAsked.load(std::memory_order_relaxed); }
+    // Asks every run of the process to stop, whatever its bar, until
+    // withdrawn: what a signal handler may call (one store to a lock-free
+    // atomic flag, async-signal-safe). Every bar's isAbortAsked and
+    // mustAbort answer true meanwhile, and no reset clears it.
+    static void askEveryRunToStop();
+    static void withdrawEveryRunStop();
+    // The abort request alone, this bar's or every run's (any thread).
+    bool isAbortAsked() const {
+        return m_abortAsked.load(std::memory_order_relaxed) || s_everyRunStop.load(std::memory_order_relaxed);
+    }
     // True once the auto-abort deadline has passed when auto-abort is on,
     // otherwise whether an abort was asked (any thread).
     bool mustAbort() const;
@@ -167,6 +179,8 @@ private:
     long long m_lastRefreshTime = 0;
     float m_lastRefreshRatio = 0.0f;
     std::atomic<bool> m_abortAsked{false};
+    static std::atomic<bool> s_everyRunStop;
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
     KRProgressBarRefreshListener* m_listener = nullptr;
     int m_textMaxLevel = kDefaultTextMaxLevel;
     float m_autoAbortDelay = 0.0f;

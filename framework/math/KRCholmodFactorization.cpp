@@ -70,7 +70,7 @@ cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a) {
     return cholmod_copy_factor(m_analysis, m_common);
 }
 
-void KRCholmodFactorization::keepAnalysis(const cholmod_sparse& a, cholmod_factor& symbolic) {
+void KRCholmodFactorization::keepAnalysisCopy(const cholmod_sparse& a, cholmod_factor* copy) {
     dropAnalysis();
     const int* starts = static_cast<const int*>(a.p);
     const int* rows = static_cast<const int*>(a.i);
@@ -80,16 +80,21 @@ void KRCholmodFactorization::keepAnalysis(const cholmod_sparse& a, cholmod_facto
         m_analysisRows.assign(rows, rows + entries);
     } catch (const std::bad_alloc&) {
         dropAnalysis();
+        cholmod_free_factor(&copy, m_common);
         return;
     }
     m_analysisStype = a.stype;
-    m_analysis = cholmod_copy_factor(&symbolic, m_common);
+    m_analysis = copy;
+}
+
+void KRCholmodFactorization::forgetAnalysisPattern() {
+    std::vector<int>().swap(m_analysisStarts);
+    std::vector<int>().swap(m_analysisRows);
 }
 
 void KRCholmodFactorization::dropAnalysis() {
     if (m_analysis) {
         cholmod_free_factor(&m_analysis, m_common);
     }
-    std::vector<int>().swap(m_analysisStarts);
-    std::vector<int>().swap(m_analysisRows);
+    forgetAnalysisPattern();
 }

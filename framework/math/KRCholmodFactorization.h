@@ -61,9 +61,12 @@ private:
     void replaceRightHandSide(cholmod_dense_struct* rhs);
     // A copy of the kept analysis when a has its pattern, else null.
     cholmod_factor_struct* analysisFor(const cholmod_sparse_struct& a);
-    // Keeps a copy of symbolic, the analysis of a, in place of the last one.
-    void keepAnalysis(const cholmod_sparse_struct& a, cholmod_factor_struct& symbolic);
+    // Keeps copy (owned from now on), a copy of the analysis of a, in place
+    // of the last one.
+    void keepAnalysisCopy(const cholmod_sparse_struct& a, cholmod_factor_struct* copy);
     void dropAnalysis();
+    // The pattern of the kept analysis emptied (its factor handed away).
+    void forgetAnalysisPattern();
 
     bool m_keepRightHandSide = true;
     cholmod_common_struct* m_common = nullptr;

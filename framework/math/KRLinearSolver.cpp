@@ -10,10 +10,13 @@
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -244,6 +247,124 @@ void copyIntoDense(cholmod_dense& dense, const KRArray<double>& b) {
     }
 }
 
+// The solves their callers stopped waiting for, still running.
+struct AbandonedSolves {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+AbandonedSolves& abandonedSolves() {
+    // Never destroyed: a worker may end after the program's static objects.
+    static AbandonedSolves* solves = new AbandonedSolves;
+    return *solves;
+}
+
+}  // namespace
+
+// One analysis, factorisation and solve, with everything it works on, so
+// that it can outlive the call that started it: when the caller stops
+// waiting, the worker finishes alone and frees all of it, the workspace
+// included (then its own).
+struct KRLinearSolveJob {
+    cholmod_common* common = nullptr;
+    // A workspace of this solve only (no store): finished with it.
+    bool ownsCommon = false;
+    cholmod_sparse* a = nullptr;
+    cholmod_dense* rhs = nullptr;
+    // The store's copy of a kept analysis of a's pattern, factorised in
+    // place of a fresh analysis.
+    cholmod_factor* keptAnalysis = nullptr;
+    // A fresh analysis is copied into analysisCopy for the store to keep.
+    bool copyAnalysis = false;
+
+    cholmod_factor* factor = nullptr;
+    cholmod_factor* analysisCopy = nullptr;
+    KRArray<double> x;
+    // Whether the solve was tried (the matrix was analysed and found
+    // positive definite), and whether it gave x.
+    bool triedSolve = false;
+    bool solved = false;
+    int status = 0;
+
+    // What a store handed over with its workspace when its caller left.
+    cholmod_factor* storeFactor = nullptr;
+    cholmod_dense* storeRhs = nullptr;
+    cholmod_factor* storeAnalysis = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    bool abandoned = false;
+
+    // Whether the worker ended within the time.
+    bool waitDone(std::chrono::milliseconds time) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return doneSignal.wait_for(lock, time, [this] { return done; });
+    }
+
+    void run() {
+        // The setting belongs to the thread that runs CHOLMOD, the worker too.
+        const CholmodOnCallingThread oneThread;
+        factor = keptAnalysis;
+        keptAnalysis = nullptr;
+        if (factor == nullptr) {
+            factor = cholmod_analyze(a, common);
+            if (factor != nullptr && copyAnalysis) {
+                analysisCopy = cholmod_copy_factor(factor, common);
+            }
+        }
+        if (factor != nullptr) {
+            cholmod_factorize(a, factor, common);
+            const bool notPositiveDefinite = common->status == CHOLMOD_NOT_POSDEF && factor->minor < factor->n;
+            if (!notPositiveDefinite) {
+                triedSolve = true;
+                solved = solveInto(x, factor, rhs, common);
+            }
+        }
+        status = common->status;
+    }
+
+    // Everything the job holds, once its caller left.
+    void freeAll() {
+        for (cholmod_factor** f : {&factor, &analysisCopy, &keptAnalysis, &storeFactor, &storeAnalysis}) {
+            if (*f != nullptr) {
+                cholmod_free_factor(f, common);
+            }
+        }
+        for (cholmod_dense** d : {&rhs, &storeRhs}) {
+            if (*d != nullptr) {
+                cholmod_free_dense(d, common);
+            }
+        }
+        if (a != nullptr) {
+            cholmod_free_sparse(&a, common);
+        }
+        cholmod_finish(common);
+        delete common;
+        common = nullptr;
+    }
+};
+
+namespace {
+
+// The worker's end: the job's results for a caller still waiting, or, for
+// one that left, the job freed.
+void finishJob(const std::shared_ptr<KRLinearSolveJob>& job) {
+    std::unique_lock<std::mutex> lock(job->mutex);
+    job->done = true;
+    if (!job->abandoned) {
+        job->doneSignal.notify_all();
+        return;
+    }
+    lock.unlock();
+    job->freeAll();
+    AbandonedSolves& solves = abandonedSolves();
+    const std::lock_guard<std::mutex> count(solves.mutex);
+    --solves.running;
+    solves.ended.notify_all();
+}
+
 }  // namespace
 
 KRLinearSolver::KRLinearSolver() = default;
@@ -258,8 +379,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDy
     }
     plan.transpose = a.rowMajor && !a.symmetric;
     plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
-    cholmod_common local;
-    cholmod_common* common = beginSolve(local);
+    cholmod_common* common = beginSolve();
     if (!common) {
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
         return false;
@@ -280,8 +400,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
     // compressed-column matrix its arrays form.
     plan.transpose = plan.dropZeros && a.rowMajor && !a.symmetric;
     plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
-    cholmod_common local;
-    cholmod_common* common = beginSolve(local);
+    cholmod_common* common = beginSolve();
     if (!common) {
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
         return false;
@@ -290,16 +409,20 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
     return endSolve(x, b, common, allocateAndFill(lines, plan, common));
 }
 
-cholmod_common* KRLinearSolver::beginSolve(cholmod_common& local) {
-    cholmod_common* common = &local;
+cholmod_common* KRLinearSolver::beginSolve() {
+    cholmod_common* common = nullptr;
     if (m_store) {
         m_store->start();
         common = m_store->m_common;
-        if (!common) {
-            return nullptr;
-        }
     } else {
-        cholmod_start(common);
+        // On the heap: a solve its caller stops waiting for keeps it.
+        common = new (std::nothrow) cholmod_common;
+        if (common) {
+            cholmod_start(common);
+        }
+    }
+    if (!common) {
+        return nullptr;
     }
     my_handler_msg = m_errorMsg;
     silence(*common);
@@ -308,91 +431,128 @@ cholmod_common* KRLinearSolver::beginSolve(cholmod_common& local) {
 
 bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common* common,
                               cholmod_sparse* a) {
-    bool solved = false;
-    cholmod_dense* rhs = nullptr;
-    cholmod_factor* factor = nullptr;
+    auto job = std::make_shared<KRLinearSolveJob>();
+    job->common = common;
+    job->ownsCommon = !m_store;
+    job->a = a;
     if (a) {
-        rhs = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, common);
+        job->rhs = cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, common);
     }
-    if (rhs) {
-        copyIntoDense(*rhs, b);
+    if (job->rhs) {
+        copyIntoDense(*job->rhs, b);
     }
     // Stopped and started even when the copy failed, so that no stopwatch
     // is left running.
     stopWatch(copyStopwatch);
     startWatch(solveStopwatch);
-    if (rhs) {
-        runWhileCalling([&] { factor = factorizeAndSolve(x, common, a, rhs, solved); });
+    const bool keeping = m_store && m_store->getKeepAnalysis();
+    if (job->rhs) {
+        job->keptAnalysis = keeping ? m_store->analysisFor(*a) : nullptr;
+        job->copyAnalysis = keeping && job->keptAnalysis == nullptr;
+        if (!runJob(job)) {
+            stopWatch(solveStopwatch);
+            return false;
+        }
+    } else {
+        job->status = common->status;
     }
-    m_lastStatus = common->status;
+    return takeJobResults(x, *job);
+}
 
-    if (m_store) {
-        m_store->replaceFactor(factor);
-    } else if (factor) {
-        cholmod_free_factor(&factor, common);
+bool KRLinearSolver::runJob(const std::shared_ptr<KRLinearSolveJob>& job) {
+    if (!whileSolving) {
+        job->run();
+        return true;
     }
-    if (a) {
-        cholmod_free_sparse(&a, common);
+    std::thread worker;
+    try {
+        worker = std::thread([job] {
+            job->run();
+            finishJob(job);
+        });
+    } catch (const std::system_error&) {
+        job->run();
+        return true;
+    }
+    while (!job->waitDone(std::chrono::milliseconds(kWaitCallIntervalMs))) {
+        if (!whileSolving() && abandonJob(*job)) {
+            worker.detach();
+            m_lastStatus = kStatusAbandoned;
+            return false;
+        }
+    }
+    worker.join();
+    return true;
+}
+
+bool KRLinearSolver::abandonJob(KRLinearSolveJob& job) {
+    std::unique_lock<std::mutex> lock(job.mutex);
+    if (job.done) {
+        return false;
+    }
+    job.abandoned = true;
+    // The workspace goes with the worker, and with it what the store made in
+    // it; the store starts a new one at its next solve.
+    if (m_store) {
+        job.storeFactor = m_store->m_factor;
+        job.storeRhs = m_store->m_rhs;
+        job.storeAnalysis = m_store->m_analysis;
+        m_store->m_factor = nullptr;
+        m_store->m_rhs = nullptr;
+        m_store->m_analysis = nullptr;
+        m_store->m_common = nullptr;
+        m_store->forgetAnalysisPattern();
+    }
+    AbandonedSolves& solves = abandonedSolves();
+    const std::lock_guard<std::mutex> count(solves.mutex);
+    ++solves.running;
+    return true;
+}
+
+bool KRLinearSolver::takeJobResults(KRArray<double>& x, KRLinearSolveJob& job) {
+    cholmod_common* common = job.common;
+    m_lastStatus = job.status;
+    if (job.triedSolve) {
+        x.swap(job.x);
+    }
+    if (m_store && job.analysisCopy) {
+        m_store->keepAnalysisCopy(*job.a, job.analysisCopy);
+        job.analysisCopy = nullptr;
+    }
+    if (m_store) {
+        m_store->replaceFactor(job.factor);
+    } else if (job.factor) {
+        cholmod_free_factor(&job.factor, common);
+    }
+    job.factor = nullptr;
+    if (job.a) {
+        cholmod_free_sparse(&job.a, common);
     }
     if (m_store && m_store->getKeepRightHandSide()) {
-        m_store->replaceRightHandSide(rhs);
-    } else {
-        if (rhs) {
-            cholmod_free_dense(&rhs, common);
-        }
-        if (!m_store) {
-            cholmod_finish(common);
-        }
+        m_store->replaceRightHandSide(job.rhs);
+    } else if (job.rhs) {
+        cholmod_free_dense(&job.rhs, common);
     }
+    job.rhs = nullptr;
+    if (job.ownsCommon) {
+        cholmod_finish(common);
+        delete common;
+    }
+    job.common = nullptr;
     stopWatch(solveStopwatch);
-    return solved;
+    return job.solved;
 }
 
-cholmod_factor* KRLinearSolver::factorizeAndSolve(KRArray<double>& x, cholmod_common* common, cholmod_sparse* a,
-                                                  cholmod_dense* rhs, bool& solved) {
-    // The setting belongs to the thread that runs CHOLMOD, the worker too.
-    const CholmodOnCallingThread oneThread;
-    cholmod_factor* factor = analyse(a, common);
-    if (factor) {
-        cholmod_factorize(a, factor, common);
-        const bool notPositiveDefinite = common->status == CHOLMOD_NOT_POSDEF && factor->minor < factor->n;
-        if (!notPositiveDefinite) {
-            solved = solveInto(x, factor, rhs, common);
-        }
-    }
-    return factor;
+void KRLinearSolver::waitForAbandonedSolves() {
+    AbandonedSolves& solves = abandonedSolves();
+    std::unique_lock<std::mutex> lock(solves.mutex);
+    solves.ended.wait(lock, [&solves] { return solves.running == 0; });
 }
 
-void KRLinearSolver::runWhileCalling(const std::function<void()>& work) const {
-    if (!whileSolving) {
-        work();
-        return;
-    }
-    std::future<void> done;
-    try {
-        done = std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-        work();
-        return;
-    }
-    while (done.wait_for(std::chrono::milliseconds(kWaitCallIntervalMs)) != std::future_status::ready) {
-        whileSolving();
-    }
-    done.get();
-}
-
-cholmod_factor* KRLinearSolver::analyse(cholmod_sparse* a, cholmod_common* common) {
-    const bool keeping = m_store && m_store->getKeepAnalysis();
-    if (keeping) {
-        if (cholmod_factor* kept = m_store->analysisFor(*a)) {
-            return kept;
-        }
-    }
-    cholmod_factor* factor = cholmod_analyze(a, common);
-    if (factor && keeping) {
-        m_store->keepAnalysis(*a, *factor);
-    }
-    return factor;
+int KRLinearSolver::abandonedSolvesRunning() {
+    AbandonedSolves& solves = abandonedSolves();
+    const std::lock_guard<std::mutex> lock(solves.mutex);
+    return solves.running;
 }
 
 bool KRLinearSolver::rejectInput(KRArray<double>& x, bool emptySystem) {

@@ -4,6 +4,7 @@
 #include "KRStringC.h"
 
 #include <functional>
+#include <memory>
 
 template <typename T>
 class KRSparseMatrixDyn;
@@ -11,6 +12,7 @@ template <typename T>
 class KRSparseMatrix;
 class KRCholmodFactorization;
 struct KRSolveStopwatch;
+struct KRLinearSolveJob;
 
 struct cholmod_common_struct;
 struct cholmod_sparse_struct;
@@ -64,11 +66,24 @@ public:
     // and solve on a worker thread (still one solve at a time, the caller
     // waiting) and calls it on the calling thread about every
     // kWaitCallIntervalMs until they end, so that a long computation can go
-    // on reporting its progress. CHOLMOD cannot be interrupted: the solve
-    // always runs to its end. Without a thread to start the work runs on the
-    // calling thread and the function is not called.
-    std::function<void()> whileSolving;
+    // on reporting its progress. Its answer false stops the waiting (a run
+    // asked to stop): CHOLMOD cannot be interrupted, so the worker goes on
+    // alone, with its own copy of the matrix and the workspace (an attached
+    // store hands its workspace and what it kept over, and starts afresh at
+    // its next solve), and frees all of it when it ends; the solve answers
+    // false with status kStatusAbandoned and x untouched. Without a thread
+    // to start the work runs on the calling thread and the function is not
+    // called.
+    std::function<bool()> whileSolving;
     static constexpr int kWaitCallIntervalMs = 100;
+    // The status of a solve its caller stopped waiting for.
+    static constexpr int kStatusAbandoned = -100;
+
+    // Waits until every solve whose caller stopped waiting has ended (before
+    // the library that runs them is unloaded, or a test checks for leaks).
+    static void waitForAbandonedSolves();
+    // How many of those still run.
+    static int abandonedSolvesRunning();
 
     void setCHOLMODOrdering(int ordering) { m_ordering = ordering; }
     int getCHOLMODOrdering() const { return m_ordering; }
@@ -108,22 +123,21 @@ public:
     bool solve_AX_EQUAL_B(KRArray<float>& x, const KRSparseMatrixDyn<float>& a, const KRArray<float>& b);
 
 private:
-    // Steps shared by both matrix forms: the workspace (the store's, or
-    // `local` started here), then, once the caller has allocated and filled
-    // A (null when the allocation failed), the solve and the clean-up.
-    cholmod_common_struct* beginSolve(cholmod_common_struct& local);
+    // Steps shared by both matrix forms: the workspace (the store's, or a
+    // new one of this solve), then, once the caller has allocated and
+    // filled A (null when the allocation failed), the solve and the
+    // clean-up.
+    cholmod_common_struct* beginSolve();
     bool endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common_struct* common,
                   cholmod_sparse_struct* a);
-    // The analysis, factorisation and solve of endSolve: a's factor, when
-    // its analysis succeeded (null otherwise); solved tells whether x holds
-    // the solution.
-    cholmod_factor_struct* factorizeAndSolve(KRArray<double>& x, cholmod_common_struct* common,
-                                             cholmod_sparse_struct* a, cholmod_dense_struct* rhs, bool& solved);
-    // Runs work on a worker thread while calling whileSolving (see there).
-    void runWhileCalling(const std::function<void()>& work) const;
-    // The analysis of a: the store's kept one when it keeps analyses and a
-    // has its pattern, else CHOLMOD's (kept by such a store).
-    cholmod_factor_struct* analyse(cholmod_sparse_struct* a, cholmod_common_struct* common);
+    // Runs the job, on a worker thread while calling whileSolving when it is
+    // set; false when the caller stopped waiting (the job is the worker's).
+    bool runJob(const std::shared_ptr<KRLinearSolveJob>& job);
+    // Leaves a job still running to its worker; false when it ended first.
+    bool abandonJob(KRLinearSolveJob& job);
+    // x, the status, the factor and analysis for the store, and the job's
+    // CHOLMOD objects freed: whether x holds the solution.
+    bool takeJobResults(KRArray<double>& x, KRLinearSolveJob& job);
     // Input refused before CHOLMOD: status -4, the store's factor dropped.
     bool rejectInput(KRArray<double>& x, bool emptySystem);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,11 @@ constexpr const char* kExclusiveWriteMode = "wbx";
 constexpr int kMaxAttempts = 64;
 
 std::string utf8(const KRStringW& path) { return path.toUtf8(); }
+
+std::function<bool()>& commitCheck() {
+    static std::function<bool()> check;
+    return check;
+}
 
 }  // namespace
 
@@ -74,11 +80,13 @@ FILE* KRAtomicFileWriter::openStream() {
     return stream;
 }
 
+void KRAtomicFileWriter::setCommitCheck(std::function<bool()> check) { commitCheck() = std::move(check); }
+
 bool KRAtomicFileWriter::commit(bool writeOk) {
     if (m_temporary.empty()) {
         return false;
     }
-    if (!writeOk) {
+    if (!writeOk || (commitCheck() && !commitCheck()())) {
         removeTemporary();
         return false;
     }

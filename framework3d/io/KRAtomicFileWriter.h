@@ -3,6 +3,7 @@
 #include "KRStringW.h"
 
 #include <cstdio>
+#include <functional>
 
 class KRBinaryFile;
 
@@ -40,6 +41,12 @@ public:
     // Without, or when the replacement fails, the temporary file is removed,
     // the target is left as it was and the answer is false.
     bool commit(bool writeOk);
+
+    // A check every commit asks last, just before the target is replaced
+    // (null: none): its false leaves the target as it was, as a failed write
+    // does. A run that is asked to stop while its output is written so
+    // leaves no output. Process-wide; set while one run writes.
+    static void setCommitCheck(std::function<bool()> check);
 
     const KRStringW& getTargetPath() const { return m_target; }
     // Empty until a temporary file was created.

@@ -6,6 +6,7 @@
 #include "KRBoolArray.h"
 #include "KRCountedPtr.h"
 #include "KRMesh.h"
+#include "KRPartResultReport.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 #include "KRTopoItem.h"
@@ -212,6 +213,9 @@ struct ARA_SubMeshData {
     KRArray<int> unknownToVar;
     KRSparseMatrix<double> uvSquareMatrix;
     KRArray<double> uvSquareRhs;
+    // The entries of the largest normal matrix (upper triangle) a UV solve
+    // of the part built: what solving the part again would cost.
+    long long uvNormalMatrixEntries = 0;
     int calcUVs_roundingStep = 0;
     int integerUnknownCount = 0;
     int uvExtraStat = 0;
@@ -287,4 +291,6 @@ struct ARA_SubMeshData {
     KRBoolArray refEdgChainForward;
     // Per result edge: it follows an interpolating curve.
     KRBoolArray outEdgOnInterpCurves;
+    // What the check of the finished result found.
+    KRPartResultReport resultReport;
 };

@@ -649,6 +649,9 @@ public:
 
     KRArray<ARA_SubMeshData*> subMeshes;
     KRMesh outputMesh;
+    // The parts of the last run whose result stayed damaged, one text each
+    // ("Part 3: 2 border loops for 3, 4 faces turned over"), in part order.
+    KRArray<KRStringC> damagedParts;
     KRBoolArray usedPolygroups;
     KRBBox3f halfSpaceBox;
     int numThreads = -1;
@@ -763,6 +766,33 @@ private:
     int failPartLevel(int result);
     // The part loop's verdict over the parts' results.
     static int runResultFromParts(bool anyFailed, bool anyOutOfMemory);
+    // A part whose checked result is damaged is solved again from its UV
+    // cutting, another way each time (KRPartResolveWays), while a way is
+    // left and the run's work bound allows (and not at all when its UV
+    // system was too large to solve twice); the part keeps the result with
+    // the fewest problems. kPartDone, or kPartAborted.
+    // What the ways change on a part, and its solves change too (a solve
+    // adds singular or integer vertices), as the cross field left them.
+    struct PartSolveStart {
+        int targetQuadCount = -1;
+        float targetEdgeLength = -1.0f;
+        KRArray<int> singularVertices;
+        KRArray<int> singularVertexIndex;
+        KRArray<unsigned char> singularVertexFlags;
+        KRArray<int> uvIntegerVertices;
+        int singularIndexSum = 0;
+
+        explicit PartSolveStart(const ARA_SubMeshData& part);
+        void restore(ARA_SubMeshData& part) const;
+    };
+    int resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
+    // The UV cutting, size field, UV solve and quad extraction of a part
+    // once more: kPartDone when a result was built.
+    int rebuildPartFromUVCutting(ARA_SubMeshData& part);
+    // Clears damagedParts and sets the run's bound on solving parts again.
+    void startResolveBound();
+    // Logs a part whose result stays damaged and notes it in damagedParts.
+    void noteDamagedPart(const ARA_SubMeshData& part);
     void sharePartCurves(const KRArray<int>& faceIndexInPart);
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
@@ -773,4 +803,7 @@ private:
     int buildRefMesh();
 
     KRAutoRetopoPhases* m_phases = nullptr;
+    // Triangles the parts of this run may still solve again (the bound of
+    // resolveDamagedPart, set by the part loop).
+    long long m_resolveTrianglesLeft = 0;
 };

@@ -398,6 +398,10 @@ bool KRAutoRetopoAlgo::runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolv
     if (solver.solveSystem(part.smoothVFSolution)) {
         return true;
     }
+    // A solve the run stopped waiting for is no failure to report.
+    if (progressBar->mustAbort()) {
+        return false;
+    }
     KRLogServer::userLog("Error : the cross-field solve of part %d failed (kind %d, round %d)\n", part.partIndex,
                          solver.failKind, solver.failRound);
     return false;

@@ -203,6 +203,7 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
 
 void KRAutoRetopoAlgo::clearComputeMeshFromUVsOutputs(ARA_SubMeshData& p) {
     p.resultMesh.clear();
+    p.resultReport = KRPartResultReport();
     for (const void*& array : p.meshingMeshArrays) {
         array = nullptr;
     }

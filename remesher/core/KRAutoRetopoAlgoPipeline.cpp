@@ -12,8 +12,9 @@
 namespace {
 
 // The weights of the part's steps: local field, smooth field, UV cutting,
-// size field, UV solve, quad extraction.
-const float kPartStepWeights[] = {1.0f, 5.0f, 0.5f, 2.5f, 6.0f, 0.05f};
+// size field, UV solve, quad extraction, and solving a damaged part again
+// (passed over when the result is whole).
+const float kPartStepWeights[] = {1.0f, 5.0f, 0.5f, 2.5f, 6.0f, 0.05f, 3.0f};
 
 constexpr int kCrossFieldSolve = 1;
 constexpr int kUVSolve = 2;
@@ -108,6 +109,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
+    const PartSolveStart solveStart(part);
     m_phases->computeUVCutting(*this, part);
 
     if (startPartStep()) {
@@ -115,6 +117,9 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     }
     const int sizeField = m_phases->computeTEL(*this, part);
     storeStepCopy(part, 3);
+    if (progressBar->mustAbort()) {
+        return endPartLevel(kPartAborted);
+    }
     if (sizeField == kPartFailed) {
         return failPartLevel(kPartFailed);
     }
@@ -139,6 +144,12 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
     }
+    if (meshing == kPartDone && part.resultReport.isDamaged()) {
+        if (startPartStep() || resolveDamagedPart(part, solveStart) == kPartAborted) {
+            return endPartLevel(kPartAborted);
+        }
+    }
+    noteDamagedPart(part);
     return endPartLevel(meshing);
 }
 

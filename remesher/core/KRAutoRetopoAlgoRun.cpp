@@ -99,6 +99,7 @@ int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
 }
 
 int KRAutoRetopoAlgo::runPartsAndMerge() {
+    startResolveBound();
     bool anyFailed = false;
     bool anyOutOfMemory = false;
     for (ARA_SubMeshData* part : subMeshes) {

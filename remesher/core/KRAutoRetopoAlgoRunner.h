@@ -18,6 +18,7 @@ public:
     void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) override;
     int doComputeRemesh() override;
     KRMesh& getOutputMesh() override;
+    KRArray<KRStringC> getDamagedParts() const override { return m_algo.damagedParts; }
 
     KRAutoRetopoAlgo& getAlgo() { return m_algo; }
 

@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRAutoRetopoSettings.h"
 #include "KRCountedPtr.h"
+#include "KRStringC.h"
 
 #include <memory>
 
@@ -47,6 +48,10 @@ public:
     virtual int doComputeRemesh() = 0;
     // The result of the last successful run.
     virtual KRMesh& getOutputMesh() = 0;
+    // The parts of that result that came back damaged, one text each
+    // ("Part 3: 2 border loops for 3, 4 faces turned over"); none for a
+    // whole result, and for a remesher that checks nothing.
+    virtual KRArray<KRStringC> getDamagedParts() const { return {}; }
 
     // A new remesher from the current factory (a test factory may give null).
     static std::unique_ptr<KRAutoRetopoRunner> create();

@@ -13,11 +13,13 @@
 #include "KRMeshingFoldRepair.h"
 #include "KRMeshingIslands.h"
 #include "KRMeshingOrientation.h"
+#include "KRMeshingResultCheck.h"
 #include "KRMeshingRunObjects.h"
 #include "KRNGonToQuadAlgo.h"
 #include "KRProgressBar.h"
 #include "KRVertexNodeServer.h"
 
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -99,6 +101,8 @@ void restoreFrozenBorderVertices(ARA_SubMeshData& part) {
     part.resultMesh.setVertices(KRStaticArray<KRVec3f>(positions));
 }
 
+// Returns early, the result's arrays sized, when the run is asked to stop
+// between the conversion's passes over the result.
 void convertResultNGonsToQuads(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     KRNGonToQuadAlgo convert;
     convert.setMesh(&part.resultMesh);
@@ -115,8 +119,12 @@ void convertResultNGonsToQuads(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     convert.makeQuads();
     // The caller asked for quads only: the pairing joins what the cutting
     // left through strips of quads, the edge splits whatever remains.
-    convert.pairLeftOverOddFaces();
-    convert.splitEdgesToQuads();
+    if (!KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        convert.pairLeftOverOddFaces();
+    }
+    if (!KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        convert.splitEdgesToQuads();
+    }
     sizeOutputArraysToResult(part);
 }
 
@@ -227,51 +235,74 @@ int traceAndBuildResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return code;
 }
 
+// The stages that finish a part's result, in order. Each runs over the
+// whole result (seconds on a result of a million faces): the host hears of
+// the run, and may stop it, between any two.
 int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        return KRAutoRetopoAlgo::kResultAborted;
+    }
     const int code = algo.Meshing_B2_DissolveEdges_PartialRetopo(part);
     if (code != KRAutoRetopoAlgo::kResultDone) {
         return code;
     }
-    KRMeshingIslands::markTinyIslands(part);
-    cleanBadFaces(part.resultMesh, false);
-    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh);
-    if (KRMeshingBlockServer::mustAbort(part)) {
-        return KRAutoRetopoAlgo::kResultAborted;
+    int turnedFaces = 0;
+    const std::function<void()> stages[] = {
+        [&] { KRMeshingIslands::markTinyIslands(part); },
+        [&] { cleanBadFaces(part.resultMesh, false); },
+        [&] { KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh); },
+        [&] { algo.Meshing_C_FixHoles(part); },
+        // A face that fills a hole beside a fin of the border leaves the fin's
+        // apex with two edges between two faces, which the conversion turns
+        // into a non-manifold edge.
+        [&] {
+            KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh, true);
+            part.outVtxOpenFlags.clearArray();
+        },
+        [&] {
+            if (algo.nGonToQuad) {
+                convertResultNGonsToQuads(algo, part);
+            }
+        },
+        [&] { algo.doInterpolatingCurvesStuff(part); },
+        [&] {
+            if (algo.nGonToQuad) {
+                convertFacesLeftByCurves(part);
+            }
+        },
+        [&] {
+            if (algo.relaxPostProcess) {
+                algo.applyRelaxPostProcess(part);
+            }
+        },
+        [&] { KRMeshingOrientation::placeOnPartTriangles(part); },
+        [&] { KRMeshingOrientation::orientLikeThePart(part); },
+        [&] { KRMeshingFoldRepair::untangleTurnedFaces(part); },
+        [&] {
+            part.outVtxOnInterpCurves.clearArray();
+            if (part.fbVtxFlags != nullptr) {
+                restoreFrozenBorderVertices(part);
+            }
+        },
+        [&] { algo.Meshing_transferMaps(part); },
+        // Counted while every vertex still knows its part triangle: the
+        // final clean-up renumbers them.
+        [&] { turnedFaces = KRMeshingResultCheck::countTurnedFaces(part); },
+        [&] {
+            if (algo.finalClean) {
+                cleanBadFaces(part.resultMesh, true);
+            }
+        },
+        [&] { KRMeshingResultCheck::check(part, turnedFaces); },
+    };
+    for (const std::function<void()>& stage : stages) {
+        if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+            return KRAutoRetopoAlgo::kResultAborted;
+        }
+        stage();
     }
-    algo.Meshing_C_FixHoles(part);
-    // A face that fills a hole beside a fin of the border leaves the fin's
-    // apex with two edges between two faces, which the conversion turns
-    // into a non-manifold edge.
-    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(part.resultMesh, true);
-    part.outVtxOpenFlags.clearArray();
-    if (algo.nGonToQuad) {
-        convertResultNGonsToQuads(algo, part);
-    }
-    algo.doInterpolatingCurvesStuff(part);
-    if (algo.nGonToQuad) {
-        convertFacesLeftByCurves(part);
-    }
-    if (algo.relaxPostProcess) {
-        algo.applyRelaxPostProcess(part);
-    }
-    KRMeshingOrientation::placeOnPartTriangles(part);
-    KRMeshingOrientation::orientLikeThePart(part);
-    KRMeshingFoldRepair::untangleTurnedFaces(part);
-    if (KRMeshingBlockServer::mustAbort(part)) {
-        return KRAutoRetopoAlgo::kResultAborted;
-    }
-    part.outVtxOnInterpCurves.clearArray();
-    if (part.fbVtxFlags != nullptr) {
-        restoreFrozenBorderVertices(part);
-    }
-    if (KRMeshingBlockServer::mustAbort(part)) {
-        return KRAutoRetopoAlgo::kResultAborted;
-    }
-    algo.Meshing_transferMaps(part);
-    if (algo.finalClean) {
-        cleanBadFaces(part.resultMesh, true);
-    }
-    return KRAutoRetopoAlgo::kResultDone;
+    return KRMeshingBlockServer::refreshAndMustAbort(part) ? KRAutoRetopoAlgo::kResultAborted
+                                                          : KRAutoRetopoAlgo::kResultDone;
 }
 
 }  // namespace

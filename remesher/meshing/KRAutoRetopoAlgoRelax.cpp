@@ -372,5 +372,6 @@ void KRAutoRetopoAlgo::applyRelaxPostProcess(ARA_SubMeshData& part) {
     grid.directionBlend = &relax.anisotropy;
     grid.featureEdgeFlags = &relax.resultConstraintEdges;
     grid.vertexWeights = &relax.weights;
+    grid.stopAsked = [&part] { return KRMeshingBlockServer::refreshAndMustAbort(part); };
     grid.doGridRelax_PrescribedLenAndDir();
 }

@@ -127,7 +127,9 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
         KRLogServer::userLog("Quad extraction, part %d: no triangle mesh with UVs to trace", part.partIndex);
         return kPartMissingInput;
     }
-    KRMeshingUVCheck::checkAndLog(part);
+    const KRMeshingUVCheck::Report uvCheck = KRMeshingUVCheck::checkAndLog(part);
+    part.resultReport.flippedUVTriangles = uvCheck.flippedTriangles;
+    part.resultReport.flatUVTriangles = uvCheck.flatTriangles;
     const KRMeshingPartView view(part);
     part.triUVReversed.clear();
     part.triUVReversed.resize(view.triangleCount(), 0);

@@ -100,10 +100,10 @@ int KRMeshingOrientation::orientLikeThePart(ARA_SubMeshData& part) {
     if (result.getNumFaces() == 0 || part.inputRefMesh == nullptr) {
         return 0;
     }
+    // A piece that cannot be made consistent keeps its faces as they are;
+    // the others are still made consistent.
     KRArray<int> consistent;
-    if (!KRMeshTopoAlgo::isOrientable(result, &consistent, true)) {
-        consistent.clear();
-    }
+    KRMeshTopoAlgo::listFacesToOrientPieces(result, consistent);
     KRBoolArray reversed(result.getNumFaces(), false);
     for (const int f : consistent) {
         reversed.setBit(f);

@@ -153,6 +153,7 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
         if (part.uvSquareMatrix.entryCount() == 0) {
             return 1;
         }
+        part.uvNormalMatrixEntries = std::max(part.uvNormalMatrixEntries, part.uvSquareMatrix.entryCount());
         KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(part.uvSquareMatrix);
     }
     const KRSparseMatrix<double>& columns = part.uvSystemMatrixByColumns;

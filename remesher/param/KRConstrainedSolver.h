@@ -76,7 +76,7 @@ public:
     int numZerosToRemove = 0;
     KRStringC cholmodErrorMsg;
     // Handed to every direct solve (KRLinearSolver::whileSolving).
-    std::function<void()> whileSolving;
+    std::function<bool()> whileSolving;
     int failKind = 0;
     int failRound = -1;
     KRBoolArray roundedFlags;

@@ -2,6 +2,7 @@
 #include "KRBinaryFileTestSupport.h"
 #include "KRLogServer.h"
 #include "KRMeshMaps.h"
+#include "KRProgressBar.h"
 #include "KRSystemServer.h"
 #include "KRZemMeshIO.h"
 #include "ZozedudeCmdLine.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -102,6 +104,47 @@ TEST_F(ZozedudeCmdLineTest, WithoutReadableSettingsTheJobEndsAndReleasesTheEngin
     EXPECT_TRUE(userLogHas("ERROR: Settings files not found on the disk!"));
     EXPECT_FALSE(KRLogServer::isInitialized());
     EXPECT_EQ(Zozedude::getApp(), nullptr);
+}
+
+// A result delivered damaged: the job ends 0 with its output, and the
+// progress file's success form tells the damage on its second line.
+TEST_F(ZozedudeCmdLineTest, ADamagedResultIsWrittenAndItsDamageTold) {
+    KRTestRemesherScope remesher(Behaviour::Damaged);
+    const std::string settings = writeJob("obj", "out.obj", "");
+    writeTempFile("job/in.obj", kQuadObj);
+    EXPECT_EQ(job({"-s", settings}), 0);
+    const std::string text = progress();
+    EXPECT_EQ(text.rfind("2\nWarning: the result is damaged: Part 1: 1 faces turned over; Part 2: ", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_FALSE(readFileBytes(tempPath("job/out.obj")).empty());
+}
+
+// SIGTERM or SIGINT during a job asks it to stop, as a host's abort does:
+// the job ends at its next check with 104 and no output; the signals'
+// former handlers come back after the job, and its stop does not outlive it.
+TEST_F(ZozedudeCmdLineTest, ASignalStopsTheJobWithoutOutput) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        struct sigaction before {};
+        ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
+        KRTestRemesherScope remesher(Behaviour::Triangulate);
+        const std::string settings = writeJob("obj", "out.obj", "");
+        writeTempFile("job/in.obj", kQuadObj);
+        int steps = 0;
+        KRTestRemesher::afterEachStep() = [&steps, signal] {
+            if (++steps == 2) {
+                std::raise(signal);
+            }
+        };
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunAborted);
+        EXPECT_EQ(steps, 2);
+        EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "progress.txt", "settings.txt"}));
+        struct sigaction after {};
+        ASSERT_EQ(sigaction(signal, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+        EXPECT_FALSE(KRProgressBar().isAbortAsked());
+    }
 }
 
 // The whole run through files: the progress file at each step of the

@@ -78,6 +78,30 @@ TEST_F(ZozedudePipelineTest, RemesherOutcomesBecomeResultCodesAndMessages) {
     }
 }
 
+namespace {
+
+// What the host learns of a result delivered with twelve damaged parts: the
+// first ten, and how many more.
+const char* const kDamageText =
+    "Warning: the result is damaged: Part 1: 1 faces turned over; Part 2: 2 faces turned over; Part 3: 3 faces "
+    "turned over; Part 4: 4 faces turned over; Part 5: 5 faces turned over; Part 6: 6 faces turned over; Part 7: 7 "
+    "faces turned over; Part 8: 8 faces turned over; Part 9: 9 faces turned over; Part 10: 10 faces turned over; "
+    "and 2 more damaged part(s)";
+
+}  // namespace
+
+// A damaged result is still delivered; then the host hears, as a message of
+// the delivered value 2 (never the error value -1), which parts are damaged.
+TEST_F(ZozedudePipelineTest, ADamagedResultIsDeliveredAndThenTold) {
+    KRTestRemesherScope remesher(Behaviour::Damaged);
+    EXPECT_EQ(run(), Zozedude::kRunDone);
+    ASSERT_EQ(HostCallbacks::outputs().size(), 1u);
+    ASSERT_EQ(HostCallbacks::errors().size(), 1u);
+    EXPECT_EQ(HostCallbacks::errors()[0].message, kDamageText);
+    EXPECT_EQ(HostCallbacks::errors()[0].value, 2.0f);
+    EXPECT_TRUE(userLogHas(kDamageText));
+}
+
 // Without a test remesher the run goes through the engine's own remesher
 // and the host receives a mesh of quads only.
 TEST_F(ZozedudePipelineTest, TheBuiltInRemesherDeliversAQuadMesh) {

@@ -92,6 +92,25 @@ TEST(KRMeshTopoAlgoOrientationTest, MoebiusStripCannotBeOrientedAndStaysAsItWas)
     EXPECT_EQ(corners, strip->getCornerIndices());
 }
 
+TEST(KRMeshTopoAlgoOrientationTest, APieceThatCannotBeOrientedLeavesTheOthersToBeOriented) {
+    // A Moebius band beside a pair whose second face runs their edge the
+    // same way: the band keeps its faces, the pair is still made consistent.
+    auto mesh = KRMeshDefectFixtures::makeMoebiusStrip();
+    const int bandFaces = mesh->getNumFaces();
+    ASSERT_TRUE(mesh->addMesh(*KRMeshDefectFixtures::makeOppositeOrientationPair(), nullptr));
+    ASSERT_EQ(bandFaces + 2, mesh->getNumFaces());
+    KRArray<int> reversed = {42};
+    EXPECT_EQ(1, KRMeshTopoAlgo::listFacesToOrientPieces(*mesh, reversed));
+    EXPECT_EQ(KRArray<int>({bandFaces + 1}), reversed);
+
+    // Pieces that all admit an orientation list what isOrientable lists.
+    auto box = KRMeshTopologyFixtures::makeOpenBoxWithFlippedSide();
+    KRArray<int> whole;
+    ASSERT_TRUE(KRMeshTopoAlgo::isOrientable(*box, &whole, true));
+    EXPECT_EQ(0, KRMeshTopoAlgo::listFacesToOrientPieces(*box, reversed));
+    EXPECT_EQ(whole, reversed);
+}
+
 TEST(KRMeshTopoAlgoOrientationTest, NonManifoldEdgeFailsOrIsIgnored) {
     auto fan = KRMeshTestFixtures::makeNonManifoldFan();
     KRArray<int> reversed = {42};

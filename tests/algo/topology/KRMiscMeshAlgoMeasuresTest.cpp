@@ -217,6 +217,62 @@ TEST(KRMiscMeshAlgoMeasuresTest, EulerCharacteristicAndGenusOfClosedAndOpenSurfa
     }
 }
 
+namespace {
+
+// A closed cube with a fin: a quad standing on the cube edge 0-1, which
+// three faces then use. The fin's three free edges are a border loop that
+// no walk around the cube's faces can close.
+std::unique_ptr<KRMesh> makeCubeWithFin() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshTestFixtures::setMesh(*mesh,
+                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
+                                 KRVec3f(0, 0, 1), KRVec3f(1, 0, 1), KRVec3f(1, 1, 1), KRVec3f(0, 1, 1),
+                                 KRVec3f(1, -1, -1), KRVec3f(0, -1, -1)},
+                                {0, 4, 8, 12, 16, 20, 24, 28},
+                                {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 1, 0, 9, 8},
+                                kKRQuadMeshType);
+    return mesh;
+}
+
+}  // namespace
+
+TEST(KRMiscMeshAlgoMeasuresTest, PiecesKeepTheirGenusAndBorderLoopsAlsoBesideANonManifoldEdge) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<KRMesh>()> make;
+        int borderLoops;
+        // Faces, border loops and genus of each piece.
+        KRArray<int> pieces;
+    };
+    const Case cases[] = {
+        {"torus", makeTorus, 0, {0, 1}},
+        {"grid with a hole", [] { return KRMeshTopologyFixtures::makeGridWithHole(); }, 2, {2, 0}},
+        {"cube with a fin on an edge", makeCubeWithFin, 1, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        auto mesh = c.make();
+        KRArray<int> perChart;
+        EXPECT_EQ(c.borderLoops, KRMiscMeshAlgo::countBorderLoops(*mesh, &perChart)) << c.name;
+        const KRArray<KRMiscMeshAlgo::PieceTopology> pieces = KRMiscMeshAlgo::calcPiecesTopology(*mesh);
+        ASSERT_EQ(1, pieces.size()) << c.name;
+        ASSERT_EQ(1, perChart.size()) << c.name;
+        EXPECT_EQ(mesh->getNumFaces(), pieces[0].faces) << c.name;
+        EXPECT_EQ(c.pieces[0], pieces[0].borderLoops) << c.name;
+        EXPECT_EQ(c.pieces[0], perChart[0]) << c.name;
+        EXPECT_EQ(c.pieces[1], pieces[0].genus()) << c.name;
+    }
+
+    // Two pieces, each with its own figures.
+    auto two = makeTorus();
+    ASSERT_TRUE(two->addMesh(*KRMeshTopologyFixtures::makeGridWithHole(), nullptr));
+    const KRArray<KRMiscMeshAlgo::PieceTopology> pieces = KRMiscMeshAlgo::calcPiecesTopology(*two);
+    ASSERT_EQ(2, pieces.size());
+    EXPECT_EQ(1, pieces[0].genus());
+    EXPECT_EQ(0, pieces[0].borderLoops);
+    EXPECT_EQ(0, pieces[1].genus());
+    EXPECT_EQ(2, pieces[1].borderLoops);
+}
+
 TEST(KRMiscMeshAlgoMeasuresTest, TopologyAnalysisOnlyBuildsCaches) {
     auto torus = makeTorus();
     const int corners = torus->getNumCorners();

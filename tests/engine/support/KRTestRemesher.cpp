@@ -91,6 +91,14 @@ int KRTestRemesher::doComputeRemesh() {
     return produceOutput();
 }
 
+KRArray<KRStringC> KRTestRemesher::getDamagedParts() const {
+    KRArray<KRStringC> parts;
+    for (int k = 1; s_behaviour == Behaviour::Damaged && k <= kDamagedParts; ++k) {
+        parts.push_back(KRStringC::SPrintf("Part %d: %d faces turned over", k, k));
+    }
+    return parts;
+}
+
 int KRTestRemesher::produceOutput() {
     switch (s_behaviour) {
         case Behaviour::Triangulate: {
@@ -99,6 +107,7 @@ int KRTestRemesher::produceOutput() {
             return KRMeshTriMeshBridge::meshToTriMesh(m_output, *m_input, options) ? kDone : kFailCode;
         }
         case Behaviour::FixedQuads:
+        case Behaviour::Damaged:
             buildQuadStrip(m_output);
             return kDone;
         case Behaviour::Abort:

@@ -27,7 +27,10 @@ public:
         FailCode,
         // The remesher succeeds with an empty output.
         Empty,
+        // FixedQuads, with kDamagedParts of its parts damaged.
+        Damaged,
     };
+    static constexpr int kDamagedParts = 12;
 
     // What the driver handed the last run.
     struct Received {
@@ -59,6 +62,9 @@ public:
     void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) override { m_curves = curves; }
     int doComputeRemesh() override;
     KRMesh& getOutputMesh() override { return m_output; }
+    // Part k: "k faces turned over", for the parts 1 to kDamagedParts when
+    // the behaviour is Damaged.
+    KRArray<KRStringC> getDamagedParts() const override;
 
     KRMesh* getInputMesh() const { return m_input; }
 

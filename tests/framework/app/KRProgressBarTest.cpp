@@ -360,10 +360,14 @@ TEST_F(KRProgressBarTest, AnAskedAbortSilencesTheListenerUntilTheNextRun) {
     bar.endCurrentLevel();
     EXPECT_EQ(listener.ratios.size(), 1u);
     EXPECT_TRUE(bar.mustAbort());
+    // The call for waiting work refreshes nothing and says to stop waiting.
+    EXPECT_FALSE(bar.throttledRefresh()());
+    EXPECT_EQ(listener.ratios.size(), 1u);
 
     bar.startNewLevel(1);
     EXPECT_FALSE(bar.mustAbort());
     EXPECT_EQ(listener.ratios.size(), 2u);
+    EXPECT_TRUE(bar.throttledRefresh()());
 }
 
 TEST_F(KRProgressBarTest, AutoAbortFiresOnceTheDeadlineHasPassed) {

@@ -1,18 +1,24 @@
 #include "KRLinearSolver.h"
 
+#include "KRCholmodFactorization.h"
+
 #include "KRSolveStopwatch.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 #include "KRTimeServer.h"
 
+#include <SuiteSparse_config.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,7 +289,10 @@ TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
             SCOPED_TRACE(testing::Message() << a.size() << " unknowns, compressed " << compressed);
             std::vector<std::thread::id> callers;
             KRLinearSolver waited;
-            waited.whileSolving = [&callers] { callers.push_back(std::this_thread::get_id()); };
+            waited.whileSolving = [&callers] {
+                callers.push_back(std::this_thread::get_id());
+                return true;
+            };
             KRArray<double> x;
             const bool solved = compressed ? waited.solveWithCHOLMOD(x, compressedOf(dyn), b)
                                            : waited.solveWithCHOLMOD(x, dyn, b);
@@ -294,6 +303,91 @@ TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
                 EXPECT_EQ(caller, std::this_thread::get_id());
             }
         }
+    }
+}
+
+namespace {
+
+// Holds every CHOLMOD allocation made on another thread than the test's
+// (the solve's worker) until released: the worker is certainly still at
+// work when the caller is asked whether to go on waiting, however fast the
+// machine.
+class WorkerAllocationsHeld {
+public:
+    WorkerAllocationsHeld() : m_saved(SuiteSparse_config.malloc_func) {
+        s_testThread = std::this_thread::get_id();
+        s_released = false;
+        SuiteSparse_config.malloc_func = &heldMalloc;
+    }
+    ~WorkerAllocationsHeld() {
+        release();
+        KRLinearSolver::waitForAbandonedSolves();
+        SuiteSparse_config.malloc_func = m_saved;
+    }
+    WorkerAllocationsHeld(const WorkerAllocationsHeld&) = delete;
+    WorkerAllocationsHeld& operator=(const WorkerAllocationsHeld&) = delete;
+
+    void release() {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        s_released = true;
+        s_releasedSignal.notify_all();
+    }
+
+private:
+    static void* heldMalloc(size_t size) {
+        if (std::this_thread::get_id() != s_testThread) {
+            std::unique_lock<std::mutex> lock(s_mutex);
+            s_releasedSignal.wait(lock, [] { return s_released; });
+        }
+        return std::malloc(size);
+    }
+
+    static std::mutex s_mutex;
+    static std::condition_variable s_releasedSignal;
+    static bool s_released;
+    static std::thread::id s_testThread;
+    void* (*m_saved)(size_t);
+};
+
+std::mutex WorkerAllocationsHeld::s_mutex;
+std::condition_variable WorkerAllocationsHeld::s_releasedSignal;
+bool WorkerAllocationsHeld::s_released = false;
+std::thread::id WorkerAllocationsHeld::s_testThread;
+
+}  // namespace
+
+// A caller that stops waiting gets false at once, its output untouched; the
+// worker ends alone and frees what it worked on (the sanitizer's leak check
+// sees it), and a store that handed its workspace over solves afresh.
+TEST(KRLinearSolverTest, ASolveTheCallerStopsWaitingForEndsAloneAndFreesItsWork) {
+    const KRSparseMatrixDyn<double> a = dynOf(kA, kColumnUpper);
+    for (const bool withStore : {false, true}) {
+        SCOPED_TRACE(withStore ? "with a store keeping its analysis" : "without a store");
+        KRCholmodFactorization store;
+        store.setKeepAnalysis(true);
+        KRLinearSolver solver;
+        if (withStore) {
+            solver.setStoreCholmodFactorizationPtr(&store);
+        }
+        int asked = 0;
+        solver.whileSolving = [&asked] {
+            ++asked;
+            return false;
+        };
+        KRArray<double> x = {42.0};
+        {
+            WorkerAllocationsHeld held;
+            EXPECT_FALSE(solver.solveWithCHOLMOD(x, a, kB));
+            EXPECT_EQ(solver.getLastStatus(), KRLinearSolver::kStatusAbandoned);
+            EXPECT_EQ(x, (KRArray<double>{42.0}));
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 1);
+            EXPECT_FALSE(store.hasWorkspace());
+        }
+        EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 0);
+        solver.whileSolving = [] { return true; };
+        EXPECT_TRUE(solver.solveWithCHOLMOD(x, a, kB));
+        expectSolution(x, kX, "the next solve");
     }
 }
 

@@ -59,6 +59,22 @@ TEST_F(KRAtomicFileWriterTest, FailedOrAbandonedWriteLeavesTheTargetAsItWas) {
     }
     EXPECT_EQ(readFileBytes(target), "keep me");
     EXPECT_EQ(filesNamedLikeTheTarget(), 1);
+
+    // A whole write that the commit check refuses at the last moment (a run
+    // asked to stop) is dropped as well; once the check is gone commits go
+    // through again.
+    for (const bool allowed : {false, true}) {
+        KRAtomicFileWriter::setCommitCheck([allowed] { return allowed; });
+        KRAtomicFileWriter out(KRStringW(target.c_str()));
+        FILE* stream = out.openStream();
+        ASSERT_NE(stream, nullptr);
+        std::fputs("whole", stream);
+        std::fclose(stream);
+        EXPECT_EQ(out.commit(true), allowed);
+        KRAtomicFileWriter::setCommitCheck(nullptr);
+        EXPECT_EQ(readFileBytes(target), allowed ? "whole" : "keep me");
+        EXPECT_EQ(filesNamedLikeTheTarget(), 1);
+    }
 }
 
 TEST_F(KRAtomicFileWriterTest, UnwritableTargetsAreRefusedBeforeAnythingIsWritten) {

@@ -60,20 +60,19 @@ PartRun& runAtRadius(PartRun& run, float radius) {
     return run;
 }
 
-// Asks the bar to abort at its n-th refresh, and keeps the ratio it saw then.
-class AbortAtRefresh : public KRProgressBarRefreshListener {
+// Asks the bar to abort at the first refresh that sees the run under way
+// (a ratio above 0), and keeps the ratio it saw then. Refreshes also come
+// when 200 ms pass, which on a loaded machine may be before any progress:
+// counting refreshes would then abort before the pass started.
+class AbortOnceUnderWay : public KRProgressBarRefreshListener {
 public:
-    explicit AbortAtRefresh(int n) : m_left(n) {}
     void onRefresh(KRProgressBar& bar) override {
-        if (--m_left == 0) {
+        if (ratioAtAbort < 0.0f && bar.getCurrentGlobalRatio() > 0.0f) {
             ratioAtAbort = bar.getCurrentGlobalRatio();
             bar.askAbort();
         }
     }
     float ratioAtAbort = -1.0f;
-
-private:
-    int m_left;
 };
 
 }  // namespace
@@ -124,14 +123,13 @@ TEST(KRCurvatureDirAlgo, TensorsOfSeveralThreadsEqualThoseOfOne) {
 TEST(KRCurvatureDirAlgo, TheTensorPassReportsProgressAndStopsAtAnAbort) {
     // The bar's root is the local field's whole run: the pass of the one
     // radius moves it over 6 of its 7 steps, so a refresh comes (the ratio
-    // rising by more than 0.08) about a tenth into the pass. The first
-    // refresh is the opening of the field's level.
+    // rising by more than 0.08) at the latest about a tenth into the pass.
     PartRun run(cylinder(100, 50, 1.0f, 3.0f), 1.0f);
     run.algo.maxThreadCount = 4;
     setOneRadius(run, 0.3f);
     KRProgressBar& bar = KRProgressBarServer::m_curPBar;
     bar.reset(true);
-    AbortAtRefresh listener(2);
+    AbortOnceUnderWay listener;
     bar.setRefreshListener(&listener);
     const int result = run.runLocalField(false, false);
     bar.reset(true);

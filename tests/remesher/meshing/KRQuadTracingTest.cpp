@@ -400,3 +400,14 @@ TEST(KRQuadTracingAbortTest, AStopAskedWhileTracingIsHeard) {
     EXPECT_EQ(KRAutoRetopoAlgo::kResultAborted, code);
     EXPECT_LT(traced, all);
 }
+
+TEST(KRQuadTracing, AnIndexGridTracedFromOneSeedGivesEveryCell) {
+    for (const int cells : {8, 31, 60}) {
+        SCOPED_TRACE(cells);
+        KRMeshingTestPart test;
+        test.buildIndexGrid(cells, 1.0f);
+        test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+        ASSERT_EQ(0, test.traceAndBuild());
+        EXPECT_TRUE(isQuadMesh(test.result(), cells * cells, (cells + 1) * (cells + 1)));
+    }
+}

@@ -1,0 +1,139 @@
+// Parts whose checked result is damaged, solved again other ways.
+#include "KRAutoRetopoAlgo.h"
+
+#include "KRAutoRetopoPhases.h"
+#include "KRLogServer.h"
+#include "KRPartResolveWays.h"
+#include "KRProgressBar.h"
+#include "KRScopedProgressLevel.h"
+
+namespace {
+
+// Every way tried costs about one more UV solve of its part. A way is tried
+// while the run has solved fewer than this many times its parts' triangles
+// again (the last way may pass that by one part): the time the ways add
+// stays a bounded share of the run, and the bound is work, not a clock, so
+// that a run gives the same result on any machine and load. On the corpus
+// a second way left 9 of 128 damaged parts whole (the first 23 of 247) for
+// a fifth of the run's time: one part's worth is all a run solves again.
+constexpr long long kResolveWorkFactor = 1;
+
+// A part whose UV normal matrix had more entries than this (upper
+// triangle) is not solved again: its factorizations cost minutes (cheese,
+// genus 133: 12.8 million), where the corpus' parts of 50,000 vertices at
+// 20,000 quads stay under one million.
+constexpr long long kMaxResolvedNormalEntries = 4000000;
+
+long long triangleCount(const KRMesh& mesh) { return mesh.getCornerIndices().size() / 3; }
+
+}  // namespace
+
+KRAutoRetopoAlgo::PartSolveStart::PartSolveStart(const ARA_SubMeshData& part)
+    : targetQuadCount(part.targetQuadCount),
+      targetEdgeLength(part.targetEdgeLength),
+      singularVertices(part.singularVertices),
+      singularVertexIndex(part.singularVertexIndex),
+      singularVertexFlags(part.singularVertexFlags),
+      uvIntegerVertices(part.uvIntegerVertices),
+      singularIndexSum(part.singularIndexSum) {}
+
+void KRAutoRetopoAlgo::PartSolveStart::restore(ARA_SubMeshData& part) const {
+    part.targetQuadCount = targetQuadCount;
+    part.targetEdgeLength = targetEdgeLength;
+    part.singularVertices = singularVertices;
+    part.singularVertexIndex = singularVertexIndex;
+    part.singularVertexFlags = singularVertexFlags;
+    part.uvIntegerVertices = uvIntegerVertices;
+    part.singularIndexSum = singularIndexSum;
+}
+
+void KRAutoRetopoAlgo::startResolveBound() {
+    damagedParts.clear();
+    m_resolveTrianglesLeft = 0;
+    for (const ARA_SubMeshData* part : subMeshes) {
+        m_resolveTrianglesLeft += kResolveWorkFactor * triangleCount(*part->inputRefMesh);
+    }
+}
+
+int KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
+    m_phases->computeUVCutting(*this, part);
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    if (m_phases->computeTEL(*this, part) == kPartFailed) {
+        return kPartFailed;
+    }
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    const int uvs = m_phases->computeUVs(*this, part);
+    if (progressBar->mustAbort()) {
+        return kPartAborted;
+    }
+    if (uvs != kPartDone) {
+        return uvs;
+    }
+    const int meshing = m_phases->computeMeshFromUVs(*this, part);
+    return progressBar->mustAbort() ? kPartAborted : meshing;
+}
+
+int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
+    if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
+        KRLogServer::userLog("Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
+                             "entries takes too long to solve twice",
+                             part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
+        return kPartDone;
+    }
+    KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,
+                         part.resultReport.describe().c_str());
+    const long long cost = triangleCount(*part.inputRefMesh);
+    const KRScopedProgressLevel level(*progressBar, static_cast<float>(KRPartResolveWays::all().size()));
+    KRMesh best;
+    best.swap(part.resultMesh);
+    KRPartResultReport bestReport = part.resultReport;
+    int code = kPartDone;
+    for (const KRPartResolveWays::Way& way : KRPartResolveWays::all()) {
+        if (m_resolveTrianglesLeft <= 0) {
+            KRLogServer::userLog("Part %d: not solved again: the run's bound on solving again is reached",
+                                 part.partIndex);
+            break;
+        }
+        progressBar->startNextStep(1.0f);
+        start.restore(part);
+        if (!way.apply(*this, part)) {
+            continue;
+        }
+        m_resolveTrianglesLeft -= cost;
+        code = rebuildPartFromUVCutting(part);
+        start.restore(part);
+        if (code == kPartAborted) {
+            break;
+        }
+        if (code != kPartDone) {
+            KRLogServer::userLog("Part %d: solved again with %s: no result", part.partIndex, way.name);
+            continue;
+        }
+        const KRPartResultReport& report = part.resultReport;
+        KRLogServer::userLog("Part %d: solved again with %s: %s", part.partIndex, way.name,
+                             report.isDamaged() ? report.describe().c_str() : "whole");
+        if (report.problemCount() < bestReport.problemCount()) {
+            best.swap(part.resultMesh);
+            bestReport = report;
+        }
+        if (!bestReport.isDamaged()) {
+            break;
+        }
+    }
+    part.resultMesh.swap(best);
+    part.resultReport = bestReport;
+    return code == kPartAborted ? kPartAborted : kPartDone;
+}
+
+void KRAutoRetopoAlgo::noteDamagedPart(const ARA_SubMeshData& part) {
+    if (!part.resultReport.isDamaged()) {
+        return;
+    }
+    const KRStringC damage = part.resultReport.describe();
+    KRLogServer::userLog("Part %d: result damaged: %s", part.partIndex, damage.c_str());
+    damagedParts.push_back(KRStringC::SPrintf("Part %d: %s", part.partIndex, damage.c_str()));
+}

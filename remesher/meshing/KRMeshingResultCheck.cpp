@@ -1,0 +1,164 @@
+#include "KRMeshingResultCheck.h"
+
+#include "ARA_SubMeshData.h"
+#include "KRMesh.h"
+#include "KRMeshTopoCache.h"
+#include "KRMeshTreeCache.h"
+#include "KRMeshingBlockServer.h"
+#include "KRMeshingOrientation.h"
+#include "KRMiscMeshAlgo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kZeroAreaShare = 1e-12;
+
+struct Topology {
+    int pieces = 0;
+    int loops = 0;
+    KRArray<int> genus;
+    int nonManifoldEdges = 0;
+    int degenerateFaces = 0;
+};
+
+// A vertex twice (by index or position), or no area against the squared
+// edge lengths: the faces quadeval calls degenerate.
+bool isDegenerate(const KRMesh& mesh, int f) {
+    const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    double edges = 0.0;
+    for (long long i = 0; i < vertices.size(); ++i) {
+        for (long long j = i + 1; j < vertices.size(); ++j) {
+            if (vertices[i] == vertices[j] || p[vertices[i]] == p[vertices[j]]) {
+                return true;
+            }
+        }
+        edges += p[vertices[i]].squaredDistance(p[vertices[(i + 1) % vertices.size()]]);
+    }
+    const double area = KRMeshingOrientation::faceAreaVector(mesh, f).length() * 0.5;
+    return area <= kZeroAreaShare * edges;
+}
+
+Topology topologyOf(const KRMesh& mesh) {
+    Topology t;
+    if (mesh.getNumFaces() == 0) {
+        return t;
+    }
+    for (const KRMiscMeshAlgo::PieceTopology& piece : KRMiscMeshAlgo::calcPiecesTopology(mesh)) {
+        ++t.pieces;
+        t.loops += piece.borderLoops;
+        t.genus.push_back(piece.genus());
+    }
+    std::sort(t.genus.begin(), t.genus.end());
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    for (int e = 0; e < topo.numEdges; ++e) {
+        t.nonManifoldEdges += topo.e2c.getBlocSize(e) > 2 ? 1 : 0;
+    }
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        t.degenerateFaces += isDegenerate(mesh, f) ? 1 : 0;
+    }
+    return t;
+}
+
+KRVec3f faceCentre(const KRMesh& mesh, int f) {
+    KRVec3f sum(0, 0, 0);
+    const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
+    for (const int v : vertices) {
+        sum += mesh.getPositions()[v];
+    }
+    return vertices.empty() ? sum : sum * (1.0f / static_cast<float>(vertices.size()));
+}
+
+// The share of from's area (sampled at most kMaxSamples face centres, each
+// standing for its face) farther than tolerance from onto.
+double farShare(const KRMesh& from, const KRMesh& onto, float tolerance) {
+    const int faces = from.getNumFaces();
+    if (faces == 0 || onto.getNumFaces() == 0) {
+        return faces == 0 ? 0.0 : 1.0;
+    }
+    const KRMeshTreeCache& tree = *onto.getTreeCache(true);
+    const int stride = std::max(1, (faces + KRMeshingResultCheck::kMaxSamples - 1) / KRMeshingResultCheck::kMaxSamples);
+    double sampled = 0.0;
+    double far = 0.0;
+    for (int f = 0; f < faces; f += stride) {
+        const double area = KRMeshingOrientation::faceAreaVector(from, f).length() * 0.5;
+        int face = -1;
+        int triangle = -1;
+        KRVec3f onMesh;
+        float distance = 0.0f;
+        tree.projectPointOnMesh(face, triangle, onMesh, distance, faceCentre(from, f), tolerance);
+        sampled += area;
+        far += face < 0 ? area : 0.0;
+    }
+    return sampled > 0.0 ? far / sampled : 0.0;
+}
+
+// The part's grid cell: the edge length its quad target asks for.
+float cellOf(const ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    if (part.targetQuadCount > 0) {
+        return static_cast<float>(std::sqrt(static_cast<double>(mesh.getMeshArea()) / part.targetQuadCount));
+    }
+    return part.baseTEL;
+}
+
+}  // namespace
+
+int KRMeshingResultCheck::countTurnedFaces(const ARA_SubMeshData& part) {
+    const KRMesh& result = part.resultMesh;
+    if (part.inputRefMesh == nullptr) {
+        return 0;
+    }
+    int turned = 0;
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        const double dot = KRMeshingOrientation::faceAreaVector(result, f).dot(
+            KRMeshingOrientation::partNormalAt(part, result, f));
+        turned += dot < 0.0 ? 1 : 0;
+    }
+    return turned;
+}
+
+void KRMeshingResultCheck::check(ARA_SubMeshData& part, int turnedFaces) {
+    KRPartResultReport& report = part.resultReport;
+    const int flipped = report.flippedUVTriangles;
+    const int flat = report.flatUVTriangles;
+    report = KRPartResultReport();
+    report.flippedUVTriangles = flipped;
+    report.flatUVTriangles = flat;
+    if (part.inputRefMesh == nullptr || part.inputRefMesh->getNumFaces() == 0) {
+        return;
+    }
+    const KRMesh& input = *part.inputRefMesh;
+    const KRMesh& result = part.resultMesh;
+    // Each measure runs over a whole mesh: a run asked to stop meanwhile
+    // leaves the part unchecked.
+    const Topology in = topologyOf(input);
+    if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        return;
+    }
+    const Topology out = topologyOf(result);
+    if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+        return;
+    }
+    report.checked = true;
+    report.inputPieces = in.pieces;
+    report.resultPieces = out.pieces;
+    report.inputLoops = in.loops;
+    report.resultLoops = out.loops;
+    report.inputGenus = in.genus;
+    report.resultGenus = out.genus;
+    report.newNonManifoldEdges = std::max(0, out.nonManifoldEdges - in.nonManifoldEdges);
+    report.newDegenerateFaces = std::max(0, out.degenerateFaces - in.degenerateFaces);
+    report.turnedFaces = turnedFaces;
+    const float cell = cellOf(part);
+    if (cell > 0.0f && std::isfinite(cell)) {
+        const float tolerance = static_cast<float>(kFarCells) * cell;
+        report.missedShare = farShare(input, result, tolerance);
+        if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
+            return;
+        }
+        report.offSurfaceShare = farShare(result, input, tolerance);
+    }
+}

@@ -1,0 +1,175 @@
+#include "KRAutoRetopoAlgo.h"
+#include "KRAutoRetopoTestSupport.h"
+#include "KRPartResultReport.h"
+#include "KRPartResolveWays.h"
+#include "KRProgressBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace KRAutoRetopoTestSupport;
+
+namespace {
+
+// A report of the given number of turned faces (0: whole).
+KRPartResultReport turned(int faces) {
+    KRPartResultReport report;
+    report.checked = true;
+    report.inputPieces = report.resultPieces = 1;
+    report.turnedFaces = faces;
+    return report;
+}
+
+// One 4 x 4 grid, remeshed by scripted phases whose quad extraction gives
+// the report the test asks for its n-th call.
+class RemesherResolve : public ::testing::Test {
+protected:
+    void SetUp() override {
+        algo.progressBar = &bar;
+        algo.setPhases(&phases);
+        input = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
+        algo.setInputRefMesh(input.get(), true);
+        algo.targetQuadCount = 1000;
+        phases.hook = [this](const std::string& phase, ARA_SubMeshData* part) {
+            if (phase == "uvs") {
+                // A solve adds a singular vertex: the next way must start
+                // without it.
+                singularsAtSolve.push_back(part->singularVertices.size());
+                part->singularVertices.push_back(0);
+                part->uvNormalMatrixEntries = normalEntries;
+            }
+            if (phase != "meshing") {
+                return;
+            }
+            targets.push_back(part->targetQuadCount);
+            const long long n = targets.size() - 1;
+            part->resultReport = turned(n < reports.size() ? reports[n] : 0);
+            if (abortAtMeshing == n) {
+                bar.askAbort();
+            }
+        };
+    }
+
+    long long count(const std::string& call) const {
+        return std::count(phases.calls.begin(), phases.calls.end(), call);
+    }
+
+    KRProgressBar bar;
+    ScriptedPhases phases;
+    KRAutoRetopoAlgo algo;
+    std::unique_ptr<KRMesh> input;
+    // The turned faces of each extraction, in call order.
+    KRArray<int> reports;
+    KRArray<int> targets;
+    KRArray<long long> singularsAtSolve;
+    long long abortAtMeshing = -1;
+    long long normalEntries = 1000;
+};
+
+TEST_F(RemesherResolve, AWholeResultIsNotSolvedAgain) {
+    reports = {0};
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("meshing:0"), 1);
+    EXPECT_TRUE(algo.damagedParts.empty());
+}
+
+TEST_F(RemesherResolve, ADamagedPartIsSolvedAgainFromItsCuttingUntilAWayLeavesItWhole) {
+    reports = {4, 0};
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("cutting:0"), 2);
+    EXPECT_EQ(count("tel:0"), 2);
+    EXPECT_EQ(count("uvs:0"), 2);
+    EXPECT_EQ(count("meshing:0"), 2);
+    EXPECT_EQ(count("smooth:0"), 1) << "the cross field is kept";
+    ASSERT_EQ(targets.size(), 2);
+    EXPECT_GT(targets[1], targets[0]) << "the first way asks for a finer grid";
+    EXPECT_EQ(singularsAtSolve, (KRArray<long long>{0, 0}));
+    EXPECT_TRUE(algo.damagedParts.empty());
+}
+
+TEST_F(RemesherResolve, WhenNoWayLeavesThePartWholeItKeepsTheResultWithTheFewestProblems) {
+    reports = {5, 3};
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
+    reports = {3, 5};
+    targets.clear();
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
+}
+
+// The ways of a run solve its parts' triangles again once at the most (the
+// last way may pass that by one part): of two equal parts always damaged,
+// the first is solved again both ways, the second not at all.
+TEST_F(RemesherResolve, TheRunsBoundOnSolvingAgainIsShared) {
+    auto second = triangleGrid(4, 4, 1.0f, KRVec3f(10, 0, 0));
+    input = joined({input.get(), second.get()});
+    algo.setInputRefMesh(input.get(), true);
+    reports = {5, 4, 3, 6};
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("meshing:0"), 1 + KRPartResolveWays::all().size());
+    EXPECT_EQ(count("meshing:1"), 1);
+    ASSERT_GE(targets.size(), 3);
+    EXPECT_LT(targets[2], targets[0]) << "the second way asks for a coarser grid";
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over", "Part 1: 6 faces turned over"}));
+}
+
+TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
+    reports = {5, 0};
+    normalEntries = 20000000;
+    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(count("meshing:0"), 1);
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 5 faces turned over"}));
+}
+
+TEST_F(RemesherResolve, AnAbortWhileSolvingAgainEndsTheRun) {
+    reports = {5, 3};
+    abortAtMeshing = 1;
+    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultAborted);
+    EXPECT_EQ(count("meshing:0"), 2);
+}
+
+TEST(KRPartResultReport, CountsAndTellsWhatDiffersFromThePart) {
+    struct Case {
+        const char* name;
+        KRPartResultReport report;
+        long long problems;
+        const char* text;
+    };
+    KRPartResultReport holes = turned(0);
+    holes.inputLoops = 3;
+    holes.resultLoops = 2;
+    holes.turnedFaces = 4;
+    KRPartResultReport pieces = turned(0);
+    pieces.resultPieces = 2;
+    pieces.inputGenus = {1};
+    pieces.resultGenus = {0, 0};
+    pieces.newNonManifoldEdges = 1;
+    pieces.newDegenerateFaces = 2;
+    KRPartResultReport moved = turned(0);
+    moved.resultPieces = 2;
+    moved.inputGenus = {0, 2};
+    moved.resultGenus = {1, 1};
+    KRPartResultReport far = turned(0);
+    far.missedShare = 0.121;
+    far.offSurfaceShare = 0.001;
+    KRPartResultReport folds = turned(0);
+    folds.flippedUVTriangles = 12;
+    const Case cases[] = {
+        {"whole", turned(0), 0, ""},
+        {"not checked", KRPartResultReport(), 0, ""},
+        {"UV folds alone", folds, 0, ""},
+        {"a lost loop and turned faces", holes, 5, "2 border loops for 3, 4 faces turned over"},
+        {"a handle lost in a new piece", pieces, 5,
+         "2 pieces for 1, genus 0 for 1, 1 non-manifold edge, 2 degenerate faces"},
+        {"handles moved between pieces", moved, 3, "2 pieces for 1, handles moved between pieces"},
+        {"surface missed and off", far, 14, "13 % of the surface missed, 1 % of the result off the surface"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.report.problemCount(), c.problems) << c.name;
+        EXPECT_EQ(c.report.isDamaged(), c.problems > 0) << c.name;
+        EXPECT_EQ(c.report.describe(), c.text) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "KRMeshTopoAlgo.h"
+#include "KRMeshingResultCheck.h"
+#include "KRMeshingTestPart.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A flat square of 12 x 12 unit cells whose UV is the position, extracted
+// whole: a grid cell of 1 (baseTEL, no quad target), so that a point is
+// far from the other mesh beyond 2.
+void extractSquare(KRMeshingTestPart& test) {
+    test.buildIndexGrid(12, 1.0f);
+    test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+    test.part.baseTEL = 1.0f;
+    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(144, test.result().getNumFaces());
+}
+
+// The faces of the result centred beyond x.
+KRArray<int> facesBeyond(const KRMesh& mesh, float x) {
+    KRArray<int> faces;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        float sum = 0.0f;
+        for (const int v : mesh.getFaceVertices(f)) {
+            sum += mesh.getPositions()[v].x;
+        }
+        if (sum / mesh.getFaceSize(f) > x) {
+            faces.push_back(f);
+        }
+    }
+    return faces;
+}
+
+}  // namespace
+
+TEST(KRMeshingResultCheck, AWholeResultPassesAndKeepsTheFoldsTheTracingFound) {
+    KRMeshingTestPart test;
+    extractSquare(test);
+    const KRPartResultReport& report = test.part.resultReport;
+    EXPECT_TRUE(report.checked);
+    EXPECT_FALSE(report.isDamaged()) << report.describe();
+    EXPECT_EQ(1, report.inputLoops);
+    EXPECT_EQ(1, report.resultLoops);
+    EXPECT_EQ(0, report.flippedUVTriangles);
+
+    // A vertex pushed past its neighbour in UV: the tracing finds folds,
+    // the extraction mends them, the result stays whole.
+    KRMeshingTestPart folded;
+    folded.addGrid(
+        12, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+        [](int i, int j) { return i == 6 && j == 6 ? KRVec2f(3.8f, 3.1f) : KRVec2f(0.5f * i, 0.5f * j); });
+    folded.build();
+    folded.part.uvIntegerVertices = {folded.vertexAt(KRVec3f(0, 0, 0))};
+    folded.part.baseTEL = 1.0f;
+    ASSERT_EQ(0, folded.algo.computeMeshFromUVs(folded.part));
+    EXPECT_GT(folded.part.resultReport.flippedUVTriangles, 0);
+    EXPECT_FALSE(folded.part.resultReport.isDamaged()) << folded.part.resultReport.describe();
+}
+
+TEST(KRMeshingResultCheck, DamageOfTheResultIsFoundAndTold) {
+    struct Case {
+        const char* name;
+        std::function<void(KRMesh&)> damage;
+        const char* told;
+    };
+    const Case cases[] = {
+        // The part's triangles farther than 2 from the result's edge at
+        // x = 8: two columns of twelve.
+        {"the right third missing", [](KRMesh& m) { m.removeFaces(facesBeyond(m, 8.0f), true, true); },
+         "17 % of the surface missed"},
+        {"lifted off the surface",
+         [](KRMesh& m) {
+             KRArray<KRVec3f> p(m.getPositions().begin(), m.getPositions().end());
+             for (KRVec3f& v : p) {
+                 v.z += 3.0f;
+             }
+             m.swapVertices(p);
+         },
+         "100 % of the surface missed, 100 % of the result off the surface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRMeshingTestPart test;
+        extractSquare(test);
+        c.damage(test.result());
+        KRMeshingResultCheck::check(test.part, 0);
+        EXPECT_EQ(KRStringC(c.told), test.part.resultReport.describe());
+    }
+}
+
+TEST(KRMeshingResultCheck, ALostHoleAndATurnedFaceAreCounted) {
+    KRMeshingTestPart test;
+    extractSquare(test);
+    KRMesh& result = test.result();
+    // The face centred at (6.5, 6.5) leaves a hole.
+    int middle = -1;
+    for (int f = 0; f < result.getNumFaces() && middle < 0; ++f) {
+        KRVec3f c(0, 0, 0);
+        for (const int v : result.getFaceVertices(f)) {
+            c += result.getPositions()[v] * 0.25f;
+        }
+        middle = c.distance(KRVec3f(6.5f, 6.5f, 0.0f)) < 1e-3f ? f : -1;
+    }
+    ASSERT_GE(middle, 0);
+    KRMeshTopoAlgo::reverseFaces(result, {middle == 0 ? 1 : 0});
+    EXPECT_EQ(1, KRMeshingResultCheck::countTurnedFaces(test.part));
+    result.removeFaces(KRArray<int>{middle}, true, true);
+    KRMeshingResultCheck::check(test.part, 1);
+    EXPECT_EQ("2 border loops for 1, 1 face turned over", test.part.resultReport.describe());
+}
