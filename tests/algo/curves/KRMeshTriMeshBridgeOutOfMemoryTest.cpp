@@ -270,6 +270,8 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
     KRLeakCheckPause() { __lsan_disable(); }
     ~KRLeakCheckPause() { __lsan_enable(); }
+#else
+    KRLeakCheckPause() = default;
 #endif
     KRLeakCheckPause(const KRLeakCheckPause&) = delete;
     KRLeakCheckPause& operator=(const KRLeakCheckPause&) = delete;
