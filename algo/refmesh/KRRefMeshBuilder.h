@@ -84,9 +84,18 @@ public:
     // The quad count used for lengths of large meshes: at least 3000, and
     // counts from 8000 on compressed towards 12000.
     static int reducedQuadCountForLargeMeshes(int quadCount);
+    // The working mesh's vertex budget for quads quads: perQuad vertices a
+    // quad, rounded, within [floor, ceiling]; the ceiling when quads is
+    // not a positive finite count.
+    static int workingVertexBudgetFor(double quads, float perQuad, int floor, int ceiling);
+    // The budget of a build on the triangles tri whose base length is tel:
+    // the quads that length asks of tri's area (the quad count asked, in
+    // the plain mode), or the ceiling when the size field follows another
+    // density (vertex colours).
+    int workingVertexBudgetOf(const KRMesh& tri, float tel) const;
     // Decimates the triangle mesh src into dst (possibly the same mesh) to
-    // 2, 1.5 (mode 2) or 1 (other modes) times decimationTargetVertexCount
-    // vertices, open borders locked, creases and group borders sliding.
+    // 2, 1.5 (mode 2) or 1 (other modes) times workingVertexBudget vertices,
+    // open borders locked, creases and group borders sliding.
     void DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode);
 
     // ---- Clean-up and repairs ----
@@ -147,7 +156,14 @@ public:
     KRStringC symAxis;
     // Mirror planes through the centre of the mesh's box instead of the origin.
     bool symLocal = true;
+    // The phases after the build scale with the working mesh, so its vertex
+    // budget follows the quads asked: workingVerticesPerQuad vertices a
+    // quad, no fewer than minWorkingVertexCount (the curvature, the hard
+    // edges and the thin features need their samples whatever the count)
+    // and no more than decimationTargetVertexCount.
     int decimationTargetVertexCount = 50000;
+    float workingVerticesPerQuad = 1.6f;
+    int minWorkingVertexCount = 8000;
     int targetQuadCount = 0;
     // 0 or less: unset.
     float targetEdgeLength = -1.0f;
@@ -156,7 +172,7 @@ public:
     bool freezeBorders = false;
     // Truncated to an int: the mode of the frozen-border vertex flags.
     float freezeBordersMode = 0.0f;
-    // 0 or less: 1.6 times decimationTargetVertexCount.
+    // 0 or less: 1.6 times workingVertexBudget.
     int densifyMaxVertexCount = -1;
     // 0: no densification; -1: 4 iterations.
     int densifyIterations = 4;
@@ -179,6 +195,8 @@ public:
     bool hardEdgesActive = false;
     // 0 or less: not computed yet.
     float meshArea = -1.0f;
+    // The vertex budget of the last build's decimations and densification.
+    int workingVertexBudget = 50000;
     // Where the creases are held: -1 nowhere, 0 in the hard-edge map, 1 in
     // extractedCurves.
     int featureState = -1;

@@ -155,14 +155,18 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
 // four of the six declared steps are started; closing the level passes the
 // share of the other two.
 int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
-    const int budget = decimationTargetVertexCount;
-    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), budget), 1.0f, 1.0f, 1.0f, 1.0f});
+    // The weight is declared before the budget is known (it needs the
+    // triangles' area): it is the share of the largest budget's decimation.
+    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), decimationTargetVertexCount), 1.0f, 1.0f, 1.0f,
+                  1.0f});
     if (nextStepAborts(*progressBar)) {
         return kBuildAborted;
     }
     KRMesh tri;
     float tel = 0.0f;
     prepareTriangles(tri, workMesh, tel);
+    workingVertexBudget = workingVertexBudgetOf(tri, tel);
+    const int budget = workingVertexBudget;
     if (nextStepAborts(*progressBar)) {
         return kBuildAborted;
     }
@@ -236,7 +240,7 @@ void KRRefMeshBuilder::seamsAndRepairs(KRMesh& workMesh, float tel) {
             maps.swapHardEdges(flags, kEdgeTarget);
         }
     }
-    if (denoiseStrength > 0.0f && decimationTargetVertexCount < workMesh.getNumVertices()) {
+    if (denoiseStrength > 0.0f && workingVertexBudget < workMesh.getNumVertices()) {
         earlyDenoising(workMesh);
     }
     workMesh.getMeshMapsForModif().deleteMap(s_extCrvOrigVtxIndMapId);

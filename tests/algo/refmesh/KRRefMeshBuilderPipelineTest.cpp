@@ -75,6 +75,25 @@ TEST(KRRefMeshBuilderPipelineTest, ADenseCubeIsDecimatedToTheBudgetAndKeepsItsSu
     EXPECT_EQ(levels, bar.getNumLevels());
 }
 
+TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
+    auto input = makeInputCube(50);
+    ASSERT_GT(input->getNumVertices(), 15000);
+    KRProgressBar bar;
+    KRRefMeshBuilder builder;
+    builder.progressBar = &bar;
+    builder.targetQuadCount = 500;
+    builder.minWorkingVertexCount = 100;
+    KRMesh work;
+    ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
+    EXPECT_EQ(800, builder.workingVertexBudget);
+    // Decimated to the budget, then densified within 1.6 times it.
+    EXPECT_LE(work.getNumVertices(), 1.6 * builder.workingVertexBudget);
+    EXPECT_GE(work.getNumVertices(), builder.workingVertexBudget / 2);
+    EXPECT_TRUE(KRMeshGeneratedSurfaces::isClosedManifold(work));
+    EXPECT_NEAR(24.0f, work.getMeshArea(), 0.24f);
+    EXPECT_EQ(12, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag));
+}
+
 TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimatedBelowTheLimit) {
     auto input = KRMeshGeneratedSurfaces::makeQuadGrid(12, 12, 1.0f);
     KRMesh original;
