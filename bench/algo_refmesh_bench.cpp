@@ -174,7 +174,7 @@ void decimateSphere(benchmark::State& state, const KRMesh& sphere, RadiusOf radi
         __Algo_Main__ decimation;
         decimation.buildFromMesh_Swap(mesh, 2, 0, true, true, true, -1, -1);
         decimation.setKeepVertexColors(true);
-        decimation.setDecimationTargetVertexCount(50000);
+        decimation.setDecimationTargetVertexCount(static_cast<int>(state.range(2)));
         decimation.setNumThread(threads);
         decimation.setBorderMode(2);
         decimation.doOneTimeDecimation();
@@ -247,8 +247,8 @@ void BM_DecimateBumpySphere(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecimateSphere)
-    ->ArgsProduct({{199808, 1000000}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{199808, 1000000}, {1, 8}, {50000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefMeshPipeline)
@@ -258,12 +258,12 @@ BENCHMARK(BM_RefMeshPipeline)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateBumpySphere)
-    ->ArgsProduct({{200000, 1000000}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{200000, 1000000, 4000000}, {1, 8}, {50000, 12000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateCubeSphere)
-    ->ArgsProduct({{202800, 1009200}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{202800, 1009200}, {1, 8}, {50000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
