@@ -209,6 +209,12 @@ public:
     int curvesVertexCount = 0;
     KRMesh decimatedMesh;
     KRMesh meshWithUVs;
+    // The finer surface the working mesh was decimated from (positions and
+    // triangles only), which the result's vertices are projected onto, and
+    // how far a vertex may move onto it; empty when the build decimated
+    // nothing.
+    KRMesh projectionMesh;
+    float projectionDistance = 0.0f;
 
 private:
     // Pieces of the pipeline.
@@ -217,6 +223,8 @@ private:
     int makeManifold(KRMesh& mesh) const;
     int buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
     void prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel);
+    // A copy of tri's surface as projectionMesh when the build decimates it.
+    void keepProjectionMesh(const KRMesh& tri);
     void seamsAndRepairs(KRMesh& workMesh, float tel);
     void earlyDenoising(KRMesh& workMesh);
     bool symmetryStep(KRMesh& workMesh);

@@ -16,6 +16,8 @@
 #include "KRRefMeshTriangulation.h"
 #include "KRSetMeshMapOptions.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kVertexTarget = 2;
@@ -167,6 +169,7 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
     prepareTriangles(tri, workMesh, tel);
     workingVertexBudget = workingVertexBudgetOf(tri, tel);
     const int budget = workingVertexBudget;
+    keepProjectionMesh(tri);
     if (nextStepAborts(*progressBar)) {
         return kBuildAborted;
     }
@@ -194,6 +197,21 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
     }
     levels.close();
     return kBuildDone;
+}
+
+void KRRefMeshBuilder::keepProjectionMesh(const KRMesh& tri) {
+    projectionMesh.clear();
+    projectionDistance = 0.0f;
+    if (workingVertexBudget >= tri.getNumVertices()) {
+        return;
+    }
+    KRArray<KRVec3f> positions(tri.getPositions().begin(), tri.getPositions().end());
+    KRArray<int> corners(tri.getCornerIndices());
+    projectionMesh.swapVertices(positions);
+    projectionMesh.swapTriangles(corners);
+    // A working vertex lies within about half an edge of the finer surface.
+    const double area = meshArea > 0.0f ? meshArea : tri.getMeshArea();
+    projectionDistance = static_cast<float>(0.5 * std::sqrt(2.0 * area / workingVertexBudget));
 }
 
 // tri receives workMesh as triangles (moved when it already is one);

@@ -76,22 +76,27 @@ TEST(KRRefMeshBuilderPipelineTest, ADenseCubeIsDecimatedToTheBudgetAndKeepsItsSu
 }
 
 TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
-    auto input = makeInputCube(50);
-    ASSERT_GT(input->getNumVertices(), 15000);
+    auto input = makeInputCube(24);
+    ASSERT_GT(input->getNumVertices(), 3000);
     KRProgressBar bar;
     KRRefMeshBuilder builder;
     builder.progressBar = &bar;
-    builder.targetQuadCount = 500;
+    builder.targetQuadCount = 200;
     builder.minWorkingVertexCount = 100;
     KRMesh work;
     ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
-    EXPECT_EQ(800, builder.workingVertexBudget);
+    EXPECT_EQ(320, builder.workingVertexBudget);
     // Decimated to the budget, then densified within 1.6 times it.
     EXPECT_LE(work.getNumVertices(), 1.6 * builder.workingVertexBudget);
     EXPECT_GE(work.getNumVertices(), builder.workingVertexBudget / 2);
     EXPECT_TRUE(KRMeshGeneratedSurfaces::isClosedManifold(work));
     EXPECT_NEAR(24.0f, work.getMeshArea(), 0.24f);
     EXPECT_EQ(12, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag));
+    // The surface it was decimated from stays for the result's vertices.
+    EXPECT_EQ(12 * 24 * 24, builder.projectionMesh.getNumFaces());
+    EXPECT_NEAR(24.0f, builder.projectionMesh.getMeshArea(), 0.024f);
+    EXPECT_GT(builder.projectionDistance, 0.0f);
+    EXPECT_LT(builder.projectionDistance, 0.3f);
 }
 
 TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimatedBelowTheLimit) {
@@ -110,6 +115,7 @@ TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimated
     EXPECT_EQ(48, KRRefMeshTestSupport::borderEdgeCount(work));
     EXPECT_TRUE(builder.buildStarted);
     EXPECT_EQ(0, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag)) << "no hard-edge map: no crease";
+    EXPECT_EQ(0, builder.projectionMesh.getNumFaces()) << "nothing decimated, nothing to project onto";
 }
 
 TEST(KRRefMeshBuilderPipelineTest, AnAbortAtTheFirstCheckReturnsThreeWithTheLevelsClosed) {
