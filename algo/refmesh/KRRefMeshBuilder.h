@@ -172,7 +172,9 @@ public:
     bool freezeBorders = false;
     // Truncated to an int: the mode of the frozen-border vertex flags.
     float freezeBordersMode = 0.0f;
-    // 0 or less: 1.6 times workingVertexBudget.
+    // 0 or less: 1.6 times decimationTargetVertexCount (the largest
+    // budget: a coarse input must reach its base length whatever the
+    // quads asked).
     int densifyMaxVertexCount = -1;
     // 0: no densification; -1: 4 iterations.
     int densifyIterations = 4;

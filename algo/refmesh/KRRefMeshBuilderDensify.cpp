@@ -70,7 +70,7 @@ void KRRefMeshBuilder::densifyRefMesh(KRMesh& mesh, int iterations, float area) 
         densify.setMaxNumIter(iterations == -1 ? 4 : iterations);
         densify.setMaxNumVertex(densifyMaxVertexCount > 0
                                     ? densifyMaxVertexCount
-                                    : static_cast<int>(kDefaultBudgetFactor * workingVertexBudget));
+                                    : static_cast<int>(kDefaultBudgetFactor * decimationTargetVertexCount));
         densify.setHandleSymmetry(symAxis == "P");
         densify.interpolateVertexMaps = true;
         densify.keepFaceMaps = true;

@@ -77,7 +77,8 @@ TEST(KRRefMeshBuilderPipelineTest, ADenseCubeIsDecimatedToTheBudgetAndKeepsItsSu
 
 TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
     auto input = makeInputCube(24);
-    ASSERT_GT(input->getNumVertices(), 3000);
+    const int inputVertices = input->getNumVertices();
+    ASSERT_GT(inputVertices, 3000);
     KRProgressBar bar;
     KRRefMeshBuilder builder;
     builder.progressBar = &bar;
@@ -86,9 +87,10 @@ TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
     KRMesh work;
     ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
     EXPECT_EQ(320, builder.workingVertexBudget);
-    // Decimated to the budget, then densified within 1.6 times it.
-    EXPECT_LE(work.getNumVertices(), 1.6 * builder.workingVertexBudget);
-    EXPECT_GE(work.getNumVertices(), builder.workingVertexBudget / 2);
+    // Decimated to the budget, then densified back to the base length of
+    // 3,000 quads (the least count the lengths use).
+    EXPECT_LT(work.getNumVertices(), inputVertices);
+    EXPECT_LE(KRRefMeshTestSupport::maxEdgeLength(work), 2.5f * std::sqrt(24.0f / 3000.0f));
     EXPECT_TRUE(KRMeshGeneratedSurfaces::isClosedManifold(work));
     EXPECT_NEAR(24.0f, work.getMeshArea(), 0.24f);
     EXPECT_EQ(12, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag));
