@@ -16,6 +16,7 @@
 #include "KRRefMeshTriangulation.h"
 #include "KRSetMeshMapOptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,13 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
     float tel = 0.0f;
     prepareTriangles(tri, workMesh, tel);
     workingVertexBudget = workingVertexBudgetOf(tri, tel);
+    if (static_cast<int>(workingVertexBudget * 1.7) >= tri.getNumVertices()) {
+        // An input that the first decimation leaves whole stays whole up to
+        // the largest budget: taking it down to a smaller one would save
+        // little and lose detail (cheese, turbine at 5,000 quads).
+        workingVertexBudget =
+            std::max(workingVertexBudget, std::min(tri.getNumVertices(), decimationTargetVertexCount));
+    }
     const int budget = workingVertexBudget;
     keepProjectionMesh(tri);
     if (nextStepAborts(*progressBar)) {
