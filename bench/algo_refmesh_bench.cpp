@@ -1,8 +1,10 @@
 // The quadric edge-collapse decimation of generated triangulated spheres
-// down to 50,000 vertices, on 1 and 8 threads, as the reference mesh builder
-// runs it: the store takes the mesh's arrays, the run decimates, the result
-// goes back into the mesh. Wall-clock time, since the work is spread over
-// threads.
+// down to 50,000 vertices (and the bumpy sphere also to 12,000, the first
+// decimation's target at 5,000 quads), on 1 and 8 threads, as the reference
+// mesh builder runs it: the store takes the mesh's arrays, the run decimates
+// (a store above eight times its target through the matching pre-pass
+// first), the result goes back into the mesh. Wall-clock time, since the
+// work is spread over threads.
 //
 // Two kinds of sphere of about 1,000,000 triangles and of about 100,000
 // vertices: the latitude-longitude sphere of the mesh tests, whose poles are
@@ -212,8 +214,8 @@ long long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// The whole reference mesh pipeline as the remesher runs it, with the
-// default budget of 50,000 vertices. Peak memory is the process's, input
+// The whole reference mesh pipeline as the remesher runs it at 5,000 quads
+// (a working budget of 8,000 vertices). Peak memory is the process's, input
 // meshes included: run one size per process for a clean figure.
 void BM_RefMeshPipeline(benchmark::State& state) {
     const KRMesh& source = groupedCubeSphereOf(state.range(0));
