@@ -97,6 +97,9 @@ public:
     // 2, 1.5 (mode 2) or 1 (other modes) times workingVertexBudget vertices,
     // open borders locked, creases and group borders sliding.
     void DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode);
+    // The vertex target of the first decimation (mode 2): 1.5 times the
+    // working budget.
+    int firstDecimationTarget() const;
 
     // ---- Clean-up and repairs ----
     // Duplicated faces (pass 0), null edges, non-manifold items, small holes
@@ -212,9 +215,10 @@ public:
     KRMesh decimatedMesh;
     KRMesh meshWithUVs;
     // The finer surface the working mesh was decimated from (positions and
-    // triangles only), which the result's vertices are projected onto, and
-    // how far a vertex may move onto it; empty when the build decimated
-    // nothing.
+    // triangles only: the triangulated input, or for an input far above the
+    // budget what the decimation's pre-pass left of it), which the result's
+    // vertices are projected onto, and how far a vertex may move onto it;
+    // empty when the build decimated nothing.
     KRMesh projectionMesh;
     float projectionDistance = 0.0f;
 

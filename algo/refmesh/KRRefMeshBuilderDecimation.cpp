@@ -109,6 +109,8 @@ int KRRefMeshBuilder::workingVertexBudgetOf(const KRMesh& tri, float tel) const 
     return workingVertexBudgetFor(quads, workingVerticesPerQuad, minWorkingVertexCount, ceiling);
 }
 
+int KRRefMeshBuilder::firstDecimationTarget() const { return static_cast<int>(workingVertexBudget * 1.5); }
+
 int __getMaxThreadCount(const KRRefMeshBuilder& builder) {
     const int own = builder.maxThreadCount;
     if (builder.retopoAlgo == nullptr) {
@@ -134,8 +136,11 @@ void KRRefMeshBuilder::DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode) {
     src.releaseMemory();
     decimation.setKeepVertexColors(true);
     const int budget = workingVertexBudget;
-    const int target = mode == 0 ? 2 * budget : (mode == 2 ? static_cast<int>(budget * 1.5) : budget);
+    const int target = mode == 0 ? 2 * budget : (mode == 2 ? firstDecimationTarget() : budget);
     decimation.setDecimationTargetVertexCount(target);
+    if (mode == 2 && projectionDistance > 0.0f && projectionMesh.getNumFaces() == 0) {
+        decimation.setPrePassSurface(&projectionMesh);
+    }
     decimation.setMaxNumThread(__getMaxThreadCount(*this));
     decimation.setBorderMode(kBorderModeLocked);
     decimation.setGroupBoundaryAndEdgeCreaseMode(kFeatureLinesSlide);

@@ -15,6 +15,7 @@
 #include "KRProgressBarServer.h"
 #include "KRRefMeshTriangulation.h"
 #include "KRSetMeshMapOptions.h"
+#include "__Algo_Main_Base__.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,13 +214,19 @@ void KRRefMeshBuilder::keepProjectionMesh(const KRMesh& tri) {
     if (workingVertexBudget >= tri.getNumVertices()) {
         return;
     }
+    // A working vertex lies within about half an edge of the finer surface.
+    const double area = meshArea > 0.0f ? meshArea : tri.getMeshArea();
+    projectionDistance = static_cast<float>(0.5 * std::sqrt(2.0 * area / workingVertexBudget));
+    // A store far above the first decimation's target leaves its pre-pass
+    // with a resampling of the input at four times that target, which
+    // serves as well and costs no copy of a million triangles.
+    if (__Algo_Main_Base__::isFarAboveTarget(tri.getNumVertices(), firstDecimationTarget())) {
+        return;
+    }
     KRArray<KRVec3f> positions(tri.getPositions().begin(), tri.getPositions().end());
     KRArray<int> corners(tri.getCornerIndices());
     projectionMesh.swapVertices(positions);
     projectionMesh.swapTriangles(corners);
-    // A working vertex lies within about half an edge of the finer surface.
-    const double area = meshArea > 0.0f ? meshArea : tri.getMeshArea();
-    projectionDistance = static_cast<float>(0.5 * std::sqrt(2.0 * area / workingVertexBudget));
 }
 
 // tri receives workMesh as triangles (moved when it already is one);
@@ -266,7 +273,12 @@ void KRRefMeshBuilder::seamsAndRepairs(KRMesh& workMesh, float tel) {
             maps.swapHardEdges(flags, kEdgeTarget);
         }
     }
-    if (denoiseStrength > 0.0f && workingVertexBudget < workMesh.getNumVertices()) {
+    // The early denoising rates vertices by their angles, which suits a
+    // mesh as fine as the largest budget: on a working mesh of a few
+    // thousand vertices it took thin tips for noise and shrank them (elk,
+    // four times split, at 5,000 quads: 1.37 % of the diagonal away instead
+    // of 0.96 %).
+    if (denoiseStrength > 0.0f && decimationTargetVertexCount < workMesh.getNumVertices()) {
         earlyDenoising(workMesh);
     }
     workMesh.getMeshMapsForModif().deleteMap(s_extCrvOrigVtxIndMapId);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+class KRMesh;
 class KRProgressBar;
 
 // The quadric edge-collapse decimation: the triangle store plus the
@@ -168,7 +169,9 @@ public:
     // a level by cheap collapses, until it holds kPrePassTargetFactor times
     // the target; the quadric loop then takes it the rest of the way.
     static constexpr int kPrePassTargetFactor = 4;
-    // True when the run would begin with the pre-pass.
+    // True when the run would begin with the pre-pass: a store of that many
+    // vertices far above the target, and no progressive record asked.
+    static bool isFarAboveTarget(long long vertices, int target);
     bool prePassWanted() const;
     void runMatchingPrePass();
 
@@ -218,6 +221,9 @@ public:
     KRPenalyseBigEdgData edgeLengthPenalty;
     int threadCount = -1;
     int maxThreadCount = -1;
+    // When set, receives the surface the pre-pass leaves (positions and
+    // triangles), when it runs; not owned.
+    KRMesh* prePassSurface = nullptr;
     int solvedThreadCount = -1;
 
     // ---- Per-run values ----

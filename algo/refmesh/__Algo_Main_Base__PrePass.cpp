@@ -18,6 +18,7 @@
 // collapses run from that order alone.
 #include "__Algo_Main_Base__.h"
 
+#include "KRMesh.h"
 #include "KRProgressBar.h"
 #include "KRScopedProgressLevel.h"
 
@@ -52,10 +53,13 @@ std::uint32_t costKey(float cost) {
 
 }  // namespace
 
-bool __Algo_Main_Base__::prePassWanted() const {
+bool __Algo_Main_Base__::isFarAboveTarget(long long vertices, int target) {
     // Far above: at least a halving above the pre-pass's end.
-    return !recordOperations && static_cast<long long>(vertexCount()) >
-                                    2LL * kPrePassTargetFactor * static_cast<long long>(targetVertexCount);
+    return vertices > 2LL * kPrePassTargetFactor * static_cast<long long>(target);
+}
+
+bool __Algo_Main_Base__::prePassWanted() const {
+    return !recordOperations && isFarAboveTarget(vertexCount(), targetVertexCount);
 }
 
 void __Algo_Main_Base__::runMatchingPrePass() {
@@ -91,6 +95,13 @@ void __Algo_Main_Base__::runMatchingPrePass() {
     // The quadric loop's arrays and passes then follow the vertices left.
     compactActive();
     assignThreadSlices();
+    if (prePassSurface != nullptr) {
+        KRArray<KRVec3f> positions(vertexPositions);
+        KRArray<int> corners(cornerVertices);
+        prePassSurface->clear();
+        prePassSurface->swapVertices(positions);
+        prePassSurface->swapTriangles(corners);
+    }
     m_roundCandidates = KRArray<_RoundCandidate>();
     m_proposals = KRArray<_PrePassProposal>();
     m_matchStamps = KRArray<int>();

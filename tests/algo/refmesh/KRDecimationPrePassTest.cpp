@@ -29,6 +29,8 @@ struct PrePassRun {
     int borderMode = 1;
     // The old-to-new numbering of the output, when asked.
     KRArray<int>* oldToNew = nullptr;
+    // The surface the pre-pass leaves, when asked.
+    KRMesh* surface = nullptr;
 };
 
 // Decimates the mesh in place as the reference mesh builder does; false
@@ -41,6 +43,7 @@ bool decimateWithPrePass(KRMesh& mesh, const PrePassRun& run) {
     decimation.setNumThread(run.threads);
     decimation.setBorderMode(run.borderMode);
     decimation.setGroupBoundaryAndEdgeCreaseMode(1);
+    decimation.setPrePassSurface(run.surface);
     const bool prePass = decimation.getEngine().prePassWanted();
     EXPECT_EQ(0, decimation.doOneTimeDecimation());
     __Algo_Main__::ConvertToMeshDatas datas;
@@ -159,6 +162,27 @@ TEST(KRDecimationPrePassTest, ALockedBorderKeepsEveryBorderVertex) {
     }
     EXPECT_EQ(320, onBorder);
     EXPECT_EQ(320, static_cast<int>(KR3DShapeServer::getBorderVertices(grid.get()).size()));
+}
+
+// The surface the pre-pass leaves is a closed resampling of the input at
+// about four times the target: its vertices are input vertices.
+TEST(KRDecimationPrePassTest, ThePrePassSurfaceResamplesTheInput) {
+    auto sphere = KRRefMeshTestSupport::makeNoisySphere(60, 120, 0.002f);
+    const KRArray<KRVec3f> input = sphere->getVerticesArray();
+    KRMesh surface;
+    PrePassRun run;
+    run.target = 200;
+    run.surface = &surface;
+    ASSERT_TRUE(decimateWithPrePass(*sphere, run));
+    EXPECT_TRUE(isClosedManifold(surface));
+    // A collapse may turn a face by up to 85 degrees, and a noisy sphere's
+    // faces start a few degrees off the radius.
+    EXPECT_LE(countInwardFaces(surface), surface.getNumFaces() / 200);
+    EXPECT_GE(surface.getNumVertices(), __Algo_Main_Base__::kPrePassTargetFactor * run.target);
+    EXPECT_LT(surface.getNumVertices(), input.size() / 2);
+    for (const KRVec3f& p : surface.getPositions()) {
+        ASSERT_GE(input.find(p), 0) << "a vertex the pre-pass moved";
+    }
 }
 
 // The store's vertices are renumbered after the pre-pass; the numbering the
