@@ -1,8 +1,10 @@
 // The quadric edge-collapse decimation of generated triangulated spheres
-// down to 50,000 vertices, on 1 and 8 threads, as the reference mesh builder
-// runs it: the store takes the mesh's arrays, the run decimates, the result
-// goes back into the mesh. Wall-clock time, since the work is spread over
-// threads.
+// down to 50,000 vertices (and the bumpy sphere also to 12,000, the first
+// decimation's target at 5,000 quads), on 1 and 8 threads, as the reference
+// mesh builder runs it: the store takes the mesh's arrays, the run decimates
+// (a store above eight times its target through the matching pre-pass
+// first), the result goes back into the mesh. Wall-clock time, since the
+// work is spread over threads.
 //
 // Two kinds of sphere of about 1,000,000 triangles and of about 100,000
 // vertices: the latitude-longitude sphere of the mesh tests, whose poles are
@@ -174,7 +176,7 @@ void decimateSphere(benchmark::State& state, const KRMesh& sphere, RadiusOf radi
         __Algo_Main__ decimation;
         decimation.buildFromMesh_Swap(mesh, 2, 0, true, true, true, -1, -1);
         decimation.setKeepVertexColors(true);
-        decimation.setDecimationTargetVertexCount(50000);
+        decimation.setDecimationTargetVertexCount(static_cast<int>(state.range(2)));
         decimation.setNumThread(threads);
         decimation.setBorderMode(2);
         decimation.doOneTimeDecimation();
@@ -212,8 +214,8 @@ long long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// The whole reference mesh pipeline as the remesher runs it, with the
-// default budget of 50,000 vertices. Peak memory is the process's, input
+// The whole reference mesh pipeline as the remesher runs it at 5,000 quads
+// (a working budget of 8,000 vertices). Peak memory is the process's, input
 // meshes included: run one size per process for a clean figure.
 void BM_RefMeshPipeline(benchmark::State& state) {
     const KRMesh& source = groupedCubeSphereOf(state.range(0));
@@ -247,8 +249,8 @@ void BM_DecimateBumpySphere(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecimateSphere)
-    ->ArgsProduct({{199808, 1000000}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{199808, 1000000}, {1, 8}, {50000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefMeshPipeline)
@@ -258,12 +260,12 @@ BENCHMARK(BM_RefMeshPipeline)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateBumpySphere)
-    ->ArgsProduct({{200000, 1000000}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{200000, 1000000, 4000000}, {1, 8}, {50000, 12000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecimateCubeSphere)
-    ->ArgsProduct({{202800, 1009200}, {1, 8}})
-    ->ArgNames({"triangles", "threads"})
+    ->ArgsProduct({{202800, 1009200}, {1, 8}, {50000}})
+    ->ArgNames({"triangles", "threads", "target"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

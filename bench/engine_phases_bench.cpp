@@ -1,9 +1,10 @@
 // Time and memory of each phase of whole remeshings driven through the
 // engine's C interface, as a host plug-in drives them: bumpy spheres of
-// about 50,000 and 1,000,000 triangles (or the sizes given) remeshed to
-// 5,000 quads, one table per input.
+// about 52,000, 1,000,000 and 4,000,000 triangles (or the sizes given)
+// remeshed to 100, 5,000 and 20,000 quads (or the counts given), one table
+// per input and count.
 //
-// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N] [--abort-at S] [triangles ...]
+// Usage: bench_engine_phases [--trace] [--in-process] [--threads N] [--quads N,N...] [--abort-at S] [triangles ...]
 //   --trace       also prints every progress callback (seconds, ratio) to stderr
 //   --in-process  runs the inputs in this process, one after the other, for
 //                 tools that follow no forked child (heaptrack, callgrind)
@@ -11,6 +12,7 @@
 //   --abort-at S  the progress callback answers false from S seconds into
 //                 the run on (a host's abort); the table's line tells how
 //                 long the run took to return after the first false
+//   --quads N,N   the quad counts asked, comma-separated
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
@@ -360,12 +362,30 @@ bool runInChild(long long triangles, int quads, bool trace) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// "100,5000,20000" as numbers; the positive ones.
+std::vector<int> countsOf(const char* text) {
+    std::vector<int> counts;
+    for (const char* at = text; *at != '\0';) {
+        char* end = nullptr;
+        const long value = std::strtol(at, &end, 10);
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        if (value > 0) {
+            counts.push_back(static_cast<int>(value));
+        }
+        at = end;
+    }
+    return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool trace = false;
     bool inProcess = false;
-    int quads = 5000;
+    std::vector<int> quadCounts;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--trace") == 0) {
@@ -375,7 +395,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             g_maxThreadCount = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--quads") == 0 && i + 1 < argc) {
-            quads = std::atoi(argv[++i]);
+            quadCounts = countsOf(argv[++i]);
         } else if (std::strcmp(argv[i], "--abort-at") == 0 && i + 1 < argc) {
             g_abortAt = std::atof(argv[++i]);
         } else {
@@ -383,11 +403,16 @@ int main(int argc, char** argv) {
         }
     }
     if (sizes.empty()) {
-        sizes = {50000, 1000000};
+        sizes = {52000, 1000000, 4000000};
+    }
+    if (quadCounts.empty()) {
+        quadCounts = {100, 5000, 20000};
     }
     bool ok = true;
     for (const long long size : sizes) {
-        ok = (inProcess ? runSession(size, quads, trace) : runInChild(size, quads, trace)) && ok;
+        for (const int quads : quadCounts) {
+            ok = (inProcess ? runSession(size, quads, trace) : runInChild(size, quads, trace)) && ok;
+        }
     }
     std::printf("The UV cutting opens no progress level of its own: its time counts in the cross field's.\n");
     return ok ? 0 : 1;

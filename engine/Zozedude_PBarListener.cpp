@@ -1,6 +1,7 @@
 #include "Zozedude_PBarListener.h"
 
 #include "KRProgressBar.h"
+#include "KRTimeServer.h"
 #include "Zozedude_RemeshingData.h"
 #include "Zozedude_StaticData.h"
 #include "ZozedudeTextFile.h"
@@ -15,7 +16,7 @@ constexpr float kDeliveredValue = 2.0f;
 void Zozedude_PBarListener::onRefresh(KRProgressBar& bar) {
     const float ratio = bar.getCurrentGlobalRatio();
     if (!s_staticDatas.libraryMode) {
-        writeProgressFile(KRStringC::SPrintf("%.4f\n\n", ratio));
+        writeProgressForm(ratio);
         return;
     }
     TSLib_ProgressCallback callback = s_staticDatas.progressCallback;
@@ -30,7 +31,7 @@ void Zozedude_PBarListener::onRefresh(KRProgressBar& bar) {
 
 void Zozedude_PBarListener::sendErrorMsg(int code, const KRStringC& message) {
     if (!s_staticDatas.libraryMode) {
-        writeProgressFile(KRStringC::SPrintf("%d\n%s\n", code, message.c_str()));
+        writeFinalForm(KRStringC::SPrintf("%d\n%s\n", code, message.c_str()));
         return;
     }
     if (TSLib_ProgressCallback callback = s_staticDatas.progressCallback) {
@@ -40,7 +41,7 @@ void Zozedude_PBarListener::sendErrorMsg(int code, const KRStringC& message) {
 
 void Zozedude_PBarListener::sendSuccessMsg(const KRStringC& damage) {
     if (!s_staticDatas.libraryMode) {
-        writeProgressFile(KRStringC("2\n") + damage + "\n");
+        writeFinalForm(KRStringC("2\n") + damage + "\n");
         return;
     }
     if (TSLib_ProgressCallback callback = s_staticDatas.progressCallback) {
@@ -56,10 +57,34 @@ void Zozedude_PBarListener::sendDamageMsg(const KRStringC& damage) {
     }
 }
 
+void Zozedude_PBarListener::writeProgressForm(float ratio) {
+    KRStringC text = KRStringC::SPrintf("%.4f\n\n", ratio);
+    const long long now = KRTimeServer::getAppTimeInMS();
+    if (m_progressWritten) {
+        const long long since = now - m_lastProgressWriteMs;
+        const bool due = text == m_lastProgressText ? since >= kProgressHeartbeatMs : since >= kProgressWriteIntervalMs;
+        if (!due) {
+            return;
+        }
+    }
+    if (!writeProgressFile(text)) {
+        return;
+    }
+    m_lastProgressText.swap(text);
+    m_lastProgressWriteMs = now;
+    m_progressWritten = true;
+}
+
+void Zozedude_PBarListener::writeFinalForm(const KRStringC& text) {
+    writeProgressFile(text);
+    m_progressWritten = false;
+}
+
 // A progress file that cannot be written is skipped: the next event tries
 // again.
-void Zozedude_PBarListener::writeProgressFile(const KRStringC& text) const {
-    if (handle != nullptr && !handle->progressFilePath.empty()) {
-        ZozedudeTextFile::replaceWith(handle->progressFilePath, text);
+bool Zozedude_PBarListener::writeProgressFile(const KRStringC& text) const {
+    if (handle == nullptr || handle->progressFilePath.empty()) {
+        return false;
     }
+    return ZozedudeTextFile::replaceWith(handle->progressFilePath, text);
 }

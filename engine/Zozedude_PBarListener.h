@@ -18,6 +18,14 @@ class Zozedude_RemeshingData;
 // once the output callback had the result (a refresh never sends a text,
 // an error always the value -1). The mode and the callback are read at each
 // event.
+//
+// A file of many parts refreshes the bar thousands of times, and each
+// rewrite costs a file creation and a rename: a new figure is written at
+// most every kProgressWriteIntervalMs of the application clock, and the
+// same figure again only after kProgressHeartbeatMs without a write, so
+// that a reader watching the file still sees a long solve alive. The error
+// and success forms are always written, and the first progress form after
+// them too.
 class Zozedude_PBarListener : public virtual KRProgressBarRefreshListener {
 public:
     explicit Zozedude_PBarListener(Zozedude_RemeshingData* handle) : handle(handle) {}
@@ -32,9 +40,21 @@ public:
     // damaged, and how.
     void sendDamageMsg(const KRStringC& damage);
 
+    static constexpr long long kProgressWriteIntervalMs = 100;
+    static constexpr long long kProgressHeartbeatMs = 400;
+
     // The run whose progress file is written; not owned.
     Zozedude_RemeshingData* handle = nullptr;
 
 private:
-    void writeProgressFile(const KRStringC& text) const;
+    void writeProgressForm(float ratio);
+    void writeFinalForm(const KRStringC& text);
+    // False when there is no file to write or it could not be written.
+    bool writeProgressFile(const KRStringC& text) const;
+
+    // The last progress form written and when; none since the last final
+    // form when m_progressWritten is false.
+    KRStringC m_lastProgressText;
+    long long m_lastProgressWriteMs = 0;
+    bool m_progressWritten = false;
 };

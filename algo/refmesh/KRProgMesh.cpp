@@ -80,6 +80,8 @@ void KRProgMesh::clear() {
     activeVertexCount = 0;
     activeTriangleCount = 0;
     boundingBox = KRBBox3f();
+    builtVertexOf = KRArray<int>();
+    builtVertexCount = 0;
 }
 
 void KRProgMesh::resetDerivedData() {
@@ -91,6 +93,8 @@ void KRProgMesh::resetDerivedData() {
     uvPositions.clear();
     unreferencedVertexCount = 0;
     hasEdgeCreases = false;
+    builtVertexOf = KRArray<int>();
+    builtVertexCount = 0;
 }
 
 bool KRProgMesh::buildFromMesh_Swap(KRMesh& mesh, int positionsMode, int trianglesMode, bool keepColors,
@@ -284,8 +288,84 @@ void KRProgMesh::convertToMesh(KRMesh& mesh, ConvertToMeshDatas& datas) {
     if (!creases.empty()) {
         maps.easySwapBoolMap(KRMeshMaps::s_hardEdgesMapId, creases, KRMeshMapBase::kTargetEdgeUse, nullptr);
     }
-    if (datas.oldToNewVertices != nullptr) {
+    if (datas.oldToNewVertices == nullptr) {
+        return;
+    }
+    if (builtVertexOf.empty()) {
         datas.oldToNewVertices->swap(oldToNew);
+        return;
+    }
+    KRArray<int> fromBuilt(builtVertexCount, -1);
+    for (int v = 0; v < vertexCount(); ++v) {
+        fromBuilt[builtVertexOf[v]] = oldToNew[v];
+    }
+    datas.oldToNewVertices->swap(fromBuilt);
+}
+
+namespace {
+
+// Keeps the entries of values whose index is marked, in order.
+template <typename T>
+void keepMarked(KRArray<T>& values, const KRArray<int>& newIndex) {
+    if (values.size() != newIndex.size()) {
+        return;
+    }
+    long long kept = 0;
+    for (long long i = 0; i < values.size(); ++i) {
+        if (newIndex[i] >= 0) {
+            values[kept++] = values[i];
+        }
+    }
+    values.resize(kept);
+}
+
+}  // namespace
+
+void KRProgMesh::compactActive() {
+    KRArray<int> vertexIndex(vertexCount(), -1);
+    int vertices = 0;
+    for (int v = 0; v < vertexCount(); ++v) {
+        if (v < vertexFlags.size() && (vertexFlags[v] & VTX_ACTIVE)) {
+            vertexIndex[v] = vertices++;
+        }
+    }
+    KRArray<int> triangleIndex(triangleCount(), -1);
+    int triangles = 0;
+    for (int t = 0; t < triangleCount(); ++t) {
+        if (triangleFlags[t] & TRI_ACTIVE) {
+            triangleIndex[t] = triangles++;
+        }
+    }
+    KRArray<int> built(vertices);
+    for (int v = 0; v < vertexIndex.size(); ++v) {
+        if (vertexIndex[v] >= 0) {
+            built[vertexIndex[v]] = builtVertexOf.empty() ? v : builtVertexOf[v];
+        }
+    }
+    if (builtVertexOf.empty()) {
+        builtVertexCount = vertexCount();
+    }
+    builtVertexOf.swap(built);
+    applyVertexRemapToOwnMaps(vertexIndex, vertices);
+    KRArray<int> cornerIndex(cornerVertices.size(), -1);
+    for (long long c = 0; c < cornerIndex.size(); ++c) {
+        cornerIndex[c] = triangleIndex[c / 3];
+    }
+    keepMarked(cornerVertices, cornerIndex);
+    for (int& v : cornerVertices) {
+        v = vertexIndex[v];
+    }
+    keepMarked(cornerUVs, cornerIndex);
+    keepMarked(triangleFlags, triangleIndex);
+    keepMarked(triangleGroups, triangleIndex);
+    keepMarked(vertexPositions, vertexIndex);
+    keepMarked(vertexColors, vertexIndex);
+    keepMarked(vertexFlags, vertexIndex);
+    activeTriangleCount = triangles;
+    unreferencedVertexCount = 0;
+    buildVtx2CornerCache();
+    if (!uvFirstCorner.empty()) {
+        buildVtx2CornerCache_OnUVs();
     }
 }
 

@@ -76,6 +76,12 @@ public:
     // content (its active flags consolidated).
     void convertToMesh(KRMesh& mesh, ConvertToMeshDatas& datas);
 
+    // Drops the inactive vertices and triangles from every array, keeping
+    // the order of the others, and rebuilds the corner lists (those of the
+    // UVs when they were built). The box stays. convertToMesh's numbering
+    // stays that of the store as it was built.
+    void compactActive();
+
     // TRI_ACTIVE plus the three crease bits 3t .. 3t + 2 of bits, for every
     // triangle t of flags.
     static void setEdgeCreaseTriFlagsFromBoolArray(KRArray<unsigned char>& flags, const KRBoolArray& bits);
@@ -149,6 +155,10 @@ public:
     KRArray<int> cornerUVs;
     KRArray<int> uvFirstCorner;
     KRArray<int> uvCornerNextCorner;
+    // After a compaction, the vertex of the store as built that each vertex
+    // was; empty before.
+    KRArray<int> builtVertexOf;
+    int builtVertexCount = 0;
 
 private:
     // A triangle mesh whose corners all name one of its vertices.

@@ -84,10 +84,22 @@ public:
     // The quad count used for lengths of large meshes: at least 3000, and
     // counts from 8000 on compressed towards 12000.
     static int reducedQuadCountForLargeMeshes(int quadCount);
+    // The working mesh's vertex budget for quads quads: perQuad vertices a
+    // quad, rounded, within [floor, ceiling]; the ceiling when quads is
+    // not a positive finite count.
+    static int workingVertexBudgetFor(double quads, float perQuad, int floor, int ceiling);
+    // The budget of a build on the triangles tri whose base length is tel:
+    // the quads that length asks of tri's area (the quad count asked, in
+    // the plain mode), or the ceiling when the size field follows another
+    // density (vertex colours).
+    int workingVertexBudgetOf(const KRMesh& tri, float tel) const;
     // Decimates the triangle mesh src into dst (possibly the same mesh) to
-    // 2, 1.5 (mode 2) or 1 (other modes) times decimationTargetVertexCount
-    // vertices, open borders locked, creases and group borders sliding.
+    // 2, 1.5 (mode 2) or 1 (other modes) times workingVertexBudget vertices,
+    // open borders locked, creases and group borders sliding.
     void DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode);
+    // The vertex target of the first decimation (mode 2): 1.5 times the
+    // working budget.
+    int firstDecimationTarget() const;
 
     // ---- Clean-up and repairs ----
     // Duplicated faces (pass 0), null edges, non-manifold items, small holes
@@ -147,7 +159,14 @@ public:
     KRStringC symAxis;
     // Mirror planes through the centre of the mesh's box instead of the origin.
     bool symLocal = true;
+    // The phases after the build scale with the working mesh, so its vertex
+    // budget follows the quads asked: workingVerticesPerQuad vertices a
+    // quad, no fewer than minWorkingVertexCount (the curvature, the hard
+    // edges and the thin features need their samples whatever the count)
+    // and no more than decimationTargetVertexCount.
     int decimationTargetVertexCount = 50000;
+    float workingVerticesPerQuad = 1.6f;
+    int minWorkingVertexCount = 8000;
     int targetQuadCount = 0;
     // 0 or less: unset.
     float targetEdgeLength = -1.0f;
@@ -156,7 +175,9 @@ public:
     bool freezeBorders = false;
     // Truncated to an int: the mode of the frozen-border vertex flags.
     float freezeBordersMode = 0.0f;
-    // 0 or less: 1.6 times decimationTargetVertexCount.
+    // 0 or less: 1.6 times decimationTargetVertexCount (the largest
+    // budget: a coarse input must reach its base length whatever the
+    // quads asked).
     int densifyMaxVertexCount = -1;
     // 0: no densification; -1: 4 iterations.
     int densifyIterations = 4;
@@ -179,6 +200,8 @@ public:
     bool hardEdgesActive = false;
     // 0 or less: not computed yet.
     float meshArea = -1.0f;
+    // The vertex budget of the last build's decimations and densification.
+    int workingVertexBudget = 50000;
     // Where the creases are held: -1 nowhere, 0 in the hard-edge map, 1 in
     // extractedCurves.
     int featureState = -1;
@@ -191,6 +214,13 @@ public:
     int curvesVertexCount = 0;
     KRMesh decimatedMesh;
     KRMesh meshWithUVs;
+    // The finer surface the working mesh was decimated from (positions and
+    // triangles only: the triangulated input, or for an input far above the
+    // budget what the decimation's pre-pass left of it), which the result's
+    // vertices are projected onto, and how far a vertex may move onto it;
+    // empty when the build decimated nothing.
+    KRMesh projectionMesh;
+    float projectionDistance = 0.0f;
 
 private:
     // Pieces of the pipeline.
@@ -199,6 +229,8 @@ private:
     int makeManifold(KRMesh& mesh) const;
     int buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
     void prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel);
+    // A copy of tri's surface as projectionMesh when the build decimates it.
+    void keepProjectionMesh(const KRMesh& tri);
     void seamsAndRepairs(KRMesh& workMesh, float tel);
     void earlyDenoising(KRMesh& workMesh);
     bool symmetryStep(KRMesh& workMesh);

@@ -84,6 +84,33 @@ void KRRefMeshBuilder::updateBaseTEL(float& tel, bool freezeBorders, bool partia
     tel = std::sqrt(area / static_cast<float>(quads));
 }
 
+int KRRefMeshBuilder::workingVertexBudgetFor(double quads, float perQuad, int floor, int ceiling) {
+    const double wanted = quads * static_cast<double>(perQuad);
+    if (!(wanted > 0.0) || !(wanted < static_cast<double>(ceiling))) {
+        return ceiling;
+    }
+    return std::min(ceiling, std::max(floor, static_cast<int>(std::lround(wanted))));
+}
+
+int KRRefMeshBuilder::workingVertexBudgetOf(const KRMesh& tri, float tel) const {
+    const int ceiling = decimationTargetVertexCount;
+    // A density map can ask for quads far smaller than the mean anywhere.
+    if (retopoAlgo != nullptr && retopoAlgo->useVertexColorMap) {
+        return ceiling;
+    }
+    if (!(tel > 0.0f)) {
+        return ceiling;
+    }
+    // The cache holds the area only in the modes that measured it; the
+    // other modes measure it here without filling the cache, which the
+    // later steps read as it is.
+    const double area = meshArea > 0.0f ? meshArea : tri.getMeshArea();
+    const double quads = area / (static_cast<double>(tel) * tel);
+    return workingVertexBudgetFor(quads, workingVerticesPerQuad, minWorkingVertexCount, ceiling);
+}
+
+int KRRefMeshBuilder::firstDecimationTarget() const { return static_cast<int>(workingVertexBudget * 1.5); }
+
 int __getMaxThreadCount(const KRRefMeshBuilder& builder) {
     const int own = builder.maxThreadCount;
     if (builder.retopoAlgo == nullptr) {
@@ -108,9 +135,12 @@ void KRRefMeshBuilder::DECIMATE_RefMesh(KRMesh& dst, KRMesh& src, int mode) {
     }
     src.releaseMemory();
     decimation.setKeepVertexColors(true);
-    const int budget = decimationTargetVertexCount;
-    const int target = mode == 0 ? 2 * budget : (mode == 2 ? static_cast<int>(budget * 1.5) : budget);
+    const int budget = workingVertexBudget;
+    const int target = mode == 0 ? 2 * budget : (mode == 2 ? firstDecimationTarget() : budget);
     decimation.setDecimationTargetVertexCount(target);
+    if (mode == 2 && projectionDistance > 0.0f && projectionMesh.getNumFaces() == 0) {
+        decimation.setPrePassSurface(&projectionMesh);
+    }
     decimation.setMaxNumThread(__getMaxThreadCount(*this));
     decimation.setBorderMode(kBorderModeLocked);
     decimation.setGroupBoundaryAndEdgeCreaseMode(kFeatureLinesSlide);

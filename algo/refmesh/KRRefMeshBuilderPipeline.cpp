@@ -15,6 +15,10 @@
 #include "KRProgressBarServer.h"
 #include "KRRefMeshTriangulation.h"
 #include "KRSetMeshMapOptions.h"
+#include "__Algo_Main_Base__.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -155,14 +159,26 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
 // four of the six declared steps are started; closing the level passes the
 // share of the other two.
 int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
-    const int budget = decimationTargetVertexCount;
-    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), budget), 1.0f, 1.0f, 1.0f, 1.0f});
+    // The weight is declared before the budget is known (it needs the
+    // triangles' area): it is the share of the largest budget's decimation.
+    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), decimationTargetVertexCount), 1.0f, 1.0f, 1.0f,
+                  1.0f});
     if (nextStepAborts(*progressBar)) {
         return kBuildAborted;
     }
     KRMesh tri;
     float tel = 0.0f;
     prepareTriangles(tri, workMesh, tel);
+    workingVertexBudget = workingVertexBudgetOf(tri, tel);
+    if (static_cast<int>(workingVertexBudget * 1.7) >= tri.getNumVertices()) {
+        // An input that the first decimation leaves whole stays whole up to
+        // the largest budget: taking it down to a smaller one would save
+        // little and lose detail (cheese, turbine at 5,000 quads).
+        workingVertexBudget =
+            std::max(workingVertexBudget, std::min(tri.getNumVertices(), decimationTargetVertexCount));
+    }
+    const int budget = workingVertexBudget;
+    keepProjectionMesh(tri);
     if (nextStepAborts(*progressBar)) {
         return kBuildAborted;
     }
@@ -190,6 +206,27 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
     }
     levels.close();
     return kBuildDone;
+}
+
+void KRRefMeshBuilder::keepProjectionMesh(const KRMesh& tri) {
+    projectionMesh.clear();
+    projectionDistance = 0.0f;
+    if (workingVertexBudget >= tri.getNumVertices()) {
+        return;
+    }
+    // A working vertex lies within about half an edge of the finer surface.
+    const double area = meshArea > 0.0f ? meshArea : tri.getMeshArea();
+    projectionDistance = static_cast<float>(0.5 * std::sqrt(2.0 * area / workingVertexBudget));
+    // A store far above the first decimation's target leaves its pre-pass
+    // with a resampling of the input at four times that target, which
+    // serves as well and costs no copy of a million triangles.
+    if (__Algo_Main_Base__::isFarAboveTarget(tri.getNumVertices(), firstDecimationTarget())) {
+        return;
+    }
+    KRArray<KRVec3f> positions(tri.getPositions().begin(), tri.getPositions().end());
+    KRArray<int> corners(tri.getCornerIndices());
+    projectionMesh.swapVertices(positions);
+    projectionMesh.swapTriangles(corners);
 }
 
 // tri receives workMesh as triangles (moved when it already is one);
@@ -236,6 +273,11 @@ void KRRefMeshBuilder::seamsAndRepairs(KRMesh& workMesh, float tel) {
             maps.swapHardEdges(flags, kEdgeTarget);
         }
     }
+    // The early denoising rates vertices by their angles, which suits a
+    // mesh as fine as the largest budget: on a working mesh of a few
+    // thousand vertices it took thin tips for noise and shrank them (elk,
+    // four times split, at 5,000 quads: 1.37 % of the diagonal away instead
+    // of 0.96 %).
     if (denoiseStrength > 0.0f && decimationTargetVertexCount < workMesh.getNumVertices()) {
         earlyDenoising(workMesh);
     }

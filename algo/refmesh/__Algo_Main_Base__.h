@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+class KRMesh;
 class KRProgressBar;
 
 // The quadric edge-collapse decimation: the triangle store plus the
@@ -66,7 +67,9 @@ public:
         TASK_COLLAPSE_PREPARE = 10,
         TASK_COLLAPSE_RESERVE = 11,
         TASK_COLLAPSE_COST_UPDATE = 12,
-        TASK_COLLAPSE_QUADRICS = 13
+        TASK_COLLAPSE_QUADRICS = 13,
+        TASK_PREPASS_PROPOSE = 14,
+        TASK_PREPASS_COLLAPSE = 15
     };
 
     // A collapse cost at or above it marks a rejected candidate; the loop
@@ -126,6 +129,8 @@ public:
 
     // ---- Threads ----
     void LaunchWorkerThreads();
+    // Each thread's slice of the vertices and triangles.
+    void assignThreadSlices();
     static int pthreadFunc(void* record);
     void MT_doTask(KR_PM_ByThreadData& record, long long kind);
     void initializeMainThread(KR_PM_ByThreadData& record);
@@ -151,10 +156,24 @@ public:
     int preLoop_calcAllCosts_storingVtxQTriQ();
     int preLoop_calcAllCosts_storingVtxQ_only();
     int preLoop_calcAllCosts_noQuadricStorage();
-    int doPreLoopInitializations();
+    // With withPrePass, a store far above its target goes through the
+    // matching pre-pass once its vertices are classified (the run's way; the
+    // tests of the pre-loop alone leave it out).
+    int doPreLoopInitializations(bool withPrePass = false);
     // The UV-seam rule: no collapse between two seam vertices of which one
     // is a seam corner.
     bool isUVSeamExcluded(int a, int b) const;
+
+    // ---- Matching pre-pass (__Algo_Main_Base__PrePass.cpp) ----
+    // A store far above its target first loses about half of its vertices
+    // a level by cheap collapses, until it holds kPrePassTargetFactor times
+    // the target; the quadric loop then takes it the rest of the way.
+    static constexpr int kPrePassTargetFactor = 4;
+    // True when the run would begin with the pre-pass: a store of that many
+    // vertices far above the target, and no progressive record asked.
+    static bool isFarAboveTarget(long long vertices, int target);
+    bool prePassWanted() const;
+    void runMatchingPrePass();
 
     // ---- Collapse loop ----
     int startEdgeCollapseIterations();
@@ -202,6 +221,9 @@ public:
     KRPenalyseBigEdgData edgeLengthPenalty;
     int threadCount = -1;
     int maxThreadCount = -1;
+    // When set, receives the surface the pre-pass leaves (positions and
+    // triangles), when it runs; not owned.
+    KRMesh* prePassSurface = nullptr;
     int solvedThreadCount = -1;
 
     // ---- Per-run values ----
@@ -300,8 +322,11 @@ private:
     static void reserveSlot(std::atomic<unsigned long long>& slot, unsigned long long key);
     // Candidate i holds every vertex of its footprint.
     bool holdsFootprint(const _RoundCandidate& candidate, long long i) const;
-    void collapseRoundShare(KR_PM_ByThreadData& record, bool storedPositions);
-    void collapseRoundCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate, bool storedPositions);
+    // Where a round's collapse puts the kept vertex: the best place on the
+    // quadrics, the one the pre-loop stored, or the pre-pass's.
+    enum PositionRule { kPositionComputed, kPositionStored, kPositionPrePass };
+    void collapseRoundShare(KR_PM_ByThreadData& record, PositionRule rule);
+    void collapseRoundCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate, PositionRule rule);
     // The kept vertex quadrics of the kept vertices and their rings.
     void refreshRoundQuadrics(KR_PM_ByThreadData& record);
     void refreshVertexQuadricOnce(int w);
@@ -345,6 +370,32 @@ private:
     _ByVertexCommitData makeCommitRecord(int vertex, int target, float cost, const KRVec3f& position) const;
     // Progressive mesh.
     void undoOperation(KRECVSOpDesc& desc);
+    // Pre-pass pieces.
+    struct _PrePassProposal {
+        int target = -1;
+        float cost = 0.0f;
+    };
+    void proposeCollapses(KR_PM_ByThreadData& record);
+    void proposeCollapse(KR_PM_ByThreadData& record, int v);
+    // The kept position of the collapse of v onto t, by the feature rules
+    // of the quadric loop: a feature-line or seam vertex keeps its place.
+    KRVec3f prePassPosition(int v, int t) const;
+    bool isFeatureEdge(int v, int t) const;
+    // Matches the proposals, cheapest first, into the level's candidates:
+    // no vertex in two of them; at most limit.
+    void matchProposals(int limit);
+    // The level's collapses; the number made. Each thread takes cells of a
+    // grid over the box and collapses, in order, the candidates whose rings
+    // stay inside the cell; a second grid, shifted by half a cell, takes
+    // most of the others, and the calling thread the rest.
+    int collapseMatchedCandidates();
+    void assignPrePassCells(float shift);
+    bool staysInCell(int v, int t) const;
+    void collapsePrePassCells(KR_PM_ByThreadData& record);
+    void collapsePrePassCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate);
+    // Counts the collapsed candidates out of the active vertices and keeps
+    // the blocked ones, in order; the number collapsed.
+    int settlePrePassCandidates();
 
     // Per vertex, the keys of the cheapest candidates of the round that
     // asked for it in any way (2 v) and strongly (2 v + 1): the round's base
@@ -368,4 +419,14 @@ private:
     bool m_quadricCache = false;
     // A thread of a phase failed: the others stop.
     std::atomic<bool> m_loopFailed{false};
+    // The pre-pass: each vertex's cheapest collapse of the level, and the
+    // level stamp of the vertices a candidate of it holds.
+    KRArray<_PrePassProposal> m_proposals;
+    KRArray<int> m_matchStamps;
+    int m_prePassLevel = 0;
+    // The cell of every vertex, and the candidates by cell (m_cellStarts
+    // holds the start of each cell's run in m_cellCandidates).
+    KRArray<int> m_cellOf;
+    KRArray<long long> m_cellStarts;
+    KRArray<long long> m_cellCandidates;
 };

@@ -228,28 +228,30 @@ bool __Algo_Main_Base__::holdsFootprint(const _RoundCandidate& candidate, long l
     return true;
 }
 
-void __Algo_Main_Base__::func84(KR_PM_ByThreadData& record) { collapseRoundShare(record, false); }
+void __Algo_Main_Base__::func84(KR_PM_ByThreadData& record) { collapseRoundShare(record, kPositionComputed); }
 
-void __Algo_Main_Base__::func84H(KR_PM_ByThreadData& record) { collapseRoundShare(record, true); }
+void __Algo_Main_Base__::func84H(KR_PM_ByThreadData& record) { collapseRoundShare(record, kPositionStored); }
 
-void __Algo_Main_Base__::collapseRoundShare(KR_PM_ByThreadData& record, bool storedPositions) {
+void __Algo_Main_Base__::collapseRoundShare(KR_PM_ByThreadData& record, PositionRule rule) {
     forTakenCandidates(kRoundPending, [&](long long i, _RoundCandidate& candidate) {
         if (!holdsFootprint(candidate, i)) {
             candidate.status = kRoundBlocked;
             return;
         }
         candidate.operationThread = record.threadIndex;
-        collapseRoundCandidate(record, candidate, storedPositions);
+        collapseRoundCandidate(record, candidate, rule);
     });
 }
 
 void __Algo_Main_Base__::collapseRoundCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate,
-                                                bool storedPositions) {
+                                                PositionRule rule) {
     const int v = candidate.vertex;
     const int t = candidate.target;
     KRVec3f p;
-    if (storedPositions && storeTargetPositions) {
+    if (rule == kPositionStored && storeTargetPositions) {
         p = targetPositions[v];
+    } else if (rule == kPositionPrePass) {
+        p = prePassPosition(v, t);
     } else {
         float unused = 0.0f;
         func31(p, unused, v, t);

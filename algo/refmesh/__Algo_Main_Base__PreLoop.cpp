@@ -299,7 +299,7 @@ int __Algo_Main_Base__::preLoop_calcAllCosts_noQuadricStorage() {
     return 0;
 }
 
-int __Algo_Main_Base__::doPreLoopInitializations() {
+int __Algo_Main_Base__::doPreLoopInitializations(bool withPrePass) {
     KRAutoStopChrono chrono(chronos.init);
     m_quadricCache = false;
     edgeLengthGuard = maxEdgeLength > 0.0f && maxEdgeLength != FLT_MAX;
@@ -323,6 +323,11 @@ int __Algo_Main_Base__::doPreLoopInitializations() {
     buildVtxFlags();
     if (uvsActive) {
         calcUVsOnBordersFlags();
+    }
+    if (withPrePass && prePassWanted()) {
+        // The pre-pass has a step of its own, before the costs' step.
+        runMatchingPrePass();
+        progressBar->startNextStep();
     }
     int result = 1;
     if (preLoopStorage == 3) {

@@ -7,6 +7,14 @@
 #include <cfloat>
 #include <cmath>
 
+namespace {
+
+// The pre-pass makes most of the collapses of a large store, at a fraction
+// of the quadric loop's cost per collapse.
+constexpr float kPrePassProgressWeight = 4.0f;
+
+}  // namespace
+
 int __Algo_Main_Base__::doOneTimeDecimation() {
     recordOperations = false;
     return progMesh_buildDecimation();
@@ -42,6 +50,9 @@ int __Algo_Main_Base__::progMesh_buildDecimation() {
     calcMemoryStrategy_PreLoopStep();
     calcMemoryStrategy_CollapseIterations();
     KRScopedProgressLevel level(*progressBar, 1.0f);
+    if (prePassWanted()) {
+        progressBar->declareStep(kPrePassProgressWeight);
+    }
     progressBar->declareStep(2.0f);
     progressBar->declareStep(useStoredPositionsLoop ? 8.0f : 10.0f);
     progressBar->endDeclareSteps();
@@ -60,7 +71,7 @@ int __Algo_Main_Base__::progMesh_buildDecimation() {
 
 void __Algo_Main_Base__::runDecimationPhases() {
     LaunchWorkerThreads();
-    doPreLoopInitializations();
+    doPreLoopInitializations(true);
     progressBar->startNextStep();
     startEdgeCollapseIterations();
 }

@@ -40,6 +40,14 @@ void __Algo_Main_Base__::LaunchWorkerThreads() {
     }
     solvedThreadCount = 1 + m_startedWorkers;
     threadData.resize(solvedThreadCount);
+    assignThreadSlices();
+    waitForAllWorkerThreadsTaskEnded(TASK_NONE);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void __Algo_Main_Base__::assignThreadSlices() {
     const int n = solvedThreadCount;
     for (int i = 0; i < n; ++i) {
         KR_PM_ByThreadData& record = threadData[i];
@@ -47,10 +55,6 @@ void __Algo_Main_Base__::LaunchWorkerThreads() {
         record.vertexSlice[1] = getScopeItemIndex(i + 1, vertexCount(), n);
         record.triangleSlice[0] = getScopeItemIndex(i, triangleCount(), n);
         record.triangleSlice[1] = getScopeItemIndex(i + 1, triangleCount(), n);
-    }
-    waitForAllWorkerThreadsTaskEnded(TASK_NONE);
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 
@@ -118,6 +122,12 @@ void __Algo_Main_Base__::MT_doTask(KR_PM_ByThreadData& record, long long kind) {
             break;
         case TASK_COLLAPSE_COST_UPDATE:
             updateRoundCosts(record);
+            break;
+        case TASK_PREPASS_PROPOSE:
+            proposeCollapses(record);
+            break;
+        case TASK_PREPASS_COLLAPSE:
+            collapsePrePassCells(record);
             break;
         default:
             break;

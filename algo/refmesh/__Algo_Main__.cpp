@@ -15,6 +15,7 @@ void __Algo_Main__::setKeepVertexColors(bool on) { m_engine->keepVertexColors = 
 void __Algo_Main__::setKeepUVs(bool on) { m_engine->keepUVs = on; }
 
 void __Algo_Main__::setMinimalTargetCost(float cost) { m_engine->minimalTargetCost = cost; }
+void __Algo_Main__::setPrePassSurface(KRMesh* mesh) { m_engine->prePassSurface = mesh; }
 
 void __Algo_Main__::setNumThread(int count) {
     m_engine->threadCount = count;

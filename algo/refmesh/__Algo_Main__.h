@@ -37,6 +37,9 @@ public:
     void setKeepVertexColors(bool on);
     void setKeepUVs(bool on);
     void setMinimalTargetCost(float cost);
+    // The mesh that receives the surface the matching pre-pass leaves, when
+    // it runs (null: none).
+    void setPrePassSurface(KRMesh* mesh);
     void setNumThread(int count);
     void setMaxNumThread(int count);
     int getSolvedThreadCount() const;

@@ -754,6 +754,9 @@ private:
     // The run's part loop and merge, once the phases are known to exist.
     int runPartsAndMerge();
     void mergePartResults();
+    // The merged result's vertices onto the finer surface the working mesh
+    // was decimated from (the reference mesh builder's projection mesh).
+    void projectOutputOnInput();
     // computeSubMesh's pipeline, inside its exception handler.
     int runPartPipeline(ARA_SubMeshData& part);
     // Starts the part level's next declared step; true when the run must

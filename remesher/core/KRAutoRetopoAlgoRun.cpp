@@ -8,6 +8,7 @@
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
 #include "KRProgressBar.h"
+#include "KRProjectOnRefMeshAlgo.h"
 #include "KRRefMeshBuilder.h"
 #include "KRScopedProgressLevel.h"
 
@@ -118,6 +119,7 @@ int KRAutoRetopoAlgo::runPartsAndMerge() {
         return kResultAborted;
     }
     mergePartResults();
+    projectOutputOnInput();
     releaseRefSubMeshs();
     if (curvesColorPolygroups) {
         KRMeshMapBase* polygroups = outputMesh.getMeshMaps().findMap(KRMeshMaps::s_polygroupMapId);
@@ -145,6 +147,19 @@ int KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfMemory) {
         return kResultRemeshingFailed;
     }
     return kResultDone;
+}
+
+void KRAutoRetopoAlgo::projectOutputOnInput() {
+    KRRefMeshBuilder& builder = *getRefMeshBuilder();
+    // A mirrored result must stay the mirror image of itself.
+    if (symmetryOn || builder.projectionMesh.getNumFaces() == 0) {
+        return;
+    }
+    KRProjectOnRefMeshAlgo projection;
+    projection.refMesh = &builder.projectionMesh;
+    projection.maxDistance = builder.projectionDistance;
+    projection.projectVertices(outputMesh);
+    builder.projectionMesh.clear();
 }
 
 void KRAutoRetopoAlgo::mergePartResults() {

@@ -149,8 +149,20 @@ TEST_F(ZozedudeCmdLineTest, ASignalStopsTheJobWithoutOutput) {
 
 // The whole run through files: the progress file at each step of the
 // remesher, byte for byte, then its success form, and no temporary file left.
+namespace {
+
+// A clock a second further at each reading: every refresh of the bar
+// reaches the progress file.
+std::time_t tickingClock() {
+    static std::time_t now = 2000000;
+    return ++now;
+}
+
+}  // namespace
+
 TEST_F(ZozedudeCmdLineTest, AnObjJobWritesItsOutputAndItsProgress) {
     KRTestRemesherScope remesher(Behaviour::Triangulate);
+    KRTimeServer::setClockSource(&tickingClock);
     const std::string settings = writeJob("obj", "out.obj", "UserLogFlags=3\n");
     writeTempFile("job/in.obj", kQuadObj);
     std::vector<std::string> seen;

@@ -75,6 +75,32 @@ TEST(KRRefMeshBuilderPipelineTest, ADenseCubeIsDecimatedToTheBudgetAndKeepsItsSu
     EXPECT_EQ(levels, bar.getNumLevels());
 }
 
+TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
+    auto input = makeInputCube(24);
+    const int inputVertices = input->getNumVertices();
+    ASSERT_GT(inputVertices, 3000);
+    KRProgressBar bar;
+    KRRefMeshBuilder builder;
+    builder.progressBar = &bar;
+    builder.targetQuadCount = 200;
+    builder.minWorkingVertexCount = 100;
+    KRMesh work;
+    ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
+    EXPECT_EQ(320, builder.workingVertexBudget);
+    // Decimated to the budget, then densified back to the base length of
+    // 3,000 quads (the least count the lengths use).
+    EXPECT_LT(work.getNumVertices(), inputVertices);
+    EXPECT_LE(KRRefMeshTestSupport::maxEdgeLength(work), 2.5f * std::sqrt(24.0f / 3000.0f));
+    EXPECT_TRUE(KRMeshGeneratedSurfaces::isClosedManifold(work));
+    EXPECT_NEAR(24.0f, work.getMeshArea(), 0.24f);
+    EXPECT_EQ(12, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag));
+    // The surface it was decimated from stays for the result's vertices.
+    EXPECT_EQ(12 * 24 * 24, builder.projectionMesh.getNumFaces());
+    EXPECT_NEAR(24.0f, builder.projectionMesh.getMeshArea(), 0.024f);
+    EXPECT_GT(builder.projectionDistance, 0.0f);
+    EXPECT_LT(builder.projectionDistance, 0.3f);
+}
+
 TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimatedBelowTheLimit) {
     auto input = KRMeshGeneratedSurfaces::makeQuadGrid(12, 12, 1.0f);
     KRMesh original;
@@ -91,6 +117,7 @@ TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimated
     EXPECT_EQ(48, KRRefMeshTestSupport::borderEdgeCount(work));
     EXPECT_TRUE(builder.buildStarted);
     EXPECT_EQ(0, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag)) << "no hard-edge map: no crease";
+    EXPECT_EQ(0, builder.projectionMesh.getNumFaces()) << "nothing decimated, nothing to project onto";
 }
 
 TEST(KRRefMeshBuilderPipelineTest, AnAbortAtTheFirstCheckReturnsThreeWithTheLevelsClosed) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -98,6 +99,40 @@ TEST(KRRefMeshBuilderBaseTELTest, TheLengthComesFromTheSettingOrTheAreaPerQuad) 
     for (const auto& q : quads) {
         EXPECT_EQ(q[1], KRRefMeshBuilder::reducedQuadCountForLargeMeshes(q[0])) << q[0];
     }
+}
+
+TEST(KRRefMeshBuilderBaseTELTest, TheWorkingBudgetFollowsTheQuadsBetweenItsFloorAndCeiling) {
+    const struct {
+        double quads;
+        int expected;
+    } cases[] = {
+        {5000.0, 8000},                                    // 1.6 x 5000 meets the floor
+        {20000.0, 32000},                                  // 1.6 per quad
+        {20000.4, 32001},                                  // rounded
+        {100.0, 8000},                                     // the floor
+        {40000.0, 50000},                                  // the ceiling
+        {0.0, 50000},                                      // nothing asked: the ceiling
+        {-3.0, 50000},                                     // likewise
+        {std::numeric_limits<double>::quiet_NaN(), 50000},  // likewise
+        {std::numeric_limits<double>::infinity(), 50000},   // likewise
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, KRRefMeshBuilder::workingVertexBudgetFor(c.quads, 1.6f, 8000, 50000)) << c.quads;
+    }
+    // A ceiling below the floor wins.
+    EXPECT_EQ(1000, KRRefMeshBuilder::workingVertexBudgetFor(10.0, 1.6f, 8000, 1000));
+
+    // On a grid of area 100: the quads the base length asks of the area,
+    // whether the length comes from the quad count or from the setting.
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(10, 10, 1.0f);
+    KRRefMeshBuilder builder;
+    builder.minWorkingVertexCount = 10;
+    EXPECT_EQ(160, builder.workingVertexBudgetOf(*grid, 1.0f));
+    EXPECT_EQ(16, builder.workingVertexBudgetOf(*grid, std::sqrt(10.0f)));
+    EXPECT_FLOAT_EQ(-1.0f, builder.meshArea) << "the area is measured without filling the cache";
+    builder.meshArea = 400.0f;
+    EXPECT_EQ(640, builder.workingVertexBudgetOf(*grid, 1.0f)) << "a cached area is used";
+    EXPECT_EQ(50000, builder.workingVertexBudgetOf(*grid, 0.0f));
 }
 
 TEST(KRRefMeshBuilderBaseTELTest, FrozenBordersGiveTheBorderSpacing) {

@@ -10,6 +10,9 @@ TEST(KRRefMeshBuilderTest, AFreshBuilderHoldsTheDefaultSettings) {
     EXPECT_TRUE(builder.symAxis.empty());
     EXPECT_TRUE(builder.symLocal);
     EXPECT_EQ(50000, builder.decimationTargetVertexCount);
+    EXPECT_FLOAT_EQ(1.6f, builder.workingVerticesPerQuad);
+    EXPECT_EQ(8000, builder.minWorkingVertexCount);
+    EXPECT_EQ(50000, builder.workingVertexBudget);
     EXPECT_EQ(0, builder.targetQuadCount);
     EXPECT_FLOAT_EQ(-1.0f, builder.targetEdgeLength);
     EXPECT_FALSE(builder.partialAsWhole);

@@ -1,0 +1,77 @@
+#include "KRMesh.h"
+#include "KRMeshGeneratedSurfaces.h"
+#include "KRProjectOnRefMeshAlgo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A coarse quad grid lifted above a fine triangle grid of the same square,
+// its inner vertices lifted by lift and, where marked, farther.
+std::unique_ptr<KRMesh> liftedGrid(float lift) {
+    auto grid = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    KRArray<KRVec3f> positions(grid->getPositions().begin(), grid->getPositions().end());
+    for (KRVec3f& p : positions) {
+        p.z = lift;
+    }
+    grid->setVertices(positions);
+    return grid;
+}
+
+// Vertex (c, r) of the 4 x 4 grid.
+int at(int c, int r) { return r * 5 + c; }
+
+}  // namespace
+
+TEST(KRProjectOnRefMeshAlgoTest, InnerVerticesWithinReachGoOntoTheFacingReferenceBordersStay) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    auto mesh = liftedGrid(0.1f);
+    KRArray<KRVec3f> moved(mesh->getPositions().begin(), mesh->getPositions().end());
+    moved[at(2, 2)].z = 0.5f;  // beyond reach
+    mesh->setVertices(moved);
+    KRBoolArray locked(mesh->getNumVertices(), false);
+    locked.setBit(at(1, 1));
+
+    KRProjectOnRefMeshAlgo projection;
+    projection.refMesh = reference.get();
+    projection.maxDistance = 0.2f;
+    projection.lockedVertices = &locked;
+    EXPECT_EQ(7, projection.projectVertices(*mesh));
+    const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+    for (int r = 0; r <= 4; ++r) {
+        for (int c = 0; c <= 4; ++c) {
+            const bool border = r == 0 || r == 4 || c == 0 || c == 4;
+            const float expected = border || at(c, r) == at(1, 1) ? 0.1f : (at(c, r) == at(2, 2) ? 0.5f : 0.0f);
+            EXPECT_FLOAT_EQ(expected, p[at(c, r)].z) << c << ", " << r;
+            EXPECT_FLOAT_EQ(2.0f * c, p[at(c, r)].x) << "the closest point lies straight below";
+        }
+    }
+}
+
+TEST(KRProjectOnRefMeshAlgoTest, AReferenceFacingTheOtherWayOrNothingToReachMovesNothing) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<int> flipped(reference->getCornerIndices());
+    for (long long c = 0; c + 2 < flipped.size(); c += 3) {
+        std::swap(flipped[c + 1], flipped[c + 2]);
+    }
+    reference->swapTriangles(flipped);
+    auto mesh = liftedGrid(0.1f);
+    KRProjectOnRefMeshAlgo projection;
+    projection.refMesh = reference.get();
+    projection.maxDistance = 0.2f;
+    EXPECT_EQ(0, projection.projectVertices(*mesh)) << "the other side of a thin part";
+
+    auto plain = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    projection.refMesh = plain.get();
+    projection.maxDistance = 0.0f;
+    EXPECT_EQ(0, projection.projectVertices(*mesh));
+    projection.maxDistance = 0.2f;
+    KRMesh empty;
+    projection.refMesh = &empty;
+    EXPECT_EQ(0, projection.projectVertices(*mesh));
+    for (const KRVec3f& q : mesh->getPositions()) {
+        EXPECT_FLOAT_EQ(0.1f, q.z);
+    }
+}

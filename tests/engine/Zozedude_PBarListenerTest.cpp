@@ -1,0 +1,101 @@
+// The command-line job's progress file: a new figure is written at most
+// every 100 ms, the same figure again after 400 ms; the final forms always.
+#include "KRProgressBar.h"
+#include "KRTimeServer.h"
+#include "LoftanTestEnv.h"
+#include "Zozedude_PBarListener.h"
+#include "Zozedude_RemeshingData.h"
+#include "Zozedude_StaticData.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::time_t s_now = 0;
+std::time_t fakeClock() { return s_now; }
+
+class Zozedude_PBarListenerTest : public LoftanTempEnvTest {
+protected:
+    void SetUp() override {
+        LoftanTempEnvTest::SetUp();
+        KRTimeServer::resetForTesting();
+        s_now = 1000;
+        KRTimeServer::setClockSource(&fakeClock);
+        KRTimeServer::InitTimeServer();
+        m_libraryMode = s_staticDatas.libraryMode;
+        s_staticDatas.libraryMode = false;
+        handle.progressFilePath = KRStringW(path().c_str());
+        bar.startNewLevel(100.0f);
+    }
+    void TearDown() override {
+        s_staticDatas.libraryMode = m_libraryMode;
+        KRTimeServer::resetForTesting();
+        LoftanTempEnvTest::TearDown();
+    }
+
+    std::string path() const { return tempPath("progress.txt"); }
+    // The file's content, or "(none)" when nothing was written since the
+    // last call, which removes it.
+    std::string takeWritten() const {
+        std::ifstream in(path());
+        if (!in) {
+            return "(none)";
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::filesystem::remove(path());
+        return text.str();
+    }
+    void refreshAt(float done) {
+        bar.setProgressInCurrentLevel(done);
+        listener.onRefresh(bar);
+    }
+
+    Zozedude_RemeshingData handle;
+    Zozedude_PBarListener listener{&handle};
+    KRProgressBar bar;
+
+private:
+    bool m_libraryMode = false;
+};
+
+}  // namespace
+
+TEST_F(Zozedude_PBarListenerTest, TheProgressFormWaitsForTheIntervalTheFinalFormsNever) {
+    refreshAt(10.0f);
+    EXPECT_EQ("0.1000\n\n", takeWritten()) << "the first form is written at once";
+    refreshAt(20.0f);
+    EXPECT_EQ("(none)", takeWritten()) << "a new figure within the interval waits";
+    s_now += 1;
+    refreshAt(20.0f);
+    EXPECT_EQ("0.2000\n\n", takeWritten()) << "and goes out at the next refresh after it";
+    refreshAt(20.0f);
+    EXPECT_EQ("(none)", takeWritten()) << "the same figure is not written again at once";
+    s_now += 1;
+    refreshAt(20.0f);
+    EXPECT_EQ("0.2000\n\n", takeWritten()) << "but after a long stretch without a write";
+
+    listener.sendErrorMsg(-1, KRStringC("Error: Remeshing Failed."));
+    EXPECT_EQ("-1\nError: Remeshing Failed.\n", takeWritten()) << "within the interval";
+    refreshAt(30.0f);
+    EXPECT_EQ("0.3000\n\n", takeWritten()) << "a new run's first form is written at once";
+    listener.sendSuccessMsg();
+    EXPECT_EQ("2\n\n", takeWritten());
+    listener.sendSuccessMsg();
+    EXPECT_EQ("2\n\n", takeWritten()) << "a final form is written every time";
+}
+
+TEST_F(Zozedude_PBarListenerTest, AFormThatCouldNotBeWrittenIsTriedAgain) {
+    handle.progressFilePath = KRStringW((tempDir() + "/missing/progress.txt").c_str());
+    refreshAt(10.0f);
+    handle.progressFilePath = KRStringW(path().c_str());
+    refreshAt(10.0f);
+    EXPECT_EQ("0.1000\n\n", takeWritten());
+}
