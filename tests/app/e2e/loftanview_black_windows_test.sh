@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# A window that the X server shows black although the program draws it
-# (Qt's own rendering of it, QWidget::grab, shows its content): on the bare
-# server, open the "UI Event Tracker", then the "Component Tree Debugger",
-# then the "Undo/Redo Stack"; the last one, never covered, stays black, and
-# so does the event tracker once the debugger no longer covers it. Moving
-# windows around can bring the content back. Not mended yet: the test is
-# registered disabled, to be run by hand
-#     tests/app/e2e/loftanview_black_windows_test.sh <loftanview> <folder>
-# Ruled out so far: the OpenGL paint path (no context is made), translucent
-# windows (none), Qt's shared-memory images (QT_XCB_NO_MITSHM=1 changes
-# nothing), X errors (none), the debugger's content (an empty debugger
-# window does the same), the tracker's updates; the same happens on the
-# program before its top windows became tool windows.
+# Windows over windows, as the screen shows them (the server's framebuffer),
+# on the bare X server or under the window manager E2E_WM names:
+#   - the "UI Event Tracker", the "Component Tree Debugger" and the
+#     "Undo/Redo Stack" opened one after the other, each cascaded over the
+#     one before: the last is drawn whole (no black pixel; it has none of
+#     its own) and the two below show their titles where they are not
+#     covered. xwd's pictures of this state show the last window black and
+#     the others black where they overlap, although the screen shows them
+#     drawn: the screenshots no longer come from xwd (docs/design.md).
+#   - the other windows of the "Windows" menu opened too (nine windows with
+#     the main window), then all closed, the one in front first: the main
+#     window shows no black where they were.
 set -euo pipefail
 
 program=${1:?usage: loftanview_black_windows_test.sh <loftanview> <screenshot folder>}
@@ -20,15 +19,61 @@ shots=${2:?usage: loftanview_black_windows_test.sh <loftanview> <screenshot fold
 E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
+mode=${E2E_WM:-bare}
+
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Drawing follows the mapping, later on a loaded machine: each check takes
+# its picture again until it holds, within a deadline.
+title_shown() {
+  local raw w h
+  read -r w h <<<"$(window_size "$1")"
+  raw=$(screenshot "$1" "$2") && "$xwd_image" text "$raw" 4 0 $((w - 44)) 17 >/dev/null
+}
 
 start
 main=$(main_window)
+
+# The tracker, the debugger and the undo/redo stack: entries 2, 3 and 4.
+opened=()
 for entry in 2 3 4; do
-  last=$(open_window_entry "$main" "$entry")
+  opened+=("$(open_window_entry "$main" "$entry")")
 done
-sleep 1
-raw=$(screenshot "$last" "$shots/loftanview-black-window.png") || fail "no screenshot"
-black=$("$xwd_image" black "$raw" 0 0 300 300)
-[ "$black" = 0 ] || fail "the undo/redo stack window shows $black black pixels of 90000"
+undo=${opened[2]}
+poll 15 no_black_below "$undo" "$shots/loftanview-$mode-black-undo-redo-stack.png" 0 ||
+  fail "the undo/redo stack window shows black on the screen: ${black:-no screenshot}"
+poll 15 title_shown "${opened[0]}" "$shots/loftanview-$mode-black-event-tracker.png" ||
+  fail "the event tracker shows no title on the screen"
+poll 15 title_shown "${opened[1]}" "$shots/loftanview-$mode-black-component-tree-debugger.png" ||
+  fail "the component tree debugger shows no title on the screen"
+
+# The rest of the menu: the replay script, the preferences, the computer
+# information, a script console and the agreement.
+for entry in 1 5 6 7 8; do
+  opened+=("$(open_window_entry "$main" "$entry")")
+done
+kill -0 "$pid" 2>/dev/null || fail "the program ended while its windows opened"
+
+# Closed from the front: the agreement by "I disagree!" (the left one of
+# its two buttons; it has no close button), every other window by its close
+# button at the right end of its title bar.
+for ((i = ${#opened[@]} - 1; i >= 0; i--)); do
+  id=${opened[$i]}
+  read -r w h <<<"$(window_size "$id")"
+  if [ "$i" = $((${#opened[@]} - 1)) ]; then
+    click_at "$id" $((w / 4)) $((h - 16))
+  else
+    click_at "$id" $((w - 10)) 8
+  fi
+  poll 20 is_gone "$id" || fail "window $((i + 1)) of ${#opened[@]} (\"$(title_of "$id")\") did not close"
+done
+
+# Below the menu bar every pixel is the frame's grey background.
+poll 15 no_black_below "$main" "$shots/loftanview-$mode-black-main-after-closing.png" 40 ||
+  fail "black left in the main window where the windows were: ${black:-no screenshot}"
 quit_and_check "$main"
-echo "black windows: all steps pass"
+
+if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then
+  fail "a sanitizer reported an error"
+fi
+echo "black windows ($mode): all steps pass"

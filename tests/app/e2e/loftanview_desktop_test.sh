@@ -18,8 +18,7 @@ e2e_begin
 # ---- First start ----
 start
 main=$(main_window)
-xdotool windowmove "$main" 150 120
-poll 20 at "$main" 150 120 || fail "the main window did not move: $(geometry "$main")"
+move_to "$main" 150 120 || fail "the main window did not move: $(geometry "$main")"
 
 top=$(open_top_window "$main")
 [ "$top" != "$main" ] || fail "no top window of its own"
@@ -30,7 +29,7 @@ moved_x=$((top_x + 200))
 moved_y=$((top_y + 100))
 poll 20 at "$top" "$moved_x" "$moved_y" || fail "the top window did not follow its title bar: $(geometry "$top")"
 
-xwd -id "$main" -silent -out "$shots/loftanview-main-window.xwd" || fail "no screenshot"
+shoot_window "$main" "$shots/loftanview-main-window.xwd" || fail "no screenshot"
 quit_and_check "$main"
 
 [ -s "$prefs" ] || fail "no auto-saved preferences at $prefs"

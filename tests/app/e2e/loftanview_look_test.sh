@@ -19,7 +19,6 @@ shots=${2:?usage: loftanview_look_test.sh <loftanview> <screenshot folder>}
 E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
-pixels=(python3 "$(dirname "$0")/xwd_pixels.py")
 
 mkdir -p "$work/app"
 cp "$program" "$work/app/loftanview"
@@ -32,20 +31,20 @@ places=("1000 0" "1450 0" "1000 420" "1450 420" "1000 840" "1450 840" "0 700" "4
 
 # The skin's button glyph is near white (232, 234, 242); nothing else of a
 # title bar's right end is that light.
-glyph_pixels() { "${pixels[@]}" bright "$1" "$2" 3 11 11 215; }
+glyph_pixels() { "$xwd_image" bright "$1" "$2" 3 11 11 215; }
 # The outline's colour: white at alpha 64 over the back colour (36, 36, 36).
-outline_pixels() { "${pixels[@]}" count "$1" "$2" "$3" 1 "$4" 90 90 90 3; }
+outline_pixels() { "$xwd_image" count "$1" "$2" "$3" 1 "$4" 90 90 90 3; }
 
 # What is missing from the window's screenshot, in `missing`; false then.
 check_window() {
   local name=$1 shot=$2 width height
   missing=
-  read -r width height <<<"$("${pixels[@]}" size "$shot")"
+  read -r width height <<<"$("$xwd_image" size "$shot")"
   # The bar's blue-grey at its left end, where neither title nor button is.
-  [ "$("${pixels[@]}" count "$shot" 4 12 6 3 105 110 128 12)" -gt 0 ] || missing="a skinned title bar"
+  [ "$("$xwd_image" count "$shot" 4 12 6 3 105 110 128 12)" -gt 0 ] || missing="a skinned title bar"
   if [ "$name" = license-agreement ]; then
     [ "$(glyph_pixels "$shot" $((width - 16)))" -eq 0 ] || missing="no close button (it has one)"
-    [ "$("${pixels[@]}" bright "$shot" 10 30 $((width - 40)) $((height - 70)) 170)" -gt 500 ] ||
+    [ "$("$xwd_image" bright "$shot" 10 30 $((width - 40)) $((height - 70)) 170)" -gt 500 ] ||
       missing="the agreement text"
   else
     [ "$(glyph_pixels "$shot" $((width - 16)))" -ge 6 ] || missing="the close button"
@@ -61,27 +60,25 @@ check_window() {
 # Drawing follows the mapping and the move: the screenshot is taken again
 # until it shows everything, within the deadline.
 shot_shows_all() {
-  xwd -id "$1" -silent -out "$2" && check_window "$3" "$2"
+  shoot_window "$1" "$2" && check_window "$3" "$2"
 }
 
 has_size() { [ "$(window_size "$1")" != "1 1" ]; }
 
 start
 main=$(main_window)
-xdotool windowmove "$main" 0 0
-poll 20 at "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
+move_to "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
 
 for i in "${!windows[@]}"; do
   name=${windows[$i]}
   id=$(open_window_entry "$main" $((i + 1)))
   poll 20 has_size "$id" || fail "$name: the window has no size"
   read -r x y <<<"${places[$i]}"
-  xdotool windowmove "$id" "$x" "$y"
-  poll 20 at "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
+  move_to "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
   shot="$shots/loftanview-look-$name.xwd"
   poll 30 shot_shows_all "$id" "$shot" "$name" || true
   [ -s "$shot" ] || fail "$name: no screenshot"
-  "${pixels[@]}" png "$shot" "${shot%.xwd}.png"
+  "$xwd_image" png "$shot" "${shot%.xwd}.png"
   check_window "$name" "$shot" || fail "$name: not drawn: $missing (see ${shot%.xwd}.png)"
 done
 

@@ -18,27 +18,24 @@ E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
 replay_file="$data/replay-script.py"
-pixels=(python3 "$(dirname "$0")/xwd_pixels.py")
 
 # Pixels of text (the light grey the edits write in) in a rectangle of a
 # window's screenshot.
 text_pixels() {
   local window=$1 x=$2 y=$3 w=$4 h=$5
-  xwd -id "$window" -silent -out "$work/shot.xwd"
-  "${pixels[@]}" bright "$work/shot.xwd" "$x" "$y" "$w" "$h" 170
+  shoot_window "$window" "$work/shot.xwd"
+  "$xwd_image" bright "$work/shot.xwd" "$x" "$y" "$w" "$h" 170
 }
 
 recorded() { grep -qxF "$1" "$replay_file" 2>/dev/null; }
 
 start
 main=$(main_window)
-xdotool windowmove "$main" 0 0
-poll 20 at "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
+move_to "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
 
 # ---- Recording and playback ----
 replay=$(open_window_entry "$main" 1)
-xdotool windowmove "$replay" 1100 0
-poll 20 at "$replay" 1100 0 || fail "the replay script window did not move"
+move_to "$replay" 1100 0 || fail "the replay script window did not move"
 read -r width height <<<"$(window_size "$replay")"
 # The rows keep their heights at the bottom of the window: "Recording" and
 # "Play" lead the first row, the command edit and "Run" follow, then the
@@ -50,7 +47,10 @@ click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 click_in "$replay" 38 "$row_y"
 poll 20 recorded "kr.ReinitApplication()" || fail "\"Recording\" did not start a replay script"
+# A new window opens cascaded over the one in front, here the replay
+# window: the tracker goes beside it, where it covers none of its buttons.
 tracker=$(open_window_entry "$main" 2)
+move_to "$tracker" 1530 0 || fail "the tracker did not move"
 poll 20 recorded "kr.SetParamValue('evt-tracker', 1)" || fail "opening the tracker from the menu was not recorded: $(cat "$replay_file")"
 click_in "$replay" 38 "$row_y"
 poll 20 recorded "kr.SetParamValue('replay-is-recording', 0)" || fail "\"Recording\" did not switch off"
@@ -75,8 +75,7 @@ poll 20 said_else || fail "Return in the command edit said nothing"
 
 # ---- A script console ----
 console=$(open_window_entry "$main" 7)
-xdotool windowmove "$console" 1100 520
-poll 20 at "$console" 1100 520 || fail "the console did not move"
+move_to "$console" 1100 520 || fail "the console did not move"
 read -r width height <<<"$(window_size "$console")"
 # The message area lies between the text and the row of buttons.
 console_messages_y=$((height - 88))

@@ -5,8 +5,8 @@
 #     title, transient for the main window and out of the task bar, at a
 #     size no smaller than the minimum it gives the X server; a screenshot of
 #     each (PNG in the build folder) shows its title drawn in its title bar;
-#     each is closed again before the next opens (with several open at once
-#     the server may show windows black, loftanview_black_windows_test.sh);
+#     each is closed again before the next opens (many open at once are
+#     loftanview_black_windows_test.sh's case);
 #   - a click on the main window leaves the tool windows above it;
 #   - a press on the title bar of a window below another raises it;
 #   - choosing a covered window in the "Windows" menu brings it to the
@@ -29,13 +29,6 @@ names=(replay-script event-tracker component-tree-debugger undo-redo-stack
   preferences computer-information script-console license-agreement)
 titles=("Replay Script" "UI Event Tracker" "Component Tree Debugger" "Undo/Redo Stack"
   "Preferences" "Computer Information" "Script Console" ".*License Agreement")
-
-# X Y WIDTH HEIGHT of a window on the screen.
-rect_of() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
 
 order() { if has_window_manager; then stacking_order; else root_children_order; fi; }
 
@@ -65,7 +58,7 @@ check_window() {
   local minimum x y w h
   minimum=$(min_size_hint "$id")
   [ -n "$minimum" ] || fail "$name: no minimum size given to the X server"
-  read -r x y w h <<<"$(rect_of "$id")"
+  read -r x y w h <<<"$(screen_rect "$id")"
   read -r mw mh <<<"$minimum"
   [ "$mw" -gt 0 ] && [ "$mh" -gt 0 ] || fail "$name: a minimum size of $mw x $mh"
   [ "$w" -ge "$mw" ] && [ "$h" -ge "$mh" ] || fail "$name: $w x $h, below its minimum $mw x $mh"
@@ -74,7 +67,7 @@ check_window() {
   # lies left of the title bar's buttons.
   shoot_title() {
     raw=$(screenshot "$id" "$shots/loftanview-$mode-$name.png") &&
-      "$xwd_image" text "$raw" 4 0 $((w - 40)) 17 >"$work/text.txt"
+      "$xwd_image" text "$raw" 4 0 $((w - 44)) 17 >"$work/text.txt"
   }
   local raw
   poll 15 shoot_title || fail "$name: no title drawn in its title bar ($(cat "$work/text.txt" 2>/dev/null))"
@@ -94,7 +87,7 @@ for i in "${!names[@]}"; do
   id=$(open_window_entry "$main" $((i + 1)))
   check_window "$id" "$i" "$main"
   if [ "${names[$i]}" = script-console ]; then
-    read -r x y w h <<<"$(rect_of "$id")"
+    read -r x y w h <<<"$(screen_rect "$id")"
     click_at "$id" $((w - 10)) 8
   else
     choose_entry "$main" "$windows_menu_x" $((i + 1))
@@ -108,12 +101,19 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended while its windows opened"
 # click goes.
 replay=$(open_window_entry "$main" 1)
 tracker=$(open_window_entry "$main" 2)
-read -r mx my mwidth mheight <<<"$(rect_of "$main")"
+read -r mx my mwidth mheight <<<"$(screen_rect "$main")"
 click_at "$main" 40 $((mheight / 2))
-sleep 0.5
-if has_window_manager; then
+main_is_active() {
+  local active
   active=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
-  [ "$(printf '%d' "$active")" = "$main" ] || fail "the click did not activate the main window"
+  [ -n "$active" ] && [ "$(printf '%d' "$active")" = "$main" ]
+}
+if has_window_manager; then
+  poll 10 main_is_active || fail "the click did not activate the main window"
+else
+  # Nothing to wait for without a window manager: give a wrong restacking
+  # the time to happen.
+  sleep 0.5
 fi
 above "$main" "$replay" || fail "the replay window went below the main window after a click on it"
 above "$main" "$tracker" || fail "the event tracker went below the main window after a click on it"
@@ -133,7 +133,7 @@ if is_gone "$tracker"; then fail "the menu closed the covered event tracker"; fi
 choose_entry "$main" "$windows_menu_x" 2
 poll 20 is_gone "$tracker" || fail "the menu did not close the event tracker in plain sight"
 
-read -r x y w h <<<"$(rect_of "$replay")"
+read -r x y w h <<<"$(screen_rect "$replay")"
 replay_at="$x $y"
 quit_and_check "$main"
 
@@ -145,7 +145,7 @@ window_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head
 has_window_titled() { [ -n "$(window_titled "$1")" ]; }
 poll 30 has_window_titled "Replay Script" || fail "second start: the replay window did not open again"
 replay=$(window_titled "Replay Script")
-read -r x y w h <<<"$(rect_of "$replay")"
+read -r x y w h <<<"$(screen_rect "$replay")"
 [ "$x $y" = "$replay_at" ] || fail "second start: the replay window at $x $y, not at $replay_at"
 [ -z "$(window_titled "UI Event Tracker")" ] || fail "second start: the closed event tracker opened again"
 
@@ -153,15 +153,12 @@ read -r x y w h <<<"$(rect_of "$replay")"
 # the main window shows no black where it was.
 drag_by_title_bar "$replay" -300 -100
 drag_by_title_bar "$replay" 300 100
-read -r x y w h <<<"$(rect_of "$replay")"
+read -r x y w h <<<"$(screen_rect "$replay")"
 click_at "$replay" $((w - 10)) 8
 poll 20 is_gone "$replay" || fail "the close button did not close the replay window"
-sleep 0.5
-read -r mx my mwidth mheight <<<"$(rect_of "$main")"
-raw=$(screenshot "$main" "$shots/loftanview-$mode-main-after-closing.png") || fail "no screenshot of the main window"
 # Below the menu bar every pixel is the frame's grey background.
-black=$("$xwd_image" black "$raw" 0 40 "$mwidth" "$mheight")
-[ "$black" = 0 ] || fail "$black black pixels left in the main window"
+poll 15 no_black_below "$main" "$shots/loftanview-$mode-main-after-closing.png" 40 ||
+  fail "black pixels left in the main window: ${black:-no screenshot}"
 quit_and_check "$main"
 
 if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then

@@ -48,8 +48,7 @@ start_copy() {
   poll 60 has_main_window_of "$started" || fail "copy $started: no main window"
   main=$(find_main_window_of "$started")
   main_of[$started]=$main
-  xdotool windowmove "$main" "$x" 0
-  poll 20 at "$main" "$x" 0 || fail "copy $started: the main window did not move: $(geometry "$main")"
+  move_to "$main" "$x" 0 || fail "copy $started: the main window did not move: $(geometry "$main")"
 }
 
 quit_copy() {
@@ -82,8 +81,7 @@ move_replay_window_in() {
   local main replay
   main=$(main_window_of "$1")
   replay=$(open_window_entry "$main" 1)
-  xdotool windowmove "$replay" "$2" "$3"
-  poll 20 at "$replay" "$2" "$3" || fail "the replay script window did not move: $(geometry "$replay")"
+  move_to "$replay" "$2" "$3" || fail "the replay script window did not move: $(geometry "$replay")"
 }
 
 starts_logged() { [ "$(grep -c 'load preferences' "$user_log")" -ge 4 ]; }

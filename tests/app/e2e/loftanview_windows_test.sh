@@ -39,8 +39,7 @@ has_size() { [ "$(window_size "$1")" != "1 1" ]; }
 
 start
 main=$(main_window)
-xdotool windowmove "$main" 0 0
-poll 20 at "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
+move_to "$main" 0 0 || fail "the main window did not move: $(geometry "$main")"
 
 for i in "${!windows[@]}"; do
   name=${windows[$i]}
@@ -49,10 +48,9 @@ for i in "${!windows[@]}"; do
   poll 20 has_size "$id" || fail "$name: the window has no size"
   # Drawing follows the mapping: give it a moment, it is what the picture is for.
   sleep 0.5
-  xwd -id "$id" -silent -out "$shots/loftanview-window-$name.xwd" || fail "$name: no screenshot"
+  shoot_window "$id" "$shots/loftanview-window-$name.xwd" || fail "$name: no screenshot"
   read -r x y <<<"${places[$i]}"
-  xdotool windowmove "$id" "$x" "$y"
-  poll 20 at "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
+  move_to "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
   window_of[$name]=$id
 done
 kill -0 "$pid" 2>/dev/null || fail "the program ended while its windows opened"
@@ -78,7 +76,7 @@ xdotool mousemove --window "$undo" $((width / 2)) $((height / 2)) click 1
 xdotool key ctrl+z
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended at the undo hot key"
-xwd -id "$undo" -silent -out "$shots/loftanview-window-undo-redo-stack-after-undo.xwd" || fail "no screenshot after undo"
+shoot_window "$undo" "$shots/loftanview-window-undo-redo-stack-after-undo.xwd" || fail "no screenshot after undo"
 
 # The agreement: "I agree!" is the right one of the two buttons at the
 # bottom; it stores the agreement at once and closes the window.

@@ -55,7 +55,11 @@ e2e_begin() {
   prefs="$data/auto-save-prefs.pref"
   # A server of its own: Xvfb chooses a free display and writes its number
   # once it accepts connections (no race with other servers on the machine).
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # It keeps its screen in a file (the screenshots read it) and draws no
+  # pointer into it.
+  mkdir -p "$work/screen"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -nocursor -fbdir "$work/screen" \
+    3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   poll 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(cat "$work/display")"
@@ -84,11 +88,12 @@ main_window() { xdotool search --onlyvisible --name '^TessaroView$' 2>/dev/null 
 
 has_main_window() { [ -n "$(main_window)" ]; }
 
-# X Y of a window (the root's coordinates: no window manager reparents it).
+# X Y of the inside of a window on the screen (xdotool's position of a
+# window in a window manager's frame counts the frame twice).
 geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y"
+  local rect
+  read -r -a rect <<<"$(screen_rect "$1")"
+  echo "${rect[0]:-} ${rect[1]:-}"
 }
 
 # WIDTH HEIGHT of a window.
@@ -99,6 +104,24 @@ window_size() {
 }
 
 at() { [ "$(geometry "$1")" = "$2 $3" ]; }
+
+# The widths of the left and the top side of the frame a window manager put
+# around the window ("0 0" without one).
+frame_left_top() {
+  local sides
+  sides=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = \([0-9]*\), [0-9]*, \([0-9]*\), [0-9]*$/\1 \2/p')
+  echo "${sides:-0 0}"
+}
+
+# Moves the window as a program asks a window manager to (its frame's
+# corner, the window's own without a frame, goes to x y) and waits until it
+# is there.
+move_to() {
+  local id=$1 x=$2 y=$3 left top
+  read -r left top <<<"$(frame_left_top "$id")"
+  xdotool windowmove "$id" "$x" "$y"
+  poll 20 at "$id" $((x + left)) $((y + top))
+}
 
 # A window shown since the given list of windows was taken, not in it.
 new_window_since() {
@@ -248,14 +271,45 @@ is_below() {
 
 # ---- Screenshots ----
 
+# Screenshots are what the screen shows: the server's framebuffer, which
+# Xvfb keeps in an xwd file, cut to a window's rectangle. xwd's own reading
+# of a window is no such picture: where windows overlap it returns black for
+# windows the program has drawn (docs/design.md).
 xwd_image=$(dirname "${BASH_SOURCE[0]}")/xwd_image.py
+
+# X Y WIDTH HEIGHT of the inside of a window on the screen (under a window
+# manager, without its frame).
+screen_rect() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { if (w) print x, y, w, h }'
+}
+
+# Writes what the screen shows of the window as an xwd file.
+shoot_window() {
+  local id=$1 out=$2 rect
+  read -r -a rect <<<"$(screen_rect "$id")"
+  [ ${#rect[@]} = 4 ] || return 1
+  "$xwd_image" cut "$work/screen/Xvfb_screen0" "${rect[@]}" "$out"
+}
 
 # Takes a screenshot of the window and keeps it as a PNG (name.png in the
 # given folder); the xwd file stays beside it in the temporary folder.
 screenshot() {
   local id=$1 png=$2
   local raw="$work/$(basename "$png" .png).xwd"
-  xwd -id "$id" -silent -out "$raw" || return 1
+  shoot_window "$id" "$raw" || return 1
   "$xwd_image" png "$raw" "$png" || return 1
   echo "$raw"
+}
+
+# True when a screenshot of the window (kept as the given PNG) holds no pure
+# black below its first rows (a number); `black` holds the count found.
+# Drawing follows a mapping or an unmapping, later on a loaded machine: poll
+# it.
+no_black_below() {
+  local id=$1 png=$2 top=$3 raw w h
+  read -r w h <<<"$(window_size "$id")"
+  black=
+  raw=$(screenshot "$id" "$png") && black=$("$xwd_image" black "$raw" 0 "$top" "$w" $((h - top))) &&
+    [ "$black" = 0 ]
 }
