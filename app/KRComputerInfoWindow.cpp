@@ -14,6 +14,7 @@
 #include "KRTopWindowClass.h"
 #include "KRTopWindowMgr.h"
 
+#include <algorithm>
 #include <climits>
 
 KR_TYPED_DEFINE(KRComputerInfoWindow, KRTopWindow, KRUIComponent);
@@ -185,6 +186,16 @@ void KRComputerInfoWindow::buildContent() {
     setKeySize(kKRKeySize_Preferred, KRPixSize(400, 600), true, true);
 }
 
+bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
+    const bool computed = KRUIComponent::computeKeySize(out, kind, dimensions);
+    if (!computed || kind != kKRKeySize_Minimum || (dimensions & 2) == 0 || getNumChildren() != 1)
+        return computed;
+    // Every line of the content has a preferred height (the graphics card's
+    // texts too), so the content's preferred height is what it takes.
+    out.height = std::max(out.height, getChild(0)->getKeySize(kKRKeySize_Preferred, 1));
+    return true;
+}
+
 void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
     KRFlowFlowLayout* gpu = layout.createAndAddGroupAndFFLayout(KRStringW(L"GPU"), nullptr);
     if (!gpu)
@@ -193,7 +204,7 @@ void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
     KRTextEdit* edits[2] = {};
     for (int i = 0; i < 2; ++i) {
         KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
-        edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, -1), true, true);
+        edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 200), true, true);
         edit->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
         edit->setEditableFlag(false);
         edit->setMultiLineFlag(true);

@@ -53,6 +53,10 @@ public:
 
     void buildContent() override;
     void layout() override { KRUIComponent::layout(); }
+    // The smallest height is the one the groups take one under the other:
+    // their layouts place each line at its preferred height and never
+    // shrink one, so a smaller window would cut the last group off.
+    bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
 
     // A byte count in units of 1024 bytes, at most the largest int.
     static int kibFigure(unsigned long long bytes);

@@ -37,7 +37,11 @@ KRCountedPtr<KRTextEdit> KRDevWindowLayout::messageArea() {
     KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
     edit->setEditableFlag(false);
     edit->setMultiLineFlag(true);
+    // As high at the window's smallest as at its opening: the column gives
+    // each item its preferred height and takes nothing back from it when the
+    // text above is raised to its minimum, so a smaller minimum here would
+    // push the area out of the window.
     edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 56), true, true);
-    edit->setKeySize(kKRKeySize_Minimum, KRPixSize(100, 40), true, true);
+    edit->setKeySize(kKRKeySize_Minimum, KRPixSize(100, 56), true, true);
     return edit;
 }
