@@ -10,7 +10,7 @@
 #     drawn: the screenshots no longer come from xwd (docs/design.md).
 #   - the other windows of the "Windows" menu opened too (nine windows with
 #     the main window), then all closed, the one in front first: the main
-#     window shows no black where they were.
+#     window shows its plain background where they were.
 set -euo pipefail
 
 program=${1:?usage: loftanview_black_windows_test.sh <loftanview> <screenshot folder>}
@@ -40,8 +40,8 @@ for entry in 2 3 4; do
   opened+=("$(open_window_entry "$main" "$entry")")
 done
 undo=${opened[2]}
-poll 15 no_black_below "$undo" "$shots/loftanview-$mode-black-undo-redo-stack.png" 0 ||
-  fail "the undo/redo stack window shows black on the screen: ${black:-no screenshot}"
+poll 15 stray_below black "$undo" "$shots/loftanview-$mode-black-undo-redo-stack.png" 0 ||
+  fail "the undo/redo stack window shows black on the screen: ${stray:-no screenshot}"
 poll 15 title_shown "${opened[0]}" "$shots/loftanview-$mode-black-event-tracker.png" ||
   fail "the event tracker shows no title on the screen"
 poll 15 title_shown "${opened[1]}" "$shots/loftanview-$mode-black-component-tree-debugger.png" ||
@@ -68,9 +68,10 @@ for ((i = ${#opened[@]} - 1; i >= 0; i--)); do
   poll 20 is_gone "$id" || fail "window $((i + 1)) of ${#opened[@]} (\"$(title_of "$id")\") did not close"
 done
 
-# Below the menu bar every pixel is the frame's grey background.
-poll 15 no_black_below "$main" "$shots/loftanview-$mode-black-main-after-closing.png" 40 ||
-  fail "black left in the main window where the windows were: ${black:-no screenshot}"
+# Below the menu bar every pixel is the frame's background again: neither
+# black nor what a window left where it was.
+poll 15 stray_below plain "$main" "$shots/loftanview-$mode-black-main-after-closing.png" 40 ||
+  fail "pixels of other colours left in the main window where the windows were: ${stray:-no screenshot}"
 quit_and_check "$main"
 
 if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then

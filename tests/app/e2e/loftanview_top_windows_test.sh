@@ -13,7 +13,7 @@
 #     front, choosing it again in plain sight closes it;
 #   - "File" > "Quit", and a second start opens the window open at quit
 #     again where it was;
-#   - dragged over the main window and closed, it leaves no black there.
+#   - dragged over the main window and closed, it leaves nothing there.
 set -euo pipefail
 
 program=${1:?usage: loftanview_top_windows_test.sh <loftanview> <screenshot folder>}
@@ -150,15 +150,15 @@ read -r x y w h <<<"$(screen_rect "$replay")"
 [ -z "$(window_titled "UI Event Tracker")" ] || fail "second start: the closed event tracker opened again"
 
 # Dragged over the main window and back, then closed by its close button:
-# the main window shows no black where it was.
+# the main window shows its plain background where it was.
 drag_by_title_bar "$replay" -300 -100
 drag_by_title_bar "$replay" 300 100
 read -r x y w h <<<"$(screen_rect "$replay")"
 click_at "$replay" $((w - 10)) 8
 poll 20 is_gone "$replay" || fail "the close button did not close the replay window"
-# Below the menu bar every pixel is the frame's grey background.
-poll 15 no_black_below "$main" "$shots/loftanview-$mode-main-after-closing.png" 40 ||
-  fail "black pixels left in the main window: ${black:-no screenshot}"
+# Below the menu bar every pixel is the frame's background again.
+poll 15 stray_below plain "$main" "$shots/loftanview-$mode-main-after-closing.png" 40 ||
+  fail "pixels of other colours left in the main window: ${stray:-no screenshot}"
 quit_and_check "$main"
 
 if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then

@@ -302,14 +302,25 @@ screenshot() {
   echo "$raw"
 }
 
-# True when a screenshot of the window (kept as the given PNG) holds no pure
-# black below its first rows (a number); `black` holds the count found.
-# Drawing follows a mapping or an unmapping, later on a loaded machine: poll
-# it.
-no_black_below() {
-  local id=$1 png=$2 top=$3 raw w h
+# The frames' background colour, R G B.
+frame_background="36 36 36"
+
+# Counts in a screenshot of the window (kept as the given PNG), below its
+# first rows (a number), the pixels that should not be there: `stray` holds
+# the count; true when there are none. "black" counts pure black, "plain"
+# every pixel that is not the frames' background. Drawing follows a mapping
+# or an unmapping, later on a loaded machine: poll it.
+stray_below() {
+  local what=$1 id=$2 png=$3 top=$4 raw w h background
   read -r w h <<<"$(window_size "$id")"
-  black=
-  raw=$(screenshot "$id" "$png") && black=$("$xwd_image" black "$raw" 0 "$top" "$w" $((h - top))) &&
-    [ "$black" = 0 ]
+  stray=
+  raw=$(screenshot "$id" "$png") || return 1
+  if [ "$what" = black ]; then
+    stray=$("$xwd_image" black "$raw" 0 "$top" "$w" $((h - top))) || return 1
+  else
+    read -r -a background <<<"$frame_background"
+    background=$("$xwd_image" count "$raw" 0 "$top" "$w" $((h - top)) "${background[@]}" 2) || return 1
+    stray=$((w * (h - top) - background))
+  fi
+  [ "$stray" = 0 ]
 }
