@@ -143,12 +143,25 @@ public:
     // a, b and c are item indices of the face.
     void splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b, int c);
     static void __pushFacePart(KRArray<int>& out, KRStaticArray<const int> corners, int from, int to);
+    // a and b are item indices: true when their vertices are already joined
+    // by an edge of the mesh, which a cut along them would use a third time
+    // (a face that runs round a smaller one on three sides, or past a fin).
+    bool cutIsMeshEdge(const KRArrayByBlocs<int>& faces, int a, int b) const;
     bool cutIsIntersectingPoly(const KRArrayByBlocs<int>& faces, int face, int a, int b, float& length) const;
     void penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces, int face, int a, int b, float length,
                                  float& cost) const;
     void calcFrontNormalizedAbcisseCurviligneInFace(KRArray<float>& s, KRStaticArray<const int> corners, int from,
                                                     int to) const;
+    // Triangulates the face in its plane, or as a fan from the first corner
+    // whose chords the mesh has no edge along when the plane gives none or
+    // gives such a chord.
     void doLastChanceTriangulation(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    // Triangles of item indices: one of them has a side across the face that
+    // is already a mesh edge.
+    bool trianglesReuseMeshEdge(const KRArrayByBlocs<int>& faces, int face, const KRArray<int>& triangles) const;
+    // The local position of the first corner whose fan chords are no mesh
+    // edges, 0 when every corner has one.
+    int fanApexWithoutMeshEdge(const KRArrayByBlocs<int>& faces, int face) const;
     // Relaxes the grid of vertex ids (row-major), writing back the pending
     // vertices only (ids from the mesh positions' count on).
     static void doGridRelax(KRStaticArray<const KRVec3f> meshPositions, KRArray<KRVec3f>& pendingPositions,
@@ -174,12 +187,14 @@ public:
     // corner-to-face table exists for n-gon meshes only).
     static int cornerFace(const KRMesh& mesh, int corner);
     static int countNonQuadFaces(const KRMesh& mesh);
-    // Dissolves, in up to three passes, every vertex with exactly two edges
-    // and two faces, the faces around it merged; with finsOnly, only those
-    // between a triangle and a face of more than four corners (the apex of a
-    // fin beside a filled hole), which the conversion cuts and pairs across
-    // both edges into a non-manifold edge. Without it a tiny closed result
-    // (a lone quad closed by the hole filling) could lose all its faces.
+    // Merges, in up to three passes, every two faces that share both their
+    // edges at a vertex (a vertex of two edges and two faces, or such a cone
+    // beside the other faces of a pinched vertex); with finsOnly, only a
+    // triangle and a face of more than four corners (a fin beside a filled
+    // hole, its apex alone or on a vertex of the surface around), which the
+    // conversion cuts and pairs across both edges into a non-manifold edge.
+    // Without it a tiny closed result (a lone quad closed by the hole
+    // filling) could lose all its faces.
     static void dissolveInnerTwoEdgeVertices(KRMesh& mesh, bool finsOnly = false);
     // The face across an inner manifold edge from face, -1 when there is none.
     static int faceAcross(const KRMesh& mesh, int edge, int face);
