@@ -14,51 +14,26 @@ constexpr int kMaxPairingPasses = 11;
 constexpr int kMaxLeftOverPairingRuns = 4;
 constexpr int kMaxTwoEdgeDissolvePasses = 3;
 
-// The other face of an edge of two faces, -1 when the edge has another
-// count or face is not one of them.
-int otherFaceOfEdge(const KRMesh& mesh, const KRMeshTopoCache& topo, int edge, int face) {
-    const KRStaticArray<const int> corners = topo.e2c.getBloc(edge);
-    if (corners.size() != 2) {
-        return -1;
-    }
-    const int a = KRNGonToQuadAlgo::cornerFace(mesh, corners[0]);
-    const int b = KRNGonToQuadAlgo::cornerFace(mesh, corners[1]);
-    if (a == b) {
-        return -1;
-    }
-    return a == face ? b : (b == face ? a : -1);
-}
-
-// The edges of the two-face cones: two faces that share both their edges at
-// a vertex close a fan of their own there, alone (a vertex of two edges and
-// two faces) or beside the other faces of a pinched vertex; merged, they
-// leave the vertex out. Listed in vertex order (an edge may be listed
-// twice); with finsOnly, only the cones of a triangle and a face of more
-// than four corners.
+// The edges of the vertices with exactly two edges and two faces, in vertex
+// order (an edge may be listed twice); with finsOnly, only of those between
+// a triangle and a face of more than four corners.
 KRArray<int> twoEdgeVertexEdges(const KRMesh& mesh, bool finsOnly) {
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     KRArray<int> edges;
     for (int v = 0; v < mesh.getNumVertices() && v < topo.v2e.getNumBlocs(); ++v) {
-        const KRStaticArray<const int> around = topo.v2e.getBloc(v);
-        for (int i = 0; i < around.size(); ++i) {
-            const KRStaticArray<const int> corners = topo.e2c.getBloc(around[i]);
-            if (corners.size() != 2) {
+        if (topo.v2e.getBlocSize(v) != 2 || topo.v2c.getBlocSize(v) != 2) {
+            continue;
+        }
+        if (finsOnly) {
+            const KRStaticArray<const int> corners = topo.v2c.getBloc(v);
+            const int a = mesh.getFaceSize(KRNGonToQuadAlgo::cornerFace(mesh, corners[0]));
+            const int b = mesh.getFaceSize(KRNGonToQuadAlgo::cornerFace(mesh, corners[1]));
+            if (std::min(a, b) != 3 || std::max(a, b) <= 4) {
                 continue;
             }
-            const int f = KRNGonToQuadAlgo::cornerFace(mesh, corners[0]);
-            const int g = otherFaceOfEdge(mesh, topo, around[i], f);
-            for (int j = i + 1; g >= 0 && j < around.size(); ++j) {
-                if (otherFaceOfEdge(mesh, topo, around[j], f) != g) {
-                    continue;
-                }
-                const int a = mesh.getFaceSize(f);
-                const int b = mesh.getFaceSize(g);
-                if (finsOnly && (std::min(a, b) != 3 || std::max(a, b) <= 4)) {
-                    continue;
-                }
-                edges.push_back(around[i]);
-                edges.push_back(around[j]);
-            }
+        }
+        for (const int e : topo.v2e.getBloc(v)) {
+            edges.push_back(e);
         }
     }
     return edges;

@@ -187,14 +187,12 @@ public:
     // corner-to-face table exists for n-gon meshes only).
     static int cornerFace(const KRMesh& mesh, int corner);
     static int countNonQuadFaces(const KRMesh& mesh);
-    // Merges, in up to three passes, every two faces that share both their
-    // edges at a vertex (a vertex of two edges and two faces, or such a cone
-    // beside the other faces of a pinched vertex); with finsOnly, only a
-    // triangle and a face of more than four corners (a fin beside a filled
-    // hole, its apex alone or on a vertex of the surface around), which the
-    // conversion cuts and pairs across both edges into a non-manifold edge.
-    // Without it a tiny closed result (a lone quad closed by the hole
-    // filling) could lose all its faces.
+    // Dissolves, in up to three passes, every vertex with exactly two edges
+    // and two faces, the faces around it merged; with finsOnly, only those
+    // between a triangle and a face of more than four corners (the apex of a
+    // fin beside a filled hole), which the conversion cuts and pairs across
+    // both edges into a non-manifold edge. Without it a tiny closed result
+    // (a lone quad closed by the hole filling) could lose all its faces.
     static void dissolveInnerTwoEdgeVertices(KRMesh& mesh, bool finsOnly = false);
     // The face across an inner manifold edge from face, -1 when there is none.
     static int faceAcross(const KRMesh& mesh, int edge, int face);

@@ -1059,13 +1059,12 @@ TEST(KRNGonToQuadConversion, TheFinDissolveLeavesTinyClosedResultsWhole) {
 }
 
 // A piece of a three-holed torus result after its hole filling: the traced
-// triangle beside the hole had its apex on a vertex of the surface around
-// it, and the 23-gon that filled the hole runs along the triangle's two
-// other edges, so the pair closes a cone of its own at that vertex (a
-// pinch). The conversion cut the 23-gon across the triangle's third edge,
-// which the triangle already had, into a non-manifold edge; merged first,
-// the two faces leave the vertex to the surface around it.
-TEST(KRNGonToQuadConversion, AFinPinchedOnAVertexIsMergedIntoTheFilledHole) {
+// triangle beside the hole has its apex on a vertex of the surface around
+// it (a pinch, so the fin dissolve leaves it), and the 23-gon that filled
+// the hole runs along the triangle's two other edges. The conversion cut
+// the 23-gon along the triangle's third edge, which the mesh already had,
+// into a non-manifold edge.
+TEST(KRNGonToQuadConversion, AFinPinchedOnAVertexGetsNoCutAlongItsThirdEdge) {
     KRMesh mesh;
     KRMeshTestFixtures::setMesh(mesh,
                                 {
