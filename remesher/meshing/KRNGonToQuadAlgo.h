@@ -143,12 +143,25 @@ public:
     // a, b and c are item indices of the face.
     void splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b, int c);
     static void __pushFacePart(KRArray<int>& out, KRStaticArray<const int> corners, int from, int to);
+    // a and b are item indices: true when their vertices are already joined
+    // by an edge of the mesh, which a cut along them would use a third time
+    // (a face that runs round a smaller one on three sides, or past a fin).
+    bool cutIsMeshEdge(const KRArrayByBlocs<int>& faces, int a, int b) const;
     bool cutIsIntersectingPoly(const KRArrayByBlocs<int>& faces, int face, int a, int b, float& length) const;
     void penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces, int face, int a, int b, float length,
                                  float& cost) const;
     void calcFrontNormalizedAbcisseCurviligneInFace(KRArray<float>& s, KRStaticArray<const int> corners, int from,
                                                     int to) const;
+    // Triangulates the face in its plane, or as a fan from the first corner
+    // whose chords the mesh has no edge along when the plane gives none or
+    // gives such a chord.
     void doLastChanceTriangulation(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face);
+    // Triangles of item indices: one of them has a side across the face that
+    // is already a mesh edge.
+    bool trianglesReuseMeshEdge(const KRArrayByBlocs<int>& faces, int face, const KRArray<int>& triangles) const;
+    // The local position of the first corner whose fan chords are no mesh
+    // edges, 0 when every corner has one.
+    int fanApexWithoutMeshEdge(const KRArrayByBlocs<int>& faces, int face) const;
     // Relaxes the grid of vertex ids (row-major), writing back the pending
     // vertices only (ids from the mesh positions' count on).
     static void doGridRelax(KRStaticArray<const KRVec3f> meshPositions, KRArray<KRVec3f>& pendingPositions,

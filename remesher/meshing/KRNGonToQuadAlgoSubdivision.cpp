@@ -4,6 +4,7 @@
 #include "KRGridMeshAlgo.h"
 #include "KRLine.h"
 #include "KRMesh.h"
+#include "KRMeshTopoCache.h"
 #include "KRMiscMeshAlgo.h"
 #include "KRNGonToQuadAlgo.h"
 #include "KRSegment.h"
@@ -147,7 +148,8 @@ bool KRNGonToQuadAlgo::doConcaveCut(KRArrayByBlocs<int>& faces, NGonAloneNewFace
         for (int d = 3; d <= n - 3; ++d) {
             const int o = kinds.wrap(s + d);
             float length = 0.0f;
-            if (cutIsIntersectingPoly(faces, face, kinds.item(s), kinds.item(o), length)) {
+            if (cutIsMeshEdge(faces, kinds.item(s), kinds.item(o)) ||
+                cutIsIntersectingPoly(faces, face, kinds.item(s), kinds.item(o), length)) {
                 continue;
             }
             const float cost = kinds.is(o, Flags::kConcave) ? length : 0.5f * length;
@@ -172,6 +174,9 @@ bool KRNGonToQuadAlgo::doPentagonFlatSplit(KRArrayByBlocs<int>& faces, NGonAlone
         return false;
     }
     const int flat = stats.lastFlat - faces.offsets[face];
+    if (cutIsMeshEdge(faces, stats.lastFlat, faces.offsets[face] + (flat + 3) % 5)) {
+        return false;
+    }
     splitFace(faces, extra, face, flat, (flat + 3) % 5);
     return true;
 }
@@ -207,8 +212,14 @@ int KRNGonToQuadAlgo::doSubdividedRectangle(KRArrayByBlocs<int>& faces, NGonAlon
     }
     if ((j == 3 && m == 5) || (j == 5 && m == 3)) {
         const int v = j == 3 ? y + 2 : k + 2;
-        splitFace(faces, extra, face, kinds.item(v), kinds.item(v + 3), kinds.item(v + 5));
-        return 1;
+        const int a = kinds.item(v);
+        const int b = kinds.item(v + 3);
+        const int c = kinds.item(v + 5);
+        // Both chords of the three-way split start at a.
+        if (!cutIsMeshEdge(faces, a, b) && !cutIsMeshEdge(faces, a, c)) {
+            splitFace(faces, extra, face, a, b, c);
+            return 1;
+        }
     }
     const KRArray<int> corners = faceCopy(faces, face);
     KRArray<float> s(n, 0.0f);
@@ -222,6 +233,9 @@ int KRNGonToQuadAlgo::doSubdividedRectangle(KRArrayByBlocs<int>& faces, NGonAlon
         const int partner = kinds.wrap(y - (v - (y + 1)));
         for (int t = k + 2; t <= y + n - 1; ++t) {
             const int w = kinds.wrap(t);
+            if (cutIsMeshEdge(faces, kinds.item(v), kinds.item(w))) {
+                continue;
+            }
             float cost = std::fabs(1.0f - s[w] - s[v]);
             if (n % 2 == 0 && (v - w) % 2 == 0) {
                 cost = 1.4f * cost + 0.15f;
@@ -310,7 +324,8 @@ bool KRNGonToQuadAlgo::doQuadCutOff(KRArrayByBlocs<int>& faces, NGonAloneNewFace
     const FaceKinds kinds(faces, extra, face);
     for (int k = 0; k < kinds.n(); ++k) {
         if (kinds.convexOrSpike(k) || !kinds.is(k + 1, Flags::kConvex) || !kinds.is(k + 2, Flags::kConvex) ||
-            kinds.convexOrSpike(k + 3) || (kinds.is(k, Flags::kFlat) && kinds.is(k + 3, Flags::kFlat))) {
+            kinds.convexOrSpike(k + 3) || (kinds.is(k, Flags::kFlat) && kinds.is(k + 3, Flags::kFlat)) ||
+            cutIsMeshEdge(faces, kinds.item(k), kinds.item(k + 3))) {
             continue;
         }
         splitFace(faces, extra, face, k, kinds.wrap(k + 3));
@@ -359,7 +374,8 @@ bool KRNGonToQuadAlgo::doCheapestQuadCutOff(KRArrayByBlocs<int>& faces, NGonAlon
     float bestCost = 0.0f;
     for (int i = 0; i < kinds.n(); ++i) {
         float length = 0.0f;
-        if (cutIsIntersectingPoly(faces, face, kinds.item(i), kinds.item(i + 3), length)) {
+        if (cutIsMeshEdge(faces, kinds.item(i), kinds.item(i + 3)) ||
+            cutIsIntersectingPoly(faces, face, kinds.item(i), kinds.item(i + 3), length)) {
             continue;
         }
         float cost = length;
@@ -445,6 +461,20 @@ void KRNGonToQuadAlgo::__pushFacePart(KRArray<int>& out, KRStaticArray<const int
     }
     out.insert(out.end(), corners.begin() + from, corners.begin() + n);
     out.insert(out.end(), corners.begin(), corners.begin() + to);
+}
+
+bool KRNGonToQuadAlgo::cutIsMeshEdge(const KRArrayByBlocs<int>& faces, int a, int b) const {
+    const int va = faces.items[a];
+    const int vb = faces.items[b];
+    if (mesh == nullptr || va >= newVertexBase || vb >= newVertexBase || va >= mesh->getNumVertices() ||
+        vb >= mesh->getNumVertices()) {
+        return false;
+    }
+    const KRMeshTopoCache& topo = *mesh->getTopoCache(true);
+    if (va >= topo.v2e.getNumBlocs() || vb >= topo.v2e.getNumBlocs()) {
+        return false;
+    }
+    return KRMeshTopoCache::findEdgeFrom2Vertices(va, vb, topo.edges, topo.v2e) >= 0;
 }
 
 bool KRNGonToQuadAlgo::cutIsIntersectingPoly(const KRArrayByBlocs<int>& faces, int face, int a, int b,
@@ -539,9 +569,11 @@ void KRNGonToQuadAlgo::doLastChanceTriangulation(KRArrayByBlocs<int>& faces, NGo
     const bool done = triangulator.triangulatePolygon(triangles, projected, start);
     KRArrayByBlocs<int> parts;
     parts.clear();
-    if (!done || triangles.size() != 3LL * (n - 2)) {
+    if (!done || triangles.size() != 3LL * (n - 2) || trianglesReuseMeshEdge(faces, face, triangles)) {
+        const int apex = fanApexWithoutMeshEdge(faces, face);
         for (int k = 1; k <= n - 2; ++k) {
-            const int triangle[3] = {faces.items[start], faces.items[start + k], faces.items[start + k + 1]};
+            const int triangle[3] = {faces.items[start + apex], faces.items[start + (apex + k) % n],
+                                     faces.items[start + (apex + k + 1) % n]};
             parts.addBloc(KRStaticArray<const int>(triangle, 3));
         }
     } else {
@@ -552,6 +584,38 @@ void KRNGonToQuadAlgo::doLastChanceTriangulation(KRArrayByBlocs<int>& faces, NGo
         }
     }
     replaceFace(faces, extra, face, parts);
+}
+
+bool KRNGonToQuadAlgo::trianglesReuseMeshEdge(const KRArrayByBlocs<int>& faces, int face,
+                                              const KRArray<int>& triangles) const {
+    const int start = faces.offsets[face];
+    const int n = faces.offsets[face + 1] - start;
+    for (long long t = 0; t < triangles.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const int a = triangles[t + k];
+            const int b = triangles[t + (k + 1) % 3];
+            const int gap = (b - a + n) % n;
+            if (gap != 1 && gap != n - 1 && cutIsMeshEdge(faces, a, b)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int KRNGonToQuadAlgo::fanApexWithoutMeshEdge(const KRArrayByBlocs<int>& faces, int face) const {
+    const int start = faces.offsets[face];
+    const int n = faces.offsets[face + 1] - start;
+    for (int apex = 0; apex < n; ++apex) {
+        bool free = true;
+        for (int k = 2; k <= n - 2 && free; ++k) {
+            free = !cutIsMeshEdge(faces, start + apex, start + (apex + k) % n);
+        }
+        if (free) {
+            return apex;
+        }
+    }
+    return 0;
 }
 
 void KRNGonToQuadAlgo::doGridRelax(KRStaticArray<const KRVec3f> meshPositions, KRArray<KRVec3f>& pendingPositions,

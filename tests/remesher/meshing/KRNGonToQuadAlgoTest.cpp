@@ -959,6 +959,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {4, 4, 6, 4}, 2}),
     [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string("p") + info.param.name; });
 
+// The finishing of a traced result after its hole filling: the fins go,
+// then the conversion with its pairing and its edge splits.
+void convertFilledResult(KRMesh& mesh) {
+    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.relaxNewVertices = true;
+    algo.relaxIterations = 2;
+    algo.relaxWeight = 0.5f;
+    algo.makeQuads();
+    algo.pairLeftOverOddFaces();
+    algo.splitEdgesToQuads();
+}
+
+bool hasNonManifoldEdge(const KRMesh& mesh) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    cache.updateBorderAndNMFEdges();
+    return !cache.nmfEdges.empty();
+}
+
 }  // namespace
 
 // A piece of a torus result after its hole filling (38 faces): a triangle
@@ -1006,19 +1026,10 @@ TEST(KRNGonToQuadConversion, AFinBesideAFilledHoleIsDissolvedBeforeTheConversion
         31, 45, 46, 44, 46, 4, 3, 46, 45, 47, 12, 47, 45, 48, 11, 48, 27, 25, 24, 48, 24, 9, 11, 48, 45, 31, 27,
         24, 20, 10, 9, 19, 18, 23, 43, 8, 43, 23, 22, 26, 30, 29, 33, 35, 36, 38, 7, 1});
     const int vertices = mesh.getNumVertices();
-    KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
-    KRNGonToQuadAlgo algo;
-    algo.setMesh(&mesh);
-    algo.relaxNewVertices = true;
-    algo.relaxIterations = 2;
-    algo.relaxWeight = 0.5f;
-    algo.makeQuads();
-    algo.pairLeftOverOddFaces();
-    algo.splitEdgesToQuads();
+    convertFilledResult(mesh);
     EXPECT_EQ(KRNGonToQuadAlgo::countNonQuadFaces(mesh), 0);
+    EXPECT_FALSE(hasNonManifoldEdge(mesh));
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    cache.updateBorderAndNMFEdges();
-    EXPECT_TRUE(cache.nmfEdges.empty());
     int used = 0;
     for (int v = 0; v < mesh.getNumVertices() && v < cache.v2c.getNumBlocs(); ++v) {
         used += cache.v2c.getBlocSize(v) > 0 && v < vertices ? 1 : 0;
@@ -1044,5 +1055,85 @@ TEST(KRNGonToQuadConversion, TheFinDissolveLeavesTinyClosedResultsWhole) {
         KRNGonToQuadAlgo::dissolveInnerTwoEdgeVertices(mesh, true);
         EXPECT_EQ(mesh.getNumFaces(), 2);
         EXPECT_EQ(mesh.getNumCorners(), c.corners.size());
+    }
+}
+
+// A piece of a three-holed torus result after its hole filling: the traced
+// triangle beside the hole has its apex on a vertex of the surface around
+// it (a pinch, so the fin dissolve leaves it), and the 23-gon that filled
+// the hole runs along the triangle's two other edges. The conversion cut
+// the 23-gon along the triangle's third edge, which the mesh already had,
+// into a non-manifold edge.
+TEST(KRNGonToQuadConversion, AFinPinchedOnAVertexGetsNoCutAlongItsThirdEdge) {
+    KRMesh mesh;
+    KRMeshTestFixtures::setMesh(mesh,
+                                {
+        KRVec3f(0.07082f, -0.01577f, 0.05276f), KRVec3f(0.05326f, -0.02157f, 0.05727f),
+        KRVec3f(-0.08056f, 0.04408f, 0.00343f), KRVec3f(-0.08201f, 0.05429f, 0.01187f),
+        KRVec3f(-0.06458f, 0.06964f, 0.00101f), KRVec3f(-0.03910f, 0.08785f, -0.01204f),
+        KRVec3f(-0.03421f, 0.02142f, 0.03194f), KRVec3f(-0.02131f, 0.03455f, 0.02273f),
+        KRVec3f(-0.00967f, 0.04706f, 0.01398f), KRVec3f(0.00649f, 0.05398f, 0.00878f),
+        KRVec3f(0.00450f, -0.00441f, 0.04768f), KRVec3f(0.01653f, 0.00629f, 0.04011f),
+        KRVec3f(0.02730f, 0.01340f, 0.03498f), KRVec3f(0.04486f, 0.01920f, 0.03047f),
+        KRVec3f(0.04186f, -0.03048f, 0.06362f), KRVec3f(-0.02678f, -0.01364f, 0.00559f),
+        KRVec3f(-0.02313f, -0.02113f, 0.00223f), KRVec3f(-0.06876f, -0.00360f, -0.03053f),
+        KRVec3f(-0.06284f, -0.01560f, -0.03584f), KRVec3f(-0.05693f, -0.02759f, -0.04115f),
+        KRVec3f(-0.01949f, -0.02863f, -0.00114f), KRVec3f(-0.05101f, -0.03959f, -0.04647f),
+        KRVec3f(-0.01452f, -0.03857f, -0.00548f), KRVec3f(0.02685f, -0.03948f, 0.03896f),
+        KRVec3f(-0.00936f, -0.04888f, -0.00996f), KRVec3f(0.03058f, -0.04750f, 0.03516f),
+        KRVec3f(-0.00420f, -0.05920f, -0.01445f), KRVec3f(0.03430f, -0.05551f, 0.03136f),
+        KRVec3f(0.02336f, -0.04497f, -0.02812f), KRVec3f(0.05184f, -0.05023f, 0.02463f),
+        KRVec3f(-0.00739f, -0.04198f, -0.07606f), KRVec3f(0.02899f, -0.02650f, -0.08307f),
+        KRVec3f(0.05366f, -0.03303f, -0.03076f), KRVec3f(-0.04579f, -0.05004f, -0.05102f),
+        KRVec3f(-0.07459f, 0.00848f, -0.02504f), KRVec3f(-0.07764f, 0.02367f, -0.01344f),
+        KRVec3f(-0.02913f, -0.00657f, 0.00998f), KRVec3f(-0.03038f, 0.00014f, 0.01521f),
+        KRVec3f(-0.07910f, 0.03388f, -0.00501f), KRVec3f(-0.03163f, 0.00686f, 0.02044f),
+        KRVec3f(-0.03289f, 0.01358f, 0.02567f), KRVec3f(0.06501f, 0.01278f, -0.06904f),
+        KRVec3f(0.06168f, 0.02889f, -0.05722f), KRVec3f(0.05832f, 0.04510f, -0.04512f),
+        KRVec3f(0.06743f, 0.00085f, -0.00018f), KRVec3f(0.05558f, 0.05828f, -0.02337f),
+        KRVec3f(0.06488f, 0.01316f, 0.01211f), KRVec3f(0.05320f, 0.06976f, -0.00345f),
+        KRVec3f(0.06235f, 0.02532f, 0.02575f), KRVec3f(0.07336f, -0.02802f, 0.04024f)},
+                                {
+        0, 4, 8, 12, 16, 20, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99,
+        103, 106, 129},
+                                {
+        4, 3, 6, 7, 4, 7, 8, 5, 8, 7, 10, 11, 8, 11, 12, 9, 11, 14, 1, 13, 12, 11, 13, 16, 15, 17, 18, 16, 18,
+        19, 20, 20, 19, 21, 22, 23, 22, 24, 25, 25, 24, 26, 27, 27, 26, 28, 29, 28, 30, 31, 32, 34, 17, 15,
+        36, 34, 36, 37, 35, 38, 35, 37, 39, 38, 39, 40, 2, 40, 6, 3, 2, 42, 43, 44, 29, 43, 45, 46, 44, 46,
+        45, 47, 48, 46, 48, 0, 49, 48, 13, 1, 0, 33, 24, 22, 21, 32, 31, 41, 42, 32, 42, 29, 28, 32, 29, 44,
+        0, 1, 14, 11, 10, 7, 6, 40, 39, 37, 36, 15, 16, 20, 22, 23, 25, 27, 29, 32, 44, 46, 49});
+    convertFilledResult(mesh);
+    EXPECT_EQ(KRNGonToQuadAlgo::countNonQuadFaces(mesh), 0);
+    EXPECT_FALSE(hasNonManifoldEdge(mesh));
+}
+
+// A triangle hung from two corners of a regular n-gon (out of its plane,
+// sharing no edge with it) makes the chord between those corners a mesh
+// edge already. Whichever chord the rules would like best, the cut must go
+// elsewhere: a cut along it gives that edge three faces.
+TEST(KRNGonToQuadConversion, NoCutRunsAlongAnEdgeTheMeshAlreadyHas) {
+    for (int n = 5; n <= 8; ++n) {
+        for (int first = 0; first < n; ++first) {
+            for (int gap = 2; gap <= n - 2; ++gap) {
+                SCOPED_TRACE(testing::Message() << n << "-gon, chord " << first << "-" << (first + gap) % n);
+                KRArray<KRVec3f> positions = regularPolygon(n);
+                positions.push_back(KRVec3f(0.0f, 0.0f, 1.0f));
+                KRArray<int> corners;
+                for (int i = 0; i < n; ++i) {
+                    corners.push_back(i);
+                }
+                corners.push_back((first + gap) % n);
+                corners.push_back(first);
+                corners.push_back(n);
+                KRMesh mesh;
+                KRMeshTestFixtures::setMesh(mesh, positions, {0, n, n + 3}, corners);
+                KRNGonToQuadAlgo algo;
+                algo.setMesh(&mesh);
+                algo.makeQuads();
+                algo.pairLeftOverOddFaces();
+                EXPECT_EQ(countFaces(mesh).ngons, 0);
+                EXPECT_FALSE(hasNonManifoldEdge(mesh));
+            }
+        }
     }
 }
