@@ -174,7 +174,11 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
         if (delta < threshold) {
             break;
         }
-        LCG_AmultVec(q, A, d, reached, m_marks, support);
+        if (flatRows != nullptr && flatRows->lineCount() == A.lines.size()) {
+            flatAmultVec(q, *flatRows, d, reached, m_marks, support);
+        } else {
+            LCG_AmultVec(q, A, d, reached, m_marks, support);
+        }
         if (support.rows.empty()) {
             return false;
         }
@@ -266,6 +270,37 @@ void KRConjugateGradientSolver<T>::LCG_AmultVec(KRArray<T>& q, const KRSparseMat
                 q[c.index] = c.value * d[j];
                 marks.setFlag(c.index);
                 outSupport.rows.push_back(c.index);
+            }
+        }
+    }
+    for (const int j : inSupport.rows) {
+        if (!marks.isFlagged(j)) {
+            q[j] = T(0);
+            marks.setFlag(j);
+            outSupport.rows.push_back(j);
+        }
+    }
+}
+
+template <typename T>
+void KRConjugateGradientSolver<T>::flatAmultVec(KRArray<T>& q, const KRFlatSparseRows<T>& rows, const KRArray<T>& d,
+                                                LCG_NZR& outSupport, KRIncrFlagArray<unsigned int>& marks,
+                                                const LCG_NZR& inSupport) {
+    outSupport.rows.clear();
+    marks.clearAll();
+    const long long lines = rows.lineCount();
+    for (const int j : inSupport.rows) {
+        if (j >= lines) {
+            continue;
+        }
+        const T dj = d[j];
+        for (const KRIndexAndValueCell<T>* c = rows.lineBegin(j); c != rows.lineEnd(j); ++c) {
+            if (marks.isFlagged(c->index)) {
+                q[c->index] += c->value * dj;
+            } else {
+                q[c->index] = c->value * dj;
+                marks.setFlag(c->index);
+                outSupport.rows.push_back(c->index);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRFlatSparseRows.h"
 #include "KRIncrFlagArray.h"
 #include "KRSparseMatrixDyn.h"
 
@@ -36,6 +37,12 @@ public:
     // multiples of this period (a period below 1 counts as 1).
     int residualRefreshPeriod = 50;
     int preconditioner = 0;
+    // Optional (not owned): a flat copy of the local solve's matrix that the
+    // caller keeps equal to it. The local products then read it instead of
+    // the matrix's lines, adding the same terms in the same order (the same
+    // bytes), with fewer scattered loads. Ignored when its line count is not
+    // the matrix's.
+    const KRFlatSparseRows<T>* flatRows = nullptr;
 
     int iterations = 0;
     T initialDelta = T(0);
@@ -66,6 +73,9 @@ public:
 
 private:
     int iterationLimit() const { return maxIterations == -1 ? kDefaultMaxIterations : maxIterations; }
+    // LCG_AmultVec over the flat copy of A's lines.
+    static void flatAmultVec(KRArray<T>& q, const KRFlatSparseRows<T>& rows, const KRArray<T>& d,
+                             LCG_NZR& outSupport, KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
     // Work vectors of n zeros for a local solve: only the rows of the last
     // solve's supports were written, so only those are cleared.
     void prepareLocalWork(int n);
