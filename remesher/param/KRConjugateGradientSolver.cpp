@@ -288,27 +288,36 @@ void KRConjugateGradientSolver<T>::flatAmultVec(KRArray<T>& q, const KRFlatSpars
                                                 const LCG_NZR& inSupport) {
     outSupport.rows.clear();
     marks.clearAll();
+    // Raw pointers held in locals: the stores into q would otherwise make
+    // the compiler load every array's pointers again for each cell.
     const long long lines = rows.lineCount();
+    const unsigned int stamp = marks.currentStamp();
+    unsigned int* stamps = marks.stamps();
+    T* qv = q.data();
+    const T* dv = d.data();
+    KRArray<int>& out = outSupport.rows;
     for (const int j : inSupport.rows) {
         if (j >= lines) {
             continue;
         }
-        const T dj = d[j];
-        for (const KRIndexAndValueCell<T>* c = rows.lineBegin(j); c != rows.lineEnd(j); ++c) {
-            if (marks.isFlagged(c->index)) {
-                q[c->index] += c->value * dj;
+        const T dj = dv[j];
+        const KRIndexAndValueCell<T>* end = rows.lineEnd(j);
+        for (const KRIndexAndValueCell<T>* c = rows.lineBegin(j); c != end; ++c) {
+            const int i = c->index;
+            if (stamps[i] == stamp) {
+                qv[i] += c->value * dj;
             } else {
-                q[c->index] = c->value * dj;
-                marks.setFlag(c->index);
-                outSupport.rows.push_back(c->index);
+                qv[i] = c->value * dj;
+                stamps[i] = stamp;
+                out.push_back(i);
             }
         }
     }
     for (const int j : inSupport.rows) {
-        if (!marks.isFlagged(j)) {
-            q[j] = T(0);
-            marks.setFlag(j);
-            outSupport.rows.push_back(j);
+        if (stamps[j] != stamp) {
+            qv[j] = T(0);
+            stamps[j] = stamp;
+            out.push_back(j);
         }
     }
 }
