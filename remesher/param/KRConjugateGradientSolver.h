@@ -72,19 +72,31 @@ public:
                              KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
 
 private:
+    // One row of the local solve's work: its residual, product and
+    // direction entries and its mark side by side, so that a cell of the
+    // product (its row's mark, then its product entry) and a row of the
+    // updates (r, q and d) each touch one cache line instead of one per
+    // vector. Zero outside the rows of the last solve's supports.
+    struct LocalRow {
+        T r = T(0);
+        T q = T(0);
+        T d = T(0);
+        unsigned int stamp = 0;
+    };
+
     int iterationLimit() const { return maxIterations == -1 ? kDefaultMaxIterations : maxIterations; }
-    // LCG_AmultVec over the flat copy of A's lines.
-    static void flatAmultVec(KRArray<T>& q, const KRFlatSparseRows<T>& rows, const KRArray<T>& d,
-                             LCG_NZR& outSupport, KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
-    // Work vectors of n zeros for a local solve: only the rows of the last
+    // Work rows of n zeros for a local solve: only the rows of the last
     // solve's supports were written, so only those are cleared.
     void prepareLocalWork(int n);
+    // A new stamp under which no work row is marked.
+    unsigned int nextStamp();
+    // LCG_AmultVec into the work rows, reading A's lines or their flat copy.
+    void localProduct(const KRSparseMatrixDyn<T>& A);
+    template <typename Lines>
+    void localProductOver(const Lines& lines);
 
-    // The local solve's work vectors, zero outside m_support and m_reached.
-    KRArray<T> m_r;
-    KRArray<T> m_q;
-    KRArray<T> m_d;
-    KRIncrFlagArray<unsigned int> m_marks;
+    KRArray<LocalRow> m_work;
+    unsigned int m_stamp = 0;
     LCG_NZR m_support;
     LCG_NZR m_reached;
 };
