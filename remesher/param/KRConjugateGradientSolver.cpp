@@ -194,9 +194,6 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
         if (support.rows.empty()) {
             return false;
         }
-        if (maxLocalSupport >= 0 && reached.rows.size() > maxLocalSupport) {
-            break;
-        }
         T dq = T(0);
         for (const int i : support.rows) {
             dq += work[i].d * work[i].q;
@@ -225,7 +222,7 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     iterations = k;
     finalSupport = static_cast<int>(support.rows.size());
     finalDelta = delta;
-    return k < limit && delta < threshold;
+    return k < limit;
 }
 
 template <typename T>

@@ -33,9 +33,6 @@ public:
     T tolerance = T(0.1);
     // -1: 1000.
     int maxIterations = -1;
-    // The local variant gives up (false) once its support would pass this
-    // many unknowns; -1: no limit.
-    int maxLocalSupport = -1;
     // The full variant recomputes b - A x at the iterations that are
     // multiples of this period (a period below 1 counts as 1).
     int residualRefreshPeriod = 50;

@@ -14,11 +14,6 @@ namespace {
 constexpr int kCholmodOrdering = 6;
 constexpr int kCGResidualRefreshPeriod = 50;
 constexpr int kNotPositiveDefiniteStatus = 1;
-// A local update that spreads over more than this share of the unknowns
-// goes to a direct solve instead: such updates (the first rounds fix many
-// values at once) mostly end at the iteration limit anyway, after a hundred
-// products over the whole system, and a direct solve follows.
-constexpr double kMaxLocalSupportShare = 0.5;
 
 // The cell of index in a normalized line; null when there is none.
 template <typename T>
@@ -330,7 +325,6 @@ bool KRConstrainedSolver<T>::iterativeUpdate(KRConjugateGradientSolver<T>& cg, K
     cg.tolerance = cgTolerance;
     cg.maxIterations = cgMaxIterations;
     cg.residualRefreshPeriod = kCGResidualRefreshPeriod;
-    cg.maxLocalSupport = static_cast<int>(kMaxLocalSupportShare * static_cast<double>(rhs->size()));
     const bool local = updateMode == kUpdateLocalCG && event.allowLocalUpdate;
     bool converged = false;
     if (local) {

@@ -187,26 +187,3 @@ TEST(ConjugateGradient, TheLocalProductReachesTheNeighboursOfItsSupport) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(ConjugateGradient, ALocalSolveGivesUpWhenItsSupportPassesTheLimit) {
-    const int n = 40;
-    const KRSparseMatrixDyn<double> m = dynOf(chainSystem(n, 1.0));
-    const KRArray<double> b = randomVector(n, 3);
-    for (const int limit : {-1, 6}) {
-        KRConjugateGradientSolver<double> cg;
-        cg.tolerance = 1e-8;
-        cg.maxLocalSupport = limit;
-        KRArray<double> x(n, 0.0);
-        KRArray<int> start = {20};
-        const bool converged = cg.solve_WithLocalCG(x, start, m, b);
-        EXPECT_EQ(converged, limit < 0);
-        if (limit >= 0) {
-            EXPECT_LE(cg.finalSupport, limit);
-            EXPECT_LT(cg.iterations, 6);
-        }
-    }
-}
-
-}  // namespace

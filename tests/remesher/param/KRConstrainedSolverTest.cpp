@@ -63,11 +63,9 @@ TEST(ConstrainedSolver, AChainWithTwoIntegerEndsEndsOnTheLineBetweenTheirRoundin
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(x[i], 0.5 * i, 1e-9) << mode << " " << i;
         }
-        // The round fixing the last integer unknown is solved directly, and
-        // so is a local update that would spread over more than half the
-        // unknowns: here, from one end of the chain to the other.
+        // The round fixing the last integer unknown is solved directly.
         EXPECT_EQ(driver.doneEvents, 2);
-        EXPECT_EQ(driver.iterativeDone, mode == Solver::kUpdateFullCG ? 1 : 0);
+        EXPECT_EQ(driver.iterativeDone, mode == Solver::kUpdateDirect ? 0 : 1);
     }
 }
 
