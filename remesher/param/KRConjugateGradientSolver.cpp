@@ -4,15 +4,6 @@
 
 namespace {
 
-template <typename T>
-T dot(const KRArray<T>& a, const KRArray<T>& b) {
-    T sum = T(0);
-    for (long long i = 0; i < a.size(); ++i) {
-        sum += a[i] * b[i];
-    }
-    return sum;
-}
-
 // r = b - A x.
 template <typename T>
 void residual(KRArray<T>& r, const KRSparseMatrixDyn<T>& A, const KRArray<T>& x, const KRArray<T>& b) {
@@ -347,6 +338,15 @@ void KRConjugateGradientSolver<T>::LCG_AmultVec(KRArray<T>& q, const KRSparseMat
             outSupport.rows.push_back(j);
         }
     }
+}
+
+template <typename T>
+T KRConjugateGradientSolver<T>::dot(const KRArray<T>& a, const KRArray<T>& b) {
+    T sum = T(0);
+    for (long long i = 0; i < a.size(); ++i) {
+        sum += a[i] * b[i];
+    }
+    return sum;
 }
 
 template class KRConjugateGradientSolver<double>;

@@ -63,6 +63,8 @@ public:
     // empty before the first one.
     const KRArray<int>& lastLocalSupport() const { return m_support.rows; }
 
+    // The sum of a[i] b[i] in index order (the same bytes every run).
+    static T dot(const KRArray<T>& a, const KRArray<T>& b);
     // invDiag[i] = 1 / A(i, i); 1 where the diagonal is missing or 0, and
     // everywhere when A has fewer lines than rows.
     static void calcJacobiInvDiag(KRArray<T>& invDiag, const KRSparseMatrixDyn<T>& A);

@@ -1,16 +1,14 @@
 #include "KRJacobiCGSolver.h"
 
+#include "KRConjugateGradientSolver.h"
+
 #include <cmath>
 
 namespace {
 
 template <typename T>
 T dot(const KRArray<T>& a, const KRArray<T>& b) {
-    T sum = T(0);
-    for (long long i = 0; i < a.size(); ++i) {
-        sum += a[i] * b[i];
-    }
-    return sum;
+    return KRConjugateGradientSolver<T>::dot(a, b);
 }
 
 template <typename T>
