@@ -169,6 +169,7 @@ public:
 
     void onDelivered(const TSLib_Mesh& result) {
         countFaces(result);
+        hashResult(result);
         enter(kDelivery);
     }
 
@@ -181,7 +182,8 @@ public:
         std::printf("### bumpy sphere: %lld triangles, %lld vertices, %d quads asked\n\n", triangles, vertices,
                     quadsAsked);
         if (m_faces > 0) {
-            std::printf("delivered %lld faces (%.1f %% quads)", m_faces, 100.0 * m_quads / m_faces);
+            std::printf("delivered %lld faces (%.1f %% quads, bytes %016llx)", m_faces, 100.0 * m_quads / m_faces,
+                        static_cast<unsigned long long>(m_hash));
         } else {
             std::printf("nothing delivered");
         }
@@ -246,6 +248,22 @@ private:
         }
     }
 
+    // FNV-1a over the result's positions and polygons: two runs that print
+    // the same value delivered the same mesh, bytes for bytes.
+    void hashBytes(const void* data, long long size) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (long long i = 0; i < size; ++i) {
+            m_hash = (m_hash ^ bytes[i]) * 1099511628211ull;
+        }
+    }
+    void hashResult(const TSLib_Mesh& result) {
+        hashBytes(result.vertices, 3LL * result.numVertices * static_cast<long long>(sizeof(float)));
+        hashBytes(result.cornerVertexIndices, result.numCorners * static_cast<long long>(sizeof(int)));
+        if (result.polygonStarts != nullptr) {
+            hashBytes(result.polygonStarts, result.numPolygonStarts * static_cast<long long>(sizeof(int)));
+        }
+    }
+
     bool m_trace;
     std::vector<double> m_starts;
     PhaseFigures m_phases[kPhaseCount];
@@ -258,6 +276,7 @@ private:
     long long m_quads = 0;
     double m_abortAnswered = -1.0;
     double m_returned = 0.0;
+    unsigned long long m_hash = 14695981039346656037ull;
 };
 
 // The progress callback carries no user data: the running clock is here.

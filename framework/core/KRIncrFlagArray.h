@@ -68,6 +68,10 @@ public:
     }
 
     long long size() const { return m_stamps.size(); }
+    // The raw form of the flags for a tight loop: item i is flagged exactly
+    // when stamps()[i] == currentStamp(); writing currentStamp() flags it.
+    T* stamps() { return m_stamps.data(); }
+    T currentStamp() const { return m_currentStamp; }
 
 protected:
     // int stamps run through the negative values before wrapping to 0: the

@@ -5,6 +5,7 @@
 #include "KRAutoRetopoAlgo.h"
 
 #include "KRCurvDataByRadius.h"
+#include "KRJacobiCGSolver.h"
 #include "KRLinearSolver.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTrianglesCache.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr double kBorderWeightFactor = 1000.0;
 constexpr float kBorderReach = 6.0f;
 constexpr int kCholmodOrdering = 6;
+// The iterative solve of the system: its residual goal and its limit.
+constexpr double kCGRelativeResidual = 1e-6;
+constexpr int kCGMaxIterations = 2000;
 
 // The unknowns and rows of the system. Slot 2t is the U length of triangle
 // t, 2t + 1 its V length; a slot is an unknown unless its triangle is in the
@@ -128,6 +132,18 @@ public:
         KRArray<double>().swap(m_weights);
     }
 
+    // The lengths the field has now, the start of the iterative solve: the
+    // data rows hold every unknown near them.
+    void currentValues(KRArray<double>& x) const {
+        x.clear();
+        x.resize(m_unknowns, 0.0);
+        for (int slot = 0; slot < 2 * m_n; ++slot) {
+            if (m_unknownOfSlot[slot] >= 0) {
+                x[m_unknownOfSlot[slot]] = value(slot);
+            }
+        }
+    }
+
     void writeBack(const KRArray<double>& x) {
         for (int slot = 0; slot < 2 * m_n; ++slot) {
             if (m_unknownOfSlot[slot] >= 0) {
@@ -175,6 +191,25 @@ private:
     KRArray<double> m_rhs;
     KRArray<double> m_weights;
 };
+
+// The system is diagonally heavy (every length has its data row) and its
+// start close: a preconditioned conjugate gradient solves it in a few dozen
+// products where a factorisation took a second on large parts. The direct
+// solve stays for a system the iterations do not bring to the goal.
+bool solveTELSystem(KRArray<double>& x, const KRSparseMatrix<double>& N, const KRArray<double>& r,
+                    const TELSystem& system, KRProgressBar& progressBar) {
+    system.currentValues(x);
+    KRJacobiCGSolver<double> cg;
+    cg.relativeResidual = kCGRelativeResidual;
+    cg.maxIterations = kCGMaxIterations;
+    if (cg.solve(x, N, r)) {
+        return true;
+    }
+    KRLinearSolver solver;
+    solver.setCHOLMODOrdering(kCholmodOrdering);
+    solver.whileSolving = progressBar.throttledRefresh();
+    return solver.solveWithCHOLMOD(x, N, r) && x.size() == system.unknownCount();
+}
 
 }  // namespace
 
@@ -253,10 +288,7 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
         return 0;
     }
     KRArray<double> x;
-    KRLinearSolver solver;
-    solver.setCHOLMODOrdering(kCholmodOrdering);
-    solver.whileSolving = progressBar->throttledRefresh();
-    if (!solver.solveWithCHOLMOD(x, N, r) || x.size() != system.unknownCount()) {
+    if (!solveTELSystem(x, N, r, system, *progressBar)) {
         return kPartFailed;
     }
     system.writeBack(x);

@@ -4,15 +4,6 @@
 
 namespace {
 
-template <typename T>
-T dot(const KRArray<T>& a, const KRArray<T>& b) {
-    T sum = T(0);
-    for (long long i = 0; i < a.size(); ++i) {
-        sum += a[i] * b[i];
-    }
-    return sum;
-}
-
 // r = b - A x.
 template <typename T>
 void residual(KRArray<T>& r, const KRSparseMatrixDyn<T>& A, const KRArray<T>& x, const KRArray<T>& b) {
@@ -37,6 +28,24 @@ template <typename T>
 bool isSquareSystem(const KRSparseMatrixDyn<T>& A, const KRArray<T>& b) {
     return A.nRows == A.nCols && b.size() == A.nRows;
 }
+
+// The lines of a dynamic matrix, and of its flat copy, as the local product
+// reads them.
+template <typename T>
+struct DynamicLines {
+    const KRSparseMatrixDyn<T>& m;
+    long long count() const { return m.lines.size(); }
+    const KRIndexAndValueCell<T>* begin(int j) const { return m.lines[j].cells.begin(); }
+    const KRIndexAndValueCell<T>* end(int j) const { return m.lines[j].cells.end(); }
+};
+
+template <typename T>
+struct FlatLines {
+    const KRFlatSparseRows<T>& m;
+    long long count() const { return m.lineCount(); }
+    const KRIndexAndValueCell<T>* begin(int j) const { return m.lineBegin(j); }
+    const KRIndexAndValueCell<T>* end(int j) const { return m.lineEnd(j); }
+};
 
 }  // namespace
 
@@ -138,11 +147,9 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     LCG_NZR& reached = m_reached;
     support.rows.swap(startSet);
     startSet.clear();
-    KRArray<T>& r = m_r;
-    KRArray<T>& q = m_q;
-    KRArray<T>& d = m_d;
+    LocalRow* work = m_work.data();
     for (const int i : support.rows) {
-        r[i] = b[i] - lineDot(A, i, x);
+        work[i].r = b[i] - lineDot(A, i, x);
     }
     const bool jacobi = preconditioner == kJacobiPreconditioner;
     KRArray<T> invDiag;
@@ -150,13 +157,13 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     if (jacobi) {
         calcJacobiInvDiag(invDiag, A);
         for (const int i : support.rows) {
-            d[i] = invDiag[i] * r[i];
-            delta += r[i] * d[i];
+            work[i].d = invDiag[i] * work[i].r;
+            delta += work[i].r * work[i].d;
         }
     } else {
         for (const int i : support.rows) {
-            d[i] = r[i];
-            delta += r[i] * r[i];
+            work[i].d = work[i].r;
+            delta += work[i].r * work[i].r;
         }
     }
     initialDelta = delta;
@@ -174,29 +181,31 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
         if (delta < threshold) {
             break;
         }
-        LCG_AmultVec(q, A, d, reached, m_marks, support);
+        localProduct(A);
         if (support.rows.empty()) {
             return false;
         }
         T dq = T(0);
         for (const int i : support.rows) {
-            dq += d[i] * q[i];
+            dq += work[i].d * work[i].q;
         }
         if (dq == T(0)) {
             return false;
         }
         const T alpha = delta / dq;
         for (const int i : support.rows) {
-            x[i] += alpha * d[i];
+            x[i] += alpha * work[i].d;
         }
         T newDelta = T(0);
         for (const int i : reached.rows) {
-            r[i] -= alpha * q[i];
-            newDelta += jacobi ? r[i] * invDiag[i] * r[i] : r[i] * r[i];
+            LocalRow& row = work[i];
+            row.r -= alpha * row.q;
+            newDelta += jacobi ? row.r * invDiag[i] * row.r : row.r * row.r;
         }
         const T beta = newDelta / delta;
         for (const int i : reached.rows) {
-            d[i] = beta * d[i] + (jacobi ? invDiag[i] * r[i] : r[i]);
+            LocalRow& row = work[i];
+            row.d = beta * row.d + (jacobi ? invDiag[i] * row.r : row.r);
         }
         delta = newDelta;
         support.rows.swap(reached.rows);
@@ -209,26 +218,79 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
 
 template <typename T>
 void KRConjugateGradientSolver<T>::prepareLocalWork(int n) {
-    if (m_r.size() != n) {
-        for (KRArray<T>* v : {&m_r, &m_q, &m_d}) {
-            v->clear();
-            v->resize(n, T(0));
-        }
-        m_support.rows.clear();
-        m_reached.rows.clear();
-        m_marks.reset(n);
-        return;
-    }
-    for (const LCG_NZR* written : {&m_support, &m_reached}) {
-        for (const int i : written->rows) {
-            m_r[i] = T(0);
-            m_q[i] = T(0);
-            m_d[i] = T(0);
+    if (m_work.size() != n) {
+        m_work.clear();
+        m_work.resize(n);
+        m_stamp = 0;
+    } else {
+        for (const LCG_NZR* written : {&m_support, &m_reached}) {
+            for (const int i : written->rows) {
+                m_work[i].r = T(0);
+                m_work[i].q = T(0);
+                m_work[i].d = T(0);
+            }
         }
     }
     m_support.rows.clear();
     m_reached.rows.clear();
-    m_marks.reset(n);
+}
+
+template <typename T>
+unsigned int KRConjugateGradientSolver<T>::nextStamp() {
+    ++m_stamp;
+    if (m_stamp == 0) {
+        // No stale stamp may equal the new one.
+        for (LocalRow& row : m_work) {
+            row.stamp = 0;
+        }
+        m_stamp = 1;
+    }
+    return m_stamp;
+}
+
+template <typename T>
+void KRConjugateGradientSolver<T>::localProduct(const KRSparseMatrixDyn<T>& A) {
+    if (flatRows != nullptr && flatRows->lineCount() == A.lines.size()) {
+        localProductOver(FlatLines<T>{*flatRows});
+    } else {
+        localProductOver(DynamicLines<T>{A});
+    }
+}
+
+template <typename T>
+template <typename Lines>
+void KRConjugateGradientSolver<T>::localProductOver(const Lines& lines) {
+    KRArray<int>& out = m_reached.rows;
+    out.clear();
+    const unsigned int stamp = nextStamp();
+    // The work rows' pointer held in a local: the stores would otherwise
+    // make the compiler load it again for each cell.
+    LocalRow* work = m_work.data();
+    const long long count = lines.count();
+    for (const int j : m_support.rows) {
+        if (j >= count) {
+            continue;
+        }
+        const T dj = work[j].d;
+        const KRIndexAndValueCell<T>* end = lines.end(j);
+        for (const KRIndexAndValueCell<T>* c = lines.begin(j); c != end; ++c) {
+            LocalRow& row = work[c->index];
+            if (row.stamp == stamp) {
+                row.q += c->value * dj;
+            } else {
+                row.q = c->value * dj;
+                row.stamp = stamp;
+                out.push_back(c->index);
+            }
+        }
+    }
+    for (const int j : m_support.rows) {
+        if (work[j].stamp != stamp) {
+            work[j].q = T(0);
+            work[j].stamp = stamp;
+            out.push_back(j);
+        }
+    }
 }
 
 template <typename T>
@@ -276,6 +338,15 @@ void KRConjugateGradientSolver<T>::LCG_AmultVec(KRArray<T>& q, const KRSparseMat
             outSupport.rows.push_back(j);
         }
     }
+}
+
+template <typename T>
+T KRConjugateGradientSolver<T>::dot(const KRArray<T>& a, const KRArray<T>& b) {
+    T sum = T(0);
+    for (long long i = 0; i < a.size(); ++i) {
+        sum += a[i] * b[i];
+    }
+    return sum;
 }
 
 template class KRConjugateGradientSolver<double>;

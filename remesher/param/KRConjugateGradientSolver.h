@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRFlatSparseRows.h"
 #include "KRIncrFlagArray.h"
 #include "KRSparseMatrixDyn.h"
 
@@ -36,6 +37,12 @@ public:
     // multiples of this period (a period below 1 counts as 1).
     int residualRefreshPeriod = 50;
     int preconditioner = 0;
+    // Optional (not owned): a flat copy of the local solve's matrix that the
+    // caller keeps equal to it. The local products then read it instead of
+    // the matrix's lines, adding the same terms in the same order (the same
+    // bytes), with fewer scattered loads. Ignored when its line count is not
+    // the matrix's.
+    const KRFlatSparseRows<T>* flatRows = nullptr;
 
     int iterations = 0;
     T initialDelta = T(0);
@@ -56,6 +63,8 @@ public:
     // empty before the first one.
     const KRArray<int>& lastLocalSupport() const { return m_support.rows; }
 
+    // The sum of a[i] b[i] in index order (the same bytes every run).
+    static T dot(const KRArray<T>& a, const KRArray<T>& b);
     // invDiag[i] = 1 / A(i, i); 1 where the diagonal is missing or 0, and
     // everywhere when A has fewer lines than rows.
     static void calcJacobiInvDiag(KRArray<T>& invDiag, const KRSparseMatrixDyn<T>& A);
@@ -65,16 +74,31 @@ public:
                              KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
 
 private:
+    // One row of the local solve's work: its residual, product and
+    // direction entries and its mark side by side, so that a cell of the
+    // product (its row's mark, then its product entry) and a row of the
+    // updates (r, q and d) each touch one cache line instead of one per
+    // vector. Zero outside the rows of the last solve's supports.
+    struct LocalRow {
+        T r = T(0);
+        T q = T(0);
+        T d = T(0);
+        unsigned int stamp = 0;
+    };
+
     int iterationLimit() const { return maxIterations == -1 ? kDefaultMaxIterations : maxIterations; }
-    // Work vectors of n zeros for a local solve: only the rows of the last
+    // Work rows of n zeros for a local solve: only the rows of the last
     // solve's supports were written, so only those are cleared.
     void prepareLocalWork(int n);
+    // A new stamp under which no work row is marked.
+    unsigned int nextStamp();
+    // LCG_AmultVec into the work rows, reading A's lines or their flat copy.
+    void localProduct(const KRSparseMatrixDyn<T>& A);
+    template <typename Lines>
+    void localProductOver(const Lines& lines);
 
-    // The local solve's work vectors, zero outside m_support and m_reached.
-    KRArray<T> m_r;
-    KRArray<T> m_q;
-    KRArray<T> m_d;
-    KRIncrFlagArray<unsigned int> m_marks;
+    KRArray<LocalRow> m_work;
+    unsigned int m_stamp = 0;
     LCG_NZR m_support;
     LCG_NZR m_reached;
 };

@@ -80,7 +80,28 @@ bool KRConstrainedSolver<T>::driverChoiceFits(const KRChooseVarsToRoundEvent<T>&
 }
 
 template <typename T>
+bool KRConstrainedSolver<T>::takePresolved(KRArray<T>& out) {
+    if (m_anyFixed) {
+        return false;
+    }
+    const int k = m_pureSolves++;
+    if (presolved == nullptr || k >= presolved->size() || (*presolved)[k].size() != rhs->size()) {
+        return false;
+    }
+    const KRArray<T>& known = (*presolved)[k];
+    out.clear();
+    out.resize(known.size());
+    for (long long i = 0; i < known.size(); ++i) {
+        out[i] = known[i] * presolvedScale;
+    }
+    return true;
+}
+
+template <typename T>
 bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
+    if (takePresolved(out)) {
+        return true;
+    }
     KRLinearSolver solver;
     if (!relaxed) {
         solver.setNumZeroToRemove(numZerosToRemove);
@@ -105,6 +126,11 @@ template <typename T>
 bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
     x.clear();
     numZerosToRemove = 0;
+    m_flatRows.clear();
+    m_changedLines.clear();
+    m_flatRowsStale = true;
+    m_pureSolves = 0;
+    m_anyFixed = false;
     failKind = 0;
     failRound = -1;
     roundedFlags.clearArray();
@@ -162,6 +188,7 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
                 return false;
             }
             changedRounds += event.systemChanged ? 1 : 0;
+            noteDriverChanges(event);
             ownChoice = event.result != 1;
         }
         if (ownChoice) {
@@ -308,6 +335,7 @@ bool KRConstrainedSolver<T>::iterativeUpdate(KRConjugateGradientSolver<T>& cg, K
         }
         KRArray<int> start;
         touched.convertToArrayAndClear(start, false);
+        cg.flatRows = upToDateFlatRows();
         converged = cg.solve_WithLocalCG(x, start, *dynMatrix, *rhs);
     } else {
         touched.clearOneByOne();
@@ -329,6 +357,7 @@ T KRConstrainedSolver<T>::eliminateVariable(int v, T value) {
     if (rhs == nullptr || v < 0 || v >= rhs->size()) {
         return value;
     }
+    m_anyFixed = true;
     if (dynMatrix != nullptr) {
         eliminateInDynamicMatrix(*dynMatrix, v, value);
     } else if (matrix != nullptr && matrix->symmetric) {
@@ -344,10 +373,12 @@ void KRConstrainedSolver<T>::eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, i
     }
     KRArray<T>& b = *rhs;
     KRSparseVectorDyn<T>& line = m.lines[v];
+    noteChangedLine(v);
     if (m.symmetric && m.triangleKind == 0) {
         for (const KRIndexAndValueCell<T>& c : line.cells) {
             if (c.index != v && c.index < m.lines.size()) {
                 moveCellToRhs(m.lines[c.index], v, value, b[c.index]);
+                noteChangedLine(c.index);
             }
         }
     } else if (m.symmetric && m.triangleKind == 1) {
@@ -355,6 +386,7 @@ void KRConstrainedSolver<T>::eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, i
             for (const KRIndexAndValueCell<T>& holder : columnLists.lines[v].cells) {
                 if (holder.index != v && holder.index < m.lines.size()) {
                     moveCellToRhs(m.lines[holder.index], v, value, b[holder.index]);
+                    noteChangedLine(holder.index);
                 }
             }
         }
@@ -375,6 +407,45 @@ void KRConstrainedSolver<T>::eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, i
     }
     makeUnitLine(line, v);
     b[v] = value;
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::noteChangedLine(int line) {
+    if (!m_flatRowsStale) {
+        m_changedLines.push_back(line);
+    }
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::noteDriverChanges(const KRChooseVarsToRoundEvent<T>& event) {
+    if (!event.systemChanged) {
+        return;
+    }
+    if (event.touchedUnknowns == nullptr) {
+        m_flatRowsStale = true;
+        m_changedLines.clear();
+        return;
+    }
+    for (const int line : *event.touchedUnknowns) {
+        noteChangedLine(line);
+    }
+}
+
+template <typename T>
+const KRFlatSparseRows<T>* KRConstrainedSolver<T>::upToDateFlatRows() {
+    if (!flatLocalProducts || dynMatrix == nullptr) {
+        return nullptr;
+    }
+    if (m_flatRowsStale) {
+        m_flatRows.build(*dynMatrix);
+        m_flatRowsStale = false;
+    } else {
+        for (const int line : m_changedLines) {
+            m_flatRows.refreshLine(*dynMatrix, line);
+        }
+    }
+    m_changedLines.clear();
+    return &m_flatRows;
 }
 
 template <typename T>

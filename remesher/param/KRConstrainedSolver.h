@@ -4,6 +4,7 @@
 #include "KRBoolArray.h"
 #include "KRCholmodFactorization.h"
 #include "KRConstrainedSolverDriver.h"
+#include "KRFlatSparseRows.h"
 #include "KRSparseMatrix.h"
 #include "KRSparseMatrixDyn.h"
 #include "KRStringC.h"
@@ -23,7 +24,9 @@ class KRConjugateGradientSolver;
 // from the previous solution.
 //
 // The matrices and the right-hand side are the caller's (not owned) and are
-// modified by the eliminations. Failures are results: solveSystem answers
+// modified by the eliminations. A driver that changes the dynamic matrix in a
+// round says so (systemChanged) and names the lines it changed
+// (touchedUnknowns); without the names every line counts as changed. Failures are results: solveSystem answers
 // false with failKind 1 (a direct solve found the matrix not positive
 // definite) or 2 (any other failure of a direct solve, or inputs that do not
 // describe a square system with its integer unknowns), and failRound the
@@ -77,6 +80,16 @@ public:
     KRStringC cholmodErrorMsg;
     // Handed to every direct solve (KRLinearSolver::whileSolving).
     std::function<bool()> whileSolving;
+    // Optional (not owned): the solutions of this system's first direct
+    // solves (the relaxed one, then those of the rounds before any value is
+    // fixed), known from a solve of the same system at another scale. Direct
+    // solve k of those takes presolved[k] times presolvedScale instead of a
+    // factorisation; one of another size, or past the list, is solved.
+    const KRArray<KRArray<T>>* presolved = nullptr;
+    T presolvedScale = T(1);
+    // The local updates read a flat copy of the dynamic matrix that follows
+    // every change (the same results, faster); off, they read its lines.
+    bool flatLocalProducts = true;
     int failKind = 0;
     int failRound = -1;
     KRBoolArray roundedFlags;
@@ -96,6 +109,11 @@ private:
     bool iterativeUpdate(KRConjugateGradientSolver<T>& cg, KRArray<T>& x, KRChooseVarsToRoundEvent<T>& event,
                          KRUABIndexList& touched, KRRoundingDoneEvent<T>& done);
     void eliminateInDynamicMatrix(KRSparseMatrixDyn<T>& m, int v, T value);
+    // The flat copy of the local updates: lines changed since it was last
+    // brought up to date, or all of them.
+    void noteChangedLine(int line);
+    void noteDriverChanges(const KRChooseVarsToRoundEvent<T>& event);
+    const KRFlatSparseRows<T>* upToDateFlatRows();
     void eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value);
 
     // The direct solves' workspace and the analysis of the last pattern
@@ -103,6 +121,14 @@ private:
     // relaxed solve and a first round that only changes values) are
     // factorised without a new analysis.
     KRCholmodFactorization m_cholmod;
+    // The direct solve of a presolved solution; false when there is none.
+    bool takePresolved(KRArray<T>& out);
+
+    int m_pureSolves = 0;
+    bool m_anyFixed = false;
+    KRFlatSparseRows<T> m_flatRows;
+    KRArray<int> m_changedLines;
+    bool m_flatRowsStale = true;
 };
 
 extern template class KRConstrainedSolver<double>;

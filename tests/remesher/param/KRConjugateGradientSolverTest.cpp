@@ -164,3 +164,26 @@ TEST(ConjugateGradient, JacobiInverseDiagonal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The local product of one unknown of a path: its row's cells in line order,
+// the unknown itself among them.
+TEST(ConjugateGradient, TheLocalProductReachesTheNeighboursOfItsSupport) {
+    const KRSparseMatrixDyn<double> m = dynOf(chainSystem(6, 1.0));
+    KRArray<double> q(6, 99.0);
+    const KRArray<double> d = {0.0, 0.0, 2.0, 0.0, 0.0, 0.0};
+    LCG_NZR in;
+    in.rows = {2};
+    LCG_NZR out;
+    KRIncrFlagArray<unsigned int> marks;
+    marks.reset(6);
+    KRConjugateGradientSolver<double>::LCG_AmultVec(q, m, d, out, marks, in);
+    EXPECT_EQ(out.rows, (KRArray<int>{1, 2, 3}));
+    EXPECT_EQ(q[1], -2.0);
+    EXPECT_EQ(q[2], 4.0);
+    EXPECT_EQ(q[3], -2.0);
+    EXPECT_EQ(q[0], 99.0);
+}
+
+}  // namespace

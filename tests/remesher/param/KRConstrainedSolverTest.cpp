@@ -369,3 +369,44 @@ TEST(ConstrainedSolver, EliminatingAnUnknownOfAFullSymmetricMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+// The identity system of b = (1.3, 2.6, 3.9): a solve of it gives b. The
+// presolved solutions, scaled, stand in for the relaxed solve and for the
+// rounds before the first fixed value (here one that only re-weights);
+// once a value is fixed, the rounds are solved.
+TEST(ConstrainedSolver, PresolvedSolutionsStandInForTheDirectSolvesBeforeTheFirstFixedValue) {
+    IdentityRun run({1.3, 2.6, 3.9});
+    const KRArray<KRArray<double>> presolved = {{10.0, 20.0, 30.0}, {12.0, 22.0, 32.0}, {0.0, 0.0, 0.0}};
+    run.solver.presolved = &presolved;
+    run.solver.presolvedScale = 0.5;
+    std::vector<KRArray<double>> seen;
+    run.driver.choose = [&](KRChooseVarsToRoundEvent<double>& event) {
+        seen.push_back(*event.solution);
+        event.result = 1;
+        if (event.round == 0) {
+            event.systemChanged = true;
+        } else {
+            event.chosenVars = {0};
+            event.chosenValues = {event.round == 1 ? 6.0 : 7.0};
+            event.lastRound = event.round == 2;
+        }
+    };
+    EXPECT_TRUE(run.solver.solveSystem(run.x));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (KRArray<double>{5.0, 10.0, 15.0}));
+    EXPECT_EQ(seen[1], (KRArray<double>{6.0, 11.0, 16.0}));
+    // Solved: unknown 0 fixed at 6, the others from the system.
+    EXPECT_EQ(seen[2], (KRArray<double>{6.0, 2.6, 3.9}));
+    EXPECT_EQ(run.x, (KRArray<double>{7.0, 2.6, 3.9}));
+
+    // A presolved solution of another size is solved instead.
+    IdentityRun other({1.3, 2.6});
+    other.solver.presolved = &presolved;
+    other.solver.integerVars.clear();
+    EXPECT_TRUE(other.solver.solveSystem(other.x));
+    EXPECT_EQ(other.x, (KRArray<double>{1.3, 2.6}));
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRIndexAndValueCell.h"
+#include "KRSparseMatrixDyn.h"
+
+// The lines of a KRSparseMatrixDyn copied side by side into one block, each
+// line in a slot with a little room to grow, for the products of the local
+// conjugate gradient: reading a line is then one offset and the cells next
+// to those of the neighbouring lines, where the matrix's own lines are each
+// a heap array of its own (one more dependent load per line, scattered over
+// the heap). The cells are the lines' cells in their order, so a product
+// over the copy adds exactly what a product over the matrix adds.
+//
+// The copy does not follow the matrix by itself: whoever changes a line
+// calls refreshLine (or build for all of them). A refreshed line that
+// outgrows its slot moves to the end of the block; once the abandoned slots
+// hold as many cells as the live ones, the block is laid out afresh.
+template <typename T>
+class KRFlatSparseRows {
+public:
+    typedef KRIndexAndValueCell<T> Cell;
+
+    // Copies every line of m.
+    void build(const KRSparseMatrixDyn<T>& m);
+    // Copies line `line` of m again; a line outside the copy (or beyond m's
+    // lines) copies everything again.
+    void refreshLine(const KRSparseMatrixDyn<T>& m, int line);
+    // Forgets everything (lineCount() 0).
+    void clear();
+
+    long long lineCount() const { return m_slots.size(); }
+    const Cell* lineBegin(long long line) const { return m_cells.data() + m_slots[line].start; }
+    const Cell* lineEnd(long long line) const { return lineBegin(line) + m_slots[line].length; }
+    // Whether the copy holds exactly the lines of m.
+    bool sameAs(const KRSparseMatrixDyn<T>& m) const;
+
+private:
+    struct Slot {
+        long long start = 0;
+        int length = 0;
+        int capacity = 0;
+    };
+    static int roomFor(long long length);
+    void copyInto(const Slot& slot, const KRSparseVectorDyn<T>& line);
+
+    KRArray<Slot> m_slots;
+    KRArray<Cell> m_cells;
+    long long m_abandoned = 0;
+};
+
+extern template class KRFlatSparseRows<double>;
