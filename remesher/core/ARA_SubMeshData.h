@@ -51,22 +51,6 @@ struct ARA_SubMeshData {
         KRArray<double>* fixedValues = nullptr;
     };
 
-    // The first UV solve of a part that is solved again for its quad count:
-    // the solutions of its direct solves made before any value was fixed
-    // (the relaxed solve, then the rounds that re-weight the rows) and the
-    // weight multipliers of those rounds. A re-solve whose size field is
-    // the first one times a single factor s has every such matrix s^2 times
-    // the first solve's and its right-hand side s times: its solutions are
-    // the recorded ones divided by s, with no factorisation.
-    struct UVFirstSolve {
-        bool recording = false;
-        KRArray<KRArray<double>> solutions;
-        KRArray<KRArray<double>> multipliers;
-        // The factor of the size field since the recorded solve; 0 while
-        // no scaled re-solve runs.
-        double scale = 0.0;
-    };
-
     explicit ARA_SubMeshData(KRAutoRetopoAlgo* owner);
     ARA_SubMeshData(const ARA_SubMeshData& other);
     ARA_SubMeshData& operator=(const ARA_SubMeshData&) = delete;
@@ -232,7 +216,6 @@ struct ARA_SubMeshData {
     // The entries of the largest normal matrix (upper triangle) a UV solve
     // of the part built: what solving the part again would cost.
     long long uvNormalMatrixEntries = 0;
-    UVFirstSolve uvFirstSolve;
     int calcUVs_roundingStep = 0;
     int integerUnknownCount = 0;
     int uvExtraStat = 0;

@@ -421,9 +421,6 @@ public:
     // and curve casting, frozen-border casting, then all remaining integers.
     void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVarsToRoundEvent<double>& event);
-    // The step's multipliers kept from the part's first solve, or taken
-    // from it in a solve again at another scale.
-    void recordOrRecallStep1Multipliers(ARA_SubMeshData& part, KRArray<double>& multipliers, int round) const;
     bool calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(
         KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event);

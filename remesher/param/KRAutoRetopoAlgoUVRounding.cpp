@@ -99,13 +99,6 @@ void collapseFrozenBorderEntries(const ARA_SubMeshData& part, const KRMeshTopoCa
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
-    ARA_SubMeshData::UVFirstSolve& first = part.uvFirstSolve;
-    // Until a value is fixed, each round starts from the solution of a
-    // direct solve of the whole system: the re-solves at another scale take
-    // them instead of factorising.
-    if (first.recording && event.numRoundedValues == 0 && first.solutions.size() == event.round) {
-        first.solutions.push_back(*event.solution);
-    }
     if (!uvRoundingOn) {
         event.result = kSolverChoice;
         return;
@@ -202,7 +195,6 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
         }
     }
     smoothWeightsMultiplier(part, multipliers, uvStep1SmoothIterations, 1.0);
-    recordOrRecallStep1Multipliers(part, multipliers, event.numSystemChangedRounds);
     for (long long r = 0; r < part.uvSystemWeights.size(); ++r) {
         part.uvSystemWeights[r] *= multipliers[r];
     }
@@ -210,22 +202,6 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     buildMainSquareSystemFromEquationsAndWeights(part, true, false, false);
     event.systemChanged = true;
     event.allowIterativeUpdate = false;
-}
-
-void KRAutoRetopoAlgo::recordOrRecallStep1Multipliers(ARA_SubMeshData& part, KRArray<double>& multipliers,
-                                                      int round) const {
-    ARA_SubMeshData::UVFirstSolve& first = part.uvFirstSolve;
-    if (first.recording && first.multipliers.size() == round) {
-        first.multipliers.push_back(multipliers);
-        return;
-    }
-    // The multipliers follow the stretch of the solution against the size
-    // field, which a uniform scale leaves alike: the recorded ones are what
-    // the scaled solution gives without the float noise of its UVs, and
-    // they keep every matrix the first solve's times the scale squared.
-    if (first.scale > 0.0 && round < first.multipliers.size() && first.multipliers[round].size() == multipliers.size()) {
-        multipliers = first.multipliers[round];
-    }
 }
 
 void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event) {

@@ -153,27 +153,19 @@ double fieldCellCount(const ARA_SubMeshData& part) {
 }
 
 // A coarser grid still keeps the curvature's floor on the curved triangles.
-// True when every length took the factor alike (the floor changed none).
-bool scaleTEL(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, float factor) {
+void scaleTEL(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, float factor) {
     const KRArray<float> before[2] = {part.triTEL[0], part.triTEL[1]};
     for (KRArray<float>& tel : part.triTEL) {
         for (float& length : tel) {
             length *= factor;
         }
     }
-    bool uniform = true;
     if (factor > 1.0f) {
         algo.boundTELGrowthByCurvature(part, before);
-        for (int k = 0; k < 2 && uniform; ++k) {
-            for (long long t = 0; t < before[k].size() && uniform; ++t) {
-                uniform = part.triTEL[k][t] == before[k][t] * factor;
-            }
-        }
     }
     part.baseTEL *= factor;
     part.baseTELU *= factor;
     part.baseTELV *= factor;
-    return uniform;
 }
 
 double countMiss(const ARA_SubMeshData& part, double cells) {
@@ -204,19 +196,10 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
-    // The first solve is recorded for the re-solves (and forgotten however
-    // this is left).
-    struct RecordScope {
-        ARA_SubMeshData& part;
-        ~RecordScope() { part.uvFirstSolve = ARA_SubMeshData::UVFirstSolve(); }
-    } recordScope{part};
-    part.uvFirstSolve.recording = true;
     int result = algo.calcUVs_buildAndSolveSystem(part);
-    part.uvFirstSolve.recording = false;
     if (result != KRAutoRetopoAlgo::kPartDone || algo.progressBar->mustAbort()) {
         return result;
     }
-    double scale = 1.0;
     double cells = uvCellCount(part);
     KRUVSolveSnapshot best;
     best.take(part);
@@ -226,9 +209,7 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
                              part.partIndex, cells, part.targetQuadCount);
         algo.progressBar->startNextStep(1.0f);
-        const float factor = static_cast<float>(std::sqrt(cells / part.targetQuadCount));
-        scale = scaleTEL(algo, part, factor) && scale > 0.0 ? scale * factor : 0.0;
-        part.uvFirstSolve.scale = scale;
+        scaleTEL(algo, part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
         part.uvIntegerVertices = seedsBefore;
         KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
         result = algo.calcUVs_buildAndSolveSystem(part);
@@ -578,19 +559,10 @@ int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<d
     solver.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
     solver.relaxedSolveMethod = uvSolveParam;
     solver.whileSolving = progressBar->throttledRefresh();
-    ARA_SubMeshData::UVFirstSolve& first = part.uvFirstSolve;
-    if (first.scale > 0.0) {
-        solver.presolved = &first.solutions;
-        solver.presolvedScale = 1.0 / first.scale;
-    }
     UVSolveScope scope(part, solver);
     bool solved = solver.solveSystem(solution);
     if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite &&
         solver.failRound == -1) {
-        // The repaired diagonal does not scale with the size field: a solve
-        // again at another scale factorises.
-        first = ARA_SubMeshData::UVFirstSolve();
-        solver.presolved = nullptr;
         fixNotSymDefPosSystem(part.uvSquareMatrix);
         part.calcUVs_roundingStep = 0;
         solved = solver.solveSystem(solution);

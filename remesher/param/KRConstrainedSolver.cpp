@@ -80,28 +80,7 @@ bool KRConstrainedSolver<T>::driverChoiceFits(const KRChooseVarsToRoundEvent<T>&
 }
 
 template <typename T>
-bool KRConstrainedSolver<T>::takePresolved(KRArray<T>& out) {
-    if (m_anyFixed) {
-        return false;
-    }
-    const int k = m_pureSolves++;
-    if (presolved == nullptr || k >= presolved->size() || (*presolved)[k].size() != rhs->size()) {
-        return false;
-    }
-    const KRArray<T>& known = (*presolved)[k];
-    out.clear();
-    out.resize(known.size());
-    for (long long i = 0; i < known.size(); ++i) {
-        out[i] = known[i] * presolvedScale;
-    }
-    return true;
-}
-
-template <typename T>
 bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
-    if (takePresolved(out)) {
-        return true;
-    }
     KRLinearSolver solver;
     if (!relaxed) {
         solver.setNumZeroToRemove(numZerosToRemove);
@@ -129,8 +108,6 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
     m_flatRows.clear();
     m_changedLines.clear();
     m_flatRowsStale = true;
-    m_pureSolves = 0;
-    m_anyFixed = false;
     failKind = 0;
     failRound = -1;
     roundedFlags.clearArray();
@@ -357,7 +334,6 @@ T KRConstrainedSolver<T>::eliminateVariable(int v, T value) {
     if (rhs == nullptr || v < 0 || v >= rhs->size()) {
         return value;
     }
-    m_anyFixed = true;
     if (dynMatrix != nullptr) {
         eliminateInDynamicMatrix(*dynMatrix, v, value);
     } else if (matrix != nullptr && matrix->symmetric) {

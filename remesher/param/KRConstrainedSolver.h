@@ -80,13 +80,6 @@ public:
     KRStringC cholmodErrorMsg;
     // Handed to every direct solve (KRLinearSolver::whileSolving).
     std::function<bool()> whileSolving;
-    // Optional (not owned): the solutions of this system's first direct
-    // solves (the relaxed one, then those of the rounds before any value is
-    // fixed), known from a solve of the same system at another scale. Direct
-    // solve k of those takes presolved[k] times presolvedScale instead of a
-    // factorisation; one of another size, or past the list, is solved.
-    const KRArray<KRArray<T>>* presolved = nullptr;
-    T presolvedScale = T(1);
     // The local updates read a flat copy of the dynamic matrix that follows
     // every change (the same results, faster); off, they read its lines.
     bool flatLocalProducts = true;
@@ -121,11 +114,6 @@ private:
     // relaxed solve and a first round that only changes values) are
     // factorised without a new analysis.
     KRCholmodFactorization m_cholmod;
-    // The direct solve of a presolved solution; false when there is none.
-    bool takePresolved(KRArray<T>& out);
-
-    int m_pureSolves = 0;
-    bool m_anyFixed = false;
     KRFlatSparseRows<T> m_flatRows;
     KRArray<int> m_changedLines;
     bool m_flatRowsStale = true;

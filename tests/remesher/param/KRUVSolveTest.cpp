@@ -835,30 +835,3 @@ TEST(KRUVSolve, AnAbortRequestEndsThePhaseAndClosesItsLevels) {
     bar.endCurrentLevel();
     bar.reset(false);
 }
-
-TEST(KRUVSolve, ASolveAgainAtAUniformScaleGivesTheUVsOfAFreshSolveAtThatScale) {
-    // Asked for 150 quads with ExactQuadCount, the cube's first solve (96
-    // cells) is scaled and solved again from the first solve's solutions;
-    // a part given the final field at once and solved once lands where it
-    // does.
-    const auto prepared = [](float baseTEL) {
-        auto run = std::make_unique<PartRun>(cube(4), baseTEL);
-        useUVRoundingHandler(*run);
-        solveField(*run);
-        EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
-        run->algo.exactQuadCount = true;
-        return run;
-    };
-    auto again = prepared(0.25f);
-    again->part->targetQuadCount = 150;
-    ASSERT_EQ(again->algo.computeUVs(*again->part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_LT(again->part->baseTEL, 0.25f);
-    auto fresh = prepared(again->part->baseTEL);
-    ASSERT_EQ(fresh->algo.calcUVs_buildAndSolveSystem(*fresh->part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_EQ(uvCoords(*again).size(), uvCoords(*fresh).size());
-    for (long long i = 0; i < uvCoords(*fresh).size(); ++i) {
-        EXPECT_NEAR(uvCoords(*again)[i].x, uvCoords(*fresh)[i].x, 1e-4) << i;
-        EXPECT_NEAR(uvCoords(*again)[i].y, uvCoords(*fresh)[i].y, 1e-4) << i;
-    }
-    EXPECT_TRUE(again->part->uvFirstSolve.solutions.empty());
-}
