@@ -129,3 +129,15 @@ function(loftan_link_whole target lib)
   endif()
   target_link_libraries(${target} PRIVATE ${lib})
 endfunction()
+
+# Turns on moc for target. moc writes Qt's code, not ours: it keeps the
+# ordinary warnings of the build but not the strict ones, so that a Qt
+# upgrade cannot break LOFTAN_STRICT.
+function(loftan_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  if(LOFTAN_STRICT)
+    get_target_property(_binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${_binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-Wno-shadow;-Wno-pedantic;-Wno-error")
+  endif()
+endfunction()

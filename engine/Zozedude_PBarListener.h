@@ -28,7 +28,7 @@ class Zozedude_RemeshingData;
 // them too.
 class Zozedude_PBarListener : public virtual KRProgressBarRefreshListener {
 public:
-    explicit Zozedude_PBarListener(Zozedude_RemeshingData* handle) : handle(handle) {}
+    explicit Zozedude_PBarListener(Zozedude_RemeshingData* run) : handle(run) {}
     virtual ~Zozedude_PBarListener() = default;
 
     void onRefresh(KRProgressBar& bar) override;

@@ -45,8 +45,8 @@ double orientedAngle(const KRVec3f& u, const KRVec3f& w, const KRVec3f& normal) 
 // passes the selection tests: most iterations meet none.
 class CornerContext {
 public:
-    CornerContext(const KRMesh& mesh, const KRDensifyAlgo& algo)
-        : mesh(mesh), cache(*mesh.getTopoCache(false)), algo(algo) {}
+    CornerContext(const KRMesh& source, const KRDensifyAlgo& densify)
+        : mesh(source), cache(*source.getTopoCache(false)), algo(densify) {}
 
     int vertex(int c) const { return mesh.getCornerIndices()[c]; }
     const KRVec3f& position(int v) const { return mesh.getPositions()[v]; }

@@ -50,15 +50,15 @@ struct NewFaces {
 // vertices, the face region of the mirror cut.
 class PatternContext {
 public:
-    PatternContext(KRDensifyAlgo& algo, int base, bool recordSources, const KRMeshSymmetryCache* symmetry,
-                   NewFaces& out)
-        : algo(algo),
-          cache(*algo.mesh->getTopoCache(true)),
-          positions(algo.mesh->getPositions()),
-          base(base),
-          recordSources(recordSources),
-          symmetry(symmetry),
-          out(out) {}
+    PatternContext(KRDensifyAlgo& densify, int firstNewVertex, bool recording, const KRMeshSymmetryCache* mirror,
+                   NewFaces& faces)
+        : algo(densify),
+          cache(*densify.mesh->getTopoCache(true)),
+          positions(densify.mesh->getPositions()),
+          base(firstNewVertex),
+          recordSources(recording),
+          symmetry(mirror),
+          out(faces) {}
 
     // The new vertex of the edge of corner c, -1 when it is not split.
     int splitVertex(int c) const {

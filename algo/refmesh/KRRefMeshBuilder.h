@@ -113,11 +113,11 @@ public:
     // length; the feature edges are never flipped and keep their shape.
     void densifyRefMesh(KRMesh& mesh, int iterations, float area);
     // The crease curves back into the hard-edge map, then both repairs.
-    void fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float targetEdgeLength);
+    void fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float edgeLength);
     // Slivers whose polygroup disagrees with their surroundings take a
     // neighbour's polygroup; the hard edges they leave inside one polygroup
     // are cleared.
-    void fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float targetEdgeLength);
+    void fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float edgeLength);
     // Small, ragged face groups merge into a large neighbouring polygroup.
     void fix_Bad_PG_EC_ByGroupAnalysis(KRMesh& mesh);
 

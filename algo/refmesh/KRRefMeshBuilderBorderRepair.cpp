@@ -296,24 +296,24 @@ void mergeGroup(BorderMaps& maps, KRStaticArray<const int> faces, int target, co
 
 }  // namespace
 
-void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float targetEdgeLength) {
+void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17(KRMesh& mesh, float edgeLength) {
     convertECCurvesToECMap(mesh, true);
-    fix_Bad_PG_EC_NewJune17_onFlatTri(mesh, targetEdgeLength);
+    fix_Bad_PG_EC_NewJune17_onFlatTri(mesh, edgeLength);
     fix_Bad_PG_EC_ByGroupAnalysis(mesh);
 }
 
-void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float targetEdgeLength) {
+void KRRefMeshBuilder::fix_Bad_PG_EC_NewJune17_onFlatTri(KRMesh& mesh, float edgeLength) {
     // No length (0) or one the frozen borders could not measure (-1) makes
     // no triangle small; squared, -1 would pass for a length of 1 in the
     // mesh's units whatever its size.
-    if (!(targetEdgeLength > 0.0f)) {
+    if (!(edgeLength > 0.0f)) {
         return;
     }
     BorderMaps maps;
     if (mesh.getMeshType() != kKRTriMeshType || !maps.load(mesh)) {
         return;
     }
-    SliverRepair repair(mesh, maps, targetEdgeLength);
+    SliverRepair repair(mesh, maps, edgeLength);
     repair.run();
     maps.store(mesh);
 }

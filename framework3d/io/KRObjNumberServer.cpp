@@ -1,5 +1,7 @@
 #include "KRObjNumberServer.h"
 
+#include "KRUInt128.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,7 @@
 
 namespace {
 
-using u128 = unsigned __int128;
+using u128 = KRUInt128;
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

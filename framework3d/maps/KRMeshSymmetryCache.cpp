@@ -249,9 +249,9 @@ bool KRMeshSymmetryCache::setInputSymmetryPlaneAxisVec(const KRVec3f& normal) {
     return true;
 }
 
-void KRMeshSymmetryCache::setToleranceFromBBox(const KRMesh& mesh, float factor) {
+void KRMeshSymmetryCache::setToleranceFromBBox(const KRMesh& boxed, float factor) {
     KRBBox3f box;
-    box.add(mesh.getPositions());
+    box.add(boxed.getPositions());
     m_tolerance = std::max(1e-19f, factor * box.getDiameter());
 }
 

@@ -115,7 +115,7 @@ public:
     int getUserMode() const { return m_userMode; }
     void setTolerance(float tolerance) { m_tolerance = tolerance; }
     float getTolerance() const { return m_tolerance; }
-    void setToleranceFromBBox(const KRMesh& mesh, float factor);
+    void setToleranceFromBBox(const KRMesh& boxed, float factor);
     // Start edges of topological detection, also kept as vertex pairs that
     // survive topology edits. Nothing without a mesh.
     void setInputSymSourceEdges(const KRArray<int>& edges);

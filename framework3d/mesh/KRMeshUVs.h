@@ -140,7 +140,7 @@ public:
     // set, are neither empty nor one per mesh corner.
     bool applyUVTopoModif(KRMeshUVsTopoModifData& modif);
     // Installs both arrays at once; the caller receives the previous ones.
-    bool commitUVs_swap(KRArray<int>& faceIndices, KRArray<KRVec2f>& uvCoords);
+    bool commitUVs_swap(KRArray<int>& faceIndices, KRArray<KRVec2f>& coords);
     // Coordinates are kept as read: nothing is merged.
     void mergeUVs() {}
 

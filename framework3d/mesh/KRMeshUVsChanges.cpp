@@ -213,9 +213,9 @@ bool KRMeshUVs::applyUVTopoModif(KRMeshUVsTopoModifData& modif) {
     return true;
 }
 
-bool KRMeshUVs::commitUVs_swap(KRArray<int>& faceIndices, KRArray<KRVec2f>& uvCoords) {
+bool KRMeshUVs::commitUVs_swap(KRArray<int>& faceIndices, KRArray<KRVec2f>& coords) {
     KRMeshUVsTopoModifData modif;
-    modif.swapUVCoords(uvCoords);
+    modif.swapUVCoords(coords);
     modif.swapFaceIndices(faceIndices);
     return applyUVTopoModif(modif);
 }

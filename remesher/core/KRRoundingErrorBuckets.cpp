@@ -25,8 +25,8 @@ bool KRRoundingErrorBuckets::LaterEntry::operator()(const Entry& a, const Entry&
     return a.item > b.item;
 }
 
-unsigned __int128 KRRoundingErrorBuckets::fixedPoint(double error) {
-    return static_cast<unsigned __int128>(std::ldexp(error, kFractionBits));
+KRUInt128 KRRoundingErrorBuckets::fixedPoint(double error) {
+    return static_cast<KRUInt128>(std::ldexp(error, kFractionBits));
 }
 
 bool KRRoundingErrorBuckets::countsInTheFixedSum(double error) { return error >= 0.0 && error <= 1.0; }
@@ -96,7 +96,7 @@ bool KRRoundingErrorBuckets::sumBounds(int bucket, double& lo, double& hi) const
     // sum of m non-negative terms is within (m - 1) u of the exact sum, and
     // the conversions below add a few roundings more.
     const double exactLo = std::ldexp(static_cast<double>(m_fixedSums[bucket]), -kFractionBits);
-    const double exactHi = std::ldexp(static_cast<double>(m_fixedSums[bucket] + static_cast<unsigned __int128>(m)),
+    const double exactHi = std::ldexp(static_cast<double>(m_fixedSums[bucket] + static_cast<KRUInt128>(m)),
                                       -kFractionBits);
     const double relative = std::ldexp(static_cast<double>(m + 4), -52);
     lo = exactLo * (1.0 - relative);

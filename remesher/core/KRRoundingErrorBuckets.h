@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRArray.h"
+#include "KRUInt128.h"
 
 // Items (rounding candidates numbered 0 to n - 1) kept in eight classes of
 // rounding error across rounds, so that a round only re-classifies the items
@@ -53,7 +54,7 @@ private:
     // An error in units of 2^-90, truncated: rounding errors are at most
     // 0.5 (just over it where K + 0.5 rounds up), so a 128-bit total of
     // errors up to 1 cannot overflow.
-    static unsigned __int128 fixedPoint(double error);
+    static KRUInt128 fixedPoint(double error);
     // Errors outside [0, 1] (NaN among them) are counted apart and leave the
     // class's sum unknown.
     static bool countsInTheFixedSum(double error);
@@ -66,7 +67,7 @@ private:
     KRArray<signed char> m_buckets;
     KRArray<unsigned int> m_stamps;
     KRArray<Entry> m_heaps[kNumBuckets];
-    unsigned __int128 m_fixedSums[kNumBuckets] = {};
+    KRUInt128 m_fixedSums[kNumBuckets] = {};
     long long m_counts[kNumBuckets] = {};
     long long m_nonFinite[kNumBuckets] = {};
 };

@@ -269,10 +269,10 @@ void KRAutoRetopoAlgo::doInterpolatingCurvesStuff(ARA_SubMeshData& part) {
         return;
     }
     const KRArray<ChainEntries> chains = collectChainEntries(part);
-    KRArray<KRContiguousCurvOnMesh> curves;
+    KRArray<KRContiguousCurvOnMesh> cutCurves;
     KRArray<KRTopoItem> reprojectedItems;
-    traceChains(part, chains, curves, reprojectedItems);
-    cutResultAlongCurves(part, curves, reprojectedItems);
+    traceChains(part, chains, cutCurves, reprojectedItems);
+    cutResultAlongCurves(part, cutCurves, reprojectedItems);
     KRInterpCurveResultMaps::transferHardEdges(part);
     KRInterpCurveResultMaps::transferPolygroups(part);
 }

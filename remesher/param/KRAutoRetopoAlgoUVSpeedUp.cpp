@@ -347,7 +347,7 @@ void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KR
         const double d = coordinate(uvs[pair.seedB], p) - coordinate(uvs[pair.seedA], p);
         const double dA = std::fabs(d);
         const double dO = std::fabs(coordinate(uvs[pair.seedB], 1 - p) - coordinate(uvs[pair.seedA], 1 - p));
-        const int curves = (pair.regionA < B ? 1 : 0) + (pair.regionB < B ? 1 : 0);
+        const int curveEnds = (pair.regionA < B ? 1 : 0) + (pair.regionB < B ? 1 : 0);
         bool hard = false;
         bool hardIsUnitStep = false;
         bool soft = true;
@@ -361,7 +361,7 @@ void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KR
             return predicted * s < 0.0 ? -s : s;
         };
         double s = 1.0;
-        if (curves == 2) {
+        if (curveEnds == 2) {
             if (dA < kNearFeature && dO < 2.0 * dA) {
                 s = fieldSign();
                 hard = hardIsUnitStep = true;
@@ -371,7 +371,7 @@ void KRAutoRetopoAlgo::calcUVs_step2_addPairRows(ARA_SubMeshData& part, const KR
                 hard = true;
                 target = s * dA;
             }
-        } else if (curves == 1) {
+        } else if (curveEnds == 1) {
             if (dO < 2.0 * dA && dA < kSingularFar) {
                 s = fieldSign();
                 hard = true;

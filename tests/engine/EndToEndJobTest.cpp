@@ -198,8 +198,8 @@ TEST_F(EndToEndJobTest, TheCurveOfANativeInputBecomesAnEdgeChain) {
 // would.
 class AbortingListener : public Zozedude_PBarListener {
 public:
-    AbortingListener(Zozedude_RemeshingData* handle, int refreshesBeforeAbort)
-        : Zozedude_PBarListener(handle), m_refreshesBeforeAbort(refreshesBeforeAbort) {}
+    AbortingListener(Zozedude_RemeshingData* run, int refreshesBeforeAbort)
+        : Zozedude_PBarListener(run), m_refreshesBeforeAbort(refreshesBeforeAbort) {}
 
     void onRefresh(KRProgressBar& bar) override {
         Zozedude_PBarListener::onRefresh(bar);
@@ -291,8 +291,8 @@ std::time_t steppingClock() {
 // first refresh whose ratio reaches a given share of the run.
 class RatioAbortingListener : public Zozedude_PBarListener {
 public:
-    RatioAbortingListener(Zozedude_RemeshingData* handle, float abortRatio)
-        : Zozedude_PBarListener(handle), m_abortRatio(abortRatio) {}
+    RatioAbortingListener(Zozedude_RemeshingData* run, float abortRatio)
+        : Zozedude_PBarListener(run), m_abortRatio(abortRatio) {}
 
     void onRefresh(KRProgressBar& bar) override {
         Zozedude_PBarListener::onRefresh(bar);

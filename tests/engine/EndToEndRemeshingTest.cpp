@@ -125,7 +125,7 @@ TEST_P(EndToEndClosedSurfaceTest, ComesBackAsAClosedOutwardQuadMesh) {
 INSTANTIATE_TEST_SUITE_P(SphereAndTorus, EndToEndClosedSurfaceTest,
                          ::testing::Values(ClosedSurface{"sphere", &makeSphere, &awayFromCentre},
                                            ClosedSurface{"torus", &makeTorus, &awayFromCore}),
-                         [](const ::testing::TestParamInfo<ClosedSurface>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ClosedSurface>& test) { return test.param.name; });
 
 // The result's edges along the arc are chords of the unit sphere, and the
 // arc runs on the facets of the coarse fixture, inside the sphere: twice a
@@ -478,6 +478,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureShape{"tetrahedron", &tetrahedron, false, 0},
                       FixtureShape{"groupedIcosphere", &groupedIcosphere, true, 0},
                       FixtureShape{"stripBetweenTwoCloseHoles", &plateWithTwoCloseHoles, false, 3}),
-    [](const ::testing::TestParamInfo<FixtureShape>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FixtureShape>& test) { return test.param.name; });
 
 }  // namespace

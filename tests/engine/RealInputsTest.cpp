@@ -145,7 +145,7 @@ TEST_P(RealInputsTest, IsRemeshedKeepingItsShapeOrRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealInputsTest, ::testing::ValuesIn(realInputs()),
-                         [](const ::testing::TestParamInfo<RealInput>& info) { return testName(info.param); });
+                         [](const ::testing::TestParamInfo<RealInput>& test) { return testName(test.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealInputsTest);
 
 }  // namespace

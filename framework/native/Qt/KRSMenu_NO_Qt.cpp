@@ -42,10 +42,10 @@ void KRSMenu_NO::update() {
     if (!menu)
         return;
     QObject* object = getPlatformObject();
-    if (auto* popup = qobject_cast<QMenu*>(object)) {
-        if (!popup->isEmpty())
+    if (auto* shown = qobject_cast<QMenu*>(object)) {
+        if (!shown->isEmpty())
             return;
-        popup->clear();
+        shown->clear();
     } else if (!object && menu->getFrame()) {
         auto* bar = new MyQMenuBar(menu->getFrame() == KRApplication::getMainFrame_Static());
         QObject::connect(bar, SIGNAL(triggered(QAction*)), m_slots, SLOT(triggered(QAction*)));

@@ -23,8 +23,8 @@ class KRTextResource;
 class KRSMenuPlacement {
 public:
     KRSMenuPlacement() = default;
-    KRSMenuPlacement(int kind, KRSMenuComponent* reference) : kind(kind), reference(reference) {}
-    KRSMenuPlacement(int kind, const KRStringC& referenceId) : kind(kind), referenceId(referenceId) {}
+    KRSMenuPlacement(int where, KRSMenuComponent* entry) : kind(where), reference(entry) {}
+    KRSMenuPlacement(int where, const KRStringC& entryId) : kind(where), referenceId(entryId) {}
 
     int kind = 0;
     KRSMenuComponent* reference = nullptr;

@@ -1,12 +1,9 @@
 // Out of memory during the triangle-mesh conversion and the constrained
-// Delaunay triangulation it calls for polygons.
-//
-// Exhaustion is simulated by replacing the global allocation functions:
-// while a KRConversionAllocationFailure is alive, the allocation it names
-// (and, when persistent, every later one) throws std::bad_alloc. A program
-// holds one replacement only, and the mesh test program already has its own,
-// so these tests live in this program, which links the whole mesh layer too.
+// Delaunay triangulation it calls for polygons: while a KRFailingAllocator
+// is alive, the allocation it names (and, when persistent, every later one)
+// throws std::bad_alloc.
 #include "KRDelaunayTriAlgo.h"
+#include "KRFailingAllocator.h"
 #include "KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshMap.h"
@@ -18,110 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-
-namespace {
-
-struct AllocationPlan {
-    bool armed = false;
-    long long passing = 0;
-    bool persistent = false;
-    bool failed = false;
-};
-
-AllocationPlan g_plan;
-
-bool allocationFails() {
-    if (!g_plan.armed || (g_plan.failed && !g_plan.persistent)) {
-        return false;
-    }
-    if (g_plan.failed || g_plan.passing-- == 0) {
-        g_plan.failed = true;
-        return true;
-    }
-    return false;
-}
-
-void* allocate(std::size_t bytes, std::size_t alignment) {
-    if (allocationFails()) {
-        throw std::bad_alloc();
-    }
-    const std::size_t size = bytes == 0 ? 1 : bytes;
-    void* memory = alignment <= alignof(std::max_align_t)
-                       ? std::malloc(size)
-                       : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
-
-// Arms a plan for its lifetime: the allocation numbered passing (from 0)
-// fails, and with persistent every later one too.
-class KRConversionAllocationFailure {
-public:
-    KRConversionAllocationFailure(long long passing, bool persistent) {
-        g_plan = AllocationPlan();
-        g_plan.passing = passing;
-        g_plan.persistent = persistent;
-        g_plan.armed = true;
-    }
-    ~KRConversionAllocationFailure() { g_plan = AllocationPlan(); }
-    KRConversionAllocationFailure(const KRConversionAllocationFailure&) = delete;
-    KRConversionAllocationFailure& operator=(const KRConversionAllocationFailure&) = delete;
-    static bool reached() { return g_plan.failed; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
-void* operator new[](std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
-void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return allocate(bytes, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment) {
-    return allocate(bytes, static_cast<std::size_t>(alignment));
-}
-// The no-throw forms too: the standard library pairs them with the plain
-// deletes.
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(bytes, alignof(std::max_align_t));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
-void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(bytes, static_cast<std::size_t>(alignment));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, alignment, tag);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -179,9 +78,9 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, TheRetryDropsTheValenceRuleAndConvertsT
         options.consumeInput = true;
         bool converted = false;
         {
-            KRConversionAllocationFailure failure(index, false);
+            KRFailingAllocator failure(KRFailingAllocator::at(index, false));
             converted = KRMeshTriMeshBridge::meshToTriMesh(out, *in, options);
-            if (!KRConversionAllocationFailure::reached()) {
+            if (!KRFailingAllocator::reached()) {
                 break;
             }
         }
@@ -222,13 +121,13 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailureLeavesNoPartialOutputAndTheInpu
             options.cornerToSourceCorner = &sourceCorners;
             bool threw = false;
             {
-                KRConversionAllocationFailure failure(index, persistent);
+                KRFailingAllocator failure(KRFailingAllocator::at(index, persistent));
                 try {
                     KRMeshTriMeshBridge::meshToTriMesh(*out, *in, options);
                 } catch (const std::bad_alloc&) {
                     threw = true;
                 }
-                if (!KRConversionAllocationFailure::reached()) {
+                if (!KRFailingAllocator::reached()) {
                     break;
                 }
             }
@@ -294,9 +193,9 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailedDelaunayTriangulationAppendsNoth
             bool triangulated = false;
             {
                 KRLeakCheckPause pause;
-                KRConversionAllocationFailure failure(index, persistent);
+                KRFailingAllocator failure(KRFailingAllocator::at(index, persistent));
                 triangulated = algo.triangulatePointSetWithSegments(points, segments, false);
-                if (!KRConversionAllocationFailure::reached()) {
+                if (!KRFailingAllocator::reached()) {
                     break;
                 }
             }

@@ -1,11 +1,8 @@
 // Out of memory in the geometric caches of the mesh (triangles, normals,
-// centres, face tree) and in the degenerate-normal repair they call.
-//
-// Exhaustion is simulated by replacing the global allocation functions:
-// while a KRFailingAllocations scope is alive, the allocation it names (and,
-// when persistent, every later one) throws std::bad_alloc. A program holds one
-// replacement only, and the mesh test program already has its own, so these
-// tests live in this program, which links the whole mesh layer too.
+// centres, face tree) and in the degenerate-normal repair they call: while a
+// KRFailingAllocator is alive, the allocation it names (and, when persistent,
+// every later one) or every allocation above a size throws std::bad_alloc.
+#include "KRFailingAllocator.h"
 #include "KRMesh.h"
 #include "KRMeshCentersCache.h"
 #include "KRMeshNormalsCache.h"
@@ -16,83 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <new>
 
 namespace {
-
-struct KRAllocationPlan {
-    bool armed = false;
-    long long passing = 0;
-    bool persistent = false;
-    bool failed = false;
-    std::size_t largest = SIZE_MAX;
-};
-
-KRAllocationPlan g_allocations;
-
-bool nextAllocationFails(std::size_t bytes) {
-    KRAllocationPlan& plan = g_allocations;
-    if (!plan.armed) {
-        return false;
-    }
-    if (bytes > plan.largest || (plan.failed && plan.persistent)) {
-        return true;
-    }
-    if (plan.failed || plan.passing-- > 0) {
-        return false;
-    }
-    plan.failed = true;
-    return true;
-}
-
-void* allocateOrThrow(std::size_t bytes, std::size_t alignment) {
-    if (nextAllocationFails(bytes)) {
-        throw std::bad_alloc();
-    }
-    const std::size_t size = bytes == 0 ? 1 : bytes;
-    void* memory = alignment <= alignof(std::max_align_t)
-                       ? std::malloc(size)
-                       : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
-
-// Arms a plan for its lifetime.
-class KRFailingAllocations {
-public:
-    // The allocation numbered passing (from 0) fails; with persistent, every
-    // later one too.
-    KRFailingAllocations(long long passing, bool persistent) {
-        g_allocations = KRAllocationPlan();
-        g_allocations.passing = passing;
-        g_allocations.persistent = persistent;
-        g_allocations.armed = true;
-    }
-    // Only allocations of more than largest bytes fail.
-    explicit KRFailingAllocations(std::size_t largest) : KRFailingAllocations(-1, false) {
-        g_allocations.largest = largest;
-        g_allocations.failed = true;
-    }
-    ~KRFailingAllocations() { g_allocations = KRAllocationPlan(); }
-    KRFailingAllocations(const KRFailingAllocations&) = delete;
-    KRFailingAllocations& operator=(const KRFailingAllocations&) = delete;
-};
-
-// Runs operation with allocation index failing; true when it threw.
-bool throwsWhenAllocationFails(long long index, bool persistent, const std::function<void()>& operation) {
-    KRFailingAllocations failing(index, persistent);
-    try {
-        operation();
-    } catch (const std::bad_alloc&) {
-        return true;
-    }
-    return false;
-}
 
 // Fails each allocation of operation in turn, once and for good, checking the
 // state after each failure; stops at the first run no failure reaches.
@@ -102,7 +26,7 @@ void sweepFailures(const std::function<void()>& prepare, const std::function<voi
         long long index = 0;
         for (;; ++index) {
             prepare();
-            if (!throwsWhenAllocationFails(index, persistent, operation)) {
+            if (!KRFailingAllocator::failsAt(index, persistent, operation)) {
                 break;
             }
             checkAfterFailure();
@@ -112,33 +36,6 @@ void sweepFailures(const std::function<void()>& prepare, const std::function<voi
 }
 
 }  // namespace
-
-void* operator new(std::size_t bytes) { return allocateOrThrow(bytes, alignof(std::max_align_t)); }
-void* operator new[](std::size_t bytes) { return allocateOrThrow(bytes, alignof(std::max_align_t)); }
-void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return allocateOrThrow(bytes, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment) {
-    return allocateOrThrow(bytes, static_cast<std::size_t>(alignment));
-}
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    try {
-        return allocateOrThrow(bytes, alignof(std::max_align_t));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 TEST(KRMeshCachesOutOfMemoryTest, FailedTriangulationLeavesTheTrianglesCacheInvalid) {
     auto mixed = KRMeshTestFixtures::makeMixedNGons();
@@ -216,7 +113,7 @@ TEST(KRMeshCachesOutOfMemoryTest, ShortMemoryBuildsACoarserFaceTree) {
     const std::size_t fullReservation = static_cast<std::size_t>(faces - 1) * sizeof(KRMeshTreeNode);
     KRMeshTreeCache& tree = *sphere.getTreeCache(false);
     {
-        KRFailingAllocations failing(fullReservation - 1);
+        KRFailingAllocator failing(KRFailingAllocator::above(fullReservation - 1));
         EXPECT_NO_THROW(sphere.getTreeCache(true));
     }
     ASSERT_TRUE(tree.isValid());
@@ -233,7 +130,7 @@ TEST(KRMeshCachesOutOfMemoryTest, ShortMemoryBuildsACoarserFaceTree) {
 
     tree.clearCache();
     {
-        KRFailingAllocations failing(std::size_t(64));
+        KRFailingAllocator failing(KRFailingAllocator::above(64));
         EXPECT_THROW(sphere.getTreeCache(true), std::bad_alloc) << "no reservation fits";
     }
     EXPECT_FALSE(tree.isValid());

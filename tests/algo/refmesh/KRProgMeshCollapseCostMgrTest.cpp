@@ -149,10 +149,10 @@ TEST_F(KRProgMeshCollapseCostMgrTest, TheHandleCapacityFollowsTheVertexCount) {
         int slots;
     } cases[] = {{9999, 9999}, {10000, 10000}, {300000, 25000}, {300001, 25000}};
     for (const auto& c : cases) {
-        __Algo_Main_Base__ engine;
-        engine.vertexPositions.resize(c.vertices);
-        engine.collapseData.resize(c.vertices);
-        engine.costMgr.initCostMgr(&engine);
-        EXPECT_EQ(c.slots, engine.costMgr.maxSetSlots) << c.vertices;
+        __Algo_Main_Base__ sized;
+        sized.vertexPositions.resize(c.vertices);
+        sized.collapseData.resize(c.vertices);
+        sized.costMgr.initCostMgr(&sized);
+        EXPECT_EQ(c.slots, sized.costMgr.maxSetSlots) << c.vertices;
     }
 }

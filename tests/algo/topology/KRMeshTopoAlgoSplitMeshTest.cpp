@@ -32,7 +32,7 @@ KRMeshTopoAlgo::SplitMeshOptions defaultOptions() {
 
 // Owns the parts of a split (but not the source when it is a part).
 struct Parts {
-    explicit Parts(const KRMesh* source) : source(source) {}
+    explicit Parts(const KRMesh* splitMesh) : source(splitMesh) {}
     ~Parts() {
         for (KRMesh* part : meshes) {
             if (part != source) {

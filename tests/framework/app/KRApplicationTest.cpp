@@ -152,14 +152,14 @@ TEST_F(KRApplicationTest, SetAppArgsReplacesTheArguments) {
         {"first of five", 1, five, {KRStringW("a")}},
     };
     KRApplication app;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
         app.setAppArgs(5, five);
-        app.setAppArgs(c.argc, c.argv);
-        EXPECT_EQ(app.getAppArgc(), static_cast<int>(c.expected.size()));
-        ASSERT_EQ(app.getAppArgs().size(), static_cast<long long>(c.expected.size()));
-        for (size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(app.getAppArgs()[static_cast<long long>(i)], c.expected[i]);
+        app.setAppArgs(item.argc, item.argv);
+        EXPECT_EQ(app.getAppArgc(), static_cast<int>(item.expected.size()));
+        ASSERT_EQ(app.getAppArgs().size(), static_cast<long long>(item.expected.size()));
+        for (size_t i = 0; i < item.expected.size(); ++i) {
+            EXPECT_EQ(app.getAppArgs()[static_cast<long long>(i)], item.expected[i]);
         }
     }
 }

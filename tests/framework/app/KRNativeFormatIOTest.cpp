@@ -23,7 +23,7 @@ class KRNativeFormatIOTestRecord : public virtual KRSerializable {
 
 public:
     KRNativeFormatIOTestRecord() { ++g_liveRecords; }
-    KRNativeFormatIOTestRecord(int value, const KRStringC& text) : value(value), text(text) { ++g_liveRecords; }
+    KRNativeFormatIOTestRecord(int number, const KRStringC& words) : value(number), text(words) { ++g_liveRecords; }
     KRNativeFormatIOTestRecord(const KRNativeFormatIOTestRecord& other)
         : KRTyped(other), KRSerializable(other), value(other.value), text(other.text) {
         ++g_liveRecords;

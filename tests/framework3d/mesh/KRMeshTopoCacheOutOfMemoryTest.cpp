@@ -1,10 +1,7 @@
-// Out of memory while the topology cache sizes its tables.
-//
-// Real exhaustion cannot be produced cheaply (and under AddressSanitizer a
-// failed allocation aborts instead of throwing), so this test program
-// replaces the global allocation functions: they forward to malloc and free,
-// and while a KRAllocationFailure is alive they throw std::bad_alloc for the
-// allocation it names. Outside such a scope they behave as the standard ones.
+// Out of memory while the topology cache sizes its tables: while a
+// KRFailingAllocator is alive, the allocation it names (and, when persistent,
+// every later one) or every allocation above a size throws std::bad_alloc.
+#include "KRFailingAllocator.h"
 #include "KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
@@ -18,153 +15,16 @@
 #include <vector>
 
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
-
-namespace {
-
-struct FailurePlan {
-    bool armed = false;
-    // Allocations still to pass before one fails; -1: none fails by count.
-    long long countdown = -1;
-    // Once one failed, every later one fails too.
-    bool persistent = false;
-    bool failing = false;
-    // Allocations of more bytes fail.
-    std::size_t maxBytes = SIZE_MAX;
-};
-
-FailurePlan g_plan;
-
-bool allocationMustFail(std::size_t bytes) {
-    if (!g_plan.armed) {
-        return false;
-    }
-    if (bytes > g_plan.maxBytes || g_plan.failing) {
-        return true;
-    }
-    if (g_plan.countdown < 0) {
-        return false;
-    }
-    if (g_plan.countdown-- > 0) {
-        return false;
-    }
-    g_plan.failing = g_plan.persistent;
-    return true;
-}
-
-void* allocate(std::size_t bytes, std::size_t alignment) {
-    if (allocationMustFail(bytes)) {
-        throw std::bad_alloc();
-    }
-    const std::size_t size = bytes == 0 ? 1 : bytes;
-    void* memory = alignment <= alignof(std::max_align_t)
-                       ? std::malloc(size)
-                       : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
-
-// Arms a failure for its lifetime.
-class KRAllocationFailure {
-public:
-    // The allocation numbered index (from 0) fails; with persistent every
-    // later one fails as well.
-    static KRAllocationFailure atIndex(long long index, bool persistent) {
-        FailurePlan plan;
-        plan.countdown = index;
-        plan.persistent = persistent;
-        return KRAllocationFailure(plan);
-    }
-    // Every allocation of more than maxBytes fails.
-    static KRAllocationFailure above(std::size_t maxBytes) {
-        FailurePlan plan;
-        plan.maxBytes = maxBytes;
-        return KRAllocationFailure(plan);
-    }
-    KRAllocationFailure(KRAllocationFailure&& other) noexcept { other.m_owner = false; }
-    KRAllocationFailure(const KRAllocationFailure&) = delete;
-    KRAllocationFailure& operator=(const KRAllocationFailure&) = delete;
-    ~KRAllocationFailure() {
-        if (m_owner) {
-            g_plan = FailurePlan();
-        }
-    }
-
-private:
-    explicit KRAllocationFailure(FailurePlan plan) {
-        plan.armed = true;
-        g_plan = plan;
-    }
-    bool m_owner = true;
-};
-
-// Runs operation under a failure of allocation index; true when it threw
-// std::bad_alloc.
-bool failsAt(long long index, bool persistent, const std::function<void()>& operation) {
-    auto failure = KRAllocationFailure::atIndex(index, persistent);
-    try {
-        operation();
-    } catch (const std::bad_alloc&) {
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
-void* operator new[](std::size_t bytes) { return allocate(bytes, alignof(std::max_align_t)); }
-void* operator new(std::size_t bytes, std::align_val_t alignment) {
-    return allocate(bytes, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment) {
-    return allocate(bytes, static_cast<std::size_t>(alignment));
-}
-// The no-throw forms must be replaced too: the standard library pairs them
-// with the plain deletes (std::stable_sort's temporary buffer does).
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(bytes, alignof(std::max_align_t));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
-void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(bytes, static_cast<std::size_t>(alignment));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, alignment, tag);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 
 using namespace KRMeshTopoCacheTestSupport;
 
 TEST(KRMeshTopoCacheOutOfMemoryTest, VertexCountTooLargeToSizeFailsTheBuildAndLeavesTheCacheInvalid) {
     KRMeshTestTopology topology(INT_MAX, {}, {0, 1, 2, 3}, kKRQuadMeshType);
     {
-        auto failure = KRAllocationFailure::above(std::size_t(1) << 30);
+        KRFailingAllocator failure(KRFailingAllocator::above(std::size_t(1) << 30));
         EXPECT_THROW(topology.getTopoCache(true), std::bad_alloc);
     }
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
@@ -203,7 +63,7 @@ TEST(KRMeshTopoCacheOutOfMemoryTest, EveryFailedAllocationLeavesTheCacheInvalidA
                 long long failures = 0;
                 for (;; ++failures) {
                     cache.releaseMemory();
-                    if (!failsAt(failures, persistent, [&] { operation.run(*mesh); })) {
+                    if (!KRFailingAllocator::failsAt(failures, persistent, [&] { operation.run(*mesh); })) {
                         break;
                     }
                     EXPECT_FALSE(cache.isValid());
@@ -228,7 +88,7 @@ TEST(KRMeshTopoCacheOutOfMemoryTest, FailedSubResultKeepsTheMainTablesAndDropsOn
         for (KRArray<int>* list : {&cache.borderEdges, &cache.nmfEdges, &cache.borderVertices, &cache.freeVertices}) {
             KRArray<int>().swap(*list);
         }
-        if (!failsAt(failures, false, [&] {
+        if (!KRFailingAllocator::failsAt(failures, false, [&] {
                 cache.updateBorderVertices();
                 cache.updateFreeVertices();
             })) {
@@ -255,7 +115,7 @@ TEST(KRMeshTopoCacheOutOfMemoryTest, FailedCopyLeavesTheTargetInvalidAndEmpty) {
     long long failures = 0;
     for (;; ++failures) {
         target.releaseMemory();
-        if (!failsAt(failures, false, [&] { target.copy(source); })) {
+        if (!KRFailingAllocator::failsAt(failures, false, [&] { target.copy(source); })) {
             break;
         }
         expectEmptyForm(target);

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Items, KRPartialDissolve,
                                            DissolveCase{"onFrozenEdge", KRTopoItem{kKRTopoItemEdge, 0}, false, 1},
                                            DissolveCase{"onUnfrozenEdge", KRTopoItem{kKRTopoItemEdge, 0}, true, 2},
                                            DissolveCase{"onVertex", KRTopoItem{kKRTopoItemVertex, 1}, false, 2}),
-                         [](const ::testing::TestParamInfo<DissolveCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DissolveCase>& test) { return test.param.name; });
 
 // ---- Hole fixing ----
 

@@ -406,8 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         SingleNGonCase{"12-gon", [] { return regularPolygon(12); }, 0, 5},
         SingleNGonCase{"rectangle2x3", [] { return subdividedRectangle(3, 2, kSides2x3); }, 0, 6},
         SingleNGonCase{"rectangle1214", [] { return subdividedRectangle(4, 1, kSides1214); }, 0, 3}),
-    [](const ::testing::TestParamInfo<SingleNGonCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<SingleNGonCase>& test) {
+        std::string name = test.param.name;
         for (char& c : name) {
             if (c == '-') {
                 c = '_';
@@ -759,7 +759,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5},
                        2,
                        true}),
-    [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CompletionCase>& test) { return test.param.name; });
 
 TEST(KRNGonToQuadConversion, TwoEdgeVertexBetweenTwoQuadsIsDissolved) {
     // Quads A and B share the vertex 4 and its two edges 4-1 and 4-3: the
@@ -957,7 +957,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return a.doChaussette_9FxF9(f, e, 0, 0, 3);
                     },
                     {4, 4, 6, 4}, 2}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string("p") + info.param.name; });
+    [](const ::testing::TestParamInfo<PatternCase>& test) { return std::string("p") + test.param.name; });
 
 // The finishing of a traced result after its hole filling: the fins go,
 // then the conversion with its pairing and its edge splits.

@@ -103,7 +103,7 @@ TEST_F(KRApplicationDesktop, TheLoopRunsUntilQuitAndKeepsItsCode) {
 // The handlers compare the event's address only: the key event class
 // belongs to the UI layer.
 struct RecordingHandler : KRKeyEventHandler {
-    RecordingHandler(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    RecordingHandler(std::string who, std::vector<std::string>& calls) : name(std::move(who)), log(calls) {}
     void onKeyEvent(KRKeyEvent& event) override {
         log.push_back(name);
         seen = &event;

@@ -28,7 +28,7 @@ public:
 };
 
 struct NamedListener : KRBackInEventLoopListener {
-    NamedListener(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    NamedListener(std::string who, std::vector<std::string>& calls) : name(std::move(who)), log(calls) {}
     void onBackInEventLoop(KRBackInEventLoopEvent&) override {
         log.push_back(name);
         if (onCall) {

@@ -30,7 +30,7 @@ protected:
 
 // Reads the bound bit at the moment the parameter tells its listeners.
 struct BitAtEvent : KRParamListener {
-    explicit BitAtEvent(const KRBoolArray& bits, int bit) : bits(bits), bit(bit) {}
+    explicit BitAtEvent(const KRBoolArray& watched, int index) : bits(watched), bit(index) {}
     void onValueChanged(KRParamValueChangedEvent&) override { seen.push_back(bits.getBit(bit)); }
     const KRBoolArray& bits;
     int bit;
