@@ -29,8 +29,8 @@ void buildStore(__Algo_Main__& decimation, int rings, int segments, int target, 
 // Runs the decimation while allocations of more than largest bytes fail and,
 // unless passing is negative, the one after the first passing; true when it
 // threw std::bad_alloc.
-bool runThrowsBadAlloc(__Algo_Main__& decimation, std::size_t largest, long long passing) {
-    KRFailingAllocator::Plan plan = KRFailingAllocator::at(passing, false);
+bool runThrowsBadAlloc(__Algo_Main__& decimation, std::size_t largest, long long passing, bool persistent = false) {
+    KRFailingAllocator::Plan plan = KRFailingAllocator::at(passing, persistent);
     plan.largest = largest;
     return KRFailingAllocator::throwsUnder(plan, [&] { decimation.doOneTimeDecimation(); });
 }
@@ -63,16 +63,19 @@ TEST(KRDecimationOutOfMemoryTest, ExhaustionWithoutAFallbackReachesTheCallerAfte
 }
 
 TEST(KRDecimationOutOfMemoryTest, AnAllocationFailingAnywhereEndsTheRunCleanly) {
-    // The n-th allocation fails, for n across a whole run on
-    // two threads: the run either completes or throws, and never leaves a
-    // worker behind.
+    // The n-th allocation fails (once, or with every one after it as memory
+    // that stays exhausted), for n across a whole run on two threads: the
+    // run either completes or throws, and never leaves a worker behind.
     const int threadsBefore = processThreadCount();
-    int failures = 0;
-    for (long long n = 0; n < 4000; n += 131) {
-        __Algo_Main__ decimation;
-        buildStore(decimation, 10, 14, 40, 2);
-        failures += runThrowsBadAlloc(decimation, SIZE_MAX, n);
-        ASSERT_EQ(threadsBefore, processThreadCount()) << "after failing allocation " << n;
+    for (const bool persistent : {false, true}) {
+        int failures = 0;
+        for (long long n = 0; n < 4000; n += 131) {
+            __Algo_Main__ decimation;
+            buildStore(decimation, 10, 14, 40, 2);
+            failures += runThrowsBadAlloc(decimation, SIZE_MAX, n, persistent);
+            ASSERT_EQ(threadsBefore, processThreadCount())
+                << "after failing allocation " << n << (persistent ? " and every later one" : "");
+        }
+        EXPECT_GT(failures, 3);
     }
-    EXPECT_GT(failures, 3);
 }
