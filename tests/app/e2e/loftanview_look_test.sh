@@ -20,10 +20,7 @@ E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
 
-mkdir -p "$work/app"
-cp "$program" "$work/app/loftanview"
-cp -r "$(dirname "$program")/resources" "$(dirname "$program")/Tessaro_EULA.txt" "$work/app/"
-program="$work/app/loftanview"
+install_program
 
 windows=(replay-script event-tracker component-tree-debugger undo-redo-stack
   preferences computer-information script-console license-agreement)

@@ -16,12 +16,7 @@ E2E_SCREEN=2560x1440x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
 
-# The program's folder as installed: the program, its resources and its
-# agreement text; the user log is written beside them.
-mkdir -p "$work/app"
-cp "$program" "$work/app/loftanview"
-cp -r "$(dirname "$program")/resources" "$(dirname "$program")/Tessaro_EULA.txt" "$work/app/"
-program="$work/app/loftanview"
+install_program
 user_log="$work/app/_UserLog_Loftanview.txt"
 
 first=

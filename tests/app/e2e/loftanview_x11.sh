@@ -66,6 +66,16 @@ e2e_begin() {
   if [ -n "${E2E_WM:-}" ]; then start_window_manager; fi
 }
 
+# The program's folder as installed: the program, its resources and its
+# agreement text, copied from beside $program into $work/app; $program then
+# names the copy (the user log is written beside it).
+install_program() {
+  mkdir -p "$work/app"
+  cp "$program" "$work/app/loftanview"
+  cp -r "$(dirname "$program")/resources" "$(dirname "$program")/Tessaro_EULA.txt" "$work/app/"
+  program="$work/app/loftanview"
+}
+
 has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # The window manager on the server, with its own default settings (click to
