@@ -21,7 +21,6 @@ E2E_SCREEN=1920x1200x24
 e2e_begin
 mode=${E2E_WM:-bare}
 
-click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 # Drawing follows the mapping, later on a loaded machine: each check takes
 # its picture again until it holds, within a deadline.

@@ -60,7 +60,6 @@ shot_shows_all() {
   shoot_window "$1" "$2" && check_window "$3" "$2"
 }
 
-has_size() { [ "$(window_size "$1")" != "1 1" ]; }
 
 start
 main=$(main_window)

@@ -43,22 +43,21 @@ read -r width height <<<"$(window_size "$replay")"
 row_y=$((height - 152))
 edit_y=$((height - 100))
 messages_y=$((height - 56))
-click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
-click_in "$replay" 38 "$row_y"
+click_at "$replay" 38 "$row_y"
 poll 20 recorded "kr.ReinitApplication()" || fail "\"Recording\" did not start a replay script"
 # A new window opens cascaded over the one in front, here the replay
 # window: the tracker goes beside it, where it covers none of its buttons.
 tracker=$(open_window_entry "$main" 2)
 move_to "$tracker" 1530 0 || fail "the tracker did not move"
 poll 20 recorded "kr.SetParamValue('evt-tracker', 1)" || fail "opening the tracker from the menu was not recorded: $(cat "$replay_file")"
-click_in "$replay" 38 "$row_y"
+click_at "$replay" 38 "$row_y"
 poll 20 recorded "kr.SetParamValue('replay-is-recording', 0)" || fail "\"Recording\" did not switch off"
 choose_entry "$main" "$windows_menu_x" 2
 poll 20 is_gone "$tracker" || fail "the tracker did not close from the menu"
 before="$work/before-play"
 visible_windows >"$before"
-click_in "$replay" 92 "$row_y"
+click_at "$replay" 92 "$row_y"
 poll 20 has_new_window "$before" || fail "\"Play\" did not open the recorded window again"
 
 said() { [ "$(text_pixels "$1" "$2" "$3" "$4" "$5")" -gt 20 ]; }
@@ -66,7 +65,7 @@ poll 20 said "$replay" 8 "$messages_y" $((width - 16)) 48 || fail "\"Play\" said
 
 # ---- The command edit says why nothing ran ----
 after_play=$(text_pixels "$replay" 8 "$messages_y" $((width - 16)) 48)
-click_in "$replay" 100 "$edit_y"
+click_at "$replay" 100 "$edit_y"
 xdotool key ctrl+a
 xdotool type --delay 5 "print('hello')"
 xdotool key Return
@@ -79,16 +78,16 @@ move_to "$console" 1100 520 || fail "the console did not move"
 read -r width height <<<"$(window_size "$console")"
 # The message area lies between the text and the row of buttons.
 console_messages_y=$((height - 88))
-click_in "$console" $((width / 2)) $((height / 3))
+click_at "$console" $((width / 2)) $((height / 3))
 xdotool type --delay 5 "print('hello')"
-click_in "$console" 25 $((height - 16))
+click_at "$console" 25 $((height - 16))
 poll 20 said "$console" 8 "$console_messages_y" $((width - 16)) 48 || fail "the console did not say what its run did"
 
-click_in "$console" $((width / 2)) $((height / 3))
+click_at "$console" $((width / 2)) $((height / 3))
 xdotool key ctrl+a
 xdotool type --delay 5 "kr.ExecCmd('TWpopup-KREULAWindow')"
 visible_windows >"$before"
-click_in "$console" 25 $((height - 16))
+click_at "$console" 25 $((height - 16))
 poll 20 has_new_window "$before" || fail "the console's line opened no agreement window"
 eula=$(new_window_since "$before")
 sleep 1

@@ -35,7 +35,6 @@ order() { if has_window_manager; then stacking_order; else root_children_order; 
 above() { is_below "$(order)" "$1" "$2"; }
 
 # Presses and releases the left button at (x, y) of the window.
-click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 # Drags the window by its title bar, in small steps as a hand would.
 drag_by_title_bar() {

@@ -35,7 +35,6 @@ windows=(replay-script event-tracker component-tree-debugger undo-redo-stack
 places=("1000 0" "1400 0" "1000 400" "1400 400" "1000 800" "1400 800" "0 750" "450 750")
 declare -A window_of
 
-has_size() { [ "$(window_size "$1")" != "1 1" ]; }
 
 start
 main=$(main_window)

@@ -76,6 +76,12 @@ install_program() {
   program="$work/app/loftanview"
 }
 
+# A left click at (x, y) inside the window.
+click_at() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Whether the window has been given its size (a mapped window starts 1x1).
+has_size() { [ "$(window_size "$1")" != "1 1" ]; }
+
 has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # The window manager on the server, with its own default settings (click to
