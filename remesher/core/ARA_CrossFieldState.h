@@ -12,8 +12,9 @@ struct SmoothVFCSData;
 // phase (computeSmoothVF: validity and symmetry flags, the triangle frames,
 // the solve, the singularities; cleared by clearComputeSmoothVFOutputs).
 // The singularities are rewritten by the UV solve (symmetrizeSingularVertices,
-// the feature vertices) and restored by the resolve and the solve snapshots. Read by the cut graph, the size field, the UV solve and the
-// quad extraction (tracing seeds, relaxation).
+// the feature vertices) and restored by the resolve and the solve
+// snapshots. Read by the cut graph, the UV solve and the quad extraction
+// (tracing seeds, relaxation).
 //
 // Per-triangle and per-edge arrays follow the part mesh.
 struct ARA_CrossFieldState {

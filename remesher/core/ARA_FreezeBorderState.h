@@ -5,8 +5,9 @@
 // The freeze-border cache. Written by the pipeline right after the
 // builder's cut and densification (clearFreezeBorderCacheDatas, then
 // updateFreezeBorderCacheDatas); read by the base target edge length, the
-// local field, the cut graph, the size field, the UV solve and the quad
-// extraction (tracing, border completion, hole fixing, relaxation).
+// local field, the cut graph, the size field, the UV solve, the quad
+// extraction (tracing, border completion, hole fixing, relaxation) and the
+// resolve's choice of ways.
 struct ARA_FreezeBorderState {
     // The update rebuilds the cache only while this is false.
     bool fbCacheBuilt = false;

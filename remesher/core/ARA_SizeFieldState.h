@@ -3,13 +3,15 @@
 #include "KRArray.h"
 #include "KRBoolArray.h"
 
-// The size field: the target edge lengths of the part. Written by the size
-// field (calcBaseTEL, then computeTEL: the frozen-border spacing and its
+// The size field: the target edge lengths of the part. The base lengths are
+// written by calcBaseTEL at the pipeline's start, before the local field and
+// the cross field read baseTEL, and again by the size field phase; the rest
+// by that phase (computeTEL: the frozen-border spacing and its
 // border distances, the automatic local field, the vertex-colour density,
 // the smoothing and the neighbour filters, the mirror copy) and scaled by
 // the UV solve towards the part's quad target (saved and restored by its
-// snapshots). Cleared by clearComputeUVsOutputs (the pair) and clearOutputs
-// (the border distances).
+// snapshots). The quad extraction reads baseTEL and the pair. Cleared by
+// clearComputeUVsOutputs (the pair) and clearOutputs (the border distances).
 //
 // triTEL is written by the steps of the size field:
 // KRAutoRetopoAlgoFreezeBorderTEL, KRAutoRetopoAlgoTELField,

@@ -2,8 +2,9 @@
 
 // The part's quad budget. Written by the split, changed by the resolve of a
 // damaged part (and restored from its solve start); cleared with the
-// record's internal data. Read by the base target edge length, the size
-// field, the UV solve, the hole fixing and the result check.
+// record's internal data. Read by the base target edge length, the cross
+// field's singularity count, the size field, the UV solve, the hole fixing
+// and the result check.
 struct ARA_SplitState {
     // The part's share of the run's quad target, -1 unset.
     int targetQuadCount = -1;
