@@ -3,12 +3,16 @@
 #include "KRAutoRetopoAlgo.h"
 #include "KRCurvatureDirAlgo.h"
 
-ARA_SubMeshData::ARA_SubMeshData(KRAutoRetopoAlgo* owner)
-    : algo(owner),
-      curvatureDirAlgo(new KRCurvatureDirAlgo(owner, this, owner != nullptr ? owner->progressBar : nullptr)) {}
+// Every group is built before the local-field algorithm is given the record.
+ARA_SubMeshData::ARA_SubMeshData(KRAutoRetopoAlgo* owner) {
+    algo = owner;
+    curvatureDirAlgo = new KRCurvatureDirAlgo(owner, this, owner != nullptr ? owner->progressBar : nullptr);
+}
 
 ARA_SubMeshData::ARA_SubMeshData(const ARA_SubMeshData& other) : ARA_SubMeshData(other.algo) {}
 
+// The groups free their arrays after this body; the owned pointers of
+// ARA_PartInput are freed here, the local-field algorithm first.
 ARA_SubMeshData::~ARA_SubMeshData() {
     delete curvatureDirAlgo;
     delete inputRefMesh;

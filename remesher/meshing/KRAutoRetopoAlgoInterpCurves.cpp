@@ -139,15 +139,15 @@ void traceChains(ARA_SubMeshData& part, const KRArray<ChainEntries>& chains, KRA
     }
 }
 
-void sizeVertexArraysAfterCut(ARA_SubMeshData& part, int countAfter) {
-    part.outVtxRefItems.resize(countAfter, KRTopoItem());
-    const long long before = part.outVtxOnInterpCurves.size();
-    part.outVtxOnInterpCurves.resize(countAfter, false);
+void sizeVertexArraysAfterCut(ARA_ExtractionState& extraction, int countAfter) {
+    extraction.outVtxRefItems.resize(countAfter, KRTopoItem());
+    const long long before = extraction.outVtxOnInterpCurves.size();
+    extraction.outVtxOnInterpCurves.resize(countAfter, false);
     for (long long v = before; v < countAfter; ++v) {
-        part.outVtxOnInterpCurves.setBit(v);
+        extraction.outVtxOnInterpCurves.setBit(v);
     }
-    part.outVtxRefTriangle.resize(countAfter, -1);
-    for (KRArray<int>& neighbours : part.outVtxDirNeighbours) {
+    extraction.outVtxRefTriangle.resize(countAfter, -1);
+    for (KRArray<int>& neighbours : extraction.outVtxDirNeighbours) {
         neighbours.resize(countAfter, -1);
     }
 }

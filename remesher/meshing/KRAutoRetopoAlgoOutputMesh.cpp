@@ -106,22 +106,22 @@ void remapPolygons(KRArrayByBlocs<int>& polygons, const KRArray<int>& representa
     }
 }
 
-void sizeOutputArrays(ARA_SubMeshData& part, int count, int extra) {
+void sizeOutputArrays(ARA_ExtractionState& extraction, int count, int extra) {
     KRTopoItem cleared;
     cleared.index = 0;
-    part.outVtxRefItems.clear();
-    part.outVtxRefItems.reserve(count + extra);
-    part.outVtxRefItems.resize(count, cleared);
-    for (KRArray<int>& neighbours : part.outVtxDirNeighbours) {
+    extraction.outVtxRefItems.clear();
+    extraction.outVtxRefItems.reserve(count + extra);
+    extraction.outVtxRefItems.resize(count, cleared);
+    for (KRArray<int>& neighbours : extraction.outVtxDirNeighbours) {
         neighbours.clear();
         neighbours.resize(count, 0);
     }
-    part.outVtxRefTriangle.clear();
-    part.outVtxRefTriangle.resize(count, 0);
-    part.outVtxOpenFlags.resize(0, false);
-    part.outVtxOpenFlags.resize(count, false);
-    part.outVtxBorderFlags.resize(0, false);
-    part.outVtxBorderFlags.resize(count, false);
+    extraction.outVtxRefTriangle.clear();
+    extraction.outVtxRefTriangle.resize(count, 0);
+    extraction.outVtxOpenFlags.resize(0, false);
+    extraction.outVtxOpenFlags.resize(count, false);
+    extraction.outVtxBorderFlags.resize(0, false);
+    extraction.outVtxBorderFlags.resize(count, false);
 }
 
 void recordNode(ARA_SubMeshData& part, VertexNode& node, const KRArray<int>& representative, double snapLimit,

@@ -145,7 +145,7 @@ bool findGridFrame(ARA_SubMeshData& part, GridFrame& frame, int a, int b) {
 bool frameHasField(const ARA_SubMeshData& part, const GridFrame& frame) {
     const int t = frame.triangle;
     return t < part.triGradUDir.size() && t < part.triGradVDir.size() && t < part.triRefDirs.size() &&
-           t < part.triRefDirsOrtho.size() && t < part.triTEL[0].size() && t < part.triTEL[1].size();
+           t < part.triRefDirsOrtho.size() && part.hasTELAt(t);
 }
 
 }  // namespace
@@ -153,13 +153,13 @@ bool frameHasField(const ARA_SubMeshData& part, const GridFrame& frame) {
 void KRAutoRetopoAlgo::_calcPrescribedLenIsotropicallyOnEdgeVertex(ARA_SubMeshData& part, const KRTopoItem& item,
                                                                    float& minLen, float& maxLen, int, int) {
     const int t = item.index >= 0 ? KRSubSelAlgo::getFirstAdjTriangle(*part.inputRefMesh, item) : -1;
-    if (t < 0 || t >= part.triTEL[0].size() || t >= part.triTEL[1].size()) {
+    if (t < 0 || !part.hasTELAt(t)) {
         minLen = 0.6f * part.baseTEL;
         maxLen = 1.8f * part.baseTEL;
         return;
     }
-    const float u = part.triTEL[0][t];
-    const float v = part.triTEL[1][t];
+    const float u = part.triangleTEL(0, t);
+    const float v = part.triangleTEL(1, t);
     const float m = (u + v) / 2.0f;
     minLen = 0.7f * m;
     if (u < minLen) {
@@ -200,7 +200,7 @@ void KRAutoRetopoAlgo::calcPrescribedLenAndDirOnEdgeVertex(ARA_SubMeshData& part
     if (frame.reversed && dir.dot(q[otherVertex] - q[vertex]) < 0.0f) {
         dir = -dir;
     }
-    const float length = part.triTEL[axis][t];
+    const float length = part.triangleTEL(axis, t);
     minLen = 0.5f * length;
     maxLen = (triangleHasFieldDirection(part, t) ? 1.2f : 2.5f) * length;
     lenWeight = 1.0f;

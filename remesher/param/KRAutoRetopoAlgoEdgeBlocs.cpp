@@ -17,9 +17,9 @@ namespace {
 
 constexpr unsigned char kSingularOneEdgeBlocFlag = 1;
 
-void setInteger(ARA_SubMeshData& part, int var, char flag) {
-    part.m_calcUVs_integerVarFlags[var] = flag;
-    part.integerCastCoefs[var] = 1;
+void setInteger(ARA_ParamState& uv, int var, char flag) {
+    uv.m_calcUVs_integerVarFlags[var] = flag;
+    uv.integerCastCoefs[var] = 1;
 }
 
 void setIntegerWhenContinuous(ARA_SubMeshData& part, int var, char flag) {

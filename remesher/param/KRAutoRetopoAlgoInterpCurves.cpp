@@ -28,10 +28,10 @@ unsigned char kindOf(const ARA_SubMeshData& part, int e) {
     return e >= 0 && e < part.constrainedEdgeFlags.size() ? part.constrainedEdgeFlags[e] : 0;
 }
 
-void setIntegerWhenContinuous(ARA_SubMeshData& part, int var) {
-    if (part.m_calcUVs_integerVarFlags[var] == 0) {
-        part.m_calcUVs_integerVarFlags[var] = KRAutoRetopoAlgo::INTVARFLAG_BASIC_INTEGER;
-        part.integerCastCoefs[var] = 1;
+void setIntegerWhenContinuous(ARA_ParamState& uv, int var) {
+    if (uv.m_calcUVs_integerVarFlags[var] == 0) {
+        uv.m_calcUVs_integerVarFlags[var] = KRAutoRetopoAlgo::INTVARFLAG_BASIC_INTEGER;
+        uv.integerCastCoefs[var] = 1;
     }
 }
 

@@ -25,8 +25,8 @@ constexpr float kTooManyQuads = 1.05f;
 constexpr double kTooFewQuads = 0.97;
 constexpr int kMaxCorrections = 4;
 
-void fillPair(ARA_SubMeshData& part, int n, float value) {
-    for (KRArray<float>& tel : part.triTEL) {
+void fillPair(ARA_SizeFieldState& field, int n, float value) {
+    for (KRArray<float>& tel : field.triTEL) {
         tel.clear();
         tel.resize(n, value);
     }

@@ -92,7 +92,7 @@ void KRAutoRetopoAlgo::calcDeltaUVOnPathUVFromVFandTEL(ARA_SubMeshData& part, fl
         for (const int c : uvTopo.e2c.getBloc(e)) {
             const int t = c / 3;
             const KRVec3f G = part.triRefDirs[t] * direction[t].x + part.triRefDirsOrtho[t] * direction[t].y;
-            const float tel = t < part.triTEL[0].size() ? part.triTEL[0][t] : part.baseTEL;
+            const float tel = part.triangleTELOr(0, t, part.baseTEL);
             sum += G.dot(step) / tel;
             ++uses;
         }

@@ -73,7 +73,7 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
     part.triFirstEquation.clear();
     part.triFirstEquation.reserve(T + 1);
     part.triFirstEquation.push_back(0);
-    const bool perTriangleTEL = part.triTEL[0].size() == T && part.triTEL[1].size() == T;
+    const bool perTriangleTEL = part.hasTELPerTriangle(T);
     int j = 0;
     for (int t = 0; t < T; ++t) {
         if (skipHalf && KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
@@ -91,8 +91,8 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
         const double x2 = part.triRefDirs[t].dot(e2);
         const double y2 = part.triRefDirsOrtho[t].dot(e2);
         const double L = part.triRefEdgeLength[t];
-        const double telU = perTriangleTEL ? part.triTEL[0][t] : part.baseTEL;
-        const double telV = perTriangleTEL ? part.triTEL[1][t] : part.baseTEL;
+        const double telU = perTriangleTEL ? part.triangleTEL(0, t) : part.baseTEL;
+        const double telV = perTriangleTEL ? part.triangleTEL(1, t) : part.baseTEL;
         double aU[3];
         double aV[3];
         gradientDotCoefficients(aU, L, x2, y2, twiceArea, part.triGradUDir[t].x, part.triGradUDir[t].y);

@@ -160,7 +160,7 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
     const KRArray<int>& first = part.triFirstEquation;
     const int T = mesh.getNumCorners() / 3;
-    const bool perTriangleTEL = part.triTEL[0].size() == T && part.triTEL[1].size() == T;
+    const bool perTriangleTEL = part.hasTELPerTriangle(T);
     KRArray<double> multipliers(part.uvSystemWeights.size(), 1.0);
     const auto raiseForStretch = [](double& m, double unit, double tel) {
         if (unit > kStretchStart * tel) {
@@ -188,8 +188,8 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
                 multipliers[j + k] += kReversedRaise;
             }
         }
-        raiseForStretch(multipliers[j], lu, perTriangleTEL ? part.triTEL[0][t] : part.baseTEL);
-        raiseForStretch(multipliers[j + 2], lv, perTriangleTEL ? part.triTEL[1][t] : part.baseTEL);
+        raiseForStretch(multipliers[j], lu, perTriangleTEL ? part.triangleTEL(0, t) : part.baseTEL);
+        raiseForStretch(multipliers[j + 2], lv, perTriangleTEL ? part.triangleTEL(1, t) : part.baseTEL);
         for (int k = 0; k < 4; ++k) {
             multipliers[j + k] = std::min(multipliers[j + k], kMaxMultiplier);
         }

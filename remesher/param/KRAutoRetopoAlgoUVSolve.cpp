@@ -140,12 +140,12 @@ double fieldCellCount(const ARA_SubMeshData& part) {
     const KRStaticArray<KRVec3f>& p = mesh.getPositions();
     const KRArray<int>& corners = mesh.getCornerIndices();
     const long long T = corners.size() / 3;
-    const bool perTriangle = part.triTEL[0].size() == T && part.triTEL[1].size() == T;
+    const bool perTriangle = part.hasTELPerTriangle(T);
     double cells = 0.0;
     for (long long t = 0; t < T; ++t) {
         const KRVec3f& a = p[corners[3 * t]];
         const double area = 0.5 * (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a).length();
-        const double cell = perTriangle ? double(part.triTEL[0][t]) * part.triTEL[1][t]
+        const double cell = perTriangle ? double(part.triangleTEL(0, t)) * part.triangleTEL(1, t)
                                         : double(part.baseTEL) * part.baseTEL;
         cells += cell > 0.0 ? area / cell : 0.0;
     }

@@ -284,11 +284,11 @@ void addTerm(const ARA_SubMeshData& part, KRSparseVectorDyn<double>& row, int va
     row.cells.push_back(KRIndexAndValueCell<double>(var, value));
 }
 
-void addSoftRow(ARA_SubMeshData& part, KRSparseVectorDyn<double>& row, double target, double weight) {
+void addSoftRow(ARA_ParamState& uv, KRSparseVectorDyn<double>& row, double target, double weight) {
     row.reorderAndAddAfterSomePush();
-    part.uvStep2Matrix.lines.push_new().cells.swap(row.cells);
-    part.uvStep2Rhs.push_back(target);
-    part.uvStep2Weights.push_back(weight);
+    uv.uvStep2Matrix.lines.push_new().cells.swap(row.cells);
+    uv.uvStep2Rhs.push_back(target);
+    uv.uvStep2Weights.push_back(weight);
 }
 
 int bigStepOf(const KRConstrainedSolver<double>& solver, int q) {

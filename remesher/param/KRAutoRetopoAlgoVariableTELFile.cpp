@@ -28,8 +28,8 @@ void perVertexTEL(KRArray<float>& out, const ARA_SubMeshData& part) {
         int count = 0;
         for (const int c : topo.v2c.getBloc(v)) {
             const int t = c / 3;
-            if (t < part.triTEL[0].size() && t < part.triTEL[1].size()) {
-                sum += (part.triTEL[0][t] + part.triTEL[1][t]) / 2.0f;
+            if (part.hasTELAt(t)) {
+                sum += (part.triangleTEL(0, t) + part.triangleTEL(1, t)) / 2.0f;
                 ++count;
             }
         }

@@ -191,7 +191,7 @@ private:
         const int T = triangleCount();
         const KRArray<int>& corners = m_mesh.getCornerIndices();
         const KRStaticArray<KRVec3f>& p = m_mesh.getPositions();
-        const bool perTriangleTEL = m_part.triTEL[0].size() == T && m_part.triTEL[1].size() == T;
+        const bool perTriangleTEL = m_part.hasTELPerTriangle(T);
         m_targets.resize(4 * T, 0.0);
         m_active.resize(T, false);
         double areaSum = 0.0;
@@ -210,8 +210,8 @@ private:
             const double L = m_part.triRefEdgeLength[t];
             const double x2 = m_part.triRefDirs[t].dot(e2);
             const double y2 = m_part.triRefDirsOrtho[t].dot(e2);
-            const double telU = perTriangleTEL ? m_part.triTEL[0][t] : m_part.baseTEL;
-            const double telV = perTriangleTEL ? m_part.triTEL[1][t] : m_part.baseTEL;
+            const double telU = perTriangleTEL ? m_part.triangleTEL(0, t) : m_part.baseTEL;
+            const double telV = perTriangleTEL ? m_part.triangleTEL(1, t) : m_part.baseTEL;
             const KRVec2f& gU = m_part.triGradUDir[t];
             const KRVec2f& gV = m_part.triGradVDir[t];
             double* e = &m_targets[4 * t];

@@ -80,6 +80,32 @@ TEST(PartRecord, ClearingTheOutputsEmptiesEveryPhase) {
     EXPECT_EQ(part.extraCutEdges.size(), 1);
 }
 
+// The later phases read the size field through these: a pair shorter than
+// the part, or one direction shorter than the other, must send them to
+// their fallback rather than past an array's end.
+TEST(PartRecord, TheSizeFieldTellsItsReadersWhereItHasLengths) {
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData part(&algo);
+    EXPECT_FALSE(part.hasTELPerTriangle(1));
+    EXPECT_TRUE(part.hasTELPerTriangle(0));
+    EXPECT_FALSE(part.hasTELAt(0));
+    EXPECT_EQ(part.triangleTELOr(0, 0, 7.0f), 7.0f);
+
+    part.triTEL[0] = {1.0f, 2.0f, 3.0f};
+    part.triTEL[1] = {4.0f, 5.0f};
+    EXPECT_FALSE(part.hasTELPerTriangle(3));
+    EXPECT_FALSE(part.hasTELPerTriangle(2));
+    EXPECT_TRUE(part.hasTELAt(1));
+    EXPECT_FALSE(part.hasTELAt(2));
+    EXPECT_EQ(part.triangleTELOr(0, 2, 7.0f), 3.0f);
+    EXPECT_EQ(part.triangleTELOr(1, 2, 7.0f), 7.0f);
+
+    part.triTEL[1].push_back(6.0f);
+    ASSERT_TRUE(part.hasTELPerTriangle(3));
+    EXPECT_EQ(part.triangleTEL(0, 2), 3.0f);
+    EXPECT_EQ(part.triangleTEL(1, 0), 4.0f);
+}
+
 TEST(PartRecord, MemoryCountsTheRecordsStorage) {
     KRAutoRetopoAlgo algo;
     ARA_SubMeshData part(&algo);

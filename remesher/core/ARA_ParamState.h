@@ -1,0 +1,82 @@
+#pragma once
+
+#include "KRArray.h"
+#include "KRArrayByBlocs.h"
+#include "KRBoolArray.h"
+#include "KRSparseMatrix.h"
+#include "KRSparseMatrixDyn.h"
+#include "ReplaceVarEquation.h"
+
+// The parametrization: the UV system of the part, its seams, its
+// eliminations and its rounding. Written by the UV solve (computeUVs and
+// the solve towards the quad target: seams and variables, the interpolating
+// curves, the replace equations, the gradient equations, the rounding) and
+// cleared by clearComputeUVsOutputs (which leaves offsetEdgeBlocs and
+// edgeBlocOffsetVar as they are) and calcUVs_releaseMemory. Read by the UV
+// transfer and fold untangling of the same phase and by the resolve
+// (uvNormalMatrixEntries).
+// The part mesh's UV set, which the solve writes, is the phase's output.
+struct ARA_ParamState {
+    // ---- Seams ----
+    // The seam blocs: the cut edges grouped into blocs between junctions,
+    // the UVs of each bloc's two sides, the rotation across each bloc and
+    // the blocs that carry an offset variable.
+    KRArray<int> edgeBlocJunctions;
+    KRArrayByBlocs<int> edgeBlocs;
+    KRArray<KRArray<int>> edgeBlocSideAUVs;
+    KRArray<KRArray<int>> edgeBlocSideBUVs;
+    KRArray<float> edgeBlocRotations;
+    KRArray<int> offsetEdgeBlocs;
+    KRArray<int> edgeBlocOffsetVar;
+
+    // ---- UV system ----
+    // The part is solved as one mirrored half.
+    bool uvSymmetric = false;
+    // The second rounding step's system.
+    KRSparseMatrixDyn<double> uvStep2Matrix;
+    KRArray<double> uvStep2Weights;
+    KRArray<int> uvStep2Aux;
+    KRBoolArray uvStep2Flags;
+    KRArray<double> uvStep2Rhs;
+    int uvStep2ConstantColumn = -1;
+    int uvStep2FirstPairColumn = -1;
+    // The variables replaced by combinations of others, and the equation
+    // replacing each variable (-1 none).
+    KRArray<ReplaceVarEquation> replaceEquations;
+    KRArray<int> varToReplaceEquIndex;
+    int fixedZeroEquCount = 0;
+    // The interpolating curves' edge blocs, the variable each refers to and
+    // its coordinate, the kind of each UV edge on them and the curve edges
+    // left out because no grid line can follow them.
+    KRArrayByBlocs<int> interpCurvEdgeBlocs;
+    KRArray<int> interpCurvBlocRefVar;
+    KRArray<char> interpCurvBlocCoord;
+    KRArray<unsigned char> interpCurvUVEdgeKind;
+    KRBoolArray interpCurvExcludedEdges;
+    // One byte per UV variable, 0 = continuous.
+    KRArray<char> m_calcUVs_integerVarFlags;
+    KRArray<int> integerCastCoefs;
+    int integerCastRaisedCount = 0;
+    KRSparseMatrixDyn<double> uvSystemMatrix;
+    KRSparseMatrix<double> uvSystemMatrixByColumns;
+    // The variables whose replace equations are long stay columns of
+    // uvSystemMatrix after its unknowns; line j is column (unknown count + j)
+    // over the unknowns.
+    KRSparseMatrixDyn<double> uvSystemColumnExpansions;
+    KRArray<double> uvSystemRhs;
+    KRArray<double> uvSystemWeights;
+    KRArray<int> triFirstEquation;
+    KRSparseMatrix<double> uvSquareMatrix;
+    KRArray<double> uvSquareRhs;
+    // The entries of the largest normal matrix (upper triangle) a UV solve
+    // of the part built: what solving the part again would cost.
+    long long uvNormalMatrixEntries = 0;
+    int calcUVs_roundingStep = 0;
+    int integerUnknownCount = 0;
+    // Never written or read.
+    int uvExtraStat = 0;
+    int gradientEquationCount = 0;
+    // Timings and counters, zeroed by clearComputeUVs_ChronosAndStats.
+    double calcUVsChronos[4] = {0.0, 0.0, 0.0, 0.0};
+    int calcUVsStats[4] = {0, 0, 0, 0};
+};
