@@ -2,6 +2,7 @@
 
 #include "KRCounted.h"
 #include "KRCountedPtr.h"
+#include "KRInstalledHooks.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 
@@ -24,7 +25,7 @@ class KRUIComponent;
 //
 // The operations are called at fixed points of the application's start-up
 // and release, in the order listed.
-class KRApplicationHooks {
+class KRApplicationHooks : public KRInstalledHooks<KRApplicationHooks> {
 public:
     // The kinds of menu entry a script adds to the main frame's menu bar.
     enum MenuEntryKind { kSubMenu, kSwitchEntry, kCommandEntry, kSeparatorEntry };
@@ -90,9 +91,4 @@ public:
     virtual KRUIComponent* prefWindowComponent(KRCounted* held) = 0;
     // Every parameter a widget of the subtree shows becomes a preference.
     virtual void setParamsUnderAsPreference(KRUIComponent* component) = 0;
-
-    // The installed hooks (not owned), null when none are.
-    static KRApplicationHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static KRApplicationHooks* install(KRApplicationHooks* hooks);
 };

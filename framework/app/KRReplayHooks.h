@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRInstalledHooks.h"
+
 class KRStringC;
 class KRTyped;
 
@@ -8,7 +10,7 @@ class KRTyped;
 // recording and where a recorded line goes. The program's library installs
 // its recorder's hooks when it is loaded; without them (the engine, and
 // programs without the recorder) nothing is recorded.
-class KRReplayHooks {
+class KRReplayHooks : public KRInstalledHooks<KRReplayHooks> {
 public:
     virtual ~KRReplayHooks() = default;
 
@@ -18,11 +20,6 @@ public:
     // The line that shows where a recorded command came from (a widget, a
     // key event); empty for any other source.
     virtual KRStringC sourceLine(const KRStringC& commandId, KRTyped* source) const = 0;
-
-    // The installed hooks (not owned), null when none are.
-    static KRReplayHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static KRReplayHooks* install(KRReplayHooks* hooks);
 
     // The installed answer, false without hooks.
     static bool recording();

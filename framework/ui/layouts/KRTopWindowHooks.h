@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRInstalledHooks.h"
 #include "KRStringC.h"
 
 class KRClassType;
@@ -10,7 +11,7 @@ class KRTopWindowClass;
 // size, and the building and registering of a record. The program's library
 // installs its hooks when it is loaded; without them (and in programs
 // without the shell) no record is built and none is told.
-class KRTopWindowHooks {
+class KRTopWindowHooks : public KRInstalledHooks<KRTopWindowHooks> {
 public:
     virtual ~KRTopWindowHooks() = default;
 
@@ -21,9 +22,4 @@ public:
     // non-singleton kind's command opens one more window each time. The
     // registry owns the record.
     virtual KRTopWindowClass* buildTopWindowClass(const KRClassType& type, const KRStringC& id, bool singleton) = 0;
-
-    // The installed hooks (not owned), null when none are.
-    static KRTopWindowHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static KRTopWindowHooks* install(KRTopWindowHooks* hooks);
 };
