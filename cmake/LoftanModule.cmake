@@ -78,11 +78,13 @@ endfunction()
 # One GoogleTest program per subsystem (or one per test file with
 # LOFTAN_SPLIT_TESTS). The library under test is linked whole so that class
 # types register as they do in the engine.
-# SUPPORT names further test-support libraries the program links.
+# SUPPORT names further test-support libraries the program links; those of
+# WHOLE_SUPPORT are linked whole, for what they install when loaded (the
+# desktop program's library installs the hooks the framework reaches it by).
 # DESKTOP builds a test program of the desktop variants: it links the desktop
 # build of the test support.
 function(loftan_test_program name lib)
-  cmake_parse_arguments(ARG "DESKTOP" "" "SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "" "SUPPORT;WHOLE_SUPPORT" ${ARGN})
   set(_support loftan_test_support)
   if(ARG_DESKTOP)
     set(_support loftan_test_support_desktop)
@@ -105,6 +107,9 @@ function(loftan_test_program name lib)
   foreach(_exe ${_groups})
     add_executable(${_exe} ${_src_of_${_exe}})
     loftan_link_whole(${_exe} ${lib})
+    foreach(_whole ${ARG_WHOLE_SUPPORT})
+      loftan_link_whole(${_exe} ${_whole})
+    endforeach()
     target_link_libraries(${_exe} PRIVATE ${ARG_SUPPORT} ${_support} GTest::gtest GTest::gtest_main)
     if(ARG_DESKTOP)
       # A desktop test that needs a Qt application gets the display-less

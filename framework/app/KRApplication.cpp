@@ -14,9 +14,8 @@
 #include "KRPlugInMgr.h"
 #include "KRPrefMgr.h"
 #if LOFTAN_DESKTOP
+#include "KRApplicationHooks.h"
 #include "KRRecentFileList.h"
-#include "KRReplayMgr.h"
-#include "KRUIPrefs.h"
 #endif
 #include "KRScriptMgr.h"
 #include "KRStringServer.h"
@@ -224,7 +223,9 @@ void KRApplication::init_Fmk() {
     KRFmkCommands::initFmkCommands();
     KRFmkPrefs::initFmkPrefs();
 #if LOFTAN_DESKTOP
-    KRUIPrefs::initPrefs();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->initUIPrefs();
+    }
 #endif
     KRPlugInMgr::initPlugInMgr();
     KRPrefMgr::initPrefMgr();
@@ -243,8 +244,8 @@ void KRApplication::buildParamsAndCommands_Fmk() {
         KRFmkPrefs::s_prefs->createPreferences();
     }
 #if LOFTAN_DESKTOP
-    if (KRUIPrefs::s_prefs != nullptr) {
-        KRUIPrefs::s_prefs->createPreferences();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->createUIPreferences();
     }
 #endif
     if (KRFmkParams::s_fmkParams != nullptr) {
@@ -254,8 +255,8 @@ void KRApplication::buildParamsAndCommands_Fmk() {
         KRFmkCommands::m_fmkCmds->createCommands();
     }
 #if LOFTAN_DESKTOP
-    if (KRReplayMgr::s_mgr) {
-        KRReplayMgr::s_mgr->buildParams();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->buildReplayParams();
     }
 #endif
     executeStaticInitFuncs(kKRAppInitStepBuildParamsAndCommands, kKRAppInitAfterStep);
@@ -266,8 +267,8 @@ void KRApplication::releaseParamsAndCommands_Fmk() {
         KRFmkPrefs::s_prefs->releasePreferences();
     }
 #if LOFTAN_DESKTOP
-    if (KRUIPrefs::s_prefs != nullptr) {
-        KRUIPrefs::s_prefs->releasePreferences();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->releaseUIPreferences();
     }
 #endif
     if (KRFmkParams::s_fmkParams != nullptr) {
@@ -277,8 +278,8 @@ void KRApplication::releaseParamsAndCommands_Fmk() {
         KRFmkCommands::m_fmkCmds->releaseCommands();
     }
 #if LOFTAN_DESKTOP
-    if (KRReplayMgr::s_mgr) {
-        KRReplayMgr::s_mgr->releaseParams();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->releaseReplayParams();
     }
 #endif
 }
@@ -293,7 +294,9 @@ void KRApplication::release_Fmk() {
     KRFmkCommands::releaseFmkCommands();
     KRFmkPrefs::releaseFmkPrefs();
 #if LOFTAN_DESKTOP
-    KRUIPrefs::releasePrefs();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->releaseUIPrefs();
+    }
 #endif
     KRPlugInMgr::releasePlugInMgr();
     KRPrefMgr::releasePrefMgr();

@@ -359,6 +359,9 @@ public:
     // framework has no document view: nothing.
     virtual void redrawAllDocumentViews() {}
 
+    // The user-interface work of this section reaches the layers above
+    // through the program's hooks (KRApplicationHooks); without them there
+    // is none.
     // The main frame held by the components manager; null when none.
     static KRFrame* getMainFrame_Static();
     // The application's one context menu, made empty on the first call and
@@ -435,8 +438,8 @@ private:
     bool m_mainMenuBarValid = true;
     KRArray<KRKeyEventHandler*> m_keyHandlers;
     KRListenerArray<KRBackInEventLoopListener> m_backInEventLoopListeners;
-    // Behind a pointer: the list belongs to the program's library, whose
-    // headers the framework's users do not see.
+    // Behind a pointer, so that the framework's users need not see its
+    // header.
     std::unique_ptr<KRRecentFileList> m_recentFiles;
 #endif
 };

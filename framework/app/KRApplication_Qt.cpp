@@ -5,35 +5,14 @@
 
 #include "KRApplication.h"
 
-#include "KRAdvancedEventsMgr.h"
+#include "KRApplicationHooks.h"
 #include "KRApplication_NO.h"
 #include "KRBackInEventLoopEvent.h"
-#include "KRComputerInfoWindow.h"
-#include "KRFontMgr.h"
-#include "KRFrame.h"
-#include "KRGLBufferMgr.h"
-#include "KRGUIStyleMgr.h"
-#include "KRHotKeyContext.h"
-#include "KRHotKeyMgr.h"
-#include "KRRoomMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRLogServer.h"
-#include "KRMessageBox.h"
-#include "KRPauseServer.h"
 #include "KRPrefMgr.h"
-#include "KRPrefWindow.h"
 #include "KRRecentFileList.h"
-#include "KRReplayMgr.h"
-#include "KRReplayScriptWindow.h"
-#include "KRSMenu.h"
-#include "KRScriptWindow.h"
 #include "KRStringW_Qt.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr.h"
-#include "KRUICompTreeDebuggerTopWindow.h"
-#include "KRUIEventTrackerTopWindow.h"
-#include "KRUndoRedoStackWindow.h"
-#include "KRWidgetFactory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -64,27 +43,6 @@ bool platformOpenUrl(const QUrl& url) {
 }
 
 KRApplication::UrlOpener g_urlOpener = nullptr;
-
-KRContextMenu* g_contextMenu = nullptr;
-
-// The framework's own top-window classes: how each registers its record and
-// forgets it again. Registered in this order, so the "Windows" menu lists
-// them so.
-struct FmkTopWindowClass {
-    void (*registerClass)();
-    void (*forgetClass)();
-};
-
-const FmkTopWindowClass kFmkTopWindowClasses[] = {
-    {&KRReplayScriptWindow::registerTopWindowClass, &KRReplayScriptWindow::forgetTopWindowClass},
-    {&KRUIEventTrackerTopWindow::registerTopWindowClass, &KRUIEventTrackerTopWindow::forgetTopWindowClass},
-    {&KRUICompTreeDebuggerTopWindow::registerTopWindowClass,
-     &KRUICompTreeDebuggerTopWindow::forgetTopWindowClass},
-    {&KRUndoRedoStackWindow::registerTopWindowClass, &KRUndoRedoStackWindow::forgetTopWindowClass},
-    {&KRPrefWindow::registerTopWindowClass, &KRPrefWindow::forgetTopWindowClass},
-    {&KRComputerInfoWindow::registerTopWindowClass, &KRComputerInfoWindow::forgetTopWindowClass},
-    {&KRScriptWindow::registerTopWindowClass, &KRScriptWindow::forgetTopWindowClass},
-};
 
 QUrl strictUrl(const KRStringW& text) { return QUrl(krToQString(text), QUrl::StrictMode); }
 
@@ -205,7 +163,9 @@ bool KRApplication::genericNeedPluginLoaded(const KRStringW& pluginName, bool& l
     if (!loadedFlag) {
         KRStringC text;
         text.printf("Cannot load %s plugin", ascii.c_str());
-        KRMessageBox::messageBox(KRStringC("Warning"), text);
+        if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+            hooks->showMessage(KRStringC("Warning"), text);
+        }
     }
     return loadedFlag;
 }
@@ -226,14 +186,13 @@ void KRApplication::backInEventLoop(KRBackInEventLoopEvent& event) {
     if (m_startUpStep != 0) {
         return;
     }
-    KRUIComponentsMgr* components = KRUIComponentsMgr::s_mgr;
-    if (components != nullptr && components->isEndingTreeModif()) {
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    if (hooks != nullptr && hooks->isEndingTreeModif()) {
         return;
     }
     fireBackInEventLoopEvent(event, m_backInEventLoopListeners);
-    KRPauseServer::backInMainLoop(event);
-    if (components != nullptr) {
-        components->backInEventLoop(event);
+    if (hooks != nullptr) {
+        hooks->backInEventLoop(event);
     }
     if (KRPrefMgr::s_prefMgr != nullptr) {
         KRPrefMgr::s_prefMgr->backInEventLoop(event);
@@ -281,48 +240,42 @@ void KRApplication::dispatchKeyEventToHandlerStack(KRKeyEvent& event) {
 }
 
 KRFrame* KRApplication::getMainFrame_Static() {
-    return KRUIComponentsMgr::s_mgr != nullptr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    return hooks != nullptr ? hooks->getMainFrame() : nullptr;
 }
 
 void KRApplication::onAppInitStep(KROnAppInitStepEvent& event) {
     if (static_cast<std::uint32_t>(event.getStep()) != krFourCharCode("SEvL")) {
         return;
     }
-    KRFrame* mainFrame = getMainFrame_Static();
-    if (KRMenuBar* bar = mainFrame != nullptr ? mainFrame->getMenuBar() : nullptr) {
-        bar->updateSystemMenu();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->updateSystemMenu();
     }
 }
 
 KRContextMenu* KRApplication::getContextMenu() {
-    if (g_contextMenu == nullptr) {
-        g_contextMenu = new KRContextMenu();
-    }
-    return g_contextMenu;
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    return hooks != nullptr ? hooks->getContextMenu() : nullptr;
 }
 
 void KRApplication::buildHotKeys_Fmk() {
-    if (KRHotKeyMgr::s_mgr == nullptr) {
-        return;
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->buildFmkHotKeys();
     }
-    KRHotKeyContext* root = KRHotKeyMgr::s_mgr->getRootContext();
-    root->addHotKey(90, kKRModifierControl, KRStringC("undo"), false);
-    root->addHotKey(90, kKRModifierControl | kKRModifierShift, KRStringC("redo"), false);
-    root->addHotKey(89, kKRModifierControl, KRStringC("redo"), false);
-    root->addHotKey(453, 0, KRStringC("repeat"), false);
-    root->addHotKey(80, 0, KRStringC("pref-window"), false);
 }
 
 void KRApplication::buildTopWindowClasses_Fmk() {
     executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitBeforeStep);
-    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
-        entry.registerClass();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->registerFmkTopWindowClasses();
+    }
     executeStaticInitFuncs(kKRAppInitStepBuildTopWindowClasses, kKRAppInitAfterStep);
 }
 
 void KRApplication::releaseTopWindowClasses_Fmk() {
-    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
-        entry.forgetClass();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->forgetFmkTopWindowClasses();
+    }
 }
 
 int KRApplication::onDefaultDragOver(KRUIComponent*) { return 3; }
@@ -347,31 +300,16 @@ void KRApplication::invalidateMainMenuBar() {
 }
 
 void KRApplication::createUIManagers_Fmk() {
-    // Made before any command can run: every execution asks it whether to
-    // record a replay line.
-    KRReplayMgr::s_mgr = new KRReplayMgr();
-    if (KRUIComponentsMgr::s_mgr == nullptr) {
-        KRUIComponentsMgr::s_mgr = new KRUIComponentsMgr();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->createUIManagers();
     }
-    // The UI server makes its widgets for commands and params through it.
-    KRWidgetFactory::installShared();
-    if (KRFontMgr::s_mgr == nullptr) {
-        KRFontMgr::s_mgr = new KRFontMgr();
-        KRFontMgr::s_mgr->loadFonts();
-    }
-    // The skin images are built by the program once its image resources are
-    // loaded (KRGUIStyleMgr::init); the framework only owns the instance.
-    if (KRGUIStyleMgr::s_mgr == nullptr) {
-        KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
-    }
-    KRRoomMgr::initSingleton();
-    KRAdvancedEventsMgr::initMgr();
-    KRHotKeyMgr::initShortCutMgr();
 }
 
 void KRApplication::startPlatform_Fmk() {
-    KRUIComponentsInternal::onInitApp();
-    KRGLBufferMgr::onInitApp();
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    if (hooks != nullptr) {
+        hooks->beforePlatformStart();
+    }
     qInstallMessageHandler(myQtMessageHandler);
     KRApplication_NO* peer = new KRApplication_NO();
     takeNativeObject(peer);
@@ -381,30 +319,15 @@ void KRApplication::startPlatform_Fmk() {
     if (KRPrefMgr::s_prefMgr != nullptr) {
         KRPrefMgr::s_prefMgr->enableAutoSaveTimer(true);
     }
-    if (!getBackgroundMode()) {
-        KRUIComponentsInternal::initDefaultFont();
+    if (hooks != nullptr) {
+        hooks->afterPlatformStart(getBackgroundMode());
     }
 }
 
 void KRApplication::releaseUIManagers_Fmk() {
-    // While the components manager can still take its frame out of the tree.
-    KRPauseServer::releasePauseWindow();
-    KRReplayMgr::s_mgr = nullptr;
-    // Before the components it still watches.
-    KRAdvancedEventsMgr::releaseMgr();
-    KRRoomMgr::releaseSingleton();
-    KRHotKeyMgr::releaseShortCutMgr();
-    delete g_contextMenu;
-    g_contextMenu = nullptr;
-    delete KRUIComponentsMgr::s_mgr;
-    KRUIComponentsMgr::s_mgr = nullptr;
-    KRWidgetFactory::uninstallShared();
-    delete KRGUIStyleMgr::s_mgr;
-    KRGUIStyleMgr::s_mgr = nullptr;
-    delete KRFontMgr::s_mgr;
-    KRFontMgr::s_mgr = nullptr;
-    KRGLBufferMgr::onReleaseApp();
-    KRUIComponentsInternal::releaseDefaultFont();
+    if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+        hooks->releaseUIManagers();
+    }
     qInstallMessageHandler(nullptr);
 }
 

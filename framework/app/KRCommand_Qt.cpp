@@ -7,21 +7,14 @@
 
 #include "KRCommandMgr.h"
 #include "KRExecuteCommandEvent.h"
-#include "KRKeyEvent.h"
-#include "KRReplayMgr.h"
+#include "KRReplayHooks.h"
 #include "KRScriptTextServer.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentsInternal.h"
 
 namespace {
 
-bool isRecording() { return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isRecording(); }
+bool isRecording() { return KRReplayHooks::recording(); }
 
-void record(const KRStringC& line) {
-    if (KRReplayMgr::s_mgr) {
-        KRReplayMgr::s_mgr->ADD_SCRIPT(line);
-    }
-}
+void record(const KRStringC& line) { KRReplayHooks::record(line); }
 
 // A name the script language can call as it stands.
 bool isScriptName(const KRStringC& id) {
@@ -35,22 +28,6 @@ bool isScriptName(const KRStringC& id) {
         }
     }
     return true;
-}
-
-// The line that shows where the command came from, empty when the source
-// is neither a widget nor a key event.
-KRStringC sourceLine(const KRStringC& id, KRTyped* source) {
-    KRStringC line;
-    KRUIComponent* component = dynamic_cast<KRUIComponent*>(source);
-    if (component != nullptr && KRUIComponentsInternal::isOfClass(component, "KRWidget")) {
-        line = "kr.MoveMouseToUIComp(";
-        KRScriptTextServer::appendQuoted(line, id);
-        line += ')';
-    } else if (const KRKeyEvent* key = dynamic_cast<const KRKeyEvent*>(source)) {
-        line.printf("kr.ShowKeyboardShortCutHit(%d, %d)", key->getKeyCode(),
-                    static_cast<int>(key->getKeyModifierFlags()));
-    }
-    return line;
 }
 
 }  // namespace
@@ -74,7 +51,7 @@ void KRCommand::autoWriteReplayScript(KRExecuteCommandEvent& event, bool withSou
         return;
     }
     if (withSourceLine && event.getSource() != nullptr) {
-        const KRStringC line = sourceLine(id, event.getSource());
+        const KRStringC line = KRReplayHooks::sourceLineOf(id, event.getSource());
         if (!line.empty()) {
             record(line);
         }

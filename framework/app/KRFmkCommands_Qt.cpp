@@ -4,19 +4,13 @@
 #include "KRFmkCommands.h"
 
 #include "KRApplication.h"
+#include "KRApplicationHooks.h"
 #include "KRCommand.h"
 #include "KRCommandMgr.h"
 #include "KRExecuteCommandEvent.h"
-#include "KRFileDialogServer.h"
-#include "KRFrame.h"
-#include "KRHotKeyMgr.h"
 #include "KRLogServer.h"
 #include "KRMemLeaks.h"
-#include "KRMessageBox.h"
 #include "KRResourceServer.h"
-#include "KRRoomMgr.h"
-#include "KRSMenu.h"
-#include "KRSSubMenu.h"
 #include "KRScriptMgr.h"
 #include "KRTextResource.h"
 #include "KRUndoMgr.h"
@@ -73,24 +67,24 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
             return true;
         case kRepeat:
             if (KRCommandMgr::s_mgr == nullptr || !KRCommandMgr::s_mgr->doRepeatLast()) {
-                KRMessageBox::messageBox(KRStringC("warning"), KRStringC("Nothing to repeat!"));
+                if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+                    hooks->showMessage(KRStringC("warning"), KRStringC("Nothing to repeat!"));
+                }
             }
             return true;
         case kResetHotkeys:
-            if (KRHotKeyMgr::s_mgr != nullptr) {
-                KRHotKeyMgr::s_mgr->resetShortCuts();
+            if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+                hooks->resetHotKeys();
             }
             return true;
         case kResetLayout:
-            if (KRRoomMgr::s_mgr != nullptr) {
-                KRRoomMgr::s_mgr->resetLayoutingToDefault(nullptr);
+            if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+                hooks->resetRoomLayouts(false);
             }
             return true;
         case kResetLayoutCurRoom:
-            // Without a current room there is no room to reset: a null room
-            // would reset them all.
-            if (KRRoomMgr::s_mgr != nullptr && KRRoomMgr::s_mgr->getCurrentRoom() != nullptr) {
-                KRRoomMgr::s_mgr->resetLayoutingToDefault(KRRoomMgr::s_mgr->getCurrentRoom());
+            if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+                hooks->resetRoomLayouts(true);
             }
             return true;
         case kExecuteScriptFile:
@@ -115,9 +109,9 @@ bool KRFmkCommands::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
 
 void KRFmkCommands::executeScriptFile(KRExecuteCommandEvent& event) {
     KRStringW file = event.getArgAsStringW(KRStringC("filename"), KRStringW());
-    if (file.empty()) {
-        KRFileDialogServer::openFileDialog(file, KRStringW("py (*.py)"), 0, KRStringW(), KRStringC("ExecuteScriptFile"),
-                                           KRStringW("Open"), nullptr);
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    if (file.empty() && hooks != nullptr) {
+        hooks->chooseScriptFile(file);
     }
     if (file.empty()) {
         return;
@@ -134,53 +128,30 @@ void KRFmkCommands::addTextRsc(KRExecuteCommandEvent& event) {
     event.setReturnedValue(KRResourceServer::addTextRsc(new KRTextResource(id, text)));
 }
 
-namespace {
-
-// The text resource of that id, made with the id as its text when there is
-// none, so that a script's menu shows at least its name.
-KRTextResource* titleFor(const KRStringC& name) {
-    if (KRTextResource* title = KRResourceServer::findTextRsc(name)) {
-        return title;
-    }
-    KRResourceServer::addTextRsc(new KRTextResource(name, KRStringW(name)));
-    return KRResourceServer::findTextRsc(name);
-}
-
-}  // namespace
-
 void KRFmkCommands::addMenuEntry(Slot slot, KRExecuteCommandEvent& event) {
-    KRFrame* mainFrame = KRApplication::getMainFrame_Static();
-    KRMenuBar* bar = mainFrame != nullptr ? mainFrame->getMenuBar() : nullptr;
-    if (bar == nullptr) {
+    KRApplicationHooks* hooks = KRApplicationHooks::get();
+    if (hooks == nullptr) {
         event.setReturnedValue(false);
         return;
     }
-    const KRStringC name = event.getArgAsStringC(KRStringC("name"), KRStringC());
-    const KRStringC parentId = event.getArgAsStringC(KRStringC("parent"), KRStringC());
-    const KRStringC after = event.getArgAsStringC(KRStringC("after"), KRStringC());
-    const KRStringC before = event.getArgAsStringC(KRStringC("before"), KRStringC());
-    KRSSubMenu* parent = parentId.empty() ? nullptr : bar->findSubMenu(parentId);
-    KRSMenuPlacement placement;
-    if (!after.empty()) {
-        placement = KRSMenuPlacement(1, after);
-    } else if (!before.empty()) {
-        placement = KRSMenuPlacement(2, before);
-    }
+    KRApplicationHooks::MenuEntryKind kind = KRApplicationHooks::kSubMenu;
     switch (slot) {
         case kAddMenuSwitch:
-            bar->addNewMenuComponent_Switch(name, parent, &placement);
+            kind = KRApplicationHooks::kSwitchEntry;
             break;
         case kAddMenuCommand:
-            bar->addNewMenuComponent_Cmd(name, parent, &placement);
+            kind = KRApplicationHooks::kCommandEntry;
             break;
         case kAddMenuSeparator:
-            bar->addNewMenuSeparator(parent, &placement);
+            kind = KRApplicationHooks::kSeparatorEntry;
             break;
         default:
-            bar->addNewSubMenu(titleFor(name), parent, &placement);
             break;
     }
-    event.setReturnedValue(true);
+    event.setReturnedValue(hooks->addMenuEntry(kind, event.getArgAsStringC(KRStringC("name"), KRStringC()),
+                                               event.getArgAsStringC(KRStringC("parent"), KRStringC()),
+                                               event.getArgAsStringC(KRStringC("after"), KRStringC()),
+                                               event.getArgAsStringC(KRStringC("before"), KRStringC())));
 }
 
 void KRFmkCommands::logMemLeakCounters() {

@@ -5,7 +5,7 @@
 #include "KRUndoRedoHandler.h"
 
 #if LOFTAN_DESKTOP
-#include "KRUndoRedoStackWindow.h"
+#include "KRApplicationHooks.h"
 #endif
 
 #include <algorithm>
@@ -87,7 +87,9 @@ public:
     KRModifNotice& operator=(const KRModifNotice&) = delete;
     ~KRModifNotice() {
 #if LOFTAN_DESKTOP
-        KRUndoRedoStackWindow::onUndoRedoStackModif();
+        if (KRApplicationHooks* hooks = KRApplicationHooks::get()) {
+            hooks->onUndoRedoStackModif();
+        }
 #endif
     }
 };

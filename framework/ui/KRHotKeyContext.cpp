@@ -11,7 +11,7 @@
 #include "KRHotKeyScopeInterface.h"
 #include "KRKeyEvent.h"
 #include "KRParamMgr.h"
-#include "KRReplayMgr.h"
+#include "KRReplayHooks.h"
 #include "KRScriptTextServer.h"
 #include "KRStringServer.h"
 #include "KRTool.h"
@@ -36,20 +36,18 @@ void defineNewUndoStep() {
         undo->defineNewUndoStep();
 }
 
-bool isRecording() { return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isRecording(); }
-
 void recordParamSwitch(const KRKeyEvent& event, const KRBoolParam& param, bool value) {
-    if (!isRecording())
+    if (!KRReplayHooks::recording())
         return;
-    KRReplayMgr& replay = *KRReplayMgr::s_mgr;
-    replay.ADD_SCRIPT("kr.ShowKeyboardShortCutHit(%d, %d)", event.getKeyCode(),
-                      static_cast<int>(event.getModifiers()));
+    KRStringC hit;
+    hit.printf("kr.ShowKeyboardShortCutHit(%d, %d)", event.getKeyCode(), static_cast<int>(event.getModifiers()));
+    KRReplayHooks::record(hit);
     KRStringC line("kr.SetParamValue(");
     KRScriptTextServer::appendQuoted(line, param.getId());
     line.appendPrintf(", %d)", value ? 1 : 0);
-    replay.ADD_SCRIPT(line);
+    KRReplayHooks::record(line);
     if (param.hasFlags(KRParam::kUndoSensitive))
-        replay.ADD_SCRIPT("kr.DefineNewUndoStep()");
+        KRReplayHooks::record(KRStringC("kr.DefineNewUndoStep()"));
 }
 
 // The ring entry of a hit, empty when the hit is not recorded.

@@ -5,7 +5,7 @@
 #include "KRExecuteCommandEvent.h"
 #include "KRFmkParams.h"
 #include "KRKeyEvent.h"
-#include "KRReplayMgr.h"
+#include "KRReplayHooks.h"
 #include "KRScriptTextServer.h"
 #include "KRTool.h"
 #include "KRToolMgr.h"
@@ -89,10 +89,10 @@ bool KRToolSwitchParam::returnsToPrevious(bool value, const KRStringC& toolId, c
 // A feedback tool switched off is recorded with its id, so that the replayed
 // line stops it.
 void KRToolSwitchParam::recordReplayLine(bool value, bool feedback, const KRStringC& toolId) {
-    if (!KRReplayMgr::s_mgr || !KRReplayMgr::s_mgr->isRecording())
+    if (!KRReplayHooks::recording())
         return;
     KRStringC line(feedback ? (value ? "kr.StartFeedback(" : "kr.StopFeedback(") : "kr.SetCurrentTool(");
     KRScriptTextServer::appendQuoted(line, value || feedback ? toolId : KRStringC());
     line += ")";
-    KRReplayMgr::s_mgr->ADD_SCRIPT(line);
+    KRReplayHooks::record(line);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRInstalledHooks.h"
+
 class KRExecutiveLayerObject;
 class KRKeyEvent;
 class KRTopWindowEvent;
@@ -15,7 +17,7 @@ class KRUIEvent;
 // window notices. Without hooks (before start-up, and in tests that install
 // none) events are not recorded, no hot key is assigned or run, no handler
 // stack exists and no component is a top window.
-class KRUIInputHooks {
+class KRUIInputHooks : public KRInstalledHooks<KRUIInputHooks> {
 public:
     virtual ~KRUIInputHooks() = default;
 
@@ -42,9 +44,4 @@ public:
     // Hands the notice to the component's onTopWindowEvent when the
     // component is a top window; false, doing nothing, otherwise.
     virtual bool sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event) = 0;
-
-    // The installed hooks (not owned), null when none are.
-    static KRUIInputHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static KRUIInputHooks* install(KRUIInputHooks* hooks);
 };

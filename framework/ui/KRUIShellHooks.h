@@ -1,21 +1,18 @@
 #pragma once
 
+#include "KRInstalledHooks.h"
+
 // What the component tree needs of the program shell, which lies above it:
 // whether a replay script is being played and whether the debug stepper holds
 // the program in a pause. In both cases a repaint request paints at once, so
 // that the screen follows each step. The shell installs its implementation
 // at start-up; until then (and in tests that install none) neither holds.
-class KRUIShellHooks {
+class KRUIShellHooks : public KRInstalledHooks<const KRUIShellHooks> {
 public:
     virtual ~KRUIShellHooks() = default;
 
     virtual bool isPlayingScript() const = 0;
     virtual bool isInPause() const = 0;
-
-    // The installed hooks (not owned), null when none are.
-    static const KRUIShellHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static const KRUIShellHooks* install(const KRUIShellHooks* hooks);
 
     // The installed answers, false without hooks.
     static bool playingScript();

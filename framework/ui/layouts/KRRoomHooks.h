@@ -2,6 +2,7 @@
 
 #include "KRArray.h"
 #include "KRCountedPtr.h"
+#include "KRInstalledHooks.h"
 #include "KRSafeUICompPtr.h"
 #include "KRStringC.h"
 #include "KRVec2i.h"
@@ -13,7 +14,7 @@ class KRUIComponent;
 // they put into containers, and the closing of the customizable ones. The
 // shell installs its implementation at start-up; without one (and in tests
 // that install none) there is no top-window class and no top window.
-class KRRoomHooks {
+class KRRoomHooks : public KRInstalledHooks<KRRoomHooks> {
 public:
     virtual ~KRRoomHooks() = default;
 
@@ -35,9 +36,4 @@ public:
     // class, that class closes its window (mode 2); anything else is left
     // alone. The default knows no container.
     virtual void closeTopWindowInContainer(KRUIComponent*) {}
-
-    // The installed hooks (not owned), null when none are.
-    static KRRoomHooks* get();
-    // Installs hooks (null removes them); answers the previous ones.
-    static KRRoomHooks* install(KRRoomHooks* hooks);
 };

@@ -1,12 +1,12 @@
 #include "KRWidgetReplay.h"
 
-#include "KRReplayMgr.h"
+#include "KRReplayHooks.h"
 #include "KRScriptTextServer.h"
 
 namespace KRWidgetReplay {
 
 bool isRecording() {
-    return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isRecording();
+    return KRReplayHooks::recording();
 }
 
 void addLine(const char* call, const KRStringC& id, const KRStringC& tail) {
@@ -15,12 +15,12 @@ void addLine(const char* call, const KRStringC& id, const KRStringC& tail) {
     KRStringC line(call);
     KRScriptTextServer::appendQuoted(line, id);
     line += tail;
-    KRReplayMgr::s_mgr->ADD_SCRIPT(line);
+    KRReplayHooks::record(line);
 }
 
 void addNewUndoStep() {
     if (isRecording())
-        KRReplayMgr::s_mgr->ADD_SCRIPT(KRStringC("kr.DefineNewUndoStep()"));
+        KRReplayHooks::record(KRStringC("kr.DefineNewUndoStep()"));
 }
 
 }  // namespace KRWidgetReplay

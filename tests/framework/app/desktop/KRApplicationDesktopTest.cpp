@@ -1,13 +1,17 @@
 #include "KRApplication.h"
 
 #include "KRAdvancedEventsMgr.h"
+#include "KRApplicationHooks.h"
 #include "KRApplication_NO.h"
+#include "KRBackInEventLoopEvent.h"
 #include "KRCommandMgr.h"
+#include "KRExecuteCommandEvent.h"
 #include "KRDesktopAppTestEnv.h"
 #include "KRGUIStyleMgr.h"
 #include "KRKeyEventHandler.h"
 #include "KRParamMgr.h"
 #include "KRPrefMgr.h"
+#include "KRReplayHooks.h"
 #include "KRReplayMgr.h"
 #include "KRUIComponentsMgr.h"
 
@@ -214,6 +218,39 @@ TEST_F(KRApplicationDesktop, InvalidatingTheMenuBarRebuildsIt) {
     EXPECT_FALSE(app.isMainMenuBarValid());
     EXPECT_EQ(app.rebuilds, 1);
     EXPECT_EQ(KRApplication::getMainFrame_Static(), nullptr);
+}
+
+// A desktop build without the program shell above it: the framework starts,
+// runs its commands and ends, with no user interface to make, show or
+// record into.
+TEST_F(KRApplicationDesktop, WithoutTheProgramsHooksTheFrameworkRunsWithoutAUserInterface) {
+    KRApplicationHooks* const shell = KRApplicationHooks::install(nullptr);
+    KRReplayHooks* const recorder = KRReplayHooks::install(nullptr);
+    {
+        KRApplication app;
+        app.init_Fmk();
+        KRApplication::buildParamsAndCommands_Fmk();
+        KRApplication::buildTopWindowClasses_Fmk();
+        KRApplication::buildHotKeys_Fmk();
+        EXPECT_EQ(KRUIComponentsMgr::s_mgr, nullptr);
+        EXPECT_FALSE(KRReplayMgr::s_mgr);
+        EXPECT_EQ(KRApplication::getMainFrame_Static(), nullptr);
+        EXPECT_EQ(KRApplication::getContextMenu(), nullptr);
+        for (const char* id : {"repeat", "reset-hotkeys", "reset-layout", "reset-layout-curroom", "add-menu"}) {
+            KRExecuteCommandEvent event;
+            EXPECT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC(id), event)) << id;
+        }
+        KRPrefMgr::s_prefMgr->autoSetAllParamsInWindowAsPreference();
+        EXPECT_EQ(KRPrefMgr::s_prefMgr->getPrefWindow(), nullptr);
+        app.setStartUpStep(0);
+        KRBackInEventLoopEvent back;
+        app.backInEventLoop(back);
+        KRApplication::releaseTopWindowClasses_Fmk();
+        app.releaseParamsAndCommands_Fmk();
+        app.release_Fmk();
+    }
+    KRReplayHooks::install(recorder);
+    KRApplicationHooks::install(shell);
 }
 
 }  // namespace

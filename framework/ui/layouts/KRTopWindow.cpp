@@ -1,15 +1,9 @@
 #include "KRTopWindow.h"
 
-#include "KRBoolParam.h"
-#include "KRCommandMgr.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowContainer.h"
+#include "KRFrame.h"
 #include "KRTopWindowEvent.h"
-#include "KRTopWindowMgr.h"
-#include "KRTopWindowSwitchParam.h"
+#include "KRTopWindowHooks.h"
+#include "KRUIComponentsInternal.h"
 
 KR_TYPED_DEFINE(KRTopWindow, KRTyped);
 
@@ -20,9 +14,15 @@ namespace {
 constexpr int kCollapsedEvent = 12;
 constexpr int kExpandedEvent = 13;
 
-KRCommand* createCommand(const KRStringC& id) {
-    KRCommandMgr* commands = KRCommandMgr::s_mgr;
-    return commands ? commands->createCommand(static_cast<KRCommandHandler*>(nullptr), id, id) : nullptr;
+void savePlace(KRTopWindowClass* record, bool pos, bool size) {
+    KRTopWindowHooks* hooks = KRTopWindowHooks::get();
+    if (record && hooks)
+        hooks->savePreviousPosAndSize(record, pos, size);
+}
+
+KRTopWindowClass* buildClass(const KRClassType& type, const KRStringC& id, bool singleton) {
+    KRTopWindowHooks* hooks = KRTopWindowHooks::get();
+    return hooks ? hooks->buildTopWindowClass(type, id, singleton) : nullptr;
 }
 
 } // namespace
@@ -48,12 +48,10 @@ void KRTopWindow::onTopWindowEvent(KRTopWindowEvent& event) {
             component->setVisible(true);
         break;
     case KRTopWindowEvent::kMoveEnded:
-        if (m_class)
-            m_class->savePreviousPosAndSize(true, false);
+        savePlace(m_class, true, false);
         break;
     case KRTopWindowEvent::kResizeEnded:
-        if (m_class)
-            m_class->savePreviousPosAndSize(false, true);
+        savePlace(m_class, false, true);
         break;
     default:
         break;
@@ -79,12 +77,13 @@ bool KRTopWindow::isInTopWindowContainer() const {
 KRUIComponent* KRTopWindow::getTopWindowContainer() const {
     KRUIComponent* component = asComponent();
     KRUIComponent* parent = component ? component->getParent() : nullptr;
-    return KRTopWindowMgr::isTopWindowContainer(parent) ? parent : nullptr;
+    return parent && KRUIComponentsInternal::isOfClass(parent, "KRTopWindowContainer") ? parent : nullptr;
 }
 
 bool KRTopWindow::isInPopUpMode() const {
-    const auto* container = dynamic_cast<const KRTopWindowContainer*>(getTopWindowContainer());
-    return container && container->isInPopUpMode();
+    KRUIComponent* container = getTopWindowContainer();
+    const auto* frame = container ? dynamic_cast<const KRFrame*>(container->getParent()) : nullptr;
+    return frame && frame->isPopUp();
 }
 
 bool KRTopWindow::sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event) {
@@ -96,36 +95,9 @@ bool KRTopWindow::sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent&
 }
 
 KRTopWindowClass* KRTopWindow::buildTopWindowClassForSingleton(const KRClassType& type, KRStringC id) {
-    KRCountedPtr<KRTopWindowSwitchParam> state(new KRTopWindowSwitchParam(id));
-    state->setTextRsc(KRResourceServer::findTextRsc(id));
-    // Whether a window is open is never saved.
-    state->removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
-    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton())
-        pool->addParam(state.get());
-
-    KRCommand* toggle = createCommand(KRStringC("TWpopup-") + id);
-    if (toggle)
-        toggle->setTextRsc(KRResourceServer::findTextRsc(id + "-title"));
-
-    auto* record = new KRTopWindowClass(id);
-    record->setFlags(record->getFlags() | KRTopWindowClass::kFlagSingleton);
-    record->setClassType(&type);
-    record->setId(id);
-    record->setWinStateParam(state.get());
-    state->setTopWindowClass(record);
-    if (toggle)
-        record->setSwitchWindowCmd(toggle);
-    KRTopWindowMgr::getMgr()->addTopWindowClass(record);
-    return record;
+    return buildClass(type, id, true);
 }
 
 KRTopWindowClass* KRTopWindow::buildTopWindowClassForNonSingleton(const KRClassType& type, KRStringC id) {
-    KRCommand* create = createCommand(id);
-    auto* record = new KRTopWindowClass(id);
-    record->setFlags(record->getFlags() & ~KRTopWindowClass::kFlagSingleton);
-    record->setClassType(&type);
-    if (create)
-        record->setCreateWindowCmd(create);
-    KRTopWindowMgr::getMgr()->addTopWindowClass(record);
-    return record;
+    return buildClass(type, id, false);
 }

@@ -1,3 +1,7 @@
+// The desktop build's recent-file list: its file holds that build's UTF-16
+// units as they are.
+#if LOFTAN_DESKTOP
+
 #include "KRRecentFileList.h"
 
 #include "KRDiskServer.h"
@@ -296,3 +300,5 @@ bool KRRecentFileList::switchStrFlag(int index, const KRStringW& flag) {
 bool KRRecentFileList::switchStrFlag(const KRStringW& path, const KRStringW& flag) {
     return switchStrFlag(findFileName(path), flag);
 }
+
+#endif

@@ -16,7 +16,9 @@ class KRTopWindowEvent;
 // class record that made it, a flag word, the hook that builds its content
 // and the handling of window notices. Every concrete top window is also a
 // UI component (it derives from KRUIComponent too); the operations that need
-// the component reach it by a cast.
+// the component reach it by a cast. The class records belong to the program
+// shell above this layer, reached through KRTopWindowHooks: without the
+// shell's hooks no record is built and none remembers a place.
 class KRTopWindow : public virtual KRTyped, public virtual KRCounted {
     KR_TYPED_DECLARE();
 

@@ -1,0 +1,16 @@
+#include "KRReplayHooks.h"
+
+#include "KRStringC.h"
+
+bool KRReplayHooks::recording() {
+    return get() && get()->isRecording();
+}
+
+void KRReplayHooks::record(const KRStringC& line) {
+    if (get())
+        get()->addLine(line);
+}
+
+KRStringC KRReplayHooks::sourceLineOf(const KRStringC& commandId, KRTyped* source) {
+    return get() ? get()->sourceLine(commandId, source) : KRStringC();
+}
