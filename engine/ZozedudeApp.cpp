@@ -1,8 +1,10 @@
 #include "ZozedudeApp.h"
 
+#include "KRCurvOnMeshCacheAlgorithms.h"
 #include "KRDiskServer.h"
 #include "KRFourCharCode.h"
 #include "KRIOFormatMgr.h"
+#include "KRMeshImportRepair.h"
 #include "KRResourceServer.h"
 #include "KRScene.h"
 #include "KRUndoMgr.h"
@@ -15,6 +17,8 @@ ZozedudeApp::~ZozedudeApp() = default;
 
 void ZozedudeApp::initApp() {
     init_Fmk3D();
+    KRCurvOnMeshCacheAlgorithms::install(true);
+    KRMeshImportRepair::install(true);
     setStartupFolder(KRDiskServer::getCurrentPathW());
     if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr()) {
         undo->enableUndoRedo(false);
@@ -36,4 +40,6 @@ void ZozedudeApp::releaseApp() {
     KRResourceServer::releaseAllTextRsc();
     KRResourceServer::releaseFoldersMemory();
     release_Fmk3D();
+    KRCurvOnMeshCacheAlgorithms::install(false);
+    KRMeshImportRepair::install(false);
 }

@@ -4,6 +4,7 @@
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
 #include "KRTopoItem.h"
+#include "KRTriangleNormalsRepair.h"
 #include "KRVec3f.h"
 
 class KRMesh;
@@ -13,17 +14,15 @@ class KRMesh;
 //   reaches hardEdgeAngle, classified over at most ten passes into protected
 //   curves, curves, weak curves and noise (withdrawn);
 // - the repair of the normals of degenerate triangles, which the triangles
-//   cache runs after computing its normals;
+//   cache runs after computing its normals (KRTriangleNormalsRepair);
 // - the relaxation of T-junctions, needles and caps of triangle meshes.
 //
 // An algorithm object: set the mesh and the public settings, run, read the
 // results, discard it. The mesh is never owned; only its caches are built,
 // except by the T-junction repairs, which move vertices (never the faces).
-class KRHardEdgeCurveAlgo {
+class KRHardEdgeCurveAlgo : public KRTriangleNormalsRepair {
 public:
     KRHardEdgeCurveAlgo() = default;
-
-    void setMesh(KRMesh* target) { mesh = target; }
 
     // minCurveLength = sqrt(area / n) with n the quad count clamped to
     // [10, 10000] (smallCounts) or [1000, 10000]; refEdgeLength =
@@ -43,16 +42,6 @@ public:
     // of protected curves, 2 on the others, 0 elsewhere.
     void DEBUG_addExtractCurvesAsMaps();
 
-    // Triangle meshes only (otherwise 0, nothing changed). A triangle is
-    // degenerate when its area value is at most max(1e-8 x mesh area, 1e-12).
-    // In mode 2 the normals of degenerate triangles are replaced, in sweeps (at
-    // most 20), by normals borrowed from their neighbours across two-use
-    // edges; any other mode changes nothing. Answers the number of triangles
-    // repaired (0 when some were still degenerate after the last sweep).
-    // triangleFlags is not read.
-    int fixDegeneratedTrianglesNormals(KRArray<KRVec3f>& normals, const KRArray<float>& areas, int mode,
-                                       const KRBoolArray* triangleFlags);
-
     // Triangle meshes only. Relaxes the widest-angle vertex of flat needles
     // and caps with a few uniform Laplacian passes, at most four cycles of at
     // most four passes, until the relaxed triangles keep their orientation.
@@ -63,7 +52,6 @@ public:
     void fixTJunctionsByRelax();
 
     // ---- Curve extraction settings and results ----
-    KRMesh* mesh = nullptr;
     // Kept for the callers' modes; nothing here reads them.
     int curveMode = 0;
     int auxMode = 0;
@@ -95,16 +83,4 @@ public:
     // diameter, and keeps the replacement.
     float tJunctionDistance = -1.0f;
     int relaxedVertexCount = 0;
-
-private:
-    struct Neighbour {
-        int triangle;
-        float sharedEdgeLength;
-    };
-
-    float degenerateAreaThreshold() const;
-    void collectNeighbours(int t, const KRBoolArray& flagged, KRArray<Neighbour>& good,
-                           KRArray<Neighbour>& bad) const;
-    static bool chooseNormal(KRVec3f& out, const KRArray<KRVec3f>& normals, KRArray<Neighbour>& good,
-                             const KRArray<Neighbour>& bad);
 };

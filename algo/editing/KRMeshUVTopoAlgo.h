@@ -3,35 +3,20 @@
 #include "KRArray.h"
 #include "KRArrayByBlocs.h"
 #include "KRBoolArray.h"
+#include "KRMeshUVTopoAlgoBase.h"
 #include "KRVec2f.h"
 
 class KRMesh;
 class KRMeshUVs;
 
 // How a mesh's UV sets relate to its 3D topology (static functions, no
-// state): seams and UV borders as 3D edges, UV charts (islands) and their
-// state, and UV topologies rebuilt from seam edges. A function taking a mesh
+// state): seams and UV borders as 3D edges (KRMeshUVTopoAlgoBase), UV charts
+// (islands) and their state, and UV topologies rebuilt from seam edges. A function taking a mesh
 // works on its current UV set, which must exist. Charts are numbered as the
 // UV topology's charts cache numbers them.
-class KRMeshUVTopoAlgo {
+class KRMeshUVTopoAlgo : public KRMeshUVTopoAlgoBase {
 public:
     KRMeshUVTopoAlgo() = delete;
-
-    // ---- Seams and borders ----
-    // The seams of the mesh's current UV set: a mesh edge is a seam when one
-    // of its uses lies on a UV border edge (a UV edge with one use) while the
-    // mesh edge itself has more than one use, so mesh borders are never seams.
-    // flags gets one flag per mesh edge; list, when given, the flagged edges
-    // in ascending order. Builds the topology caches it reads.
-    static void computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh);
-    // The same for one given UV set of the mesh, current or not. A set whose
-    // corners do not run parallel to the mesh's has no seams.
-    static void computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh,
-                                            const KRMeshUVs& uvs);
-    // flags reset to the mesh's edge count, then every 3D edge under a UV
-    // border edge set, mesh borders included. flags is left as given when
-    // the set has no coordinates or no UV border edge.
-    static void computeUVBordersAs3DEdges(KRBoolArray& flags, const KRMesh& mesh);
 
     // ---- Charts ----
     // The faces grouped by connection through shared UV edges, one block per

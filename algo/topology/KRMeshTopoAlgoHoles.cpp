@@ -1,7 +1,7 @@
 // Small hole closing: one new face over each small border loop.
 
 #include "KR3DShapeServer.h"
-#include "KRLaplacianSmoothing.h"
+#include "KRLaplacianSmoothingBase.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
 #include "KRMeshMaps.h"
@@ -73,7 +73,7 @@ void appendFillingFace(KRArray<int>& starts, KRArray<int>& corners, KRStaticArra
 
 void smoothAroundNewFaces(KRMesh& mesh, const KRArray<int>& newCorners,
                           const KRMeshTopoAlgo::CloseSmallHolesOptions& options) {
-    KRLaplacianSmoothing smoothing;
+    KRLaplacianSmoothingBase smoothing;
     smoothing.setMesh(&mesh);
     smoothing.smoothFactor = options.smoothFactor;
     smoothing.iterationCount = options.smoothIterations;

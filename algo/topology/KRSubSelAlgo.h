@@ -6,6 +6,7 @@
 #include "KRFlaggedIndexArray.h"
 #include "KRIncrFlagArray.h"
 #include "KRStaticArray.h"
+#include "KRSubSelAlgoBase.h"
 #include "KRTopoItem.h"
 
 
@@ -26,7 +27,8 @@ KRMeshTopology* _getWorkingTopologyPtr(KRMesh* mesh, bool uv);
 const KRMeshTopology* _getWorkingTopologyPtr(const KRMesh* mesh, bool uv);
 
 // Conversions between sets of mesh items (vertices, edges, faces and edge
-// uses). An edge use is a corner seen as the directed half-edge from its
+// uses), over the edge-map forms and per-face tag borders of
+// KRSubSelAlgoBase. An edge use is a corner seen as the directed half-edge from its
 // vertex to the next corner's vertex, so edge use flags are indexed by
 // corner. Edges are those of the topology's cache.
 //
@@ -38,7 +40,7 @@ const KRMeshTopology* _getWorkingTopologyPtr(const KRMesh* mesh, bool uv);
 // it is filled; each function says which. The functions build the cache
 // tables they need when those are missing, so calls on one topology must not
 // run at the same time. Input indices must be items of the topology.
-class KRSubSelAlgo {
+class KRSubSelAlgo : public KRSubSelAlgoBase {
 public:
     KRSubSelAlgo() = delete;
 
@@ -90,15 +92,6 @@ public:
     static bool convertEdgeSelToVertexSel(KRIncrFlagArray<unsigned int>& vertexStamps, KRArray<int>* newVertices,
                                           const KRStaticArray<const int>& edgeIndices, const KRArray<int>& edges,
                                           int vertexCount);
-
-    // edgeFlags sized to the edge count; an edge is set when some flagged
-    // corner runs along it.
-    static bool convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const KRMeshTopology& topology,
-                                           const KRBoolArray& edgeUseFlags);
-    // edgeUseFlags sized to the corner count; every use (both sides) of a
-    // flagged edge is set.
-    static bool convertEdgeMapToEdgeUseMap(KRBoolArray& edgeUseFlags, const KRMeshTopology& topology,
-                                           const KRBoolArray& edgeFlags);
 
     // ---- From faces ----
     // Reset to the edge count: the edges of the listed faces. False for a
@@ -163,33 +156,6 @@ public:
                                             const KRSelection& selection, KRGetSelectionAsData& data);
     static void getSelectionAsFaceSelection(const KRArray<int>** indices, const KRBoolArray** flags,
                                             const KRSelection& selection, KRGetSelectionAsData& data);
-
-    // ---- Borders of per-face tags (output sized to the edge count) ----
-    // The edges whose faces carry at least two different tags (the first face
-    // of the edge's uses against the others); an edge with a single use, a
-    // mesh border, only with withBorderEdges. A face beyond the tag array has
-    // no tag: it differs from every tagged face. Validates the topology cache.
-    static void buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
-                                                     const KRMeshTopology& topology, bool withBorderEdges);
-    // The same on the mesh's int "matIds" map; nothing at all, not even the
-    // sizing, without that map.
-    static void buildMaterialBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                               const KRMeshTopology& topology, bool withBorderEdges);
-    // The same on the mesh's int "polygroups" map; the cache is validated
-    // first, also without that map.
-    static void buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                                const KRMeshTopology& topology, bool withBorderEdges);
-    // The same rule after building only the edge list and its uses (the
-    // rest of the cache is not validated); an edge with fewer than two uses
-    // is set exactly when withBorderEdges is true. Always true.
-    template <typename T>
-    static bool selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
-                                         const KRMeshTopology& topology, bool withBorderEdges);
-    // The edges where exactly one face around them carries the polygroup
-    // group (the group's outline, mesh borders included); nothing without a
-    // "polygroups" map.
-    static void buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                                   const KRMeshTopology& topology, int group);
 
     // ---- Groups in use and selected (flags indexed by tag value) ----
     // Reset to *groupCount groups (65536 when null), then the tag of every

@@ -5,7 +5,7 @@
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRMeshNormalsCache.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoModifData.h"
 #include "KRParamMgr.h"
 #include "KRParamPool.h"
@@ -18,6 +18,8 @@ const char* const KRIOServer::s_removeUnusedPointsParamId = "import-mesh-rmv-unu
 const char* const KRIOServer::s_makeManifoldParamId = "clean-make-manifold-mesh-param";
 
 namespace {
+
+KRIOServer::MakeManifoldFunction g_makeManifold = nullptr;
 
 // The faces of a mesh rebuilt without their dropped corners and bad faces.
 // Nothing is allocated until the first face that changes; the faces before
@@ -228,8 +230,8 @@ void KRIOServer::cleanMeshIrregularities(KRMesh& mesh, CleanMeshData& data) {
         }
     }
     if (data.removeUnusedPoints) {
-        KRMeshTopoAlgo::RemoveUnusedVerticesOptions options{nullptr, 0, 0, nullptr};
-        data.removedVertexCount = KRMeshTopoAlgo::removeUnusedVertices(mesh, options);
+        KRMeshTopoAlgoBase::RemoveUnusedVerticesOptions options{nullptr, 0, 0, nullptr};
+        data.removedVertexCount = KRMeshTopoAlgoBase::removeUnusedVertices(mesh, options);
     }
 }
 
@@ -243,12 +245,12 @@ void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandE
         CleanMeshData data{badFaces, unusedPoints, mesh.getMeshMaps().hasMapsByTarget(1), false, 0, 0};
         cleanMeshIrregularities(mesh, data);
     }
-    if (manifold) {
-        KRMeshTopoAlgo::MakeManifoldOptions options{0,       true, false, false, 1e-5f, true, false,
-                                                    nullptr, -1,   -1,    -1,    false, {}};
-        KRMeshTopoAlgo::makeManifold(mesh, options);
+    if (manifold && g_makeManifold != nullptr) {
+        g_makeManifold(mesh);
     }
 }
+
+void KRIOServer::installMakeManifold(MakeManifoldFunction repair) { g_makeManifold = repair; }
 
 void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW&, KRIOFormat* format,
                                            KRIOFormat::FileImportOptions& options) {

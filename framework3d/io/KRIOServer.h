@@ -65,6 +65,12 @@ public:
     static void doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW& path, KRIOFormat* format,
                                           KRIOFormat::FileImportOptions& options);
 
+    // The manifold repair of the clean-up belongs to the topology algorithms
+    // above this layer, which install it (the engine's start-up does); until
+    // then a clean-up that asks for it skips it. Null removes it.
+    typedef void (*MakeManifoldFunction)(KRMesh& mesh);
+    static void installMakeManifold(MakeManifoldFunction repair);
+
     // indices: per corner the index of its value in the output array; equal
     // values of one vertex's corners (component by component, so 0 equals -0
     // and a NaN equals nothing) share one entry, numbered vertex after vertex

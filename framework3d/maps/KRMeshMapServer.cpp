@@ -7,9 +7,9 @@
 #include "KRMesh.h"
 #include "KRMeshMapBase.h"
 #include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ bool bitOrFalse(const KRBoolArray& bits, long long i) { return i >= 0 && i < bit
 // too; bordersOnly keeps the first two alone.
 void buildSeparatingEdges(KRBoolArray& separating, KRBoolArray& bordersOnly, const KRMesh& mesh,
                           const KRLoadedFaceMaps& loaded) {
-    KRSubSelAlgo::buildPolygroupBoundaryEdgeFlags(separating, mesh, mesh, false);
-    KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(separating, mesh, mesh, false);
+    KRSubSelAlgoBase::buildPolygroupBoundaryEdgeFlags(separating, mesh, mesh, false);
+    KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(separating, mesh, mesh, false);
     if (loaded.smoothingGroups == nullptr) {
         return;
     }
@@ -192,7 +192,7 @@ bool KRMeshMapServer::buildPolygroupsFromLoadedMaps(KRMesh& mesh, KRPolygroupsBi
 
     KRArrayByBlocs<int> regions;
     KRArray<int> regionOfFace;
-    KRMeshTopoAlgo::groupConnectedFaces(regions, regionOfFace, mesh, &separating);
+    KRMeshTopoAlgoBase::groupConnectedFaces(regions, regionOfFace, mesh, &separating);
     recordRegionValues(bindings.groupPolygroups, loaded.polygroups, regions);
     recordRegionValues(bindings.groupMaterialIds, loaded.materialIds, regions);
     recordRegionValues(bindings.groupSmoothingGroups, loaded.smoothingGroups, regions);

@@ -10,7 +10,7 @@
 #include "KRMeshMapsUndoHooks.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 #include <cmath>
 
@@ -34,9 +34,9 @@ bool KRMeshMaps::convertHardEdges(KRBoolArray& out, int target, const KRBoolArra
         return false;
     }
     if (target == kEdge) {
-        KRSubSelAlgo::convertEdgeUseMapToEdgeMap(out, *mesh, otherForm);
+        KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(out, *mesh, otherForm);
     } else {
-        KRSubSelAlgo::convertEdgeMapToEdgeUseMap(out, *mesh, otherForm);
+        KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(out, *mesh, otherForm);
     }
     return true;
 }
@@ -135,7 +135,7 @@ bool KRMeshMaps::consolidateHardEdgesAsEdgeUseMap(bool alsoPerEdge) {
     const KRMeshBoolMap* perEdge = findBoolMap(s_hardEdgesMapId, kEdge);
     if (perEdge != nullptr) {
         KRBoolArray uses;
-        KRSubSelAlgo::convertEdgeMapToEdgeUseMap(uses, *mesh, perEdge->values);
+        KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(uses, *mesh, perEdge->values);
         easySwapBoolMap(s_hardEdgesMapId, uses, kEdgeUse, nullptr);
         return true;
     }
@@ -145,9 +145,9 @@ bool KRMeshMaps::consolidateHardEdgesAsEdgeUseMap(bool alsoPerEdge) {
     }
     // Through the edges and back, so that both sides of every hard edge are set.
     KRBoolArray edges;
-    KRSubSelAlgo::convertEdgeUseMapToEdgeMap(edges, *mesh, perEdgeUse->values);
+    KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(edges, *mesh, perEdgeUse->values);
     KRBoolArray uses;
-    KRSubSelAlgo::convertEdgeMapToEdgeUseMap(uses, *mesh, edges);
+    KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(uses, *mesh, edges);
     easySwapBoolMap(s_hardEdgesMapId, uses, kEdgeUse, nullptr);
     if (alsoPerEdge) {
         easySwapBoolMap(s_hardEdgesMapId, edges, kEdge, nullptr);

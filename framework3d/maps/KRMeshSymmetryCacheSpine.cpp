@@ -7,7 +7,7 @@
 #include "KRBBox3f.h"
 #include "KRCornerCycle.h"
 #include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
 
 #include <algorithm>
@@ -221,11 +221,11 @@ KRSpineWalk::State KRSpineWalk::crossFace(int c, bool countsSwitch) {
 }
 
 KRSpineWalk::State KRSpineWalk::stepAlongEdge(const State& at) {
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
                                                                   at.edge, true, true);
     if (m_fanCorners.empty() && m_topo.e2c.getBlocSize(at.edge) == 1) {
         // A border edge allows a start from one sense only.
-        KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
+        KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
                                                                       at.edge, false, true);
     }
     const long long n = m_fanCorners.size();
@@ -249,7 +249,7 @@ KRSpineWalk::State KRSpineWalk::stepAlongEdge(const State& at) {
 
 KRSpineWalk::State KRSpineWalk::stepThroughFace(const State& at) {
     bool reverse = true;
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromCorner(m_fanCorners, m_fanEdges, m_mesh, at.corner,
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(m_fanCorners, m_fanEdges, m_mesh, at.corner,
                                                                     reverse, true);
     const long long n = m_fanCorners.size();
     if (n == 0 || !isClosedFan()) {

@@ -1,10 +1,10 @@
 #include "KRMeshCentersCache.h"
 
 #include "KRMesh.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRSetVerticesData.h"
 #include "KRVec3d.h"
 
@@ -123,7 +123,7 @@ double cornerAngle(const Adapter& faces, const KRStaticArray<KRVec3f>& positions
     const int next = c + 1 == end ? start : c + 1;
     const int prev = c == start ? end - 1 : c - 1;
     const KRVec3f& p = positions[faces.vertex(c)];
-    return KRMiscMeshAlgo::cornerAngleFromEdges(positions[faces.vertex(next)] - p, positions[faces.vertex(prev)] - p);
+    return KRMeshGeomAlgo::cornerAngleFromEdges(positions[faces.vertex(next)] - p, positions[faces.vertex(prev)] - p);
 }
 
 // The three angles of a triangle: two arc cosines, the third the rest of pi.
@@ -132,8 +132,8 @@ void triangleAngles(KRArray<float>& out, const Adapter& faces, const KRStaticArr
     const KRVec3f& p0 = positions[faces.vertex(start)];
     const KRVec3f& p1 = positions[faces.vertex(start + 1)];
     const KRVec3f& p2 = positions[faces.vertex(start + 2)];
-    const double a0 = KRMiscMeshAlgo::cornerAngleFromEdges(p2 - p0, p1 - p0);
-    const double a1 = KRMiscMeshAlgo::cornerAngleFromEdges(p1 - p0, p1 - p2);
+    const double a0 = KRMeshGeomAlgo::cornerAngleFromEdges(p2 - p0, p1 - p0);
+    const double a1 = KRMeshGeomAlgo::cornerAngleFromEdges(p1 - p0, p1 - p2);
     out[start] = static_cast<float>(a0);
     out[start + 1] = static_cast<float>(a1);
     out[start + 2] = static_cast<float>(kPi - a0 - a1);

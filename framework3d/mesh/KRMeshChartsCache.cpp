@@ -1,7 +1,7 @@
 #include "KRMeshChartsCache.h"
 
 #include "KRIncrFlagArray.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopology.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ void KRMeshChartsCache::build() {
         return;
     }
     try {
-        KRMeshTopoAlgo::groupConnectedFaces(chartsFaceBlocs, chartIdByFace, *topology, nullptr);
+        KRMeshTopoAlgoBase::groupConnectedFaces(chartsFaceBlocs, chartIdByFace, *topology, nullptr);
     } catch (const std::bad_alloc&) {
         clearCache();
         throw;
@@ -195,7 +195,7 @@ void KRMeshChartsCache::buildBoundaryLoopsSubCache() const {
         return;
     }
     try {
-        KRMeshTopoAlgo::computeChartsBoundaryLoops(boundaryLoopsAsVertices, boundaryLoopsAsEdges, chartIdByFace,
+        KRMeshTopoAlgoBase::computeChartsBoundaryLoops(boundaryLoopsAsVertices, boundaryLoopsAsEdges, chartIdByFace,
                                                    getNumCharts(), *topology, true);
     } catch (const std::bad_alloc&) {
         clearLoopsSubCache();

@@ -5,9 +5,9 @@
 #include "KRFaceLoops.h"
 #include "KRGLUTrianguler.h"
 #include "KRMesh.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRProgressBar.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ int nextCorner(int c, int start, int end) { return c + 1 == end ? start : c + 1;
 int previousCorner(int c, int start, int end) { return c == start ? end - 1 : c - 1; }
 
 float angleBetween(const KRVec3f& u, const KRVec3f& w) {
-    return static_cast<float>(KRMiscMeshAlgo::cornerAngleFromEdges(u, w));
+    return static_cast<float>(KRMeshGeomAlgo::cornerAngleFromEdges(u, w));
 }
 
 bool flagAt(const KRBoolArray& flags, long long i) { return i >= 0 && i < flags.size() && flags.getBit(i); }

@@ -2,12 +2,12 @@
 
 #include "KRMesh.h"
 #include "KRMeshCentersCache.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshMaps.h"
 #include "KRMeshSceneHooks.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTopoAdapterVisit.h"
 #include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRUABIndexList.h"
 
 #include <cfloat>
@@ -381,10 +381,10 @@ void KRMeshFeatureCurvesCache::nearestPointAroundCorners(KRVec3f& point, int& ed
                 continue;
             }
             float t = 0.0f;
-            const float d = KRMiscMeshAlgo::distancePointEdge(p, e, corners, cache.edges, positions, t);
+            const float d = KRMeshGeomAlgo::distancePointEdge(p, e, corners, cache.edges, positions, t);
             if (best > d) {
                 edge = e;
-                point = KRMiscMeshAlgo::getPointOnEdge(e, t, cache.edges, positions);
+                point = KRMeshGeomAlgo::getPointOnEdge(e, t, cache.edges, positions);
                 best = d;
             }
         }

@@ -1,13 +1,13 @@
 #include "KRMeshNormalsCache.h"
 
 #include "KRMesh.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshMaps.h"
 #include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopoModifData.h"
 #include "KRMeshTrianglesCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRVec3d.h"
 
 #include <cmath>
@@ -25,7 +25,7 @@ void computeFaceNormals(KRArray<KRVec3f>& out, const Adapter& faces, int faceCou
     for (int f = 0; f < faceCount; ++f) {
         const KRStaticArray<const int> vertices(faces.corners + faces.faceStart(f), faces.corners + faces.faceEnd(f));
         KRVec3d n;
-        KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, positions, vertices);
+        KRMeshGeomAlgo::calcFaceNormal_NotNormalized(n, positions, vertices);
         const float length = std::sqrt(static_cast<float>(n.squaredLength()));
         if (length > 1e-24f) {
             n /= static_cast<double>(length);
@@ -96,7 +96,7 @@ struct KRAreaCornerVectors {
 
 KRVec3f faceNormalOfCorner(const KRMesh& mesh, int face) {
     KRVec3f n;
-    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, mesh.getPositions(), mesh.getFaceVertices(face));
+    KRMeshGeomAlgo::calcFaceNormal_NotNormalized(n, mesh.getPositions(), mesh.getFaceVertices(face));
     return n;
 }
 
@@ -151,7 +151,7 @@ public:
     void run() {
         const int vertices = m_mesh.getNumVertices();
         for (int v = 0; v < vertices; ++v) {
-            KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(m_corners, m_edges, m_mesh, v, true, -1);
+            KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(m_corners, m_edges, m_mesh, v, true, -1);
             if (!m_corners.empty()) {
                 splitFan();
             }

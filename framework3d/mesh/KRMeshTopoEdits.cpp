@@ -13,7 +13,7 @@
 #include "KRMeshSelections.h"
 #include "KRMeshSymmetrizeTopoModif.h"
 #include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopoEditHelpers.h"
 #include "KRMeshTopoModifData.h"
@@ -53,8 +53,8 @@ bool collectHardEdgePaths(KRArrayByBlocs<int>& paths, const KRMesh& mesh) {
     KRArray<int> flagged;
     hardEdges->getIndicesSet(flagged);
     KRArrayByBlocs<int> chainEdges;
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas options;
-    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(chainEdges, paths, flagged, mesh, options);
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas options;
+    KRMeshTopoAlgoBase::groupConnectedEdges_ManifoldBlocs(chainEdges, paths, flagged, mesh, options);
     return true;
 }
 

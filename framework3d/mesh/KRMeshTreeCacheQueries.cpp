@@ -3,10 +3,10 @@
 #include "KRBasicGeom.h"
 #include "KRMesh.h"
 #include "KRMeshChartsCache.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshNormalsCache.h"
 #include "KRMeshTreeCache.h"
 #include "KRMeshTrianglesCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRPlane.h"
 #include "KRTopoItem.h"
 
@@ -267,7 +267,7 @@ KRBBox3f KRMeshTreeCache::getBBoxAtLevel(int face, int level) const {
     if (mesh == nullptr || rootNode < 0) {
         return KRBBox3f();
     }
-    const KRVec3f center = KRMiscMeshAlgo::getFaceCenter(*mesh, face);
+    const KRVec3f center = KRMeshGeomAlgo::getFaceCenter(*mesh, face);
     KRArray<Entry> stack;
     stack.reserve(20);
     stack.push_back({rootNode, rootBox, 0});

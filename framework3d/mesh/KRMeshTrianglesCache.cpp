@@ -1,10 +1,10 @@
 #include "KRMeshTrianglesCache.h"
 
 #include "KRGLUTrianguler.h"
-#include "KRHardEdgeCurveAlgo.h"
 #include "KRMesh.h"
 #include "KRMeshFaceTriangulator.h"
 #include "KRSetVerticesData.h"
+#include "KRTriangleNormalsRepair.h"
 #include "KRVec2f.h"
 #include "KRVec3d.h"
 
@@ -378,7 +378,7 @@ void KRMeshTrianglesCache::fixDegeneratedTrianglesNormals_internal(int mode, con
         return;
     }
     makeNormalsCurrent();
-    KRHardEdgeCurveAlgo algo;
+    KRTriangleNormalsRepair algo;
     algo.setMesh(mesh);
     algo.fixDegeneratedTrianglesNormals(triangleNormals, triangleAreas, mode, triangleFlags);
 }

@@ -3,7 +3,7 @@
 #include "KRMesh.h"
 #include "KRMeshRenderCache.h"
 #include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgo.h"
+#include "KRMeshUVTopoAlgoBase.h"
 #include "KRMeshUVsCache.h"
 #include "KRSetVerticesData.h"
 
@@ -376,7 +376,7 @@ bool KRMeshUVs::buildUVSeamsAs3DEdges() const {
     if (m_mesh3D == nullptr) {
         return false;
     }
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(m_uvSeamsAs3DEdgeFlags, &m_uvSeamsAs3DEdges, *m_mesh3D, *this);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(m_uvSeamsAs3DEdgeFlags, &m_uvSeamsAs3DEdges, *m_mesh3D, *this);
     return true;
 }
 

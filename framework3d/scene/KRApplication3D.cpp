@@ -2,7 +2,6 @@
 
 #include "KR3DShape.h"
 #include "KR3DShapeSOBase.h"
-#include "KRCurvOnMeshCacheAlgorithms.h"
 #include "KRFmk3DParams.h"
 #include "KRIOFormatMgr.h"
 #include "KRMaterialMgr.h"
@@ -45,7 +44,6 @@ void connectMeshLayer(bool on) {
     KRMeshSceneHooks::install(on ? &meshHooks() : nullptr);
     KR3DShape::s_sceneObjectUIdGetter = on ? &objectUId : nullptr;
     KRMeshMapsUndoHooks::install(on ? &mapsUndoHooks() : nullptr);
-    KRCurvOnMeshCacheAlgorithms::install(on);
 }
 
 KRStringParam* createDisplayParam(KRParamPool& pool, const char* id) {

@@ -13,8 +13,9 @@ class KRStringParam;
 //
 // init_Fmk3D also connects the mesh layer to the scene (the mesh's scene
 // hooks, the shapes' UId getter, the map container's undo hooks), so that
-// meshes held by scene objects signal their changes and record undo, and
-// installs the curve algorithms that fill the cut-mesh curves caches.
+// meshes held by scene objects signal their changes and record undo. The
+// curve algorithms that fill the cut-mesh curves caches lie above this
+// layer: the program that links them installs them at its start-up.
 //
 // Only the application that started the 3D framework releases it, and only
 // the application that created the current scene deletes it: a copy (which

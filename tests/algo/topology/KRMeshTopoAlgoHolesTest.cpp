@@ -1,4 +1,4 @@
-#include "KRLaplacianSmoothing.h"
+#include "KRLaplacianSmoothingBase.h"
 #include "KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
@@ -192,7 +192,7 @@ TEST(KRMeshTopoAlgoHolesTest, SmoothingMovesOnlyTheHoleVertices) {
     for (const int v : reference->getFaceVertices(reference->getNumFaces() - 1)) {
         ring.push_back(v);
     }
-    KRLaplacianSmoothing smoothing;
+    KRLaplacianSmoothingBase smoothing;
     smoothing.setMesh(reference.get());
     smoothing.smoothFactor = 0.5f;
     smoothing.iterationCount = 2;

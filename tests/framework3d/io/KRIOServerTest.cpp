@@ -179,9 +179,25 @@ TEST(KRIOServerTest, CornerValueWeld) {
     EXPECT_TRUE(uvs.empty());
 }
 
+namespace {
+
+// The manifold repair lies above the mesh formats: a counting stand-in shows
+// when the clean-up calls it.
+int g_manifoldRepairs = 0;
+void countManifoldRepair(KRMesh&) { ++g_manifoldRepairs; }
+
+}  // namespace
+
 class KRIOServerImportTest : public ::testing::Test {
 protected:
-    void TearDown() override { KRParamMgr::releaseSingleton(); }
+    void SetUp() override {
+        g_manifoldRepairs = 0;
+        KRIOServer::installMakeManifold(&countManifoldRepair);
+    }
+    void TearDown() override {
+        KRIOServer::installMakeManifold(nullptr);
+        KRParamMgr::releaseSingleton();
+    }
 
     // A bad triangle (0, 1, 0), an unused vertex 5 and a bow-tie at vertex 0.
     static std::unique_ptr<KRMesh> makeImported() {
@@ -200,6 +216,7 @@ TEST_F(KRIOServerImportTest, DefaultsCleanWithoutManifoldRepair) {
     KRIOServer::doMeshPostProcessOnImport(*forbidden, nullptr, false, false, true);
     EXPECT_EQ(3, forbidden->getNumFaces());
     EXPECT_EQ(6, forbidden->getNumVertices());
+    EXPECT_EQ(0, g_manifoldRepairs);
 }
 
 TEST_F(KRIOServerImportTest, CommandArgumentsAndParametersChooseTheSteps) {
@@ -209,8 +226,14 @@ TEST_F(KRIOServerImportTest, CommandArgumentsAndParametersChooseTheSteps) {
     auto mesh = makeImported();
     KRIOServer::doMeshPostProcessOnImport(*mesh, &event, true, true, true);
     EXPECT_EQ(2, mesh->getNumFaces());
-    EXPECT_TRUE(KRMeshDefectFixtures::isRepaired(*mesh)) << "the repair removes the unused vertex too";
-    EXPECT_EQ(6, mesh->getNumVertices()) << "the bow-tie vertex split, the unused vertex removed";
+    EXPECT_EQ(6, mesh->getNumVertices()) << "the unused vertex stays";
+    EXPECT_EQ(1, g_manifoldRepairs);
+
+    KRIOServer::installMakeManifold(nullptr);
+    auto unrepaired = makeImported();
+    KRIOServer::doMeshPostProcessOnImport(*unrepaired, &event, true, true, true);
+    EXPECT_EQ(2, unrepaired->getNumFaces()) << "without the repair the rest of the clean-up still runs";
+    EXPECT_EQ(1, g_manifoldRepairs);
 
     KRParamPool& pool = KRParamMgr::initSingleton()->getMainPool();
     pool.createBoolParam(nullptr, "", KRIOServer::s_cleanBadFacesParamId, false)->setValue(false, nullptr);
@@ -248,7 +271,7 @@ TEST_F(KRIOServerImportTest, FormatFormTakesTheFormatsPolicyAndTheOptionsCommand
     options.commandEvent = &event;
     auto repaired = makeImported();
     KRIOServer::doMeshPostProcessOnImport(*repaired, KRStringW("in.obj"), &permissive, options);
-    EXPECT_TRUE(KRMeshDefectFixtures::isRepaired(*repaired));
+    EXPECT_EQ(1, g_manifoldRepairs);
 
     auto untouched = makeImported();
     KRIOServer::doMeshPostProcessOnImport(*untouched, KRStringW("in.obj"), nullptr, options);

@@ -1,7 +1,5 @@
 #include "KR3DShapeSO.h"
 #include "KRApplication3D.h"
-#include "KRCutMeshCurvesCache.h"
-#include "KRMeshGeneratedSurfaces.h"
 #include "KRBoolParam.h"
 #include "KREnumParam.h"
 #include "KRFloatParam.h"
@@ -11,8 +9,6 @@
 #include "KRRootSO.h"
 #include "KRMeshSymmetryCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
 #include "KRParamMgr.h"
 #include "KRSceneTestEnv.h"
 #include "KRStringParam.h"
@@ -71,21 +67,6 @@ TEST_F(KRApplication3DLifeTest, DestructorReleasesOnlyWhatIsStillRunning) {
     // a second time.
     EXPECT_NE(KRFmk3DParams::s_obj, nullptr);
     KRFmk3DParams::releaseSingleton();
-}
-
-TEST_F(KRApplication3DLifeTest, StartInstallsTheCurveAlgorithmsOfTheCutMeshCaches) {
-    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
-    KRCurvOnMesh user;
-    user.points = {KRVec3f(0.2f, 0.3f, 0), KRVec3f(2.6f, 2.5f, 0)};
-    KRApplication3D app;
-    app.init_Fmk3D();
-    KRCutMeshCurvesCache running;
-    EXPECT_TRUE(running.validateCurveOnInputMesh(*grid, user));
-    EXPECT_TRUE(running.validateContiguousCurvesOnInputMesh(*grid));
-    EXPECT_EQ(running.contiguousCurves.size(), 1);
-    app.release_Fmk3D();
-    KRCutMeshCurvesCache released;
-    EXPECT_FALSE(released.validateCurveOnInputMesh(*grid, user));
 }
 
 TEST_F(KRApplication3DLifeTest, CopySharesTheSceneWithoutOwningIt) {
@@ -232,20 +213,6 @@ TEST_F(KRFmk3DParamsTest, SymmetrySettingsFollowTheSelectedMesh) {
 }
 
 }  // namespace
-
-TEST_F(KRApplication3DTest, TopologyAnalysisOfTheCurrentSceneBuildsTheShapesCaches) {
-    KRScene* scene = app->getCurScene();
-    ASSERT_NE(nullptr, scene);
-    KRCountedPtr<KR3DShapeSO> object(new KR3DShapeSO());
-    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
-    ASSERT_TRUE(object->swap3DShape(cube.get(), -1));
-    scene->addObject(object.get());
-    const KRMesh* mesh = object->getBaseMesh(-1);
-    ASSERT_NE(nullptr, mesh);
-    ASSERT_FALSE(mesh->getTopoCache(false)->isValid());
-    KRMiscMeshAlgo::analyseAndLogTopology(false);
-    EXPECT_TRUE(mesh->getTopoCache(false)->isValid()) << "the analysis reached the scene's shape";
-}
 
 TEST_F(KRApplication3DTest, TheFormatRegistryLivesWithThe3DFramework) {
     EXPECT_NE(nullptr, KRIOFormatMgr::getMgr());

@@ -1,5 +1,5 @@
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
@@ -31,7 +31,7 @@ struct Loops {
 Loops chartLoops(const KRMesh& mesh, bool split) {
     const KRArray<int> chartOfFace(mesh.getNumFaces(), 0);
     Loops loops;
-    KRMeshTopoAlgo::computeOneChartBoundaryLoops(loops.vertices, loops.edges, chartOfFace, 0, mesh, split);
+    KRMeshTopoAlgoBase::computeOneChartBoundaryLoops(loops.vertices, loops.edges, chartOfFace, 0, mesh, split);
     return loops;
 }
 
@@ -60,40 +60,40 @@ int countIn(const KRArrayByBlocs<int>& blocs, long long b, int v) {
 
 }  // namespace
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, GroupsAreNumberedByTheirLowestFaceAndListFacesAscending) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, GroupsAreNumberedByTheirLowestFaceAndListFacesAscending) {
     auto mesh = makeStripAndLoneTriangle();
     KRArrayByBlocs<int> groups;
     KRArray<int> groupOfFace;
-    KRMeshTopoAlgo::groupConnectedFaces(groups, groupOfFace, *mesh, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace, *mesh, nullptr);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2}, {3}}), blocsOf(groups));
     EXPECT_EQ(KRArray<int>({0, 0, 0, 1}), groupOfFace);
 
-    KRMeshTopoAlgo::groupConnectedFaces_Manifold(groups, groupOfFace, *mesh, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedFaces_Manifold(groups, groupOfFace, *mesh, nullptr);
     EXPECT_EQ(KRArray<int>({0, 0, 0, 1}), groupOfFace);
 
     KRBoolArray everyEdge(mesh->getTopoCache(true)->numEdges, true);
-    KRMeshTopoAlgo::groupConnectedFaces(groups, groupOfFace, *mesh, &everyEdge);
+    KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace, *mesh, &everyEdge);
     EXPECT_EQ(4, groups.getNumBlocs());
     EXPECT_EQ(KRArray<int>({0, 1, 2, 3}), groupOfFace);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, NonManifoldEdgeLinksAllItsFacesButAVertexLinksNone) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, NonManifoldEdgeLinksAllItsFacesButAVertexLinksNone) {
     KRArrayByBlocs<int> groups;
     KRArray<int> groupOfFace;
-    KRMeshTopoAlgo::groupConnectedFaces(groups, groupOfFace, *KRMeshTestFixtures::makeNonManifoldFan(), nullptr);
+    KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace, *KRMeshTestFixtures::makeNonManifoldFan(), nullptr);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2}}), blocsOf(groups));
-    KRMeshTopoAlgo::groupConnectedFaces(groups, groupOfFace,
+    KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace,
                                         *KRMeshTopologyFixtures::makeTrianglesSharingOneVertex(), nullptr);
     EXPECT_EQ(2, groups.getNumBlocs());
 
     KRMesh empty;
     groupOfFace = {5};
-    KRMeshTopoAlgo::groupConnectedFaces(groups, groupOfFace, empty, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace, empty, nullptr);
     EXPECT_EQ(0, groups.getNumBlocs());
     EXPECT_TRUE(groupOfFace.empty());
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, SubsetGroupsCrossOnlyTheEdgesTheFlagsAllow) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, SubsetGroupsCrossOnlyTheEdgesTheFlagsAllow) {
     // Grid quads: 0 (0,1,4,3), 1 (1,2,5,4), 2 (3,4,7,6), 3 (4,5,8,7).
     auto grid = KRMeshTestFixtures::makeGridWithBorder();
     const int edgeCount = grid->getTopoCache(true)->numEdges;
@@ -104,41 +104,41 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, SubsetGroupsCrossOnlyTheEdgesTheFlagsAllow) {
     KRArrayByBlocs<int> groups;
     KRArray<int> groupOfFace;
 
-    KRMeshTopoAlgo::groupConnectedFacesSubSel(groups, groupOfFace, *grid, faces, true, &edges, true);
+    KRMeshTopoAlgoBase::groupConnectedFacesSubSel(groups, groupOfFace, *grid, faces, true, &edges, true);
     EXPECT_EQ(KRArray<KRArray<int>>({{0}, {1, 3}}), blocsOf(groups));
     EXPECT_EQ(KRArray<int>({0, 1, -1, 1}), groupOfFace);
 
     // Unflagged edges blocking: only 1-4 is crossed.
     faces.setAll();
-    KRMeshTopoAlgo::groupConnectedFacesSubSel(groups, groupOfFace, *grid, faces, true, &edges, false);
+    KRMeshTopoAlgoBase::groupConnectedFacesSubSel(groups, groupOfFace, *grid, faces, true, &edges, false);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 1}, {2}, {3}}), blocsOf(groups));
 
     // Unflagged faces, a flag array shorter than the faces.
     KRBoolArray shortFlags(1, true);
-    KRMeshTopoAlgo::groupConnectedFacesSubSel(groups, groupOfFace, *grid, shortFlags, false, nullptr, true);
+    KRMeshTopoAlgoBase::groupConnectedFacesSubSel(groups, groupOfFace, *grid, shortFlags, false, nullptr, true);
     EXPECT_EQ(KRArray<KRArray<int>>({{1, 2, 3}}), blocsOf(groups));
 
-    KRMeshTopoAlgo::groupConnectedFacesSubSel(groups, groupOfFace, *grid, KRBoolArray(), true, nullptr, true);
+    KRMeshTopoAlgoBase::groupConnectedFacesSubSel(groups, groupOfFace, *grid, KRBoolArray(), true, nullptr, true);
     EXPECT_EQ(0, groups.getNumBlocs());
     EXPECT_EQ(KRArray<int>(4, -1), groupOfFace);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, VerticesOfFacesAndOfOneChart) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, VerticesOfFacesAndOfOneChart) {
     auto mesh = KRMeshTopologyFixtures::makeTrianglesSharingOneVertex();
     KRArray<int> vertices = {9};
     KRBoolArray flags(2, true);
-    KRMeshTopoAlgo::getVerticesOfOneChart(&vertices, &flags, *mesh, KRStaticArray<const int>());
+    KRMeshTopoAlgoBase::getVerticesOfOneChart(&vertices, &flags, *mesh, KRStaticArray<const int>());
     EXPECT_TRUE(vertices.empty());
     EXPECT_EQ(5, flags.size());
     EXPECT_EQ(0, flags.getNumberOfBitSet());
 
-    KRMeshTopoAlgo::getVerticesOfOneChart(&vertices, &flags, *mesh, 1);
+    KRMeshTopoAlgoBase::getVerticesOfOneChart(&vertices, &flags, *mesh, 1);
     EXPECT_EQ(KRArray<int>({0, 3, 4}), vertices);
-    KRMeshTopoAlgo::getVerticesOfOneChart(&vertices, nullptr, *mesh, KRArray<int>({1, 0}));
+    KRMeshTopoAlgoBase::getVerticesOfOneChart(&vertices, nullptr, *mesh, KRArray<int>({1, 0}));
     EXPECT_EQ(KRArray<int>({0, 1, 2, 3, 4}), vertices);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, OneQuadHasOneLoopInCornerOrderAndAClosedSurfaceNone) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, OneQuadHasOneLoopInCornerOrderAndAClosedSurfaceNone) {
     auto quad = KRMeshTestFixtures::makeQuad();
     const Loops loops = chartLoops(*quad, true);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2, 3}}), blocsOf(loops.vertices));
@@ -147,7 +147,7 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, OneQuadHasOneLoopInCornerOrderAndAClosedSurfa
     EXPECT_EQ(0, chartLoops(*KRMeshTestFixtures::makeCube(), true).vertices.getNumBlocs());
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, HoleGivesASecondLoopAndOtherChartsGiveNone) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, HoleGivesASecondLoopAndOtherChartsGiveNone) {
     auto mesh = KRMeshTopologyFixtures::makeGridWithHole();
     Loops loops = chartLoops(*mesh, true);
     ASSERT_EQ(2, loops.vertices.getNumBlocs());
@@ -156,11 +156,11 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, HoleGivesASecondLoopAndOtherChartsGiveNone) {
     expectClosedLoops(*mesh, loops);
 
     const KRArray<int> otherChart(mesh->getNumFaces(), 1);
-    KRMeshTopoAlgo::computeOneChartBoundaryLoops(loops.vertices, loops.edges, otherChart, 0, *mesh, true);
+    KRMeshTopoAlgoBase::computeOneChartBoundaryLoops(loops.vertices, loops.edges, otherChart, 0, *mesh, true);
     EXPECT_EQ(0, loops.vertices.getNumBlocs());
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, BorderThroughANonManifoldEdgeIsLostAndOthersAreKept) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, BorderThroughANonManifoldEdgeIsLostAndOthersAreKept) {
     // The grid with a hole, with two triangles on its outer edge 0-1.
     auto grid = KRMeshTopologyFixtures::makeGridWithHole();
     KRArray<KRVec3f> positions = grid->getVerticesArray();
@@ -184,7 +184,7 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, BorderThroughANonManifoldEdgeIsLostAndOthersA
     expectClosedLoops(mesh, loops);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, FigureEightIsCutAtItsPinchVertex) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, FigureEightIsCutAtItsPinchVertex) {
     auto mesh = KRMeshTopologyFixtures::makeGridWithPinchedHole();
     const Loops whole = chartLoops(*mesh, false);
     ASSERT_EQ(1, whole.vertices.getNumBlocs());
@@ -201,7 +201,7 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, FigureEightIsCutAtItsPinchVertex) {
     expectClosedLoops(*mesh, cut);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, NestedTouchesGiveThreeLoopsInnermostFirst) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, NestedTouchesGiveThreeLoopsInnermostFirst) {
     auto mesh = KRMeshTopologyFixtures::makeGridWithNestedPinches();
     const Loops loops = chartLoops(*mesh, true);
     EXPECT_EQ(KRArray<int>({0, 4, 8, 24}), loops.vertices.offsets);
@@ -211,7 +211,7 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, NestedTouchesGiveThreeLoopsInnermostFirst) {
     expectClosedLoops(*mesh, loops);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, CrossingPinchesGiveClosedLoopsHoldingEveryEdge) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, CrossingPinchesGiveClosedLoopsHoldingEveryEdge) {
     // The single loop visits a = 0, b = 2, a, b.
     auto mesh = KRMeshTopologyFixtures::makeInterleavedPinches();
     ASSERT_EQ(KRArray<int>({0, 8}), chartLoops(*mesh, false).vertices.offsets);
@@ -221,7 +221,7 @@ TEST(KRMeshTopoAlgoFaceGroupsTest, CrossingPinchesGiveClosedLoopsHoldingEveryEdg
     expectClosedLoops(*mesh, loops);
 }
 
-TEST(KRMeshTopoAlgoFaceGroupsTest, InconsistentOrientationGivesNoBrokenLoop) {
+TEST(KRMeshTopoAlgoBaseFaceGroupsTest, InconsistentOrientationGivesNoBrokenLoop) {
     // Turning at the border vertices of the reversed face leaves the vertex:
     // the border cannot be told from the faces' winding, and the walk must
     // neither run away nor produce a loop that does not follow its edges.

@@ -4,20 +4,20 @@
 #include "KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-KRMeshTopoAlgo::RemoveUnusedVerticesOptions unusedOptions(const KRBoolArray* filter, KRArray<int>* oldToNew) {
-    return KRMeshTopoAlgo::RemoveUnusedVerticesOptions{filter, 7, 0, oldToNew};
+KRMeshTopoAlgoBase::RemoveUnusedVerticesOptions unusedOptions(const KRBoolArray* filter, KRArray<int>* oldToNew) {
+    return KRMeshTopoAlgoBase::RemoveUnusedVerticesOptions{filter, 7, 0, oldToNew};
 }
 
 int removeDuplicates(KRMesh& mesh, bool includeReversed) {
-    KRMeshTopoAlgo::RemoveDuplicatedFacesOptions options{includeReversed};
-    return KRMeshTopoAlgo::removeDuplicatedFaces(mesh, options);
+    KRMeshTopoAlgoBase::RemoveDuplicatedFacesOptions options{includeReversed};
+    return KRMeshTopoAlgoBase::removeDuplicatedFaces(mesh, options);
 }
 
 std::unique_ptr<KRMesh> makeNGons(const KRArray<KRVec3f>& positions, const KRArray<int>& starts,
@@ -46,14 +46,14 @@ const KRArray<KRVec3f> kFivePoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3
 
 }  // namespace
 
-TEST(KRMeshTopoAlgoCleanUpTest, UnusedVertexIsRemovedAndVertexDataFollows) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, UnusedVertexIsRemovedAndVertexDataFollows) {
     // Vertex 1 unused among five: the faces use 0, 2, 3, 4.
     auto mesh = makeNGons(kFivePoints, {0, 3, 6}, {0, 2, 3, 0, 4, 2});
     KRArray<int> ids = {10, 11, 12, 13, 14};
     mesh->getMeshMapsForModif().easySwapMap<int>("ids", ids, KRMeshMapBase::kTargetVertex, nullptr);
     KRArray<int> oldToNew;
     auto options = unusedOptions(nullptr, &oldToNew);
-    EXPECT_EQ(1, KRMeshTopoAlgo::removeUnusedVertices(*mesh, options));
+    EXPECT_EQ(1, KRMeshTopoAlgoBase::removeUnusedVertices(*mesh, options));
     EXPECT_EQ(0, options.status);
     EXPECT_EQ(5, options.vertexCountBefore);
     EXPECT_EQ(KRArray<int>({0, -1, 1, 2, 3}), oldToNew);
@@ -65,24 +65,24 @@ TEST(KRMeshTopoAlgoCleanUpTest, UnusedVertexIsRemovedAndVertexDataFollows) {
 
     auto fixture = KRMeshTestFixtures::makeWithUnusedVertex();
     auto all = unusedOptions(nullptr, nullptr);
-    EXPECT_EQ(1, KRMeshTopoAlgo::removeUnusedVertices(*fixture, all));
+    EXPECT_EQ(1, KRMeshTopoAlgoBase::removeUnusedVertices(*fixture, all));
     EXPECT_EQ(4, fixture->getNumVertices());
     EXPECT_TRUE(KRMeshDefectFixtures::isRepaired(*fixture));
 }
 
-TEST(KRMeshTopoAlgoCleanUpTest, FilterAndNothingToRemove) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, FilterAndNothingToRemove) {
     auto mesh = KRMeshTestFixtures::makeWithUnusedVertex();
     KRBoolArray shortFilter(4, true);
     KRArray<int> oldToNew = {99};
     auto filtered = unusedOptions(&shortFilter, &oldToNew);
-    EXPECT_EQ(0, KRMeshTopoAlgo::removeUnusedVertices(*mesh, filtered)) << "vertex 4 lies beyond the filter";
+    EXPECT_EQ(0, KRMeshTopoAlgoBase::removeUnusedVertices(*mesh, filtered)) << "vertex 4 lies beyond the filter";
     EXPECT_EQ(KRArray<int>({99}), oldToNew) << "left as given";
     EXPECT_EQ(5, filtered.vertexCountBefore);
     EXPECT_EQ(0, filtered.status);
     EXPECT_EQ(5, mesh->getNumVertices());
 }
 
-TEST(KRMeshTopoAlgoCleanUpTest, OutsidePositionsAreNeverWritten) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, OutsidePositionsAreNeverWritten) {
     auto source = KRMeshTestFixtures::makeWithUnusedVertex();
     const KRArray<KRVec3f> outside = source->getVerticesArray();
     KRMesh mesh;
@@ -91,13 +91,13 @@ TEST(KRMeshTopoAlgoCleanUpTest, OutsidePositionsAreNeverWritten) {
     KRArray<int> starts = {0, 3, 6};
     mesh.swapFaces(starts, corners);
     auto options = unusedOptions(nullptr, nullptr);
-    EXPECT_EQ(1, KRMeshTopoAlgo::removeUnusedVertices(mesh, options));
+    EXPECT_EQ(1, KRMeshTopoAlgoBase::removeUnusedVertices(mesh, options));
     EXPECT_EQ(5, outside.size());
     EXPECT_EQ(4, mesh.getNumVertices());
     EXPECT_EQ(source->getPositions()[3], mesh.getPositions()[3]);
 }
 
-TEST(KRMeshTopoAlgoCleanUpTest, UVSetAndBareTopology) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, UVSetAndBareTopology) {
     // UV points 0..4, the faces use 0, 1, 3, 4.
     auto mesh = makeNGons(kFivePoints, {0, 3, 6}, {0, 2, 3, 0, 4, 2});
     KRMeshUVs* uvs = mesh->getCurrentUVs();
@@ -107,7 +107,7 @@ TEST(KRMeshTopoAlgoCleanUpTest, UVSetAndBareTopology) {
     KRArray<int> uvCorners = {0, 1, 3, 0, 4, 1};
     uvs->swapFaceIndices(uvCorners);
     auto options = unusedOptions(nullptr, nullptr);
-    EXPECT_EQ(1, KRMeshTopoAlgo::removeUnusedVertices(uvs, options));
+    EXPECT_EQ(1, KRMeshTopoAlgoBase::removeUnusedVertices(uvs, options));
     EXPECT_EQ(KRArray<int>({0, 1, 2, 0, 3, 1}), uvs->getCornerIndices());
     EXPECT_EQ(KRArray<KRVec2f>({KRVec2f(0, 0), KRVec2f(1, 0), KRVec2f(3, 0), KRVec2f(4, 0)}), uvs->getUVCoords());
     EXPECT_EQ(5, mesh->getNumVertices()) << "the mesh is another topology";
@@ -115,12 +115,12 @@ TEST(KRMeshTopoAlgoCleanUpTest, UVSetAndBareTopology) {
     KRMeshTestTopology bare(4, {0, 3}, {0, 2, 3});
     KRArray<int> oldToNew;
     auto bareOptions = unusedOptions(nullptr, &oldToNew);
-    EXPECT_EQ(1, KRMeshTopoAlgo::removeUnusedVertices(&bare, bareOptions));
+    EXPECT_EQ(1, KRMeshTopoAlgoBase::removeUnusedVertices(&bare, bareOptions));
     EXPECT_EQ(KRArray<int>({0, -1, 1, 2}), oldToNew);
     EXPECT_EQ(KRArray<int>({0, 2, 3}), bare.getCornerIndices()) << "not changed";
 }
 
-TEST(KRMeshTopoAlgoCleanUpTest, DuplicatedFacesKeepTheLowestCopy) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, DuplicatedFacesKeepTheLowestCopy) {
     struct Case {
         const char* name;
         std::unique_ptr<KRMesh> mesh;
@@ -152,7 +152,7 @@ TEST(KRMeshTopoAlgoCleanUpTest, DuplicatedFacesKeepTheLowestCopy) {
     }
 }
 
-TEST(KRMeshTopoAlgoCleanUpTest, DuplicateRemovalRepairsAndFaceMapsFollow) {
+TEST(KRMeshTopoAlgoBaseCleanUpTest, DuplicateRemovalRepairsAndFaceMapsFollow) {
     auto mesh = KRMeshDefectFixtures::makeFaceRepeatedReversed();
     KRArray<int> groups = {5, 6, 7};
     mesh->getMeshMapsForModif().easySwapMap<int>(KRMeshMaps::s_polygroupMapId, groups, KRMeshMapBase::kTargetFace,

@@ -4,7 +4,7 @@
 #include "KR3DShapeServer.h"
 #include "KRMesh.h"
 #include "KRMeshCentersCache.h"
-#include "KRMiscMeshAlgo.h"
+#include "KRMeshGeomAlgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ double cornerAngle(const KRMesh& mesh, int c, PositionOf positionOf) {
     faceNeighbours(mesh, c, next, prev);
     const KRArray<int>& vertices = mesh.getCornerIndices();
     const KRVec3f p = positionOf(vertices[c]);
-    return KRMiscMeshAlgo::cornerAngleFromEdges(positionOf(vertices[next]) - p, positionOf(vertices[prev]) - p);
+    return KRMeshGeomAlgo::cornerAngleFromEdges(positionOf(vertices[next]) - p, positionOf(vertices[prev]) - p);
 }
 
 // 2 pi minus the angles of the vertex's corners, in the unit asked for.
@@ -69,7 +69,7 @@ void copyInUnit(KRArray<float>& out, const KRArray<float>& radians, bool degrees
 
 }  // namespace
 
-double KRMiscMeshAlgo::clampedAcos(double cosine) {
+double KRMeshGeomAlgo::clampedAcos(double cosine) {
     if (cosine <= -1.0) {
         return kPi;
     }
@@ -79,7 +79,7 @@ double KRMiscMeshAlgo::clampedAcos(double cosine) {
     return std::acos(cosine);
 }
 
-double KRMiscMeshAlgo::cornerAngleFromEdges(const KRVec3f& toNext, const KRVec3f& toPrev) {
+double KRMeshGeomAlgo::cornerAngleFromEdges(const KRVec3f& toNext, const KRVec3f& toPrev) {
     const double lengths = static_cast<double>(toNext.length()) * static_cast<double>(toPrev.length());
     if (lengths == 0.0) {
         return 0.0;
@@ -87,16 +87,16 @@ double KRMiscMeshAlgo::cornerAngleFromEdges(const KRVec3f& toNext, const KRVec3f
     return clampedAcos(static_cast<double>(toNext.dot(toPrev)) / lengths);
 }
 
-double KRMiscMeshAlgo::calcCornerAngleD(const KRMesh& mesh, int corner) {
+double KRMeshGeomAlgo::calcCornerAngleD(const KRMesh& mesh, int corner) {
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     return cornerAngle(mesh, corner, [&positions](int v) { return positions[v]; });
 }
 
-float KRMiscMeshAlgo::calcCornerAngle(const KRMesh& mesh, int corner) {
+float KRMeshGeomAlgo::calcCornerAngle(const KRMesh& mesh, int corner) {
     return static_cast<float>(calcCornerAngleD(mesh, corner));
 }
 
-double KRMiscMeshAlgo::calcCornerAngleD_TriMesh(const KRMesh& mesh, int corner) {
+double KRMeshGeomAlgo::calcCornerAngleD_TriMesh(const KRMesh& mesh, int corner) {
     const int first = corner - corner % 3;
     const int next = first + (corner - first + 1) % 3;
     const int prev = first + (corner - first + 2) % 3;
@@ -106,23 +106,23 @@ double KRMiscMeshAlgo::calcCornerAngleD_TriMesh(const KRMesh& mesh, int corner) 
     return cornerAngleFromEdges(positions[vertices[next]] - p, positions[vertices[prev]] - p);
 }
 
-float KRMiscMeshAlgo::calcCornerAngle_TriMesh(const KRMesh& mesh, int corner) {
+float KRMeshGeomAlgo::calcCornerAngle_TriMesh(const KRMesh& mesh, int corner) {
     return static_cast<float>(calcCornerAngleD_TriMesh(mesh, corner));
 }
 
-float KRMiscMeshAlgo::calcVertexAngleDefect(int vertex, const KRMesh& mesh, bool degrees) {
+float KRMeshGeomAlgo::calcVertexAngleDefect(int vertex, const KRMesh& mesh, bool degrees) {
     const KRStaticArray<KRVec3f>& positions = KR3DShapeServer::getVertices(mesh);
     return vertexAngleDefect(mesh, vertex, degrees, [&positions](int v) { return positions[v]; });
 }
 
-float KRMiscMeshAlgo::calcVertexAngleDefect_OtherPos(const KRVec3f& position, int vertex, const KRMesh& mesh,
+float KRMeshGeomAlgo::calcVertexAngleDefect_OtherPos(const KRVec3f& position, int vertex, const KRMesh& mesh,
                                                      bool degrees) {
     const KRStaticArray<KRVec3f>& positions = KR3DShapeServer::getVertices(mesh);
     return vertexAngleDefect(mesh, vertex, degrees,
                              [&](int v) { return v == vertex ? position : positions[v]; });
 }
 
-void KRMiscMeshAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh,
+void KRMeshGeomAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh,
                                            const KRArray<float>& cornerAngles, bool degrees) {
     const int vertexCount = mesh.getNumVertices();
     out.resize(vertexCount, 0.0f);
@@ -137,19 +137,19 @@ void KRMiscMeshAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& me
     }
 }
 
-void KRMiscMeshAlgo::calcCornersAngles(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
+void KRMeshGeomAlgo::calcCornersAngles(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
     copyInUnit(out, mesh.getCentersCache(true)->getCornerAngles(), degrees);
 }
 
-void KRMiscMeshAlgo::calcEdgesAngles(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
+void KRMeshGeomAlgo::calcEdgesAngles(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
     copyInUnit(out, mesh.getCentersCache(true)->getEdgeAngles(), degrees);
 }
 
-void KRMiscMeshAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
+void KRMeshGeomAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh, bool degrees) {
     copyInUnit(out, mesh.getCentersCache(true)->getVertexAngleDefects(), degrees);
 }
 
-float KRMiscMeshAlgo::calcEdgesDirAngle(const KRArray<int>& edges, const KRStaticArray<const KRVec3f>& positions,
+float KRMeshGeomAlgo::calcEdgesDirAngle(const KRArray<int>& edges, const KRStaticArray<const KRVec3f>& positions,
                                         int e1, int e2, int vertex) {
     const KRVec3f& p = positions[vertex];
     const KRVec3f leaving = edges[2 * e1] == vertex ? positions[edges[2 * e1 + 1]] - p

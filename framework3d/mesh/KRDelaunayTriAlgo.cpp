@@ -2,7 +2,7 @@
 
 #include "KRColor3ub.h"
 #include "KRLogServer.h"
-#include "KRMiscMeshAlgo.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRStringW.h"
 #include "KRVec3d.h"
 
@@ -254,7 +254,7 @@ bool KRDelaunayTriAlgo::triangulateMeshFace(const KRStaticArray<const int>& face
         // U and V are orthogonal and of one length, so the flattened polygon
         // is a scaled copy of the face, counter-clockwise about its normal.
         KRVec3d normal;
-        KRMiscMeshAlgo::calcFaceNormal(normal, positions, faceVertices);
+        KRMeshGeomAlgo::calcFaceNormal(normal, positions, faceVertices);
         KRVec3d u;
         normal.findOrthogonalVector(u);
         const KRVec3d v = normal.cross(u);

@@ -2,7 +2,7 @@
 // repeat another face's vertex cycle.
 
 #include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoModifData.h"
 #include "KRMeshUVs.h"
 #include "KRTopoAdapterDispatch.h"
@@ -203,7 +203,7 @@ private:
 
 }  // namespace
 
-int KRMeshTopoAlgo::removeUnusedVertices(KRMeshTopology* topology, RemoveUnusedVerticesOptions& options) {
+int KRMeshTopoAlgoBase::removeUnusedVertices(KRMeshTopology* topology, RemoveUnusedVerticesOptions& options) {
     options.status = 0;
     if (topology == nullptr) {
         options.vertexCountBefore = 0;
@@ -227,11 +227,11 @@ int KRMeshTopoAlgo::removeUnusedVertices(KRMeshTopology* topology, RemoveUnusedV
     return vertexCount - kept;
 }
 
-int KRMeshTopoAlgo::removeUnusedVertices(KRMesh& mesh, RemoveUnusedVerticesOptions& options) {
+int KRMeshTopoAlgoBase::removeUnusedVertices(KRMesh& mesh, RemoveUnusedVerticesOptions& options) {
     return removeUnusedVertices(static_cast<KRMeshTopology*>(&mesh), options);
 }
 
-int KRMeshTopoAlgo::removeDuplicatedFaces(KRMesh& mesh, RemoveDuplicatedFacesOptions& options) {
+int KRMeshTopoAlgoBase::removeDuplicatedFaces(KRMesh& mesh, RemoveDuplicatedFacesOptions& options) {
     if (!krHasTopoAdapter(mesh.getMeshType())) {
         return 0;
     }

@@ -1,7 +1,7 @@
 // Fans: the corners and edges met when turning around a vertex from face to
 // face, and the two sides of an edge loop.
 
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRTopoAdapterDispatch.h"
 
 #include <algorithm>
@@ -195,7 +195,7 @@ bool loopSides(const Adapter& adapter, const KRMeshTopoCache& cache, KRArray<int
 
 }  // namespace
 
-void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromCorner(KRArray<int>& corners, KRArray<int>& edges,
+void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(KRArray<int>& corners, KRArray<int>& edges,
                                                                      const KRMeshTopology& topology, int startCorner,
                                                                      bool& reverse, bool withEndEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
@@ -204,7 +204,7 @@ void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromCorner(KRArray<int
     });
 }
 
-bool KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(KRArray<int>& corners, KRArray<int>& edges,
+bool KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<int>& corners, KRArray<int>& edges,
                                                            const KRMeshTopology& topology, int vertex, bool reverse,
                                                            int startCorner) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
@@ -215,7 +215,7 @@ bool KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(KRArray<int>& corners
     return single;
 }
 
-void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(KRArray<KRArray<int>>& cornerFans,
+void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<KRArray<int>>& cornerFans,
                                                            KRArray<KRArray<int>>& edgeFans,
                                                            const KRMeshTopology& topology, int vertex, bool reverse,
                                                            int startCorner) {
@@ -225,7 +225,7 @@ void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(KRArray<KRArray<int>>
     });
 }
 
-void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(KRArray<int>& corners, KRArray<int>& edges,
+void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(KRArray<int>& corners, KRArray<int>& edges,
                                                                    const KRMeshTopology& topology, int vertex,
                                                                    int edge, bool reverse, bool withEndEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
@@ -234,7 +234,7 @@ void KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(KRArray<int>&
     });
 }
 
-bool KRMeshTopoAlgo::find2HalfEdgeListFromLoop(KRArray<int>& sideCorners, KRArray<int>& otherSideCorners,
+bool KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(KRArray<int>& sideCorners, KRArray<int>& otherSideCorners,
                                                const KRMeshTopology& topology,
                                                const KRStaticArray<const int>& loopEdges,
                                                const KRStaticArray<const int>& loopVertices) {

@@ -1,14 +1,14 @@
-#include "KRMeshUVTopoAlgo.h"
+#include "KRMeshUVTopoAlgoBase.h"
 
 #include "KRMesh.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshUVs.h"
 
-void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh) {
+void KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh) {
     computeSeamEdgesFromMeshUVs(flags, list, mesh, *mesh.getCurrentUVs());
 }
 
-void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh,
+void KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh,
                                                    const KRMeshUVs& uvs) {
     const KRMeshTopoCache& meshTopo = *mesh.getTopoCache(true);
     uvs.takeMeshTypeOfMesh();
@@ -37,7 +37,7 @@ void KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<i
     }
 }
 
-void KRMeshUVTopoAlgo::computeUVBordersAs3DEdges(KRBoolArray& flags, const KRMesh& mesh) {
+void KRMeshUVTopoAlgoBase::computeUVBordersAs3DEdges(KRBoolArray& flags, const KRMesh& mesh) {
     const KRMeshUVs* uvs = mesh.getCurrentUVs();
     if (uvs == nullptr || uvs->getNumUVCoords() == 0) {
         return;

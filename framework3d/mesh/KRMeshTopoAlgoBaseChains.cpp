@@ -1,7 +1,7 @@
 // Edge chains: connected edge groups, chains through vertices of two listed
 // edges, and the graph of chains and their end nodes.
 
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRTopoAdapterDispatch.h"
 #include "KRUABIndexList.h"
 
@@ -22,7 +22,7 @@ void closeBloc(KRArrayByBlocs<int>& blocs) { blocs.offsets.push_back(static_cast
 class ChainSplit {
 public:
     ChainSplit(KRArrayByBlocs<int>& chainEdges, KRArrayByBlocs<int>& chainVertices, const KRMeshTopology& topology,
-               KRMeshTopoAlgo::GroupConnectedEdgesDatas& datas)
+               KRMeshTopoAlgoBase::GroupConnectedEdgesDatas& datas)
         : m_chainEdges(chainEdges),
           m_chainVertices(chainVertices),
           m_topology(topology),
@@ -229,7 +229,7 @@ private:
     KRArrayByBlocs<int>& m_chainVertices;
     const KRMeshTopology& m_topology;
     const KRMeshTopoCache& m_cache;
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas& m_datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas& m_datas;
     KRArray<int> m_localCount;
     KRArray<int>& m_count;
     KRBoolArray m_edgeFlags;
@@ -256,7 +256,7 @@ int nodeOf(const KRArray<int>& vertexToNode, int v) { return v < 0 ? -1 : vertex
 
 }  // namespace
 
-void KRMeshTopoAlgo::groupConnectedEdges(KRArrayByBlocs<int>& groups, const KRArray<int>& edges,
+void KRMeshTopoAlgoBase::groupConnectedEdges(KRArrayByBlocs<int>& groups, const KRArray<int>& edges,
                                          const KRTopology& topology, const KRBoolArray* stopVertices,
                                          KRBoolArray* candidateEdges) {
     groups.clear();
@@ -313,7 +313,7 @@ void KRMeshTopoAlgo::groupConnectedEdges(KRArrayByBlocs<int>& groups, const KRAr
     }
 }
 
-void KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& chainEdges,
+void KRMeshTopoAlgoBase::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& chainEdges,
                                                        KRArrayByBlocs<int>& chainVertices, const KRArray<int>& edges,
                                                        const KRTopology& topology, GroupConnectedEdgesDatas& datas) {
     chainEdges.clear();
@@ -325,7 +325,7 @@ void KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& chai
     ChainSplit(chainEdges, chainVertices, *meshTopology, datas).run(edges);
 }
 
-bool KRMeshTopoAlgo::computeMetaEdgesConnectivity(KRArrayByBlocs<int>& nodeChains, KRArray<int>& nodeVertices,
+bool KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(KRArrayByBlocs<int>& nodeChains, KRArray<int>& nodeVertices,
                                                   const KRArrayByBlocs<int>& chainVertices, int vertexCount,
                                                   ComputeMetaEdgeConnectivityDatas& datas) {
     const long long chainCount = chainVertices.getNumBlocs();

@@ -1,4 +1,4 @@
-#include "KRMiscMeshAlgo.h"
+#include "KRMeshGeomAlgo.h"
 
 #include "KRBasicGeom.h"
 #include "KRMesh.h"
@@ -58,52 +58,52 @@ void forEachFaceEdgeLength(const KRMesh& mesh, int face, Fn fn) {
     for (int c = mesh.getFaceStart(face); c < mesh.getFaceEnd(face); ++c) {
         const int e = cache.fae[c];
         if (e >= 0) {
-            fn(KRMiscMeshAlgo::calcEdgeLength(mesh, cache.edges, e));
+            fn(KRMeshGeomAlgo::calcEdgeLength(mesh, cache.edges, e));
         }
     }
 }
 
 }  // namespace
 
-void KRMiscMeshAlgo::calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
+void KRMeshGeomAlgo::calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
                                                   const KRStaticArray<const int>& faceVertices) {
     newellSum<KRVec3f, float>(out, positions, faceVertices);
 }
 
-void KRMiscMeshAlgo::calcFaceNormal_NotNormalized(KRVec3d& out, const KRStaticArray<const KRVec3f>& positions,
+void KRMeshGeomAlgo::calcFaceNormal_NotNormalized(KRVec3d& out, const KRStaticArray<const KRVec3f>& positions,
                                                   const KRStaticArray<const int>& faceVertices) {
     newellSum<KRVec3d, double>(out, positions, faceVertices);
 }
 
-void KRMiscMeshAlgo::calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
+void KRMeshGeomAlgo::calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
                                     const KRStaticArray<const int>& faceVertices) {
     calcFaceNormal_NotNormalized(out, positions, faceVertices);
     out.normalize();
 }
 
-void KRMiscMeshAlgo::calcFaceNormal(KRVec3d& out, const KRStaticArray<const KRVec3f>& positions,
+void KRMeshGeomAlgo::calcFaceNormal(KRVec3d& out, const KRStaticArray<const KRVec3f>& positions,
                                     const KRStaticArray<const int>& faceVertices) {
     calcFaceNormal_NotNormalized(out, positions, faceVertices);
     out.normalize();
 }
 
-void KRMiscMeshAlgo::calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
+void KRMeshGeomAlgo::calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
     newellSum<KRVec3f, float>(out, points.size(), [&points](long long i) -> const KRVec3f& { return points[i]; });
 }
 
-void KRMiscMeshAlgo::calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
+void KRMeshGeomAlgo::calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& points) {
     calcFaceNormal_NotNormalized(out, points);
     out.normalize();
 }
 
-void KRMiscMeshAlgo::calcTriangleNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
+void KRMeshGeomAlgo::calcTriangleNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
                                         const int* triangle) {
     const KRVec3f& p0 = positions[triangle[0]];
     out = (positions[triangle[1]] - p0).cross(positions[triangle[2]] - p0);
     out.normalize();
 }
 
-void KRMiscMeshAlgo::evalVertexNormal(KRVec3f& out, const KRMesh& mesh, int vertex) {
+void KRMeshGeomAlgo::evalVertexNormal(KRVec3f& out, const KRMesh& mesh, int vertex) {
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     out = KRVec3f();
@@ -116,17 +116,17 @@ void KRMiscMeshAlgo::evalVertexNormal(KRVec3f& out, const KRMesh& mesh, int vert
     out.normalize();
 }
 
-KRVec3f KRMiscMeshAlgo::calcEdgeNormal_Tri(const KRArrayByBlocs<int>& edgeToCorners,
+KRVec3f KRMeshGeomAlgo::calcEdgeNormal_Tri(const KRArrayByBlocs<int>& edgeToCorners,
                                            const KRArray<KRVec3f>& faceNormals, int edge) {
     return edgeNormal(edgeToCorners, faceNormals, edge, [](int c) { return c / 3; });
 }
 
-KRVec3f KRMiscMeshAlgo::calcEdgeNormal_NGon(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
+KRVec3f KRMeshGeomAlgo::calcEdgeNormal_NGon(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
                                             int edge) {
     return edgeNormal(cache.e2c, faceNormals, edge, [&cache](int c) { return cache.c2f[c]; });
 }
 
-KRVec3f KRMiscMeshAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
+KRVec3f KRMeshGeomAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
                                           int edge) {
     const _KRMeshType type = cache.topology != nullptr ? cache.topology->getMeshType() : kKRNGonMeshType;
     if (type == kKRTriMeshType) {
@@ -138,7 +138,7 @@ KRVec3f KRMiscMeshAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KR
     return calcEdgeNormal_NGon(cache, faceNormals, edge);
 }
 
-KRVec3f KRMiscMeshAlgo::getFaceCenter(const KRMesh& mesh, int face) {
+KRVec3f KRMeshGeomAlgo::getFaceCenter(const KRMesh& mesh, int face) {
     const KRStaticArray<const int> vertices = mesh.getFaceVertices(face);
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     KRVec3f sum;
@@ -149,25 +149,25 @@ KRVec3f KRMiscMeshAlgo::getFaceCenter(const KRMesh& mesh, int face) {
     return count > 0.0f ? sum / count : sum;
 }
 
-float KRMiscMeshAlgo::getFaceMeanEdgeLength(const KRMesh& mesh, int face) {
+float KRMeshGeomAlgo::getFaceMeanEdgeLength(const KRMesh& mesh, int face) {
     float sum = 0.0f;
     forEachFaceEdgeLength(mesh, face, [&sum](float length) { sum += length; });
     const int count = mesh.getFaceSize(face);
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
-float KRMiscMeshAlgo::getFaceMaxEdgeLength(const KRMesh& mesh, int face) {
+float KRMeshGeomAlgo::getFaceMaxEdgeLength(const KRMesh& mesh, int face) {
     float longest = 0.0f;
     forEachFaceEdgeLength(mesh, face, [&longest](float length) { longest = std::max(longest, length); });
     return longest;
 }
 
-float KRMiscMeshAlgo::calcEdgeLength(const KRMesh& mesh, const KRArray<int>& edges, int edge) {
+float KRMeshGeomAlgo::calcEdgeLength(const KRMesh& mesh, const KRArray<int>& edges, int edge) {
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     return positions[edges[2 * edge]].distance(positions[edges[2 * edge + 1]]);
 }
 
-float KRMiscMeshAlgo::calcEdgeLength2(const KRMeshTopology& topology, const KRArray<int>& edges, int edge) {
+float KRMeshGeomAlgo::calcEdgeLength2(const KRMeshTopology& topology, const KRArray<int>& edges, int edge) {
     KRVec3f a;
     KRVec3f b;
     topology.getVertexPos(a, edges[2 * edge]);
@@ -175,26 +175,26 @@ float KRMiscMeshAlgo::calcEdgeLength2(const KRMeshTopology& topology, const KRAr
     return a.distance(b);
 }
 
-float KRMiscMeshAlgo::distanceVertexEdge(int vertex, int edge, const KRArray<int>& corners,
+float KRMeshGeomAlgo::distanceVertexEdge(int vertex, int edge, const KRArray<int>& corners,
                                          const KRArray<int>& edgeVertices,
                                          const KRStaticArray<const KRVec3f>& positions, float& t) {
     return distancePointEdge(positions[vertex], edge, corners, edgeVertices, positions, t);
 }
 
-float KRMiscMeshAlgo::distancePointEdge(const KRVec3f& p, int edge, const KRArray<int>&,
+float KRMeshGeomAlgo::distancePointEdge(const KRVec3f& p, int edge, const KRArray<int>&,
                                         const KRArray<int>& edgeVertices,
                                         const KRStaticArray<const KRVec3f>& positions, float& t) {
     const KRSegment segment(positions[edgeVertices[2 * edge]], positions[edgeVertices[2 * edge + 1]]);
     return KRBasicGeom::distPointSegment(p, segment, t);
 }
 
-KRVec3f KRMiscMeshAlgo::getPointOnEdge(int edge, float t, const KRArray<int>& edgeVertices,
+KRVec3f KRMeshGeomAlgo::getPointOnEdge(int edge, float t, const KRArray<int>& edgeVertices,
                                        const KRStaticArray<const KRVec3f>& positions) {
     const KRVec3f& a = positions[edgeVertices[2 * edge]];
     const KRVec3f& b = positions[edgeVertices[2 * edge + 1]];
     return a * (1.0f - t) + b * t;
 }
 
-KRVec3f KRMiscMeshAlgo::getPointOnEdge(int edge, float t, const KRMesh& mesh) {
+KRVec3f KRMeshGeomAlgo::getPointOnEdge(int edge, float t, const KRMesh& mesh) {
     return getPointOnEdge(edge, t, mesh.getTopoCache(true)->edges, mesh.getPositions());
 }

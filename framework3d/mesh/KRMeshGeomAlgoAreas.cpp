@@ -1,9 +1,9 @@
 // Areas of a mesh, of listed faces and of UV triangles.
 
 #include "KRMesh.h"
+#include "KRMeshGeomAlgo.h"
 #include "KRMeshTrianglesCache.h"
 #include "KRMeshUVs.h"
-#include "KRMiscMeshAlgo.h"
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ bool readsTrianglesCache(const KRMesh& mesh, long long listed, int method) {
 
 }  // namespace
 
-float KRMiscMeshAlgo::calcMeshArea(const KRMesh& mesh) {
+float KRMeshGeomAlgo::calcMeshArea(const KRMesh& mesh) {
     if (mesh.getMeshType() != kKRTriMeshType) {
         return 0.0f;
     }
@@ -74,7 +74,7 @@ float KRMiscMeshAlgo::calcMeshArea(const KRMesh& mesh) {
     return 0.5f * sum;
 }
 
-double KRMiscMeshAlgo::calcFacesArea(const KRMesh& mesh, KRStaticArray<const int> faces, int method) {
+double KRMeshGeomAlgo::calcFacesArea(const KRMesh& mesh, KRStaticArray<const int> faces, int method) {
     double sum = 0.0;
     if (faces.empty()) {
         return sum;
@@ -92,7 +92,7 @@ double KRMiscMeshAlgo::calcFacesArea(const KRMesh& mesh, KRStaticArray<const int
     return 0.5 * sum;
 }
 
-float KRMiscMeshAlgo::calcFaceArea(const KRMesh& mesh, int face) {
+float KRMeshGeomAlgo::calcFaceArea(const KRMesh& mesh, int face) {
     if (mesh.getFaceSize(face) < 3) {
         return 0.0f;
     }
@@ -104,7 +104,7 @@ float KRMiscMeshAlgo::calcFaceArea(const KRMesh& mesh, int face) {
     return 0.5f * sum;
 }
 
-float KRMiscMeshAlgo::calcFaceAreaUV(const KRMesh& mesh, int face) {
+float KRMeshGeomAlgo::calcFaceAreaUV(const KRMesh& mesh, int face) {
     const KRMeshUVs* uvs = mesh.getCurrentUVs();
     if (mesh.getMeshType() != kKRTriMeshType || uvs == nullptr) {
         return 0.0f;

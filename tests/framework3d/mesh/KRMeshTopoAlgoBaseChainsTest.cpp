@@ -1,5 +1,5 @@
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ struct Chains {
 };
 
 Chains splitChains(const KRMeshTopology& topology, const KRArray<int>& edges,
-                   KRMeshTopoAlgo::GroupConnectedEdgesDatas& datas) {
+                   KRMeshTopoAlgoBase::GroupConnectedEdgesDatas& datas) {
     Chains chains;
-    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(chains.edges, chains.vertices, edges, topology, datas);
+    KRMeshTopoAlgoBase::groupConnectedEdges_ManifoldBlocs(chains.edges, chains.vertices, edges, topology, datas);
     return chains;
 }
 
@@ -50,7 +50,7 @@ void expectChainsFollowTheirEdges(const KRMeshTopology& topology, const Chains& 
 
 }  // namespace
 
-TEST(KRMeshTopoAlgoChainsTest, ConnectedGroupsFollowSharedVerticesAndTakeRepeatsOnce) {
+TEST(KRMeshTopoAlgoBaseChainsTest, ConnectedGroupsFollowSharedVerticesAndTakeRepeatsOnce) {
     // Grid lattice v = 3 row + column: the bottom row and, apart from it,
     // the top row, with the edge 0-1 listed twice.
     auto mesh = KRMeshTestFixtures::makeGridWithBorder();
@@ -59,14 +59,14 @@ TEST(KRMeshTopoAlgoChainsTest, ConnectedGroupsFollowSharedVerticesAndTakeRepeats
     edges.push_back(edgeOf(*mesh, 0, 1));
 
     KRArrayByBlocs<int> groups;
-    KRMeshTopoAlgo::groupConnectedEdges(groups, edges, *mesh, nullptr, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedEdges(groups, edges, *mesh, nullptr, nullptr);
     ASSERT_EQ(2, groups.getNumBlocs());
     EXPECT_EQ(2, groups.getBlocSize(0));
     EXPECT_EQ(2, groups.getBlocSize(1));
     EXPECT_EQ(edges[0], groups.items[0]) << "the first group grows from the first listed edge";
 }
 
-TEST(KRMeshTopoAlgoChainsTest, GroupSeededAtAStopVertexEnds) {
+TEST(KRMeshTopoAlgoBaseChainsTest, GroupSeededAtAStopVertexEnds) {
     // The closed border loop 0-1-2-3 of one quad, with the first listed
     // edge's first vertex a stop vertex: the group neither loops nor stays
     // empty.
@@ -76,7 +76,7 @@ TEST(KRMeshTopoAlgoChainsTest, GroupSeededAtAStopVertexEnds) {
     stops.setBit(0);
 
     KRArrayByBlocs<int> groups;
-    KRMeshTopoAlgo::groupConnectedEdges(groups, loop, *mesh, &stops, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedEdges(groups, loop, *mesh, &stops, nullptr);
     ASSERT_EQ(1, groups.getNumBlocs());
     EXPECT_EQ(4, groups.getBlocSize(0));
 
@@ -84,28 +84,28 @@ TEST(KRMeshTopoAlgoChainsTest, GroupSeededAtAStopVertexEnds) {
     // forms a group of its own.
     stops.clearAll();
     stops.setBit(1);
-    KRMeshTopoAlgo::groupConnectedEdges(groups, pathEdges(*mesh, {0, 1, 2}), *mesh, &stops, nullptr);
+    KRMeshTopoAlgoBase::groupConnectedEdges(groups, pathEdges(*mesh, {0, 1, 2}), *mesh, &stops, nullptr);
     EXPECT_EQ(2, groups.getNumBlocs());
 }
 
-TEST(KRMeshTopoAlgoChainsTest, CallerCandidateFlagsAreClearedForGroupedEdges) {
+TEST(KRMeshTopoAlgoBaseChainsTest, CallerCandidateFlagsAreClearedForGroupedEdges) {
     auto mesh = KRMeshTestFixtures::makeQuad();
     const KRArray<int> edges = pathEdges(*mesh, {0, 1, 2});
     KRBoolArray candidates(4, false);
     candidates.set(edges.size(), edges.data(), true);
 
     KRArrayByBlocs<int> groups;
-    KRMeshTopoAlgo::groupConnectedEdges(groups, edges, *mesh, nullptr, &candidates);
+    KRMeshTopoAlgoBase::groupConnectedEdges(groups, edges, *mesh, nullptr, &candidates);
     EXPECT_EQ(1, groups.getNumBlocs());
     EXPECT_EQ(2, groups.getNumItems());
     EXPECT_EQ(0, candidates.getNumberOfBitSet());
 }
 
-TEST(KRMeshTopoAlgoChainsTest, EmptyListGivesNoChainAndLeavesTheRecordOutputs) {
+TEST(KRMeshTopoAlgoBaseChainsTest, EmptyListGivesNoChainAndLeavesTheRecordOutputs) {
     auto mesh = KRMeshTestFixtures::makeQuad();
     KRArray<int> nodes = {7};
     KRArray<int> counts = {9};
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     datas.outNodeVertices = &nodes;
     datas.outVertexEdgeCount = &counts;
 
@@ -116,10 +116,10 @@ TEST(KRMeshTopoAlgoChainsTest, EmptyListGivesNoChainAndLeavesTheRecordOutputs) {
     EXPECT_EQ(KRArray<int>({9}), counts);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, SingleEdgeAndRepeatedEdgeMakeOneChain) {
+TEST(KRMeshTopoAlgoBaseChainsTest, SingleEdgeAndRepeatedEdgeMakeOneChain) {
     auto mesh = KRMeshTestFixtures::makeQuad();
     const int e = edgeOf(*mesh, 0, 1);
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     const Chains chains = splitChains(*mesh, {e, e, e}, datas);
     EXPECT_EQ(KRArray<KRArray<int>>({{e}}), blocsOf(chains.edges));
     ASSERT_EQ(1, chains.vertices.getNumBlocs());
@@ -127,10 +127,10 @@ TEST(KRMeshTopoAlgoChainsTest, SingleEdgeAndRepeatedEdgeMakeOneChain) {
     expectChainsFollowTheirEdges(*mesh, chains);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, ClosedLoopRepeatsItsStartAndBreaksAtABreakVertex) {
+TEST(KRMeshTopoAlgoBaseChainsTest, ClosedLoopRepeatsItsStartAndBreaksAtABreakVertex) {
     auto mesh = KRMeshTestFixtures::makeQuad();
     const KRArray<int> loop = pathEdges(*mesh, {0, 1, 2, 3, 0});
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     Chains chains = splitChains(*mesh, loop, datas);
     ASSERT_EQ(1, chains.vertices.getNumBlocs());
     EXPECT_EQ(5, chains.vertices.getBlocSize(0));
@@ -149,13 +149,13 @@ TEST(KRMeshTopoAlgoChainsTest, ClosedLoopRepeatsItsStartAndBreaksAtABreakVertex)
     EXPECT_EQ(KRArray<int>({2, 2, 3, 2}), counts);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, ChainRunningOutOfEdgesKeepsItsLastVertex) {
+TEST(KRMeshTopoAlgoBaseChainsTest, ChainRunningOutOfEdgesKeepsItsLastVertex) {
     // Breadth-first from the loop's first vertex 0 with a break at 2: the
     // first chain runs 0-1-2, the second from 2 back to 0, whose other edge
     // the first chain took. Its vertex block still ends at 0.
     auto mesh = KRMeshTestFixtures::makeQuad();
     const KRArray<int> breaks = {2};
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     datas.breakVertices = &breaks;
     datas.startsFirstInFirstOut = true;
     const Chains chains = splitChains(*mesh, pathEdges(*mesh, {0, 1, 2, 3, 0}), datas);
@@ -163,11 +163,11 @@ TEST(KRMeshTopoAlgoChainsTest, ChainRunningOutOfEdgesKeepsItsLastVertex) {
     expectChainsFollowTheirEdges(*mesh, chains);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, StarGivesOneChainPerLeafEndingAtTheCentre) {
+TEST(KRMeshTopoAlgoBaseChainsTest, StarGivesOneChainPerLeafEndingAtTheCentre) {
     // Grid centre 4 with its edges to 1, 3 and 5.
     auto mesh = KRMeshTestFixtures::makeGridWithBorder();
     KRArray<int> nodes;
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     datas.outNodeVertices = &nodes;
     const KRArray<int> star = {edgeOf(*mesh, 1, 4), edgeOf(*mesh, 3, 4), edgeOf(*mesh, 4, 5)};
     const Chains chains = splitChains(*mesh, star, datas);
@@ -177,14 +177,14 @@ TEST(KRMeshTopoAlgoChainsTest, StarGivesOneChainPerLeafEndingAtTheCentre) {
     expectChainsFollowTheirEdges(*mesh, chains);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, TwoJunctionsJoinedByThreePaths) {
+TEST(KRMeshTopoAlgoBaseChainsTest, TwoJunctionsJoinedByThreePaths) {
     // Grid vertices 1 and 7 joined by 1-0-3-6-7, 1-4-7 and 1-2-5-8-7.
     auto mesh = KRMeshTestFixtures::makeGridWithBorder();
     KRArray<int> edges = pathEdges(*mesh, {1, 0, 3, 6, 7});
     edges.push_back(pathEdges(*mesh, {1, 4, 7}));
     edges.push_back(pathEdges(*mesh, {1, 2, 5, 8, 7}));
     for (bool fifo : {false, true}) {
-        KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+        KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
         datas.startsFirstInFirstOut = fifo;
         const Chains chains = splitChains(*mesh, edges, datas);
         ASSERT_EQ(3, chains.vertices.getNumBlocs()) << "fifo " << fifo;
@@ -198,32 +198,32 @@ TEST(KRMeshTopoAlgoChainsTest, TwoJunctionsJoinedByThreePaths) {
     }
 }
 
-TEST(KRMeshTopoAlgoChainsTest, BorderVerticesBreakOnlyWhenAsked) {
+TEST(KRMeshTopoAlgoBaseChainsTest, BorderVerticesBreakOnlyWhenAsked) {
     // The bottom border 0-1-2 of the grid: 1 is a border vertex of count 2.
     auto mesh = KRMeshTestFixtures::makeGridWithBorder();
     const KRArray<int> edges = pathEdges(*mesh, {0, 1, 2});
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas datas;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas datas;
     EXPECT_EQ(1, splitChains(*mesh, edges, datas).edges.getNumBlocs());
     datas.breakAtBorderVertices = true;
     EXPECT_EQ(2, splitChains(*mesh, edges, datas).edges.getNumBlocs());
 }
 
-TEST(KRMeshTopoAlgoChainsTest, MetaEdgeGraphListsTheChainsOfEachNode) {
+TEST(KRMeshTopoAlgoBaseChainsTest, MetaEdgeGraphListsTheChainsOfEachNode) {
     auto mesh = KRMeshTestFixtures::makeGridWithBorder();
     KRArray<int> edges = pathEdges(*mesh, {1, 4, 3});
     edges.push_back(edgeOf(*mesh, 4, 5));
     edges.push_back(pathEdges(*mesh, {4, 7, 8, 5}));
     // Chains: from the leaves 3 and 1 to the junction 4, then the cycle
     // 4-5-8-7 as one chain from 4 back to 4.
-    KRMeshTopoAlgo::GroupConnectedEdgesDatas split;
+    KRMeshTopoAlgoBase::GroupConnectedEdgesDatas split;
     const Chains chains = splitChains(*mesh, edges, split);
 
     KRArrayByBlocs<int> nodeChains;
     KRArray<int> nodes;
     KRArray<int> ends;
-    KRMeshTopoAlgo::ComputeMetaEdgeConnectivityDatas datas;
+    KRMeshTopoAlgoBase::ComputeMetaEdgeConnectivityDatas datas;
     datas.outChainEndNodes = &ends;
-    EXPECT_TRUE(KRMeshTopoAlgo::computeMetaEdgesConnectivity(nodeChains, nodes, chains.vertices,
+    EXPECT_TRUE(KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(nodeChains, nodes, chains.vertices,
                                                              mesh->getNumVertices(), datas));
     EXPECT_EQ(static_cast<int>(nodes.size()), datas.addedNodeCount);
     ASSERT_EQ(nodes.size(), nodeChains.getNumBlocs());
@@ -242,30 +242,30 @@ TEST(KRMeshTopoAlgoChainsTest, MetaEdgeGraphListsTheChainsOfEachNode) {
     EXPECT_EQ(ends.size(), incidences);
 }
 
-TEST(KRMeshTopoAlgoChainsTest, MetaEdgeGraphOfALoopListsItTwiceAtItsNode) {
+TEST(KRMeshTopoAlgoBaseChainsTest, MetaEdgeGraphOfALoopListsItTwiceAtItsNode) {
     KRArrayByBlocs<int> chainVertices;
     chainVertices.addBloc(KRArray<int>({3, 4, 5, 3}));
     KRArrayByBlocs<int> nodeChains;
     KRArray<int> nodes;
-    KRMeshTopoAlgo::ComputeMetaEdgeConnectivityDatas datas;
-    KRMeshTopoAlgo::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
+    KRMeshTopoAlgoBase::ComputeMetaEdgeConnectivityDatas datas;
+    KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
     EXPECT_EQ(KRArray<int>({3}), nodes);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 0}}), blocsOf(nodeChains));
 }
 
-TEST(KRMeshTopoAlgoChainsTest, PrefilledNodesKeepTheirOrderUnlessChainEndsAreAdded) {
+TEST(KRMeshTopoAlgoBaseChainsTest, PrefilledNodesKeepTheirOrderUnlessChainEndsAreAdded) {
     KRArrayByBlocs<int> chainVertices;
     chainVertices.addBloc(KRArray<int>({0, 1, 2}));
     chainVertices.addBloc(KRArray<int>({2, 5}));
     KRArrayByBlocs<int> nodeChains;
     KRArray<int> ends;
     KRArray<int> vertexToNode;
-    KRMeshTopoAlgo::ComputeMetaEdgeConnectivityDatas datas;
+    KRMeshTopoAlgoBase::ComputeMetaEdgeConnectivityDatas datas;
     datas.outChainEndNodes = &ends;
     datas.vertexToNode = &vertexToNode;
 
     KRArray<int> nodes = {2};
-    KRMeshTopoAlgo::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
+    KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
     EXPECT_EQ(KRArray<int>({2}), nodes);
     EXPECT_EQ(0, datas.addedNodeCount);
     EXPECT_EQ(KRArray<int>({-1, 0, 0, -1}), ends);
@@ -273,7 +273,7 @@ TEST(KRMeshTopoAlgoChainsTest, PrefilledNodesKeepTheirOrderUnlessChainEndsAreAdd
     EXPECT_EQ(6, vertexToNode.size());
 
     datas.addChainEndsAsNodes = true;
-    KRMeshTopoAlgo::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
+    KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(nodeChains, nodes, chainVertices, 6, datas);
     EXPECT_EQ(KRArray<int>({2, 0, 5}), nodes);
     EXPECT_EQ(2, datas.addedNodeCount);
     EXPECT_EQ(KRArray<int>({1, 0, 0, 2}), ends);

@@ -1,7 +1,7 @@
 // The edges where a per-face tag (polygroup, material id or any int per
 // face) changes.
 
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
@@ -39,7 +39,7 @@ void buildFaceMapBordersIfPresent(KRBoolArray& edgeFlags, const KRMesh& mesh, co
     if (tags == nullptr) {
         return;
     }
-    KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(edgeFlags, *tags, topology, withBorderEdges);
+    KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(edgeFlags, *tags, topology, withBorderEdges);
 }
 
 // The same rule with the uses of an edge standing for a border when there
@@ -85,7 +85,7 @@ const KRMeshTopoCache& cacheWithEdgeUses(const KRMeshTopology& topology) {
 
 }  // namespace
 
-void KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
+void KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
                                                         const KRMeshTopology& topology, bool withBorderEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     edgeFlags.resize(cache.numEdges, false);
@@ -94,19 +94,19 @@ void KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, 
     });
 }
 
-void KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+void KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                   const KRMeshTopology& topology, bool withBorderEdges) {
     buildFaceMapBordersIfPresent(edgeFlags, mesh, topology, KRMeshMaps::s_materialIdsMapId, withBorderEdges);
 }
 
-void KRSubSelAlgo::buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+void KRSubSelAlgoBase::buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                    const KRMeshTopology& topology, bool withBorderEdges) {
     krValidTopoCache(topology);
     buildFaceMapBordersIfPresent(edgeFlags, mesh, topology, KRMeshMaps::s_polygroupMapId, withBorderEdges);
 }
 
 template <typename T>
-bool KRSubSelAlgo::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
+bool KRSubSelAlgoBase::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
                                             const KRMeshTopology& topology, bool withBorderEdges) {
     const KRMeshTopoCache& cache = cacheWithEdgeUses(topology);
     edgeFlags.resize(cache.numEdges, false);
@@ -116,10 +116,10 @@ bool KRSubSelAlgo::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArra
     return true;
 }
 
-template bool KRSubSelAlgo::selectFaceGroupsBoundary<int>(KRBoolArray&, const KRArray<int>&, const KRMeshTopology&,
+template bool KRSubSelAlgoBase::selectFaceGroupsBoundary<int>(KRBoolArray&, const KRArray<int>&, const KRMeshTopology&,
                                                           bool);
 
-void KRSubSelAlgo::buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
+void KRSubSelAlgoBase::buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
                                                       const KRMeshTopology& topology, int group) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     const KRArray<int>* tags = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);

@@ -2,7 +2,7 @@
 // and the vertices of a set of faces.
 
 #include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRTopoAdapterDispatch.h"
 #include "KRUABIndexList.h"
 
@@ -79,7 +79,7 @@ void prepareFaceGroups(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace, c
 
 }  // namespace
 
-void KRMeshTopoAlgo::groupConnectedFaces(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
+void KRMeshTopoAlgoBase::groupConnectedFaces(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
                                          const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
     if (topology.getNumCorners() == 0) {
         groups.clear();
@@ -95,12 +95,12 @@ void KRMeshTopoAlgo::groupConnectedFaces(KRArrayByBlocs<int>& groups, KRArray<in
     });
 }
 
-void KRMeshTopoAlgo::groupConnectedFaces_Manifold(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
+void KRMeshTopoAlgoBase::groupConnectedFaces_Manifold(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
                                                   const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
     groupConnectedFaces(groups, groupOfFace, topology, barrierEdges);
 }
 
-void KRMeshTopoAlgo::groupConnectedFacesSubSel(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
+void KRMeshTopoAlgoBase::groupConnectedFacesSubSel(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
                                                const KRMeshTopology& topology, const KRBoolArray& faceFlags,
                                                bool faceFlagValue, const KRBoolArray* edgeFlags,
                                                bool blockingEdgeFlag) {
@@ -115,7 +115,7 @@ void KRMeshTopoAlgo::groupConnectedFacesSubSel(KRArrayByBlocs<int>& groups, KRAr
     });
 }
 
-void KRMeshTopoAlgo::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
+void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
                                            const KRMeshTopology& topology, KRStaticArray<const int> faces) {
     KRBoolArray localFlags;
     KRBoolArray& flags = vertexFlags != nullptr ? *vertexFlags : localFlags;
@@ -135,7 +135,7 @@ void KRMeshTopoAlgo::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* 
     }
 }
 
-void KRMeshTopoAlgo::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
+void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
                                            const KRMeshTopology& topology, int chart) {
     const KRArrayByBlocs<int>& charts = topology.getChartsCache(true)->chartsFaceBlocs;
     KRStaticArray<const int> faces;
@@ -145,8 +145,8 @@ void KRMeshTopoAlgo::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* 
     getVerticesOfOneChart(vertices, vertexFlags, topology, faces);
 }
 
-void KRMeshTopoAlgo::groupConnectedVerticesSubSel(KRArrayByBlocs<int>&, const KRMeshTopology&, const KRBoolArray&,
+void KRMeshTopoAlgoBase::groupConnectedVerticesSubSel(KRArrayByBlocs<int>&, const KRMeshTopology&, const KRBoolArray&,
                                                   bool, const KRBoolArray*) {}
 
-void KRMeshTopoAlgo::findExternalLoopAndMakeItFirst(KRArrayByBlocs<int>&, KRArrayByBlocs<int>&, KRArray<float>&,
+void KRMeshTopoAlgoBase::findExternalLoopAndMakeItFirst(KRArrayByBlocs<int>&, KRArrayByBlocs<int>&, KRArray<float>&,
                                                     const KRMeshTopology&, int, int) {}

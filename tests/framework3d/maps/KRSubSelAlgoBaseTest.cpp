@@ -1,7 +1,7 @@
 #include "KRBoolArray.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 #include <gtest/gtest.h>
 
@@ -25,51 +25,51 @@ KRBoolArray oneBit(long long size, long long bit) {
 
 // Every edge of the grid (borders included) and of the closed cube, converted
 // to its uses and back, gives the edge alone.
-TEST(KRSubSelAlgoTest, EdgesAndTheirUsesConvertBothWays) {
+TEST(KRSubSelAlgoBaseTest, EdgesAndTheirUsesConvertBothWays) {
     for (auto make : {KRMeshTestFixtures::makeGridWithBorder, KRMeshTestFixtures::makeCube,
                       KRMeshTestFixtures::makeMixedNGons, KRMeshTestFixtures::makeNonManifoldFan}) {
         const std::unique_ptr<KRMesh> mesh = make();
         const KRMeshTopoCache* cache = mesh->getTopoCache(true);
         for (int e = 0; e < cache->numEdges; ++e) {
             KRBoolArray uses;
-            ASSERT_TRUE(KRSubSelAlgo::convertEdgeMapToEdgeUseMap(uses, *mesh, oneBit(cache->numEdges, e)));
+            ASSERT_TRUE(KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(uses, *mesh, oneBit(cache->numEdges, e)));
             ASSERT_EQ(uses.size(), mesh->getNumCorners());
             EXPECT_EQ(uses.getNumberOfBitSet(), cache->e2c.getBlocSize(e)) << "every use of the edge";
             KRBoolArray back;
-            ASSERT_TRUE(KRSubSelAlgo::convertEdgeUseMapToEdgeMap(back, *mesh, uses));
+            ASSERT_TRUE(KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(back, *mesh, uses));
             EXPECT_EQ(digitsOf(back), digitsOf(oneBit(cache->numEdges, e)));
         }
     }
 }
 
-TEST(KRSubSelAlgoTest, OneUseGivesItsEdge) {
+TEST(KRSubSelAlgoBaseTest, OneUseGivesItsEdge) {
     auto grid = KRMeshTestFixtures::makeGridWithBorder();
     const KRMeshTopoCache* cache = grid->getTopoCache(true);
     for (int c = 0; c < grid->getNumCorners(); ++c) {
         KRBoolArray edges;
-        KRSubSelAlgo::convertEdgeUseMapToEdgeMap(edges, *grid, oneBit(grid->getNumCorners(), c));
+        KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(edges, *grid, oneBit(grid->getNumCorners(), c));
         ASSERT_EQ(edges.size(), 12);
         EXPECT_EQ(digitsOf(edges), digitsOf(oneBit(12, cache->fae[c])));
     }
 }
 
-TEST(KRSubSelAlgoTest, TablesAreBuiltWhenMissingAndOutputsAreOnlySized) {
+TEST(KRSubSelAlgoBaseTest, TablesAreBuiltWhenMissingAndOutputsAreOnlySized) {
     auto cube = KRMeshTestFixtures::makeCube();
     ASSERT_FALSE(cube->getTopoCache(false)->isValid());
     // Flags longer than the items are cut; bits already set stay.
     KRBoolArray uses(30, false);
     uses.setBit(0);
     uses.setBit(29);
-    KRSubSelAlgo::convertEdgeMapToEdgeUseMap(uses, *cube, KRBoolArray());
+    KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(uses, *cube, KRBoolArray());
     EXPECT_EQ(uses.size(), 24);
     EXPECT_EQ(uses.getNumberOfBitSet(), 1);
     const KRMeshTopoCache* cache = cube->getTopoCache(false);
     EXPECT_EQ(cache->numEdges, 12);
     KRBoolArray edges;
-    KRSubSelAlgo::convertEdgeUseMapToEdgeMap(edges, *cube, KRBoolArray());
+    KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(edges, *cube, KRBoolArray());
     EXPECT_EQ(edges.size(), 12);
-    KRSubSelAlgo::convertEdgeUseMapToEdgeMap(edges, *cube, oneBit(24, 5));
-    KRSubSelAlgo::convertEdgeUseMapToEdgeMap(edges, *cube, oneBit(24, 17));
+    KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(edges, *cube, oneBit(24, 5));
+    KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(edges, *cube, oneBit(24, 17));
     EXPECT_EQ(edges.getNumberOfBitSet(), cache->fae[5] == cache->fae[17] ? 1 : 2) << "the union of both calls";
 }
 

@@ -1,17 +1,17 @@
 #include "KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgo.h"
+#include "KRMeshUVTopoAlgoBase.h"
 #include "KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 
-TEST(KRMeshUVTopoAlgoTest, SeamsOfAnOpenMeshLeaveItsBorderOut) {
+TEST(KRMeshUVTopoAlgoBaseTest, SeamsOfAnOpenMeshLeaveItsBorderOut) {
     auto grid = KRMeshUVsTestFixtures::makeGridCutAlongMiddle();
     KRBoolArray flags(3, true);
     KRArray<int> list = {42};
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
     const KRArray<int> expected = KRMeshUVsTestFixtures::gridMiddleSeams(*grid);
     EXPECT_EQ(expected, list);
     EXPECT_EQ(grid->getTopoCache(false)->numEdges, flags.size()) << "one flag per mesh edge, all others clear";
@@ -20,34 +20,34 @@ TEST(KRMeshUVTopoAlgoTest, SeamsOfAnOpenMeshLeaveItsBorderOut) {
     EXPECT_EQ(expected, flagged);
 }
 
-TEST(KRMeshUVTopoAlgoTest, SeamsOfAClosedMesh) {
+TEST(KRMeshUVTopoAlgoBaseTest, SeamsOfAClosedMesh) {
     auto islands = KRMeshUVsTestFixtures::makeCubeWithFaceIslands();
     KRBoolArray flags;
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, nullptr, *islands);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, nullptr, *islands);
     EXPECT_EQ(12, flags.getNumberOfBitSet()) << "every edge of separate islands is cut";
 
     auto whole = KRMeshTestFixtures::makeCube();
     KRMeshUVsTestFixtures::installVertexUVs(*whole, 0);
     KRArray<int> list;
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, &list, *whole);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, &list, *whole);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(0, flags.getNumberOfBitSet());
     EXPECT_EQ(12, flags.size());
 }
 
-TEST(KRMeshUVTopoAlgoTest, TheMeshFormReadsTheCurrentSet) {
+TEST(KRMeshUVTopoAlgoBaseTest, TheMeshFormReadsTheCurrentSet) {
     auto grid = KRMeshUVsTestFixtures::makeGridCutAlongMiddle();
     KRMeshUVsTestFixtures::installVertexUVs(*grid, 1);
     KRBoolArray flags;
     KRArray<int> list;
     ASSERT_TRUE(grid->setCurrentUVSetIndex(1));
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
     EXPECT_TRUE(list.empty());
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, &list, *grid, *grid->getUVs(0, false));
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, &list, *grid, *grid->getUVs(0, false));
     EXPECT_EQ(2, list.size());
 
     grid->getCurrentUVs()->clear();
-    KRMeshUVTopoAlgo::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
+    KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(flags, &list, *grid);
     EXPECT_TRUE(list.empty()) << "a set without UVs has no seams";
     EXPECT_EQ(grid->getTopoCache(false)->numEdges, flags.size());
 }

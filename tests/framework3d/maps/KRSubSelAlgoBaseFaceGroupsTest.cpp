@@ -4,7 +4,7 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 #include <gtest/gtest.h>
 
@@ -31,37 +31,37 @@ void installFaceMap(KRMesh& mesh, const KRStringC& id, KRArray<int> values) {
 
 }  // namespace
 
-TEST(KRSubSelAlgoFaceGroupsTest, TheSharedEdgeOfTwoTagsAndTheBordersOnRequest) {
+TEST(KRSubSelAlgoBaseFaceGroupsTest, TheSharedEdgeOfTwoTagsAndTheBordersOnRequest) {
     for (_KRMeshType type : {kKRNGonMeshType, kKRQuadMeshType}) {
         auto mesh = makeTwoQuads(type);
         const KRArray<int> tags = {1, 2};
         KRBoolArray flags;
-        KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(flags, tags, *mesh, false);
+        KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(flags, tags, *mesh, false);
         ASSERT_EQ(7, flags.size());
         EXPECT_EQ(1, flags.getNumberOfBitSet());
         EXPECT_TRUE(flags.getBit(edgeOf(*mesh, 1, 4)));
 
         KRBoolArray withBorders;
-        KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(withBorders, tags, *mesh, true);
+        KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(withBorders, tags, *mesh, true);
         EXPECT_EQ(7, withBorders.getNumberOfBitSet());
 
         KRBoolArray sameTag;
-        KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(sameTag, KRArray<int>{5, 5}, *mesh, false);
+        KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(sameTag, KRArray<int>{5, 5}, *mesh, false);
         EXPECT_EQ(0, sameTag.getNumberOfBitSet());
     }
 }
 
-TEST(KRSubSelAlgoFaceGroupsTest, FlagsAreAddedToWhatTheArrayHolds) {
+TEST(KRSubSelAlgoBaseFaceGroupsTest, FlagsAreAddedToWhatTheArrayHolds) {
     auto mesh = makeTwoQuads(kKRQuadMeshType);
     KRBoolArray flags(7, false);
     flags.setBit(edgeOf(*mesh, 0, 1));
-    KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(flags, KRArray<int>{1, 2}, *mesh, false);
+    KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(flags, KRArray<int>{1, 2}, *mesh, false);
     EXPECT_TRUE(flags.getBit(edgeOf(*mesh, 0, 1)));
     EXPECT_TRUE(flags.getBit(edgeOf(*mesh, 1, 4)));
     EXPECT_EQ(2, flags.getNumberOfBitSet());
 }
 
-TEST(KRSubSelAlgoFaceGroupsTest, AFaceWithoutTagDiffersFromTaggedFacesOnly) {
+TEST(KRSubSelAlgoBaseFaceGroupsTest, AFaceWithoutTagDiffersFromTaggedFacesOnly) {
     auto fan = KRMeshTestFixtures::makeNonManifoldFan();
     const int shared = edgeOf(*fan, 0, 1);
     struct Case {
@@ -71,34 +71,34 @@ TEST(KRSubSelAlgoFaceGroupsTest, AFaceWithoutTagDiffersFromTaggedFacesOnly) {
     const Case cases[] = {{{1, 1, 2}, true}, {{1, 1, 1}, false}, {{1, 1}, true}, {{}, false}, {{4, 4, 4, 9}, false}};
     for (const Case& c : cases) {
         KRBoolArray flags;
-        KRSubSelAlgo::buildIntegerFaceMapBoundaryEdgeFlags(flags, c.tags, *fan, false);
+        KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(flags, c.tags, *fan, false);
         EXPECT_EQ(c.sharedSet, flags.getBit(shared)) << c.tags.size();
         EXPECT_EQ(c.sharedSet ? 1 : 0, flags.getNumberOfBitSet());
     }
 }
 
-TEST(KRSubSelAlgoFaceGroupsTest, PolygroupAndMaterialBordersMakeOneUnion) {
+TEST(KRSubSelAlgoBaseFaceGroupsTest, PolygroupAndMaterialBordersMakeOneUnion) {
     auto grid = KRMeshTestFixtures::makeGridWithBorder();
     KRBoolArray flags;
-    KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
+    KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
     EXPECT_EQ(0, flags.size()) << "no material map: not even sized";
-    KRSubSelAlgo::buildPolygroupBoundaryEdgeFlags(flags, *grid, *grid, false);
+    KRSubSelAlgoBase::buildPolygroupBoundaryEdgeFlags(flags, *grid, *grid, false);
     EXPECT_EQ(0, flags.size());
     EXPECT_TRUE(grid->getTopoCache(false)->isValid()) << "the polygroup form validates the cache first";
 
     // Faces: 0 bottom left, 1 bottom right, 2 top left, 3 top right.
     installFaceMap(*grid, KRMeshMaps::s_polygroupMapId, {1, 2, 1, 2});
-    KRSubSelAlgo::buildPolygroupBoundaryEdgeFlags(flags, *grid, *grid, false);
-    KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
+    KRSubSelAlgoBase::buildPolygroupBoundaryEdgeFlags(flags, *grid, *grid, false);
+    KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
     EXPECT_EQ(2, flags.getNumberOfBitSet()) << "without material ids the second call changes nothing";
 
     installFaceMap(*grid, KRMeshMaps::s_materialIdsMapId, {0, 0, 3, 3});
-    KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
+    KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(flags, *grid, *grid, false);
     EXPECT_EQ(4, flags.getNumberOfBitSet());
     for (auto pair : {std::pair<int, int>{1, 4}, {4, 7}, {3, 4}, {4, 5}}) {
         EXPECT_TRUE(flags.getBit(edgeOf(*grid, pair.first, pair.second)));
     }
     KRBoolArray withBorders;
-    KRSubSelAlgo::buildMaterialBoundaryEdgeFlags(withBorders, *grid, *grid, true);
+    KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(withBorders, *grid, *grid, true);
     EXPECT_EQ(2 + 8, withBorders.getNumberOfBitSet());
 }

@@ -1,7 +1,7 @@
 // Boundary loops: the closed chains of border edges around charts, walked in
 // the winding direction of the faces and cut at pinch vertices.
 
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRTopoAdapterDispatch.h"
 
 #include <type_traits>
@@ -305,7 +305,7 @@ private:
 
 }  // namespace
 
-void KRMeshTopoAlgo::computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
+void KRMeshTopoAlgoBase::computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
                                                   const KRArray<int>& chartOfFace, int chart,
                                                   const KRMeshTopology& topology, bool splitButterflyLoops) {
     loopVertices.clear();
@@ -316,7 +316,7 @@ void KRMeshTopoAlgo::computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopVerti
     });
 }
 
-void KRMeshTopoAlgo::computeChartsBoundaryLoops(KRArray<KRArrayByBlocs<int>>& vertexLoops,
+void KRMeshTopoAlgoBase::computeChartsBoundaryLoops(KRArray<KRArrayByBlocs<int>>& vertexLoops,
                                                 KRArray<KRArrayByBlocs<int>>& edgeLoops,
                                                 const KRArray<int>& chartIdByFace, int chartCount,
                                                 const KRMeshTopology& topology, bool splitButterflies) {

@@ -1,7 +1,7 @@
-#include "KRHardEdgeCurveAlgo.h"
 #include "KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTrianglesCache.h"
+#include "KRTriangleNormalsRepair.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +35,25 @@ void expectNear(const KRVec3f& expected, const KRVec3f& actual) {
 
 }  // namespace
 
-TEST(KRHardEdgeCurveAlgoTest, FlatTriangleTakesTheSumOfItsTwoShortestEdgeNeighbours) {
+TEST(KRTriangleNormalsRepairTest, FlatTriangleTakesTheSumOfItsTwoShortestEdgeNeighbours) {
     auto mesh = makeFlatTriangleAmongNeighbours();
     const KRMeshTrianglesCache* cache = mesh->getTrianglesCache(true);
     cache->makeNormalsCurrent();
     KRArray<KRVec3f> normals(cache->triangleNormals);
     EXPECT_EQ(KRVec3f(0, 0, 0), normals[0]);
-    KRHardEdgeCurveAlgo algo;
+    KRTriangleNormalsRepair algo;
     algo.setMesh(mesh.get());
     EXPECT_EQ(1, algo.fixDegeneratedTrianglesNormals(normals, cache->triangleAreas, 2, nullptr));
     expectNear(expectedRepair(), normals[0]);
     EXPECT_EQ(cache->triangleNormals[1], normals[1]) << "regular triangles keep their normal";
 }
 
-TEST(KRHardEdgeCurveAlgoTest, OnlyMode2RepairsAndOnlyTriangleMeshes) {
+TEST(KRTriangleNormalsRepairTest, OnlyMode2RepairsAndOnlyTriangleMeshes) {
     auto mesh = makeFlatTriangleAmongNeighbours();
     const KRMeshTrianglesCache* cache = mesh->getTrianglesCache(true);
     cache->makeNormalsCurrent();
     KRArray<KRVec3f> normals(cache->triangleNormals);
-    KRHardEdgeCurveAlgo algo;
+    KRTriangleNormalsRepair algo;
     algo.setMesh(mesh.get());
     EXPECT_EQ(0, algo.fixDegeneratedTrianglesNormals(normals, cache->triangleAreas, 1, nullptr));
     EXPECT_EQ(KRVec3f(0, 0, 0), normals[0]);
@@ -71,7 +71,7 @@ TEST(KRHardEdgeCurveAlgoTest, OnlyMode2RepairsAndOnlyTriangleMeshes) {
     EXPECT_EQ(0, algo.fixDegeneratedTrianglesNormals(quadNormals, KRArray<float>(2, 0.0f), 2, nullptr));
 }
 
-TEST(KRHardEdgeCurveAlgoTest, TrianglesCacheRepairsAutomaticallyInMode2) {
+TEST(KRTriangleNormalsRepairTest, TrianglesCacheRepairsAutomaticallyInMode2) {
     auto mesh = makeFlatTriangleAmongNeighbours();
     KRMeshTrianglesCache* cache = mesh->getTrianglesCache(true);
     cache->setAutoFixDegeneratedTrianglesNormalsMode(2, false);
@@ -80,7 +80,7 @@ TEST(KRHardEdgeCurveAlgoTest, TrianglesCacheRepairsAutomaticallyInMode2) {
     EXPECT_NE(0, cache->stateFlags & KRMeshTrianglesCache::kDegenerateNormalsFixed);
 }
 
-TEST(KRHardEdgeCurveAlgoTest, SettingMode2NowRepairsNormalsAlreadyInUse) {
+TEST(KRTriangleNormalsRepairTest, SettingMode2NowRepairsNormalsAlreadyInUse) {
     auto mesh = makeFlatTriangleAmongNeighbours();
     KRMeshTrianglesCache* cache = mesh->getTrianglesCache(true);
     cache->makeNormalsCurrent();

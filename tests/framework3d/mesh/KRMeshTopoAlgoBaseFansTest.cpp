@@ -1,5 +1,5 @@
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "KRMeshTopoAlgoBase.h"
 #include "KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
@@ -22,14 +22,14 @@ struct Fan {
 Fan wholeFan(const KRMeshTopology& topology, int vertex, bool reverse, int startCorner) {
     Fan fan;
     fan.single =
-        KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, topology, vertex, reverse,
+        KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, topology, vertex, reverse,
                                                               startCorner);
     return fan;
 }
 
 }  // namespace
 
-TEST(KRMeshTopoAlgoFansTest, InteriorVertexGivesAClosedFanFromTheStartCorner) {
+TEST(KRMeshTopoAlgoBaseFansTest, InteriorVertexGivesAClosedFanFromTheStartCorner) {
     auto cube = KRMeshTestFixtures::makeCube();
     // Vertex 0 has the corners 0, 8 and 21.
     for (int start : {-1, 8}) {
@@ -42,7 +42,7 @@ TEST(KRMeshTopoAlgoFansTest, InteriorVertexGivesAClosedFanFromTheStartCorner) {
     }
 }
 
-TEST(KRMeshTopoAlgoFansTest, BorderVertexFanRunsFromBorderToBorderWhateverTheStart) {
+TEST(KRMeshTopoAlgoBaseFansTest, BorderVertexFanRunsFromBorderToBorderWhateverTheStart) {
     // Vertex 5 of the grid with a hole lies on the hole, in three quads
     // (corners 2, 7 and 13).
     auto mesh = KRMeshTopologyFixtures::makeGridWithHole();
@@ -58,7 +58,7 @@ TEST(KRMeshTopoAlgoFansTest, BorderVertexFanRunsFromBorderToBorderWhateverTheSta
     }
 }
 
-TEST(KRMeshTopoAlgoFansTest, ButterflyVertexHasTwoFans) {
+TEST(KRMeshTopoAlgoBaseFansTest, ButterflyVertexHasTwoFans) {
     auto cones = KRMeshTopologyFixtures::makeConesSharingApex(2);
     const Fan fan = wholeFan(*cones, 0, false, -1);
     EXPECT_FALSE(fan.single);
@@ -66,7 +66,7 @@ TEST(KRMeshTopoAlgoFansTest, ButterflyVertexHasTwoFans) {
 
     KRArray<KRArray<int>> cornerFans;
     KRArray<KRArray<int>> edgeFans;
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(cornerFans, edgeFans, *cones, 0, false, -1);
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(cornerFans, edgeFans, *cones, 0, false, -1);
     // The apex has the corners 0, 3 and 6 in the first cone, 9, 12 and 15
     // in the second.
     ASSERT_EQ(2, cornerFans.size());
@@ -76,34 +76,34 @@ TEST(KRMeshTopoAlgoFansTest, ButterflyVertexHasTwoFans) {
     EXPECT_NE(-1, KRStaticArray<const int>(cornerFans[1]).find(9)) << "then the fan of the first uncovered corner";
 }
 
-TEST(KRMeshTopoAlgoFansTest, VertexWithoutFacesHasAnEmptySingleFan) {
+TEST(KRMeshTopoAlgoBaseFansTest, VertexWithoutFacesHasAnEmptySingleFan) {
     auto mesh = KRMeshTestFixtures::makeWithUnusedVertex();
     Fan fan;
     fan.corners = {1};
     fan.edges = {2};
-    EXPECT_TRUE(KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, *mesh, 4, false, -1));
+    EXPECT_TRUE(KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, *mesh, 4, false, -1));
     EXPECT_TRUE(fan.corners.empty());
     EXPECT_TRUE(fan.edges.empty());
 }
 
-TEST(KRMeshTopoAlgoFansTest, WalkKeepsItsSenseAcrossAFaceOfOppositeOrientation) {
+TEST(KRMeshTopoAlgoBaseFansTest, WalkKeepsItsSenseAcrossAFaceOfOppositeOrientation) {
     // Open box: vertex 1 lies in the reversed face 1 (corner 6) and in face 2
     // (corner 8), which run the edge 1-5 the same way.
     auto box = KRMeshTopologyFixtures::makeOpenBoxWithFlippedSide();
     KRArray<int> corners;
     KRArray<int> edges;
     bool reverse = true;
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromCorner(corners, edges, *box, 8, reverse, true);
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(corners, edges, *box, 8, reverse, true);
     EXPECT_EQ(KRArray<int>({8, 6}), corners);
     EXPECT_EQ(KRArray<int>({edgeOf(*box, 1, 2), edgeOf(*box, 1, 5), edgeOf(*box, 0, 1)}), edges);
     EXPECT_FALSE(reverse) << "the last face is walked forward";
 }
 
-TEST(KRMeshTopoAlgoFansTest, WalkFromAnEdgeStartsAtThatEdge) {
+TEST(KRMeshTopoAlgoBaseFansTest, WalkFromAnEdgeStartsAtThatEdge) {
     auto grid = KRMeshTestFixtures::makeGridWithBorder();
     KRArray<int> corners;
     KRArray<int> edges;
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *grid, 1, edgeOf(*grid, 0, 1),
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *grid, 1, edgeOf(*grid, 0, 1),
                                                                   false, true);
     ASSERT_EQ(2, corners.size());
     EXPECT_EQ(edgeOf(*grid, 0, 1), edges.front());
@@ -113,16 +113,16 @@ TEST(KRMeshTopoAlgoFansTest, WalkFromAnEdgeStartsAtThatEdge) {
     auto cube = KRMeshTestFixtures::makeCube();
     corners = {42};
     edges = {42};
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
                                                                   false, true);
     EXPECT_EQ(KRArray<int>({42}), corners);
     EXPECT_EQ(KRArray<int>({42}), edges);
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
+    KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
                                                                   true, true);
     EXPECT_EQ(3, corners.size());
 }
 
-TEST(KRMeshTopoAlgoFansTest, LoopSidesStayOnOneSideOfTheLoop) {
+TEST(KRMeshTopoAlgoBaseFansTest, LoopSidesStayOnOneSideOfTheLoop) {
     // The top square 4-5-6-7 of the cube: one side in the top face (corners
     // 4 to 7), the other in the four side faces.
     auto cube = KRMeshTestFixtures::makeCube();
@@ -131,25 +131,25 @@ TEST(KRMeshTopoAlgoFansTest, LoopSidesStayOnOneSideOfTheLoop) {
     const KRArray<int> loopVertices = {4, 5, 6, 7};
     KRArray<int> side;
     KRArray<int> otherSide;
-    EXPECT_TRUE(KRMeshTopoAlgo::find2HalfEdgeListFromLoop(side, otherSide, *cube, loopEdges, loopVertices));
+    EXPECT_TRUE(KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(side, otherSide, *cube, loopEdges, loopVertices));
     EXPECT_EQ(KRArray<int>({4, 5, 6, 7}), side);
     EXPECT_EQ(KRArray<int>({10, 14, 18, 22}), otherSide);
 
-    EXPECT_TRUE(KRMeshTopoAlgo::find2HalfEdgeListFromLoop(side, otherSide, *cube, KRArray<int>(), KRArray<int>()));
+    EXPECT_TRUE(KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(side, otherSide, *cube, KRArray<int>(), KRArray<int>()));
     EXPECT_TRUE(side.empty());
 }
 
-TEST(KRMeshTopoAlgoFansTest, LoopSidesFailOnBordersAndOnVerticesOffTheLoop) {
+TEST(KRMeshTopoAlgoBaseFansTest, LoopSidesFailOnBordersAndOnVerticesOffTheLoop) {
     auto grid = KRMeshTestFixtures::makeGridWithBorder();
     KRArray<int> side;
     KRArray<int> otherSide;
-    EXPECT_FALSE(KRMeshTopoAlgo::find2HalfEdgeListFromLoop(
+    EXPECT_FALSE(KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(
         side, otherSide, *grid, KRArray<int>({edgeOf(*grid, 0, 1), edgeOf(*grid, 1, 2)}), KRArray<int>({0, 1})));
 
     // Vertex 5 does not touch the edge 6-7: the turn around 5 never meets it
     // and must still end.
     auto cube = KRMeshTestFixtures::makeCube();
-    EXPECT_FALSE(KRMeshTopoAlgo::find2HalfEdgeListFromLoop(
+    EXPECT_FALSE(KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(
         side, otherSide, *cube, KRArray<int>({edgeOf(*cube, 4, 5), edgeOf(*cube, 6, 7)}), KRArray<int>({4, 5})));
     EXPECT_EQ(1, side.size()) << "the sides found so far";
 }

@@ -1,4 +1,4 @@
-#include "KRSubSelAlgo.h"
+#include "KRSubSelAlgoBase.h"
 
 #include "KRBoolArray.h"
 #include "KRMeshTopoCache.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-bool KRSubSelAlgo::convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const KRMeshTopology& topology,
+bool KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const KRMeshTopology& topology,
                                               const KRBoolArray& edgeUseFlags) {
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
     if (cache.fae.empty()) {
@@ -23,7 +23,7 @@ bool KRSubSelAlgo::convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const KRMe
     return true;
 }
 
-bool KRSubSelAlgo::convertEdgeMapToEdgeUseMap(KRBoolArray& edgeUseFlags, const KRMeshTopology& topology,
+bool KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(KRBoolArray& edgeUseFlags, const KRMeshTopology& topology,
                                               const KRBoolArray& edgeFlags) {
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
     if (cache.e2c.offsets.size() <= 1) {

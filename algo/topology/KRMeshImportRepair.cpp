@@ -1,0 +1,12 @@
+#include "KRMeshImportRepair.h"
+
+#include "KRIOServer.h"
+#include "KRMeshTopoAlgo.h"
+
+void KRMeshImportRepair::makeManifold(KRMesh& mesh) {
+    KRMeshTopoAlgo::MakeManifoldOptions options{0,       true, false, false, 1e-5f, true, false,
+                                                nullptr, -1,   -1,    -1,    false, {}};
+    KRMeshTopoAlgo::makeManifold(mesh, options);
+}
+
+void KRMeshImportRepair::install(bool on) { KRIOServer::installMakeManifold(on ? &makeManifold : nullptr); }
