@@ -1,7 +1,6 @@
 #include "ZozedudePipeline.h"
 
 #include "KR3DShapeSO.h"
-#include "KRAutoRetopoMeshingPhases.h"
 #include "KRAutoRetopoRunner.h"
 #include "KRBoolArray.h"
 #include "KRLogServer.h"
@@ -328,7 +327,6 @@ int runSteps(Zozedude_RemeshingData& handle) {
         KRLogServer::userLog("ERROR: no remesher is built into this engine");
         return kRunFailed;
     }
-    KRAutoRetopoMeshingPhases::installInto(*handle.algo);
     handle.algo->setProgressBar(&bar);
     bar.startNextStep();
     if (bar.mustAbort()) {

@@ -18,7 +18,6 @@
 #include "ReplaceVarEquation.h"
 
 class KRAutoRetopoAlgo_SpanningTree;
-class KRAutoRetopoPhases;
 class KRColor3ub;
 class KRMeshTopoCache;
 class KRMeshTopology;
@@ -38,10 +37,10 @@ struct KRVariableTELFileInfo;
 // for it. Settings and internal switches are plain fields read by every
 // phase; the internal switches keep the defaults of clearInputs.
 //
-// The phases that are not computed here are reached through the installed
-// KRAutoRetopoPhases. A run without them, a part whose pipeline fails or runs
-// out of memory, is reported through the result code: the output of such a
-// run is never presented as a success.
+// The run calls its phases directly. Their entry points are virtual so that
+// a test can script a run's phases; the remesher itself overrides none. A
+// part whose pipeline fails or runs out of memory is reported through the
+// result code: the output of such a run is never presented as a success.
 //
 // Everything runs on the caller's thread; numThreads is forced to 1.
 // Created and destroyed by its concrete type only.
@@ -53,7 +52,7 @@ public:
     // The run has no input mesh, or its working mesh cannot be split into
     // parts.
     static constexpr int kResultBadInput = 101;
-    // A part's pipeline failed (or the phases are not available): the output
+    // A part's pipeline failed: the output
     // is incomplete.
     static constexpr int kResultRemeshingFailed = 100;
     // Memory ran out in a part's pipeline.
@@ -90,10 +89,6 @@ public:
     ~KRAutoRetopoAlgo() override;
     KRAutoRetopoAlgo(const KRAutoRetopoAlgo&) = delete;
     KRAutoRetopoAlgo& operator=(const KRAutoRetopoAlgo&) = delete;
-
-    // ---- Phases ----
-    void setPhases(KRAutoRetopoPhases* phases) { m_phases = phases; }
-    KRAutoRetopoPhases* getPhases() const { return m_phases; }
 
     // ---- Lifecycle and inputs ----
     void clearInputs();
@@ -140,7 +135,7 @@ public:
     // ---- Smooth cross field ----
     // The phase "2SmoothVF": 0 done, 1 failed (or the interpolating mode),
     // 3 aborted.
-    int computeSmoothVF(ARA_SubMeshData& part);
+    virtual int computeSmoothVF(ARA_SubMeshData& part);
     int buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);
@@ -152,15 +147,20 @@ public:
     int buildAdjRefDirAngles(ARA_SubMeshData& part);
     int solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part);
     int solveSmoothDirections_MIX(ARA_SubMeshData& part);
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
-    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
-    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    // The rounding of the interpolating mode leaves the choice to the
+    // solver's greedy rounding; mode 1 returns before its solve, so neither
+    // is reached.
+    virtual void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>&) {}
+    virtual void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>&) {}
     void AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& part, int candidate,
                                                KRChooseVarsToRoundEvent<double>& event);
     void AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& part, int triangle,
                                               KRChooseVarsToRoundEvent<double>& event);
     // Tells the rounding what the solver's update of the round changed.
-    void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
+    virtual void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
     int buildVertexSingularities(ARA_SubMeshData& part);
     // Leaves the singular vertices as found.
     int doSingularityMovingAndMerging(ARA_SubMeshData& part);
@@ -232,7 +232,7 @@ public:
     // The part's baseTEL, baseTELU and baseTELV: the frozen border spacing
     // when the part has frozen borders, else its own target edge length or
     // sqrt(area / quad target).
-    void calcBaseTEL(ARA_SubMeshData& part);
+    virtual void calcBaseTEL(ARA_SubMeshData& part);
     // The length from the mesh's boundary loops: with frozenFlags the mean
     // straight distance between consecutive frozen vertices (-1 when a loop
     // has no frozen vertex, 0 when no spacing was counted), else the mean
@@ -274,7 +274,7 @@ public:
 
     // ---- UV cutting ----
     // The phase: 0, or 3 when the progress bar asks to abort.
-    int computeUVCutting(ARA_SubMeshData& part);
+    virtual int computeUVCutting(ARA_SubMeshData& part);
     int buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part);
     // Fills the tree's inputs and computes it; appends the symmetry-plane
     // chain edges to planeChainEdges. The bool has no effect.
@@ -322,7 +322,7 @@ public:
 
     // ---- Size field ----
     // The phase: the base length again, then the variable field; always 0.
-    int computeTEL(ARA_SubMeshData& part);
+    virtual int computeTEL(ARA_SubMeshData& part);
     int calcUVs_calcVariableTEL(ARA_SubMeshData& part);
     // 0 done, 1 the smoothing solve failed, 3 aborted.
     int calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);
@@ -368,7 +368,7 @@ public:
     static constexpr char INTVARFLAG_FOR_FREEZE_BORDER = 6;
     // The phase "3CalcUVs": 0 done, 1 the solve failed or the system was
     // empty, 2 no grad-U directions, 3 aborted.
-    int computeUVs(ARA_SubMeshData& part);
+    virtual int computeUVs(ARA_SubMeshData& part);
     // Builds and solves the mixed-integer UV system and writes the part
     // mesh's UVs; the codes of computeUVs.
     int calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
@@ -419,7 +419,7 @@ public:
     void calcUVs_unReverseUVs(ARA_SubMeshData& part);
     // The rounding handler of the UV solve: weight updates, singular-vertex
     // and curve casting, frozen-border casting, then all remaining integers.
-    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVarsToRoundEvent<double>& event);
     bool calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(
         KRChooseVarsToRoundEvent<double>& event);
@@ -534,7 +534,7 @@ public:
     // The whole extraction of one part, from its integer-grid UVs to its
     // finished result mesh: 0 done, 2 no usable field or no seed, 3 aborted,
     // else the code of the failing stage.
-    int computeMeshFromUVs(ARA_SubMeshData& part);
+    virtual int computeMeshFromUVs(ARA_SubMeshData& part);
     // Flags the part vertices and edges on the enabled interpolating curves
     // and groups the flagged edges into chains.
     void buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_SubMeshData& part);
@@ -556,7 +556,7 @@ public:
     // the result's vertices.
     void Meshing_transferMaps(ARA_SubMeshData& part);
     // Mirrors and welds outputMesh across each active symmetry axis; 0.
-    int doFinalOuputMeshMirroring();
+    virtual int doFinalOuputMeshMirroring();
 
     // ---- Data ----
     KRMesh* inputMesh = nullptr;
@@ -658,6 +658,17 @@ public:
     KRStringW debugSaveStepsFolder;
     KRStringW debugMeshingStepFolder;
     KRStringW debugRefMeshBuilderFolder;
+
+protected:
+    // ---- Phases of the reference-mesh builder and the local field ----
+    // The run's input is consumed: the engine hands the remesher a mesh of
+    // its own. Fills out; 0, or the failure code the run returns.
+    virtual int buildRefMeshForAlgo(KRMesh& out, KRMesh& input);
+    virtual void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part);
+    virtual void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part);
+    // The local field of the part's curvature-direction algorithm: 0 done,
+    // 1 no usable radius, 3 aborted.
+    virtual int buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders);
 
 private:
     // The quantities of one cross-field solve.
@@ -800,12 +811,10 @@ private:
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
     void sharePartQuadTargets();
-    bool reportMissingPhases() const;
-    // The reference-mesh build through the phases: its own result, or
-    // kResultOutOfMemory when memory ran out during it.
+    // The reference-mesh build: its own result, or kResultOutOfMemory when
+    // memory ran out during it.
     int buildRefMesh();
 
-    KRAutoRetopoPhases* m_phases = nullptr;
     // Triangles the parts of this run may still solve again (the bound of
     // resolveDamagedPart, set by the part loop).
     long long m_resolveTrianglesLeft = 0;

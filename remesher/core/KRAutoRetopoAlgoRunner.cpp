@@ -1,9 +1,6 @@
 #include "KRAutoRetopoAlgoRunner.h"
 
-#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRRefMeshBuilder.h"
-
-KRAutoRetopoAlgoRunner::KRAutoRetopoAlgoRunner() { m_algo.setPhases(&KRAutoRetopoBuiltInPhases::instance()); }
 
 void KRAutoRetopoAlgoRunner::setProgressBar(KRProgressBar* bar) {
     m_algo.progressBar = bar;

@@ -9,8 +9,6 @@
 // driver's settings table gives.
 class KRAutoRetopoAlgoRunner : public KRAutoRetopoRunner {
 public:
-    KRAutoRetopoAlgoRunner();
-
     void setProgressBar(KRProgressBar* bar) override;
     void setSettings(const KRAutoRetopoSettings& settings) override;
     void setInputRefMesh(KRMesh* mesh, bool clearOutputs) override;

@@ -12,7 +12,6 @@ class RemesherPipeline : public ::testing::Test {
 protected:
     void SetUp() override {
         algo.progressBar = &bar;
-        algo.setPhases(&phases);
         algo.refMesh.copy(*triangleGrid(3, 3, 1.0f, KRVec3f(0, 0, 0)), false);
         ASSERT_TRUE(algo.splitRefMesh());
         ASSERT_EQ(algo.subMeshes.size(), 1);
@@ -21,7 +20,7 @@ protected:
 
     KRProgressBar bar;
     ScriptedPhases phases;
-    KRAutoRetopoAlgo algo;
+    ScriptedAlgo algo{phases};
     ARA_SubMeshData* part = nullptr;
 };
 

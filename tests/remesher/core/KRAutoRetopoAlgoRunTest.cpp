@@ -23,7 +23,6 @@ class RemesherRun : public ::testing::Test {
 protected:
     void SetUp() override {
         algo.progressBar = &bar;
-        algo.setPhases(&phases);
         input = threeComponents();
         algo.setInputRefMesh(input.get(), true);
         algo.targetQuadCount = 1000;
@@ -31,7 +30,7 @@ protected:
 
     KRProgressBar bar;
     ScriptedPhases phases;
-    KRAutoRetopoAlgo algo;
+    ScriptedAlgo algo{phases};
     std::unique_ptr<KRMesh> input;
 };
 
@@ -113,15 +112,10 @@ TEST_F(RemesherRun, MemoryExhaustionInTheBuildEndsTheRunAsOutOfMemory) {
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 
-TEST_F(RemesherRun, WithoutPhasesOrInputTheRunFailsClearly) {
-    KRAutoRetopoAlgo bare;
-    bare.progressBar = &bar;
-    bare.setInputRefMesh(input.get(), true);
-    EXPECT_EQ(bare.doComputeRemesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
-    EXPECT_EQ(bare.doComputeRemesh_FromOptimizedMesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
-    EXPECT_TRUE(bare.subMeshes.empty());
+TEST_F(RemesherRun, WithoutInputTheRunFailsClearly) {
     algo.setInputRefMesh(nullptr, true);
     EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultBadInput);
+    EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 

@@ -1,7 +1,5 @@
 #include "KRAutoRetopoAlgoRunner.h"
-#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRLogServer.h"
 #include "KRProgressBar.h"
 #include "KRRefMeshBuilder.h"
 #include "LoftanTestEnv.h"
@@ -79,46 +77,13 @@ TEST(KRAutoRetopoAlgoRunnerTest, SettingsReachTheRemesherAndItsBuilder) {
     EXPECT_EQ(3, algo.maxThreadCount);
 }
 
-TEST(KRAutoRetopoAlgoRunnerTest, ARunThroughTheDriversInterfaceDeliversTheMergedParts) {
-    KRProgressBar bar;
-    ScriptedPhases phases;
-    KRAutoRetopoAlgoRunner runner;
-    runner.getAlgo().setPhases(&phases);
-    runner.setProgressBar(&bar);
-    runner.setSettings(KRAutoRetopoSettings());
-    auto input = triangleGrid(3, 2, 1.0f, KRVec3f(0, 0, 0));
-    runner.setInputRefMesh(input.get(), true);
-    runner.setInputRefMesh_IsPartialRetopoCase(false);
-    runner.setUserCurves({});
-    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
-    EXPECT_EQ(12, runner.getOutputMesh().getNumFaces());
-    runner.setInputRefMesh(nullptr, false);
-    EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
-}
+class KRAutoRetopoAlgoRunnerRun : public LoftanTempEnvTest {};
 
-class KRAutoRetopoBuiltInPhasesTest : public LoftanTempEnvTest {
-protected:
-    void SetUp() override {
-        LoftanTempEnvTest::SetUp();
-        m_wasEnabled = KRLogServer::isUserLogEnabled();
-        KRLogServer::enableUserLog(true);
-    }
-    void TearDown() override {
-        KRLogServer::enableUserLog(m_wasEnabled);
-        LoftanTempEnvTest::TearDown();
-    }
-
-private:
-    bool m_wasEnabled = false;
-};
-
-// The built-in remesher runs the real reference-mesh build and the phases
-// that exist, and fails the run (never a success) where the first phase that
-// is not built would start, naming it in the user log.
-TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFirstMissingPhase) {
+// The built-in remesher runs every phase itself: a run through the driver's
+// interface delivers a quad mesh.
+TEST_F(KRAutoRetopoAlgoRunnerRun, ARunThroughTheDriversInterfaceDeliversTheRemeshedInput) {
     KRProgressBar bar;
     KRAutoRetopoAlgoRunner runner;
-    EXPECT_EQ(&KRAutoRetopoBuiltInPhases::instance(), runner.getAlgo().getPhases());
     runner.setProgressBar(&bar);
     KRAutoRetopoSettings settings;
     settings.targetQuadCount = 16;
@@ -132,10 +97,8 @@ TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFir
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
 
-    EXPECT_EQ(KRAutoRetopoAlgo::kResultRemeshingFailed, runner.doComputeRemesh());
-    EXPECT_GT(runner.getAlgo().refMesh.getNumFaces(), 0);
-    const std::string log = readFileBytes(tempPath("_UserLog_Remesher.txt"));
-    EXPECT_NE(std::string::npos, log.find("is not built into this engine yet")) << log;
-    EXPECT_EQ(std::string::npos, log.find("the remeshing phases are not available")) << log;
+    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
+    EXPECT_GT(runner.getOutputMesh().getNumFaces(), 0);
     runner.setInputRefMesh(nullptr, false);
+    EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
 }

@@ -55,20 +55,17 @@ void expectJumpsReadOffTheAngles(const ARA_SubMeshData& part, double smoothResid
 // The rows each rounding round changed, in the order of its terms. With
 // updates not passed on, the rounding knows of no local update and
 // classifies every remaining item in every round, as a plain pass would.
-class RoundRecorder : public FieldPhasesOnly {
+class RoundRecorder {
 public:
     explicit RoundRecorder(bool passUpdatesOn) : m_passUpdatesOn(passUpdatesOn) {}
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                            KRChooseVarsToRoundEvent<double>& event) override {
-        FieldPhasesOnly::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(algo, part, event);
-        rounds.push_back(event.touchedUnknowns != nullptr ? *event.touchedUnknowns : KRArray<int>());
-    }
-    void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                 KRRoundingDoneEvent<double>& event) override {
-        localUpdates += event.updatedUnknowns != nullptr ? 1 : 0;
-        if (m_passUpdatesOn) {
-            FieldPhasesOnly::onRoundingDone_SmoothVF(algo, part, event);
-        }
+    void attach(FieldPhasesOnly& algo) {
+        algo.afterSmoothRound = [this](KRChooseVarsToRoundEvent<double>& event) {
+            rounds.push_back(event.touchedUnknowns != nullptr ? *event.touchedUnknowns : KRArray<int>());
+        };
+        algo.smoothRoundingDone = [this](KRRoundingDoneEvent<double>& event) {
+            localUpdates += event.updatedUnknowns != nullptr ? 1 : 0;
+            return m_passUpdatesOn;
+        };
     }
 
     KRArray<KRArray<int>> rounds;
@@ -94,7 +91,7 @@ TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
                 auto mesh = std::make_unique<KRMesh>();
                 KRMeshSphereFixture::fillSphere(*mesh, 10, 20, 1.0f);
                 PartRun run(std::move(mesh), 0.3f);
-                run.algo.setPhases(recorder);
+                recorder->attach(run.algo);
                 run.algo.smoothVFFullSolvePeriod = fullSolvePeriod;
                 ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
                 KRArray<float>& weights = run.local().bestData.triWeights;
