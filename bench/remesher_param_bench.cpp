@@ -97,7 +97,7 @@ void BM_UVFactorisation(benchmark::State& state) {
         KRConstrainedSolver<double> solver;
         solver.matrix = &m;
         solver.rhs = &b;
-        solver.relaxedSolveMethod = run.algo.uvSolveParam;
+        solver.relaxedSolveMethod = run.algo.parametrizationOptions.uvSolveParam;
         KRArray<double> x;
         if (!solver.solveSystem(x)) {
             state.SkipWithError("the factorisation failed");

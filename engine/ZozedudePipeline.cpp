@@ -407,7 +407,6 @@ int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
         return kRunFailed;
     }
     builder.symLocal = handle.SymLocal;
-    builder.targetQuadCount = handle.TargetQuadCount;
     builder.targetEdgeLength = handle.TargetEdgeLength;
     builder.denoiseStrength = handle.DenoiseStrength / 100.0f;
     builder.freezeBorders = handle.FreezeBorders;
@@ -421,7 +420,6 @@ int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
 
 void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings) {
     settings.symmetryMode = handle.SymAxis;
-    settings.symLocal = handle.SymLocal;
     settings.followBorders = handle.FollowBorders;
     settings.freezeBorders = handle.FreezeBorders;
     settings.freezeBordersCoefInv = handle.FreezeBordersCoef > 0.0f ? 1.0f / handle.FreezeBordersCoef : 1.0f;
@@ -435,7 +433,6 @@ void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, K
     settings.sizeFieldMode = static_cast<int>(handle.remesherIntArgument);
     settings.variableTELFilePath.clear();
     settings.keepVertexColors = handle.KeepVertexColors;
-    settings.gradEqWeightMax = 10000.0f;
     settings.maxThreadCount = ZozedudeRunChecks::boundThreadCount(handle.MaxThreadCount);
     settings.curvesColorPolygroups = false;
 }

@@ -9,9 +9,16 @@
 #include "KRBoolArray.h"
 #include "KRConstrainedSolverDriver.h"
 #include "KRCountedPtr.h"
+#include "KRCrossFieldOptions.h"
+#include "KRCutGraphOptions.h"
 #include "KRCurvatureDirAlgo.h"
+#include "KRExtractionOptions.h"
 #include "KRMesh.h"
+#include "KRParametrizationOptions.h"
 #include "KRRefMeshExtractedCurve.h"
+#include "KRResultOptions.h"
+#include "KRSizeFieldOptions.h"
+#include "KRSplitOptions.h"
 #include "KRStaticArray.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
@@ -34,8 +41,8 @@ struct KRVariableTELFileInfo;
 // (doComputeRemesh): the reference mesh is built, split into connected parts,
 // each part runs the phase pipeline in turn (computeSubMesh), and the part
 // results are merged into outputMesh, mirrored when symmetric remeshing asks
-// for it. Settings and internal switches are plain fields read by every
-// phase; the internal switches keep the defaults of clearInputs.
+// for it. Each phase's options are one record (splitOptions,
+// crossFieldOptions...); the internal switches keep their defaults.
 //
 // The run calls its phases directly. Their entry points are virtual so that
 // a test can script a run's phases; the remesher itself overrides none. A
@@ -114,6 +121,10 @@ public:
     // False when the working mesh could not be split (a vertex shared by
     // several charts): no part is made.
     bool splitRefMesh();
+    // The quad count the split shares out over the parts: with two or three
+    // mirror axes the reference-mesh builder keeps one corner of the space,
+    // which gets the target over 2^axes (integer division).
+    int splitQuadTotal() const;
     bool skipBadMesh(ARA_SubMeshData& part);
     float getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part);
     int computeSubMesh(ARA_SubMeshData& part);
@@ -567,85 +578,35 @@ public:
     KRArray<KRCountedPtr<KRAutoRetopoCurv>> curves;
     KRProgressBar* progressBar = nullptr;
 
-    // Settings and internal switches: their defaults are set by clearInputs.
-    int targetQuadCount;
-    float targetEdgeLength;
-    bool baseTELIgnoresFrozenBorders;
+    // The options of each phase, their defaults those of the option records
+    // (clearInputs sets them again). The run's settings set the options that
+    // come from the driver.
+    KRSplitOptions splitOptions;
+    KRCrossFieldOptions crossFieldOptions;
+    KRSizeFieldOptions sizeFieldOptions;
+    KRCutGraphOptions cutGraphOptions;
+    KRParametrizationOptions parametrizationOptions;
+    KRExtractionOptions extractionOptions;
+    KRResultOptions resultOptions;
+    // The state several phases read; clearInputs gives its defaults.
+    // Free the working memory of the smooth-field and UV phases when each
+    // ends (on).
     bool releasePhaseMemory;
+    // The symmetry mode, set by setSymmetryMode.
     KRStringC symmetryModeStr;
-    bool symLocal;
     bool symmetryOn;
     bool mirrorOutputAtEnd;
     bool halfSpaceSymmetry;
     bool symAxis[3];
-    bool interpVFOption;
-    bool keepVertexColors;
+    // The local field's border directions, the constrained border edges of
+    // the UV system, hole fixing and the n-gon-to-quad options of the quad
+    // extraction (on).
     bool followBorders;
+    // Frozen border vertices get fixed UVs (off).
     bool freezeBorders;
-    float freezeBordersCoefInv;
-    bool singularTurningTest;
+    // The worker bound of the reference-mesh builder's decimation and of the
+    // local field; 0 or less: automatic.
     int maxThreadCount;
-    int vfMode;
-    int smoothVFRoundingMethod;
-    float smoothVFCGTolerance;
-    int smoothVFCGMaxIterations;
-    int smoothVFFullSolvePeriod;
-    int smoothVFUpdateMode;
-    int smoothVFRelaxedSolveMethod;
-    bool smoothVFIndependentBlocs;
-    double smoothVFBucketAngle;
-    double smoothVFRoundingBudget;
-    double smoothVFEdgeWeight;
-    bool smoothVFRoundingFlagA;
-    bool smoothVFFixStrongAtFirstRound;
-    int skipSingularities;
-    int uvSolveParam;
-    float gradEqWeightA;
-    float gradEqWeightB;
-    float gradEqWeightC;
-    float gradEqWeightMax;
-    bool useAutoLocalTEL;
-    bool exactQuadCount;
-    int numPointCirc;
-    float maxQuadRatio;
-    float varDensityRatio;
-    int telSmoothMode;
-    float telDataWeight;
-    float telDataWeightGain;
-    float telSmoothWeightMin;
-    float telSmoothWeightFactor;
-    int telSmoothWeightMode;
-    bool useVertexColorMap;
-    int sizeFieldMode;
-    float colorMapMinDensity;
-    float colorMapMaxDensity;
-    KRStringC variableTELFilePath;
-    float sweepDistance;
-    float sweepFactor;
-    bool uvRoundingOn;
-    bool constrainedEdgeCutWeighting;
-    float uvStep2Param;
-    float uvGradParam;
-    float uvGradParam2;
-    int gradMultiplierSmoothRounds;
-    int uvStep1Rounds;
-    int uvStep1SmoothIterations;
-    bool uvAntiSpiral;
-    // The folds the rounding leaves in a part's UVs are untangled before
-    // they are written (an internal switch, on).
-    bool uvUntangleFolds;
-    bool uvUnReverseAfterSolve;
-    bool tracingReuseLinks;
-    bool addPolyEdgeLinks;
-    bool relaxPostProcess;
-    bool fixHolesOption1;
-    bool fixHolesOption2;
-    bool finalClean;
-    bool nGonToQuad;
-    // Inner holes of the result are filled (an internal switch, on).
-    unsigned char fillInnerHoles;
-    bool interpCurvesPostProcess;
-    bool curvesColorPolygroups;
 
     KRArray<ARA_SubMeshData*> subMeshes;
     KRMesh outputMesh;

@@ -191,11 +191,11 @@ void KRAutoRetopoAlgo::onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& eve
     if (part->currentSolveKind != kCrossFieldSolve) {
         return;
     }
-    const bool addEquations = smoothVFRoundingMethod != 0;
-    if (vfMode == 0) {
+    const bool addEquations = crossFieldOptions.smoothVFRoundingMethod != 0;
+    if (crossFieldOptions.vfMode == 0) {
         addEquations ? onChooseVarsToRound_SmoothVF_AddEquationIterMethod(event)
                      : onChooseVarsToRound_SmoothVF_UseIntVarMethod(event);
-    } else if (vfMode == 1) {
+    } else if (crossFieldOptions.vfMode == 1) {
         addEquations ? onChooseVarsToRound_InterpVF_AddEquationIterMethod(event)
                      : onChooseVarsToRound_InterpVF_UseIntVarMethod(event);
     } else {
@@ -204,7 +204,7 @@ void KRAutoRetopoAlgo::onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& eve
 }
 
 void KRAutoRetopoAlgo::onStartRoundingVar(KRStartRoundingVarEvent<double>& event) {
-    if (event.chooseEvent == nullptr || smoothVFRoundingMethod != 0) {
+    if (event.chooseEvent == nullptr || crossFieldOptions.smoothVFRoundingMethod != 0) {
         return;
     }
     const ARA_SubMeshData* part = static_cast<const ARA_SubMeshData*>(event.chooseEvent->userData);

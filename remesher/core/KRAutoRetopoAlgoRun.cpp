@@ -69,7 +69,9 @@ int KRAutoRetopoAlgo::buildRefMesh() {
 }
 
 int KRAutoRetopoAlgo::buildRefMeshForAlgo(KRMesh& out, KRMesh& input) {
-    return getRefMeshBuilder()->buildRefMeshForAlgo(out, input, true);
+    KRRefMeshBuilder& builder = *getRefMeshBuilder();
+    builder.targetQuadCount = splitOptions.targetQuadCount;
+    return builder.buildRefMeshForAlgo(out, input, true);
 }
 
 int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
@@ -110,7 +112,7 @@ int KRAutoRetopoAlgo::runPartsAndMerge() {
     mergePartResults();
     projectOutputOnInput();
     releaseRefSubMeshs();
-    if (curvesColorPolygroups) {
+    if (resultOptions.curvesColorPolygroups) {
         KRMeshMapBase* polygroups = outputMesh.getMeshMaps().findMap(KRMeshMaps::s_polygroupMapId);
         if (polygroups != nullptr) {
             polygroups->colorMode = kPolygroupsColorMode;

@@ -129,8 +129,8 @@ TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {
     for (const Case& c : cases) {
         phases.calls.clear();
         part->currentSolveKind = c.solveKind;
-        algo.vfMode = c.vfMode;
-        algo.smoothVFRoundingMethod = c.roundingMethod;
+        algo.crossFieldOptions.vfMode = c.vfMode;
+        algo.crossFieldOptions.smoothVFRoundingMethod = c.roundingMethod;
         KRChooseVarsToRoundEvent<double> choose;
         choose.userData = part;
         algo.onChooseVarsToRound(choose);

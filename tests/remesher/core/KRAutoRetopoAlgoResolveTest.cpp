@@ -29,7 +29,7 @@ protected:
         algo.progressBar = &bar;
         input = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
         algo.setInputRefMesh(input.get(), true);
-        algo.targetQuadCount = 1000;
+        algo.splitOptions.targetQuadCount = 1000;
         phases.hook = [this](const std::string& phase, ARA_SubMeshData* part) {
             if (phase == "uvs") {
                 // A solve adds a singular vertex: the next way must start

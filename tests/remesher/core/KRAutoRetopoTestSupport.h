@@ -143,7 +143,6 @@ protected:
     int buildRefMeshForAlgo(KRMesh& out, KRMesh& input) override {
         m_script.run("build", nullptr);
         out.copy(input, false);
-        getRefMeshBuilder()->remeshTargetQuadCount = targetQuadCount;
         return m_script.buildResult;
     }
     void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& p) override { m_script.run("cut", &p); }

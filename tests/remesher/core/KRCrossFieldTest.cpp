@@ -92,7 +92,7 @@ TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
                 KRMeshSphereFixture::fillSphere(*mesh, 10, 20, 1.0f);
                 PartRun run(std::move(mesh), 0.3f);
                 recorder->attach(run.algo);
-                run.algo.smoothVFFullSolvePeriod = fullSolvePeriod;
+                run.algo.crossFieldOptions.smoothVFFullSolvePeriod = fullSolvePeriod;
                 ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
                 KRArray<float>& weights = run.local().bestData.triWeights;
                 for (long long t = 0; weakThirds && t < weights.size(); ++t) {
@@ -284,7 +284,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
     PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 1, 2, 0, 2, 1}), 1.0f);
     run.algo.releasePhaseMemory = false;
     // Keeps the rows as built: no elimination of the trusted unknowns.
-    run.algo.smoothVFFixStrongAtFirstRound = false;
+    run.algo.crossFieldOptions.smoothVFFixStrongAtFirstRound = false;
     KRCurvatureDirAlgo& local = run.local();
     local.bestData.triWeights = {1000.0f, 1000.0f};
     local.bestData.triDirs = {KRVec3f(1, 0, 0), KRVec3f(1, 0, 0)};
@@ -301,7 +301,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
         }
     }
     EXPECT_EQ(m.lines[0].cells.size(), 2);
-    EXPECT_DOUBLE_EQ(m.lines[0].cells[1].value, -3 * run.algo.smoothVFEdgeWeight);
+    EXPECT_DOUBLE_EQ(m.lines[0].cells[1].value, -3 * run.algo.crossFieldOptions.smoothVFEdgeWeight);
     for (const float a : run.part->triFieldAngles) {
         EXPECT_TRUE(std::isfinite(a));
     }
@@ -345,14 +345,14 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
 
 TEST(KRCrossField, InterpolatingModeFailsAndMixedModeKeepsStrongTargets) {
     PartRun interp(cube(2), 0.5f);
-    interp.algo.vfMode = 1;
+    interp.algo.crossFieldOptions.vfMode = 1;
     ASSERT_EQ(interp.runLocalField(false, true), 0);
     EXPECT_EQ(interp.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
     EXPECT_TRUE(interp.part->triFieldAngles.empty());
     EXPECT_TRUE(interp.part->edgePeriodJumps.empty());
 
     PartRun mix(cube(4), 0.25f);
-    mix.algo.vfMode = 2;
+    mix.algo.crossFieldOptions.vfMode = 2;
     mix.algo.releasePhaseMemory = false;
     ASSERT_EQ(mix.runLocalField(false, true), 0);
     ASSERT_EQ(mix.runCrossField(), KRAutoRetopoAlgo::kPartDone);
@@ -437,7 +437,7 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
     for (const bool turningTest : {true, false}) {
         PartRun run(hexagonFan(), 1.0f);
         prepareFan(run);
-        run.algo.singularTurningTest = turningTest;
+        run.algo.crossFieldOptions.singularTurningTest = turningTest;
         for (int i = 1; i <= 6; ++i) {
             int sign = 0;
             const int e = spoke(run.mesh(), i, sign);
