@@ -17,15 +17,12 @@ namespace KRBenchFieldPart {
 
 enum Surface { kTorus, kSphere };
 
-using FieldPhasesOnly = KRFieldPhasesOnly;
-
-// One part over a surface of about `vertices` vertices, its remesher running
-// the phases of kind Phases, without symmetry.
-template <class Phases>
+// One part over a surface of about `vertices` vertices, its remesher of
+// kind Algo, without symmetry.
+template <class Algo>
 class Part {
 public:
     Part(Surface surface, long long vertices) : part(new ARA_SubMeshData(&algo)) {
-        algo.setPhases(&phases);
         part->partIndex = 0;
         part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
                                                 : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
@@ -36,8 +33,7 @@ public:
     }
     KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
 
-    Phases phases;
-    KRAutoRetopoAlgo algo;
+    Algo algo;
     ARA_SubMeshData* part;
 };
 

@@ -21,7 +21,7 @@
 namespace {
 
 using namespace KRBenchFieldPart;
-using FieldPart = Part<FieldPhasesOnly>;
+using FieldPart = Part<KRFieldPhasesOnly>;
 
 template <Surface kSurface>
 void BM_LocalField(benchmark::State& state) {

@@ -20,12 +20,11 @@ using namespace KRBenchFieldPart;
 
 // The field phases, with the parametrization's rounding rounds handed to the
 // remesher's UV rounding handler and counted.
-class UVPhasesOnly : public FieldPhasesOnly {
+class UVPhasesOnly : public KRFieldPhasesOnly {
 public:
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
-                                     KRChooseVarsToRoundEvent<double>& event) override {
+    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) override {
         ++rounds;
-        algo.onChooseVarsToRound_CalcUVs(event);
+        KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(event);
         // A round that fixes values or changes the system is followed by a
         // direct solve: a new factorisation.
         directSolves += event.systemChanged || !event.chosenVars.empty() || event.result != 1 ? 1 : 0;
@@ -98,7 +97,7 @@ void BM_UVFactorisation(benchmark::State& state) {
         KRConstrainedSolver<double> solver;
         solver.matrix = &m;
         solver.rhs = &b;
-        solver.relaxedSolveMethod = run.algo.uvSolveParam;
+        solver.relaxedSolveMethod = run.algo.parametrizationOptions.uvSolveParam;
         KRArray<double> x;
         if (!solver.solveSystem(x)) {
             state.SkipWithError("the factorisation failed");
@@ -117,16 +116,16 @@ void BM_UVPhase(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        run.phases.rounds = 0;
-        run.phases.directSolves = 0;
+        run.algo.rounds = 0;
+        run.algo.directSolves = 0;
         if (run.algo.computeUVs(*run.part) != KRAutoRetopoAlgo::kPartDone) {
             state.SkipWithError("the parametrization failed");
             break;
         }
     }
     state.counters["integers"] = static_cast<double>(run.part->integerUnknownCount);
-    state.counters["rounds"] = run.phases.rounds;
-    state.counters["factorisations"] = 1 + run.phases.directSolves;
+    state.counters["rounds"] = run.algo.rounds;
+    state.counters["factorisations"] = 1 + run.algo.directSolves;
     state.SetComplexityN(state.range(0));
 }
 

@@ -1,7 +1,6 @@
 #include "ZozedudePipeline.h"
 
 #include "KR3DShapeSO.h"
-#include "KRAutoRetopoMeshingPhases.h"
 #include "KRAutoRetopoRunner.h"
 #include "KRBoolArray.h"
 #include "KRLogServer.h"
@@ -328,7 +327,6 @@ int runSteps(Zozedude_RemeshingData& handle) {
         KRLogServer::userLog("ERROR: no remesher is built into this engine");
         return kRunFailed;
     }
-    KRAutoRetopoMeshingPhases::installInto(*handle.algo);
     handle.algo->setProgressBar(&bar);
     bar.startNextStep();
     if (bar.mustAbort()) {
@@ -409,7 +407,6 @@ int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
         return kRunFailed;
     }
     builder.symLocal = handle.SymLocal;
-    builder.targetQuadCount = handle.TargetQuadCount;
     builder.targetEdgeLength = handle.TargetEdgeLength;
     builder.denoiseStrength = handle.DenoiseStrength / 100.0f;
     builder.freezeBorders = handle.FreezeBorders;
@@ -423,7 +420,6 @@ int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
 
 void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings) {
     settings.symmetryMode = handle.SymAxis;
-    settings.symLocal = handle.SymLocal;
     settings.followBorders = handle.FollowBorders;
     settings.freezeBorders = handle.FreezeBorders;
     settings.freezeBordersCoefInv = handle.FreezeBordersCoef > 0.0f ? 1.0f / handle.FreezeBordersCoef : 1.0f;
@@ -437,7 +433,6 @@ void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, K
     settings.sizeFieldMode = static_cast<int>(handle.remesherIntArgument);
     settings.variableTELFilePath.clear();
     settings.keepVertexColors = handle.KeepVertexColors;
-    settings.gradEqWeightMax = 10000.0f;
     settings.maxThreadCount = ZozedudeRunChecks::boundThreadCount(handle.MaxThreadCount);
     settings.curvesColorPolygroups = false;
 }

@@ -8,7 +8,7 @@
 
 TSLib_RemeshSettings Zozedude_RemeshingData::defaultInputSettings() {
     TSLib_RemeshSettings settings{};
-    settings.TargetQuadCount = 5000;
+    settings.TargetQuadCount = kDefaultTargetQuadCount;
     settings.TargetQuadCountAsInputPercentage = -1.0f;
     settings.TargetEdgeLength = -1.0f;
     settings.AdaptiveQuadCount = true;
@@ -67,7 +67,7 @@ void Zozedude_RemeshingData::clearPaths() {
 
 void Zozedude_RemeshingData::resetSettingsToDefaults() {
     MaxThreadCount = -1;
-    TargetQuadCount = 5000;
+    TargetQuadCount = kDefaultTargetQuadCount;
     TargetQuadCountAsInputPercentage = -1.0f;
     TargetEdgeLength = -1.0f;
     ExactQuadCount = false;

@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRAutoRetopoRunner.h"
 #include "KRMeshMapServer.h"
+#include "KRSplitOptions.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 #include "LoftanLib.h"
@@ -89,7 +90,7 @@ public:
     int outputFileFormat = -1;
 
     int MaxThreadCount = -1;
-    int TargetQuadCount = 5000;
+    int TargetQuadCount = kDefaultTargetQuadCount;
     float TargetQuadCountAsInputPercentage = -1.0f;
     float TargetEdgeLength = -1.0f;
     bool ExactQuadCount = false;

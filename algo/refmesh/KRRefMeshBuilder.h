@@ -209,7 +209,6 @@ public:
     int densifySplitCount = -1;
     // Plane position used for the X, Y and Z planes.
     float mirrorPlanes[3] = {0.0f, 0.0f, 0.0f};
-    int remeshTargetQuadCount = 0;
     KRArray<KRRefMeshExtractedCurve> extractedCurves;
     int curvesVertexCount = 0;
     KRMesh decimatedMesh;

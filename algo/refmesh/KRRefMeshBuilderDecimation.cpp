@@ -95,7 +95,7 @@ int KRRefMeshBuilder::workingVertexBudgetFor(double quads, float perQuad, int fl
 int KRRefMeshBuilder::workingVertexBudgetOf(const KRMesh& tri, float tel) const {
     const int ceiling = decimationTargetVertexCount;
     // A density map can ask for quads far smaller than the mean anywhere.
-    if (retopoAlgo != nullptr && retopoAlgo->useVertexColorMap) {
+    if (retopoAlgo != nullptr && retopoAlgo->sizeFieldOptions.useVertexColorMap) {
         return ceiling;
     }
     if (!(tel > 0.0f)) {

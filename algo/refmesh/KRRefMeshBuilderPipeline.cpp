@@ -94,7 +94,6 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
         workMesh.copy(inputMesh, true);
     }
     buildStarted = true;
-    remeshTargetQuadCount = targetQuadCount;
     const bool symmetryOn = retopoAlgo != nullptr && retopoAlgo->symmetryOn;
     BuildLevels levels(*progressBar);
     if (symmetryOn) {
@@ -331,7 +330,6 @@ bool KRRefMeshBuilder::symmetryStep(KRMesh& workMesh) {
     }
     if (axisCount >= 2) {
         retopoAlgo->halfSpaceSymmetry = true;
-        remeshTargetQuadCount = targetQuadCount / (1 << axisCount);
     }
     convertECMapToCurves(workMesh);
     return axisCount >= 1;

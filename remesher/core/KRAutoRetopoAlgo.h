@@ -9,16 +9,22 @@
 #include "KRBoolArray.h"
 #include "KRConstrainedSolverDriver.h"
 #include "KRCountedPtr.h"
+#include "KRCrossFieldOptions.h"
+#include "KRCutGraphOptions.h"
 #include "KRCurvatureDirAlgo.h"
+#include "KRExtractionOptions.h"
 #include "KRMesh.h"
+#include "KRParametrizationOptions.h"
 #include "KRRefMeshExtractedCurve.h"
+#include "KRResultOptions.h"
+#include "KRSizeFieldOptions.h"
+#include "KRSplitOptions.h"
 #include "KRStaticArray.h"
 #include "KRStringC.h"
 #include "KRStringW.h"
 #include "ReplaceVarEquation.h"
 
 class KRAutoRetopoAlgo_SpanningTree;
-class KRAutoRetopoPhases;
 class KRColor3ub;
 class KRMeshTopoCache;
 class KRMeshTopology;
@@ -35,13 +41,13 @@ struct KRVariableTELFileInfo;
 // (doComputeRemesh): the reference mesh is built, split into connected parts,
 // each part runs the phase pipeline in turn (computeSubMesh), and the part
 // results are merged into outputMesh, mirrored when symmetric remeshing asks
-// for it. Settings and internal switches are plain fields read by every
-// phase; the internal switches keep the defaults of clearInputs.
+// for it. Each phase's options are one record (splitOptions,
+// crossFieldOptions...); the internal switches keep their defaults.
 //
-// The phases that are not computed here are reached through the installed
-// KRAutoRetopoPhases. A run without them, a part whose pipeline fails or runs
-// out of memory, is reported through the result code: the output of such a
-// run is never presented as a success.
+// The run calls its phases directly. Their entry points are virtual so that
+// a test can script a run's phases; the remesher itself overrides none. A
+// part whose pipeline fails or runs out of memory is reported through the
+// result code: the output of such a run is never presented as a success.
 //
 // Everything runs on the caller's thread; numThreads is forced to 1.
 // Created and destroyed by its concrete type only.
@@ -53,7 +59,7 @@ public:
     // The run has no input mesh, or its working mesh cannot be split into
     // parts.
     static constexpr int kResultBadInput = 101;
-    // A part's pipeline failed (or the phases are not available): the output
+    // A part's pipeline failed: the output
     // is incomplete.
     static constexpr int kResultRemeshingFailed = 100;
     // Memory ran out in a part's pipeline.
@@ -91,10 +97,6 @@ public:
     KRAutoRetopoAlgo(const KRAutoRetopoAlgo&) = delete;
     KRAutoRetopoAlgo& operator=(const KRAutoRetopoAlgo&) = delete;
 
-    // ---- Phases ----
-    void setPhases(KRAutoRetopoPhases* phases) { m_phases = phases; }
-    KRAutoRetopoPhases* getPhases() const { return m_phases; }
-
     // ---- Lifecycle and inputs ----
     void clearInputs();
     void clearOutputs();
@@ -119,6 +121,10 @@ public:
     // False when the working mesh could not be split (a vertex shared by
     // several charts): no part is made.
     bool splitRefMesh();
+    // The quad count the split shares out over the parts: with two or three
+    // mirror axes the reference-mesh builder keeps one corner of the space,
+    // which gets the target over 2^axes (integer division).
+    int splitQuadTotal() const;
     bool skipBadMesh(ARA_SubMeshData& part);
     float getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part);
     int computeSubMesh(ARA_SubMeshData& part);
@@ -140,7 +146,7 @@ public:
     // ---- Smooth cross field ----
     // The phase "2SmoothVF": 0 done, 1 failed (or the interpolating mode),
     // 3 aborted.
-    int computeSmoothVF(ARA_SubMeshData& part);
+    virtual int computeSmoothVF(ARA_SubMeshData& part);
     int buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);
@@ -152,15 +158,20 @@ public:
     int buildAdjRefDirAngles(ARA_SubMeshData& part);
     int solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part);
     int solveSmoothDirections_MIX(ARA_SubMeshData& part);
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
-    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
-    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
+    // The rounding of the interpolating mode leaves the choice to the
+    // solver's greedy rounding; mode 1 returns before its solve, so neither
+    // is reached.
+    virtual void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>&) {}
+    virtual void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>&) {}
     void AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& part, int candidate,
                                                KRChooseVarsToRoundEvent<double>& event);
     void AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& part, int triangle,
                                               KRChooseVarsToRoundEvent<double>& event);
     // Tells the rounding what the solver's update of the round changed.
-    void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
+    virtual void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event);
     int buildVertexSingularities(ARA_SubMeshData& part);
     // Leaves the singular vertices as found.
     int doSingularityMovingAndMerging(ARA_SubMeshData& part);
@@ -232,7 +243,7 @@ public:
     // The part's baseTEL, baseTELU and baseTELV: the frozen border spacing
     // when the part has frozen borders, else its own target edge length or
     // sqrt(area / quad target).
-    void calcBaseTEL(ARA_SubMeshData& part);
+    virtual void calcBaseTEL(ARA_SubMeshData& part);
     // The length from the mesh's boundary loops: with frozenFlags the mean
     // straight distance between consecutive frozen vertices (-1 when a loop
     // has no frozen vertex, 0 when no spacing was counted), else the mean
@@ -274,7 +285,7 @@ public:
 
     // ---- UV cutting ----
     // The phase: 0, or 3 when the progress bar asks to abort.
-    int computeUVCutting(ARA_SubMeshData& part);
+    virtual int computeUVCutting(ARA_SubMeshData& part);
     int buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part);
     // Fills the tree's inputs and computes it; appends the symmetry-plane
     // chain edges to planeChainEdges. The bool has no effect.
@@ -322,7 +333,7 @@ public:
 
     // ---- Size field ----
     // The phase: the base length again, then the variable field; always 0.
-    int computeTEL(ARA_SubMeshData& part);
+    virtual int computeTEL(ARA_SubMeshData& part);
     int calcUVs_calcVariableTEL(ARA_SubMeshData& part);
     // 0 done, 1 the smoothing solve failed, 3 aborted.
     int calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);
@@ -368,7 +379,7 @@ public:
     static constexpr char INTVARFLAG_FOR_FREEZE_BORDER = 6;
     // The phase "3CalcUVs": 0 done, 1 the solve failed or the system was
     // empty, 2 no grad-U directions, 3 aborted.
-    int computeUVs(ARA_SubMeshData& part);
+    virtual int computeUVs(ARA_SubMeshData& part);
     // Builds and solves the mixed-integer UV system and writes the part
     // mesh's UVs; the codes of computeUVs.
     int calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
@@ -419,7 +430,7 @@ public:
     void calcUVs_unReverseUVs(ARA_SubMeshData& part);
     // The rounding handler of the UV solve: weight updates, singular-vertex
     // and curve casting, frozen-border casting, then all remaining integers.
-    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
+    virtual void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVarsToRoundEvent<double>& event);
     bool calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(
         KRChooseVarsToRoundEvent<double>& event);
@@ -534,7 +545,7 @@ public:
     // The whole extraction of one part, from its integer-grid UVs to its
     // finished result mesh: 0 done, 2 no usable field or no seed, 3 aborted,
     // else the code of the failing stage.
-    int computeMeshFromUVs(ARA_SubMeshData& part);
+    virtual int computeMeshFromUVs(ARA_SubMeshData& part);
     // Flags the part vertices and edges on the enabled interpolating curves
     // and groups the flagged edges into chains.
     void buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_SubMeshData& part);
@@ -556,7 +567,7 @@ public:
     // the result's vertices.
     void Meshing_transferMaps(ARA_SubMeshData& part);
     // Mirrors and welds outputMesh across each active symmetry axis; 0.
-    int doFinalOuputMeshMirroring();
+    virtual int doFinalOuputMeshMirroring();
 
     // ---- Data ----
     KRMesh* inputMesh = nullptr;
@@ -567,85 +578,35 @@ public:
     KRArray<KRCountedPtr<KRAutoRetopoCurv>> curves;
     KRProgressBar* progressBar = nullptr;
 
-    // Settings and internal switches: their defaults are set by clearInputs.
-    int targetQuadCount;
-    float targetEdgeLength;
-    bool baseTELIgnoresFrozenBorders;
+    // The options of each phase, their defaults those of the option records
+    // (clearInputs sets them again). The run's settings set the options that
+    // come from the driver.
+    KRSplitOptions splitOptions;
+    KRCrossFieldOptions crossFieldOptions;
+    KRSizeFieldOptions sizeFieldOptions;
+    KRCutGraphOptions cutGraphOptions;
+    KRParametrizationOptions parametrizationOptions;
+    KRExtractionOptions extractionOptions;
+    KRResultOptions resultOptions;
+    // The state several phases read; clearInputs gives its defaults.
+    // Free the working memory of the smooth-field and UV phases when each
+    // ends (on).
     bool releasePhaseMemory;
+    // The symmetry mode, set by setSymmetryMode.
     KRStringC symmetryModeStr;
-    bool symLocal;
     bool symmetryOn;
     bool mirrorOutputAtEnd;
     bool halfSpaceSymmetry;
     bool symAxis[3];
-    bool interpVFOption;
-    bool keepVertexColors;
+    // The local field's border directions, the constrained border edges of
+    // the UV system, hole fixing and the n-gon-to-quad options of the quad
+    // extraction (on).
     bool followBorders;
+    // Frozen border vertices get fixed UVs (off).
     bool freezeBorders;
-    float freezeBordersCoefInv;
-    bool singularTurningTest;
+    // The worker bound of the reference-mesh builder's decimation and of the
+    // local field; 0 or less: automatic.
     int maxThreadCount;
-    int vfMode;
-    int smoothVFRoundingMethod;
-    float smoothVFCGTolerance;
-    int smoothVFCGMaxIterations;
-    int smoothVFFullSolvePeriod;
-    int smoothVFUpdateMode;
-    int smoothVFRelaxedSolveMethod;
-    bool smoothVFIndependentBlocs;
-    double smoothVFBucketAngle;
-    double smoothVFRoundingBudget;
-    double smoothVFEdgeWeight;
-    bool smoothVFRoundingFlagA;
-    bool smoothVFFixStrongAtFirstRound;
-    int skipSingularities;
-    int uvSolveParam;
-    float gradEqWeightA;
-    float gradEqWeightB;
-    float gradEqWeightC;
-    float gradEqWeightMax;
-    bool useAutoLocalTEL;
-    bool exactQuadCount;
-    int numPointCirc;
-    float maxQuadRatio;
-    float varDensityRatio;
-    int telSmoothMode;
-    float telDataWeight;
-    float telDataWeightGain;
-    float telSmoothWeightMin;
-    float telSmoothWeightFactor;
-    int telSmoothWeightMode;
-    bool useVertexColorMap;
-    int sizeFieldMode;
-    float colorMapMinDensity;
-    float colorMapMaxDensity;
-    KRStringC variableTELFilePath;
-    float sweepDistance;
-    float sweepFactor;
-    bool uvRoundingOn;
-    bool constrainedEdgeCutWeighting;
-    float uvStep2Param;
-    float uvGradParam;
-    float uvGradParam2;
-    int gradMultiplierSmoothRounds;
-    int uvStep1Rounds;
-    int uvStep1SmoothIterations;
-    bool uvAntiSpiral;
-    // The folds the rounding leaves in a part's UVs are untangled before
-    // they are written (an internal switch, on).
-    bool uvUntangleFolds;
-    bool uvUnReverseAfterSolve;
-    bool tracingReuseLinks;
-    bool addPolyEdgeLinks;
-    bool relaxPostProcess;
-    bool fixHolesOption1;
-    bool fixHolesOption2;
-    bool finalClean;
-    bool nGonToQuad;
-    // Inner holes of the result are filled (an internal switch, on).
-    unsigned char fillInnerHoles;
-    bool interpCurvesPostProcess;
-    bool curvesColorPolygroups;
 
     KRArray<ARA_SubMeshData*> subMeshes;
     KRMesh outputMesh;
@@ -658,6 +619,17 @@ public:
     KRStringW debugSaveStepsFolder;
     KRStringW debugMeshingStepFolder;
     KRStringW debugRefMeshBuilderFolder;
+
+protected:
+    // ---- Phases of the reference-mesh builder and the local field ----
+    // The run's input is consumed: the engine hands the remesher a mesh of
+    // its own. Fills out; 0, or the failure code the run returns.
+    virtual int buildRefMeshForAlgo(KRMesh& out, KRMesh& input);
+    virtual void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part);
+    virtual void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part);
+    // The local field of the part's curvature-direction algorithm: 0 done,
+    // 1 no usable radius, 3 aborted.
+    virtual int buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders);
 
 private:
     // The quantities of one cross-field solve.
@@ -800,12 +772,10 @@ private:
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
     void sharePartQuadTargets();
-    bool reportMissingPhases() const;
-    // The reference-mesh build through the phases: its own result, or
-    // kResultOutOfMemory when memory ran out during it.
+    // The reference-mesh build: its own result, or kResultOutOfMemory when
+    // memory ran out during it.
     int buildRefMesh();
 
-    KRAutoRetopoPhases* m_phases = nullptr;
     // Triangles the parts of this run may still solve again (the bound of
     // resolveDamagedPart, set by the part loop).
     long long m_resolveTrianglesLeft = 0;

@@ -147,9 +147,9 @@ void KRAutoRetopoAlgo::calcBaseTEL(ARA_SubMeshData& part) {
     }
     const float area = mesh->getMeshArea();
     float tel = 0.0f;
-    if (part.fbVtxFlags != nullptr && !baseTELIgnoresFrozenBorders) {
+    if (part.fbVtxFlags != nullptr && !sizeFieldOptions.baseTELIgnoresFrozenBorders) {
         const KRArray<unsigned char>* frozen = mesh->getMeshMaps().getMapArray<unsigned char>(s_fbVtxFlagsMapId);
-        tel = calcBaseTELFromBorders(mesh, freezeBordersCoefInv, &part.unfrozenEdges, frozen);
+        tel = calcBaseTELFromBorders(mesh, sizeFieldOptions.freezeBordersCoefInv, &part.unfrozenEdges, frozen);
     }
     // A frozen spacing that could not be measured (a loop without frozen
     // vertex, no spacing counted) is no length: the area rule decides.
@@ -159,7 +159,7 @@ void KRAutoRetopoAlgo::calcBaseTEL(ARA_SubMeshData& part) {
         }
         int target = part.targetQuadCount;
         if (target <= kSmallPartTarget) {
-            if (targetQuadCount > kRaiseAboveRunTarget || subMeshes.size() > 2) {
+            if (splitOptions.targetQuadCount > kRaiseAboveRunTarget || subMeshes.size() > 2) {
                 target = kRaisedPartTarget;
             } else {
                 target = std::max(target, hasBorderEdges(*mesh) ? kOpenPartMinTarget : kClosedPartMinTarget);

@@ -40,7 +40,7 @@ int KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
         progressBar->declareStep(weight);
     }
     progressBar->endDeclareSteps();
-    if (vfMode == 1) {
+    if (crossFieldOptions.vfMode == 1) {
         return kPartFailed;
     }
     if (part.inputRefMesh == nullptr || part.inputRefMesh->getMeshType() != kKRTriMeshType ||
@@ -50,7 +50,7 @@ int KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
                              part.partIndex);
         return kPartFailed;
     }
-    const bool mix = vfMode == 2;
+    const bool mix = crossFieldOptions.vfMode == 2;
     doDenoisingAfterCalcVF(part);
     if (startSmoothVFStep()) {
         return kPartAborted;
@@ -137,7 +137,7 @@ void KRAutoRetopoAlgo::copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part) {
         best.majorCurvatures[m] = best.majorCurvatures[t];
         best.triWeights[m] = best.triWeights[t];
         best.triFlags[m] |= KRCurvDataByRadius::kCurvaturesSet;
-        if (vfMode == 2) {
+        if (crossFieldOptions.vfMode == 2) {
             part.vfTriFlagsMix[m] = part.vfTriFlagsMix[t];
         }
     }
@@ -145,7 +145,7 @@ void KRAutoRetopoAlgo::copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part) {
 
 int KRAutoRetopoAlgo::buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part) {
     const KRMeshSymmetryCache* sym = part.inputRefMesh->getSymmetryCache(symmetryOn);
-    if (vfMode == 1 || !symmetryOn || !sym->hasSymmetry()) {
+    if (crossFieldOptions.vfMode == 1 || !symmetryOn || !sym->hasSymmetry()) {
         return 0;
     }
     const int nF = part.inputRefMesh->getNumCorners() / 3;

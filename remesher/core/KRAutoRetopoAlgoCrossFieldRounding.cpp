@@ -73,7 +73,7 @@ void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& even
     // Until the solver reports a local update, the next round assumes that
     // every angle moved.
     data.allUpdated = true;
-    if (event.round == 0 && smoothVFFixStrongAtFirstRound && !mix) {
+    if (event.round == 0 && crossFieldOptions.smoothVFFixStrongAtFirstRound && !mix) {
         fixStrongUnknowns(part, event);
     }
     const int edges = addRoundedEdges(part, event);
@@ -167,7 +167,7 @@ void KRAutoRetopoAlgo::fixStrongUnknowns(ARA_SubMeshData& part, const KRChooseVa
 }
 
 bool KRAutoRetopoAlgo::takesEdgeBucketWhole(SmoothVFCSData& data, int bucket, double spent, double& sum) {
-    const double budget = smoothVFRoundingBudget;
+    const double budget = crossFieldOptions.smoothVFRoundingBudget;
     double lo = 0.0;
     double hi = 0.0;
     if (data.edgeBuckets.sumBounds(bucket, lo, hi)) {
@@ -187,7 +187,7 @@ bool KRAutoRetopoAlgo::takesEdgeBucketWhole(SmoothVFCSData& data, int bucket, do
 
 int KRAutoRetopoAlgo::addRoundedEdges(ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event) {
     SmoothVFCSData& data = *part.smoothVFCSData;
-    const double budget = smoothVFRoundingBudget;
+    const double budget = crossFieldOptions.smoothVFRoundingBudget;
     double spent = 0.0;
     int count = 0;
     for (int b = 0; b < SmoothVFCSData::kNumBuckets; ++b) {
@@ -225,7 +225,7 @@ int KRAutoRetopoAlgo::addRoundedBranches(ARA_SubMeshData& part, KRChooseVarsToRo
     if (data.triBuckets.size() == 0) {
         return 0;
     }
-    const double budget = 2.0 * smoothVFRoundingBudget;
+    const double budget = 2.0 * crossFieldOptions.smoothVFRoundingBudget;
     double spent = 0.0;
     int count = 0;
     for (int b = 0; b < SmoothVFCSData::kNumBuckets && spent <= budget; ++b) {
@@ -249,7 +249,7 @@ void KRAutoRetopoAlgo::AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& pa
     KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
     const int uA = triToUnknown[A];
     const int uB = triToUnknown[B];
-    const double w = vfMode == 0 ? smoothVFEdgeWeight : 1.0;
+    const double w = crossFieldOptions.vfMode == 0 ? crossFieldOptions.smoothVFEdgeWeight : 1.0;
     const double term = w * (part.adjRefDirAngles[e] - KRCrossFieldServer::kQuarterTurnF * data.edgeRoundValue[candidate]);
     KRSparseMatrixDyn<double>& matrix = part.smoothVFMatrix;
     if (uA >= 0) {

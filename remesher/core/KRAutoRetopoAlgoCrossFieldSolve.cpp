@@ -284,7 +284,7 @@ void KRAutoRetopoAlgo::buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolv
     matrix.triangleKind = 0;
     part.smoothVFRhs.clear();
     part.smoothVFRhs.resize(N, 0.0);
-    const double w = smoothVFEdgeWeight;
+    const double w = crossFieldOptions.smoothVFEdgeWeight;
     const double q = KRCrossFieldServer::kQuarterTurnF;
     for (int u = 0; u < N; ++u) {
         const int t = s.unknownToTri[u];
@@ -379,14 +379,14 @@ bool KRAutoRetopoAlgo::runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolv
     solver.driver = this;
     solver.userData = &part;
     solver.keepGoing = true;
-    solver.updateMode = smoothVFUpdateMode;
-    solver.cgTolerance = smoothVFCGTolerance;
-    solver.cgMaxIterations = smoothVFCGMaxIterations;
-    solver.fullSolvePeriod = smoothVFFullSolvePeriod;
-    solver.relaxedSolveMethod = smoothVFRelaxedSolveMethod;
+    solver.updateMode = crossFieldOptions.smoothVFUpdateMode;
+    solver.cgTolerance = crossFieldOptions.smoothVFCGTolerance;
+    solver.cgMaxIterations = crossFieldOptions.smoothVFCGMaxIterations;
+    solver.fullSolvePeriod = crossFieldOptions.smoothVFFullSolvePeriod;
+    solver.relaxedSolveMethod = crossFieldOptions.smoothVFRelaxedSolveMethod;
     solver.whileSolving = progressBar->throttledRefresh();
     solver.multiVarRounding = true;
-    solver.maxRoundingError = smoothVFRoundingBudget;
+    solver.maxRoundingError = crossFieldOptions.smoothVFRoundingBudget;
     ARA_SubMeshData::RoundingContext context;
     context.solver = &solver;
     context.unknownToVar = &s.unknownToTri;

@@ -294,7 +294,7 @@ long long KRAutoRetopoAlgo::getDynMemoryUsed() const {
         total += getMemoryUsed(*part);
     }
     const long long charBytes = static_cast<long long>(sizeof(wchar_t));
-    total += static_cast<long long>(symmetryModeStr.capacity() + variableTELFilePath.capacity());
+    total += static_cast<long long>(symmetryModeStr.capacity() + sizeFieldOptions.variableTELFilePath.capacity());
     total += charBytes * static_cast<long long>(debugSaveStepsFolder.capacity() + debugMeshingStepFolder.capacity() +
                                                 debugRefMeshBuilderFolder.capacity());
     return total;

@@ -1,10 +1,10 @@
 // The phase pipeline of one part and the rounding events of its solves.
 #include "KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoPhases.h"
 #include "KRLogServer.h"
 #include "KRMeshChartsCache.h"
 #include "KRProgressBar.h"
+#include "KRRefMeshBuilder.h"
 
 #include <exception>
 #include <new>
@@ -22,9 +22,6 @@ constexpr int kUVSolve = 2;
 }  // namespace
 
 int KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
-    if (reportMissingPhases()) {
-        return kPartFailed;
-    }
     const int depth = progressBar->getNumLevels();
     int result = kPartFailed;
     try {
@@ -70,13 +67,13 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
         progressBar->declareStep(weight);
     }
     progressBar->endDeclareSteps();
-    m_phases->cutRefMeshWithInterpolatingCurves(*this, part);
+    cutRefMeshWithInterpolatingCurves(part);
     SAVE_STEP(part, "0b-AfterCutByCurves", 0);
-    m_phases->densifyAroundInterpConstraintIncompatibilities(*this, part);
+    densifyAroundInterpConstraintIncompatibilities(part);
     clearFreezeBorderCacheDatas(part);
     updateFreezeBorderCacheDatas(part);
     SAVE_STEP(part, "0c-AfterDensifyAroundIncompat", 0);
-    m_phases->calcBaseTEL(*this, part);
+    calcBaseTEL(part);
 
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
@@ -95,7 +92,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
-    const int smoothField = m_phases->computeSmoothVF(*this, part);
+    const int smoothField = computeSmoothVF(part);
     storeStepCopy(part, 2);
     SAVE_STEP(part, "2SmoothVF", 2);
     if (progressBar->mustAbort()) {
@@ -110,12 +107,12 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
         return endPartLevel(kPartAborted);
     }
     const PartSolveStart solveStart(part);
-    m_phases->computeUVCutting(*this, part);
+    computeUVCutting(part);
 
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
-    const int sizeField = m_phases->computeTEL(*this, part);
+    const int sizeField = computeTEL(part);
     storeStepCopy(part, 3);
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
@@ -127,7 +124,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
-    const int uvs = m_phases->computeUVs(*this, part);
+    const int uvs = computeUVs(part);
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
     }
@@ -140,7 +137,7 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (startPartStep()) {
         return endPartLevel(kPartAborted);
     }
-    const int meshing = m_phases->computeMeshFromUVs(*this, part);
+    const int meshing = computeMeshFromUVs(part);
     if (progressBar->mustAbort()) {
         return endPartLevel(kPartAborted);
     }
@@ -153,15 +150,24 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     return endPartLevel(meshing);
 }
 
+void KRAutoRetopoAlgo::cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part) {
+    getRefMeshBuilder()->cutRefMeshWithInterpolatingCurves(part);
+}
+
+void KRAutoRetopoAlgo::densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part) {
+    getRefMeshBuilder()->densifyAroundInterpConstraintIncompatibilities(part);
+}
+
+int KRAutoRetopoAlgo::buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders) {
+    return part.curvatureDirAlgo->buildCurvaturesForRetopo(symmetry, followBorders);
+}
+
 int KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
-    if (reportMissingPhases()) {
-        return kPartFailed;
-    }
     KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
     local.setMesh(part.inputRefMesh, true);
     local.curves = part.curves;
     initializeCurvesInfluenceRadius(part, false);
-    const int result = m_phases->buildCurvaturesForRetopo(*this, part, symmetryOn, followBorders);
+    const int result = buildCurvaturesForRetopo(part, symmetryOn, followBorders);
     local.curves.clear();
     return result;
 }
@@ -175,30 +181,30 @@ void KRAutoRetopoAlgo::onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& eve
         return;
     }
     ARA_SubMeshData* part = static_cast<ARA_SubMeshData*>(event.userData);
-    if (part == nullptr || m_phases == nullptr) {
+    if (part == nullptr) {
         return;
     }
     if (part->currentSolveKind == kUVSolve) {
-        m_phases->onChooseVarsToRound_CalcUVs(*this, *part, event);
+        onChooseVarsToRound_CalcUVs(event);
         return;
     }
     if (part->currentSolveKind != kCrossFieldSolve) {
         return;
     }
-    const bool addEquations = smoothVFRoundingMethod != 0;
-    if (vfMode == 0) {
-        addEquations ? m_phases->onChooseVarsToRound_SmoothVF_AddEquationIterMethod(*this, *part, event)
-                     : m_phases->onChooseVarsToRound_SmoothVF_UseIntVarMethod(*this, *part, event);
-    } else if (vfMode == 1) {
-        addEquations ? m_phases->onChooseVarsToRound_InterpVF_AddEquationIterMethod(*this, *part, event)
-                     : m_phases->onChooseVarsToRound_InterpVF_UseIntVarMethod(*this, *part, event);
+    const bool addEquations = crossFieldOptions.smoothVFRoundingMethod != 0;
+    if (crossFieldOptions.vfMode == 0) {
+        addEquations ? onChooseVarsToRound_SmoothVF_AddEquationIterMethod(event)
+                     : onChooseVarsToRound_SmoothVF_UseIntVarMethod(event);
+    } else if (crossFieldOptions.vfMode == 1) {
+        addEquations ? onChooseVarsToRound_InterpVF_AddEquationIterMethod(event)
+                     : onChooseVarsToRound_InterpVF_UseIntVarMethod(event);
     } else {
-        m_phases->onChooseVarsToRound_MixVF_AddEquationIterMethod(*this, *part, event);
+        onChooseVarsToRound_MixVF_AddEquationIterMethod(event);
     }
 }
 
 void KRAutoRetopoAlgo::onStartRoundingVar(KRStartRoundingVarEvent<double>& event) {
-    if (event.chooseEvent == nullptr || smoothVFRoundingMethod != 0) {
+    if (event.chooseEvent == nullptr || crossFieldOptions.smoothVFRoundingMethod != 0) {
         return;
     }
     const ARA_SubMeshData* part = static_cast<const ARA_SubMeshData*>(event.chooseEvent->userData);
@@ -208,11 +214,11 @@ void KRAutoRetopoAlgo::onStartRoundingVar(KRStartRoundingVarEvent<double>& event
 }
 
 void KRAutoRetopoAlgo::onRoundingDone(KRRoundingDoneEvent<double>& event) {
-    if (event.chooseEvent == nullptr || m_phases == nullptr) {
+    if (event.chooseEvent == nullptr) {
         return;
     }
     ARA_SubMeshData* part = static_cast<ARA_SubMeshData*>(event.chooseEvent->userData);
     if (part != nullptr && part->currentSolveKind == kCrossFieldSolve) {
-        m_phases->onRoundingDone_SmoothVF(*this, *part, event);
+        onRoundingDone_SmoothVF(event);
     }
 }

@@ -1,7 +1,6 @@
 // Parts whose checked result is damaged, solved again other ways.
 #include "KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoPhases.h"
 #include "KRLogServer.h"
 #include "KRPartResolveWays.h"
 #include "KRProgressBar.h"
@@ -56,24 +55,24 @@ void KRAutoRetopoAlgo::startResolveBound() {
 }
 
 int KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
-    m_phases->computeUVCutting(*this, part);
+    computeUVCutting(part);
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    if (m_phases->computeTEL(*this, part) == kPartFailed) {
+    if (computeTEL(part) == kPartFailed) {
         return kPartFailed;
     }
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    const int uvs = m_phases->computeUVs(*this, part);
+    const int uvs = computeUVs(part);
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
     if (uvs != kPartDone) {
         return uvs;
     }
-    const int meshing = m_phases->computeMeshFromUVs(*this, part);
+    const int meshing = computeMeshFromUVs(part);
     return progressBar->mustAbort() ? kPartAborted : meshing;
 }
 

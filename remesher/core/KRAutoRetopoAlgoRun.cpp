@@ -2,7 +2,6 @@
 // output.
 #include "KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoPhases.h"
 #include "KRDiskServer.h"
 #include "KRLogServer.h"
 #include "KRMeshMapBase.h"
@@ -20,18 +19,7 @@ constexpr int kPolygroupsColorMode = 5;
 
 }  // namespace
 
-bool KRAutoRetopoAlgo::reportMissingPhases() const {
-    if (m_phases != nullptr) {
-        return false;
-    }
-    KRLogServer::userLog("Error : the remeshing phases are not available\n");
-    return true;
-}
-
 int KRAutoRetopoAlgo::doComputeRemesh() {
-    if (reportMissingPhases()) {
-        return kResultRemeshingFailed;
-    }
     if (inputMesh == nullptr) {
         KRLogServer::userLog("Error : no input mesh to remesh\n");
         return kResultBadInput;
@@ -69,7 +57,7 @@ int KRAutoRetopoAlgo::doComputeRemesh() {
 int KRAutoRetopoAlgo::buildRefMesh() {
     const int depth = progressBar->getNumLevels();
     try {
-        return m_phases->buildRefMeshForAlgo(*this, refMesh, *inputMesh);
+        return buildRefMeshForAlgo(refMesh, *inputMesh);
     } catch (const std::bad_alloc&) {
         KRLogServer::userLog("Error : Out of memory while building the reference mesh\n");
     }
@@ -80,10 +68,13 @@ int KRAutoRetopoAlgo::buildRefMesh() {
     return kResultOutOfMemory;
 }
 
+int KRAutoRetopoAlgo::buildRefMeshForAlgo(KRMesh& out, KRMesh& input) {
+    KRRefMeshBuilder& builder = *getRefMeshBuilder();
+    builder.targetQuadCount = splitOptions.targetQuadCount;
+    return builder.buildRefMeshForAlgo(out, input, true);
+}
+
 int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
-    if (reportMissingPhases()) {
-        return kResultRemeshingFailed;
-    }
     if (!splitRefMesh()) {
         KRLogServer::userLog("Error : the reference mesh cannot be split into parts\n");
         return kResultBadInput;
@@ -121,14 +112,14 @@ int KRAutoRetopoAlgo::runPartsAndMerge() {
     mergePartResults();
     projectOutputOnInput();
     releaseRefSubMeshs();
-    if (curvesColorPolygroups) {
+    if (resultOptions.curvesColorPolygroups) {
         KRMeshMapBase* polygroups = outputMesh.getMeshMaps().findMap(KRMeshMaps::s_polygroupMapId);
         if (polygroups != nullptr) {
             polygroups->colorMode = kPolygroupsColorMode;
         }
     }
     if (mirrorOutputAtEnd) {
-        m_phases->doFinalOuputMeshMirroring(*this);
+        doFinalOuputMeshMirroring();
     }
     outputMesh.getMeshMapsForModif().setMeshMaterials(refMesh.getMeshMaps().getMeshMaterials());
     if (progressBar->mustAbort()) {

@@ -1,9 +1,6 @@
 #include "KRAutoRetopoAlgoRunner.h"
 
-#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRRefMeshBuilder.h"
-
-KRAutoRetopoAlgoRunner::KRAutoRetopoAlgoRunner() { m_algo.setPhases(&KRAutoRetopoBuiltInPhases::instance()); }
 
 void KRAutoRetopoAlgoRunner::setProgressBar(KRProgressBar* bar) {
     m_algo.progressBar = bar;
@@ -19,7 +16,6 @@ void KRAutoRetopoAlgoRunner::applyBuilderSettings(KRRefMeshBuilder& builder,
                                                   const KRAutoRetopoSettings::RefMeshBuilder& settings) {
     builder.symAxis = settings.symAxis;
     builder.symLocal = settings.symLocal;
-    builder.targetQuadCount = settings.targetQuadCount;
     builder.targetEdgeLength = settings.targetEdgeLength;
     builder.denoiseStrength = settings.denoiseStrength;
     builder.freezeBorders = settings.freezeBorders;
@@ -32,23 +28,26 @@ void KRAutoRetopoAlgoRunner::applyBuilderSettings(KRRefMeshBuilder& builder,
 
 void KRAutoRetopoAlgoRunner::applyRemesherSettings(const KRAutoRetopoSettings& settings) {
     m_algo.setSymmetryMode(settings.symmetryMode);
-    m_algo.symLocal = settings.symLocal;
     m_algo.followBorders = settings.followBorders;
     m_algo.freezeBorders = settings.freezeBorders;
-    m_algo.freezeBordersCoefInv = settings.freezeBordersCoefInv;
-    m_algo.targetEdgeLength = settings.targetEdgeLength;
-    m_algo.targetQuadCount = settings.targetQuadCount;
-    m_algo.maxQuadRatio = settings.maxQuadRatio;
-    m_algo.exactQuadCount = settings.exactQuadCount;
-    m_algo.varDensityRatio = settings.varDensityRatio;
-    m_algo.numPointCirc = settings.numPointCirc;
-    m_algo.useVertexColorMap = settings.useVertexColorMap;
-    m_algo.sizeFieldMode = settings.sizeFieldMode;
-    m_algo.variableTELFilePath = settings.variableTELFilePath;
-    m_algo.keepVertexColors = settings.keepVertexColors;
-    m_algo.gradEqWeightMax = settings.gradEqWeightMax;
     m_algo.maxThreadCount = settings.maxThreadCount;
-    m_algo.curvesColorPolygroups = settings.curvesColorPolygroups;
+
+    KRSplitOptions& split = m_algo.splitOptions;
+    split.targetQuadCount = settings.targetQuadCount;
+    split.targetEdgeLength = settings.targetEdgeLength;
+
+    KRSizeFieldOptions& size = m_algo.sizeFieldOptions;
+    size.freezeBordersCoefInv = settings.freezeBordersCoefInv;
+    size.maxQuadRatio = settings.maxQuadRatio;
+    size.exactQuadCount = settings.exactQuadCount;
+    size.varDensityRatio = settings.varDensityRatio;
+    size.numPointCirc = settings.numPointCirc;
+    size.useVertexColorMap = settings.useVertexColorMap;
+    size.sizeFieldMode = settings.sizeFieldMode;
+    size.variableTELFilePath = settings.variableTELFilePath;
+
+    m_algo.extractionOptions.keepVertexColors = settings.keepVertexColors;
+    m_algo.resultOptions.curvesColorPolygroups = settings.curvesColorPolygroups;
 }
 
 void KRAutoRetopoAlgoRunner::setInputRefMesh(KRMesh* mesh, bool clearOutputs) {

@@ -5,12 +5,11 @@
 
 // The engine's built-in remesher: the remeshing driver's interface over one
 // KRAutoRetopoAlgo. The settings record lands in the remesher's and its
-// reference-mesh builder's fields of the same meaning, in the order the
-// driver's settings table gives.
+// reference-mesh builder's fields of the same meaning (the symmetry mode
+// first, then the phases' option records); the run's quad target reaches
+// the builder through the remesher's split options when the build starts.
 class KRAutoRetopoAlgoRunner : public KRAutoRetopoRunner {
 public:
-    KRAutoRetopoAlgoRunner();
-
     void setProgressBar(KRProgressBar* bar) override;
     void setSettings(const KRAutoRetopoSettings& settings) override;
     void setInputRefMesh(KRMesh* mesh, bool clearOutputs) override;

@@ -82,7 +82,7 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
     part.singularVertexIndex.reserve(kListReserve);
     part.singularVertexFlags.reserve(kListReserve);
     part.singularIndexSum = 0;
-    if (skipSingularities != 0) {
+    if (crossFieldOptions.skipSingularities != 0) {
         return 0;
     }
     const KRMesh& mesh = *part.inputRefMesh;
@@ -96,7 +96,7 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
             continue;
         }
         const float defect = static_cast<float>(turning.turning) - static_cast<float>(turning.cornerAngles);
-        bool turnsOnce = singularTurningTest && -kTurningTolerance < defect && defect < kTurningTolerance;
+        bool turnsOnce = crossFieldOptions.singularTurningTest && -kTurningTolerance < defect && defect < kTurningTolerance;
         if (turnsOnce && symmetry && v < chartOfVertex.size() && chartOfVertex[v] != -1 && part.symInfoValid) {
             // The mirrored half gets its singular vertices from the other
             // half; only the plane's own vertices stay.
@@ -127,14 +127,14 @@ int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
     for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
         userCurve = userCurve || (curve != nullptr && curve->curveIndex >= 0);
     }
-    if (vfMode != 0 || skipSingularities != 0 || part.singularVertices.size() < 2 || userCurve ||
+    if (crossFieldOptions.vfMode != 0 || crossFieldOptions.skipSingularities != 0 || part.singularVertices.size() < 2 || userCurve ||
         (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
         return 0;
     }
     KRSingularityCancelling::Settings settings;
     settings.cellSize =
         part.targetQuadCount > 0 ? std::sqrt(mesh.getMeshArea() / part.targetQuadCount) : part.baseTEL;
-    settings.edgeWeight = smoothVFEdgeWeight;
+    settings.edgeWeight = crossFieldOptions.smoothVFEdgeWeight;
     if (KRSingularityCancelling::cancelClosePairs(part, settings) > 0) {
         buildVertexSingularities(part);
     }

@@ -113,6 +113,12 @@ bool isFoldedSliver(const KRMesh& mesh) {
 
 }  // namespace
 
+int KRAutoRetopoAlgo::splitQuadTotal() const {
+    const int axes = (symAxis[0] ? 1 : 0) + (symAxis[1] ? 1 : 0) + (symAxis[2] ? 1 : 0);
+    const int total = splitOptions.targetQuadCount;
+    return symmetryOn && axes >= 2 ? total / (1 << axes) : total;
+}
+
 bool KRAutoRetopoAlgo::splitRefMesh() {
     releaseRefSubMeshs();
     KRArray<KRMesh*> parts;
@@ -221,8 +227,8 @@ void KRAutoRetopoAlgo::sharePartQuadTargets() {
     // A target edge length asks for a density, which every part keeps; a
     // quad count asks for a total, which the raised parts must not push up.
     KRArray<int> counts;
-    if (targetEdgeLength > 0.0f) {
-        counts = quadCountsByArea(ratios, static_cast<double>(area / (targetEdgeLength * targetEdgeLength)));
+    if (splitOptions.targetEdgeLength > 0.0f) {
+        counts = quadCountsByArea(ratios, static_cast<double>(area / (splitOptions.targetEdgeLength * splitOptions.targetEdgeLength)));
     } else {
         KRBoolArray skipped(static_cast<int>(subMeshes.size()), false);
         for (int i = 0; i < skipped.size(); ++i) {
@@ -230,12 +236,12 @@ void KRAutoRetopoAlgo::sharePartQuadTargets() {
                 skipped.setBit(i);
             }
         }
-        const double total = static_cast<double>(getRefMeshBuilder()->remeshTargetQuadCount);
+        const double total = static_cast<double>(splitQuadTotal());
         counts = quadCountsWithinTotal(ratios, skipped, total);
     }
     for (long long i = 0; i < subMeshes.size(); ++i) {
         subMeshes[i]->targetQuadCount = counts[i];
-        subMeshes[i]->targetEdgeLength = targetEdgeLength;
+        subMeshes[i]->targetEdgeLength = splitOptions.targetEdgeLength;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRSplitOptions.h"
 #include "KRStringC.h"
 
 // Everything the remeshing driver tells the remesher before a run: the
@@ -12,7 +13,6 @@ struct KRAutoRetopoSettings {
         // The mirror axes as letters X, Y and Z; empty for no symmetry.
         KRStringC symAxis;
         bool symLocal = true;
-        int targetQuadCount = 5000;
         // 0 or less: not given.
         float targetEdgeLength = -1.0f;
         // 0 to 1.
@@ -30,12 +30,13 @@ struct KRAutoRetopoSettings {
 
     // Handed to the remesher's symmetry mode.
     KRStringC symmetryMode;
-    bool symLocal = true;
     bool followBorders = true;
     bool freezeBorders = false;
     float freezeBordersCoefInv = 1.0f;
     float targetEdgeLength = -1.0f;
-    int targetQuadCount = 5000;
+    // The run's quad target: the remesher's split owns it and hands it to
+    // the reference-mesh builder.
+    int targetQuadCount = kDefaultTargetQuadCount;
     float maxQuadRatio = 4.0f;
     bool exactQuadCount = false;
     float varDensityRatio = 4.0f;
@@ -45,8 +46,6 @@ struct KRAutoRetopoSettings {
     // Empty: the variable target-edge-length file is not written.
     KRStringC variableTELFilePath;
     bool keepVertexColors = false;
-    // The weight of the UV gradient equations.
-    float gradEqWeightMax = 10000.0f;
     // Bound of the decimation's worker threads; 0 or less: automatic.
     int maxThreadCount = 0;
     bool curvesColorPolygroups = false;

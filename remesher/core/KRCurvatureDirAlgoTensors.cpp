@@ -147,7 +147,7 @@ struct KRTensorBallWalk {
 
 int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorders) {
     if (retopoAlgo != nullptr) {
-        vfMode = retopoAlgo->vfMode;
+        vfMode = retopoAlgo->crossFieldOptions.vfMode;
     }
     taskMutexLive = taskMutex.init();
     if (KRAppThreadMgr::s_mgr != nullptr) {

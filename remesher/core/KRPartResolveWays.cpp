@@ -22,7 +22,7 @@ bool scaleDensity(ARA_SubMeshData& part, double factor) {
 }
 
 double densityStep(const KRAutoRetopoAlgo& algo) {
-    return algo.exactQuadCount ? KRPartResolveWays::kExactCountDensityStep : KRPartResolveWays::kDensityStep;
+    return algo.sizeFieldOptions.exactQuadCount ? KRPartResolveWays::kExactCountDensityStep : KRPartResolveWays::kDensityStep;
 }
 
 bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {

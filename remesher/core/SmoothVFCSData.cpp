@@ -22,14 +22,14 @@ void unlink(KRArray<int>& next, KRArray<int>& prev, int i) {
 }  // namespace
 
 void SmoothVFCSData::initFromAlgo(KRAutoRetopoAlgo* algo, ARA_SubMeshData&) {
-    if (algo->smoothVFRoundingMethod == 0) {
+    if (algo->crossFieldOptions.smoothVFRoundingMethod == 0) {
         return;
     }
     edgeBuckets.reset(edgeCandidateCount);
     triBuckets.reset(static_cast<int>(weakTriPrev.size()));
     allUpdated = true;
     for (int b = 0; b + 1 < kNumBuckets; ++b) {
-        bucketThresholds[b] = algo->smoothVFBucketAngle * kBucketFactors[b];
+        bucketThresholds[b] = algo->crossFieldOptions.smoothVFBucketAngle * kBucketFactors[b];
     }
     bucketThresholds[kNumBuckets - 1] = DBL_MAX;
 }

@@ -145,7 +145,7 @@ void fillClosedHoles(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, const 
                 continue;
             }
             const long long n = loop.size();
-            if (algo.fillInnerHoles == 0 || n > kMaxFilledHoleSize || n < 3) {
+            if (algo.extractionOptions.fillInnerHoles == 0 || n > kMaxFilledHoleSize || n < 3) {
                 continue;
             }
             const KRArray<int> face = reversed(loop);
@@ -324,7 +324,7 @@ int KRAutoRetopoAlgo::Meshing_C_FixHoles(ARA_SubMeshData& part) {
     HoleFixes fixes(result);
     const float weldLimit = weldLimitOf(part);
     const bool frozen = part.fbVtxFlags != nullptr;
-    if (fillInnerHoles != 0 || frozen) {
+    if (extractionOptions.fillInnerHoles != 0 || frozen) {
         KRArrayByBlocs<int> openLoops(0, 0);
         openLoops.offsets.reserve(21);
         openLoops.items.reserve(1000);

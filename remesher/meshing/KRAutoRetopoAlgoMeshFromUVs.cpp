@@ -260,18 +260,18 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
             part.outVtxOpenFlags.clearArray();
         },
         [&] {
-            if (algo.nGonToQuad) {
+            if (algo.extractionOptions.nGonToQuad) {
                 convertResultNGonsToQuads(algo, part);
             }
         },
         [&] { algo.doInterpolatingCurvesStuff(part); },
         [&] {
-            if (algo.nGonToQuad) {
+            if (algo.extractionOptions.nGonToQuad) {
                 convertFacesLeftByCurves(part);
             }
         },
         [&] {
-            if (algo.relaxPostProcess) {
+            if (algo.extractionOptions.relaxPostProcess) {
                 algo.applyRelaxPostProcess(part);
             }
         },
@@ -289,7 +289,7 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         // final clean-up renumbers them.
         [&] { turnedFaces = KRMeshingResultCheck::countTurnedFaces(part); },
         [&] {
-            if (algo.finalClean) {
+            if (algo.extractionOptions.finalClean) {
                 cleanBadFaces(part.resultMesh, true);
             }
         },

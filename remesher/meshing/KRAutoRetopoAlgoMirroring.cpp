@@ -25,7 +25,7 @@ int KRAutoRetopoAlgo::doFinalOuputMeshMirroring() {
         mirror.transferHardEdges = true;
         // The vertex colours kept from the input must reach the mirrored half
         // too; the output keeps no other vertex map.
-        mirror.transferVertexMaps = keepVertexColors;
+        mirror.transferVertexMaps = extractionOptions.keepVertexColors;
         mirror.defineSymmetry = false;
         mirror.doMirror();
     }

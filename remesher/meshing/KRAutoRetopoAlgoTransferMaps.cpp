@@ -107,7 +107,7 @@ void transferColors(ARA_SubMeshData& part, const KRArray<C>& colors) {
 }  // namespace
 
 void KRAutoRetopoAlgo::Meshing_transferMaps(ARA_SubMeshData& part) {
-    if (!keepVertexColors || part.inputRefMesh == nullptr) {
+    if (!extractionOptions.keepVertexColors || part.inputRefMesh == nullptr) {
         return;
     }
     const KRMeshMaps& maps = part.inputRefMesh->getMeshMaps();

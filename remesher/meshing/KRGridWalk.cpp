@@ -103,7 +103,7 @@ int KRGridWalk::run(Arrival& out) {
 }
 
 bool KRGridWalk::takeCachedLink(Arrival& out) {
-    if (!m_algo.tracingReuseLinks || m_startIsSeed) {
+    if (!m_algo.extractionOptions.tracingReuseLinks || m_startIsSeed) {
         return false;
     }
     int own = 0;

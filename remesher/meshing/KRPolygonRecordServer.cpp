@@ -180,7 +180,7 @@ void KRPolygonRecordServer::ADD_POLY(ARA_SubMeshData& part, KRArray<VertexNode*>
                                      KRArray<int>& triangles, KRArray<char>& sameValue) {
     numberAndMarkTraced(part, nodes, directions, triangles);
     directions.clear();
-    if (part.algo == nullptr || part.algo->addPolyEdgeLinks) {
+    if (part.algo == nullptr || part.algo->extractionOptions.addPolyEdgeLinks) {
         mergeZeroProgressSteps(part, nodes, triangles, sameValue);
     }
     sameValue.clear();

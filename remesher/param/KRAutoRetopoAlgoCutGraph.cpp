@@ -164,7 +164,7 @@ int KRAutoRetopoAlgo::buildSpanningTree(ARA_SubMeshData& part, KRAutoRetopoAlgo_
 
     KRArray<float> weights = mesh.getCentersCache(true)->getEdgeLengths();
     weights.resize(topo.numEdges, 0.0f);
-    if (constrainedEdgeCutWeighting) {
+    if (cutGraphOptions.constrainedEdgeCutWeighting) {
         calcUVs_updateCollectedConstrainedEdges(part);
         for (int e = 0; e < topo.numEdges && e < part.constrainedEdgeFlags.size(); ++e) {
             if (part.constrainedEdgeFlags[e] != 0) {

@@ -33,10 +33,10 @@ int KRAutoRetopoAlgo::calcLocalTargetEdgeLengthFromPolyPainting(ARA_SubMeshData&
     const KRArray<int>& corners = mesh.getCornerIndices();
     const auto density = [&](int corner) {
         float d = 1.0f;
-        getDensityCoefFromColor(d, (*colors)[corners[corner]], colorMapMinDensity, colorMapMaxDensity);
+        getDensityCoefFromColor(d, (*colors)[corners[corner]], sizeFieldOptions.colorMapMinDensity, sizeFieldOptions.colorMapMaxDensity);
         return d;
     };
-    if (sizeFieldMode == 0) {
+    if (sizeFieldOptions.sizeFieldMode == 0) {
         if (part.triTEL[0].size() != T || part.triTEL[1].size() != T) {
             part.triTEL[0].clear();
             part.triTEL[0].resize(T, part.baseTELU);

@@ -61,7 +61,7 @@ void KRAutoRetopoAlgo::freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData
         return;
     }
     const KRArray<unsigned char>* frozen = mesh->getMeshMaps().getMapArray<unsigned char>(s_fbVtxFlagsMapId);
-    const float spacing = calcBaseTELFromBorders(mesh, freezeBordersCoefInv, &part.unfrozenEdges, frozen);
+    const float spacing = calcBaseTELFromBorders(mesh, sizeFieldOptions.freezeBordersCoefInv, &part.unfrozenEdges, frozen);
     if (spacing > 0.0f) {
         part.baseTEL = spacing;
     }
@@ -146,7 +146,7 @@ void KRAutoRetopoAlgo::freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData
         return;
     }
     calcUVs_updateEdgeUseFollowsVFForGradU(part, 0);
-    const float X = freezeBordersCoefInv != 0.0f ? 1.0f / freezeBordersCoefInv : 1.0f;
+    const float X = sizeFieldOptions.freezeBordersCoefInv != 0.0f ? 1.0f / sizeFieldOptions.freezeBordersCoefInv : 1.0f;
     const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
     charts.buildBoundaryLoopsSubCache();
     const KRStaticArray<KRVec3f>& p = mesh.getPositions();
@@ -256,8 +256,8 @@ void KRAutoRetopoAlgo::calcUVs_sweepCase_updateTEL(ARA_SubMeshData& part) {
     for (int k = 0; k < 2; ++k) {
         for (int i = 0; i < part.triTEL[k].size() && i < part.borderDistDirTri[k].size(); ++i) {
             const float d = part.borderDistDirTri[k][i];
-            if (d <= sweepDistance) {
-                part.triTEL[k][i] /= d / sweepDistance * (1.0f - sweepFactor) + sweepFactor;
+            if (d <= sizeFieldOptions.sweepDistance) {
+                part.triTEL[k][i] /= d / sizeFieldOptions.sweepDistance * (1.0f - sizeFieldOptions.sweepFactor) + sizeFieldOptions.sweepFactor;
             }
         }
     }

@@ -88,27 +88,27 @@ int KRAutoRetopoAlgo::computeTEL(ARA_SubMeshData& part) {
 }
 
 int KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
-    if (useAutoLocalTEL || part.fbVtxFlags != nullptr) {
+    if (sizeFieldOptions.useAutoLocalTEL || part.fbVtxFlags != nullptr) {
         calcAutoLocalTargetEdgeLength(part);
     }
-    if (useVertexColorMap) {
+    if (sizeFieldOptions.useVertexColorMap) {
         calcLocalTargetEdgeLengthFromPolyPainting(part);
     }
-    if (!variableTELFilePath.empty()) {
+    if (!sizeFieldOptions.variableTELFilePath.empty()) {
         saveVariableTEL(part);
     }
     return 0;
 }
 
 void KRAutoRetopoAlgo::setTELRange(ARA_SubMeshData& part) const {
-    if (exactQuadCount) {
-        const float spread = std::sqrt(varDensityRatio);
+    if (sizeFieldOptions.exactQuadCount) {
+        const float spread = std::sqrt(sizeFieldOptions.varDensityRatio);
         part.maxTEL = part.baseTEL * spread;
         part.minTEL = part.baseTEL / spread;
         return;
     }
     part.maxTEL = part.baseTEL;
-    part.minTEL = part.baseTEL / varDensityRatio;
+    part.minTEL = part.baseTEL / sizeFieldOptions.varDensityRatio;
 }
 
 int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
@@ -118,10 +118,10 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
     progressBar->declareStep(1.0f);
     progressBar->declareStep(30.0f);
     progressBar->endDeclareSteps();
-    if (frozen && exactQuadCount) {
+    if (frozen && sizeFieldOptions.exactQuadCount) {
         // The frozen spacing fixes the quad count along the borders: the
         // rest of the run cannot honour an exact count either.
-        exactQuadCount = false;
+        sizeFieldOptions.exactQuadCount = false;
     }
     setTELRange(part);
     progressBar->startNextStep();
@@ -135,7 +135,7 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
         setTELRange(part);
         fillPair(part, n, part.maxTEL);
     }
-    if (varDensityRatio == 1.0f && !frozen) {
+    if (sizeFieldOptions.varDensityRatio == 1.0f && !frozen) {
         return 0;
     }
     progressBar->startNextStep();
@@ -145,11 +145,11 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
     TELBounds bounds;
     bounds.minW = kMinWorkingRatio * part.minTEL;
     bounds.maxW = part.maxTEL;
-    bounds.pointsPerCircle = static_cast<float>(numPointCirc);
+    bounds.pointsPerCircle = static_cast<float>(sizeFieldOptions.numPointCirc);
     int state = 0;
-    const bool adaptive = useAutoLocalTEL && varDensityRatio != 1.0f;
+    const bool adaptive = sizeFieldOptions.useAutoLocalTEL && sizeFieldOptions.varDensityRatio != 1.0f;
     for (;;) {
-        if (adaptive && (vfMode == 0 || vfMode == 2)) {
+        if (adaptive && (crossFieldOptions.vfMode == 0 || crossFieldOptions.vfMode == 2)) {
             sizeTELByCurvature(part, bounds);
         }
         if (adaptive && part.symmetrySkipTriCount != 0) {
@@ -158,7 +158,7 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
         if (frozen) {
             freezeBorders_insertBorderTEL_inVarTELMap(part);
         }
-        if (!adaptive || telSmoothMode != 1) {
+        if (!adaptive || sizeFieldOptions.telSmoothMode != 1) {
             break;
         }
         bool corrected = false;
@@ -172,7 +172,7 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
         }
         break;
     }
-    if (sweepDistance != 0.0f && sweepFactor != 1.0f) {
+    if (sizeFieldOptions.sweepDistance != 0.0f && sizeFieldOptions.sweepFactor != 1.0f) {
         calcUVs_sweepCase_updateTEL(part);
     }
     return 0;
@@ -187,7 +187,7 @@ int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bound
     if (frozen) {
         progressBar->declareStep(1.0f);
     }
-    if (exactQuadCount) {
+    if (sizeFieldOptions.exactQuadCount) {
         progressBar->declareStep(2.0f);
     }
     for (const float w : {1.0f, 1.0f, 1.0f, 1.0f, 10.0f}) {
@@ -212,7 +212,7 @@ int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bound
     applyMinFilter(part, 2, &work0, &work1);
     smoothTEL(part, 1, 1.0f, &work0, &work1);
     progressBar->startNextStep();
-    applyMinMaxTELAndQuadRatio(part, bounds.minW, bounds.maxW, maxQuadRatio);
+    applyMinMaxTELAndQuadRatio(part, bounds.minW, bounds.maxW, sizeFieldOptions.maxQuadRatio);
     if (frozen) {
         progressBar->startNextStep();
         if (progressBar->mustAbort()) {
@@ -220,7 +220,7 @@ int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bound
         }
         freezeBorders_insertBorderTEL_inVarTELMap(part);
     }
-    if (exactQuadCount) {
+    if (sizeFieldOptions.exactQuadCount) {
         progressBar->startNextStep();
         if (progressBar->mustAbort()) {
             return kPartAborted;

@@ -233,7 +233,7 @@ void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<doub
         if (t < curvFlags.size() && (curvFlags[t] & KRCurvDataByRadius::kCurvaturesSet) != 0) {
             for (int k = 0; k < 2; ++k) {
                 const double r = span > 0.0 ? (part.maxTEL - part.triTEL[k][t]) / span : 0.0;
-                w[2 * t + k] = telDataWeight * (1.0 + telDataWeightGain * std::clamp(r, 0.0, 1.0));
+                w[2 * t + k] = sizeFieldOptions.telDataWeight * (1.0 + sizeFieldOptions.telDataWeightGain * std::clamp(r, 0.0, 1.0));
             }
         }
         const int c = frozen && t < part.borderDistCorner.size() ? part.borderDistCorner[t] : -1;
@@ -271,7 +271,7 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
-    system.addEdgeRows(w, telSmoothWeightMode, telSmoothWeightMin, telSmoothWeightFactor);
+    system.addEdgeRows(w, sizeFieldOptions.telSmoothWeightMode, sizeFieldOptions.telSmoothWeightMin, sizeFieldOptions.telSmoothWeightFactor);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return kPartAborted;

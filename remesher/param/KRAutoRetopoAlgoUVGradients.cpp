@@ -103,9 +103,9 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
         appendRow(rows.lines[j + 3], uvs, 1, aU, telV);
         rhs[j] = 1.0;
         rhs[j + 2] = 1.0;
-        weights[j] = gradEqWeightC * rawTwiceArea;
+        weights[j] = parametrizationOptions.gradEqWeightC * rawTwiceArea;
         weights[j + 1] = twiceArea;
-        weights[j + 2] = gradEqWeightC * rawTwiceArea;
+        weights[j + 2] = parametrizationOptions.gradEqWeightC * rawTwiceArea;
         weights[j + 3] = twiceArea;
         j += kRowsPerTriangle;
         part.triFirstEquation.push_back(j);

@@ -99,15 +99,15 @@ void collapseFrozenBorderEntries(const ARA_SubMeshData& part, const KRMeshTopoCa
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
-    if (!uvRoundingOn) {
+    if (!parametrizationOptions.uvRoundingOn) {
         event.result = kSolverChoice;
         return;
     }
     int& state = part.calcUVs_roundingStep;
     if (state == kStateUpdateWeights) {
-        if (event.numSystemChangedRounds < uvStep1Rounds) {
+        if (event.numSystemChangedRounds < parametrizationOptions.uvStep1Rounds) {
             calcUVs_ChooseVarsToRound_Step1_UpdateWeights(event);
-            if (event.numSystemChangedRounds + 1 >= uvStep1Rounds) {
+            if (event.numSystemChangedRounds + 1 >= parametrizationOptions.uvStep1Rounds) {
                 state = kStateCastFeatures;
             }
             event.result = kDriverChoice;
@@ -194,7 +194,7 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
             multipliers[j + k] = std::min(multipliers[j + k], kMaxMultiplier);
         }
     }
-    smoothWeightsMultiplier(part, multipliers, uvStep1SmoothIterations, 1.0);
+    smoothWeightsMultiplier(part, multipliers, parametrizationOptions.uvStep1SmoothIterations, 1.0);
     for (long long r = 0; r < part.uvSystemWeights.size(); ++r) {
         part.uvSystemWeights[r] *= multipliers[r];
     }

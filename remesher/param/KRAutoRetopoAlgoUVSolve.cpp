@@ -191,7 +191,7 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // (the solve reads the part's UVs, and would otherwise start from the last
 // solve's).
 int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    const double tolerance = algo.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
+    const double tolerance = algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
     KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
@@ -254,7 +254,7 @@ void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& sol
 }  // namespace
 
 int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
-    if (part.targetQuadCount > 0 && !exactQuadCount && part.fbVtxFlags == nullptr) {
+    if (part.targetQuadCount > 0 && !sizeFieldOptions.exactQuadCount && part.fbVtxFlags == nullptr) {
         scaleFieldToQuadTarget(*this, part);
     }
     const int result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
@@ -287,7 +287,7 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     for (const float weight : kBuildStepWeights) {
         progressBar->declareStep(weight);
     }
-    if (uvRoundingOn) {
+    if (parametrizationOptions.uvRoundingOn) {
         progressBar->declareStep(1.0f);
         progressBar->declareStep(80.0f);
     } else {
@@ -356,14 +356,14 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     if (nextStepAborts(*progressBar)) {
         return kPartAborted;
     }
-    if (uvUntangleFolds) {
+    if (parametrizationOptions.uvUntangleFolds) {
         untangleFolds(part, solver, solution);
         if (progressBar->mustAbort()) {
             return kPartAborted;
         }
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
-    if (uvUnReverseAfterSolve) {
+    if (parametrizationOptions.uvUnReverseAfterSolve) {
         calcUVs_unReverseUVs(part);
     }
     if (part.singularVertices.empty() && (freezeBorders || part.uvIntegerVertices.empty())) {
@@ -545,10 +545,10 @@ void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
 
 int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,
                                     KRArray<double>& solution) {
-    const float levelSize = uvRoundingOn ? static_cast<float>(uvStep1Rounds * 3 + 15)
+    const float levelSize = parametrizationOptions.uvRoundingOn ? static_cast<float>(parametrizationOptions.uvStep1Rounds * 3 + 15)
                                          : static_cast<float>(part.integerUnknownCount + 1);
     KRScopedProgressLevel level(*progressBar, levelSize);
-    progressBar->startNextStep(uvRoundingOn ? 5.0f : 1.0f);
+    progressBar->startNextStep(parametrizationOptions.uvRoundingOn ? 5.0f : 1.0f);
     if (progressBar->mustAbort()) {
         return kPartAborted;
     }
@@ -557,7 +557,7 @@ int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<d
     solver.driver = this;
     solver.userData = &part;
     solver.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
-    solver.relaxedSolveMethod = uvSolveParam;
+    solver.relaxedSolveMethod = parametrizationOptions.uvSolveParam;
     solver.whileSolving = progressBar->throttledRefresh();
     UVSolveScope scope(part, solver);
     bool solved = solver.solveSystem(solution);

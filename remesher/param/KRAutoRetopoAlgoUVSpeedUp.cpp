@@ -569,7 +569,7 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
             }
         }
     }
-    if (uvAntiSpiral) {
+    if (parametrizationOptions.uvAntiSpiral) {
         calcUVs_step2_AntiSpiral_addConstraintEquations(event, constraints, constraintRhs);
     }
     __applyReplaceEquations(soft.lines, part.replaceEquations, part.varToReplaceEquIndex, ApplyReplEquOptions(),
@@ -647,8 +647,8 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
     local.relaxedSolveMethod = 1;
     local.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
     local.multiVarRounding = true;
-    if (uvStep2Param != 0.0f) {
-        local.maxRoundingError = uvStep2Param;
+    if (parametrizationOptions.uvStep2Param != 0.0f) {
+        local.maxRoundingError = parametrizationOptions.uvStep2Param;
     }
     local.userData = &part;
     local.driver = &driver;

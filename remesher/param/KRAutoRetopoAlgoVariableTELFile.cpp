@@ -60,15 +60,15 @@ bool KRAutoRetopoAlgo::saveVariableTEL(ARA_SubMeshData& part) {
     KRArray<float> values;
     perVertexTEL(values, part);
     KRBinaryFile file;
-    if (!file.open(KRStringW(variableTELFilePath), "wb")) {
+    if (!file.open(KRStringW(sizeFieldOptions.variableTELFilePath), "wb")) {
         return false;
     }
     bool ok = file.writeBlocHeader(KRBinFileBlocHeader(kVersionBloc)) && file.writeInt(kVersion);
     ok = file.endWriteBloc(true) && ok;
     ok = ok && file.writeBlocHeader(KRBinFileBlocHeader(kInfoBloc)) && file.writeInt(part.targetQuadCount) &&
          file.writeFloat(part.baseTEL) && file.writeFloat(part.inputRefMesh->getMeshArea()) &&
-         file.writeFloat(varDensityRatio) && file.writeBoolAsChar(useVertexColorMap) &&
-         file.writeFloat(colorMapMinDensity) && file.writeFloat(colorMapMaxDensity) && file.writeInt(sizeFieldMode);
+         file.writeFloat(sizeFieldOptions.varDensityRatio) && file.writeBoolAsChar(sizeFieldOptions.useVertexColorMap) &&
+         file.writeFloat(sizeFieldOptions.colorMapMinDensity) && file.writeFloat(sizeFieldOptions.colorMapMaxDensity) && file.writeInt(sizeFieldOptions.sizeFieldMode);
     ok = ok && file.endWriteBloc(true);
     ok = ok && file.writeBlocHeader(KRBinFileBlocHeader(kValuesBloc)) && file.writeArray(values);
     ok = ok && file.endWriteBloc(true);

@@ -150,10 +150,8 @@ TEST_F(TSLibInterfaceTest, ARunDeliversToTheOutputCallbackOnly) {
     EXPECT_EQ(given.refMeshBuilder.symAxis, "XZ");
     EXPECT_TRUE(given.exactQuadCount);
     EXPECT_EQ(given.targetQuadCount, 321);
-    EXPECT_EQ(given.refMeshBuilder.targetQuadCount, 321);
     EXPECT_LE(given.maxThreadCount, KRSystemServer::idealThreadCount());
     EXPECT_EQ(given.numPointCirc, 16);
-    EXPECT_EQ(given.gradEqWeightMax, 10000.0f);
     TSLib_endOneRemeshing(handle);
 }
 

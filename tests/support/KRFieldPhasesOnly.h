@@ -1,28 +1,19 @@
 #pragma once
 
-#include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoPhases.h"
-#include "KRMesh.h"
 
-// The remesher phases that the tests and benchmarks of the fields do not
-// run, as no-ops; the local field, the cross field and its rounding keep the
-// remesher's own. Header only: the remesher's tests and benchmarks include
-// it, the support library itself does not link the remesher.
-class KRFieldPhasesOnly : public KRAutoRetopoPhases {
+// The remesher of the tests and benchmarks that call the field phases one by
+// one. The rounds of a UV solve go to the solver's own greedy rounding
+// unless uvRoundingHandler is set, then to the remesher's UV rounding
+// handler as in a run. Header only: the remesher's tests and benchmarks
+// include it, the support library itself does not link the remesher.
+class KRFieldPhasesOnly : public KRAutoRetopoAlgo {
 public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                            KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
-                                                      KRChooseVarsToRoundEvent<double>&) override {}
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&, KRChooseVarsToRoundEvent<double>&) override {}
+    bool uvRoundingHandler = false;
+
+    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) override {
+        if (uvRoundingHandler) {
+            KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(event);
+        }
+    }
 };

@@ -37,7 +37,6 @@ TEST(KRRefMeshBuilderTest, AFreshBuilderHoldsTheDefaultSettings) {
     for (float plane : builder.mirrorPlanes) {
         EXPECT_EQ(0.0f, plane);
     }
-    EXPECT_EQ(0, builder.remeshTargetQuadCount);
     EXPECT_TRUE(builder.extractedCurves.empty());
     EXPECT_EQ(0, builder.decimatedMesh.getNumVertices());
     EXPECT_EQ("RefMeshBuilder", KRRefMeshBuilder::s_refMeshBuilderCategory().category);

@@ -12,7 +12,6 @@ class RemesherPipeline : public ::testing::Test {
 protected:
     void SetUp() override {
         algo.progressBar = &bar;
-        algo.setPhases(&phases);
         algo.refMesh.copy(*triangleGrid(3, 3, 1.0f, KRVec3f(0, 0, 0)), false);
         ASSERT_TRUE(algo.splitRefMesh());
         ASSERT_EQ(algo.subMeshes.size(), 1);
@@ -21,7 +20,7 @@ protected:
 
     KRProgressBar bar;
     ScriptedPhases phases;
-    KRAutoRetopoAlgo algo;
+    ScriptedAlgo algo{phases};
     ARA_SubMeshData* part = nullptr;
 };
 
@@ -130,8 +129,8 @@ TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {
     for (const Case& c : cases) {
         phases.calls.clear();
         part->currentSolveKind = c.solveKind;
-        algo.vfMode = c.vfMode;
-        algo.smoothVFRoundingMethod = c.roundingMethod;
+        algo.crossFieldOptions.vfMode = c.vfMode;
+        algo.crossFieldOptions.smoothVFRoundingMethod = c.roundingMethod;
         KRChooseVarsToRoundEvent<double> choose;
         choose.userData = part;
         algo.onChooseVarsToRound(choose);

@@ -27,10 +27,9 @@ class RemesherResolve : public ::testing::Test {
 protected:
     void SetUp() override {
         algo.progressBar = &bar;
-        algo.setPhases(&phases);
         input = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
         algo.setInputRefMesh(input.get(), true);
-        algo.targetQuadCount = 1000;
+        algo.splitOptions.targetQuadCount = 1000;
         phases.hook = [this](const std::string& phase, ARA_SubMeshData* part) {
             if (phase == "uvs") {
                 // A solve adds a singular vertex: the next way must start
@@ -57,7 +56,7 @@ protected:
 
     KRProgressBar bar;
     ScriptedPhases phases;
-    KRAutoRetopoAlgo algo;
+    ScriptedAlgo algo{phases};
     std::unique_ptr<KRMesh> input;
     // The turned faces of each extraction, in call order.
     KRArray<int> reports;

@@ -23,15 +23,14 @@ class RemesherRun : public ::testing::Test {
 protected:
     void SetUp() override {
         algo.progressBar = &bar;
-        algo.setPhases(&phases);
         input = threeComponents();
         algo.setInputRefMesh(input.get(), true);
-        algo.targetQuadCount = 1000;
+        algo.splitOptions.targetQuadCount = 1000;
     }
 
     KRProgressBar bar;
     ScriptedPhases phases;
-    KRAutoRetopoAlgo algo;
+    ScriptedAlgo algo{phases};
     std::unique_ptr<KRMesh> input;
 };
 
@@ -113,15 +112,10 @@ TEST_F(RemesherRun, MemoryExhaustionInTheBuildEndsTheRunAsOutOfMemory) {
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 
-TEST_F(RemesherRun, WithoutPhasesOrInputTheRunFailsClearly) {
-    KRAutoRetopoAlgo bare;
-    bare.progressBar = &bar;
-    bare.setInputRefMesh(input.get(), true);
-    EXPECT_EQ(bare.doComputeRemesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
-    EXPECT_EQ(bare.doComputeRemesh_FromOptimizedMesh(), KRAutoRetopoAlgo::kResultRemeshingFailed);
-    EXPECT_TRUE(bare.subMeshes.empty());
+TEST_F(RemesherRun, WithoutInputTheRunFailsClearly) {
     algo.setInputRefMesh(nullptr, true);
     EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultBadInput);
+    EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 
@@ -206,20 +200,19 @@ TEST(RemesherPolygroups, IdsComeFromThePoolInOrder) {
 
 TEST(RemesherDefaults, ANewRemesherHasTheDocumentedSettings) {
     KRAutoRetopoAlgo algo;
-    EXPECT_EQ(algo.targetQuadCount, 5000);
-    EXPECT_EQ(algo.targetEdgeLength, -1.0f);
+    EXPECT_EQ(algo.splitOptions.targetQuadCount, 5000);
+    EXPECT_EQ(algo.splitOptions.targetEdgeLength, -1.0f);
     EXPECT_TRUE(algo.releasePhaseMemory);
-    EXPECT_EQ(algo.smoothVFUpdateMode, 102);
-    EXPECT_EQ(algo.smoothVFRoundingBudget, 0.5235987901687622);
-    EXPECT_EQ(algo.gradEqWeightMax, 10000.0f);
-    EXPECT_TRUE(algo.curvesColorPolygroups);
+    EXPECT_EQ(algo.crossFieldOptions.smoothVFUpdateMode, 102);
+    EXPECT_EQ(algo.crossFieldOptions.smoothVFRoundingBudget, 0.5235987901687622);
+    EXPECT_TRUE(algo.resultOptions.curvesColorPolygroups);
     EXPECT_EQ(algo.numThreads, -1);
     EXPECT_TRUE(algo.halfSpaceBox.isEmpty());
     EXPECT_EQ(algo.refMeshBuilder, nullptr);
-    algo.targetQuadCount = 12;
+    algo.splitOptions.targetQuadCount = 12;
     algo.symmetryModeStr = "X";
     algo.clearInputs();
-    EXPECT_EQ(algo.targetQuadCount, 5000);
+    EXPECT_EQ(algo.splitOptions.targetQuadCount, 5000);
     EXPECT_TRUE(algo.symmetryModeStr.empty());
     algo.setInputRefMesh_IsPartialRetopoCase(true);
     ASSERT_NE(algo.refMeshBuilder, nullptr);

@@ -1,7 +1,5 @@
 #include "KRAutoRetopoAlgoRunner.h"
-#include "KRAutoRetopoBuiltInPhases.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRLogServer.h"
 #include "KRProgressBar.h"
 #include "KRRefMeshBuilder.h"
 #include "LoftanTestEnv.h"
@@ -16,14 +14,12 @@ KRAutoRetopoSettings distinctSettings() {
     KRAutoRetopoSettings settings;
     settings.refMeshBuilder.symAxis = "X";
     settings.refMeshBuilder.symLocal = false;
-    settings.refMeshBuilder.targetQuadCount = 1234;
     settings.refMeshBuilder.targetEdgeLength = 0.25f;
     settings.refMeshBuilder.denoiseStrength = 0.75f;
     settings.refMeshBuilder.freezeBorders = true;
     settings.refMeshBuilder.hardEdgeAngle = 1.0f;
     settings.refMeshBuilder.autoDetectHardEdges = false;
     settings.symmetryMode = "X";
-    settings.symLocal = false;
     settings.followBorders = false;
     settings.freezeBorders = true;
     settings.freezeBordersCoefInv = 0.5f;
@@ -35,7 +31,6 @@ KRAutoRetopoSettings distinctSettings() {
     settings.numPointCirc = 9;
     settings.useVertexColorMap = true;
     settings.keepVertexColors = true;
-    settings.gradEqWeightMax = 500.0f;
     settings.maxThreadCount = 3;
     return settings;
 }
@@ -54,7 +49,6 @@ TEST(KRAutoRetopoAlgoRunnerTest, SettingsReachTheRemesherAndItsBuilder) {
     const KRRefMeshBuilder& builder = *algo.getRefMeshBuilder();
     EXPECT_EQ("X", builder.symAxis);
     EXPECT_FALSE(builder.symLocal);
-    EXPECT_EQ(1234, builder.targetQuadCount);
     EXPECT_FLOAT_EQ(0.25f, builder.targetEdgeLength);
     EXPECT_FLOAT_EQ(0.75f, builder.denoiseStrength);
     EXPECT_TRUE(builder.freezeBorders);
@@ -64,65 +58,29 @@ TEST(KRAutoRetopoAlgoRunnerTest, SettingsReachTheRemesherAndItsBuilder) {
     EXPECT_TRUE(algo.symmetryOn);
     EXPECT_TRUE(algo.symAxis[0]);
     EXPECT_FALSE(algo.symAxis[1]);
-    EXPECT_FALSE(algo.symLocal);
     EXPECT_FALSE(algo.followBorders);
     EXPECT_TRUE(algo.freezeBorders);
-    EXPECT_FLOAT_EQ(0.5f, algo.freezeBordersCoefInv);
-    EXPECT_EQ(1234, algo.targetQuadCount);
-    EXPECT_FLOAT_EQ(3.0f, algo.maxQuadRatio);
-    EXPECT_TRUE(algo.exactQuadCount);
-    EXPECT_FLOAT_EQ(2.0f, algo.varDensityRatio);
-    EXPECT_EQ(9, algo.numPointCirc);
-    EXPECT_TRUE(algo.useVertexColorMap);
-    EXPECT_TRUE(algo.keepVertexColors);
-    EXPECT_FLOAT_EQ(500.0f, algo.gradEqWeightMax);
+    EXPECT_FLOAT_EQ(0.5f, algo.sizeFieldOptions.freezeBordersCoefInv);
+    EXPECT_EQ(1234, algo.splitOptions.targetQuadCount);
+    EXPECT_FLOAT_EQ(3.0f, algo.sizeFieldOptions.maxQuadRatio);
+    EXPECT_TRUE(algo.sizeFieldOptions.exactQuadCount);
+    EXPECT_FLOAT_EQ(2.0f, algo.sizeFieldOptions.varDensityRatio);
+    EXPECT_EQ(9, algo.sizeFieldOptions.numPointCirc);
+    EXPECT_TRUE(algo.sizeFieldOptions.useVertexColorMap);
+    EXPECT_TRUE(algo.extractionOptions.keepVertexColors);
     EXPECT_EQ(3, algo.maxThreadCount);
 }
 
-TEST(KRAutoRetopoAlgoRunnerTest, ARunThroughTheDriversInterfaceDeliversTheMergedParts) {
-    KRProgressBar bar;
-    ScriptedPhases phases;
-    KRAutoRetopoAlgoRunner runner;
-    runner.getAlgo().setPhases(&phases);
-    runner.setProgressBar(&bar);
-    runner.setSettings(KRAutoRetopoSettings());
-    auto input = triangleGrid(3, 2, 1.0f, KRVec3f(0, 0, 0));
-    runner.setInputRefMesh(input.get(), true);
-    runner.setInputRefMesh_IsPartialRetopoCase(false);
-    runner.setUserCurves({});
-    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
-    EXPECT_EQ(12, runner.getOutputMesh().getNumFaces());
-    runner.setInputRefMesh(nullptr, false);
-    EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
-}
+class KRAutoRetopoAlgoRunnerRun : public LoftanTempEnvTest {};
 
-class KRAutoRetopoBuiltInPhasesTest : public LoftanTempEnvTest {
-protected:
-    void SetUp() override {
-        LoftanTempEnvTest::SetUp();
-        m_wasEnabled = KRLogServer::isUserLogEnabled();
-        KRLogServer::enableUserLog(true);
-    }
-    void TearDown() override {
-        KRLogServer::enableUserLog(m_wasEnabled);
-        LoftanTempEnvTest::TearDown();
-    }
-
-private:
-    bool m_wasEnabled = false;
-};
-
-// The built-in remesher runs the real reference-mesh build and the phases
-// that exist, and fails the run (never a success) where the first phase that
-// is not built would start, naming it in the user log.
-TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFirstMissingPhase) {
+// The built-in remesher runs every phase itself: a run through the driver's
+// interface delivers a quad mesh.
+TEST_F(KRAutoRetopoAlgoRunnerRun, ARunThroughTheDriversInterfaceDeliversTheRemeshedInput) {
     KRProgressBar bar;
     KRAutoRetopoAlgoRunner runner;
-    EXPECT_EQ(&KRAutoRetopoBuiltInPhases::instance(), runner.getAlgo().getPhases());
     runner.setProgressBar(&bar);
     KRAutoRetopoSettings settings;
     settings.targetQuadCount = 16;
-    settings.refMeshBuilder.targetQuadCount = 16;
     // A coarse reference mesh keeps the run short.
     settings.targetEdgeLength = 0.5f;
     settings.refMeshBuilder.targetEdgeLength = 0.5f;
@@ -132,10 +90,10 @@ TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFir
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
 
-    EXPECT_EQ(KRAutoRetopoAlgo::kResultRemeshingFailed, runner.doComputeRemesh());
-    EXPECT_GT(runner.getAlgo().refMesh.getNumFaces(), 0);
-    const std::string log = readFileBytes(tempPath("_UserLog_Remesher.txt"));
-    EXPECT_NE(std::string::npos, log.find("is not built into this engine yet")) << log;
-    EXPECT_EQ(std::string::npos, log.find("the remeshing phases are not available")) << log;
+    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
+    EXPECT_GT(runner.getOutputMesh().getNumFaces(), 0);
+    // The run's one quad target reached the reference-mesh builder.
+    EXPECT_EQ(16, runner.getAlgo().getRefMeshBuilder()->targetQuadCount);
     runner.setInputRefMesh(nullptr, false);
+    EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
 }

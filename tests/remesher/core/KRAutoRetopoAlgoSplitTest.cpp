@@ -29,8 +29,8 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
-        algo.targetEdgeLength = c.targetEdgeLength;
-        algo.getRefMeshBuilder()->remeshTargetQuadCount = c.builderTarget;
+        algo.splitOptions.targetEdgeLength = c.targetEdgeLength;
+        algo.splitOptions.targetQuadCount = c.builderTarget;
         auto a = triangleGrid(c.columns[0], c.rows[0], 1.0f, KRVec3f(0, 0, 0));
         auto b = triangleGrid(c.columns[1], c.rows[1], c.columns[1] == 1 && c.builderTarget == 100 ? 0.1f : 1.0f,
                               KRVec3f(100, 0, 0));
@@ -63,7 +63,7 @@ TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
-        algo.getRefMeshBuilder()->remeshTargetQuadCount = c.builderTarget;
+        algo.splitOptions.targetQuadCount = c.builderTarget;
         auto large = triangleGrid(14, 10, 1.0f, KRVec3f(0, 0, 0));
         auto middle = triangleGrid(5, 2, 1.0f, KRVec3f(100, 0, 0));
         KRArray<std::unique_ptr<KRMesh>> small;
@@ -77,6 +77,26 @@ TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
         for (int p = 2; p < 6; ++p) {
             EXPECT_EQ(algo.subMeshes[p]->targetQuadCount, c.expectedSmall) << c.builderTarget << " part " << p;
         }
+    }
+}
+
+// With two or three mirror axes the working mesh is one corner of the
+// space: the split shares out the target over 2^axes; one axis keeps the
+// mesh whole.
+TEST(RemesherSplit, WithSeveralMirrorAxesThePartsShareTheCornersTarget) {
+    struct Case {
+        const char* mode;
+        int expected;
+    };
+    const Case cases[] = {{"", 1000}, {"X", 1000}, {"HXY", 1000}, {"XY", 250}, {"XYZ", 125}};
+    for (const Case& c : cases) {
+        KRAutoRetopoAlgo algo;
+        algo.splitOptions.targetQuadCount = 1000;
+        algo.setSymmetryMode(c.mode);
+        auto grid = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
+        splitJoined(algo, {grid.get()});
+        ASSERT_EQ(algo.subMeshes.size(), 1) << c.mode;
+        EXPECT_EQ(algo.subMeshes[0]->targetQuadCount, c.expected) << c.mode;
     }
 }
 
@@ -96,7 +116,7 @@ TEST(RemesherSplit, AWorkingMeshWithoutAreaGivesTheLeastTargetsAndSkipsItsSmallP
         corners.push_back(v);
     }
     KRAutoRetopoAlgo algo;
-    algo.targetEdgeLength = 0.5f;
+    algo.splitOptions.targetEdgeLength = 0.5f;
     algo.refMesh.copy(*triangleMesh(line, corners), false);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 2);

@@ -44,7 +44,7 @@ TEST(RemesherBaseTEL, SmallPartTargetsAreRaisedBeforeTheAreaRule) {
     };
     for (const auto& c : cases) {
         KRAutoRetopoAlgo algo;
-        algo.targetQuadCount = c.runTarget;
+        algo.splitOptions.targetQuadCount = c.runTarget;
         ARA_SubMeshData part(&algo);
         setPartMesh(part, c.closed ? tetrahedron() : triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0)), nullptr);
         part.targetQuadCount = c.partTarget;
@@ -69,7 +69,7 @@ TEST(RemesherBaseTEL, FrozenBordersGiveTheirSpacingAndAnUnmeasurableSpacingFalls
         frozen[v] = border && corner % 2 == 0 ? 1 : 0;
     }
     KRAutoRetopoAlgo algo;
-    algo.targetQuadCount = 1000;
+    algo.splitOptions.targetQuadCount = 1000;
     ARA_SubMeshData part(&algo);
     setPartMesh(part, std::move(grid), &frozen);
     part.targetQuadCount = 64;

@@ -2,7 +2,6 @@
 
 #include "ARA_SubMeshData.h"
 #include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoPhases.h"
 #include "KRMesh.h"
 #include "KRMeshMaps.h"
 #include "KRRefMeshBuilder.h"
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// Meshes and a scripted phase set for the remesher tests.
+// Meshes and a remesher with scripted phases for the remesher tests.
 namespace KRAutoRetopoTestSupport {
 
 // A triangle mesh over the positions and corner triples.
@@ -55,13 +54,10 @@ inline std::unique_ptr<KRMesh> joined(std::initializer_list<const KRMesh*> meshe
     return out;
 }
 
-// A phase set whose results the test chooses. Every call is recorded as
-// "phase:partIndex"; `hook` runs first (to throw, to ask an abort...). The
-// reference mesh is a copy of the input, the quad target the remesher's
-// own, and a part's result mesh a copy of its part mesh, with an empty
-// polygroup map when emptyPolygroups is set.
-class ScriptedPhases : public KRAutoRetopoPhases {
-public:
+// The script of a remesher's phases: the results the test chooses. Every
+// call is recorded as "phase:partIndex"; `hook` runs first (to throw, to ask
+// an abort...).
+struct ScriptedPhases {
     std::vector<std::string> calls;
     // By phase name ("smooth", "uvs"...), then by part (-1 any part).
     std::map<std::string, std::map<int, int>> results;
@@ -93,62 +89,72 @@ public:
         }
         return false;
     }
+};
 
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) override {
-        run("build", nullptr);
-        refMesh.copy(input, false);
-        algo.getRefMeshBuilder()->remeshTargetQuadCount = algo.targetQuadCount;
-        return buildResult;
-    }
-    void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { run("cut", &p); }
-    void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override {
-        run("densify", &p);
-    }
-    void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { run("baseTEL", &p); }
-    int buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData& p, bool, bool) override {
-        return run("local", &p);
-    }
-    int computeSmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("smooth", &p); }
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("cutting", &p); }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("tel", &p); }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("uvs", &p); }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override {
-        const int result = run("meshing", &p);
+// A remesher whose phases follow a script. The reference mesh is a copy of
+// the input, the quad target the remesher's own, and a part's result mesh a
+// copy of its part mesh, with an empty polygroup map when the script's
+// emptyPolygroups is set.
+class ScriptedAlgo : public KRAutoRetopoAlgo {
+public:
+    explicit ScriptedAlgo(ScriptedPhases& script) : m_script(script) {}
+
+    void calcBaseTEL(ARA_SubMeshData& p) override { m_script.run("baseTEL", &p); }
+    int computeSmoothVF(ARA_SubMeshData& p) override { return m_script.run("smooth", &p); }
+    int computeUVCutting(ARA_SubMeshData& p) override { return m_script.run("cutting", &p); }
+    int computeTEL(ARA_SubMeshData& p) override { return m_script.run("tel", &p); }
+    int computeUVs(ARA_SubMeshData& p) override { return m_script.run("uvs", &p); }
+    int computeMeshFromUVs(ARA_SubMeshData& p) override {
+        const int result = m_script.run("meshing", &p);
         p.resultMesh.copy(*p.inputRefMesh, false);
-        if (emptyPolygroups) {
+        if (m_script.emptyPolygroups) {
             p.resultMesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, 1,
                                                                             nullptr);
         }
         return result;
     }
-    void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override { run("mirror", nullptr); }
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                                            KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseSmoothAdd", &p);
+    int doFinalOuputMeshMirroring() override {
+        m_script.run("mirror", nullptr);
+        return 0;
     }
-    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                                      KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseSmoothInt", &p);
+    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseSmoothAdd", partOf(event));
     }
-    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                                            KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseInterpAdd", &p);
+    void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseSmoothInt", partOf(event));
     }
-    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                                      KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseInterpInt", &p);
+    void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseInterpAdd", partOf(event));
     }
-    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                                         KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseMix", &p);
+    void onChooseVarsToRound_InterpVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseInterpInt", partOf(event));
     }
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p,
-                                     KRChooseVarsToRoundEvent<double>&) override {
-        run("chooseUVs", &p);
+    void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseMix", partOf(event));
     }
-    void onRoundingDone_SmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData& p, KRRoundingDoneEvent<double>&) override {
-        run("doneSmooth", &p);
+    void onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) override {
+        m_script.run("chooseUVs", partOf(event));
     }
+    void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event) override {
+        m_script.run("doneSmooth", partOf(*event.chooseEvent));
+    }
+
+protected:
+    int buildRefMeshForAlgo(KRMesh& out, KRMesh& input) override {
+        m_script.run("build", nullptr);
+        out.copy(input, false);
+        return m_script.buildResult;
+    }
+    void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& p) override { m_script.run("cut", &p); }
+    void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& p) override { m_script.run("densify", &p); }
+    int buildCurvaturesForRetopo(ARA_SubMeshData& p, bool, bool) override { return m_script.run("local", &p); }
+
+private:
+    static ARA_SubMeshData* partOf(const KRChooseVarsToRoundEvent<double>& event) {
+        return static_cast<ARA_SubMeshData*>(event.userData);
+    }
+
+    ScriptedPhases& m_script;
 };
 
 }  // namespace KRAutoRetopoTestSupport

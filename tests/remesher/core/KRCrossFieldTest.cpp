@@ -55,20 +55,17 @@ void expectJumpsReadOffTheAngles(const ARA_SubMeshData& part, double smoothResid
 // The rows each rounding round changed, in the order of its terms. With
 // updates not passed on, the rounding knows of no local update and
 // classifies every remaining item in every round, as a plain pass would.
-class RoundRecorder : public FieldPhasesOnly {
+class RoundRecorder {
 public:
     explicit RoundRecorder(bool passUpdatesOn) : m_passUpdatesOn(passUpdatesOn) {}
-    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                                            KRChooseVarsToRoundEvent<double>& event) override {
-        FieldPhasesOnly::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(algo, part, event);
-        rounds.push_back(event.touchedUnknowns != nullptr ? *event.touchedUnknowns : KRArray<int>());
-    }
-    void onRoundingDone_SmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part,
-                                 KRRoundingDoneEvent<double>& event) override {
-        localUpdates += event.updatedUnknowns != nullptr ? 1 : 0;
-        if (m_passUpdatesOn) {
-            FieldPhasesOnly::onRoundingDone_SmoothVF(algo, part, event);
-        }
+    void attach(FieldPhasesOnly& algo) {
+        algo.afterSmoothRound = [this](KRChooseVarsToRoundEvent<double>& event) {
+            rounds.push_back(event.touchedUnknowns != nullptr ? *event.touchedUnknowns : KRArray<int>());
+        };
+        algo.smoothRoundingDone = [this](KRRoundingDoneEvent<double>& event) {
+            localUpdates += event.updatedUnknowns != nullptr ? 1 : 0;
+            return m_passUpdatesOn;
+        };
     }
 
     KRArray<KRArray<int>> rounds;
@@ -94,8 +91,8 @@ TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
                 auto mesh = std::make_unique<KRMesh>();
                 KRMeshSphereFixture::fillSphere(*mesh, 10, 20, 1.0f);
                 PartRun run(std::move(mesh), 0.3f);
-                run.algo.setPhases(recorder);
-                run.algo.smoothVFFullSolvePeriod = fullSolvePeriod;
+                recorder->attach(run.algo);
+                run.algo.crossFieldOptions.smoothVFFullSolvePeriod = fullSolvePeriod;
                 ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
                 KRArray<float>& weights = run.local().bestData.triWeights;
                 for (long long t = 0; weakThirds && t < weights.size(); ++t) {
@@ -287,7 +284,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
     PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 1, 2, 0, 2, 1}), 1.0f);
     run.algo.releasePhaseMemory = false;
     // Keeps the rows as built: no elimination of the trusted unknowns.
-    run.algo.smoothVFFixStrongAtFirstRound = false;
+    run.algo.crossFieldOptions.smoothVFFixStrongAtFirstRound = false;
     KRCurvatureDirAlgo& local = run.local();
     local.bestData.triWeights = {1000.0f, 1000.0f};
     local.bestData.triDirs = {KRVec3f(1, 0, 0), KRVec3f(1, 0, 0)};
@@ -304,7 +301,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
         }
     }
     EXPECT_EQ(m.lines[0].cells.size(), 2);
-    EXPECT_DOUBLE_EQ(m.lines[0].cells[1].value, -3 * run.algo.smoothVFEdgeWeight);
+    EXPECT_DOUBLE_EQ(m.lines[0].cells[1].value, -3 * run.algo.crossFieldOptions.smoothVFEdgeWeight);
     for (const float a : run.part->triFieldAngles) {
         EXPECT_TRUE(std::isfinite(a));
     }
@@ -348,14 +345,14 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
 
 TEST(KRCrossField, InterpolatingModeFailsAndMixedModeKeepsStrongTargets) {
     PartRun interp(cube(2), 0.5f);
-    interp.algo.vfMode = 1;
+    interp.algo.crossFieldOptions.vfMode = 1;
     ASSERT_EQ(interp.runLocalField(false, true), 0);
     EXPECT_EQ(interp.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
     EXPECT_TRUE(interp.part->triFieldAngles.empty());
     EXPECT_TRUE(interp.part->edgePeriodJumps.empty());
 
     PartRun mix(cube(4), 0.25f);
-    mix.algo.vfMode = 2;
+    mix.algo.crossFieldOptions.vfMode = 2;
     mix.algo.releasePhaseMemory = false;
     ASSERT_EQ(mix.runLocalField(false, true), 0);
     ASSERT_EQ(mix.runCrossField(), KRAutoRetopoAlgo::kPartDone);
@@ -440,7 +437,7 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
     for (const bool turningTest : {true, false}) {
         PartRun run(hexagonFan(), 1.0f);
         prepareFan(run);
-        run.algo.singularTurningTest = turningTest;
+        run.algo.crossFieldOptions.singularTurningTest = turningTest;
         for (int i = 1; i <= 6; ++i) {
             int sign = 0;
             const int e = spoke(run.mesh(), i, sign);

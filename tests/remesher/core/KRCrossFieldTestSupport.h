@@ -131,14 +131,33 @@ inline std::unique_ptr<KRMesh> cube(int n) {
     return triangleMesh(positions, corners);
 }
 
-using FieldPhasesOnly = KRFieldPhasesOnly;
+// The field phases' remesher, with hooks on the rounding of the cross-field
+// solve: afterSmoothRound runs after the remesher's own choice of each
+// round; smoothRoundingDone, when set, answers whether the remesher hears of
+// the round's update.
+class FieldPhasesOnly : public KRFieldPhasesOnly {
+public:
+    std::function<void(KRChooseVarsToRoundEvent<double>&)> afterSmoothRound;
+    std::function<bool(KRRoundingDoneEvent<double>&)> smoothRoundingDone;
+
+    void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event) override {
+        KRFieldPhasesOnly::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(event);
+        if (afterSmoothRound) {
+            afterSmoothRound(event);
+        }
+    }
+    void onRoundingDone_SmoothVF(KRRoundingDoneEvent<double>& event) override {
+        if (!smoothRoundingDone || smoothRoundingDone(event)) {
+            KRFieldPhasesOnly::onRoundingDone_SmoothVF(event);
+        }
+    }
+};
 
 // One part of a remesher over a mesh, with its base target edge length,
 // without symmetry.
 class PartRun {
 public:
     PartRun(std::unique_ptr<KRMesh> mesh, float baseTEL) : part(new ARA_SubMeshData(&algo)) {
-        algo.setPhases(&phases);
         part->partIndex = 0;
         part->inputRefMesh = mesh.release();
         part->baseTEL = baseTEL;
@@ -154,8 +173,7 @@ public:
     }
     int runCrossField() { return algo.computeSmoothVF(*part); }
 
-    FieldPhasesOnly phases;
-    KRAutoRetopoAlgo algo;
+    FieldPhasesOnly algo;
     ARA_SubMeshData* part;
 };
 

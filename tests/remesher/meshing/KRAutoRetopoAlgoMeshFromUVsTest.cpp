@@ -221,7 +221,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, VertexColoursAreCarriedWhenAsked) {
     }
     test.mesh().getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors,
                                                               KRMeshMapBase::kTargetVertex, nullptr);
-    test.algo.keepVertexColors = true;
+    test.algo.extractionOptions.keepVertexColors = true;
     ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
     const KRArray<KRColor3ub>* out = test.result().getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
     ASSERT_NE(nullptr, out);

@@ -41,7 +41,7 @@ protected:
         algo.symAxis[0] = true;
         algo.symAxis[1] = false;
         algo.symAxis[2] = false;
-        algo.keepVertexColors = true;
+        algo.extractionOptions.keepVertexColors = true;
         algo.getRefMeshBuilder()->mirrorPlanes[0] = 0.0f;
     }
 

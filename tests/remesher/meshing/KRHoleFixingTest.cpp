@@ -300,7 +300,7 @@ TEST(KRHoleFixing, NotchIsLeftWithoutFollowBordersOrWithHoleFillingOff) {
         FinishingPart test;
         setNotchedPart(test);
         test.algo.followBorders = c.followBorders;
-        test.algo.fillInnerHoles = c.fillInnerHoles;
+        test.algo.extractionOptions.fillInnerHoles = c.fillInnerHoles;
         test.algo.Meshing_C_FixHoles(test.part);
         EXPECT_EQ(test.part.resultMesh.getNumFaces(), 5) << c.followBorders;
     }
@@ -410,7 +410,7 @@ TEST(KRHoleFixing, NonManifoldEdgeEndsAreSplitAndInheritTheirSourceData) {
     // reference items can be read afterwards.
     test.part.outVtxOpenFlags.setBit(1);
     test.part.outVtxRefItems[1] = KRTopoItem{kKRTopoItemEdge, 3};
-    test.algo.fillInnerHoles = 0;
+    test.algo.extractionOptions.fillInnerHoles = 0;
     test.algo.Meshing_C_FixHoles(test.part);
     const int count = test.part.resultMesh.getNumVertices();
     ASSERT_GT(count, 8);

@@ -20,7 +20,7 @@ protected:
         const KRVec2f uv[3] = {KRVec2f(0, 0), KRVec2f(1, 0), KRVec2f(0, 1)};
         test.addTriangle(p, uv);
         test.build();
-        test.algo.keepVertexColors = true;
+        test.algo.extractionOptions.keepVertexColors = true;
     }
 
     template <typename C>
@@ -148,7 +148,7 @@ TEST_F(KRVertexColourTransferTest, NothingIsTransferredWithoutTheSettingOrAColou
     test.algo.Meshing_transferMaps(test.part);
     EXPECT_EQ(nullptr, test.result().getMeshMaps().findMap(KRMeshMaps::s_polypaintMapId));
     setPartColors<KRColor3ub>({KRColor3ub(1, 2, 3), KRColor3ub(1, 2, 3), KRColor3ub(1, 2, 3)});
-    test.algo.keepVertexColors = false;
+    test.algo.extractionOptions.keepVertexColors = false;
     test.algo.Meshing_transferMaps(test.part);
     EXPECT_EQ(nullptr, test.result().getMeshMaps().findMap(KRMeshMaps::s_polypaintMapId));
 }

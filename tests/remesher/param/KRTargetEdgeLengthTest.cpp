@@ -159,9 +159,9 @@ TEST(KRTargetEdgeLength, UniformWithoutAdaptivity) {
         PartRun run(std::move(mesh), 0.3f);
         setFlatField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), 0);
-        run.algo.useAutoLocalTEL = adaptive;
+        run.algo.sizeFieldOptions.useAutoLocalTEL = adaptive;
         if (adaptive) {
-            run.algo.varDensityRatio = 1.0f;
+            run.algo.sizeFieldOptions.varDensityRatio = 1.0f;
         }
         setCurvatures(
             run, [](int) { return 3.0f; }, 1.0f);
@@ -177,7 +177,7 @@ TEST(KRTargetEdgeLength, UniformWithoutAdaptivity) {
 
 TEST(KRTargetEdgeLength, CurvatureSizingOfOneDirection) {
     auto run = gridPart(4, 1.0f, 1.0f);
-    run->algo.telSmoothMode = 0;
+    run->algo.sizeFieldOptions.telSmoothMode = 0;
     setCurvatures(
         *run, [](int) { return 2.0f; }, 1.0f);
     ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(*run->part), 0);
@@ -254,7 +254,7 @@ TEST(KRTargetEdgeLength, HighCurvatureBandGetsShorterBoundedLengths) {
 TEST(KRTargetEdgeLength, ExactQuadCountRescalesTowardsTheTarget) {
     auto run = gridPart(12, 1.0f, 1.0f);
     ARA_SubMeshData& part = *run->part;
-    run->algo.exactQuadCount = true;
+    run->algo.sizeFieldOptions.exactQuadCount = true;
     part.targetQuadCount = 300;
     part.baseTEL = std::sqrt(144.0f / 300.0f);
     setCurvatures(
@@ -360,7 +360,7 @@ TEST_F(KRVariableTELFile, WritesThreeBlocsAndReadsThemBack) {
         1.0f);
     setPair(*run.part, {{1.0f, 3.0f}});
     run.part->targetQuadCount = 12;
-    run.algo.variableTELFilePath = tempPath("tel.bin").c_str();
+    run.algo.sizeFieldOptions.variableTELFilePath = tempPath("tel.bin").c_str();
     ASSERT_TRUE(run.algo.saveVariableTEL(*run.part));
     EXPECT_EQ(readFileBytes(tempPath("tel.bin")).size(), 77u);
     KRArray<float> values;
@@ -372,7 +372,7 @@ TEST_F(KRVariableTELFile, WritesThreeBlocsAndReadsThemBack) {
     EXPECT_FLOAT_EQ(info.meshArea, 0.5f);
     EXPECT_FLOAT_EQ(info.colorMapMaxDensity, 4.0f);
 
-    run.algo.variableTELFilePath = tempPath("missing/tel.bin").c_str();
+    run.algo.sizeFieldOptions.variableTELFilePath = tempPath("missing/tel.bin").c_str();
     EXPECT_FALSE(run.algo.saveVariableTEL(*run.part));
     EXPECT_FALSE(KRAutoRetopoAlgo::readVariableTELFromFile(tempPath("missing/tel.bin").c_str(), values, info));
 }
@@ -382,7 +382,7 @@ TEST_F(KRVariableTELFile, TruncatedAndOversizedFilesAreRejected) {
         triangleMesh(KRArray<KRVec3f>{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, KRArray<int>{0, 1, 2}),
         1.0f);
     setPair(*run.part, {{1.0f, 1.0f}});
-    run.algo.variableTELFilePath = tempPath("tel.bin").c_str();
+    run.algo.sizeFieldOptions.variableTELFilePath = tempPath("tel.bin").c_str();
     ASSERT_TRUE(run.algo.saveVariableTEL(*run.part));
     const std::string bytes = readFileBytes(tempPath("tel.bin"));
     KRArray<float> values;
@@ -409,11 +409,11 @@ TEST(KRTargetEdgeLength, FrozenBordersSwitchTheExactCountOffAndFixTheirLengths) 
     KRArray<unsigned char> flags = everyOtherBorderVertex(8);
     part.fbVtxFlags = flags.data();
     part.targetQuadCount = 64;
-    run->algo.exactQuadCount = true;
+    run->algo.sizeFieldOptions.exactQuadCount = true;
     setCurvatures(
         *run, [](int) { return 0.0f; }, 1.0f);
     ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), 0);
-    EXPECT_FALSE(run->algo.exactQuadCount);
+    EXPECT_FALSE(run->algo.sizeFieldOptions.exactQuadCount);
     // The border triangles' lengths along their border edge are no
     // unknowns of the smoothing: they keep the frozen spacing.
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
@@ -429,8 +429,8 @@ TEST(KRTargetEdgeLength, SweepModeShortensTheLengthsAcrossTheBorders) {
     const int T = run->mesh().getNumCorners() / 3;
     part.triTEL[0].resize(T, 1.0f);
     part.triTEL[1].resize(T, 1.0f);
-    run->algo.sweepDistance = 3.0f;
-    run->algo.sweepFactor = 0.5f;
+    run->algo.sizeFieldOptions.sweepDistance = 3.0f;
+    run->algo.sizeFieldOptions.sweepFactor = 0.5f;
     run->algo.calcUVs_sweepCase_updateTEL(part);
     for (int t = 0; t < T; ++t) {
         for (int k = 0; k < 2; ++k) {
@@ -468,7 +468,7 @@ TEST_F(KRVariableTELFile, ThePhaseWritesTheFileOnlyWhenAPathIsSet) {
         *run, [](int) { return 0.0f; }, 1.0f);
     EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
     EXPECT_TRUE(readFileBytes(tempPath("tel.bin")).empty());
-    run->algo.variableTELFilePath = tempPath("tel.bin").c_str();
+    run->algo.sizeFieldOptions.variableTELFilePath = tempPath("tel.bin").c_str();
     EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
     KRArray<float> values;
     KRVariableTELFileInfo info;

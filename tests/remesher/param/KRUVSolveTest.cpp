@@ -142,7 +142,7 @@ TEST(KRUVSolve, FoldsTheRoundingLeavesAreUntangled) {
         useUVRoundingHandler(run);
         solveField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
-        run.algo.uvUntangleFolds = untangle;
+        run.algo.parametrizationOptions.uvUntangleFolds = untangle;
         ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
         if (!untangle) {
             EXPECT_GT(flippedTriangles(run), 0);
@@ -178,7 +178,7 @@ TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
         useUVRoundingHandler(run);
         solveField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
-        run.algo.exactQuadCount = target.exact;
+        run.algo.sizeFieldOptions.exactQuadCount = target.exact;
         run.part->targetQuadCount = target.target;
         ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
         double cells = 0.0;
@@ -265,7 +265,7 @@ TEST(KRUVSolve, GradientRowsScaleWithTheTargetEdgeLength) {
         EXPECT_EQ(rhs[r], (r % 2) == 0 ? 1.0 : 0.0);
     }
     // The alignment rows weigh 1/0.55 times the scale rows.
-    EXPECT_NEAR(weights[1] * run->algo.gradEqWeightC, weights[0], 1e-9);
+    EXPECT_NEAR(weights[1] * run->algo.parametrizationOptions.gradEqWeightC, weights[0], 1e-9);
 }
 
 TEST(KRUVSolve, TheRepairRaisesOnlyWeakDiagonals) {
@@ -438,12 +438,12 @@ TEST(KRUVSolve, TheRoundingHandlerStepsThroughItsStates) {
     RoundingFixture f;
     ARA_SubMeshData& part = *f.run->part;
     KRAutoRetopoAlgo& algo = f.run->algo;
-    algo.uvRoundingOn = false;
+    algo.parametrizationOptions.uvRoundingOn = false;
     algo.onChooseVarsToRound_CalcUVs(f.event);
     EXPECT_EQ(f.event.result, 3);
 
-    algo.uvRoundingOn = true;
-    algo.uvStep1Rounds = 0;
+    algo.parametrizationOptions.uvRoundingOn = true;
+    algo.parametrizationOptions.uvStep1Rounds = 0;
     part.calcUVs_roundingStep = 0;
     f.event.resetForRound();
     // Straight to the casting of the features; without a frozen-border map

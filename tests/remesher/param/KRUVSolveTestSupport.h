@@ -14,20 +14,9 @@ namespace KRUVSolveTestSupport {
 
 using KRCrossFieldTestSupport::PartRun;
 
-// The field phases of the tests, with the UV solve's rounding rounds handed
-// to the remesher's UV rounding handler as the engine's phases do.
-class UVSolvePhases : public KRCrossFieldTestSupport::FieldPhasesOnly {
-public:
-    void onChooseVarsToRound_CalcUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
-                                     KRChooseVarsToRoundEvent<double>& event) override {
-        algo.onChooseVarsToRound_CalcUVs(event);
-    }
-};
-
-inline void useUVRoundingHandler(PartRun& run) {
-    static UVSolvePhases phases;
-    run.algo.setPhases(&phases);
-}
+// The UV solve's rounding rounds handed to the remesher's UV rounding
+// handler, as in a run.
+inline void useUVRoundingHandler(PartRun& run) { run.algo.uvRoundingHandler = true; }
 
 // A planar part's field set by hand along +x in every triangle: a uniform
 // cross field without period jumps or singular vertices.
