@@ -55,34 +55,34 @@ void KRAutoRetopoAlgo::startResolveBound() {
     }
 }
 
-int KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
     m_phases->computeUVCutting(*this, part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    if (m_phases->computeTEL(*this, part) == kPartFailed) {
-        return kPartFailed;
+    if (m_phases->computeTEL(*this, part) == KRPartOutcome::kFailed) {
+        return KRPartOutcome::kFailed;
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    const int uvs = m_phases->computeUVs(*this, part);
+    const KRPartOutcome uvs = m_phases->computeUVs(*this, part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    if (uvs != kPartDone) {
+    if (uvs != KRPartOutcome::kDone) {
         return uvs;
     }
-    const int meshing = m_phases->computeMeshFromUVs(*this, part);
-    return progressBar->mustAbort() ? kPartAborted : meshing;
+    const KRPartOutcome meshing = m_phases->computeMeshFromUVs(*this, part);
+    return progressBar->mustAbort() ? KRPartOutcome::kAborted : meshing;
 }
 
-int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
+KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
     if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
         KRLogServer::userLog("Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
                              "entries takes too long to solve twice",
                              part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
-        return kPartDone;
+        return KRPartOutcome::kDone;
     }
     KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,
                          part.resultReport.describe().c_str());
@@ -91,7 +91,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
     KRMesh best;
     best.swap(part.resultMesh);
     KRPartResultReport bestReport = part.resultReport;
-    int code = kPartDone;
+    KRPartOutcome code = KRPartOutcome::kDone;
     for (const KRPartResolveWays::Way& way : KRPartResolveWays::all()) {
         if (m_resolveTrianglesLeft <= 0) {
             KRLogServer::userLog("Part %d: not solved again: the run's bound on solving again is reached",
@@ -106,10 +106,10 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
         m_resolveTrianglesLeft -= cost;
         code = rebuildPartFromUVCutting(part);
         start.restore(part);
-        if (code == kPartAborted) {
+        if (code == KRPartOutcome::kAborted) {
             break;
         }
-        if (code != kPartDone) {
+        if (code != KRPartOutcome::kDone) {
             KRLogServer::userLog("Part %d: solved again with %s: no result", part.partIndex, way.name);
             continue;
         }
@@ -126,7 +126,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
     }
     part.resultMesh.swap(best);
     part.resultReport = bestReport;
-    return code == kPartAborted ? kPartAborted : kPartDone;
+    return code == KRPartOutcome::kAborted ? KRPartOutcome::kAborted : KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::noteDamagedPart(const ARA_SubMeshData& part) {

@@ -7,9 +7,9 @@
 
 namespace {
 
-int phaseNotBuilt(const char* phase) {
+KRPartOutcome phaseNotBuilt(const char* phase) {
     KRLogServer::userLog("Error : %s is not built into this engine yet\n", phase);
-    return KRAutoRetopoAlgo::kPartFailed;
+    return KRPartOutcome::kFailed;
 }
 
 }  // namespace
@@ -20,8 +20,10 @@ KRAutoRetopoBuiltInPhases& KRAutoRetopoBuiltInPhases::instance() {
 }
 
 // The input is consumed: the engine hands the remesher a mesh of its own.
-int KRAutoRetopoBuiltInPhases::buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) {
-    return algo.getRefMeshBuilder()->buildRefMeshForAlgo(refMesh, input, true);
+KRRunOutcome KRAutoRetopoBuiltInPhases::buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) {
+    return algo.getRefMeshBuilder()->buildRefMeshForAlgo(refMesh, input, true) == KRRefMeshBuilder::BuildOutcome::kDone
+               ? KRRunOutcome::kDone
+               : KRRunOutcome::kAborted;
 }
 
 void KRAutoRetopoBuiltInPhases::cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
@@ -37,7 +39,7 @@ void KRAutoRetopoBuiltInPhases::calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshD
     algo.calcBaseTEL(part);
 }
 
-int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return algo.computeUVs(part);
 }
 
@@ -45,7 +47,7 @@ int KRAutoRetopoBuiltInPhases::computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshDat
 // which links to this one: this library cannot call them. The engine gives
 // its remesher the meshing library's phases (KRAutoRetopoMeshingPhases),
 // which override these two; a remesher left on these phases says so.
-int KRAutoRetopoBuiltInPhases::computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
+KRPartOutcome KRAutoRetopoBuiltInPhases::computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) {
     return phaseNotBuilt("the quad extraction pipeline");
 }
 

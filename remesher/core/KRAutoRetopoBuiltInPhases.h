@@ -16,12 +16,12 @@ public:
     // The one instance every built-in remesher uses; it holds no state.
     static KRAutoRetopoBuiltInPhases& instance();
 
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) override;
+    KRRunOutcome buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) override;
     void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
-    int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
-    int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
+    KRPartOutcome computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
+    KRPartOutcome computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) override;
 
     // Drivers of solves not built leave the choice to the solver's own

@@ -4,20 +4,20 @@
 #include "KRAutoRetopoAlgo.h"
 #include "KRCurvatureDirAlgo.h"
 
-int KRAutoRetopoPhases::buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData& part, bool symmetry,
+KRPartOutcome KRAutoRetopoPhases::buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData& part, bool symmetry,
                                                  bool followBorders) {
     return part.curvatureDirAlgo->buildCurvaturesForRetopo(symmetry, followBorders);
 }
 
-int KRAutoRetopoPhases::computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoPhases::computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return algo.computeSmoothVF(part);
 }
 
-int KRAutoRetopoPhases::computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoPhases::computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return algo.computeUVCutting(part);
 }
 
-int KRAutoRetopoPhases::computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) { return algo.computeTEL(part); }
+KRPartOutcome KRAutoRetopoPhases::computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) { return algo.computeTEL(part); }
 
 void KRAutoRetopoPhases::onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRAutoRetopoAlgo& algo, ARA_SubMeshData&,
                                                                             KRChooseVarsToRoundEvent<double>& event) {

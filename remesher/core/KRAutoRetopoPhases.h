@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KRConstrainedSolverEvents.h"
+#include "KRPartOutcome.h"
+#include "KRRunOutcome.h"
 
 class KRAutoRetopoAlgo;
 class KRMesh;
@@ -14,33 +16,33 @@ struct ARA_SubMeshData;
 // cross-field and UV solves.
 //
 // The remesher holds one implementation (not owned); a remesher without one
-// fails its runs with a message instead of delivering anything. Results are
-// those of each phase: 0 done, 1 the phase failed, 2 a required input is
-// missing, 3 aborted through the progress bar.
+// fails its runs with a message instead of delivering anything. Each phase
+// answers its KRPartOutcome.
 class KRAutoRetopoPhases {
 public:
     virtual ~KRAutoRetopoPhases() = default;
 
-    // Fills refMesh from input; 0, or the failure code the run returns.
-    virtual int buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) = 0;
+    // Fills refMesh from input; kDone, or the outcome the run returns.
+    virtual KRRunOutcome buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) = 0;
     virtual void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     virtual void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     virtual void calcBaseTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
-    // The local field of the part's curvature-direction algorithm: 0 done,
-    // 1 no usable radius, 3 aborted.
+    // The local field of the part's curvature-direction algorithm: kFailed
+    // when it has no usable radius.
     // By default the part's own curvature-direction algorithm computes it.
-    virtual int buildCurvaturesForRetopo(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, bool symmetry,
+    virtual KRPartOutcome buildCurvaturesForRetopo(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, bool symmetry,
                                          bool followBorders);
     // By default the remesher's own smooth cross field.
-    virtual int computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
+    virtual KRPartOutcome computeSmoothVF(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
     // By default the remesher's own cut graph, UV topology and gradient
     // directions.
-    virtual int computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
+    virtual KRPartOutcome computeUVCutting(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
     // By default the remesher's own size field.
-    virtual int computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
-    virtual int computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
-    // Builds the part's result mesh: 0, or 2 without a usable integer grid.
-    virtual int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    virtual KRPartOutcome computeTEL(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part);
+    virtual KRPartOutcome computeUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
+    // Builds the part's result mesh: kMissingInput without a usable integer
+    // grid.
+    virtual KRPartOutcome computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) = 0;
     // Mirrors and welds the remesher's output mesh across its active axes.
     virtual void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) = 0;
 

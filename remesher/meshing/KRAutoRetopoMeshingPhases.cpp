@@ -16,7 +16,7 @@ void KRAutoRetopoMeshingPhases::installInto(KRAutoRetopoRunner& runner) {
     builtIn->getAlgo().setPhases(&instance());
 }
 
-int KRAutoRetopoMeshingPhases::computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoMeshingPhases::computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return algo.computeMeshFromUVs(part);
 }
 

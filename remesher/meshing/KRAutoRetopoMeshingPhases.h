@@ -17,6 +17,6 @@ public:
     // of its own, is left alone.
     static void installInto(KRAutoRetopoRunner& runner);
 
-    int computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
+    KRPartOutcome computeMeshFromUVs(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) override;
     void doFinalOuputMeshMirroring(KRAutoRetopoAlgo& algo) override;
 };

@@ -11,14 +11,14 @@
 // it, the support library itself does not link the remesher.
 class KRFieldPhasesOnly : public KRAutoRetopoPhases {
 public:
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return 0; }
+    KRRunOutcome buildRefMeshForAlgo(KRAutoRetopoAlgo&, KRMesh&, KRMesh&) override { return {}; }
     void cutRefMeshWithInterpolatingCurves(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
     void densifyAroundInterpConstraintIncompatibilities(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
     void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override {}
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return 0; }
+    KRPartOutcome computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return {}; }
+    KRPartOutcome computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return {}; }
+    KRPartOutcome computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return {}; }
+    KRPartOutcome computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData&) override { return {}; }
     void doFinalOuputMeshMirroring(KRAutoRetopoAlgo&) override {}
     void onChooseVarsToRound_InterpVF_AddEquationIterMethod(KRAutoRetopoAlgo&, ARA_SubMeshData&,
                                                             KRChooseVarsToRoundEvent<double>&) override {}

@@ -90,7 +90,7 @@ TEST(KRAutoRetopoAlgoRunnerTest, ARunThroughTheDriversInterfaceDeliversTheMerged
     runner.setInputRefMesh(input.get(), true);
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
-    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
+    EXPECT_EQ(KRRunOutcome::kDone, runner.doComputeRemesh());
     EXPECT_EQ(12, runner.getOutputMesh().getNumFaces());
     runner.setInputRefMesh(nullptr, false);
     EXPECT_EQ(nullptr, runner.getAlgo().inputMesh);
@@ -132,7 +132,7 @@ TEST_F(KRAutoRetopoBuiltInPhasesTest, ARunBuildsTheReferenceMeshAndStopsAtTheFir
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
 
-    EXPECT_EQ(KRAutoRetopoAlgo::kResultRemeshingFailed, runner.doComputeRemesh());
+    EXPECT_EQ(KRRunOutcome::kFailed, runner.doComputeRemesh());
     EXPECT_GT(runner.getAlgo().refMesh.getNumFaces(), 0);
     const std::string log = readFileBytes(tempPath("_UserLog_Remesher.txt"));
     EXPECT_NE(std::string::npos, log.find("is not built into this engine yet")) << log;

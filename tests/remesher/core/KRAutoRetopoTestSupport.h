@@ -64,12 +64,12 @@ class ScriptedPhases : public KRAutoRetopoPhases {
 public:
     std::vector<std::string> calls;
     // By phase name ("smooth", "uvs"...), then by part (-1 any part).
-    std::map<std::string, std::map<int, int>> results;
+    std::map<std::string, std::map<int, KRPartOutcome>> results;
     std::function<void(const std::string& phase, ARA_SubMeshData* part)> hook;
-    int buildResult = 0;
+    KRRunOutcome buildResult = KRRunOutcome::kDone;
     bool emptyPolygroups = false;
 
-    int run(const std::string& phase, ARA_SubMeshData* part) {
+    KRPartOutcome run(const std::string& phase, ARA_SubMeshData* part) {
         const int index = part != nullptr ? part->partIndex : -1;
         calls.push_back(phase + ":" + std::to_string(index));
         if (hook) {
@@ -77,13 +77,13 @@ public:
         }
         const auto byPart = results.find(phase);
         if (byPart == results.end()) {
-            return 0;
+            return KRPartOutcome::kDone;
         }
         auto it = byPart->second.find(index);
         if (it == byPart->second.end()) {
             it = byPart->second.find(-1);
         }
-        return it != byPart->second.end() ? it->second : 0;
+        return it != byPart->second.end() ? it->second : KRPartOutcome::kDone;
     }
     bool called(const std::string& call) const {
         for (const std::string& c : calls) {
@@ -94,7 +94,7 @@ public:
         return false;
     }
 
-    int buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) override {
+    KRRunOutcome buildRefMeshForAlgo(KRAutoRetopoAlgo& algo, KRMesh& refMesh, KRMesh& input) override {
         run("build", nullptr);
         refMesh.copy(input, false);
         algo.getRefMeshBuilder()->remeshTargetQuadCount = algo.targetQuadCount;
@@ -105,15 +105,15 @@ public:
         run("densify", &p);
     }
     void calcBaseTEL(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { run("baseTEL", &p); }
-    int buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData& p, bool, bool) override {
+    KRPartOutcome buildCurvaturesForRetopo(KRAutoRetopoAlgo&, ARA_SubMeshData& p, bool, bool) override {
         return run("local", &p);
     }
-    int computeSmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("smooth", &p); }
-    int computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("cutting", &p); }
-    int computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("tel", &p); }
-    int computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("uvs", &p); }
-    int computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override {
-        const int result = run("meshing", &p);
+    KRPartOutcome computeSmoothVF(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("smooth", &p); }
+    KRPartOutcome computeUVCutting(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("cutting", &p); }
+    KRPartOutcome computeTEL(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("tel", &p); }
+    KRPartOutcome computeUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override { return run("uvs", &p); }
+    KRPartOutcome computeMeshFromUVs(KRAutoRetopoAlgo&, ARA_SubMeshData& p) override {
+        const KRPartOutcome result = run("meshing", &p);
         p.resultMesh.copy(*p.inputRefMesh, false);
         if (emptyPolygroups) {
             p.resultMesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, 1,

@@ -23,8 +23,8 @@ TEST(KRAutoRetopoMeshingPhasesTest, TheQuadExtractionPhaseRunsTheRemeshersPipeli
     KRMeshingTestPart test;
     test.buildIndexGrid(2, 1.0f);
     KRAutoRetopoMeshingPhases& phases = KRAutoRetopoMeshingPhases::instance();
-    EXPECT_EQ(2, phases.computeMeshFromUVs(test.algo, test.part));
+    EXPECT_EQ(KRPartOutcome::kMissingInput, phases.computeMeshFromUVs(test.algo, test.part));
     test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
-    EXPECT_EQ(0, phases.computeMeshFromUVs(test.algo, test.part));
+    EXPECT_EQ(KRPartOutcome::kDone, phases.computeMeshFromUVs(test.algo, test.part));
     EXPECT_EQ(4, test.result().getNumFaces());
 }
