@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     handle.fileInPath = KRStringW(argv[1]);
     handle.fileOutPath = KRStringW(argv[2]);
     KRMesh mesh;
-    if (ZozedudeFileRun::readInput(handle, mesh) != 0) {
+    if (ZozedudeFileRun::readInput(handle, mesh) != KRRunOutcome::kDone) {
         std::fprintf(stderr, "%s: the job cannot read this file\n", argv[1]);
         return 1;
     }

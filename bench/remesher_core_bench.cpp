@@ -27,7 +27,7 @@ template <Surface kSurface>
 void BM_LocalField(benchmark::State& state) {
     FieldPart& run = partOf<FieldPart>(kSurface, state.range(0));
     for (auto _ : state) {
-        if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
+        if (run.local().buildCurvaturesForRetopo(false, true) != KRPartOutcome::kDone) {
             state.SkipWithError("the local field failed");
             break;
         }
@@ -38,12 +38,12 @@ void BM_LocalField(benchmark::State& state) {
 template <Surface kSurface>
 void BM_SmoothCrossField(benchmark::State& state) {
     FieldPart& run = partOf<FieldPart>(kSurface, state.range(0));
-    if (run.local().buildCurvaturesForRetopo(false, true) != KRCurvatureDirAlgo::kRunDone) {
+    if (run.local().buildCurvaturesForRetopo(false, true) != KRPartOutcome::kDone) {
         state.SkipWithError("the local field failed");
         return;
     }
     for (auto _ : state) {
-        if (run.algo.computeSmoothVF(*run.part) != KRAutoRetopoAlgo::kPartDone) {
+        if (run.algo.computeSmoothVF(*run.part) != KRPartOutcome::kDone) {
             state.SkipWithError("the cross field failed");
             break;
         }

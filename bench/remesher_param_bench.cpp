@@ -39,9 +39,9 @@ class UVPart : public Part<UVPhasesOnly> {
 public:
     UVPart(Surface surface, long long vertices) : Part(surface, vertices) {
         algo.releasePhaseMemory = false;
-        ready = local().buildCurvaturesForRetopo(false, true) == KRCurvatureDirAlgo::kRunDone &&
-                algo.computeSmoothVF(*part) == KRAutoRetopoAlgo::kPartDone &&
-                algo.computeUVCutting(*part) == KRAutoRetopoAlgo::kPartDone;
+        ready = local().buildCurvaturesForRetopo(false, true) == KRPartOutcome::kDone &&
+                algo.computeSmoothVF(*part) == KRPartOutcome::kDone &&
+                algo.computeUVCutting(*part) == KRPartOutcome::kDone;
     }
     // The system of the phase up to its normal matrix; false when empty.
     bool assemble() {
@@ -118,7 +118,7 @@ void BM_UVPhase(benchmark::State& state) {
     for (auto _ : state) {
         run.algo.rounds = 0;
         run.algo.directSolves = 0;
-        if (run.algo.computeUVs(*run.part) != KRAutoRetopoAlgo::kPartDone) {
+        if (run.algo.computeUVs(*run.part) != KRPartOutcome::kDone) {
             state.SkipWithError("the parametrization failed");
             break;
         }

@@ -41,9 +41,9 @@ bool isNativeFile(const KRStringW& path, const wchar_t* zmh, const wchar_t* zemm
     return hasEnding(path, zmh) || hasEnding(path, zemmesh);
 }
 
-int cannotLoad(const KRStringW& path) {
+KRRunOutcome cannotLoad(const KRStringW& path) {
     KRLogServer::userLog("Warning : cannot load input file (%s)", KRStringServer::toAscii(path).c_str());
-    return Zozedude::kRunBadInput;
+    return KRRunOutcome::kBadInput;
 }
 
 // A per-vertex float map "density" becomes the vertex colours that encode
@@ -65,17 +65,17 @@ void useDensityMap(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     handle.UseVertexColorMap = true;
 }
 
-int readNativeInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+KRRunOutcome readNativeInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     KRZemMeshIO reader;
     KRZemMeshImportOptions options;
     if (!reader.importMesh(handle.fileInPath, mesh, options)) {
         KRLogServer::userLog("Error while reading zemmesh file!");
         KRLogServer::userLog("%s", reader.getErrorMessage().c_str());
-        return Zozedude::kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     useDensityMap(handle, mesh);
     s_staticDatas.inputMeshName = KRDiskServer::getFileNameName(handle.fileInPath);
-    return Zozedude::kRunDone;
+    return KRRunOutcome::kDone;
 }
 
 bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
@@ -109,13 +109,13 @@ bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
     return KRObjIO().exportMesh(handle.fileOutPath, result, &options) != 0;
 }
 
-int readObjInput(const KRStringW& path, KRMesh& mesh) {
+KRRunOutcome readObjInput(const KRStringW& path, KRMesh& mesh) {
     KRObjImportDatas datas;
     if (!KRObjIO().importMesh(path, mesh, KRObjImportOptions(), datas)) {
         return cannotLoad(path);
     }
     s_staticDatas.inputMeshName = KRObjIO::objectNameOf(path, datas);
-    return Zozedude::kRunDone;
+    return KRRunOutcome::kDone;
 }
 
 bool writeResult(const Zozedude_RemeshingData& handle, KRMesh& result) {
@@ -198,7 +198,7 @@ KRStringW ZozedudeFileRun::outputObjectName(const Zozedude_RemeshingData& handle
     return input.startsWith(prefix) ? input : prefix + input;
 }
 
-int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     handle.outputFileFormat = outputFormatOf(handle.fileOutPath);
     const KRStringW& path = handle.fileInPath;
     if (hasEnding(path, L"obj")) {
@@ -208,22 +208,22 @@ int ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (hasEnding(path, L"fbx")) {
         handle.inputFileFormat = kFbxFormat;
         s_staticDatas.fbxInputFlag = handle.outputFileFormat == kFbxFormat;
-        return ZozedudeFbxFileRun::readInput(handle, mesh) ? Zozedude::kRunDone : cannotLoad(path);
+        return ZozedudeFbxFileRun::readInput(handle, mesh) ? KRRunOutcome::kDone : cannotLoad(path);
     }
     if (isNativeFile(path, L"zmh", L"zemmesh")) {
         handle.inputFileFormat = kNativeFormat;
         return readNativeInput(handle, mesh);
     }
     KRLogServer::userLog("Unknown file format!");
-    return Zozedude::kRunBadInput;
+    return KRRunOutcome::kBadInput;
 }
 
-int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
+KRRunOutcome ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
                                   const ZozedudeRunTimes& times, const KRStringC& damage) {
     KRProgressBar& bar = *handle.progressBar;
     bar.startNextStep();
     if (bar.mustAbort()) {
-        return Zozedude::kRunAborted;
+        return KRRunOutcome::kAborted;
     }
     const bool written = writeUnlessStopped(handle, result);
     const double exported = KRTimeServer::getMonotonicTimeInS();
@@ -232,11 +232,11 @@ int ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result
         logTimes(times, exported);
     }
     if (!written) {
-        return bar.mustAbort() ? Zozedude::kRunAborted : Zozedude::kRunNotDelivered;
+        return bar.mustAbort() ? KRRunOutcome::kAborted : KRRunOutcome::kNotDelivered;
     }
     // The output is in place: an abort asked from now on comes too late.
     if (handle.progressListener) {
         handle.progressListener->sendSuccessMsg(damage);
     }
-    return Zozedude::kRunDone;
+    return KRRunOutcome::kDone;
 }

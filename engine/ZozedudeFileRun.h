@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KRRunOutcome.h"
 #include "KRStringW.h"
 
 class KRMesh;
@@ -51,15 +52,15 @@ public:
     // node names of its own, so it gets the input's name made unique).
     static KRStringW outputObjectName(const Zozedude_RemeshingData& handle);
     // Sets both format codes of the handle and reads the input file into
-    // mesh: 0, or 101 with a user-log line. A native file's per-vertex
+    // mesh: kDone, or kBadInput with a user-log line. A native file's per-vertex
     // "density" map becomes the vertex colours the remesher follows.
-    static int readInput(Zozedude_RemeshingData& handle, KRMesh& mesh);
+    static KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh);
     // The positions times factor (a change of unit).
     static void scalePositions(KRMesh& mesh, double factor);
     // The export step: writes result, closes the run's progress level, logs
     // the timing lines when the flags ask, then sends the success form of
     // the progress file with the damage of the result (empty when whole).
-    // 0, 103 (not written) or 104 (aborted).
-    static int exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
+    // kDone, kNotDelivered (not written) or kAborted.
+    static KRRunOutcome exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
                             const ZozedudeRunTimes& times, const KRStringC& damage);
 };

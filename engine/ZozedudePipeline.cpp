@@ -53,15 +53,15 @@ void createProgressBar(Zozedude_RemeshingData& handle) {
     handle.progressBar->autoAbort_setDelay(0.0f);
 }
 
-void reportFailure(Zozedude_RemeshingData& handle, int code) {
-    if (code == kRunDone || code == kRunAborted) {
+void reportFailure(Zozedude_RemeshingData& handle, KRRunOutcome outcome) {
+    if (outcome == KRRunOutcome::kDone || outcome == KRRunOutcome::kAborted) {
         return;
     }
     KRStringC message("Error: Remeshing Failed.");
-    if (code == kRunOutOfMemory) {
+    if (outcome == KRRunOutcome::kOutOfMemory) {
         KRLogServer::userLog("Error : Out of memory!\n");
         message = "Error: Remeshing failed. (OutOfMemory)";
-    } else if (code == kRunBadInput) {
+    } else if (outcome == KRRunOutcome::kBadInput) {
         KRLogServer::userLog("Failed while loading and preparing the mesh!\n");
         message = "Error: Remeshing failed. (BadInput)";
     }
@@ -124,7 +124,7 @@ void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
     }
 }
 
-int readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!s_staticDatas.libraryMode) {
         return ZozedudeFileRun::readInput(handle, mesh);
     }
@@ -132,12 +132,12 @@ int readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!fillKRMeshFromTSLibInputs(mesh, handle.inputMesh, &handle.curves, message)) {
         KRLogServer::userLog("Warning : cannot load input mesh");
         KRLogServer::userLog("%s", message.c_str());
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
-    return kRunDone;
+    return KRRunOutcome::kDone;
 }
 
-int loadInput(Zozedude_RemeshingData& handle) {
+KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     if (handle.scene) {
         handle.scene->clear();
     } else {
@@ -154,30 +154,30 @@ int loadInput(Zozedude_RemeshingData& handle) {
     KRStringC message;
     if (!ZozedudeRunChecks::checkNumbers(handle, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     KRMesh mesh;
-    const int code = readInput(handle, mesh);
-    if (code != kRunDone) {
-        return code;
+    const KRRunOutcome read = readInput(handle, mesh);
+    if (read != KRRunOutcome::kDone) {
+        return read;
     }
     if (!ZozedudeRunChecks::checkFaceSizes(mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     ZozedudeRunReport::logMesh("Input mesh", mesh);
     ZozedudeRunReport::logPolygonsWithHoles("Input mesh", mesh);
     if (mesh.getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     if (!ZozedudeRunChecks::checkSurface(mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     if (!ZozedudeRunChecks::applyTargetSize(handle, mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     readInputShading(handle, mesh);
     dropExcludedMaps(handle, mesh);
@@ -188,10 +188,10 @@ int loadInput(Zozedude_RemeshingData& handle) {
     KR3DShapeSO* object = handle.scene->addMesh(mesh);
     if (object == nullptr) {
         KRLogServer::userLog("Warning : cannot load input mesh");
-        return kRunBadInput;
+        return KRRunOutcome::kBadInput;
     }
     handle.scene->getSelectionMgr().selectObject_Internal(object);
-    return kRunDone;
+    return KRRunOutcome::kDone;
 }
 
 void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
@@ -206,44 +206,32 @@ void postProcess(const Zozedude_RemeshingData& handle, KRMesh& result) {
     }
 }
 
-int deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result, const KRStringC& damage) {
+KRRunOutcome deliverToHost(const Zozedude_RemeshingData& handle, const KRMesh& result, const KRStringC& damage) {
     TSLib_OutputCallback callback = s_staticDatas.outputCallback;
     if (callback == nullptr) {
         KRLogServer::userLog(" WARNING: Remeshing succeded but there is no outputCB() defined!");
-        return kRunDone;
+        return KRRunOutcome::kDone;
     }
     TSLib_Mesh record{};
     SetTSLibMeshFromKRMesh_OptionsAndBuffers options;
     options.polygroups = true;
     options.materialIds = true;
     if (setTSLibMeshFromKRMesh(record, result, options) == 0) {
-        return kRunNotDelivered;
+        return KRRunOutcome::kNotDelivered;
     }
     callback(&record, handle.userData);
     handle.progressListener->sendDamageMsg(damage);
-    return kRunDone;
-}
-
-// The remesher's own bad-input and out-of-memory results keep their meaning
-// for the host; every other failure is a failed remeshing.
-int runCodeOfRemesherFailure(int result) {
-    if (result == KRAutoRetopoRunner::kBadInput) {
-        return kRunBadInput;
-    }
-    if (result == KRAutoRetopoRunner::kOutOfMemory) {
-        return kRunOutOfMemory;
-    }
-    return kRunFailed;
+    return KRRunOutcome::kDone;
 }
 
 // The remesher on the loaded mesh, its output post-processed; answers the
-// remesh step's code.
-int remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
+// remesh step's outcome.
+KRRunOutcome remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
     KRAutoRetopoRunner& algo = *handle.algo;
     KRAutoRetopoSettings settings;
-    const int code = _doRetopo_SetRefMeshBuilderOptions(handle, settings.refMeshBuilder);
-    if (code != kRunDone) {
-        return code;
+    const KRRunOutcome given = _doRetopo_SetRefMeshBuilderOptions(handle, settings.refMeshBuilder);
+    if (given != KRRunOutcome::kDone) {
+        return given;
     }
     _doRetopo_SetAutoRetopoAlgoSettings(handle, settings);
     algo.setSettings(settings);
@@ -252,20 +240,21 @@ int remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
     algo.setInputRefMesh(&working, true);
     algo.setInputRefMesh_IsPartialRetopoCase(false);
     algo.setUserCurves(working.getMeshCurves().curves);
-    const int result = algo.doComputeRemesh();
-    if (result == KRAutoRetopoRunner::kAborted) {
-        return kRunAborted;
+    // The remesher's outcomes keep their meaning for the host.
+    const KRRunOutcome result = algo.doComputeRemesh();
+    if (result == KRRunOutcome::kAborted) {
+        return result;
     }
-    if (result != KRAutoRetopoRunner::kDone) {
-        KRLogServer::userLog("ERROR: the remesher failed with the code %d", result);
-        return runCodeOfRemesherFailure(result);
+    if (result != KRRunOutcome::kDone) {
+        KRLogServer::userLog("ERROR: the remesher failed with the code %d", resultCodeOf(result));
+        return result;
     }
     postProcess(handle, algo.getOutputMesh());
     if (algo.getOutputMesh().getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the remeshing gave no face");
-        return kRunNotDelivered;
+        return KRRunOutcome::kNotDelivered;
     }
-    return kRunDone;
+    return KRRunOutcome::kDone;
 }
 
 void takeLoadedMesh(const Zozedude_RemeshingData& handle, KRMesh& working) {
@@ -291,7 +280,21 @@ private:
     int m_saved;
 };
 
-int runSteps(Zozedude_RemeshingData& handle) {
+KRRunOutcome loadStep(Zozedude_RemeshingData& handle) {
+    try {
+        return loadInput(handle);
+    } catch (const std::bad_alloc&) {
+        KRLogServer::userLog("Exception while loading! (a)");
+        return KRRunOutcome::kOutOfMemory;
+    } catch (const std::exception& e) {
+        KRLogServer::userLog("catch exception in _doRetopo_Load() : %s", e.what());
+    } catch (...) {
+        KRLogServer::userLog("Exception while loading!");
+    }
+    return KRRunOutcome::kBadInput;
+}
+
+KRRunOutcome runSteps(Zozedude_RemeshingData& handle) {
     const RunThreadBound threads(handle.MaxThreadCount);
     KRProgressBar& bar = *handle.progressBar;
     const bool fileRun = !s_staticDatas.libraryMode;
@@ -310,35 +313,35 @@ int runSteps(Zozedude_RemeshingData& handle) {
 
     bar.startNextStep();
     if (bar.mustAbort()) {
-        return kRunAborted;
+        return KRRunOutcome::kAborted;
     }
     report.startPhase("load");
-    int code = _doRetopo_Load(handle);
-    s_staticDatas.loadResult = code;
+    KRRunOutcome outcome = loadStep(handle);
+    s_staticDatas.loadResult = resultCodeOf(outcome);
     report.endPhase();
     times.loaded = KRTimeServer::getMonotonicTimeInS();
-    if (code != kRunDone) {
-        return code;
+    if (outcome != KRRunOutcome::kDone) {
+        return outcome;
     }
 
     handle.algo.reset();
     handle.algo = KRAutoRetopoRunner::create();
     if (!handle.algo) {
         KRLogServer::userLog("ERROR: no remesher is built into this engine");
-        return kRunFailed;
+        return KRRunOutcome::kFailed;
     }
     handle.algo->setProgressBar(&bar);
     bar.startNextStep();
     if (bar.mustAbort()) {
-        return kRunAborted;
+        return KRRunOutcome::kAborted;
     }
     report.startPhase("remesh");
     KRMesh working;
     takeLoadedMesh(handle, working);
-    code = remesh(handle, working);
+    outcome = remesh(handle, working);
     report.endPhase();
-    if (code != kRunDone) {
-        return code;
+    if (outcome != KRRunOutcome::kDone) {
+        return outcome;
     }
     KRMesh& result = handle.algo->getOutputMesh();
     ZozedudeRunReport::logMesh("Result mesh", result);
@@ -348,13 +351,24 @@ int runSteps(Zozedude_RemeshingData& handle) {
     }
     times.remeshed = KRTimeServer::getMonotonicTimeInS();
     report.startPhase(fileRun ? "export" : "delivery");
-    code = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times, damage)
-                   : deliverToHost(handle, result, damage);
+    outcome = fileRun ? ZozedudeFileRun::exportOutput(handle, result, level, times, damage)
+                      : deliverToHost(handle, result, damage);
     report.endPhase();
     level.close();
     // Once its output file is in place a file run is done; a library run
     // asked to stop by its end ends aborted.
-    return code == kRunDone && !fileRun && bar.mustAbort() ? kRunAborted : code;
+    return outcome == KRRunOutcome::kDone && !fileRun && bar.mustAbort() ? KRRunOutcome::kAborted : outcome;
+}
+
+KRRunOutcome runOutcome(Zozedude_RemeshingData& handle) {
+    try {
+        return runSteps(handle);
+    } catch (const std::exception& e) {
+        KRLogServer::userLog("catch exception in _doRetopo() : %s", e.what());
+    } catch (...) {
+        KRLogServer::userLog("Exception while remeshing!");
+    }
+    return KRRunOutcome::kFailed;
 }
 
 }  // namespace
@@ -365,46 +379,25 @@ int _doRetopo_MAIN(Zozedude_RemeshingData& handle) {
     } else {
         createProgressBar(handle);
     }
-    const int code = _doRetopo(handle);
-    reportFailure(handle, code);
-    return code;
+    const KRRunOutcome outcome = runOutcome(handle);
+    reportFailure(handle, outcome);
+    return resultCodeOf(outcome);
 }
 
-int _doRetopo(Zozedude_RemeshingData& handle) {
-    try {
-        return runSteps(handle);
-    } catch (const std::exception& e) {
-        KRLogServer::userLog("catch exception in _doRetopo() : %s", e.what());
-    } catch (...) {
-        KRLogServer::userLog("Exception while remeshing!");
-    }
-    return kRunFailed;
-}
+int _doRetopo(Zozedude_RemeshingData& handle) { return resultCodeOf(runOutcome(handle)); }
 
-int _doRetopo_Load(Zozedude_RemeshingData& handle) {
-    try {
-        return loadInput(handle);
-    } catch (const std::bad_alloc&) {
-        KRLogServer::userLog("Exception while loading! (a)");
-        return kRunOutOfMemory;
-    } catch (const std::exception& e) {
-        KRLogServer::userLog("catch exception in _doRetopo_Load() : %s", e.what());
-    } catch (...) {
-        KRLogServer::userLog("Exception while loading!");
-    }
-    return kRunBadInput;
-}
+int _doRetopo_Load(Zozedude_RemeshingData& handle) { return resultCodeOf(loadStep(handle)); }
 
-int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
+KRRunOutcome _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
                                        KRAutoRetopoSettings::RefMeshBuilder& builder) {
     try {
         builder.symAxis = handle.SymAxis;
     } catch (const std::bad_alloc&) {
         KRLogServer::userLog("Exception while setting the symmetry axes! (a)");
-        return kRunOutOfMemory;
+        return KRRunOutcome::kOutOfMemory;
     } catch (...) {
         KRLogServer::userLog("Exception while setting the symmetry axes!");
-        return kRunFailed;
+        return KRRunOutcome::kFailed;
     }
     builder.symLocal = handle.SymLocal;
     builder.targetEdgeLength = handle.TargetEdgeLength;
@@ -415,7 +408,7 @@ int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
     builder.useHardEdges = true;
     builder.keepDecimatedCopy = false;
     builder.autoDetectHardEdges = handle.AutoDetectHardEdges;
-    return kRunDone;
+    return KRRunOutcome::kDone;
 }
 
 void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings) {

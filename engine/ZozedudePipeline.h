@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KRAutoRetopoSettings.h"
+#include "ZozedudeResultCode.h"
 
 class KRMesh;
 class Zozedude_RemeshingData;
@@ -13,27 +14,16 @@ class Zozedude_RemeshingData;
 // Everything runs on the caller's thread; one run at a time per process.
 namespace Zozedude {
 
-// Result codes of a run and of its steps.
-constexpr int kRunDone = 0;
-// An exception after the load, a remesher that failed or is not built in.
-constexpr int kRunFailed = 100;
-// The input could not be loaded or its settings are refused.
-constexpr int kRunBadInput = 101;
-// No face in the result, or the output could not be written.
-constexpr int kRunNotDelivered = 103;
-constexpr int kRunAborted = 104;
-constexpr int kRunOutOfMemory = 106;
-
-// A complete run with its error report; answers the run's code.
+// A complete run with its error report; answers the run's result code
+// (ZozedudeResultCode.h).
 int _doRetopo_MAIN(Zozedude_RemeshingData& handle);
-// The run's steps.
+// The run's steps; their result code.
 int _doRetopo(Zozedude_RemeshingData& handle);
-// The load step: 0, kRunBadInput or kRunOutOfMemory.
+// The load step: kRunDone, kRunBadInput or kRunOutOfMemory.
 int _doRetopo_Load(Zozedude_RemeshingData& handle);
 // The reference-mesh builder's part of the remesher's settings; a failure
-// code when they cannot all be given (the run must not go on with half of
-// them).
-int _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
+// when they cannot all be given (the run must not go on with half of them).
+KRRunOutcome _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
                                        KRAutoRetopoSettings::RefMeshBuilder& builder);
 // The remesher's own settings.
 void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings);

@@ -19,7 +19,7 @@ namespace {
 void readCaseMesh(Zozedude_RemeshingData& handle, const std::string& bytes) {
     handle.fileInPath = KRStringW(KRFuzzEnv::writeFile("case_inputMesh.zemmesh", bytes).c_str());
     KRMesh mesh;
-    if (ZozedudeFileRun::readInput(handle, mesh) == 0) {
+    if (ZozedudeFileRun::readInput(handle, mesh) == KRRunOutcome::kDone) {
         KRFuzzEnv::requireSoundMesh(mesh, "saved case: the input mesh read fails the input check");
     }
 }

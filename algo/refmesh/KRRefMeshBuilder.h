@@ -62,16 +62,16 @@ public:
     static const KRSetMeshMapOptions& s_refMeshBuilderCategory();
 
     // ---- The pipeline (KRRefMeshBuilderPipeline.cpp) ----
-    static constexpr int kBuildDone = 0;
-    static constexpr int kBuildAborted = 3;
+    // What the build answers; the remesher turns it into its run's outcome.
+    enum class BuildOutcome { kDone, kAborted };
     // Turns inputMesh into the working reference mesh workMesh: triangles,
     // decimation to the vertex budget, clean-up, border and flat-triangle
     // repairs, densification, symmetry, denoising and the feature curves.
     // With swapInput the input is consumed (it receives workMesh's previous
-    // content), otherwise copied. kBuildAborted when the progress bar asked
+    // content), otherwise copied. BuildOutcome::kAborted when the progress bar asked
     // to stop. Memory exhaustion propagates as std::bad_alloc, with the
     // progress levels closed.
-    int buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput);
+    BuildOutcome buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput);
 
     // ---- Base target edge length and decimation (KRRefMeshBuilderDecimation.cpp) ----
     // Fills a tel that is exactly 0: from the frozen border spacing with
@@ -226,7 +226,7 @@ private:
     struct BuildLevels;
     // The manifold repair of the clean-up, reporting to progressBar.
     int makeManifold(KRMesh& mesh) const;
-    int buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
+    BuildOutcome buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
     void prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel);
     // A copy of tri's surface as projectionMesh when the build decimates it.
     void keepProjectionMesh(const KRMesh& tri);

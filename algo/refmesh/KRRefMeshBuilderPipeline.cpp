@@ -83,7 +83,7 @@ struct KRRefMeshBuilder::BuildLevels {
     int open = 0;
 };
 
-int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput) {
+KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput) {
     if (progressBar == nullptr) {
         progressBar = &KRProgressBarServer::m_curPBar;
     }
@@ -113,8 +113,8 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
         hardEdgesActive = false;
         featureState = -1;
     }
-    if (nextStepAborts(*progressBar) || buildDecimationLevel(workMesh, levels) != kBuildDone) {
-        return kBuildAborted;
+    if (nextStepAborts(*progressBar) || buildDecimationLevel(workMesh, levels) != BuildOutcome::kDone) {
+        return BuildOutcome::kAborted;
     }
     meshArea = -1.0f;
     if (usePolygroups || hardEdgesActive) {
@@ -124,22 +124,22 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
         retopoAlgo->freezeBorders_setVtxFlagsMap(workMesh, static_cast<int>(freezeBordersMode), true);
     }
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     CLEAN_RefMesh_TOPOLOGY(workMesh, 0.0f, 1);
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     densifyRefMesh(workMesh, densifyIterations, meshArea);
     bool mirrored = symAxis == "P";
     if (symmetryOn) {
         if (nextStepAborts(*progressBar)) {
-            return kBuildAborted;
+            return BuildOutcome::kAborted;
         }
         mirrored = symmetryStep(workMesh);
     }
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     finalStep(workMesh, mirrored);
     workMesh.getMeshMapsForModif().setMeshMaterials(materials);
@@ -151,19 +151,19 @@ int KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, b
             }
         }
     }
-    return kBuildDone;
+    return BuildOutcome::kDone;
 }
 
 // Triangles, first decimation, repairs, second decimation. Only the first
 // four of the six declared steps are started; closing the level passes the
 // share of the other two.
-int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
+KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
     // The weight is declared before the budget is known (it needs the
     // triangles' area): it is the share of the largest budget's decimation.
     levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), decimationTargetVertexCount), 1.0f, 1.0f, 1.0f,
                   1.0f});
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     KRMesh tri;
     float tel = 0.0f;
@@ -179,7 +179,7 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
     const int budget = workingVertexBudget;
     keepProjectionMesh(tri);
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     if (static_cast<int>(budget * 1.7) >= tri.getNumVertices()) {
         workMesh.swap(tri);
@@ -190,11 +190,11 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
         }
     }
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     seamsAndRepairs(workMesh, tel);
     if (nextStepAborts(*progressBar)) {
-        return kBuildAborted;
+        return BuildOutcome::kAborted;
     }
     if (budget < workMesh.getNumVertices()) {
         convertECCurvesToECMap(workMesh, true);
@@ -204,7 +204,7 @@ int KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels
         }
     }
     levels.close();
-    return kBuildDone;
+    return BuildOutcome::kDone;
 }
 
 void KRRefMeshBuilder::keepProjectionMesh(const KRMesh& tri) {

@@ -15,8 +15,10 @@
 #include "KRExtractionOptions.h"
 #include "KRMesh.h"
 #include "KRParametrizationOptions.h"
+#include "KRPartOutcome.h"
 #include "KRRefMeshExtractedCurve.h"
 #include "KRResultOptions.h"
+#include "KRRunOutcome.h"
 #include "KRSizeFieldOptions.h"
 #include "KRSplitOptions.h"
 #include "KRStaticArray.h"
@@ -47,31 +49,12 @@ struct KRVariableTELFileInfo;
 // The run calls its phases directly. Their entry points are virtual so that
 // a test can script a run's phases; the remesher itself overrides none. A
 // part whose pipeline fails or runs out of memory is reported through the
-// result code: the output of such a run is never presented as a success.
+// run's outcome: the output of such a run is never presented as a success.
 //
 // Everything runs on the caller's thread; numThreads is forced to 1.
 // Created and destroyed by its concrete type only.
 class KRAutoRetopoAlgo : public KRConstrainedSolverDriver<double>, public virtual KRAppThreadHandler {
 public:
-    // ---- Results of doComputeRemesh and doComputeRemesh_FromOptimizedMesh ----
-    static constexpr int kResultDone = 0;
-    static constexpr int kResultAborted = 3;
-    // The run has no input mesh, or its working mesh cannot be split into
-    // parts.
-    static constexpr int kResultBadInput = 101;
-    // A part's pipeline failed: the output
-    // is incomplete.
-    static constexpr int kResultRemeshingFailed = 100;
-    // Memory ran out in a part's pipeline.
-    static constexpr int kResultOutOfMemory = 106;
-
-    // ---- Results of computeSubMesh ----
-    static constexpr int kPartDone = 0;
-    static constexpr int kPartFailed = 1;
-    static constexpr int kPartMissingInput = 2;
-    static constexpr int kPartAborted = 3;
-    static constexpr int kPartOutOfMemory = 106;
-
     // Polygroup ids the output can use: 0 to kNumPolygroupIds - 1.
     static constexpr int kNumPolygroupIds = 65536;
 
@@ -108,8 +91,12 @@ public:
     void resolveNumThreads() { numThreads = 1; }
 
     // ---- The run ----
-    int doComputeRemesh();
-    int doComputeRemesh_FromOptimizedMesh();
+    // kDone; kAborted; kBadInput without an input mesh or when the working
+    // mesh cannot be split into parts; kFailed when a part's pipeline failed
+    // (or the phases are not available), the output then incomplete;
+    // kOutOfMemory when memory ran out in the build or in a part.
+    KRRunOutcome doComputeRemesh();
+    KRRunOutcome doComputeRemesh_FromOptimizedMesh();
     void releaseRefSubMeshs();
 
     // ---- Polygroup ids of the output ----
@@ -127,8 +114,8 @@ public:
     int splitQuadTotal() const;
     bool skipBadMesh(ARA_SubMeshData& part);
     float getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part);
-    int computeSubMesh(ARA_SubMeshData& part);
-    int computeLocalVF(ARA_SubMeshData& part);
+    KRPartOutcome computeSubMesh(ARA_SubMeshData& part);
+    KRPartOutcome computeLocalVF(ARA_SubMeshData& part);
     void onChooseVarsToRound(KRChooseVarsToRoundEvent<double>& event) override;
     void onStartRoundingVar(KRStartRoundingVarEvent<double>& event) override;
     void onRoundingDone(KRRoundingDoneEvent<double>& event) override;
@@ -144,20 +131,20 @@ public:
     void clearComputeUVs_ChronosAndStats(ARA_SubMeshData& part);
 
     // ---- Smooth cross field ----
-    // The phase "2SmoothVF": 0 done, 1 failed (or the interpolating mode),
-    // 3 aborted.
-    virtual int computeSmoothVF(ARA_SubMeshData& part);
+    // The phase "2SmoothVF": kDone, kFailed (or the interpolating mode),
+    // kAborted.
+    virtual KRPartOutcome computeSmoothVF(ARA_SubMeshData& part);
     int buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part);
     int buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part);
-    int buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);
+    KRPartOutcome buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part);
     int buildVFValidityTriFlags_MIX(ARA_SubMeshData& part);
     int buildSmoothVFSymmetryFlags_MIX(ARA_SubMeshData& part);
-    int buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part);
+    KRPartOutcome buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part);
     void smoothVF_releaseMemory(ARA_SubMeshData& part);
     int buildRefDirs(ARA_SubMeshData& part);
     int buildAdjRefDirAngles(ARA_SubMeshData& part);
-    int solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part);
-    int solveSmoothDirections_MIX(ARA_SubMeshData& part);
+    KRPartOutcome solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part);
+    KRPartOutcome solveSmoothDirections_MIX(ARA_SubMeshData& part);
     virtual void onChooseVarsToRound_SmoothVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
     virtual void onChooseVarsToRound_SmoothVF_UseIntVarMethod(KRChooseVarsToRoundEvent<double>& event);
     virtual void onChooseVarsToRound_MixVF_AddEquationIterMethod(KRChooseVarsToRoundEvent<double>& event);
@@ -284,9 +271,9 @@ public:
                                                                  const KRStringC& name) const;
 
     // ---- UV cutting ----
-    // The phase: 0, or 3 when the progress bar asks to abort.
-    virtual int computeUVCutting(ARA_SubMeshData& part);
-    int buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part);
+    // The phase: kDone, or kAborted when the progress bar asks to abort.
+    virtual KRPartOutcome computeUVCutting(ARA_SubMeshData& part);
+    KRPartOutcome buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part);
     // Fills the tree's inputs and computes it; appends the symmetry-plane
     // chain edges to planeChainEdges. The bool has no effect.
     int buildSpanningTree(ARA_SubMeshData& part, KRAutoRetopoAlgo_SpanningTree& tree, bool unused,
@@ -297,8 +284,8 @@ public:
     static void convertEdgesUVToEdges3D(KRArray<int>& out, KRStaticArray<int> edgesUV, const KRMesh& mesh);
     static void convertEdges3DToEdgesUV(KRArray<int>& out, KRStaticArray<int> edges3D, const KRMesh& mesh);
     // Flags over the UV edges that open every handle left by the current cut;
-    // 0, or 3 on abort (flags unchanged). The tree is not used.
-    int buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
+    // kDone, or kAborted (flags unchanged). The tree is not used.
+    KRPartOutcome buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
                                             const KRAutoRetopoAlgo_SpanningTree& tree);
     // Every edge but the dual-tree edges (face to parent; roots, their own
     // parent, name no edge) and the border edges.
@@ -310,7 +297,7 @@ public:
     static int buildGenusReductionCuttingEdges(KRBoolArray& flags, const KRMeshTopology& topology,
                                                const KRArray<int>* chainOfEdge, const KRArray<int>* chainLength);
     // 0; 2 without period jumps; 3 on abort.
-    int calcUVs_chooseVFForGrad(ARA_SubMeshData& part);
+    KRPartOutcome calcUVs_chooseVFForGrad(ARA_SubMeshData& part);
     int calcUVs_calcEdgeJumpsForGradU(ARA_SubMeshData& part);
     // Built only when empty; the char has no effect.
     void calcUVs_updateEdgeUseFollowsVFForGradU(ARA_SubMeshData& part, char unused);
@@ -333,10 +320,10 @@ public:
 
     // ---- Size field ----
     // The phase: the base length again, then the variable field; always 0.
-    virtual int computeTEL(ARA_SubMeshData& part);
-    int calcUVs_calcVariableTEL(ARA_SubMeshData& part);
-    // 0 done, 1 the smoothing solve failed, 3 aborted.
-    int calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);
+    virtual KRPartOutcome computeTEL(ARA_SubMeshData& part);
+    KRPartOutcome calcUVs_calcVariableTEL(ARA_SubMeshData& part);
+    // kDone, kFailed when the smoothing solve failed, kAborted.
+    KRPartOutcome calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part);
     void calcUVs_compareInputAndResultingTEL_DEBUG(ARA_SubMeshData&) {}
     // maxTEL is accepted and not used.
     void applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float minTEL, float maxTEL, float maxRatio);
@@ -377,12 +364,12 @@ public:
     static constexpr char INTVARFLAG_BASIC_INTEGER_GridPole = 4;
     static constexpr char INTVARFLAG_NOT_FIRST_UV = 5;
     static constexpr char INTVARFLAG_FOR_FREEZE_BORDER = 6;
-    // The phase "3CalcUVs": 0 done, 1 the solve failed or the system was
-    // empty, 2 no grad-U directions, 3 aborted.
-    virtual int computeUVs(ARA_SubMeshData& part);
+    // The phase "3CalcUVs": kDone, kFailed when the solve failed or the
+    // system was empty, kMissingInput without grad-U directions, kAborted.
+    virtual KRPartOutcome computeUVs(ARA_SubMeshData& part);
     // Builds and solves the mixed-integer UV system and writes the part
-    // mesh's UVs; the codes of computeUVs.
-    int calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
+    // mesh's UVs; the outcomes of computeUVs.
+    KRPartOutcome calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
     // Four rows per kept triangle asking grad u and grad v to follow the
     // triangle's grad-U and grad-V directions at the target edge lengths;
     // extraRows only enlarges the reserved capacity.
@@ -506,7 +493,7 @@ public:
     bool calcUVs_appendGaussEquations(ARA_SubMeshData& part, KRArray<ReplaceVarEquation>& created,
                                       int& firstNonUnitPivot, int nonUnitInCreated);
     void calcUVs_numberUnknowns(ARA_SubMeshData& part);
-    int calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver, KRArray<double>& solution);
+    KRPartOutcome calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver, KRArray<double>& solution);
 
     // ---- Debug hooks (no dump is written in this system) ----
     void DEBUG_setSaveStepsFolder(const KRStringW& folder);
@@ -521,8 +508,8 @@ public:
 
     // ---- Quad extraction (defined with the meshing stages) ----
     // Traces the integer grid of the part's UVs into polygons of vertex
-    // nodes: 0 done, 3 aborted.
-    int Meshing_A_TricoteQuads(ARA_SubMeshData& part);
+    // nodes: kDone or kAborted.
+    KRPartOutcome Meshing_A_TricoteQuads(ARA_SubMeshData& part);
     // Traces one polygon from node, leaving in direction dir of triangle's
     // chart at uv; true when a polygon was closed and recorded.
     bool tricoteQuad(ARA_SubMeshData& part, VertexNode* node, int dir, int triangle, KRVec2f uv);
@@ -530,22 +517,22 @@ public:
     // 0 when outNode was reached, else why the walk stopped.
     int goToNextInteger(ARA_SubMeshData& part, VertexNode*& outNode, int& outDir, VertexNode* node, int dir,
                         int& triangle, KRVec2f& uv, bool firstStepFromSeed, bool& sameValue);
-    // The traced polygons become the part's result mesh: 0 done, 3 aborted.
-    int Meshing_B_BuildOutputMesh(ARA_SubMeshData& part);
+    // The traced polygons become the part's result mesh: kDone or kAborted.
+    KRPartOutcome Meshing_B_BuildOutputMesh(ARA_SubMeshData& part);
     // Flags the output vertices lying on the part's border edges between two
     // border vertices at reference vertices; in freeze-border mode, removes
     // the inner edges of the border vertices that sit on no reference vertex
     // (nor on an unfrozen edge), so that the n-gon conversion rebuilds the
     // faces along the frozen border. Always 0.
-    int Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& part);
+    KRPartOutcome Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& part);
     // Closes the result's holes, notches and frozen-border gaps with new
     // faces (thin four-vertex holes by a weld), after splitting the border's
     // butterfly vertices. Always 0.
     int Meshing_C_FixHoles(ARA_SubMeshData& part);
     // The whole extraction of one part, from its integer-grid UVs to its
-    // finished result mesh: 0 done, 2 no usable field or no seed, 3 aborted,
-    // else the code of the failing stage.
-    virtual int computeMeshFromUVs(ARA_SubMeshData& part);
+    // finished result mesh: kDone, kMissingInput without a usable field or
+    // seed, kAborted, else the outcome of the failing stage.
+    virtual KRPartOutcome computeMeshFromUVs(ARA_SubMeshData& part);
     // Flags the part vertices and edges on the enabled interpolating curves
     // and groups the flagged edges into chains.
     void buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(ARA_SubMeshData& part);
@@ -623,13 +610,13 @@ public:
 protected:
     // ---- Phases of the reference-mesh builder and the local field ----
     // The run's input is consumed: the engine hands the remesher a mesh of
-    // its own. Fills out; 0, or the failure code the run returns.
-    virtual int buildRefMeshForAlgo(KRMesh& out, KRMesh& input);
+    // its own. Fills out; kDone, or kAborted when the build was stopped.
+    virtual KRRunOutcome buildRefMeshForAlgo(KRMesh& out, KRMesh& input);
     virtual void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& part);
     virtual void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& part);
-    // The local field of the part's curvature-direction algorithm: 0 done,
-    // 1 no usable radius, 3 aborted.
-    virtual int buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders);
+    // The local field of the part's curvature-direction algorithm: kFailed
+    // when it has no usable radius, kAborted.
+    virtual KRPartOutcome buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders);
 
 private:
     // The quantities of one cross-field solve.
@@ -663,8 +650,8 @@ private:
 
     bool startSmoothVFStep();
     void copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part);
-    int buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots, const KRBoolArray& trusted);
-    int solveSmoothDirections(ARA_SubMeshData& part, bool mix);
+    KRPartOutcome buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots, const KRBoolArray& trusted);
+    KRPartOutcome solveSmoothDirections(ARA_SubMeshData& part, bool mix);
     void computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolve& s);
     float crossFieldDataWeight(const ARA_SubMeshData& part, int t) const;
     // False for a triangle without area: its normal, hence its frame and its
@@ -711,41 +698,41 @@ private:
     bool correctTELForQuadCount(ARA_SubMeshData& part, TELBounds& bounds, int& state);
     // One pass of filters, clamp and border values in its own progress
     // level, then the quad-count correction (corrected: the pass must run
-    // again) or the least-squares smoothing: 0, 1 the solve failed, 3
-    // aborted.
-    int filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected);
+    // again) or the least-squares smoothing: kDone, kFailed when the solve
+    // failed, kAborted.
+    KRPartOutcome filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected);
     // The data weights of the least-squares smoothing, two per triangle.
     void computeTELDataWeights(ARA_SubMeshData& part, KRArray<double>& weights) const;
-    // The least-squares tail of the size field: 0, 1 the solve failed, 3
-    // aborted.
-    int smoothTELByLeastSquares(ARA_SubMeshData& part);
+    // The least-squares tail of the size field: kDone, kFailed when the
+    // solve failed, kAborted.
+    KRPartOutcome smoothTELByLeastSquares(ARA_SubMeshData& part);
     // The parity of the grad-U jumps along the border-distance path from
     // triangle t to the border triangle b (0 when t is b).
     static int borderPathParity(const ARA_SubMeshData& part, const KRMeshTopoCache& topo, int t, int b);
 
     // The run's part loop and merge, once the phases are known to exist.
-    int runPartsAndMerge();
+    KRRunOutcome runPartsAndMerge();
     void mergePartResults();
     // The merged result's vertices onto the finer surface the working mesh
     // was decimated from (the reference mesh builder's projection mesh).
     void projectOutputOnInput();
     // computeSubMesh's pipeline, inside its exception handler.
-    int runPartPipeline(ARA_SubMeshData& part);
+    KRPartOutcome runPartPipeline(ARA_SubMeshData& part);
     // Starts the part level's next declared step; true when the run must
     // stop.
     bool startPartStep();
     // Closes the part level and answers result.
-    int endPartLevel(int result);
+    KRPartOutcome endPartLevel(KRPartOutcome result);
     // Goes through the remaining declared steps, closes the part level and
     // answers result.
-    int failPartLevel(int result);
+    KRPartOutcome failPartLevel(KRPartOutcome result);
     // The part loop's verdict over the parts' results.
-    static int runResultFromParts(bool anyFailed, bool anyOutOfMemory);
+    static KRRunOutcome runResultFromParts(bool anyFailed, bool anyOutOfMemory);
     // A part whose checked result is damaged is solved again from its UV
     // cutting, another way each time (KRPartResolveWays), while a way is
     // left and the run's work bound allows (and not at all when its UV
     // system was too large to solve twice); the part keeps the result with
-    // the fewest problems. kPartDone, or kPartAborted.
+    // the fewest problems. kDone, or kAborted.
     // What the ways change on a part, and its solves change too (a solve
     // adds singular or integer vertices), as the cross field left them.
     struct PartSolveStart {
@@ -760,10 +747,10 @@ private:
         explicit PartSolveStart(const ARA_SubMeshData& part);
         void restore(ARA_SubMeshData& part) const;
     };
-    int resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
+    KRPartOutcome resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
     // The UV cutting, size field, UV solve and quad extraction of a part
-    // once more: kPartDone when a result was built.
-    int rebuildPartFromUVCutting(ARA_SubMeshData& part);
+    // once more: kDone when a result was built.
+    KRPartOutcome rebuildPartFromUVCutting(ARA_SubMeshData& part);
     // Clears damagedParts and sets the run's bound on solving parts again.
     void startResolveBound();
     // Logs a part whose result stays damaged and notes it in damagedParts.
@@ -772,9 +759,9 @@ private:
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
     void sharePartQuadTargets();
-    // The reference-mesh build: its own result, or kResultOutOfMemory when
-    // memory ran out during it.
-    int buildRefMesh();
+    // The reference-mesh build: its own result, or kOutOfMemory when memory
+    // ran out during it.
+    KRRunOutcome buildRefMesh();
 
     // Triangles the parts of this run may still solve again (the bound of
     // resolveDamagedPart, set by the part loop).

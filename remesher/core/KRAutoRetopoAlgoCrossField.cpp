@@ -31,7 +31,7 @@ bool KRAutoRetopoAlgo::startSmoothVFStep() {
     return progressBar->mustAbort();
 }
 
-int KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
     clearComputeSmoothVFOutputs(part);
     clearComputeUVsOutputs(part);
     clearComputeMeshFromUVsOutputs(part);
@@ -41,60 +41,60 @@ int KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
     }
     progressBar->endDeclareSteps();
     if (crossFieldOptions.vfMode == 1) {
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
     if (part.inputRefMesh == nullptr || part.inputRefMesh->getMeshType() != kKRTriMeshType ||
         part.curvatureDirAlgo->bestData.triWeights.size() != part.inputRefMesh->getNumCorners() / 3 ||
         part.curvatureDirAlgo->symSkipTriFlags.size() != part.inputRefMesh->getNumCorners() / 3) {
         KRLogServer::userLog("Error : part %d has no local field on a triangle mesh for its cross field\n",
                              part.partIndex);
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
     const bool mix = crossFieldOptions.vfMode == 2;
     doDenoisingAfterCalcVF(part);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (symmetryOn && part.inputRefMesh->getSymmetryCache(true)->hasSymmetry()) {
         buildSymmetryInfoByCharts(part);
     }
     mix ? buildVFValidityTriFlags_MIX(part) : buildVFValidityTriFlags_SMOOTHING(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     mix ? buildSmoothVFSymmetryFlags_MIX(part) : buildSmoothVFSymmetryFlags_SMOOTHING(part);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    const int candidates = mix ? buildPotentialPeriodJumpEdges_MIX(part) : buildPotentialPeriodJumpEdges_SMOOTHING(part);
-    if (candidates != 0) {
+    const KRPartOutcome candidates = mix ? buildPotentialPeriodJumpEdges_MIX(part) : buildPotentialPeriodJumpEdges_SMOOTHING(part);
+    if (candidates != KRPartOutcome::kDone) {
         return candidates;
     }
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     buildRefDirs(part);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     buildAdjRefDirAngles(part);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    const int solved = mix ? solveSmoothDirections_MIX(part) : solveSmoothDirections_SMOOTHING(part);
-    if (solved != 0) {
+    const KRPartOutcome solved = mix ? solveSmoothDirections_MIX(part) : solveSmoothDirections_SMOOTHING(part);
+    if (solved != KRPartOutcome::kDone) {
         return solved;
     }
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     buildVertexSingularities(part);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     doSingularityMovingAndMerging(part);
     smoothVF_releaseMemory(part);
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }
 
 int KRAutoRetopoAlgo::buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part) {
@@ -162,13 +162,13 @@ int KRAutoRetopoAlgo::buildSmoothVFSymmetryFlags_SMOOTHING(ARA_SubMeshData& part
     return 0;
 }
 
-int KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubMeshData& part) {
     KRBoolArray roots = part.vfValidTris;
     roots.clear(part.smoothVFSymFlags);
     return buildPeriodJumpCandidates(part, roots, part.vfValidTris);
 }
 
-int KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots,
+KRPartOutcome KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots,
                                                 const KRBoolArray& trusted) {
     const KRMesh& mesh = *part.inputRefMesh;
     const KRMeshTopoCache* topo = mesh.getTopoCache(true);
@@ -188,7 +188,7 @@ int KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRB
         queue.pushFIFO(0);
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     // A shortest-path forest over the triangles, rooted at the trusted ones:
     // its edges keep the period jump 0 so that the field has a gauge.
@@ -210,7 +210,7 @@ int KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRB
         }
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     const int E = topo->numEdges;
     part.potentialPJEdgeFlags.assign(E, true);
@@ -228,10 +228,10 @@ int KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRB
         }
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     part.potentialPJEdgeFlags.getIndicesSet(part.potentialPJEdges);
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::smoothVF_releaseMemory(ARA_SubMeshData& part) {

@@ -43,7 +43,7 @@ int KRAutoRetopoAlgo::buildVFValidityTriFlags_MIX(ARA_SubMeshData& part) {
 
 int KRAutoRetopoAlgo::buildSmoothVFSymmetryFlags_MIX(ARA_SubMeshData&) { return 0; }
 
-int KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_MIX(ARA_SubMeshData& part) {
     const int n = static_cast<int>(part.vfTriFlagsMix.size());
     KRBoolArray strong(n, false);
     KRBoolArray roots(n, false);

@@ -54,11 +54,11 @@ bool isFinite(double x) { return std::isfinite(x); }
 
 bool KRAutoRetopoAlgo::CrossFieldSolve::has(int t, unsigned char role) const { return (roles[t] & role) != 0; }
 
-int KRAutoRetopoAlgo::solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part) { return solveSmoothDirections(part, false); }
+KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part) { return solveSmoothDirections(part, false); }
 
-int KRAutoRetopoAlgo::solveSmoothDirections_MIX(ARA_SubMeshData& part) { return solveSmoothDirections(part, true); }
+KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_MIX(ARA_SubMeshData& part) { return solveSmoothDirections(part, true); }
 
-int KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
+KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
     KRScopedProgressLevel level(*progressBar, 1.0f);
     for (const float weight : kSolveStepWeights) {
         progressBar->declareStep(weight);
@@ -67,32 +67,32 @@ int KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
     CrossFieldSolve s;
     s.mix = mix;
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     computeTargetAngles(part, s);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     assignCrossFieldRoles(part, s);
     if (s.T == 2 && s.N == 2 && s.candidates.size() == 3) {
         // Two triangles glued along all their edges have no field to solve.
         progressBar->goToLastDeclaredStep();
-        return kPartDone;
+        return KRPartOutcome::kDone;
     }
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     buildCrossFieldRows(part, s);
     SmoothVFCSData data;
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     data.candidateEdges = &s.candidates;
     data.edgeCandidateCount = static_cast<int>(s.candidates.size());
     data.edgeCorners = &part.inputRefMesh->getTopoCache(true)->e2c;
     data.linkCandidates(s.E);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     KRArray<unsigned char> weak(s.T, 0);
     for (int t = 0; t < s.T; ++t) {
@@ -100,19 +100,19 @@ int KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
     }
     data.linkWeakTriangles(weak);
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (!crossFieldSystemIsFinite(part)) {
         KRLogServer::userLog("Error : the cross-field system of part %d has non-finite terms\n", part.partIndex);
         progressBar->goToLastDeclaredStep();
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
     if (!runCrossFieldSolver(part, s, data)) {
         progressBar->goToLastDeclaredStep();
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     for (int i = 0; i < s.unknownToTri.size() && i < part.smoothVFSolution.size(); ++i) {
         const int t = s.unknownToTri[i];
@@ -120,10 +120,10 @@ int KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
         part.triFieldAngles[t] = static_cast<float>(part.smoothVFSolution[i]);
     }
     if (startSmoothVFStep()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     readFinalPeriodJumps(part, s);
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolve& s) {

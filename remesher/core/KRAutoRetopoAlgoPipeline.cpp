@@ -21,14 +21,14 @@ constexpr int kUVSolve = 2;
 
 }  // namespace
 
-int KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
     const int depth = progressBar->getNumLevels();
-    int result = kPartFailed;
+    KRPartOutcome result = KRPartOutcome::kFailed;
     try {
         return runPartPipeline(part);
     } catch (const std::bad_alloc&) {
         KRLogServer::userLog("Error : Out of memory while remeshing part %d\n", part.partIndex);
-        result = kPartOutOfMemory;
+        result = KRPartOutcome::kOutOfMemory;
     } catch (const std::exception& e) {
         KRLogServer::userLog("Error : part %d failed: %s\n", part.partIndex, e.what());
     } catch (...) {
@@ -47,20 +47,20 @@ bool KRAutoRetopoAlgo::startPartStep() {
     return progressBar->mustAbort();
 }
 
-int KRAutoRetopoAlgo::endPartLevel(int result) {
+KRPartOutcome KRAutoRetopoAlgo::endPartLevel(KRPartOutcome result) {
     progressBar->endCurrentLevel();
     return result;
 }
 
-int KRAutoRetopoAlgo::failPartLevel(int result) {
+KRPartOutcome KRAutoRetopoAlgo::failPartLevel(KRPartOutcome result) {
     progressBar->goToLastDeclaredStep();
     return endPartLevel(result);
 }
 
-int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     SAVE_STEP(part, "0a-Start", 0);
     if (skipBadMesh(part)) {
-        return kPartDone;
+        return KRPartOutcome::kDone;
     }
     progressBar->startNewLevel(1.0f);
     for (const float weight : kPartStepWeights) {
@@ -76,74 +76,74 @@ int KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     calcBaseTEL(part);
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    const int localField = computeLocalVF(part);
+    const KRPartOutcome localField = computeLocalVF(part);
     storeStepCopy(part, 1);
     SAVE_STEP(part, "1CalcVF", 1);
     if (progressBar->mustAbort()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    if (localField == kPartFailed) {
-        return failPartLevel(kPartFailed);
+    if (localField == KRPartOutcome::kFailed) {
+        return failPartLevel(KRPartOutcome::kFailed);
     }
     part.inputRefMesh->getChartsCache(true);
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    const int smoothField = computeSmoothVF(part);
+    const KRPartOutcome smoothField = computeSmoothVF(part);
     storeStepCopy(part, 2);
     SAVE_STEP(part, "2SmoothVF", 2);
     if (progressBar->mustAbort()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    if (smoothField == kPartFailed) {
-        return failPartLevel(kPartFailed);
+    if (smoothField == KRPartOutcome::kFailed) {
+        return failPartLevel(KRPartOutcome::kFailed);
     }
     part.inputRefMesh->getChartsCache(true);
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
     const PartSolveStart solveStart(part);
     computeUVCutting(part);
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    const int sizeField = computeTEL(part);
+    const KRPartOutcome sizeField = computeTEL(part);
     storeStepCopy(part, 3);
     if (progressBar->mustAbort()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    if (sizeField == kPartFailed) {
-        return failPartLevel(kPartFailed);
+    if (sizeField == KRPartOutcome::kFailed) {
+        return failPartLevel(KRPartOutcome::kFailed);
     }
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    const int uvs = computeUVs(part);
+    const KRPartOutcome uvs = computeUVs(part);
     if (progressBar->mustAbort()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
     storeStepCopy(part, 4);
     SAVE_STEP(part, "3CalcUVs", 3);
-    if (uvs == kPartFailed || uvs == kPartMissingInput) {
+    if (uvs == KRPartOutcome::kFailed || uvs == KRPartOutcome::kMissingInput) {
         return failPartLevel(uvs);
     }
 
     if (startPartStep()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    const int meshing = computeMeshFromUVs(part);
+    const KRPartOutcome meshing = computeMeshFromUVs(part);
     if (progressBar->mustAbort()) {
-        return endPartLevel(kPartAborted);
+        return endPartLevel(KRPartOutcome::kAborted);
     }
-    if (meshing == kPartDone && part.resultReport.isDamaged()) {
-        if (startPartStep() || resolveDamagedPart(part, solveStart) == kPartAborted) {
-            return endPartLevel(kPartAborted);
+    if (meshing == KRPartOutcome::kDone && part.resultReport.isDamaged()) {
+        if (startPartStep() || resolveDamagedPart(part, solveStart) == KRPartOutcome::kAborted) {
+            return endPartLevel(KRPartOutcome::kAborted);
         }
     }
     noteDamagedPart(part);
@@ -158,16 +158,16 @@ void KRAutoRetopoAlgo::densifyAroundInterpConstraintIncompatibilities(ARA_SubMes
     getRefMeshBuilder()->densifyAroundInterpConstraintIncompatibilities(part);
 }
 
-int KRAutoRetopoAlgo::buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetry, bool followBorders) {
-    return part.curvatureDirAlgo->buildCurvaturesForRetopo(symmetry, followBorders);
+KRPartOutcome KRAutoRetopoAlgo::buildCurvaturesForRetopo(ARA_SubMeshData& part, bool symmetric, bool withBorders) {
+    return part.curvatureDirAlgo->buildCurvaturesForRetopo(symmetric, withBorders);
 }
 
-int KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
     KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
     local.setMesh(part.inputRefMesh, true);
     local.curves = part.curves;
     initializeCurvesInfluenceRadius(part, false);
-    const int result = buildCurvaturesForRetopo(part, symmetryOn, followBorders);
+    const KRPartOutcome result = buildCurvaturesForRetopo(part, symmetryOn, followBorders);
     local.curves.clear();
     return result;
 }

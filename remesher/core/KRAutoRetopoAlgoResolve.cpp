@@ -54,34 +54,34 @@ void KRAutoRetopoAlgo::startResolveBound() {
     }
 }
 
-int KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
     computeUVCutting(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    if (computeTEL(part) == kPartFailed) {
-        return kPartFailed;
+    if (computeTEL(part) == KRPartOutcome::kFailed) {
+        return KRPartOutcome::kFailed;
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    const int uvs = computeUVs(part);
+    const KRPartOutcome uvs = computeUVs(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
-    if (uvs != kPartDone) {
+    if (uvs != KRPartOutcome::kDone) {
         return uvs;
     }
-    const int meshing = computeMeshFromUVs(part);
-    return progressBar->mustAbort() ? kPartAborted : meshing;
+    const KRPartOutcome meshing = computeMeshFromUVs(part);
+    return progressBar->mustAbort() ? KRPartOutcome::kAborted : meshing;
 }
 
-int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
+KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
     if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
         KRLogServer::userLog("Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
                              "entries takes too long to solve twice",
                              part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
-        return kPartDone;
+        return KRPartOutcome::kDone;
     }
     KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,
                          part.resultReport.describe().c_str());
@@ -90,7 +90,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
     KRMesh best;
     best.swap(part.resultMesh);
     KRPartResultReport bestReport = part.resultReport;
-    int code = kPartDone;
+    KRPartOutcome code = KRPartOutcome::kDone;
     for (const KRPartResolveWays::Way& way : KRPartResolveWays::all()) {
         if (m_resolveTrianglesLeft <= 0) {
             KRLogServer::userLog("Part %d: not solved again: the run's bound on solving again is reached",
@@ -105,10 +105,10 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
         m_resolveTrianglesLeft -= cost;
         code = rebuildPartFromUVCutting(part);
         start.restore(part);
-        if (code == kPartAborted) {
+        if (code == KRPartOutcome::kAborted) {
             break;
         }
-        if (code != kPartDone) {
+        if (code != KRPartOutcome::kDone) {
             KRLogServer::userLog("Part %d: solved again with %s: no result", part.partIndex, way.name);
             continue;
         }
@@ -125,7 +125,7 @@ int KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveS
     }
     part.resultMesh.swap(best);
     part.resultReport = bestReport;
-    return code == kPartAborted ? kPartAborted : kPartDone;
+    return code == KRPartOutcome::kAborted ? KRPartOutcome::kAborted : KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::noteDamagedPart(const ARA_SubMeshData& part) {

@@ -19,10 +19,10 @@ constexpr int kPolygroupsColorMode = 5;
 
 }  // namespace
 
-int KRAutoRetopoAlgo::doComputeRemesh() {
+KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh() {
     if (inputMesh == nullptr) {
         KRLogServer::userLog("Error : no input mesh to remesh\n");
-        return kResultBadInput;
+        return KRRunOutcome::kBadInput;
     }
     KRScopedProgressLevel level(*progressBar, 1.0f);
     progressBar->declareStep(1.0f);
@@ -37,24 +37,24 @@ int KRAutoRetopoAlgo::doComputeRemesh() {
     numThreads = 1;
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kResultAborted;
+        return KRRunOutcome::kAborted;
     }
     getRefMeshBuilder();
-    const int built = buildRefMesh();
-    if (built != 0) {
+    const KRRunOutcome built = buildRefMesh();
+    if (built != KRRunOutcome::kDone) {
         return built;
     }
     addAutoExtractedCurves_FromRefMeshBuilder();
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kResultAborted;
+        return KRRunOutcome::kAborted;
     }
     return doComputeRemesh_FromOptimizedMesh();
 }
 
 // The decimation of the build gives up its partial store when memory runs
 // out; the run then has no reference mesh to go on with and says why.
-int KRAutoRetopoAlgo::buildRefMesh() {
+KRRunOutcome KRAutoRetopoAlgo::buildRefMesh() {
     const int depth = progressBar->getNumLevels();
     try {
         return buildRefMeshForAlgo(refMesh, *inputMesh);
@@ -65,19 +65,21 @@ int KRAutoRetopoAlgo::buildRefMesh() {
         progressBar->endCurrentLevel();
     }
     refMesh.releaseMemory();
-    return kResultOutOfMemory;
+    return KRRunOutcome::kOutOfMemory;
 }
 
-int KRAutoRetopoAlgo::buildRefMeshForAlgo(KRMesh& out, KRMesh& input) {
+KRRunOutcome KRAutoRetopoAlgo::buildRefMeshForAlgo(KRMesh& out, KRMesh& input) {
     KRRefMeshBuilder& builder = *getRefMeshBuilder();
     builder.targetQuadCount = splitOptions.targetQuadCount;
-    return builder.buildRefMeshForAlgo(out, input, true);
+    return builder.buildRefMeshForAlgo(out, input, true) == KRRefMeshBuilder::BuildOutcome::kDone
+               ? KRRunOutcome::kDone
+               : KRRunOutcome::kAborted;
 }
 
-int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
+KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     if (!splitRefMesh()) {
         KRLogServer::userLog("Error : the reference mesh cannot be split into parts\n");
-        return kResultBadInput;
+        return KRRunOutcome::kBadInput;
     }
     if (halfSpaceSymmetry) {
         halfSpaceBox = refMesh.getBBox();
@@ -85,29 +87,29 @@ int KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     initUsedPolygroupsFlags();
     KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()));
     if (progressBar->mustAbort()) {
-        return kResultAborted;
+        return KRRunOutcome::kAborted;
     }
     return runPartsAndMerge();
 }
 
-int KRAutoRetopoAlgo::runPartsAndMerge() {
+KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
     startResolveBound();
     bool anyFailed = false;
     bool anyOutOfMemory = false;
     for (ARA_SubMeshData* part : subMeshes) {
         progressBar->startNextStep(1.0f);
         if (progressBar->mustAbort()) {
-            return kResultAborted;
+            return KRRunOutcome::kAborted;
         }
-        const int result = computeSubMesh(*part);
-        if (result == kPartOutOfMemory) {
+        const KRPartOutcome result = computeSubMesh(*part);
+        if (result == KRPartOutcome::kOutOfMemory) {
             anyOutOfMemory = true;
-        } else if (result != kPartDone && result != kPartAborted) {
+        } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
             anyFailed = true;
         }
     }
     if (progressBar->mustAbort()) {
-        return kResultAborted;
+        return KRRunOutcome::kAborted;
     }
     mergePartResults();
     projectOutputOnInput();
@@ -123,21 +125,21 @@ int KRAutoRetopoAlgo::runPartsAndMerge() {
     }
     outputMesh.getMeshMapsForModif().setMeshMaterials(refMesh.getMeshMaps().getMeshMaterials());
     if (progressBar->mustAbort()) {
-        return kResultAborted;
+        return KRRunOutcome::kAborted;
     }
     return runResultFromParts(anyFailed, anyOutOfMemory);
 }
 
-int KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfMemory) {
+KRRunOutcome KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfMemory) {
     if (anyOutOfMemory) {
         KRLogServer::userLog("Error : Out of memory while remeshing a part\n");
-        return kResultOutOfMemory;
+        return KRRunOutcome::kOutOfMemory;
     }
     if (anyFailed) {
         KRLogServer::userLog("Error : a part could not be remeshed\n");
-        return kResultRemeshingFailed;
+        return KRRunOutcome::kFailed;
     }
-    return kResultDone;
+    return KRRunOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::projectOutputOnInput() {

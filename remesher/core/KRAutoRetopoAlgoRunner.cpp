@@ -62,13 +62,6 @@ void KRAutoRetopoAlgoRunner::setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMe
     m_algo.setUserCurves(curves);
 }
 
-int KRAutoRetopoAlgoRunner::doComputeRemesh() { return m_algo.doComputeRemesh(); }
+KRRunOutcome KRAutoRetopoAlgoRunner::doComputeRemesh() { return m_algo.doComputeRemesh(); }
 
 KRMesh& KRAutoRetopoAlgoRunner::getOutputMesh() { return m_algo.outputMesh; }
-
-static_assert(KRAutoRetopoRunner::kDone == KRAutoRetopoAlgo::kResultDone, "the driver reads the remesher's codes");
-static_assert(KRAutoRetopoRunner::kAborted == KRAutoRetopoAlgo::kResultAborted, "the driver reads the remesher's codes");
-static_assert(KRAutoRetopoRunner::kBadInput == KRAutoRetopoAlgo::kResultBadInput,
-              "the driver reads the remesher's codes");
-static_assert(KRAutoRetopoRunner::kOutOfMemory == KRAutoRetopoAlgo::kResultOutOfMemory,
-              "the driver reads the remesher's codes");

@@ -15,7 +15,7 @@ public:
     void setInputRefMesh(KRMesh* mesh, bool clearOutputs) override;
     void setInputRefMesh_IsPartialRetopoCase(bool partial) override;
     void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) override;
-    int doComputeRemesh() override;
+    KRRunOutcome doComputeRemesh() override;
     KRMesh& getOutputMesh() override;
     KRArray<KRStringC> getDamagedParts() const override { return m_algo.damagedParts; }
 

@@ -3,6 +3,7 @@
 #include "KRArray.h"
 #include "KRAutoRetopoSettings.h"
 #include "KRCountedPtr.h"
+#include "KRRunOutcome.h"
 #include "KRStringC.h"
 
 #include <memory>
@@ -28,12 +29,6 @@ class KRAutoRetopoRunner {
 public:
     using Factory = std::unique_ptr<KRAutoRetopoRunner> (*)();
 
-    // Codes of doComputeRemesh besides the remesher's own failures.
-    static constexpr int kDone = 0;
-    static constexpr int kAborted = 3;
-    static constexpr int kBadInput = 101;
-    static constexpr int kOutOfMemory = 106;
-
     virtual ~KRAutoRetopoRunner() = default;
 
     // Every phase reports to the bar and polls it for an abort. Not owned.
@@ -44,8 +39,8 @@ public:
     virtual void setInputRefMesh(KRMesh* mesh, bool clearOutputs) = 0;
     virtual void setInputRefMesh_IsPartialRetopoCase(bool partial) = 0;
     virtual void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) = 0;
-    // kDone, kAborted after an abort request, any other value on failure.
-    virtual int doComputeRemesh() = 0;
+    // kDone, kAborted after an abort request, the failure otherwise.
+    virtual KRRunOutcome doComputeRemesh() = 0;
     // The result of the last successful run.
     virtual KRMesh& getOutputMesh() = 0;
     // The parts of that result that came back damaged, one text each

@@ -9,6 +9,7 @@
 #include "KRCriticalSection.h"
 #include "KRCurvDataByRadius.h"
 #include "KRMatrix3d.h"
+#include "KRPartOutcome.h"
 #include "KRSymMatrix3d.h"
 #include "KRVec3f.h"
 
@@ -34,11 +35,6 @@ struct ARA_SubMeshData;
 // part copies.
 class KRCurvatureDirAlgo : public virtual KRAppThreadHandler {
 public:
-    // Results of buildCurvaturesForRetopo.
-    static constexpr int kRunDone = 0;
-    static constexpr int kRunNoRadius = 1;
-    static constexpr int kRunAborted = 3;
-
     // Phases of the chunk hand-out (taskId of the algorithm).
     static constexpr int kPhaseNone = 0;
     static constexpr int kPhaseVtxTensors = 1;
@@ -98,9 +94,9 @@ public:
     long long getMemoryUsed() const;
 
     // ---- The run ----
-    // 0 done; 1 no mesh or a largest evaluation radius of 0 (nothing
-    // computed); 3 the progress bar asked to abort.
-    int buildCurvaturesForRetopo(bool symmetry, bool followBorders);
+    // kDone; kFailed without a mesh or with a largest evaluation radius of
+    // 0 (nothing computed); kAborted when the progress bar asked to.
+    KRPartOutcome buildCurvaturesForRetopo(bool symmetry, bool followBorders);
     void buildSkipTriForSymmetryFlags();
     void updateEdgesInfo();
     void buildVtxTensorField_MT(KRAppThreadData_CalcVF& rec);

@@ -145,7 +145,7 @@ struct KRTensorBallWalk {
 
 }  // namespace
 
-int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorders) {
+KRPartOutcome KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorders) {
     if (retopoAlgo != nullptr) {
         vfMode = retopoAlgo->crossFieldOptions.vfMode;
     }
@@ -156,39 +156,39 @@ int KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool followBorde
     clearOutputs();
     updateMinMaxRadiiFromUserLevelInputs();
     if (mesh == nullptr || maxTensorEvalRadius == 0.0f) {
-        return kRunNoRadius;
+        return KRPartOutcome::kFailed;
     }
     buildSkipTriForSymmetryFlags();
     if (mustAbort()) {
-        return kRunAborted;
+        return KRPartOutcome::kAborted;
     }
     const KRMeshTopoCache* topo = mesh->getTopoCache(true);
     if (edgeDirs.size() != topo->numEdges) {
         updateEdgesInfo();
         if (mustAbort()) {
-            return kRunAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     initBestRadiusDatas();
     buildUserVFVtxDistMap();
     insertUserCurvesVF();
     if (mustAbort()) {
-        return kRunAborted;
+        return KRPartOutcome::kAborted;
     }
     if (followBorders) {
         insertBordersVF();
         if (mustAbort()) {
-            return kRunAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     if (symmetry) {
         insertSymSpineVF();
         if (mustAbort()) {
-            return kRunAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     buildAllRadiusDataAndChooseBest_MT();
-    return mustAbort() ? kRunAborted : kRunDone;
+    return mustAbort() ? KRPartOutcome::kAborted : KRPartOutcome::kDone;
 }
 
 void KRCurvatureDirAlgo::buildSkipTriForSymmetryFlags() {

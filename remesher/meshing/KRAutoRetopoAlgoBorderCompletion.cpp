@@ -129,14 +129,14 @@ void dissolveFrozenBorderEdges(ARA_SubMeshData& part, const KRMeshChartsCache& c
 
 }  // namespace
 
-int KRAutoRetopoAlgo::Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& part) {
     if (part.resultMesh.getNumFaces() == 0) {
-        return 0;
+        return KRPartOutcome::kDone;
     }
     const bool complete = part.partMeshTopoCache != nullptr && part.partMeshPositions != nullptr;
     const bool frozen = part.fbVtxFlags != nullptr;
     if (!complete && !frozen) {
-        return 0;
+        return KRPartOutcome::kDone;
     }
     // The walk only flags vertices: both steps read the same loops.
     const KRMeshChartsCache& charts = KRMeshingBlockServer::getBoundaryLoops(part.resultMesh);
@@ -151,5 +151,5 @@ int KRAutoRetopoAlgo::Meshing_B2_DissolveEdges_PartialRetopo(ARA_SubMeshData& pa
     if (frozen) {
         dissolveFrozenBorderEdges(part, charts);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }

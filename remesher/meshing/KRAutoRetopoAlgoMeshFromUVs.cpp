@@ -208,28 +208,28 @@ void convertFacesLeftByCurves(ARA_SubMeshData& part) {
     part.outVtxOnInterpCurves.resize(result.getNumVertices(), false);
 }
 
-int abortAfterStage(ARA_SubMeshData& part) {
+KRPartOutcome abortAfterStage(ARA_SubMeshData& part) {
     if (!KRMeshingBlockServer::mustAbort(part)) {
-        return KRAutoRetopoAlgo::kResultDone;
+        return KRPartOutcome::kDone;
     }
     KRVertexNodeServer::releaseAllVertexNodes(part);
     KRArray<unsigned char>().swap(part.triUVReversed);
-    return KRAutoRetopoAlgo::kResultAborted;
+    return KRPartOutcome::kAborted;
 }
 
-int traceAndBuildResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome traceAndBuildResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     const KRMeshingRunObjects run(part);
     if (!part.curves.empty()) {
         algo.buildInterpCurvesRefMeshVtxAndEdgFlags_ForMeshing(part);
     }
-    int code = algo.Meshing_A_TricoteQuads(part);
-    if (code == KRAutoRetopoAlgo::kResultDone) {
+    KRPartOutcome code = algo.Meshing_A_TricoteQuads(part);
+    if (code == KRPartOutcome::kDone) {
         code = abortAfterStage(part);
     }
-    if (code == KRAutoRetopoAlgo::kResultDone) {
+    if (code == KRPartOutcome::kDone) {
         code = algo.Meshing_B_BuildOutputMesh(part);
     }
-    if (code == KRAutoRetopoAlgo::kResultDone) {
+    if (code == KRPartOutcome::kDone) {
         code = abortAfterStage(part);
     }
     return code;
@@ -238,12 +238,12 @@ int traceAndBuildResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
 // The stages that finish a part's result, in order. Each runs over the
 // whole result (seconds on a result of a million faces): the host hears of
 // the run, and may stop it, between any two.
-int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
-        return KRAutoRetopoAlgo::kResultAborted;
+        return KRPartOutcome::kAborted;
     }
-    const int code = algo.Meshing_B2_DissolveEdges_PartialRetopo(part);
-    if (code != KRAutoRetopoAlgo::kResultDone) {
+    const KRPartOutcome code = algo.Meshing_B2_DissolveEdges_PartialRetopo(part);
+    if (code != KRPartOutcome::kDone) {
         return code;
     }
     int turnedFaces = 0;
@@ -297,29 +297,29 @@ int finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     };
     for (const std::function<void()>& stage : stages) {
         if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
-            return KRAutoRetopoAlgo::kResultAborted;
+            return KRPartOutcome::kAborted;
         }
         stage();
     }
-    return KRMeshingBlockServer::refreshAndMustAbort(part) ? KRAutoRetopoAlgo::kResultAborted
-                                                          : KRAutoRetopoAlgo::kResultDone;
+    return KRMeshingBlockServer::refreshAndMustAbort(part) ? KRPartOutcome::kAborted
+                                                          : KRPartOutcome::kDone;
 }
 
 }  // namespace
 
-int KRAutoRetopoAlgo::computeMeshFromUVs(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeMeshFromUVs(ARA_SubMeshData& part) {
     if (!hasFieldAndSeed(part)) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     const MeshingProgressLevel level(progressBar);
     if (KRMeshingBlockServer::mustAbort(part)) {
-        return kResultAborted;
+        return KRPartOutcome::kAborted;
     }
     if (!KRMeshingBlockServer::cachePartMeshPointers(part)) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
-    const int code = traceAndBuildResult(*this, part);
-    if (code != kResultDone) {
+    const KRPartOutcome code = traceAndBuildResult(*this, part);
+    if (code != KRPartOutcome::kDone) {
         return code;
     }
     return finishResult(*this, part);

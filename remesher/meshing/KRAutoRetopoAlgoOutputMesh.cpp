@@ -162,10 +162,10 @@ bool abortRequested(ARA_SubMeshData& part) {
 
 }  // namespace
 
-int KRAutoRetopoAlgo::Meshing_B_BuildOutputMesh(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::Meshing_B_BuildOutputMesh(ARA_SubMeshData& part) {
     if (part.triNodeChains == nullptr || part.tracedPolygons == nullptr ||
         !KRMeshingBlockServer::cachePartMeshPointers(part)) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     KRMeshingBlockServer::getCurrentTriangleAreas(part);
     VertexNodeChains& chains = *part.triNodeChains;
@@ -177,7 +177,7 @@ int KRAutoRetopoAlgo::Meshing_B_BuildOutputMesh(ARA_SubMeshData& part) {
     addMissedFrozenBorderVertices(part, count, extraPositions, extraItems);
     remapPolygons(*part.tracedPolygons, representative);
     if (abortRequested(part)) {
-        return kResultAborted;
+        return KRPartOutcome::kAborted;
     }
     const int extra = static_cast<int>(extraPositions.size());
     KRArray<KRVec3f> positions;
@@ -194,10 +194,10 @@ int KRAutoRetopoAlgo::Meshing_B_BuildOutputMesh(ARA_SubMeshData& part) {
     positions.push_back(extraPositions);
     part.outVtxRefItems.push_back(extraItems);
     if (abortRequested(part)) {
-        return kResultAborted;
+        return KRPartOutcome::kAborted;
     }
     part.resultMesh.clear();
     part.resultMesh.swapVertices(positions);
     part.resultMesh.swapFaces(part.tracedPolygons->offsets, part.tracedPolygons->items, nullptr);
-    return kResultDone;
+    return KRPartOutcome::kDone;
 }

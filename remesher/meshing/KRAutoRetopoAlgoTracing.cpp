@@ -121,11 +121,11 @@ bool startNextProgressStep(const ARA_SubMeshData& part) {
 
 }  // namespace
 
-int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     if (part.triNodeChains == nullptr || part.tracedPolygons == nullptr ||
         !KRMeshingBlockServer::cachePartMeshPointers(part)) {
         KRLogServer::userLog("Quad extraction, part %d: no triangle mesh with UVs to trace", part.partIndex);
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     const KRMeshingUVCheck::Report uvCheck = KRMeshingUVCheck::checkAndLog(part);
     part.resultReport.flippedUVTriangles = uvCheck.flippedTriangles;
@@ -142,7 +142,7 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     // must not reach the part's singular-vertex list.
     KRArray<int> seeds = !part.singularVertices.empty() ? part.singularVertices : part.uvIntegerVertices;
     if (!traceFromSeeds(*this, part, seeds)) {
-        return kResultAborted;
+        return KRPartOutcome::kAborted;
     }
     // Nothing closed from the seeds: the UV border's integer vertices join
     // them and the seeding starts again from scratch, so that no vertex gets
@@ -150,7 +150,7 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     if (part.tracedPolygons->getNumBlocs() == 0 && pushUVBorderIntegerVertices(seeds, *part.inputRefMesh) > 0) {
         restartNodes(part, view.triangleCount());
         if (!traceFromSeeds(*this, part, seeds)) {
-            return kResultAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     if (KRMeshingBlockServer::mustAbort(part)) {
@@ -158,13 +158,13 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
         KRArray<unsigned char>().swap(part.triUVReversed);
     }
     if (startNextProgressStep(part)) {
-        return kResultAborted;
+        return KRPartOutcome::kAborted;
     }
     // Counted in nodes, not polygons: walks that close no polygon take time
     // too.
     for (long long popped = 1; !stack.empty(); ++popped) {
         if (popped % kNodeAbortPeriod == 0 && KRMeshingBlockServer::refreshAndMustAbort(part)) {
-            return kResultAborted;
+            return KRPartOutcome::kAborted;
         }
         VertexNode* node = stack.back();
         stack.pop_back();
@@ -174,7 +174,7 @@ int KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
             }
         }
     }
-    return kResultDone;
+    return KRPartOutcome::kDone;
 }
 
 bool KRAutoRetopoAlgo::tricoteQuad(ARA_SubMeshData& part, VertexNode* node, int dir, int triangle, KRVec2f uv) {

@@ -116,29 +116,29 @@ void mirrorCutOntoSkippedHalf(ARA_SubMeshData& part, const KRMeshTopoCache& topo
 
 }  // namespace
 
-int KRAutoRetopoAlgo::computeUVCutting(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeUVCutting(ARA_SubMeshData& part) {
     clearComputeUVsOutputs(part);
     clearComputeMeshFromUVsOutputs(part);
     updateSymmetryInfoByCharts(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_buildSymmetrySkipInfo(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     buildCuttingEdgesAndUVTopo(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_chooseVFForGrad(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_calcEdgeJumpsForGradU(part);
     calcUVs_doExtraCutForPartialPoles(part);
     if (part.extraCutEdges.empty()) {
-        return kPartDone;
+        return KRPartOutcome::kDone;
     }
     // The partial poles are seeds of the second tree and their extra edges
     // are cut: the gradient choice must follow the new cut.
@@ -151,7 +151,7 @@ int KRAutoRetopoAlgo::computeUVCutting(ARA_SubMeshData& part) {
     calcUVs_chooseVFForGrad(part);
     calcUVs_calcEdgeJumpsForGradU(part);
     calcUVs_updateEdgeUseFollowsVFForGradU(part, 0);
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }
 
 int KRAutoRetopoAlgo::buildSpanningTree(ARA_SubMeshData& part, KRAutoRetopoAlgo_SpanningTree& tree, bool,
@@ -233,7 +233,7 @@ int KRAutoRetopoAlgo::buildSpanningTree(ARA_SubMeshData& part, KRAutoRetopoAlgo_
     return 0;
 }
 
-int KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
     KRMesh& mesh = *part.inputRefMesh;
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const bool symmetric = KRUVCutServer::isSymmetricPart(*this, part);
@@ -256,20 +256,20 @@ int KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
     setEdges(part.cutEdges, part.extraCutEdges);
     rebuildUVTopology(part);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
 
     KRBoolArray genusFlags;
     KRAutoRetopoAlgo_SpanningTree unusedTree;
-    if (buildGenusReductionCuttingEdges_NEW(part, genusFlags, unusedTree) == kPartAborted) {
-        return kPartAborted;
+    if (buildGenusReductionCuttingEdges_NEW(part, genusFlags, unusedTree) == KRPartOutcome::kAborted) {
+        return KRPartOutcome::kAborted;
     }
     const bool genusAdded = genusFlags.findFirst(true, 0) >= 0;
     if (genusAdded) {
         addGenusCut(part, genusFlags, topo.numEdges);
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (symmetric) {
         mirrorCutOntoSkippedHalf(part, topo);
@@ -277,7 +277,7 @@ int KRAutoRetopoAlgo::buildCuttingEdgesAndUVTopo(ARA_SubMeshData& part) {
     } else if (genusAdded) {
         rebuildUVTopology(part);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::pushInStaticBlocArray(KRArray<KRStaticArray<int>>& views, const KRArrayByBlocs<int>& table) {

@@ -284,7 +284,7 @@ bool straightenOnce(KRBoolArray& cut, KRArray<int>& degree, const KRMeshTopoCach
 
 }  // namespace
 
-int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
+KRPartOutcome KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
                                                           const KRAutoRetopoAlgo_SpanningTree&) {
     KRMesh& mesh = *part.inputRefMesh;
     KRMeshUVs& uvs = KRUVCutServer::partUVs(mesh);
@@ -305,7 +305,7 @@ int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part,
     s.setConstrainedChains(constrainedList, uvs);
     s.run();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
 
     KRBoolArray cut;
@@ -316,7 +316,7 @@ int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part,
     KRArray<int> degree;
     cutDegrees(degree, cut, topo, uvs.getNumVertices());
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     pruneDanglingBranches(cut, degree, topo);
     for (int pass = 0; pass < kStraighteningPasses; ++pass) {
@@ -325,7 +325,7 @@ int KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part,
         }
     }
     flags.swap(cut);
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::buildDualSpanningTreeEdgeFlags(KRBoolArray& flags, const KRMeshTopoCache& cache,

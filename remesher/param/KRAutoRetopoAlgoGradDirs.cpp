@@ -28,16 +28,16 @@ KRVec3f inSpace(const KRVec2f& d, const KRVec3f& ref, const KRVec3f& ortho) { re
 
 }  // namespace
 
-int KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
     if (part.edgePeriodJumps.empty()) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     const KRMesh& mesh = *part.inputRefMesh;
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
     const int T = mesh.getNumCorners() / 3;
     if (part.triFieldAngles.size() != T || part.triRefDirs.size() != T || part.triRefDirsOrtho.size() != T) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     part.triGradUChoice.clear();
     part.triGradUChoice.resize(T, 0);
@@ -65,7 +65,7 @@ int KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
         }
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (KRUVCutServer::isSymmetricPart(*this, part)) {
         const KRArray<int>& mirror = mesh.getSymmetryCache(true)->getSymFacesInd();
@@ -76,7 +76,7 @@ int KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
             }
         }
         if (progressBar->mustAbort()) {
-            return kPartAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     part.triGradUDir.clear();
@@ -97,7 +97,7 @@ int KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
         part.triGradUDir[t] = KRVec2f(x, y);
         part.triGradVDir[t] = KRVec2f(-y, x);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
 int KRAutoRetopoAlgo::calcUVs_calcEdgeJumpsForGradU(ARA_SubMeshData& part) {

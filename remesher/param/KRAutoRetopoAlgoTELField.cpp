@@ -82,12 +82,12 @@ void forEachCurvedTriangle(const ARA_SubMeshData& part, Visit visit) {
 
 }  // namespace
 
-int KRAutoRetopoAlgo::computeTEL(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeTEL(ARA_SubMeshData& part) {
     calcBaseTEL(part);
     return calcUVs_calcVariableTEL(part);
 }
 
-int KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
     if (sizeFieldOptions.useAutoLocalTEL || part.fbVtxFlags != nullptr) {
         calcAutoLocalTargetEdgeLength(part);
     }
@@ -97,7 +97,7 @@ int KRAutoRetopoAlgo::calcUVs_calcVariableTEL(ARA_SubMeshData& part) {
     if (!sizeFieldOptions.variableTELFilePath.empty()) {
         saveVariableTEL(part);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::setTELRange(ARA_SubMeshData& part) const {
@@ -111,7 +111,7 @@ void KRAutoRetopoAlgo::setTELRange(ARA_SubMeshData& part) const {
     part.minTEL = part.baseTEL / sizeFieldOptions.varDensityRatio;
 }
 
-int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
     const int n = part.inputRefMesh->getNumCorners() / 3;
     const bool frozen = part.fbVtxFlags != nullptr;
     KRScopedProgressLevel outer(*progressBar, 1.0f);
@@ -126,7 +126,7 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
     setTELRange(part);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (frozen) {
         freezeBorders_initTELFromBorders_Constant(part);
@@ -136,11 +136,11 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
         fillPair(part, n, part.maxTEL);
     }
     if (sizeFieldOptions.varDensityRatio == 1.0f && !frozen) {
-        return 0;
+        return KRPartOutcome::kDone;
     }
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     TELBounds bounds;
     bounds.minW = kMinWorkingRatio * part.minTEL;
@@ -162,12 +162,12 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
             break;
         }
         bool corrected = false;
-        const int result = filterAndSmoothTEL(part, bounds, state, corrected);
+        const KRPartOutcome result = filterAndSmoothTEL(part, bounds, state, corrected);
         if (corrected) {
             fillPair(part, n, bounds.maxW);
             continue;
         }
-        if (result != 0) {
+        if (result != KRPartOutcome::kDone) {
             return result;
         }
         break;
@@ -175,10 +175,10 @@ int KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& part) {
     if (sizeFieldOptions.sweepDistance != 0.0f && sizeFieldOptions.sweepFactor != 1.0f) {
         calcUVs_sweepCase_updateTEL(part);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }
 
-int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected) {
+KRPartOutcome KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected) {
     const bool frozen = part.fbVtxFlags != nullptr;
     KRScopedProgressLevel nested(*progressBar, 1.0f);
     for (const float w : {1.0f, 1.0f, 1.0f}) {
@@ -198,14 +198,14 @@ int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bound
     KRArray<float> work1;
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     smoothTEL(part, 1, 1.0f, &work0, &work1);
     applyMinFilter(part, 2, &work0, &work1);
     smoothTEL(part, 1, 1.0f, &work0, &work1);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     applyMinFilter(part, 3, &work0, &work1);
     smoothTEL(part, 1, 1.0f, &work0, &work1);
@@ -216,18 +216,18 @@ int KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bound
     if (frozen) {
         progressBar->startNextStep();
         if (progressBar->mustAbort()) {
-            return kPartAborted;
+            return KRPartOutcome::kAborted;
         }
         freezeBorders_insertBorderTEL_inVarTELMap(part);
     }
     if (sizeFieldOptions.exactQuadCount) {
         progressBar->startNextStep();
         if (progressBar->mustAbort()) {
-            return kPartAborted;
+            return KRPartOutcome::kAborted;
         }
         if (!correctTELForQuadCount(part, bounds, state)) {
             corrected = true;
-            return 0;
+            return KRPartOutcome::kDone;
         }
     }
     return smoothTELByLeastSquares(part);

@@ -250,10 +250,10 @@ void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<doub
     }
 }
 
-int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (part.fbVtxFlags != nullptr) {
         updateFreezeBorderFixedTELFlags(part, 0);
@@ -264,17 +264,17 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     computeTELDataWeights(part, w);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     system.addDataRows(w);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     system.addEdgeRows(w, sizeFieldOptions.telSmoothWeightMode, sizeFieldOptions.telSmoothWeightMin, sizeFieldOptions.telSmoothWeightFactor);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     KRSparseMatrix<double> N;
     KRArray<double> r;
@@ -282,18 +282,18 @@ int KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     system.releaseRows();
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (system.unknownCount() == 0) {
-        return 0;
+        return KRPartOutcome::kDone;
     }
     KRArray<double> x;
     if (!solveTELSystem(x, N, r, system, *progressBar)) {
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
     system.writeBack(x);
     if (part.symmetrySkipTriCount != 0) {
         KRUVCutServer::copyTELFromMirrorFaces(part);
     }
-    return 0;
+    return KRPartOutcome::kDone;
 }

@@ -190,14 +190,14 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // solve starts from the seeds and the UVs the part had before the first one
 // (the solve reads the part's UVs, and would otherwise start from the last
 // solve's).
-int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     const double tolerance = algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
     KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
-    int result = algo.calcUVs_buildAndSolveSystem(part);
-    if (result != KRAutoRetopoAlgo::kPartDone || algo.progressBar->mustAbort()) {
+    KRPartOutcome result = algo.calcUVs_buildAndSolveSystem(part);
+    if (result != KRPartOutcome::kDone || algo.progressBar->mustAbort()) {
         return result;
     }
     double cells = uvCellCount(part);
@@ -213,10 +213,10 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         part.uvIntegerVertices = seedsBefore;
         KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
         result = algo.calcUVs_buildAndSolveSystem(part);
-        if (result == KRAutoRetopoAlgo::kPartAborted || algo.progressBar->mustAbort()) {
-            return KRAutoRetopoAlgo::kPartAborted;
+        if (result == KRPartOutcome::kAborted || algo.progressBar->mustAbort()) {
+            return KRPartOutcome::kAborted;
         }
-        if (result != KRAutoRetopoAlgo::kPartDone) {
+        if (result != KRPartOutcome::kDone) {
             break;
         }
         cells = uvCellCount(part);
@@ -225,10 +225,10 @@ int solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
             best.take(part);
         }
     }
-    if (result != KRAutoRetopoAlgo::kPartDone || countMiss(part, cells) > bestMiss) {
+    if (result != KRPartOutcome::kDone || countMiss(part, cells) > bestMiss) {
         best.restore(part);
     }
-    return KRAutoRetopoAlgo::kPartDone;
+    return KRPartOutcome::kDone;
 }
 
 // The host hears of the run between the regions and their stages; an
@@ -253,32 +253,32 @@ void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& sol
 
 }  // namespace
 
-int KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
     if (part.targetQuadCount > 0 && !sizeFieldOptions.exactQuadCount && part.fbVtxFlags == nullptr) {
         scaleFieldToQuadTarget(*this, part);
     }
-    const int result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
+    const KRPartOutcome result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
                                                                               : calcUVs_buildAndSolveSystem(part);
-    if (result != kPartDone) {
+    if (result != KRPartOutcome::kDone) {
         calcUVs_releaseMemory(part);
         return result;
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (symmetryOn) {
         symmetrizeSingularVertices(part);
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_releaseMemory(part);
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }
 
-int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     if (part.triGradUDir.empty()) {
-        return kPartMissingInput;
+        return KRPartOutcome::kMissingInput;
     }
     part.inputRefMesh->getTopoCache(true);
     KRUVSystemServer::uvTopo(part);
@@ -298,32 +298,32 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     emptySystem(part);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     KRArray<char> seamKinds;
     calcUVs_setupSeamsAndVariables(part, seamKinds);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     KRArray<KRSparseVectorDyn<double>> endRows;
     calcUVs_addSeamInteriorEquations(part, seamKinds, endRows);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_addSeamEndRows(part, seamKinds, endRows);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (!calcUVs_eliminateConstraints(part, endRows)) {
         KRLogServer::userLog("Error : the seam constraints of part %d cannot be eliminated\n", part.partIndex);
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     // The eliminations consume every constraint row (or fail the part):
     // no curve row is left to reserve room for.
@@ -331,35 +331,35 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     part.gradientEquationCount = part.uvSystemMatrix.nRows;
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     calcUVs_numberUnknowns(part);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (buildMainSquareSystemFromEquationsAndWeights(part, false, false, true) != 0) {
-        return progressBar != nullptr && progressBar->mustAbort() ? kPartAborted : kPartFailed;
+        return progressBar != nullptr && progressBar->mustAbort() ? KRPartOutcome::kAborted : KRPartOutcome::kFailed;
     }
     KRConstrainedSolver<double> solver;
     part.integerUnknownCount = integerUnknownsOf(part, solver.integerVars, solver.integerCastCoefs);
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     KRArray<double> solution;
-    const int solved = calcUVs_solve(part, solver, solution);
-    if (solved != kPartDone) {
+    const KRPartOutcome solved = calcUVs_solve(part, solver, solution);
+    if (solved != KRPartOutcome::kDone) {
         return solved;
     }
 
     if (nextStepAborts(*progressBar)) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (parametrizationOptions.uvUntangleFolds) {
         untangleFolds(part, solver, solution);
         if (progressBar->mustAbort()) {
-            return kPartAborted;
+            return KRPartOutcome::kAborted;
         }
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);
@@ -369,7 +369,7 @@ int KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
     if (part.singularVertices.empty() && (freezeBorders || part.uvIntegerVertices.empty())) {
         pushUVBorderIntegerVertices(part.uvIntegerVertices, *part.inputRefMesh);
     }
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }
 
 void KRAutoRetopoAlgo::calcUVs_setupSeamsAndVariables(ARA_SubMeshData& part, KRArray<char>& seamKinds) {
@@ -543,14 +543,14 @@ void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
     rows.nCols = n + expansions.nRows;
 }
 
-int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,
                                     KRArray<double>& solution) {
     const float levelSize = parametrizationOptions.uvRoundingOn ? static_cast<float>(parametrizationOptions.uvStep1Rounds * 3 + 15)
                                          : static_cast<float>(part.integerUnknownCount + 1);
     KRScopedProgressLevel level(*progressBar, levelSize);
     progressBar->startNextStep(parametrizationOptions.uvRoundingOn ? 5.0f : 1.0f);
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     solver.matrix = &part.uvSquareMatrix;
     solver.rhs = &part.uvSquareRhs;
@@ -568,11 +568,11 @@ int KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<d
         solved = solver.solveSystem(solution);
     }
     if (progressBar->mustAbort()) {
-        return kPartAborted;
+        return KRPartOutcome::kAborted;
     }
     if (!solved) {
         KRLogServer::userLog("Error : the UV system of part %d cannot be solved\n", part.partIndex);
-        return kPartFailed;
+        return KRPartOutcome::kFailed;
     }
-    return kPartDone;
+    return KRPartOutcome::kDone;
 }

@@ -105,7 +105,7 @@ std::unique_ptr<KRMesh> readAsTheJobDoes(const std::string& path, const std::str
     handle.fileInPath = KRStringW(path.c_str());
     handle.fileOutPath = KRStringW(output.c_str());
     auto mesh = std::make_unique<KRMesh>();
-    if (ZozedudeFileRun::readInput(handle, *mesh) != Zozedude::kRunDone) {
+    if (ZozedudeFileRun::readInput(handle, *mesh) != KRRunOutcome::kDone) {
         return nullptr;
     }
     ZozedudeFileRun::scalePositions(*mesh, s_staticDatas.inputUnitInMetres);

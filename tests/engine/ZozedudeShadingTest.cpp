@@ -225,7 +225,7 @@ struct ReadBack {
         Zozedude_RemeshingData handle;
         handle.fileInPath = KRStringW(path.c_str());
         handle.fileOutPath = KRStringW("read-back.obj");
-        if (ZozedudeFileRun::readInput(handle, *mesh) == Zozedude::kRunDone) {
+        if (ZozedudeFileRun::readInput(handle, *mesh) == KRRunOutcome::kDone) {
             ZozedudeFileRun::scalePositions(*mesh, s_staticDatas.inputUnitInMetres);
             shaded = ZozedudeInputShading::readFlags(*mesh, smooth, sharp);
         }

@@ -44,7 +44,7 @@ TEST(KRRefMeshBuilderPipelineTest, ADenseCubeIsDecimatedToTheBudgetAndKeepsItsSu
     builder.decimationTargetVertexCount = 1000;
     builder.targetEdgeLength = 0.5f;
     KRMesh work;
-    ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
+    ASSERT_EQ(KRRefMeshBuilder::BuildOutcome::kDone, builder.buildRefMeshForAlgo(work, *input, true));
 
     EXPECT_EQ(kKRTriMeshType, work.getMeshType());
     // Decimated to the budget, then densified within its limit of 1.6 times
@@ -85,7 +85,7 @@ TEST(KRRefMeshBuilderPipelineTest, TheWorkingMeshFollowsTheQuadsAsked) {
     builder.targetQuadCount = 200;
     builder.minWorkingVertexCount = 100;
     KRMesh work;
-    ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, true));
+    ASSERT_EQ(KRRefMeshBuilder::BuildOutcome::kDone, builder.buildRefMeshForAlgo(work, *input, true));
     EXPECT_EQ(320, builder.workingVertexBudget);
     // Decimated to the budget, then densified back to the base length of
     // 3,000 quads (the least count the lengths use).
@@ -110,7 +110,7 @@ TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimated
     builder.progressBar = &bar;
     builder.targetEdgeLength = 2.0f;
     KRMesh work;
-    ASSERT_EQ(KRRefMeshBuilder::kBuildDone, builder.buildRefMeshForAlgo(work, *input, false));
+    ASSERT_EQ(KRRefMeshBuilder::BuildOutcome::kDone, builder.buildRefMeshForAlgo(work, *input, false));
     EXPECT_EQ(original.getNumVertices(), input->getNumVertices()) << "the input was copied, not consumed";
     EXPECT_EQ(kKRTriMeshType, work.getMeshType());
     EXPECT_NEAR(144.0f, work.getMeshArea(), 1.44f);
@@ -134,6 +134,6 @@ TEST(KRRefMeshBuilderPipelineTest, AnAbortAtTheFirstCheckReturnsThreeWithTheLeve
     KRRefMeshBuilder builder;
     builder.progressBar = &bar;
     KRMesh work;
-    EXPECT_EQ(KRRefMeshBuilder::kBuildAborted, builder.buildRefMeshForAlgo(work, *input, true));
+    EXPECT_EQ(KRRefMeshBuilder::BuildOutcome::kAborted, builder.buildRefMeshForAlgo(work, *input, true));
     EXPECT_EQ(levels, bar.getNumLevels());
 }

@@ -74,7 +74,7 @@ void KRTestRemesher::record() {
     received().input.copy(*m_input, false);
 }
 
-int KRTestRemesher::doComputeRemesh() {
+KRRunOutcome KRTestRemesher::doComputeRemesh() {
     record();
     {
         ScopedLevel level(*m_bar, static_cast<float>(kSteps));
@@ -84,7 +84,7 @@ int KRTestRemesher::doComputeRemesh() {
                 afterEachStep()();
             }
             if (m_bar->mustAbort()) {
-                return kAborted;
+                return KRRunOutcome::kAborted;
             }
         }
     }
@@ -99,28 +99,28 @@ KRArray<KRStringC> KRTestRemesher::getDamagedParts() const {
     return parts;
 }
 
-int KRTestRemesher::produceOutput() {
+KRRunOutcome KRTestRemesher::produceOutput() {
     switch (s_behaviour) {
         case Behaviour::Triangulate: {
             KRMeshTriMeshBridge::ConvertOptions options;
             options.carryMapsA = true;
-            return KRMeshTriMeshBridge::meshToTriMesh(m_output, *m_input, options) ? kDone : kFailCode;
+            return KRMeshTriMeshBridge::meshToTriMesh(m_output, *m_input, options) ? KRRunOutcome::kDone : KRRunOutcome::kFailed;
         }
         case Behaviour::FixedQuads:
         case Behaviour::Damaged:
             buildQuadStrip(m_output);
-            return kDone;
+            return KRRunOutcome::kDone;
         case Behaviour::Abort:
-            return kAborted;
+            return KRRunOutcome::kAborted;
         case Behaviour::ThrowBadAlloc:
             throw std::bad_alloc();
         case Behaviour::FailCode:
-            return kFailCode;
+            return KRRunOutcome::kFailed;
         case Behaviour::Empty:
             m_output.clear();
-            return kDone;
+            return KRRunOutcome::kDone;
     }
-    return kFailCode;
+    return KRRunOutcome::kFailed;
 }
 
 KRTestRemesherScope::KRTestRemesherScope(KRTestRemesher::Behaviour behaviour)

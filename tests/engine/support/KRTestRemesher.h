@@ -22,8 +22,7 @@ public:
         // The remesher stops as if asked to abort.
         Abort,
         ThrowBadAlloc,
-        // The remesher fails with its own code (the reference mesh could not
-        // be built).
+        // The remesher fails (the reference mesh could not be built).
         FailCode,
         // The remesher succeeds with an empty output.
         Empty,
@@ -43,7 +42,6 @@ public:
     };
 
     static constexpr int kSteps = 4;
-    static constexpr int kFailCode = 7;
 
     static Behaviour s_behaviour;
     // Built on first use, like every process-wide mesh.
@@ -60,7 +58,7 @@ public:
     void setInputRefMesh(KRMesh* mesh, bool clearOutputs) override;
     void setInputRefMesh_IsPartialRetopoCase(bool) override {}
     void setUserCurves(const KRArray<KRCountedPtr<KRCurvOnMesh>>& curves) override { m_curves = curves; }
-    int doComputeRemesh() override;
+    KRRunOutcome doComputeRemesh() override;
     KRMesh& getOutputMesh() override { return m_output; }
     // Part k: "k faces turned over", for the parts 1 to kDamagedParts when
     // the behaviour is Damaged.
@@ -70,7 +68,7 @@ public:
 
 private:
     void record();
-    int produceOutput();
+    KRRunOutcome produceOutput();
 
     KRProgressBar* m_bar = nullptr;
     KRAutoRetopoSettings m_settings;

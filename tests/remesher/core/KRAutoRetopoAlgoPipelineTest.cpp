@@ -54,7 +54,7 @@ TEST_P(RemesherPipelineSteps, RunsThePhasesInOrderKeepingAStepCopyAfterEachWhile
         }
     };
     bar.startNewLevel(1.0f);
-    EXPECT_EQ(algo.computeSubMesh(*part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(algo.computeSubMesh(*part), KRPartOutcome::kDone);
     EXPECT_EQ(bar.getNumLevels(), 2);
     bar.endCurrentLevel();
     EXPECT_TRUE(copiesSeen);
@@ -69,13 +69,20 @@ INSTANTIATE_TEST_SUITE_P(SavingSteps, RemesherPipelineSteps, ::testing::Bool());
 TEST_F(RemesherPipeline, EndsOnTheFirstFailingPhaseWithItsCode) {
     struct Case {
         const char* phase;
-        int result;
-        int expected;
+        KRPartOutcome result;
+        KRPartOutcome expected;
         const char* lastCall;
     };
-    const Case cases[] = {{"local", 1, 1, "local:0"},   {"smooth", 1, 1, "smooth:0"},   {"tel", 1, 1, "tel:0"},
-                          {"uvs", 2, 2, "uvs:0"},       {"meshing", 2, 2, "meshing:0"}, {"cutting", 1, 0, "meshing:0"},
-                          {"smooth", 3, 0, "meshing:0"}};
+    constexpr KRPartOutcome kDone = KRPartOutcome::kDone;
+    constexpr KRPartOutcome kFailed = KRPartOutcome::kFailed;
+    constexpr KRPartOutcome kMissing = KRPartOutcome::kMissingInput;
+    const Case cases[] = {{"local", kFailed, kFailed, "local:0"},
+                          {"smooth", kFailed, kFailed, "smooth:0"},
+                          {"tel", kFailed, kFailed, "tel:0"},
+                          {"uvs", kMissing, kMissing, "uvs:0"},
+                          {"meshing", kMissing, kMissing, "meshing:0"},
+                          {"cutting", kFailed, kDone, "meshing:0"},
+                          {"smooth", KRPartOutcome::kAborted, kDone, "meshing:0"}};
     for (const Case& c : cases) {
         phases.calls.clear();
         phases.results.clear();
@@ -95,7 +102,7 @@ TEST_F(RemesherPipeline, AnAbortStopsAtTheNextCheck) {
             }
         };
         bar.startNewLevel(1.0f);
-        EXPECT_EQ(algo.computeSubMesh(*part), KRAutoRetopoAlgo::kPartAborted) << abortIn;
+        EXPECT_EQ(algo.computeSubMesh(*part), KRPartOutcome::kAborted) << abortIn;
         EXPECT_EQ(phases.calls.back(), std::string(abortIn) + ":0");
         EXPECT_EQ(bar.getNumLevels(), 2);
         bar.endCurrentLevel();
@@ -110,7 +117,7 @@ TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndComputesNothing) {
                       false);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 2);
-    EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRPartOutcome::kDone);
     EXPECT_TRUE(phases.calls.empty());
     EXPECT_EQ(algo.subMeshes[1]->resultMesh.getNumFaces(), 0);
 }
@@ -170,7 +177,7 @@ TEST_F(RemesherPipeline, TheLocalFieldHasThePartsCurvesOnlyWhileItRuns) {
             seen = p->curvatureDirAlgo->curves.size();
         }
     };
-    EXPECT_EQ(algo.computeLocalVF(*part), 0);
+    EXPECT_EQ(algo.computeLocalVF(*part), KRPartOutcome::kDone);
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(part->curvatureDirAlgo->curves.empty());
     EXPECT_EQ(part->curvatureDirAlgo->mesh, part->inputRefMesh);

@@ -68,14 +68,14 @@ protected:
 
 TEST_F(RemesherResolve, AWholeResultIsNotSolvedAgain) {
     reports = {0};
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(count("meshing:0"), 1);
     EXPECT_TRUE(algo.damagedParts.empty());
 }
 
 TEST_F(RemesherResolve, ADamagedPartIsSolvedAgainFromItsCuttingUntilAWayLeavesItWhole) {
     reports = {4, 0};
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(count("cutting:0"), 2);
     EXPECT_EQ(count("tel:0"), 2);
     EXPECT_EQ(count("uvs:0"), 2);
@@ -89,11 +89,11 @@ TEST_F(RemesherResolve, ADamagedPartIsSolvedAgainFromItsCuttingUntilAWayLeavesIt
 
 TEST_F(RemesherResolve, WhenNoWayLeavesThePartWholeItKeepsTheResultWithTheFewestProblems) {
     reports = {5, 3};
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
     reports = {3, 5};
     targets.clear();
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
 }
 
@@ -105,7 +105,7 @@ TEST_F(RemesherResolve, TheRunsBoundOnSolvingAgainIsShared) {
     input = joined({input.get(), second.get()});
     algo.setInputRefMesh(input.get(), true);
     reports = {5, 4, 3, 6};
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(count("meshing:0"), 1 + KRPartResolveWays::all().size());
     EXPECT_EQ(count("meshing:1"), 1);
     ASSERT_GE(targets.size(), 3);
@@ -116,7 +116,7 @@ TEST_F(RemesherResolve, TheRunsBoundOnSolvingAgainIsShared) {
 TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
     reports = {5, 0};
     normalEntries = 20000000;
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(count("meshing:0"), 1);
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 5 faces turned over"}));
 }
@@ -124,7 +124,7 @@ TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
 TEST_F(RemesherResolve, AnAbortWhileSolvingAgainEndsTheRun) {
     reports = {5, 3};
     abortAtMeshing = 1;
-    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultAborted);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kAborted);
     EXPECT_EQ(count("meshing:0"), 2);
 }
 

@@ -41,7 +41,7 @@ TEST_F(RemesherRun, RemeshesEveryPartButTheSliverAndMergesTheirResults) {
             targets[part->partIndex] = part->targetQuadCount;
         }
     };
-    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(targets, (std::map<int, int>{{0, 800}, {1, 200}}));
     EXPECT_FALSE(phases.called("cut:2"));
     EXPECT_EQ(algo.outputMesh.getNumFaces(), 32 + 8);
@@ -52,7 +52,7 @@ TEST_F(RemesherRun, RemeshesEveryPartButTheSliverAndMergesTheirResults) {
 
 TEST_F(RemesherRun, PartsWithAnEmptyPolygroupMapGetFreshIdsInPartOrder) {
     phases.emptyPolygroups = true;
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     const KRArray<int>* ids = algo.outputMesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     ASSERT_NE(ids, nullptr);
     ASSERT_EQ(ids->size(), 40);
@@ -65,7 +65,7 @@ TEST_F(RemesherRun, ASinglePartIsTakenAsItIs) {
     auto grid = triangleGrid(2, 1, 1.0f, KRVec3f(0, 0, 0));
     algo.setInputRefMesh(grid.get(), true);
     phases.emptyPolygroups = true;
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(algo.outputMesh.getNumFaces(), 4);
     const KRArray<int>* ids = algo.outputMesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     ASSERT_NE(ids, nullptr);
@@ -73,14 +73,14 @@ TEST_F(RemesherRun, ASinglePartIsTakenAsItIs) {
 }
 
 TEST_F(RemesherRun, AnAbortInTheSecondPartLeavesTheOutputAndThePartsAlone) {
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     phases.calls.clear();
     phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
         if (phase == "smooth" && part->partIndex == 1) {
             bar.askAbort();
         }
     };
-    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultAborted);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kAborted);
     EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
     EXPECT_EQ(algo.subMeshes.size(), 3);
     EXPECT_FALSE(phases.called("cutting:1"));
@@ -88,11 +88,11 @@ TEST_F(RemesherRun, AnAbortInTheSecondPartLeavesTheOutputAndThePartsAlone) {
 }
 
 TEST_F(RemesherRun, ABuilderFailureEndsTheRunBeforeAnyPart) {
-    phases.buildResult = 7;
+    phases.buildResult = KRRunOutcome::kFailed;
     KRRefMeshExtractedCurve extracted;
     extracted.points = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0)};
     algo.getRefMeshBuilder()->extractedCurves.push_back(extracted);
-    EXPECT_EQ(algo.doComputeRemesh(), 7);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kFailed);
     EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_TRUE(algo.curves.empty());
     EXPECT_FALSE(phases.called("cut:0"));
@@ -106,7 +106,7 @@ TEST_F(RemesherRun, MemoryExhaustionInTheBuildEndsTheRunAsOutOfMemory) {
             throw std::bad_alloc();
         }
     };
-    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultOutOfMemory);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kOutOfMemory);
     EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_FALSE(phases.called("cut:0"));
     EXPECT_EQ(bar.getNumLevels(), 1);
@@ -114,7 +114,7 @@ TEST_F(RemesherRun, MemoryExhaustionInTheBuildEndsTheRunAsOutOfMemory) {
 
 TEST_F(RemesherRun, WithoutInputTheRunFailsClearly) {
     algo.setInputRefMesh(nullptr, true);
-    EXPECT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultBadInput);
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kBadInput);
     EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
@@ -124,21 +124,21 @@ TEST_F(RemesherRun, WithoutInputTheRunFailsClearly) {
 TEST_F(RemesherRun, APartThatFailsMakesTheRunFail) {
     struct Case {
         const char* phase;
-        int result;
-        int expected;
+        KRPartOutcome result;
+        KRRunOutcome expected;
     };
-    const Case cases[] = {{"local", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"smooth", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"tel", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"uvs", 1, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"uvs", 2, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"meshing", 2, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {"cutting", 1, KRAutoRetopoAlgo::kResultDone}};
+    const Case cases[] = {{"local", KRPartOutcome::kFailed, KRRunOutcome::kFailed},
+                          {"smooth", KRPartOutcome::kFailed, KRRunOutcome::kFailed},
+                          {"tel", KRPartOutcome::kFailed, KRRunOutcome::kFailed},
+                          {"uvs", KRPartOutcome::kFailed, KRRunOutcome::kFailed},
+                          {"uvs", KRPartOutcome::kMissingInput, KRRunOutcome::kFailed},
+                          {"meshing", KRPartOutcome::kMissingInput, KRRunOutcome::kFailed},
+                          {"cutting", KRPartOutcome::kFailed, KRRunOutcome::kDone}};
     for (const Case& c : cases) {
         phases.calls.clear();
         phases.results.clear();
         phases.results[c.phase][0] = c.result;
-        EXPECT_EQ(algo.doComputeRemesh(), c.expected) << c.phase << " " << c.result;
+        EXPECT_EQ(algo.doComputeRemesh(), c.expected) << c.phase << " " << static_cast<int>(c.result);
         EXPECT_TRUE(phases.called("meshing:1")) << c.phase;
         EXPECT_EQ(bar.getNumLevels(), 1) << c.phase;
     }
@@ -147,11 +147,11 @@ TEST_F(RemesherRun, APartThatFailsMakesTheRunFail) {
 TEST_F(RemesherRun, ExceptionsInAPartAreReportedAndTheirLevelsClosed) {
     struct Case {
         std::function<void()> raise;
-        int expected;
+        KRRunOutcome expected;
     };
-    const Case cases[] = {{[] { throw std::bad_alloc(); }, KRAutoRetopoAlgo::kResultOutOfMemory},
-                          {[] { throw std::runtime_error("broken"); }, KRAutoRetopoAlgo::kResultRemeshingFailed},
-                          {[] { throw 42; }, KRAutoRetopoAlgo::kResultRemeshingFailed}};
+    const Case cases[] = {{[] { throw std::bad_alloc(); }, KRRunOutcome::kOutOfMemory},
+                          {[] { throw std::runtime_error("broken"); }, KRRunOutcome::kFailed},
+                          {[] { throw 42; }, KRRunOutcome::kFailed}};
     for (const Case& c : cases) {
         phases.calls.clear();
         phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
@@ -170,14 +170,14 @@ TEST_F(RemesherRun, ExceptionsInAPartAreReportedAndTheirLevelsClosed) {
 
 TEST_F(RemesherRun, MirroredSymmetryMirrorsTheMergedOutputOnce) {
     algo.setSymmetryMode("X");
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     ASSERT_FALSE(phases.calls.empty());
     EXPECT_EQ(phases.calls.back(), "mirror:-1");
     EXPECT_EQ(std::count(phases.calls.begin(), phases.calls.end(), "mirror:-1"), 1);
 }
 
 TEST_F(RemesherRun, SettingTheSameInputKeepsTheOutput) {
-    ASSERT_EQ(algo.doComputeRemesh(), KRAutoRetopoAlgo::kResultDone);
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     algo.setInputRefMesh(input.get(), true);
     EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
     auto other = triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0));

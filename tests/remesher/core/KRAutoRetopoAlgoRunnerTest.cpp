@@ -90,7 +90,7 @@ TEST_F(KRAutoRetopoAlgoRunnerRun, ARunThroughTheDriversInterfaceDeliversTheRemes
     runner.setInputRefMesh_IsPartialRetopoCase(false);
     runner.setUserCurves({});
 
-    EXPECT_EQ(KRAutoRetopoRunner::kDone, runner.doComputeRemesh());
+    EXPECT_EQ(KRRunOutcome::kDone, runner.doComputeRemesh());
     EXPECT_GT(runner.getOutputMesh().getNumFaces(), 0);
     // The run's one quad target reached the reference-mesh builder.
     EXPECT_EQ(16, runner.getAlgo().getRefMeshBuilder()->targetQuadCount);

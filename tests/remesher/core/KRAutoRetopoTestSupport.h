@@ -60,12 +60,12 @@ inline std::unique_ptr<KRMesh> joined(std::initializer_list<const KRMesh*> meshe
 struct ScriptedPhases {
     std::vector<std::string> calls;
     // By phase name ("smooth", "uvs"...), then by part (-1 any part).
-    std::map<std::string, std::map<int, int>> results;
+    std::map<std::string, std::map<int, KRPartOutcome>> results;
     std::function<void(const std::string& phase, ARA_SubMeshData* part)> hook;
-    int buildResult = 0;
+    KRRunOutcome buildResult = KRRunOutcome::kDone;
     bool emptyPolygroups = false;
 
-    int run(const std::string& phase, ARA_SubMeshData* part) {
+    KRPartOutcome run(const std::string& phase, ARA_SubMeshData* part) {
         const int index = part != nullptr ? part->partIndex : -1;
         calls.push_back(phase + ":" + std::to_string(index));
         if (hook) {
@@ -73,13 +73,13 @@ struct ScriptedPhases {
         }
         const auto byPart = results.find(phase);
         if (byPart == results.end()) {
-            return 0;
+            return KRPartOutcome::kDone;
         }
         auto it = byPart->second.find(index);
         if (it == byPart->second.end()) {
             it = byPart->second.find(-1);
         }
-        return it != byPart->second.end() ? it->second : 0;
+        return it != byPart->second.end() ? it->second : KRPartOutcome::kDone;
     }
     bool called(const std::string& call) const {
         for (const std::string& c : calls) {
@@ -100,12 +100,12 @@ public:
     explicit ScriptedAlgo(ScriptedPhases& script) : m_script(script) {}
 
     void calcBaseTEL(ARA_SubMeshData& p) override { m_script.run("baseTEL", &p); }
-    int computeSmoothVF(ARA_SubMeshData& p) override { return m_script.run("smooth", &p); }
-    int computeUVCutting(ARA_SubMeshData& p) override { return m_script.run("cutting", &p); }
-    int computeTEL(ARA_SubMeshData& p) override { return m_script.run("tel", &p); }
-    int computeUVs(ARA_SubMeshData& p) override { return m_script.run("uvs", &p); }
-    int computeMeshFromUVs(ARA_SubMeshData& p) override {
-        const int result = m_script.run("meshing", &p);
+    KRPartOutcome computeSmoothVF(ARA_SubMeshData& p) override { return m_script.run("smooth", &p); }
+    KRPartOutcome computeUVCutting(ARA_SubMeshData& p) override { return m_script.run("cutting", &p); }
+    KRPartOutcome computeTEL(ARA_SubMeshData& p) override { return m_script.run("tel", &p); }
+    KRPartOutcome computeUVs(ARA_SubMeshData& p) override { return m_script.run("uvs", &p); }
+    KRPartOutcome computeMeshFromUVs(ARA_SubMeshData& p) override {
+        const KRPartOutcome result = m_script.run("meshing", &p);
         p.resultMesh.copy(*p.inputRefMesh, false);
         if (m_script.emptyPolygroups) {
             p.resultMesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, 1,
@@ -140,14 +140,14 @@ public:
     }
 
 protected:
-    int buildRefMeshForAlgo(KRMesh& out, KRMesh& input) override {
+    KRRunOutcome buildRefMeshForAlgo(KRMesh& out, KRMesh& input) override {
         m_script.run("build", nullptr);
         out.copy(input, false);
         return m_script.buildResult;
     }
     void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& p) override { m_script.run("cut", &p); }
     void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& p) override { m_script.run("densify", &p); }
-    int buildCurvaturesForRetopo(ARA_SubMeshData& p, bool, bool) override { return m_script.run("local", &p); }
+    KRPartOutcome buildCurvaturesForRetopo(ARA_SubMeshData& p, bool, bool) override { return m_script.run("local", &p); }
 
 private:
     static ARA_SubMeshData* partOf(const KRChooseVarsToRoundEvent<double>& event) {

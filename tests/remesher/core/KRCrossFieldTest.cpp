@@ -17,8 +17,8 @@ namespace {
 // The part's cross field, keeping the working arrays for the checks.
 PartRun& solveField(PartRun& run) {
     run.algo.releasePhaseMemory = false;
-    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
-    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
+    EXPECT_EQ(run.runCrossField(), KRPartOutcome::kDone);
     return run;
 }
 
@@ -93,12 +93,12 @@ TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
                 PartRun run(std::move(mesh), 0.3f);
                 recorder->attach(run.algo);
                 run.algo.crossFieldOptions.smoothVFFullSolvePeriod = fullSolvePeriod;
-                ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+                ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
                 KRArray<float>& weights = run.local().bestData.triWeights;
                 for (long long t = 0; weakThirds && t < weights.size(); ++t) {
                     weights[t] = t % 3 == 0 ? 1.0f : 0.0f;
                 }
-                ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+                ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
                 angles[k] = run.part->triFieldAngles;
                 jumps[k] = run.part->edgePeriodJumps;
                 ++k;
@@ -245,14 +245,14 @@ TEST(KRCrossField, ValidityFallsBackOnTriangleZeroAndTheForestFixesTheGauge) {
     KRMeshSphereFixture::fillSphere(*mesh, 6, 8, 1.0f);
     PartRun run(std::move(mesh), 0.5f);
     run.algo.releasePhaseMemory = false;
-    ASSERT_EQ(run.runLocalField(false, true), 0);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     KRArray<float>& weights = run.local().bestData.triWeights;
     std::fill(weights.begin(), weights.end(), 1.0f);
     run.algo.buildVFValidityTriFlags_SMOOTHING(*run.part);
     EXPECT_EQ(run.part->vfValidTrisCount, 1);
     EXPECT_TRUE(run.part->vfValidTris.getBit(0));
     EXPECT_EQ(weights[0], 500.0f);
-    ASSERT_EQ(run.algo.buildPotentialPeriodJumpEdges_SMOOTHING(*run.part), 0);
+    ASSERT_EQ(run.algo.buildPotentialPeriodJumpEdges_SMOOTHING(*run.part), KRPartOutcome::kDone);
     // A closed surface: every edge is interior; the forest spans the T
     // triangles with T - 1 edges, which keep the jump 0.
     const int T = run.mesh().getNumCorners() / 3;
@@ -272,7 +272,7 @@ TEST(KRCrossField, RunningThePhaseTwiceGivesTheSameField) {
     const KRArray<float> angles = run.part->triFieldAngles;
     const KRArray<int> jumps = run.part->edgePeriodJumps;
     const KRArray<int> singular = run.part->singularVertices;
-    ASSERT_EQ(run.runCrossField(), 0);
+    ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
     EXPECT_EQ(run.part->triFieldAngles, angles);
     EXPECT_EQ(run.part->edgePeriodJumps, jumps);
     EXPECT_EQ(run.part->singularVertices, singular);
@@ -292,7 +292,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
     local.bestData.minorCurvatures = {0.0f, 0.0f};
     local.bestData.majorCurvatures = {0.0f, 0.0f};
     local.symSkipTriFlags.assign(2, false);
-    ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
     const KRSparseMatrixDyn<double>& m = run.part->smoothVFMatrix;
     ASSERT_EQ(m.lines.size(), 2);
     for (const KRSparseVectorDyn<double>& line : m.lines) {
@@ -340,22 +340,22 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     broken->setVertices(KRStaticArray<KRVec3f>(q));
     PartRun bad(std::move(broken), 0.25f);
     bad.runLocalField(false, true);
-    EXPECT_EQ(bad.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
+    EXPECT_EQ(bad.runCrossField(), KRPartOutcome::kFailed);
 }
 
 TEST(KRCrossField, InterpolatingModeFailsAndMixedModeKeepsStrongTargets) {
     PartRun interp(cube(2), 0.5f);
     interp.algo.crossFieldOptions.vfMode = 1;
-    ASSERT_EQ(interp.runLocalField(false, true), 0);
-    EXPECT_EQ(interp.runCrossField(), KRAutoRetopoAlgo::kPartFailed);
+    ASSERT_EQ(interp.runLocalField(false, true), KRPartOutcome::kDone);
+    EXPECT_EQ(interp.runCrossField(), KRPartOutcome::kFailed);
     EXPECT_TRUE(interp.part->triFieldAngles.empty());
     EXPECT_TRUE(interp.part->edgePeriodJumps.empty());
 
     PartRun mix(cube(4), 0.25f);
     mix.algo.crossFieldOptions.vfMode = 2;
     mix.algo.releasePhaseMemory = false;
-    ASSERT_EQ(mix.runLocalField(false, true), 0);
-    ASSERT_EQ(mix.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(mix.runLocalField(false, true), KRPartOutcome::kDone);
+    ASSERT_EQ(mix.runCrossField(), KRPartOutcome::kDone);
     int strong = 0;
     for (int t = 0; t < mix.part->triFieldAngles.size(); ++t) {
         if ((mix.part->vfTriFlagsMix[t] & 3) == 0) {
@@ -486,9 +486,9 @@ TEST(KRCrossField, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
 TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
     PartRun run(triangleMesh({}, {}), 1.0f);
     run.algo.releasePhaseMemory = false;
-    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     EXPECT_TRUE(run.local().bestData.triWeights.empty());
-    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run.runCrossField(), KRPartOutcome::kDone);
     EXPECT_TRUE(run.part->triFieldAngles.empty());
     EXPECT_TRUE(run.part->edgePeriodJumps.empty());
     EXPECT_TRUE(run.part->singularVertices.empty());
@@ -531,10 +531,10 @@ TEST(KRCrossField, AnAbortStopsBothFieldPhasesAndClosesTheirProgressLevels) {
     run.local().progressBar = &bar;
     // The part's level of a run, inside which the phases open theirs.
     bar.startNewLevel(1.0f);
-    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     bar.askAbort();
-    EXPECT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(run.runCrossField(), KRPartOutcome::kAborted);
     EXPECT_EQ(bar.getNumLevels(), 2);
-    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunAborted);
+    EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kAborted);
     EXPECT_EQ(bar.getNumLevels(), 2);
 }

@@ -168,10 +168,10 @@ public:
     }
     KRCurvatureDirAlgo& local() { return *part->curvatureDirAlgo; }
     const KRMesh& mesh() const { return *part->inputRefMesh; }
-    int runLocalField(bool symmetry, bool followBorders) {
+    KRPartOutcome runLocalField(bool symmetry, bool followBorders) {
         return local().buildCurvaturesForRetopo(symmetry, followBorders);
     }
-    int runCrossField() { return algo.computeSmoothVF(*part); }
+    KRPartOutcome runCrossField() { return algo.computeSmoothVF(*part); }
 
     FieldPhasesOnly algo;
     ARA_SubMeshData* part;

@@ -64,7 +64,7 @@ TEST(KRCurvatureDirAlgoImposed, BordersOverwriteCurvesAndIgnoredCurvesLeaveNoTra
         KRCountedPtr<KRAutoRetopoCurv> disabled = vertexCurve(mesh, 1, 0.2f, {vertexAt(3, 3), vertexAt(4, 3)});
         disabled->curve.enabled = false;
         run.local().curves.push_back(disabled);
-        ASSERT_EQ(run.runLocalField(false, c.followBorders), KRCurvatureDirAlgo::kRunDone);
+        ASSERT_EQ(run.runLocalField(false, c.followBorders), KRPartOutcome::kDone);
         const KRCurvatureDirAlgo& local = run.local();
         for (int t = 0; t < local.bestData.triFlags.size(); ++t) {
             const unsigned char imposed = local.bestData.triFlags[t] & KRCurvDataByRadius::kImposedFlags;
@@ -112,7 +112,7 @@ TEST(KRCurvatureDirAlgoImposed, AGuideCurveImposesItsTangentWithinHalfItsReach) 
     }
     curve->inputMeshCache.approxCurveValid = true;
     run.local().curves.push_back(curve);
-    ASSERT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, false), KRPartOutcome::kDone);
     const KRCurvatureDirAlgo& local = run.local();
     for (const int f : form.pointFaces) {
         EXPECT_EQ(local.userCurveTriDist[f], 0.0f) << f;
@@ -140,7 +140,7 @@ TEST(KRCurvatureDirAlgoImposed, TheSymmetrySpineImposesItsEdgesOnlyWhenThereIsAM
     run.local().symmetryUse = 0;
     const KRMeshSymmetryCache* sym = run.mesh().getSymmetryCache(true);
     ASSERT_TRUE(sym->hasSymmetry());
-    ASSERT_EQ(run.runLocalField(true, true), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(true, true), KRPartOutcome::kDone);
     const KRCurvatureDirAlgo& local = run.local();
     const KRArray<int>& mirror = sym->getSymVertices();
     const KRMeshTopoCache* topo = run.mesh().getTopoCache(true);
@@ -166,7 +166,7 @@ TEST(KRCurvatureDirAlgoImposed, TheSymmetrySpineImposesItsEdgesOnlyWhenThereIsAM
     PartRun plain(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.2f, 0.7f, 0), KRVec3f(1.3f, 1.1f, 0.4f)},
                                {0, 1, 2, 2, 1, 3}),
                   1.0f);
-    ASSERT_EQ(plain.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(plain.runLocalField(false, false), KRPartOutcome::kDone);
     ASSERT_TRUE(plain.mesh().getSymmetryCache(true)->getSymVertices().empty());
     const KRArray<unsigned char> before = plain.local().bestData.triFlags;
     EXPECT_EQ(plain.local().insertSymSpineVF(), 0);

@@ -56,7 +56,7 @@ void setOneRadius(PartRun& run, float radius) {
 // The local field of a surface at a fixed evaluation radius.
 PartRun& runAtRadius(PartRun& run, float radius) {
     setOneRadius(run, radius);
-    EXPECT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    EXPECT_EQ(run.runLocalField(false, false), KRPartOutcome::kDone);
     return run;
 }
 
@@ -131,9 +131,9 @@ TEST(KRCurvatureDirAlgo, TheTensorPassReportsProgressAndStopsAtAnAbort) {
     bar.reset(true);
     AbortOnceUnderWay listener;
     bar.setRefreshListener(&listener);
-    const int result = run.runLocalField(false, false);
+    const KRPartOutcome result = run.runLocalField(false, false);
     bar.reset(true);
-    EXPECT_EQ(result, KRCurvatureDirAlgo::kRunAborted);
+    EXPECT_EQ(result, KRPartOutcome::kAborted);
     EXPECT_GT(listener.ratioAtAbort, 0.0f);
     EXPECT_LT(listener.ratioAtAbort, 6.0f / 7.0f);
     // The machine stopped before the triangles' curvatures.
@@ -197,7 +197,7 @@ TEST(KRCurvatureDirAlgo, SphereIsIsotropicSoNoDirectionIsTrusted) {
     auto mesh = std::make_unique<KRMesh>();
     KRMeshSphereFixture::fillSphere(*mesh, 16, 32, 1.0f);
     PartRun run(std::move(mesh), 0.3f);
-    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     const KRCurvatureDirAlgo& local = run.local();
     for (const KRCurvDataByRadius& r : local.radiusDatas) {
         EXPECT_EQ(r.reliableFlags.getNumberOfBitSet(), 0);
@@ -211,7 +211,7 @@ TEST(KRCurvatureDirAlgo, FlatGridTakesBorderDirectionsAndUntrustedInterior) {
     PartRun run(gridSurface(8, 8, false, false,
                             [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
                 0.125f);
-    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     const KRCurvDataByRadius& best = run.local().bestData;
     const int n = static_cast<int>(run.local().radiusDatas.size());
     for (int t = 0; t < best.triFlags.size(); ++t) {
@@ -249,7 +249,7 @@ TEST(KRCurvatureDirAlgo, EdgeCurvesImposeTheirDirectionOnBothSides) {
     }
     curve->inputMeshCache.approxCurveValid = true;
     run.local().curves.push_back(curve);
-    ASSERT_EQ(run.runLocalField(false, false), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, false), KRPartOutcome::kDone);
     const KRCurvatureDirAlgo& local = run.local();
     int imposed = 0;
     for (int t = 0; t < local.bestData.triFlags.size(); ++t) {
@@ -293,7 +293,7 @@ TEST(KRCurvatureDirAlgo, RelativeAnisotropyOfAZeroMajorCurvatureIsZero) {
 TEST(KRCurvatureDirAlgo, OneWorkerRunsEveryPhaseInOrderAndStopsAfterThreeSmoothingPasses) {
     PartRun run(cylinder(12, 4, 1.0f, 2.0f), 1.0f);
     KRCurvatureDirAlgo& local = run.local();
-    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     const int n = local.numRadiusSample;
     ASSERT_EQ(n, 5);
     EXPECT_TRUE(local.finished);
@@ -321,12 +321,12 @@ TEST(KRCurvatureDirAlgo, OneWorkerRunsEveryPhaseInOrderAndStopsAfterThreeSmoothi
 
 TEST(KRCurvatureDirAlgo, WithoutAMeshOrARadiusNothingIsComputed) {
     KRCurvatureDirAlgo local;
-    EXPECT_EQ(local.buildCurvaturesForRetopo(false, true), KRCurvatureDirAlgo::kRunNoRadius);
+    EXPECT_EQ(local.buildCurvaturesForRetopo(false, true), KRPartOutcome::kFailed);
     PartRun run(cylinder(8, 2, 1.0f, 1.0f), 1.0f);
     run.local().minRadiusUserLevel = 0.0f;
     run.local().maxRadiusUserLevel = 0.0f;
     run.local().maxTensorEvalRadius = 0.0f;
-    EXPECT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunNoRadius);
+    EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kFailed);
     EXPECT_TRUE(run.local().bestData.triDirs.empty());
 }
 

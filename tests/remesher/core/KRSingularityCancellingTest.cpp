@@ -18,8 +18,8 @@ std::unique_ptr<PartRun> flatRun() {
                     [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f); }),
         1.0f / 12);
     run->algo.releasePhaseMemory = false;
-    EXPECT_EQ(run->runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
-    EXPECT_EQ(run->runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run->runLocalField(false, true), KRPartOutcome::kDone);
+    EXPECT_EQ(run->runCrossField(), KRPartOutcome::kDone);
     return run;
 }
 

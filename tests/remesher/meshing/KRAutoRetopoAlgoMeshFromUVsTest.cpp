@@ -80,7 +80,7 @@ protected:
 
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnIntegerGridBecomesAnAllQuadResult) {
     buildHalfStepSquare();
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     EXPECT_TRUE(isQuadMesh(test.result(), kCells * kCells, (kCells + 1) * (kCells + 1)));
     for (const KRVec3f& p : test.result().getPositions()) {
         EXPECT_NEAR(0.0f, p.z, 1e-5f);
@@ -102,7 +102,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, WithoutFieldOrSeedThePartHasNoGridAndThe
         }
         KRArray<KRVec3f> marker = {KRVec3f(1, 2, 3)};
         fresh.result().swapVertices(marker);
-        EXPECT_EQ(2, fresh.algo.computeMeshFromUVs(fresh.part));
+        EXPECT_EQ(KRPartOutcome::kMissingInput, fresh.algo.computeMeshFromUVs(fresh.part));
         ASSERT_EQ(1, fresh.result().getNumVertices());
         EXPECT_EQ(KRVec3f(1, 2, 3), fresh.result().getPositions()[0]);
     }
@@ -113,7 +113,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnAbortStopsThePipeline) {
     // Inside a run already started, so that the request is not reset.
     test.bar.startNewLevel(1.0f);
     test.bar.askAbort();
-    EXPECT_EQ(3, test.algo.computeMeshFromUVs(test.part));
+    EXPECT_EQ(KRPartOutcome::kAborted, test.algo.computeMeshFromUVs(test.part));
     test.bar.endCurrentLevel();
     EXPECT_EQ(0, test.result().getNumFaces());
     EXPECT_EQ(nullptr, test.part.tracedPolygons);
@@ -122,7 +122,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnAbortStopsThePipeline) {
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AnInterpolatingCurveAcrossTheSquareBecomesAnEdgeChain) {
     buildHalfStepSquare();
     addColumnCurve(2, 0);
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     EXPECT_EQ(2 * kCells, test.part.refEdgOnInterpCurvesCount);
     ASSERT_EQ(1, test.part.interpChainVertices.getNumBlocs());
     const KRMeshTopoCache& topo = *test.result().getTopoCache(true);
@@ -147,7 +147,7 @@ TEST_P(KRAutoRetopoAlgoMeshFromUVsHardEdgeTest, OnlyHardEdgeCurvesGiveHardEdges)
     const int flags = GetParam();
     buildHalfStepSquare();
     addColumnCurve(2, flags);
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     if (flags == 0) {
         EXPECT_FALSE(test.result().getMeshMaps().hasSomeHardEdges());
         return;
@@ -170,7 +170,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThe
     buildHalfStepSquare();
     test.setPolygroupsBySide(1.0f);
     addColumnCurve(2, 0);
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     const KRArray<int>* groups = resultPolygroups();
     ASSERT_NE(nullptr, groups);
     ASSERT_EQ(test.result().getNumFaces(), groups->size());
@@ -187,7 +187,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, PolygroupsFollowTheCurveThatSeparatesThe
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AClosedCurveBecomesAClosedEdgeLoop) {
     buildHalfStepSquare();
     addMiddleCellLoop();
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     ASSERT_EQ(1, test.part.interpChainVertices.getNumBlocs());
     const KRStaticArray<const int> chain = test.part.interpChainVertices.getBloc(0);
     EXPECT_EQ(chain[0], chain[chain.size() - 1]);
@@ -207,7 +207,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, AClosedCurveBecomesAClosedEdgeLoop) {
 TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, WithoutCurvesTheResultTakesThePolygroupOfFaceZero) {
     buildHalfStepSquare();
     test.setPolygroupsBySide(1.0f);
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     const KRArray<int>* groups = resultPolygroups();
     ASSERT_NE(nullptr, groups);
     EXPECT_EQ(KRArray<int>(test.result().getNumFaces(), 1), *groups);
@@ -222,7 +222,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, VertexColoursAreCarriedWhenAsked) {
     test.mesh().getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors,
                                                               KRMeshMapBase::kTargetVertex, nullptr);
     test.algo.extractionOptions.keepVertexColors = true;
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     const KRArray<KRColor3ub>* out = test.result().getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
     ASSERT_NE(nullptr, out);
     ASSERT_EQ(test.result().getNumVertices(), out->size());
@@ -270,7 +270,7 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, ALocalFoldOfTheUVsLeavesNoFaceTurnedOver
         folded.build();
         folded.part.uvIntegerVertices = {folded.vertexAt(KRVec3f(0, 0, 0))};
         folded.part.baseTEL = 1.0f;
-        ASSERT_EQ(0, folded.algo.computeMeshFromUVs(folded.part));
+        ASSERT_EQ(KRPartOutcome::kDone, folded.algo.computeMeshFromUVs(folded.part));
         EXPECT_GE(folded.result().getNumFaces(), 30);
         EXPECT_EQ(0, KRNGonToQuadAlgo::countNonQuadFaces(folded.result()));
         EXPECT_EQ(0, facesTurnedDown(folded.result()));

@@ -54,7 +54,7 @@ TEST_F(KRAutoRetopoAlgoOutputMeshTest, MergesAreFollowedToTheirLastTarget) {
     nodes[3]->refItem.type = kKRTopoItemVertex;
     nodes[3]->refItem.index = test.vertexAt(KRVec3f(0, 0, 0));
     addPolygon({0, 3, 4, 5});
-    ASSERT_EQ(0, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.Meshing_B_BuildOutputMesh(test.part));
     ASSERT_EQ(1, test.result().getNumFaces());
     EXPECT_EQ((std::vector<int>{0, 1, 4, 5}), face(0));
     EXPECT_EQ(6, test.result().getNumVertices());
@@ -76,7 +76,7 @@ TEST_F(KRAutoRetopoAlgoOutputMeshTest, NodesGiveTheirItemsTrianglesAndOpenSides)
     border->refItem.type = kKRTopoItemEdge;
     border->refItem.index = 7;
     addPolygon({0, 1, 2});
-    ASSERT_EQ(0, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.Meshing_B_BuildOutputMesh(test.part));
     const ARA_SubMeshData& part = test.part;
     ASSERT_EQ(3, test.result().getNumVertices());
     EXPECT_EQ(nearCorner, test.result().getPositions()[0]);
@@ -108,7 +108,7 @@ TEST_F(KRAutoRetopoAlgoOutputMeshTest, FrozenBorderVerticesTheGridMissedAreAdded
     seed->refItem.type = kKRTopoItemVertex;
     seed->refItem.index = reached;
     node(KRVec3f(0.3f, 0.1f, 0.0f));
-    ASSERT_EQ(0, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.Meshing_B_BuildOutputMesh(test.part));
     part.fbVtxFlags = nullptr;
     // Two nodes, then the seven border vertices but the one reached.
     ASSERT_EQ(2 + 7, test.result().getNumVertices());
@@ -138,7 +138,7 @@ TEST_F(KRAutoRetopoAlgoOutputMeshTest, AnAbortLeavesTheResultAsItWas) {
     node(KRVec3f(0.1f, 0.1f, 0.0f));
     addPolygon({0, 0, 0});
     test.bar.askAbort();
-    EXPECT_EQ(3, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    EXPECT_EQ(KRPartOutcome::kAborted, test.algo.Meshing_B_BuildOutputMesh(test.part));
     EXPECT_EQ(5, test.result().getNumVertices());
     EXPECT_TRUE(test.part.triNodeChains->chains.empty());
     EXPECT_TRUE(test.part.triUVReversed.empty());

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(KRAutoRetopoAlgoRelaxTest, TheRelaxMovesVerticesOnlyOnThePartSurface) {
     setTargetLengthsBySide(0.4f, 1.6f);
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     EXPECT_TRUE(KRMeshingTestChecks::isQuadMesh(test.result(), kCells * kCells, (kCells + 1) * (kCells + 1)));
     float moved = 0.0f;
     for (const KRVec3f& p : test.result().getPositions()) {
@@ -123,7 +123,7 @@ TEST_F(KRAutoRetopoAlgoRelaxTest, FrozenBorderVerticesKeepThePartPositions) {
     setTargetLengthsBySide(0.4f, 1.6f);
     const KRArray<unsigned char> frozen(test.mesh().getNumVertices(), 1);
     test.part.fbVtxFlags = frozen.data();
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     int onBorder = 0;
     for (const KRVec3f& p : test.result().getPositions()) {
         if (p.x < 1e-3f || p.x > kCells - 1e-3f || p.y < 1e-3f || p.y > kCells - 1e-3f) {

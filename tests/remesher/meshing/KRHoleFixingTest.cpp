@@ -149,7 +149,7 @@ TEST(KRBorderCompletion, VerticesNearABorderEdgeOfThePartBecomeBorderVerticesAtA
         }
         test.part.outVtxRefItems[4] = KRTopoItem{kKRTopoItemFace, 0};
         test.part.outVtxRefItems[5] = KRTopoItem{kKRTopoItemFace, 0};
-        EXPECT_EQ(test.algo.Meshing_B2_DissolveEdges_PartialRetopo(test.part), 0);
+        EXPECT_EQ(test.algo.Meshing_B2_DissolveEdges_PartialRetopo(test.part), KRPartOutcome::kDone);
         EXPECT_TRUE(test.part.outVtxBorderFlags.getBit(4)) << scale;
         EXPECT_FALSE(test.part.outVtxBorderFlags.getBit(5)) << scale;
         // Outside freeze-border mode the faces stay.
@@ -431,7 +431,7 @@ TEST(KRHoleFixing, NonManifoldEdgeEndsAreSplitAndInheritTheirSourceData) {
 TEST(KRHoleFixing, EmptyResultIsLeftAsItIs) {
     FinishingPart test;
     test.setResult([](KRMesh&) {});
-    EXPECT_EQ(test.algo.Meshing_B2_DissolveEdges_PartialRetopo(test.part), 0);
+    EXPECT_EQ(test.algo.Meshing_B2_DissolveEdges_PartialRetopo(test.part), KRPartOutcome::kDone);
     EXPECT_EQ(test.algo.Meshing_C_FixHoles(test.part), 0);
     EXPECT_EQ(test.part.resultMesh.getNumFaces(), 0);
 }

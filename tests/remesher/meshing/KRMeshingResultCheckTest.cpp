@@ -15,7 +15,7 @@ void extractSquare(KRMeshingTestPart& test) {
     test.buildIndexGrid(12, 1.0f);
     test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
     test.part.baseTEL = 1.0f;
-    ASSERT_EQ(0, test.algo.computeMeshFromUVs(test.part));
+    ASSERT_EQ(KRPartOutcome::kDone, test.algo.computeMeshFromUVs(test.part));
     ASSERT_EQ(144, test.result().getNumFaces());
 }
 
@@ -55,7 +55,7 @@ TEST(KRMeshingResultCheck, AWholeResultPassesAndKeepsTheFoldsTheTracingFound) {
     folded.build();
     folded.part.uvIntegerVertices = {folded.vertexAt(KRVec3f(0, 0, 0))};
     folded.part.baseTEL = 1.0f;
-    ASSERT_EQ(0, folded.algo.computeMeshFromUVs(folded.part));
+    ASSERT_EQ(KRPartOutcome::kDone, folded.algo.computeMeshFromUVs(folded.part));
     EXPECT_GT(folded.part.resultReport.flippedUVTriangles, 0);
     EXPECT_FALSE(folded.part.resultReport.isDamaged()) << folded.part.resultReport.describe();
 }

@@ -190,16 +190,16 @@ bool KRMeshingTestPart::beginRun() {
     return true;
 }
 
-int KRMeshingTestPart::traceOnly() {
+KRPartOutcome KRMeshingTestPart::traceOnly() {
     if (!beginRun()) {
-        return -1;
+        return KRPartOutcome::kMissingInput;
     }
     return algo.Meshing_A_TricoteQuads(part);
 }
 
-int KRMeshingTestPart::traceAndBuild() {
-    int code = traceOnly();
-    if (code == 0) {
+KRPartOutcome KRMeshingTestPart::traceAndBuild() {
+    KRPartOutcome code = traceOnly();
+    if (code == KRPartOutcome::kDone) {
         code = algo.Meshing_B_BuildOutputMesh(part);
     }
     endRun();

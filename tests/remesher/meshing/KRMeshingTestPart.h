@@ -48,14 +48,15 @@ public:
 
     // Traces the grid and builds the result mesh as the extraction pipeline
     // does, inside a progress level of the pipeline's four steps: the first
-    // code that is not 0, else 0.
-    int traceAndBuild();
+    // outcome that is not kDone, else kDone.
+    KRPartOutcome traceAndBuild();
     // Opens a run as the pipeline does (progress level, cached pointers, run
     // objects, UV orientation cache, snap tolerance) without tracing; the
     // run's objects live until endRun. False when the mesh has no UVs.
     bool beginRun();
-    // The tracing alone, leaving the nodes and polygons for inspection.
-    int traceOnly();
+    // The tracing alone, leaving the nodes and polygons for inspection;
+    // kMissingInput when no run could begin.
+    KRPartOutcome traceOnly();
     void endRun();
 
     KRMesh& mesh() { return *part.inputRefMesh; }

@@ -78,7 +78,7 @@ TEST(KRQuadTracing, SquaresWithScaledUVsGiveExactlyTheGrid) {
             SCOPED_TRACE(std::string(square.name) + (mirrored ? ", mirrored UVs" : ""));
             KRMeshingTestPart test;
             buildSquare(test, square, mirrored);
-            ASSERT_EQ(0, test.traceAndBuild());
+            ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
             const int k = static_cast<int>(square.scale);
             EXPECT_TRUE(isQuadMesh(test.result(), k * k, (k + 1) * (k + 1)));
             EXPECT_TRUE(windingFollowsReference(test));
@@ -134,7 +134,7 @@ TEST(KRQuadTracing, TubeCutAlongASeamClosesIntoABand) {
                 }
                 ASSERT_GT(turnedSeams, 0);
             }
-            ASSERT_EQ(0, test.traceAndBuild());
+            ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
             EXPECT_TRUE(isQuadMesh(test.result(), 8 * 2, 8 * 3));
             EXPECT_TRUE(windingFollowsReference(test));
             // A closed band: every vertex has two faces on the rims and four
@@ -194,7 +194,7 @@ TEST(KRQuadTracing, SingularVerticesKeepTheirValence) {
             SCOPED_TRACE(std::string(fan.name) + (mirrored ? ", mirrored UVs" : ""));
             KRMeshingTestPart test;
             buildFan(test, fan.rays, 2, 3.0f, mirrored);
-            ASSERT_EQ(0, test.traceAndBuild());
+            ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
             const int sectors = static_cast<int>(fan.rays.size());
             EXPECT_TRUE(isQuadMesh(test.result(), sectors * 9, 1 + sectors * 3 + sectors * 9));
             EXPECT_TRUE(windingFollowsReference(test));
@@ -226,7 +226,7 @@ TEST(KRQuadTracing, SheetsCloserThanTheSnapToleranceShareNoNode) {
     }
     test.build();
     test.part.uvIntegerVertices = {test.vertexAt(position(0, 0))};
-    ASSERT_EQ(0, test.traceAndBuild());
+    ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
     EXPECT_TRUE(isQuadMesh(test.result(), 18, 7 * 4));
     // Each face lies on one layer (the fold line belongs to both).
     const KRMesh& result = test.result();
@@ -251,7 +251,7 @@ TEST(KRQuadTracing, ASeedOffTheGridInEveryChartTracesNothing) {
         [](int i, int j) { return KRVec2f(1.5f * i + 0.25f, 1.5f * j); });
     test.build();
     test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
-    ASSERT_EQ(0, test.traceAndBuild());
+    ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
     EXPECT_EQ(0, test.result().getNumFaces());
     EXPECT_EQ(1, test.result().getNumVertices());
 }
@@ -260,8 +260,8 @@ TEST(KRQuadTracing, APartWithoutTrianglesIsRefused) {
     KRMeshingTestPart test;
     test.build();
     EXPECT_FALSE(test.beginRun());
-    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_A_TricoteQuads(test.part));
-    EXPECT_EQ(KRAutoRetopoAlgo::kPartMissingInput, test.algo.Meshing_B_BuildOutputMesh(test.part));
+    EXPECT_EQ(KRPartOutcome::kMissingInput, test.algo.Meshing_A_TricoteQuads(test.part));
+    EXPECT_EQ(KRPartOutcome::kMissingInput, test.algo.Meshing_B_BuildOutputMesh(test.part));
     test.endRun();
 }
 
@@ -278,7 +278,7 @@ TEST(KRQuadTracing, NonFinitePositionsGiveNoNonFiniteVertex) {
         test.part.uvIntegerVertices = {test.vertexAt(seed)};
         test.mesh().getVerticesArrayForModif_internal()[test.vertexAt(broken)] = KRVec3f(std::nanf(""), 0, 0);
         test.mesh().refreshPositionsView();
-        ASSERT_EQ(0, test.traceAndBuild());
+        ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
         for (const KRVec3f& p : test.result().getPositions()) {
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         }
@@ -305,7 +305,7 @@ TEST(KRQuadTracing, FrozenBorderVerticesJoinTheCellAsOnePolygon) {
         test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
         KRArray<unsigned char> frozen(test.mesh().getNumVertices(), 1);
         test.part.fbVtxFlags = frozen.data();
-        ASSERT_EQ(0, test.traceAndBuild());
+        ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
         test.part.fbVtxFlags = nullptr;
         ASSERT_EQ(1, test.result().getNumFaces());
         EXPECT_EQ(4 + 2 * (columns - 1), test.result().getFaceSize(0));
@@ -335,7 +335,7 @@ TEST(KRQuadTracing, TheUVBorderSeedsASecondPassWhenTheSeedsCloseNothing) {
             3, [](int i, int j) { return KRVec3f(float(i) / 3, float(j) / 3, 0.0f); },
             [&](int i, int j) { return KRVec2f(float(i) + border.shift, float(j) + border.shift); });
         test.build();
-        ASSERT_EQ(0, test.traceAndBuild());
+        ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
         EXPECT_TRUE(test.part.uvIntegerVertices.empty());
         EXPECT_GE(test.result().getNumFaces(), border.minFaces);
         EXPECT_LE(test.result().getNumFaces(), border.maxFaces);
@@ -381,7 +381,7 @@ TEST(KRQuadTracingAbortTest, AStopAskedWhileTracingIsHeard) {
     KRMeshingTestPart whole;
     whole.buildIndexGrid(kCells, 1.0f);
     whole.part.uvIntegerVertices = {whole.vertexAt(KRVec3f(0, 0, 0))};
-    ASSERT_EQ(0, whole.traceOnly());
+    ASSERT_EQ(KRPartOutcome::kDone, whole.traceOnly());
     const long long all = whole.part.tracedPolygons->getNumBlocs();
     ASSERT_GT(all, kCells * kCells / 2);
 
@@ -393,11 +393,11 @@ TEST(KRQuadTracingAbortTest, AStopAskedWhileTracingIsHeard) {
     stopped.part.uvIntegerVertices = {stopped.vertexAt(KRVec3f(0, 0, 0))};
     StopOnceTracing host(stopped.part);
     stopped.bar.setRefreshListener(&host);
-    const int code = stopped.traceOnly();
+    const KRPartOutcome code = stopped.traceOnly();
     const long long traced = stopped.part.tracedPolygons->getNumBlocs();
     stopped.endRun();
     KRTimeServer::resetForTesting();
-    EXPECT_EQ(KRAutoRetopoAlgo::kResultAborted, code);
+    EXPECT_EQ(KRPartOutcome::kAborted, code);
     EXPECT_LT(traced, all);
 }
 
@@ -407,7 +407,7 @@ TEST(KRQuadTracing, AnIndexGridTracedFromOneSeedGivesEveryCell) {
         KRMeshingTestPart test;
         test.buildIndexGrid(cells, 1.0f);
         test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
-        ASSERT_EQ(0, test.traceAndBuild());
+        ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
         EXPECT_TRUE(isQuadMesh(test.result(), cells * cells, (cells + 1) * (cells + 1)));
     }
 }

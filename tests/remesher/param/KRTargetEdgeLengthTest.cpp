@@ -45,7 +45,7 @@ std::unique_ptr<PartRun> gridPart(int n, float step, float baseTEL) {
         part.triFieldAngles[t] = std::atan2(part.triRefDirsOrtho[t].x, part.triRefDirs[t].x);
     }
     run->algo.followBorders = true;
-    EXPECT_EQ(run->algo.computeUVCutting(part), 0);
+    EXPECT_EQ(run->algo.computeUVCutting(part), KRPartOutcome::kDone);
     part.baseTELU = baseTEL;
     part.baseTELV = baseTEL;
     return run;
@@ -158,14 +158,14 @@ TEST(KRTargetEdgeLength, UniformWithoutAdaptivity) {
         KRMeshSphereFixture::fillSphere(*mesh, 8, 16, 1.0f);
         PartRun run(std::move(mesh), 0.3f);
         setFlatField(run);
-        ASSERT_EQ(run.algo.computeUVCutting(*run.part), 0);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         run.algo.sizeFieldOptions.useAutoLocalTEL = adaptive;
         if (adaptive) {
             run.algo.sizeFieldOptions.varDensityRatio = 1.0f;
         }
         setCurvatures(
             run, [](int) { return 3.0f; }, 1.0f);
-        EXPECT_EQ(run.algo.calcAutoLocalTargetEdgeLength(*run.part), 0);
+        EXPECT_EQ(run.algo.calcAutoLocalTargetEdgeLength(*run.part), KRPartOutcome::kDone);
         for (int k = 0; k < 2; ++k) {
             ASSERT_EQ(run.part->triTEL[k].size(), run.mesh().getNumCorners() / 3);
             for (const float tel : run.part->triTEL[k]) {
@@ -180,7 +180,7 @@ TEST(KRTargetEdgeLength, CurvatureSizingOfOneDirection) {
     run->algo.sizeFieldOptions.telSmoothMode = 0;
     setCurvatures(
         *run, [](int) { return 2.0f; }, 1.0f);
-    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(*run->part), 0);
+    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(*run->part), KRPartOutcome::kDone);
     EXPECT_FLOAT_EQ(run->part->minTEL, 0.25f);
     EXPECT_FLOAT_EQ(run->part->maxTEL, 1.0f);
     for (int t = 0; t < run->part->triTEL[0].size(); ++t) {
@@ -227,7 +227,7 @@ TEST(KRTargetEdgeLength, HighCurvatureBandGetsShorterBoundedLengths) {
     const auto inBand = [&](int t) { return std::fabs(triangleCentre(mesh, t).x - 8.0f) < 1.0f; };
     setCurvatures(
         *run, [&](int t) { return inBand(t) ? 8.0f : 0.0f; }, 1.0f);
-    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(*run->part), 0);
+    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(*run->part), KRPartOutcome::kDone);
     const ARA_SubMeshData& part = *run->part;
     float bandMax = 0.0f;
     float farMin = 1.0f;
@@ -259,7 +259,7 @@ TEST(KRTargetEdgeLength, ExactQuadCountRescalesTowardsTheTarget) {
     part.baseTEL = std::sqrt(144.0f / 300.0f);
     setCurvatures(
         *run, [](int) { return 0.0f; }, 1.0f);
-    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), 0);
+    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), KRPartOutcome::kDone);
     EXPECT_FLOAT_EQ(part.maxTEL, 2.0f * part.baseTEL);
     const int estimate = run->algo.evalFinalNumQuadWithCurrentTEL(part, part.triTEL[0], part.triTEL[1]);
     EXPECT_GE(estimate, 0.97 * 300);
@@ -412,7 +412,7 @@ TEST(KRTargetEdgeLength, FrozenBordersSwitchTheExactCountOffAndFixTheirLengths) 
     run->algo.sizeFieldOptions.exactQuadCount = true;
     setCurvatures(
         *run, [](int) { return 0.0f; }, 1.0f);
-    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), 0);
+    ASSERT_EQ(run->algo.calcAutoLocalTargetEdgeLength(part), KRPartOutcome::kDone);
     EXPECT_FALSE(run->algo.sizeFieldOptions.exactQuadCount);
     // The border triangles' lengths along their border edge are no
     // unknowns of the smoothing: they keep the frozen spacing.
@@ -452,7 +452,7 @@ TEST(KRTargetEdgeLength, TheMirroredHalfCopiesItsMirrorsLengths) {
     PartRun& run = *cut;
     ARA_SubMeshData& part = *run.part;
     ASSERT_GT(part.symmetrySkipTriCount, 0);
-    ASSERT_EQ(run.algo.calcAutoLocalTargetEdgeLength(part), 0);
+    ASSERT_EQ(run.algo.calcAutoLocalTargetEdgeLength(part), KRPartOutcome::kDone);
     const KRArray<int>& mirror = run.mesh().getSymmetryCache(true)->getSymFacesInd();
     for (int t = 0; t < part.triTEL[0].size(); ++t) {
         if (part.symmetrySkipTris.getBit(t)) {
@@ -466,10 +466,10 @@ TEST_F(KRVariableTELFile, ThePhaseWritesTheFileOnlyWhenAPathIsSet) {
     auto run = gridPart(4, 1.0f, 1.0f);
     setCurvatures(
         *run, [](int) { return 0.0f; }, 1.0f);
-    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
+    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), KRPartOutcome::kDone);
     EXPECT_TRUE(readFileBytes(tempPath("tel.bin")).empty());
     run->algo.sizeFieldOptions.variableTELFilePath = tempPath("tel.bin").c_str();
-    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), 0);
+    EXPECT_EQ(run->algo.calcUVs_calcVariableTEL(*run->part), KRPartOutcome::kDone);
     KRArray<float> values;
     KRVariableTELFileInfo info;
     ASSERT_TRUE(KRAutoRetopoAlgo::readVariableTELFromFile(tempPath("tel.bin").c_str(), values, info));

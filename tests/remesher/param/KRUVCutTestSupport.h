@@ -40,8 +40,8 @@ inline void setFlatField(PartRun& run, const KRArray<int>& singular = KRArray<in
 
 // The local field and the cross field of the part, as the pipeline runs them.
 inline void solveField(PartRun& run) {
-    ASSERT_EQ(run.runLocalField(false, true), KRCurvatureDirAlgo::kRunDone);
-    ASSERT_EQ(run.runCrossField(), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
+    ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
 }
 
 // The cube of side 1 in 4 x 4 squares per face, remeshed symmetrically: its
@@ -51,7 +51,7 @@ inline std::unique_ptr<PartRun> cutSymmetricCube() {
     run->algo.symmetryOn = true;
     run->local().symmetryUse = 1;
     solveField(*run);
-    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRPartOutcome::kDone);
     return run;
 }
 

@@ -173,7 +173,7 @@ TEST(KRUVCutting, ClosedSurfacesAreCutIntoDisks) {
         if (c.singularities >= 0) {
             EXPECT_EQ(run.part->singularVertices.size(), c.singularities);
         }
-        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         expectDisks(run.mesh());
         expectUncutJumpsAreWhole(*run.part);
         expectJumpsComposeToIdentity(*run.part);
@@ -183,7 +183,7 @@ TEST(KRUVCutting, ClosedSurfacesAreCutIntoDisks) {
 TEST(KRUVCutting, TorusWithoutSingularitiesIsCutByTheGenusLoopsAlone) {
     PartRun run(torus(24, 10, 2.0f, 0.7f), 0.4f);
     setFlatField(run);
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
     expectDisks(run.mesh());
     EXPECT_FALSE(run.part->genusCutEdges.empty());
     EXPECT_EQ(run.part->genusCutEdgeFlags.getNumberOfBitSet(), run.part->cutEdgeList.size());
@@ -192,7 +192,7 @@ TEST(KRUVCutting, TorusWithoutSingularitiesIsCutByTheGenusLoopsAlone) {
 TEST(KRUVCutting, OpenBordersAreJoinedByTheTree) {
     PartRun run(cylinder(16, 6, 1.0f, 2.0f), 0.3f);
     setFlatField(run);
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
     expectDisks(run.mesh());
     EXPECT_TRUE(run.part->genusCutEdges.empty());
     EXPECT_FALSE(run.part->cutEdgeList.empty());
@@ -206,7 +206,7 @@ TEST(KRUVCutting, SingularVerticesOfBothSignsAreOpenedOntoTheBorder) {
     setFlatField(run, KRArray<int>{20, 51});
     run.part->singularVertexIndex = KRArray<int>{1, 3};
     run.part->singularVertexFlags = KRArray<unsigned char>{0, 1};
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
     expectDisks(run.mesh());
     const KRMeshTopoCache& topo = *run.mesh().getTopoCache(true);
     for (const int v : {20, 51}) {
@@ -251,7 +251,7 @@ TEST(KRUVCutting, TheGradientChoiceFollowsThePeriodJumpsAcrossUncutEdges) {
         }
     }
     part.cutEdges.resize(topo.numEdges, false);
-    ASSERT_EQ(run.algo.calcUVs_chooseVFForGrad(part), 0);
+    ASSERT_EQ(run.algo.calcUVs_chooseVFForGrad(part), KRPartOutcome::kDone);
     run.algo.calcUVs_calcEdgeJumpsForGradU(part);
     expectUncutJumpsAreWhole(part);
     for (int t = 0; t < part.triGradUChoice.size(); ++t) {
@@ -264,7 +264,7 @@ TEST(KRUVCutting, TheGradientChoiceFollowsThePeriodJumpsAcrossUncutEdges) {
         EXPECT_NEAR(part.triGradVDir[t].x, -std::sin(a), 1e-5);
     }
     part.edgePeriodJumps.clear();
-    EXPECT_EQ(run.algo.calcUVs_chooseVFForGrad(part), KRAutoRetopoAlgo::kPartMissingInput);
+    EXPECT_EQ(run.algo.calcUVs_chooseVFForGrad(part), KRPartOutcome::kMissingInput);
 }
 
 TEST(KRUVCutting, ConstrainedEdgeUsesFollowTheCloserGradient) {
@@ -342,7 +342,7 @@ TEST(KRUVCutting, ANarrowSectorBetweenSameDirectionBorderEdgesGetsOneExtraCut) {
             part.triFieldAngles[t] = std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
         }
         run.algo.followBorders = follow;
-        ASSERT_EQ(run.algo.computeUVCutting(part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
         if (!follow) {
             EXPECT_TRUE(part.extraCutEdges.empty());
             EXPECT_TRUE(part.partialPoleVertices.empty());
@@ -381,9 +381,9 @@ TEST(KRUVCutting, AnAbortRequestEndsThePhase) {
     PartRun run(torus(12, 6, 2.0f, 0.7f), 0.5f);
     setFlatField(run);
     run.algo.progressBar->askAbort();
-    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kAborted);
     run.algo.progressBar->reset(false);
-    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
 }
 
 TEST(KRSpanningTree, TheCheapestJoiningEdgeWinsAndTheLowestIndexAmongEqualCosts) {

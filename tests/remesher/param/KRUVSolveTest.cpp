@@ -23,7 +23,7 @@ std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
                                          1.0f / k);
     useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
-    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRPartOutcome::kDone);
     return run;
 }
 
@@ -31,7 +31,7 @@ std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
 
 TEST(KRUVSolve, AFlatSquareWithAUniformFieldGetsKByKIntegerCells) {
     auto run = parametrizedSquare(4, 4);
-    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kDone);
     const KRStaticArray<KRVec3f>& positions = run->mesh().getPositions();
     const KRArray<int>& corners = run->mesh().getCornerIndices();
     const KRVec2f origin = cornerUV(*run, 0);
@@ -71,8 +71,8 @@ TEST(KRUVSolve, SeamsAreGridMapsOnClosedAndOpenSurfaces) {
         PartRun run(std::move(c.mesh), c.baseTEL);
         useUVRoundingHandler(run);
         solveField(run);
-        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
-        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
         int seamEdges = 0;
         EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges), 0);
         EXPECT_GT(seamEdges, 0);
@@ -100,8 +100,8 @@ TEST(KRUVSolve, LongSeamEquationsKeptAsColumnsStillGiveGridMaps) {
     useUVRoundingHandler(run);
     run.algo.releasePhaseMemory = false;
     solveField(run);
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
     const ARA_SubMeshData& part = *run.part;
     ASSERT_GT(part.uvSystemColumnExpansions.nRows, 0);
     EXPECT_EQ(part.uvSquareRhs.size(), part.unknownToVar.size());
@@ -123,8 +123,8 @@ TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     PartRun run(cube(4), 0.25f);
     useUVRoundingHandler(run);
     solveField(run);
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
     EXPECT_EQ(run.part->singularVertices.size(), 8);
     // The working arrays are released; what the quad extraction reads stays.
     EXPECT_TRUE(run.part->replaceEquations.empty());
@@ -141,9 +141,9 @@ TEST(KRUVSolve, FoldsTheRoundingLeavesAreUntangled) {
         PartRun run(ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f);
         useUVRoundingHandler(run);
         solveField(run);
-        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         run.algo.parametrizationOptions.uvUntangleFolds = untangle;
-        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
         if (!untangle) {
             EXPECT_GT(flippedTriangles(run), 0);
             continue;
@@ -177,10 +177,10 @@ TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
         PartRun run(cube(4), 0.25f);
         useUVRoundingHandler(run);
         solveField(run);
-        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         run.algo.sizeFieldOptions.exactQuadCount = target.exact;
         run.part->targetQuadCount = target.target;
-        ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
         double cells = 0.0;
         for (int t = 0; t < run.mesh().getNumCorners() / 3; ++t) {
             cells += std::fabs(signedUVArea(run, t)) / 2.0;
@@ -198,10 +198,10 @@ TEST(KRUVSolve, AThinTubeAskedForFewQuadsKeepsFivePointsAroundItsCircle) {
     PartRun run(cylinder(24, 40, 0.1f, 4.0f), 0.5f);
     useUVRoundingHandler(run);
     solveField(run);
-    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
     run.part->targetQuadCount = 10;
-    ASSERT_EQ(run.algo.computeTEL(*run.part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeTEL(*run.part), KRPartOutcome::kDone);
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
     // The seam's translation is the number of cells around the tube.
     double around = 0.0;
     KRArray<int> uvs;
@@ -219,14 +219,14 @@ TEST(KRUVSolve, AThinTubeAskedForFewQuadsKeepsFivePointsAroundItsCircle) {
 TEST(KRUVSolve, WithoutGradientDirectionsThePhaseReportsAMissingInput) {
     PartRun run(KRAutoRetopoTestSupport::triangleGrid(2, 2, 1.0f, KRVec3f(0, 0, 0)), 1.0f);
     const int levels = run.algo.progressBar->getNumLevels();
-    EXPECT_EQ(run.algo.computeUVs(*run.part), KRAutoRetopoAlgo::kPartMissingInput);
+    EXPECT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kMissingInput);
     EXPECT_EQ(run.algo.progressBar->getNumLevels(), levels);
 }
 
 TEST(KRUVSolve, KeptWorkingMemoryHoldsTheSystemOfTheSolve) {
     auto run = parametrizedSquare(4, 2);
     run->algo.releasePhaseMemory = false;
-    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kDone);
     const ARA_SubMeshData& part = *run->part;
     const int N = run->mesh().getCurrentUVs()->getNumUVCoords();
     EXPECT_EQ(part.varToUnknown.size(), 2 * N);
@@ -349,7 +349,7 @@ TEST(KRUVSolve, TheMirroredHalfOfASymmetricPartMirrorsTheSolvedHalf) {
     useUVRoundingHandler(run);
     ARA_SubMeshData& part = *run.part;
     ASSERT_GT(part.symmetrySkipTriCount, 0);
-    ASSERT_EQ(run.algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run.algo.computeUVs(part), KRPartOutcome::kDone);
     const KRMeshSymmetryCache& sym = *run.mesh().getSymmetryCache(true);
     const KRArray<int>& corners = run.mesh().getCornerIndices();
     for (int t = 0; t < part.symmetrySkipTris.size(); ++t) {
@@ -416,7 +416,7 @@ namespace {
 struct RoundingFixture {
     RoundingFixture() : run(parametrizedSquare(4, 4)) {
         run->algo.releasePhaseMemory = false;
-        EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        EXPECT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kDone);
         run->part->roundingContext.solver = &solver;
         event.userData = run->part;
         event.solution = &solution;
@@ -518,7 +518,7 @@ std::unique_ptr<PartRun> squareWithZigzagCurve(unsigned char kind, KRArray<int>&
     auto run = std::make_unique<PartRun>(std::move(mesh), 1.0f / 3.0f);
     useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
-    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRPartOutcome::kDone);
     ARA_SubMeshData& part = *run->part;
     const KRMeshTopoCache& topo = *run->mesh().getTopoCache(true);
     part.constrainedEdges.clear();
@@ -563,7 +563,7 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
         SCOPED_TRACE(int(kind));
         KRArray<int> curve;
         auto run = squareWithZigzagCurve(kind, curve);
-        ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+        ASSERT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kDone);
         const KRVec2f spread = uvSpread(*run, curve);
         const bool constantV = spread.y < 1e-5f;
         EXPECT_TRUE(constantV || spread.x < 1e-5f) << spread.x << " " << spread.y;
@@ -578,7 +578,7 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
     KRArray<int> curve;
     auto free = squareWithZigzagCurve(0, curve);
     free->part->constrainedEdges.clear();
-    ASSERT_EQ(free->algo.computeUVs(*free->part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(free->algo.computeUVs(*free->part), KRPartOutcome::kDone);
     const KRVec2f spread = uvSpread(*free, curve);
     EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
 }
@@ -598,7 +598,7 @@ TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
     }
     part.fbVtxFlags = flags.data();
     run->algo.releasePhaseMemory = false;
-    ASSERT_EQ(run->algo.computeUVs(part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run->algo.computeUVs(part), KRPartOutcome::kDone);
     int frozenClass = 0;
     for (const char c : part.m_calcUVs_integerVarFlags) {
         frozenClass += c == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER ? 1 : 0;
@@ -671,7 +671,7 @@ TEST(KRUVSolve, ARejectedFirstFactorisationIsRetriedOnceAfterTheDiagonalRepair) 
     squareSystem({}, {KRIndexAndValueCell<double>(1, 1.0)});
     KRConstrainedSolver<double> solver;
     KRArray<double> solution;
-    EXPECT_EQ(run->algo.calcUVs_solve(part, solver, solution), KRAutoRetopoAlgo::kPartDone);
+    EXPECT_EQ(run->algo.calcUVs_solve(part, solver, solution), KRPartOutcome::kDone);
     ASSERT_EQ(solution.size(), 2);
     EXPECT_NEAR(solution[0], 1e5, 1.0);
     EXPECT_EQ(part.currentSolveKind, 0);
@@ -680,7 +680,7 @@ TEST(KRUVSolve, ARejectedFirstFactorisationIsRetriedOnceAfterTheDiagonalRepair) 
     squareSystem({KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)},
                  {KRIndexAndValueCell<double>(0, 1.0), KRIndexAndValueCell<double>(1, 1.0)});
     KRConstrainedSolver<double> second;
-    EXPECT_EQ(run->algo.calcUVs_solve(part, second, solution), KRAutoRetopoAlgo::kPartFailed);
+    EXPECT_EQ(run->algo.calcUVs_solve(part, second, solution), KRPartOutcome::kFailed);
     EXPECT_EQ(part.roundingContext.solver, nullptr);
 }
 
@@ -749,8 +749,8 @@ TEST(KRUVSolve, ThePlateWithSmallHolesKeepsItsUVsUnfolded) {
     auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleMesh(positions, corners), 1.0f / 12.0f);
     useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
-    ASSERT_EQ(run->algo.computeUVCutting(*run->part), KRAutoRetopoAlgo::kPartDone);
-    ASSERT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartDone);
+    ASSERT_EQ(run->algo.computeUVCutting(*run->part), KRPartOutcome::kDone);
+    ASSERT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kDone);
     const int triangles = run->mesh().getNumCorners() / 3;
     // Hard constraints folded 117 of the 1,098 triangles, soft rows 9.
     EXPECT_LE(flippedTriangles(*run), triangles / 50) << triangles;
@@ -829,7 +829,7 @@ TEST(KRUVSolve, AnAbortRequestEndsThePhaseAndClosesItsLevels) {
     bar.startNewLevel(1.0f);
     const int levels = bar.getNumLevels();
     bar.askAbort();
-    EXPECT_EQ(run->algo.computeUVs(*run->part), KRAutoRetopoAlgo::kPartAborted);
+    EXPECT_EQ(run->algo.computeUVs(*run->part), KRPartOutcome::kAborted);
     EXPECT_EQ(bar.getNumLevels(), levels);
     EXPECT_EQ(run->part->currentSolveKind, 0);
     bar.endCurrentLevel();
