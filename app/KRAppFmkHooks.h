@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRApplicationHooks.h"
+#include "framework/app/KRApplicationHooks.h"
 
 // The program's answers to the application model below it: the replay
 // recorder and the user-interface managers it makes and releases, the UI

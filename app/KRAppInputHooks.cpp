@@ -1,14 +1,14 @@
-#include "KRAppInputHooks.h"
+#include "app/KRAppInputHooks.h"
 
-#include "KRApplication.h"
-#include "KRCommand.h"
-#include "KRHotKeyMgr.h"
-#include "KRKeyEvent.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRUIEventTracker.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommand.h"
+#include "framework/ui/KRHotKeyMgr.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "app/KRUIEventTracker.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 void KRAppInputHooks::recordEvent(KRUIEvent& event, KRUIComponent* component) {
     KRUIEventTracker::setLastEvent(event, component);

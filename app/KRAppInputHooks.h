@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIInputHooks.h"
+#include "framework/ui/KRUIInputHooks.h"
 
 // The program's answers to the component tree's input dispatch: keys go to
 // the hot-key manager (its interactive assignment first) and to the

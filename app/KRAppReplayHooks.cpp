@@ -1,10 +1,10 @@
-#include "KRAppReplayHooks.h"
+#include "app/KRAppReplayHooks.h"
 
-#include "KRKeyEvent.h"
-#include "KRReplayMgr.h"
-#include "KRScriptTextServer.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRReplayHooks.h"
+#include "framework/app/KRReplayHooks.h"
 
 // The framework's way to the program's replay recorder: the recorder of the
 // moment (KRReplayMgr::s_mgr), when there is one. Stateless; installed when

@@ -1,7 +1,7 @@
-#include "KRAppShellHooks.h"
+#include "app/KRAppShellHooks.h"
 
-#include "KRPauseServer.h"
-#include "KRReplayMgr.h"
+#include "app/KRPauseServer.h"
+#include "app/KRReplayMgr.h"
 
 bool KRAppShellHooks::isPlayingScript() const {
     return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isPlaying();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIShellHooks.h"
+#include "framework/ui/KRUIShellHooks.h"
 
 // The program's answers to what the component tree asks of the shell:
 // whether the replay recorder is playing a script back and whether a pause

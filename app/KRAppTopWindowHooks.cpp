@@ -1,13 +1,13 @@
-#include "KRAppTopWindowHooks.h"
+#include "app/KRAppTopWindowHooks.h"
 
-#include "KRBoolParam.h"
-#include "KRCommandMgr.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRTopWindowSwitchParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "app/KRTopWindowSwitchParam.h"
 
 namespace {
 

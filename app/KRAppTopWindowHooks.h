@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTopWindowHooks.h"
+#include "framework/ui/layouts/KRTopWindowHooks.h"
 
 // The top windows' way to the program's class records: the record keeps
 // its window's place, and the builders make and register the records.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRIntParam.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRFlowFlowLayout;
 class KRTextEdit;

@@ -1,3 +1,3 @@
-#include "KRDebugDrawItem.h"
+#include "app/KRDebugDrawItem.h"
 
 KR_TYPED_DEFINE(KRDebugDrawItem, KRTyped);

@@ -1,6 +1,6 @@
-#include "KRDefaultTexts.h"
+#include "app/KRDefaultTexts.h"
 
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 
 void KRDefaultTexts::ensure(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) {

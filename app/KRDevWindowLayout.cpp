@@ -1,9 +1,9 @@
-#include "KRDevWindowLayout.h"
+#include "app/KRDevWindowLayout.h"
 
-#include "KRExecutiveLayerObject.h"
-#include "KRFlowLayout.h"
-#include "KRTextEdit.h"
-#include "KRUIServer.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "framework/ui/KRUIServer.h"
 
 KRCountedPtr<KRFlowLayout> KRDevWindowLayout::column() {
     KRCountedPtr<KRFlowLayout> layout(new KRFlowLayout());

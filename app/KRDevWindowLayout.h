@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRCountedPtr.h"
+#include "framework/core/KRCountedPtr.h"
 
 #include <initializer_list>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRDropTargetHandler.h"
-#include "KRStringW.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRDropTargetHandler.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRCommand;
 class KRExecuteCommandEvent;

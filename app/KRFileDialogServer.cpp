@@ -1,7 +1,7 @@
-#include "KRFileDialogServer.h"
+#include "app/KRFileDialogServer.h"
 
-#include "KRPrefMgr.h"
-#include "KRStringW_Qt.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QApplication>
 #include <QDir>

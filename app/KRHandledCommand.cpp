@@ -1,8 +1,8 @@
-#include "KRHandledCommand.h"
+#include "app/KRHandledCommand.h"
 
-#include "KRCommand.h"
-#include "KRCommandHandler.h"
-#include "KRCommandMgr.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/app/KRCommandMgr.h"
 
 KRCountedPtr<KRCommand> KRHandledCommand::create(KRCommandHandler* handler, const char* id) {
     KRCommandMgr* commands = KRCommandMgr::s_mgr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRCountedPtr.h"
+#include "framework/core/KRCountedPtr.h"
 
 class KRCommand;
 class KRCommandHandler;

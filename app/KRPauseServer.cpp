@@ -1,14 +1,14 @@
-#include "KRPauseServer.h"
+#include "app/KRPauseServer.h"
 
-#include "KRAdvancedEventsMgr.h"
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRBackInEventLoopEvent.h"
-#include "KRDebugDrawItem.h"
-#include "KRFrame.h"
-#include "KRPauseWindow.h"
-#include "KRStringW.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "app/KRDebugDrawItem.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "app/KRPauseWindow.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 int KRPauseServer::s_curStep = KRPauseServer::kIdle;
 KRCountedPtr<KRPauseWindow> KRPauseServer::s_pauseWin;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
 
 class KRBackInEventLoopEvent;
 class KRDebugDrawItem;

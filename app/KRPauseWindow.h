@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRCommand.h"
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
-#include "KRIntParam.h"
-#include "KRStringParam.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 // The pause service's window: the text of the pause point and the buttons
 // that let the paused computation go on (Next, Play, Finish, Play5, Play10,

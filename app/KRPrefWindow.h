@@ -1,14 +1,14 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBackInEventLoopListener.h"
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
-#include "KRStringC.h"
-#include "KRTextResource.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRBackInEventLoopListener.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/core/KRStringC.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRCommand;
 class KREnumParam;

@@ -1,8 +1,8 @@
-#include "KRReplayCommandEdit.h"
+#include "app/KRReplayCommandEdit.h"
 
-#include "KRCommand.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRReplayMgr.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "app/KRReplayMgr.h"
 
 KR_TYPED_DEFINE(KRReplayCommandEdit, KRTextEdit);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTextEdit.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 // The replay-script window's one-line command edit: Return runs the typed
 // line as "Run" does (the recorder's "exec-cmd-line"), so the edit answers

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRCommandHandler.h"
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
 // What the replay recorder needs of the window that echoes the recorded
 // lines: the replay-script window installs itself as the recorder's view

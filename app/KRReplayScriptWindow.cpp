@@ -1,16 +1,16 @@
-#include "KRReplayScriptWindow.h"
+#include "app/KRReplayScriptWindow.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBoolParam.h"
-#include "KRDefaultTexts.h"
-#include "KRDevWindowLayout.h"
-#include "KRDiskServer.h"
-#include "KRFlowLayout.h"
-#include "KRReplayCommandEdit.h"
-#include "KRReplayMgr.h"
-#include "KRScriptRunReport.h"
-#include "KRTextEdit.h"
-#include "KRTopWindowClass.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRBoolParam.h"
+#include "app/KRDefaultTexts.h"
+#include "app/KRDevWindowLayout.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "app/KRReplayCommandEdit.h"
+#include "app/KRReplayMgr.h"
+#include "app/KRScriptRunReport.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "app/KRTopWindowClass.h"
 
 KR_TYPED_DEFINE(KRReplayScriptWindow, KRTopWindow, KRUIComponent);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRReplayScriptView.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "app/KRReplayScriptView.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRTextEdit;
 class KRTopWindowClass;

@@ -1,7 +1,7 @@
-#include "KRScriptRunReport.h"
+#include "app/KRScriptRunReport.h"
 
-#include "KRStringC.h"
-#include "KRStringServer.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringServer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRScriptMgr.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRScriptMgr.h"
+#include "framework/core/KRStringW.h"
 
 // What a window that ran script lines tells its user (a console's message
 // area, the replay-script window's): how many lines ran (blank ones do not

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
-#include "KRStringW.h"
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRCommand;
 class KRTextEdit;

@@ -1,6 +1,6 @@
-#include "KRTParam.h"
+#include "app/KRTParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE_INSTANCE(KRTParam<KRVec2i>, KRParamWithTextRsc);
 KR_TYPED_DEFINE_INSTANCE(KRTParam<KRPixSize>, KRParamWithTextRsc);

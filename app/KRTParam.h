@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRTValueChangedEvent.h"
-#include "KRValueParam.h"
+#include "app/KRTValueChangedEvent.h"
+#include "framework/params/KRValueParam.h"
 
 // A preference holding a small value of two 32-bit ints: a position
 // (KRVec2i, x then y) or a pixel size (KRPixSize, width then height). The

@@ -1,4 +1,4 @@
-#include "KRTValueChangedEvent.h"
+#include "app/KRTValueChangedEvent.h"
 
 KR_TYPED_DEFINE_INSTANCE(KRTValueChangedEvent<KRVec2i>, KRParamValueChangedEvent);
 KR_TYPED_DEFINE_INSTANCE(KRTValueChangedEvent<KRPixSize>, KRParamValueChangedEvent);

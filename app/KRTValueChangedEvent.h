@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRParamValueChangedEvent.h"
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 template <typename T>
 class KRTParam;

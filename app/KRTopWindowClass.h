@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRCommand.h"
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
-#include "KRPixSize.h"
-#include "KRStringC.h"
-#include "KRTParam.h"
-#include "KRVec2i.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringC.h"
+#include "app/KRTParam.h"
+#include "framework/math/KRVec2i.h"
 
 class KRBoolParam;
 class KRClassType;

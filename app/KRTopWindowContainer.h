@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPixSize.h"
-#include "KRUIComponent.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/ui/KRUIComponent.h"
 
 #include <cstdint>
 

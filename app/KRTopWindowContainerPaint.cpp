@@ -2,14 +2,14 @@
 // pieces (framed by the capsule when the UI switch asks for it), the buttons
 // with their hover highlight, the window's title and the pop-up label.
 
-#include "KRTopWindowContainer.h"
+#include "app/KRTopWindowContainer.h"
 
-#include "KRDrawCapsuleServer.h"
-#include "KRGUIStyleMgr.h"
-#include "KRPaintDriver.h"
-#include "KRTextResource.h"
-#include "KRTopWindow.h"
-#include "KRUIPrefs.h"
+#include "framework/ui/KRDrawCapsuleServer.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIPrefs.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "KRTopWindowMgr.h"
+#include "app/KRTopWindowMgr.h"
 
-#include "KRFrame.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <cstring>
 

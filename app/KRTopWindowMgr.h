@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRSafeUICompPtr.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRStringC.h"
 
 class KRClassType;
 class KRFrame;

@@ -1,9 +1,9 @@
-#include "KRTopWindowPlacement.h"
+#include "app/KRTopWindowPlacement.h"
 
-#include "KRFrame.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowContainer.h"
-#include "KRTopWindowMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowContainer.h"
+#include "app/KRTopWindowMgr.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 class KRFrame;
 class KRUIComponent;

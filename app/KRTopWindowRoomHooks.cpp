@@ -1,9 +1,9 @@
-#include "KRTopWindowRoomHooks.h"
+#include "app/KRTopWindowRoomHooks.h"
 
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowContainer.h"
-#include "KRTopWindowMgr.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowContainer.h"
+#include "app/KRTopWindowMgr.h"
 
 namespace {
 

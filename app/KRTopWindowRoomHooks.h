@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRRoomHooks.h"
+#include "framework/ui/layouts/KRRoomHooks.h"
 
 // The room manager's way to the top windows: the registered classes by id,
 // their windows placed for a room being rebuilt, and the closing of the

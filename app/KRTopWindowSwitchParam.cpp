@@ -1,3 +1,3 @@
-#include "KRTopWindowSwitchParam.h"
+#include "app/KRTopWindowSwitchParam.h"
 
 KR_TYPED_DEFINE(KRTopWindowSwitchParam, KRBoolParam);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBoolParam.h"
+#include "framework/params/KRBoolParam.h"
 
 class KRTopWindowClass;
 

@@ -1,6 +1,6 @@
-#include "KRUICompTreeDebuggerTopWindow.h"
+#include "app/KRUICompTreeDebuggerTopWindow.h"
 
-#include "KRUICompTreeDebuggerContent.h"
+#include "framework/ui/KRUICompTreeDebuggerContent.h"
 
 KR_TYPED_DEFINE(KRUICompTreeDebuggerTopWindow, KRTopWindow, KRUIComponent);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRTopWindow.h"
-#include "KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRTopWindowClass;
 class KRUICompTreeDebuggerContent;

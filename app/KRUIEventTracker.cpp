@@ -1,10 +1,10 @@
-#include "KRUIEventTracker.h"
+#include "app/KRUIEventTracker.h"
 
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRUIEventTrackerTopWindow.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "app/KRUIEventTrackerTopWindow.h"
 
 // Through the registry: the static record pointer outlives the records when
 // the program removes them at its end.

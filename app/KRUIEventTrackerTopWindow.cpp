@@ -1,12 +1,12 @@
-#include "KRUIEventTrackerTopWindow.h"
+#include "app/KRUIEventTrackerTopWindow.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDefaultTexts.h"
-#include "KRFlowLayout.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRSysListView.h"
-#include "KRUIComponentTreeDebugger.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "app/KRDefaultTexts.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRSysListView.h"
+#include "framework/ui/KRUIComponentTreeDebugger.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
-#include "KRUndoRedoStackWindow.h"
+#include "app/KRUndoRedoStackWindow.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDefaultTexts.h"
-#include "KRFlowLayout.h"
-#include "KRLabel.h"
-#include "KRResourceServer.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "app/KRDefaultTexts.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/app/KRResourceServer.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework/app/KRUndoRedoItem.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRApplication.h"
-#include "KRCommandHandler.h"
-#include "KRParamListener.h"
-#include "KRSMenuListener.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/ui/layouts/KRSMenuListener.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRAppInputHooks;
 class KRTopWindowRoomHooks;

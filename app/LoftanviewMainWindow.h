@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 class KRMainFrame;
 class KRSMenuListener;

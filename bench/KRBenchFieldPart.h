@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRBenchPartSurfaces.h"
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 #include "KRFieldPhasesOnly.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMesh.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshSphereFixture.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 
 #include <cmath>
 #include <memory>

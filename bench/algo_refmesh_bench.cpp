@@ -22,12 +22,12 @@
 // repairs, densification, feature curves, denoising) on cube-projected
 // spheres of 200,000, 1,000,000 and 4,000,000 triangles on 8 threads.
 #include "KRBenchBumpySphere.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
-#include "KRProgressBar.h"
-#include "KRRefMeshBuilder.h"
-#include "__Algo_Main__.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/__Algo_Main__.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -4,9 +4,9 @@
 // Each run builds from a cleared cache; "cold" runs release the cache's
 // storage first, so that the build also allocates its tables.
 #include "KRBenchGrid.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRVec3f.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Throughput of the containers and conversions that the mesh code leans on.
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStringW.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Loading a large preference file: every record is looked up by id in the
 // pool it is read into, so the cost of a lookup decides how loading scales.
-#include "KRBoolParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRParamPool.h"
-#include "KRPrefMgr.h"
-#include "KRStringCParam.h"
-#include "KRStringW.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/core/KRStringW.h"
 
 #include <benchmark/benchmark.h>
 

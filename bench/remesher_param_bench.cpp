@@ -10,7 +10,7 @@
 // four vertex spacings. The local field, the cross field and the UV cutting
 // are computed once per part, outside the measures.
 #include "KRBenchFieldPart.h"
-#include "KRConstrainedSolver.h"
+#include "remesher/param/KRConstrainedSolver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -40,14 +40,48 @@ endfunction()
 function(loftan_add_module_target name dirs srcs hdrs deps private_deps)
   if(srcs)
     add_library(${name} STATIC ${srcs} ${hdrs})
-    target_include_directories(${name} PUBLIC ${dirs})
+    loftan_expose(${name} PUBLIC ${dirs})
     target_link_libraries(${name} PUBLIC ${deps} PRIVATE ${private_deps})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${dirs})
+    loftan_expose(${name} INTERFACE ${dirs})
     target_link_libraries(${name} INTERFACE ${deps} ${private_deps})
   endif()
   add_library(Loftan::${name} ALIAS ${name})
+endfunction()
+
+# Headers are included by their path from the repository root
+# ("framework3d/mesh/KRMesh.h"), and a library lets its users see only its
+# own folders: its include root, under the build folder, holds a link to each
+# of them and nothing else, so that a header of a library one does not link
+# is not found. A library and its desktop variant share one root. Folders
+# nested in another of the same list come with it; paths may name single
+# headers too (a header-only target that lends a few files of a folder).
+function(loftan_expose target scope)
+  string(REGEX REPLACE "_desktop$" "" _root_name ${target})
+  set(_root ${CMAKE_BINARY_DIR}/include/${_root_name})
+  set(_paths "")
+  foreach(_path ${ARGN})
+    file(REAL_PATH ${_path} _real)
+    list(APPEND _paths ${_real})
+  endforeach()
+  foreach(_path ${_paths})
+    set(_nested FALSE)
+    foreach(_other ${_paths})
+      string(FIND "${_path}" "${_other}/" _at)
+      if(_at EQUAL 0)
+        set(_nested TRUE)
+      endif()
+    endforeach()
+    if(_nested)
+      continue()
+    endif()
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_path})
+    get_filename_component(_parent ${_root}/${_rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${_parent})
+    file(CREATE_LINK ${_path} ${_root}/${_rel} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${_root})
 endfunction()
 
 # The desktop build's one compile definition, on a desktop target and on

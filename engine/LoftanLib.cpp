@@ -3,15 +3,15 @@
 // then hands the work to the engine; no exception leaves it.
 #include "LoftanLib.h"
 
-#include "KRLinearSolver.h"
-#include "KRLogServer.h"
-#include "ZozedudeCmdLine.h"
-#include "ZozedudePipeline.h"
-#include "ZozedudeRunChecks.h"
-#include "ZozedudeSavedCase.h"
-#include "ZozedudeStartup.h"
-#include "Zozedude_RemeshingData.h"
-#include "Zozedude_StaticData.h"
+#include "framework/math/KRLinearSolver.h"
+#include "framework/core/KRLogServer.h"
+#include "engine/ZozedudeCmdLine.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/ZozedudeRunChecks.h"
+#include "engine/ZozedudeSavedCase.h"
+#include "engine/ZozedudeStartup.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "TSLibMeshConversion.h"
+#include "engine/TSLibMeshConversion.h"
 
-#include "KRColor3ub.h"
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshCurves.h"
-#include "KRMeshInputChecker.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "KRVec3f.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework/math/KRVec3f.h"
 
 
 namespace {

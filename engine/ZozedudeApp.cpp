@@ -1,13 +1,13 @@
-#include "ZozedudeApp.h"
+#include "engine/ZozedudeApp.h"
 
-#include "KRCurvOnMeshCacheAlgorithms.h"
-#include "KRDiskServer.h"
-#include "KRFourCharCode.h"
-#include "KRIOFormatMgr.h"
-#include "KRMeshImportRepair.h"
-#include "KRResourceServer.h"
-#include "KRScene.h"
-#include "KRUndoMgr.h"
+#include "algo/curves/KRCurvOnMeshCacheAlgorithms.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "algo/topology/KRMeshImportRepair.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/app/KRUndoMgr.h"
 
 KR_TYPED_DEFINE(ZozedudeApp, KRApplication3D);
 

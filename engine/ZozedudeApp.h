@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRApplication3D.h"
+#include "framework3d/scene/KRApplication3D.h"
 
 // The engine's application object: a 3D application whose start-up also
 // installs the algorithms the mesh layer calls back (the curve algorithms of

@@ -1,13 +1,13 @@
-#include "ZozedudeCmdLine.h"
+#include "engine/ZozedudeCmdLine.h"
 
-#include "KRArray.h"
-#include "KRInputFileServer.h"
-#include "KRLogServer.h"
-#include "KRStringServer.h"
-#include "ZozedudePipeline.h"
-#include "ZozedudeStartup.h"
-#include "ZozedudeStopSignals.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/KRInputFileServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/ZozedudeStartup.h"
+#include "engine/ZozedudeStopSignals.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRRunOutcome.h"
-#include "KRStringW.h"
+#include "remesher/core/KRRunOutcome.h"
+#include "framework/core/KRStringW.h"
 
 class KRMesh;
 class Zozedude_RemeshingData;

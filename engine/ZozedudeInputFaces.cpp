@@ -1,6 +1,6 @@
-#include "ZozedudeInputFaces.h"
+#include "engine/ZozedudeInputFaces.h"
 
-#include "KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
 
 void ZozedudeInputFaces::keep(const KRMesh& input) {
     clear();

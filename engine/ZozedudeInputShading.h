@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBoolArray.h"
-#include "KRStringC.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStringC.h"
 
 #include <memory>
 

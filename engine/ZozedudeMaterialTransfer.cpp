@@ -1,6 +1,6 @@
-#include "ZozedudeMaterialTransfer.h"
+#include "engine/ZozedudeMaterialTransfer.h"
 
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRAutoRetopoSettings.h"
-#include "ZozedudeResultCode.h"
+#include "remesher/core/KRAutoRetopoSettings.h"
+#include "engine/ZozedudeResultCode.h"
 
 class KRMesh;
 class Zozedude_RemeshingData;

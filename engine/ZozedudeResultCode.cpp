@@ -1,4 +1,4 @@
-#include "ZozedudeResultCode.h"
+#include "engine/ZozedudeResultCode.h"
 
 namespace Zozedude {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRRunOutcome.h"
+#include "remesher/core/KRRunOutcome.h"
 
 // The result codes the engine answers its callers (the command-line job's
 // exit status, the pipeline's entry points, the progress file's reader): the

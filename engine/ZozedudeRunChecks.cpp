@@ -1,9 +1,9 @@
-#include "ZozedudeRunChecks.h"
+#include "engine/ZozedudeRunChecks.h"
 
-#include "KRBBox3f.h"
-#include "KRMesh.h"
-#include "KRSystemServer.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/core/KRSystemServer.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <cmath>
 #include <utility>

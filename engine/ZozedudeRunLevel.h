@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 // The progress level of one run on the handle's bar, opened by the
 // constructor and closed once: explicitly where the run's last report must

@@ -1,11 +1,11 @@
-#include "ZozedudeRunReport.h"
+#include "engine/ZozedudeRunReport.h"
 
-#include "KRFaceLoops.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRTimeServer.h"
+#include "framework3d/mesh/KRFaceLoops.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "ZozedudeSavedCase.h"
+#include "engine/ZozedudeSavedCase.h"
 
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRZemMeshIO.h"
-#include "TSLibMeshConversion.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "engine/TSLibMeshConversion.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 namespace {
 

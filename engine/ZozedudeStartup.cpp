@@ -1,12 +1,12 @@
-#include "ZozedudeStartup.h"
+#include "engine/ZozedudeStartup.h"
 
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
-#include "KRProcessServer.h"
-#include "KRTimeServer.h"
-#include "ZozedudeApp.h"
-#include "ZozedudeFbxFileRun.h"
-#include "Zozedude_StaticData.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRTimeServer.h"
+#include "engine/ZozedudeApp.h"
+#include "engine/ZozedudeFbxFileRun.h"
+#include "engine/Zozedude_StaticData.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ZozedudeStopSignals.h"
+#include "engine/ZozedudeStopSignals.h"
 
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 namespace {
 

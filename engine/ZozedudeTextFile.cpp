@@ -1,6 +1,6 @@
-#include "ZozedudeTextFile.h"
+#include "engine/ZozedudeTextFile.h"
 
-#include "KRAtomicFileWriter.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 // Whole text files the engine writes for others to read (the progress file,
 // settings files): each is written to a temporary file in the target's

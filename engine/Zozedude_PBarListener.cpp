@@ -1,10 +1,10 @@
-#include "Zozedude_PBarListener.h"
+#include "engine/Zozedude_PBarListener.h"
 
-#include "KRProgressBar.h"
-#include "KRTimeServer.h"
-#include "Zozedude_RemeshingData.h"
-#include "Zozedude_StaticData.h"
-#include "ZozedudeTextFile.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRTimeServer.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
+#include "engine/ZozedudeTextFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRProgressBarRefreshListener.h"
-#include "KRStringC.h"
+#include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/core/KRStringC.h"
 
 class KRProgressBar;
 class Zozedude_RemeshingData;

@@ -1,10 +1,10 @@
-#include "Zozedude_RemeshingData.h"
+#include "engine/Zozedude_RemeshingData.h"
 
-#include "KRProgressBar.h"
-#include "KRScene.h"
-#include "KRStringServer.h"
-#include "ZozedudeInputShading.h"
-#include "Zozedude_PBarListener.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRStringServer.h"
+#include "engine/ZozedudeInputShading.h"
+#include "engine/Zozedude_PBarListener.h"
 
 TSLib_RemeshSettings Zozedude_RemeshingData::defaultInputSettings() {
     TSLib_RemeshSettings settings{};

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRAutoRetopoRunner.h"
-#include "KRMeshMapServer.h"
-#include "KRSplitOptions.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
+#include "framework3d/maps/KRMeshMapServer.h"
+#include "remesher/core/KRSplitOptions.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 #include "LoftanLib.h"
 
 #include <memory>

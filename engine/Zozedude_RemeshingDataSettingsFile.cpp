@@ -1,11 +1,11 @@
-#include "KRDiskServer.h"
-#include "KRInputFileServer.h"
-#include "KRLogServer.h"
-#include "KRStringServer.h"
-#include "KRTokenValueFile.h"
-#include "Zozedude_RemeshingData.h"
-#include "Zozedude_StaticData.h"
-#include "ZozedudeTextFile.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRInputFileServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRTokenValueFile.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
+#include "engine/ZozedudeTextFile.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Zozedude_StaticData.h"
+#include "engine/Zozedude_StaticData.h"
 
 Zozedude_StaticData s_staticDatas;
 

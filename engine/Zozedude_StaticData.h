@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRMatrix4d.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/math/KRMatrix4d.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 #include "LoftanLib.h"
 
 // The engine's process-wide state: the host's name and path, the folder the

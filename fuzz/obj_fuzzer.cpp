@@ -5,11 +5,11 @@
 // materials and colours) must read back with the same faces.
 #include "KRFuzzBytes.h"
 #include "KRFuzzEnv.h"
-#include "KRMesh.h"
-#include "KRObjExportOptions.h"
-#include "KRObjIO.h"
-#include "KRObjImportDatas.h"
-#include "KRObjImportOptions.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/io/KRObjExportOptions.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRObjImportDatas.h"
+#include "framework3d/io/KRObjImportOptions.h"
 
 #include <cstdint>
 #include <string>

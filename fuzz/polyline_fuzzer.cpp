@@ -2,8 +2,8 @@
 // numbered series "curve001.pol", "curve002.pol", ... made of the input's
 // parts cut at lines "#%%pol". Every point read must be finite, and a series
 // gives one curve per file of two points or more.
-#include "KRArrayByBlocs.h"
-#include "KRCurvOnMeshAlgo.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "KRFuzzBytes.h"
 #include "KRFuzzEnv.h"
 

@@ -3,8 +3,8 @@
 // scene it loads must hold only meshes that pass the input check, and its
 // save must load again.
 #include "KRFuzzEnv.h"
-#include "KRNativeFormatIO_Fmk3D.h"
-#include "KRScene.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <cstdint>
 #include <string>

@@ -9,11 +9,11 @@
 #include "KRFuzzEnv.h"
 #include "KRFuzzHostCase.h"
 #include "KRFuzzSettingsCheck.h"
-#include "KRMesh.h"
-#include "KRMeshInputChecker.h"
-#include "KRZemMeshIO.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/io/KRZemMeshIO.h"
 #include "LoftanLib.h"
-#include "Zozedude_RemeshingData.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <chrono>
 #include <cstdint>

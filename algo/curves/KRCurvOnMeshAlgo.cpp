@@ -1,15 +1,15 @@
 // Settings of curve tracing, projection of polylines onto a mesh and the test
 // of a curve's last segment.
 
-#include "KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "KRBBox3f.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvOnMesh.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRTopoItem.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 class KRMeshTopology;

@@ -2,20 +2,20 @@
 // of points whose items touch, face walks and shortest edge paths between the
 // others, and the splitting of curves where no path exists.
 
-#include "KRBasicGeom.h"
-#include "KR3DShapeServer.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRCurvOnMeshEdgePath.h"
-#include "KRCurvOnMeshFaceWalk.h"
-#include "KRCurvOnMeshSnap.h"
-#include "KRCurvTracePositions.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshEdgePath.h"
+#include "algo/curves/KRCurvOnMeshFaceWalk.h"
+#include "algo/curves/KRCurvOnMeshSnap.h"
+#include "algo/curves/KRCurvTracePositions.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // Shortest edge paths between two points of the algorithm's mesh.
 
-#include "KR3DShapeServer.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRCurvOnMeshEdgePath.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshEdgePath.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The section of a mesh by a plane, walked from face to face as a
 // contiguous curve.
 
-#include "KRBasicGeom.h"
-#include "KRBoolArray.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRPlane.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/core/KRBoolArray.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRPlane.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 

@@ -8,11 +8,11 @@
 // points than the limit or a coordinate that is no finite float is refused
 // whole, so no such value reaches a curve.
 
-#include "KRCurvOnMeshAlgo.h"
-#include "KRDateTime.h"
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
-#include "KRStringW.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework/core/KRDateTime.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringW.h"
 
 #include <algorithm>
 #include <cfloat>

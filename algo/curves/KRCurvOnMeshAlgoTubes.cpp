@@ -1,15 +1,15 @@
 // Curves through the cross-section rings of the parts of a mesh that are
 // modelled as quad tubes, ring-shaped or capped by two poles.
 
-#include "KRBBox3f.h"
-#include "KRBoolArray.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/core/KRBoolArray.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "KRCurvOnMeshCacheAlgorithms.h"
+#include "algo/curves/KRCurvOnMeshCacheAlgorithms.h"
 
-#include "KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 
 void KRCurvOnMeshCacheAlgorithms::project(KRCurvOnMesh& out, const KRCurvOnMesh& curve, const KRMesh& mesh,
                                           const KRCutMeshCurvesCache::ProjectOptions& options) {

@@ -1,14 +1,14 @@
-#include "KRCurvOnMeshEdgePath.h"
+#include "algo/curves/KRCurvOnMeshEdgePath.h"
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvTracePositions.h"
-#include "KRIndexedSort.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "algo/curves/KRCurvTracePositions.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/app/KRUABIndexList.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "KRCurvOnMeshFaceWalk.h"
+#include "algo/curves/KRCurvOnMeshFaceWalk.h"
 
-#include "KRBasicGeom.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvOnMeshSnap.h"
-#include "KRCurvTracePositions.h"
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "algo/curves/KRCurvOnMeshSnap.h"
+#include "algo/curves/KRCurvTracePositions.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "KRCurvOnMeshSnap.h"
+#include "algo/curves/KRCurvOnMeshSnap.h"
 
-#include "KRBasicGeom.h"
-#include "KRCurvTracePositions.h"
-#include "KRMeshTopoAdapter.h"
+#include "framework/math/KRBasicGeom.h"
+#include "algo/curves/KRCurvTracePositions.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
 
 #include <algorithm>
 #include <cmath>

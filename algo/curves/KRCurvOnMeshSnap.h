@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRLine.h"
-#include "KRSegment.h"
-#include "KRStaticArray.h"
-#include "KRTopoItem.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRLine.h"
+#include "framework/math/KRSegment.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec3f.h"
 
 // Snapping of curve points that lie inside a face onto a corner vertex or an
 // edge of that face, and the geometric kernels of the joins between curve

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRVec2f.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // Curve tracing is written once over the position type of the traced
 // embedding: KRVec3f for a mesh's positions, KRVec2f for the coordinates of a

@@ -1,9 +1,9 @@
-#include "KRCutFaceConstrainedDelaunay.h"
+#include "algo/curves/KRCutFaceConstrainedDelaunay.h"
 
-#include "KRDelaunayTriAlgo.h"
-#include "KRIndexedSort.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRVec3d.h"
+#include "framework3d/mesh/KRDelaunayTriAlgo.h"
+#include "framework/math/KRIndexedSort.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "KRCutFaceRec.h"
+#include "algo/curves/KRCutFaceRec.h"
 
-#include "KRBasicGeom.h"
-#include "KRSegment.h"
-#include "KRVec3d.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRSegment.h"
+#include "framework/math/KRVec3d.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "KRCutMeshCurvePoints.h"
+#include "algo/curves/KRCutMeshCurvePoints.h"
 
-#include "KRBasicGeom.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 

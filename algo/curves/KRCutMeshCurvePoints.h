@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 
 class KRContiguousCurvOnMesh;
 class KRMesh;

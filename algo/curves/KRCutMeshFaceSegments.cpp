@@ -1,10 +1,10 @@
-#include "KRCutMeshFaceSegments.h"
+#include "algo/curves/KRCutMeshFaceSegments.h"
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCutMeshCurvePoints.h"
-#include "KRIndexedSort.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "algo/curves/KRCutMeshCurvePoints.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "_CuttingSegment.h"
+#include "algo/curves/_CuttingSegment.h"
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
 
 class KRContiguousCurvOnMesh;
 class KRMesh;

@@ -1,15 +1,15 @@
 // Densification: iterations that split the long edges, sharing one new vertex
 // between the two long edges of a sharp triangle corner.
 
-#include "KRDensifyAlgo.h"
+#include "algo/editing/KRDensifyAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <algorithm>
 #include <climits>

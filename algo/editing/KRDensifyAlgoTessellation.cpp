@@ -1,13 +1,13 @@
 // Tessellation: every face rebuilt around its split edges by a fixed table of
 // patterns, in one topology edit of the mesh.
 
-#include "KRDensifyAlgo.h"
+#include "algo/editing/KRDensifyAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <initializer_list>
 

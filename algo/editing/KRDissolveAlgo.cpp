@@ -1,15 +1,15 @@
-#include "KRDissolveAlgo.h"
+#include "algo/editing/KRDissolveAlgo.h"
 
-#include "KRIncrFlagArray.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRSubSelAlgo.h"
-#include "KRSymmetryServer.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/scene/KRSymmetryServer.h"
 
 #include <algorithm>
 

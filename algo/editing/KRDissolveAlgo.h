@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
 
 class KRMesh;
 

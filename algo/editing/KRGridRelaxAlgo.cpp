@@ -1,13 +1,13 @@
 // The relaxation driver (iterations, walks on the reference surface, writes
 // into the mesh) and the Laplacian variant from prescribed lengths.
 
-#include "KRGridRelaxAlgo.h"
+#include "algo/editing/KRGridRelaxAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMoveOnRefMeshAlgo.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/editing/KRMoveOnRefMeshAlgo.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRStaticArray.h"
-#include "KRTopoItem.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec3f.h"
 
 #include <functional>
 

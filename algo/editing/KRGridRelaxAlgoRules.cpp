@@ -2,14 +2,14 @@
 // the border rule for valence-three border vertices and the free rule for
 // every other vertex.
 
-#include "KRGridRelaxAlgo.h"
+#include "algo/editing/KRGridRelaxAlgo.h"
 
-#include "KRBasicGeom.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "KRHardEdgeChainStats.h"
+#include "algo/editing/KRHardEdgeChainStats.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <cfloat>

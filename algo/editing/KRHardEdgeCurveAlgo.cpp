@@ -1,4 +1,4 @@
-#include "KRHardEdgeCurveAlgo.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
 
 #include <algorithm>
 #include <cmath>

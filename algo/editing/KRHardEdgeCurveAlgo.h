@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRTopoItem.h"
-#include "KRTriangleNormalsRepair.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework3d/mesh/KRTriangleNormalsRepair.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 

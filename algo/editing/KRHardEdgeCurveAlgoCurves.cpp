@@ -1,19 +1,19 @@
 // Hard-edge curves: chains of sharp edges told apart from noise, and the test
 // of whether a given vertex path runs along such a curve.
 
-#include "KRHardEdgeCurveAlgo.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
 
-#include "KRColor4ub.h"
-#include "KRHardEdgeChainStats.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshMap.h"
-#include "KRMeshMapExtraData.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetMeshMapOptions.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRColor4ub.h"
+#include "algo/editing/KRHardEdgeChainStats.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapExtraData.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 

@@ -1,20 +1,20 @@
 // T-junction relaxation: vertices lying on (or next to) the opposite side of
 // a flat triangle are moved off it by uniform Laplacian smoothing.
 
-#include "KRHardEdgeCurveAlgo.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
 
-#include "KRBasicGeom.h"
-#include "KRHardEdgeChainStats.h"
-#include "KRLaplacianSmoothing.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRSegment.h"
-#include "KRSetVerticesData.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRBasicGeom.h"
+#include "algo/editing/KRHardEdgeChainStats.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/math/KRSegment.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KRLaplacianSmoothing.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // matrix. Everything is measured on a triangle mesh: the smoothed mesh when
 // it is made of triangles, otherwise its triangulated work copy.
 
-#include "KRLaplacianSmoothing.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRVec3d.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 #include <cmath>

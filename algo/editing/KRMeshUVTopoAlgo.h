@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRMeshUVTopoAlgoBase.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
+#include "framework/math/KRVec2f.h"
 
 class KRMesh;
 class KRMeshUVs;

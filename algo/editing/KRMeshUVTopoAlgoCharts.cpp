@@ -1,16 +1,16 @@
 // UV charts (islands): their faces, their state and the charts a selection
 // touches.
 
-#include "KRMeshUVTopoAlgo.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshSelections.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshUVs.h"
-#include "KRSelection.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/maps/KRSelection.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

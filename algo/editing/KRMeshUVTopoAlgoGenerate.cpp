@@ -1,12 +1,12 @@
 // UV topologies made from seam edges, and the flat mesh of a UV layout.
 
-#include "KRMeshUVTopoAlgo.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshUVs.h"
-#include "KRMeshUVsTopoModifData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsTopoModifData.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Settings, the choice of the source side, the plane position, the pre-cut
 // and the dispatch of the mirror by mesh type.
 
-#include "KRMirrorAndWeldAlgo.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
 
-#include "KRDensifyAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "algo/editing/KRDensifyAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 

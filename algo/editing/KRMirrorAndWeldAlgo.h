@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRVec3f.h"
+#include "framework/core/KRStringC.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 

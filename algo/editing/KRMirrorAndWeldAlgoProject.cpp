@@ -2,16 +2,16 @@
 // mirrored copy appended and welded along the plane, the mirror pairs
 // declared to the symmetry cache.
 
-#include "KRMirrorAndWeldAlgo.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
 
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 // Setup of the walks on a reference mesh and the line-segment geometry they
 // use.
 
-#include "KRMoveOnRefMeshAlgo.h"
+#include "algo/editing/KRMoveOnRefMeshAlgo.h"
 
-#include "KRBasicGeom.h"
-#include "KRLine.h"
-#include "KRMesh.h"
-#include "KRMeshFeatureCurvesCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRLine.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // The walk of one point over the reference mesh, written once over the
 // topology adapter of the reference mesh's layout.
 
-#include "KRMoveOnRefMeshAlgo.h"
+#include "algo/editing/KRMoveOnRefMeshAlgo.h"
 
-#include "KRLine.h"
-#include "KRMatrixCode.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRLine.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 #include <type_traits>

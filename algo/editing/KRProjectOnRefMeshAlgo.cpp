@@ -1,9 +1,9 @@
-#include "KRProjectOnRefMeshAlgo.h"
+#include "algo/editing/KRProjectOnRefMeshAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 
 class KRMesh;
 

@@ -1,15 +1,15 @@
-#include "KRDelaunayFlipAlgo.h"
+#include "algo/refmesh/KRDelaunayFlipAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRProgMesh.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRVec3d.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "algo/refmesh/KRProgMesh.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,16 +1,16 @@
-#include "KRDenoiseAlgo.h"
+#include "algo/refmesh/KRDenoiseAlgo.h"
 
-#include "KR3DShapeServer.h"
-#include "KRDenoiseWeightFilters.h"
-#include "KRLaplacianSmoothing.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRNumericServer.h"
-#include "KRSetVerticesData.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "algo/refmesh/KRDenoiseWeightFilters.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/math/KRNumericServer.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <cmath>

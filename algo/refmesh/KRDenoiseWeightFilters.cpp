@@ -1,6 +1,6 @@
-#include "KRDenoiseWeightFilters.h"
+#include "algo/refmesh/KRDenoiseWeightFilters.h"
 
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

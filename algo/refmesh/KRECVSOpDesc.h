@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 // One edge collapse of the decimation, recorded so that it can be undone (a
 // vertex split) and replayed: the removed vertex, its corners (moved onto the

@@ -1,14 +1,14 @@
-#include "KRProgMesh.h"
+#include "algo/refmesh/KRProgMesh.h"
 
-#include "KRBoolArray.h"
-#include "KRColor3ub.h"
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTriMeshBridge.h"
-#include "KRMeshUVs.h"
-#include "KRTopoModif.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <memory>
 

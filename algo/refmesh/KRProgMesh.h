@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBBox3f.h"
-#include "KRColor4ub.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 #include <atomic>
 

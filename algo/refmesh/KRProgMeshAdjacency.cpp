@@ -1,5 +1,5 @@
-#include "KRBoolArray.h"
-#include "KRProgMesh.h"
+#include "framework/core/KRBoolArray.h"
+#include "algo/refmesh/KRProgMesh.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "KRProgMeshCollapseCostMgr.h"
+#include "algo/refmesh/KRProgMeshCollapseCostMgr.h"
 
-#include "KRNumericServer.h"
-#include "__Algo_Main_Base__.h"
+#include "framework/math/KRNumericServer.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRLogServer.h"
-#include "KRSetMeshMapOptions.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 bool KRRefMeshBuilder::MustExportConvertStep(int step) const {
     if (step == 2 && !buildStarted) {

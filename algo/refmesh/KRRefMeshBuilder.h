@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRIncrFlagArray.h"
-#include "KRMesh.h"
-#include "KRRefMeshExtractedCurve.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/refmesh/KRRefMeshExtractedCurve.h"
+#include "framework/core/KRStringC.h"
 
 class KRAutoRetopoAlgo;
 class KRChrono;

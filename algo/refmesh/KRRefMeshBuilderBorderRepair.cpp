@@ -1,15 +1,15 @@
 // Repair of ragged polygroup and crease borders: slivers that disagree with
 // their surroundings, then small face groups, take a neighbour's polygroup,
 // and the hard edges left inside one polygroup are cleared.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRMeshCentersCache.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRTopoAdapterDispatch.h"
-#include "_SmallFaceBlocInfo.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "algo/refmesh/_SmallFaceBlocInfo.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The topology clean-up of the reference mesh.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRDissolveAlgo.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRRefMeshTriangulation.h"
+#include "algo/editing/KRDissolveAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/refmesh/KRRefMeshTriangulation.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // The creases as feature curves: from and back into the hard-edge map, their
 // remapping after topology edits through a vertex map the mesh carries, and
 // the per-edge feature flags the builder's steps ask for.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetMeshMapOptions.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cfloat>
 #include <utility>

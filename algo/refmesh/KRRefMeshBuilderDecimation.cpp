@@ -1,10 +1,10 @@
 // The base target edge length of the builder's steps and the decimation of
 // the reference mesh to its vertex budget.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRMeshMaps.h"
-#include "__Algo_Main__.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/refmesh/__Algo_Main__.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The densification of the reference mesh to its base length, with the
 // Delaunay flip passes around it.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRDensifyAlgo.h"
-#include "_DelaunayEdgeFlipData.h"
+#include "algo/editing/KRDensifyAlgo.h"
+#include "algo/refmesh/_DelaunayEdgeFlipData.h"
 
 namespace {
 

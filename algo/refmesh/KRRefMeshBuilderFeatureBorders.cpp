@@ -1,10 +1,10 @@
 // The final feature curves of the reference mesh (creases, then polygroup
 // borders) and the feature vertices that the early denoising keeps still.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRFlaggedIndexArray.h"
-#include "KRMeshMaps.h"
-#include "KRSubSelAlgo.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // The repair of the flat triangles (slivers) of the reference mesh.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRFlaggedIndexArray.h"
-#include "KRHardEdgeCurveAlgo.h"
-#include "KRSubSelAlgo.h"
-#include "_DelaunayEdgeFlipData.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "algo/refmesh/_DelaunayEdgeFlipData.h"
 
 namespace {
 

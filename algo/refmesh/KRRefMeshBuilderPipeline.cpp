@@ -1,21 +1,21 @@
 // The reference mesh pipeline: from the caller's input to the working
 // reference mesh and its feature curves, under two nested progress levels.
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRHardEdgeCurveAlgo.h"
-#include "KRMaterial.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgo.h"
-#include "KRMeshUVs.h"
-#include "KRMirrorAndWeldAlgo.h"
-#include "KRProgressBar.h"
-#include "KRProgressBarServer.h"
-#include "KRRefMeshTriangulation.h"
-#include "KRSetMeshMapOptions.h"
-#include "__Algo_Main_Base__.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRProgressBarServer.h"
+#include "algo/refmesh/KRRefMeshTriangulation.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
-#include "KRRefMeshBuilderRemovePart.h"
+#include "algo/refmesh/KRRefMeshBuilderRemovePart.h"
 
-#include "KRBoolArray.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRRefMeshBuilder.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRStaticArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
 
 class KRContiguousCurvOnMesh;
 class KRMesh;

@@ -1,15 +1,15 @@
 // Merging of the polygon groups that CAD models split by short seams running
 // across between two straight borders.
 
-#include "KRRefMeshBuilderSmartMerge.h"
+#include "algo/refmesh/KRRefMeshBuilderSmartMerge.h"
 
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRRefMeshBuilder.h"
-#include "KRSubSelAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 #include <cmath>
 

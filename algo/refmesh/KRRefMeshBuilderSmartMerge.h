@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStaticArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
 
 // The unit direction in which a chain of vertices (a meta edge of a border
 // graph) leaves one of its ends: from its first vertex towards its second

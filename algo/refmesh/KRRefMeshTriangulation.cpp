@@ -1,6 +1,6 @@
-#include "KRRefMeshTriangulation.h"
+#include "algo/refmesh/KRRefMeshTriangulation.h"
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshTriMeshBridge.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
 
 class KRMesh;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <new>
 

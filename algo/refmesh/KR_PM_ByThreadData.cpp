@@ -1,6 +1,6 @@
-#include "KR_PM_ByThreadData.h"
+#include "algo/refmesh/KR_PM_ByThreadData.h"
 
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 KR_PM_ByThreadData::KR_PM_ByThreadData(const KR_PM_ByThreadData& other)
     : engine(other.engine), unreferencedVertexTally(other.unreferencedVertexTally) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRECVSOpDesc.h"
-#include "KRQuadric3d.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "algo/refmesh/KRECVSOpDesc.h"
+#include "framework/math/KRQuadric3d.h"
+#include "framework/math/KRVec3f.h"
 
 #include <atomic>
 #include <exception>

@@ -1,11 +1,11 @@
-#include "_DelaunayEdgeFlipData.h"
+#include "algo/refmesh/_DelaunayEdgeFlipData.h"
 
-#include "KRBoolArray.h"
-#include "KRDelaunayFlipAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/core/KRBoolArray.h"
+#include "algo/refmesh/KRDelaunayFlipAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

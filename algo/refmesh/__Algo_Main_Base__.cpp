@@ -1,8 +1,8 @@
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "KRLogServer.h"
-#include "KRProgressBarServer.h"
-#include "KRSystemServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRProgressBarServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRChrono.h"
-#include "KRECVSOpDesc.h"
-#include "KRPenalyseBigEdgData.h"
-#include "KRProgMesh.h"
-#include "KRProgMeshCollapseCostMgr.h"
-#include "KRQuadric3d.h"
-#include "KRStringC.h"
-#include "KR_PM_ByThreadData.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRChrono.h"
+#include "algo/refmesh/KRECVSOpDesc.h"
+#include "algo/refmesh/KRPenalyseBigEdgData.h"
+#include "algo/refmesh/KRProgMesh.h"
+#include "algo/refmesh/KRProgMeshCollapseCostMgr.h"
+#include "framework/math/KRQuadric3d.h"
+#include "framework/core/KRStringC.h"
+#include "algo/refmesh/KR_PM_ByThreadData.h"
 
 #include <atomic>
 #include <condition_variable>

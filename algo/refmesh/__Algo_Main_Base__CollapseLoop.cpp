@@ -14,11 +14,11 @@
 // first to ask for each of its strong vertices in any way and no cheaper
 // candidate uses one of its weak vertices strongly. So the result depends
 // neither on the thread count nor on which thread runs what.
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "KRColorServer.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <algorithm>
 #include <cfloat>

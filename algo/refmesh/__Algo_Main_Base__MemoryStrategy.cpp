@@ -1,6 +1,6 @@
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <cmath>
 

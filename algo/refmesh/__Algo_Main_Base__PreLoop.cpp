@@ -1,8 +1,8 @@
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "KRLogServer.h"
-#include "KRProgressBar.h"
-#include "KRVec3d.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/math/KRVec3d.h"
 
 #include <cfloat>
 #include <cmath>

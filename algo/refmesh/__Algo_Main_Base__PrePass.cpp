@@ -16,11 +16,11 @@
 // of threads: the proposals are made per vertex, the matching is made on the
 // calling thread in (cost, vertex) order and the rounds decide which
 // collapses run from that order alone.
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "KRMesh.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 namespace {
 

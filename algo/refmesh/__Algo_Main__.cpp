@@ -1,6 +1,6 @@
-#include "__Algo_Main__.h"
+#include "algo/refmesh/__Algo_Main__.h"
 
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 __Algo_Main__::__Algo_Main__() : m_engine(new __Algo_Main_Base__()) {}
 

@@ -1,4 +1,4 @@
-#include "KRDenseTagIds.h"
+#include "algo/topology/KRDenseTagIds.h"
 
 #include <algorithm>
 

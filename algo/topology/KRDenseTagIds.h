@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // A dense numbering of per-face int tags (polygroups, material ids). Hosts
 // hand over 32-bit ids that may be negative or huge, so a table indexed by a

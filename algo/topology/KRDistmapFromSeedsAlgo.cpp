@@ -1,15 +1,15 @@
 // The distance map builds: per vertex over the edges (in one go or resumed
 // towards a target vertex) and per face across edges with two uses.
 
-#include "KRDistmapFromSeedsAlgo.h"
+#include "algo/topology/KRDistmapFromSeedsAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRMeshUVsCache.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMeshTopology;
 class KRUABIndexList;

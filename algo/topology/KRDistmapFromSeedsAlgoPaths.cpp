@@ -1,10 +1,10 @@
 // Paths read back from a distance map: edge and vertex paths to a seed,
 // face paths along a predecessor array, and paths between seed regions.
 
-#include "KRDistmapFromSeedsAlgo.h"
+#include "algo/topology/KRDistmapFromSeedsAlgo.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "KRLaplacianSmoothingBase.h"
+#include "algo/topology/KRLaplacianSmoothingBase.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/math/KRVec3f.h"
 
 // Uniform Laplacian smoothing of a mesh's positions: each moved vertex goes
 // towards the mean of its edge neighbours, a set number of times, with an

@@ -1,7 +1,7 @@
-#include "KRMeshImportRepair.h"
+#include "algo/topology/KRMeshImportRepair.h"
 
-#include "KRIOServer.h"
-#include "KRMeshTopoAlgo.h"
+#include "framework3d/io/KRIOServer.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 
 void KRMeshImportRepair::makeManifold(KRMesh& mesh) {
     KRMeshTopoAlgo::MakeManifoldOptions options{0,       true, false, false, 1e-5f, true, false,

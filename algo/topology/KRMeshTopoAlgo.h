@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRRetCode.h"
-#include "KRStaticArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework/core/KRRetCode.h"
+#include "framework/core/KRStaticArray.h"
 
 class KRMesh;
 class KRMeshTopology;

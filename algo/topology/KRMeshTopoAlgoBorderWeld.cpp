@@ -1,10 +1,10 @@
 // Border welding: open borders that meet in space are joined by merging
 // their coincident vertices, and optionally zipped between merged points.
 
-#include "KRIndexedSort.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

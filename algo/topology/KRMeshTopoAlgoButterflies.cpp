@@ -1,9 +1,9 @@
 // Butterfly vertices: vertices whose corners fall into several fans, found
 // and split so that every fan gets a vertex of its own.
 
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <numeric>
 

@@ -1,13 +1,13 @@
 // Edge collapse: the vertices of each connected group of (near) zero-length
 // edges are welded onto one of them.
 
-#include "KRIncrFlagArray.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRSubSelAlgo.h"
-#include "KRTargetWeldAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "algo/topology/KRTargetWeldAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <utility>
 

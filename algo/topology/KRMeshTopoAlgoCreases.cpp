@@ -1,13 +1,13 @@
 // Crease tags from indexed normals, and the cut of a mesh along edges so that
 // each side can carry its own normal.
 
-#include "KRMesh.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Small hole closing: one new face over each small border loop.
 
-#include "KR3DShapeServer.h"
-#include "KRLaplacianSmoothingBase.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "algo/topology/KRLaplacianSmoothingBase.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 namespace {
 

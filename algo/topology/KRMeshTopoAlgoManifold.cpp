@@ -1,12 +1,12 @@
 // Manifold repair: butterfly splits, orientation, the weld of border loops
 // that enclose no area, and the removal of the vertices left unused.
 
-#include "KRIOServer.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRProgressBarServer.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/io/KRIOServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBarServer.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,13 +1,13 @@
 // Face orientation: which faces to reverse so that neighbours run their
 // shared edges in opposite directions, and the reversal itself.
 
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <utility>

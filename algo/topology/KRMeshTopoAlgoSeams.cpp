@@ -1,9 +1,9 @@
 // New topology from seams: the corners of a topology with its vertices split
 // along seam edges.
 
-#include "KRMeshTopoAlgo.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUnionFind.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/core/KRUnionFind.h"
 
 namespace {
 

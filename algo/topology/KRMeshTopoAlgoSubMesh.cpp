@@ -1,12 +1,12 @@
 // Copies of chosen faces of a mesh into new meshes of the same mesh type,
 // with their vertices (shared or compacted), UVs and maps.
 
-#include "KRMeshTopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshUVs.h"
-#include "KRRetCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/core/KRRetCode.h"
 
 namespace {
 

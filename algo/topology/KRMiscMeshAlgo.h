@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMeshGeomAlgo.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 
 class KR3DShape;
 class KRMeshTopology;

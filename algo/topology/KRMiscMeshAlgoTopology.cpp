@@ -1,18 +1,18 @@
 // Topological measures: the Euler characteristic, the genus, and the topology
 // statistics of a shape.
 
-#include "KR3DShapeSOBase.h"
-#include "KR3DShapeServer.h"
-#include "KRApplication3D.h"
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRScene.h"
-#include "KRSubSelAlgo.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/scene/KRScene.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 namespace {
 

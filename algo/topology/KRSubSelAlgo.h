@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRIncrFlagArray.h"
-#include "KRStaticArray.h"
-#include "KRSubSelAlgoBase.h"
-#include "KRTopoItem.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 
 class KRMesh;

@@ -1,10 +1,10 @@
 // Local adjacency queries: opposite and adjacent edges, faces, triangles and
 // vertices around an item, and the face common to listed vertices.
 
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // edge paths joining selected edge chains, and strips of faces joining
 // selected faces along edge rings.
 
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
-#include "KRDistmapFromSeedsAlgo.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "algo/topology/KRDistmapFromSeedsAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <utility>
 

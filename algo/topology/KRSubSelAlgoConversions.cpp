@@ -1,8 +1,8 @@
 // Conversions between vertex, edge, edge-use and face sets, and the vertices
 // without corners.
 
-#include "KRSubSelAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // selection, the faces of chosen groups, faces grouped by tag, and border
 // tests of single vertices and edges.
 
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
-#include "KRDenseTagIds.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSelections.h"
-#include "KRSelection.h"
-#include "KRTopoAdapterDispatch.h"
+#include "algo/topology/KRDenseTagIds.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,15 +1,15 @@
 // Region operations on faces: the flood fill of an area and the splitting of
 // polygon groups along cut edges.
 
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
-#include "KRDenseTagIds.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
+#include "algo/topology/KRDenseTagIds.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <climits>

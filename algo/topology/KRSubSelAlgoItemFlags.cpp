@@ -1,10 +1,10 @@
 // Item flags: faces by corner count, edges by use count, vertices by edge
 // count or fan count.
 
-#include "KR3DShapeServer.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

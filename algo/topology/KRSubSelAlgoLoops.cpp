@@ -1,11 +1,11 @@
 // Edge loops (straight on through vertices) and edge rings (across faces to
 // the opposite edge), with their stop rules.
 
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <utility>

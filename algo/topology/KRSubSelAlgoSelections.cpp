@@ -1,8 +1,8 @@
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
-#include "KRMesh.h"
-#include "KRSelection.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 void KRSubSelAlgo::getSelectionAsVertexSelection(const KRArray<int>** indices, const KRBoolArray** flags,
                                                  const KRSelection& selection, KRGetSelectionAsData& data) {

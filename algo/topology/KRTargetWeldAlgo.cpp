@@ -1,9 +1,9 @@
-#include "KRTargetWeldAlgo.h"
+#include "algo/topology/KRTargetWeldAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

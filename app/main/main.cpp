@@ -1,3 +1,3 @@
-#include "LoftanviewApp.h"
+#include "app/LoftanviewApp.h"
 
 int main(int argc, char** argv) { return DoMain(nullptr, argc, argv); }

@@ -1,7 +1,7 @@
-#include "KRAppThread.h"
+#include "framework/app/KRAppThread.h"
 
-#include "KRAppThreadHandler.h"
-#include "KRAppThreadMgr.h"
+#include "framework/app/KRAppThreadHandler.h"
+#include "framework/app/KRAppThreadMgr.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRThread.h"
+#include "framework/app/KRThread.h"
 
 #include <pthread.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRAppThread.h"
-#include "KRArray.h"
+#include "framework/app/KRAppThread.h"
+#include "framework/core/KRArray.h"
 
 class KRAppThreadHandler;
 

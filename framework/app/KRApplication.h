@@ -1,19 +1,19 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRModifierFlags.h"
-#include "KRNativeObjectContainer.h"
-#include "KROnAppInitStepEvent.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/app/KRNativeObjectContainer.h"
+#include "framework/app/KROnAppInitStepEvent.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
 
 #include <cstdint>
 #include <memory>
 
 #if LOFTAN_DESKTOP
-#include "KRBackInEventLoopListener.h"
-#include "KRListenerArray.h"
+#include "framework/app/KRBackInEventLoopListener.h"
+#include "framework/params/KRListenerArray.h"
 
 class KRBackInEventLoopEvent;
 class KRContextMenu;

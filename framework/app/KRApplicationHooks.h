@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRInstalledHooks.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRInstalledHooks.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBackInEventLoopEvent;
 class KRContextMenu;

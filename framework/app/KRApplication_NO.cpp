@@ -1,4 +1,4 @@
-#include "KRApplication_NO.h"
+#include "framework/app/KRApplication_NO.h"
 
 // The desktop build registers its peer as "KRApplication_NO_Qt".
 #if !LOFTAN_DESKTOP

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRModifierFlags.h"
-#include "KRNativeObject.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/app/KRNativeObject.h"
 
 #if LOFTAN_DESKTOP
-#include "KRArray.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class QSharedMemory;
 #endif

@@ -1,16 +1,16 @@
 // The desktop build's application peer over Qt's application object.
 #if LOFTAN_DESKTOP
 
-#include "KRApplication_NO.h"
+#include "framework/app/KRApplication_NO.h"
 
-#include "KRApplication.h"
-#include "KRDiskServer.h"
-#include "KRFourCharCode.h"
-#include "KRLogServer.h"
-#include "KRProcessServer.h"
-#include "KRResourceServer.h"
-#include "KRStringW_Qt.h"
-#include "KRTextResource.h"
+#include "framework/app/KRApplication.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/app/KRTextResource.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>

@@ -3,16 +3,16 @@
 // user-interface work, key handlers, Qt's messages and links.
 #if LOFTAN_DESKTOP
 
-#include "KRApplication.h"
+#include "framework/app/KRApplication.h"
 
-#include "KRApplicationHooks.h"
-#include "KRApplication_NO.h"
-#include "KRBackInEventLoopEvent.h"
-#include "KRKeyEventHandler.h"
-#include "KRLogServer.h"
-#include "KRPrefMgr.h"
-#include "KRRecentFileList.h"
-#include "KRStringW_Qt.h"
+#include "framework/app/KRApplicationHooks.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/app/KRKeyEventHandler.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRRecentFileList.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QApplication>
 #include <QDesktopServices>

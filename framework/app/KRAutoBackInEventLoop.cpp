@@ -1,8 +1,8 @@
 #if LOFTAN_DESKTOP
 
-#include "KRAutoBackInEventLoop.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
 
-#include "KRApplication.h"
+#include "framework/app/KRApplication.h"
 
 namespace {
 

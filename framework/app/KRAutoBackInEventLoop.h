@@ -9,8 +9,8 @@
 // such guard.
 #if LOFTAN_DESKTOP
 
-#include "KRArray.h"
-#include "KRBackInEventLoopEvent.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
 
 class KRAutoBackInEventLoop {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRCounted.h"
+#include "framework/core/KRCounted.h"
 
 // Keeps a counted object alive for a scope, so that code running on the
 // object (an undo item's handler) can make its last owner let go of it

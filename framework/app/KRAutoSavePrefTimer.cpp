@@ -1,7 +1,7 @@
-#include "KRAutoSavePrefTimer.h"
+#include "framework/app/KRAutoSavePrefTimer.h"
 
-#include "KRPrefMgr.h"
-#include "KRTypedMacros.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/core/KRTypedMacros.h"
 
 KR_TYPED_DEFINE(KRAutoSavePrefTimer, KRTimer);
 

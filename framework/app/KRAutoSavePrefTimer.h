@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTimer.h"
+#include "framework/app/KRTimer.h"
 
 // The timer of the deferred auto-save: one-shot, 500 ms. Its tick saves the
 // auto-save preferences of the preference manager when they are pending, so

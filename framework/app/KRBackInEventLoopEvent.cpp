@@ -1,3 +1,3 @@
-#include "KRBackInEventLoopEvent.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
 
 KR_TYPED_DEFINE(KRBackInEventLoopEvent, KREvent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREvent.h"
+#include "framework/app/KREvent.h"
 
 class QEvent;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRExecutiveLayerObject.h"
-#include "KRStringC.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/core/KRStringC.h"
 
 class KRCommandHandler;
 class KRExecuteCommandEvent;

@@ -1,4 +1,4 @@
-#include "KRCommandHandler.h"
+#include "framework/app/KRCommandHandler.h"
 
 KR_TYPED_DEFINE(KRCommandHandler, KRTyped);
 

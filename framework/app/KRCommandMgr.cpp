@@ -1,11 +1,11 @@
-#include "KRCommandMgr.h"
+#include "framework/app/KRCommandMgr.h"
 
-#include "KRCommandHandler.h"
-#include "KRImageResource.h"
-#include "KRResourceServer.h"
-#include "KRScriptCmd.h"
-#include "KRScriptMgr.h"
-#include "KRTextResource.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRScriptCmd.h"
+#include "framework/app/KRScriptMgr.h"
+#include "framework/app/KRTextResource.h"
 
 KRCommandMgr* KRCommandMgr::s_mgr = nullptr;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCommand.h"
-#include "KRCountedPtr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRCommand.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRCommandHandler;
 class KRTextResource;

@@ -1,20 +1,20 @@
 #if LOFTAN_DESKTOP
 
-#include "KRCommandServer.h"
+#include "framework/app/KRCommandServer.h"
 
-#include "KRBoolParam.h"
-#include "KRColor4Param.h"
-#include "KRColor4ub.h"
-#include "KRColorParamBase.h"
-#include "KRCommand.h"
-#include "KREnumParam.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFloatParam.h"
-#include "KRFmkCommands.h"
-#include "KRIntParam.h"
-#include "KRStringCParam.h"
-#include "KRVec3f.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/params/KRColorParamBase.h"
+#include "framework/app/KRCommand.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/app/KRFmkCommands.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/math/KRVec3f.h"
+#include "framework/params/KRVec3fParam.h"
 
 namespace {
 

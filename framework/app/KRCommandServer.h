@@ -7,8 +7,8 @@
 // any other command. Desktop build only.
 #if LOFTAN_DESKTOP
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBoolParam;
 class KRColor4ub;

@@ -3,12 +3,12 @@
 // last command asked for.
 #if LOFTAN_DESKTOP
 
-#include "KRCommand.h"
+#include "framework/app/KRCommand.h"
 
-#include "KRCommandMgr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRReplayHooks.h"
-#include "KRScriptTextServer.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRReplayHooks.h"
+#include "framework/app/KRScriptTextServer.h"
 
 namespace {
 

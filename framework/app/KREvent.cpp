@@ -1,4 +1,4 @@
-#include "KREvent.h"
+#include "framework/app/KREvent.h"
 
 KR_TYPED_DEFINE(KREvent, KRTyped);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTyped.h"
+#include "framework/core/KRTyped.h"
 
 // Root of every event of the framework and of the layers above it. An event
 // is a small value: the sender builds it on its own stack, fills it, hands it

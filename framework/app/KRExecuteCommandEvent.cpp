@@ -1,16 +1,16 @@
-#include "KRExecuteCommandEvent.h"
+#include "framework/app/KRExecuteCommandEvent.h"
 
-#include "KRBoolParam.h"
-#include "KREnumParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRParam.h"
-#include "KRPointerParam.h"
-#include "KRScriptTextServer.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRStringServer.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRPointerParam.h"
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/params/KRVec3fParam.h"
 
 KR_TYPED_DEFINE(KRExecuteCommandEvent, KREvent);
 

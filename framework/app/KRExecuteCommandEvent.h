@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KREvent.h"
-#include "KRModifierFlags.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec3f.h"
 
 class KRParam;
 

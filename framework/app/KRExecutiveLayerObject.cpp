@@ -1,8 +1,8 @@
-#include "KRExecutiveLayerObject.h"
+#include "framework/app/KRExecutiveLayerObject.h"
 
-#include "KRResourceServer.h"
-#include "KRStringServer.h"
-#include "KRTextResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/app/KRTextResource.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRExecutiveLayerObject, KRTyped);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRStringC.h"
-#include "KRTextResource.h"
-#include "KRTyped.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRTyped.h"
 
 class KRImageResource;
 

@@ -1,4 +1,4 @@
-#include "KRFileReplacer.h"
+#include "framework/app/KRFileReplacer.h"
 
 #include <cerrno>
 #include <cstdio>

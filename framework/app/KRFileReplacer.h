@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 // Saves a user's file so that a failure never costs the former one: the new
 // bytes go to a fresh temporary file beside the target, every write and the

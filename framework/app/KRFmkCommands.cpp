@@ -1,9 +1,9 @@
-#include "KRFmkCommands.h"
+#include "framework/app/KRFmkCommands.h"
 
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRResourceServer.h"
-#include "KRSetParamValueCmd.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRSetParamValueCmd.h"
 
 KR_TYPED_DEFINE(KRFmkCommands, KRCommandHandler);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
 
 class KRCommand;
 class KRExecuteCommandEvent;

@@ -1,19 +1,19 @@
 // The desktop build's handler of the framework commands.
 #if LOFTAN_DESKTOP
 
-#include "KRFmkCommands.h"
+#include "framework/app/KRFmkCommands.h"
 
-#include "KRApplication.h"
-#include "KRApplicationHooks.h"
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRLogServer.h"
-#include "KRMemLeaks.h"
-#include "KRResourceServer.h"
-#include "KRScriptMgr.h"
-#include "KRTextResource.h"
-#include "KRUndoMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplicationHooks.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRMemLeaks.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRScriptMgr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/app/KRUndoMgr.h"
 
 namespace {
 

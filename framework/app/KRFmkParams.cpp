@@ -1,12 +1,12 @@
-#include "KRFmkParams.h"
+#include "framework/app/KRFmkParams.h"
 
-#include "KRBoolParam.h"
-#include "KREnumParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 KRFmkParams* KRFmkParams::s_fmkParams = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
 
 class KRBoolParam;
 class KREnumParam;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParamListener.h"
+#include "framework/params/KRParamListener.h"
 
 // The framework's preferences, made in the parameter manager's main pool:
 // three bool preferences that switch diagnostic log channels,

@@ -1,4 +1,4 @@
-#include "KRImage.h"
+#include "framework/app/KRImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 #include <cstddef>
 

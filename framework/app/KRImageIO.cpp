@@ -1,6 +1,6 @@
-#include "KRImageIO.h"
+#include "framework/app/KRImageIO.h"
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
 namespace {
 

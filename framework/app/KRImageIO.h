@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRImage.h"
-#include "KRStringW.h"
+#include "framework/app/KRImage.h"
+#include "framework/core/KRStringW.h"
 
 // Image file types, chosen from a file's extension.
 enum _KRImageFileType : int {

@@ -1,11 +1,11 @@
 // The desktop build reads images through the platform's decoders.
 #if LOFTAN_DESKTOP
 
-#include "KRImageIO.h"
+#include "framework/app/KRImageIO.h"
 
-#include "KRApplication.h"
-#include "KRImage.h"
-#include "KRStringW_Qt.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRImage.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QImage>
 

@@ -1,3 +1,3 @@
-#include "KRImageResource.h"
+#include "framework/app/KRImageResource.h"
 
 KRImageResource::~KRImageResource() = default;

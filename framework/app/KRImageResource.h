@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRImage.h"
-#include "KRResource.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRResource.h"
 
 // An image with its id: an icon shown beside a text. A copy copies the image
 // (owned pixels duplicated, borrowed pixels shared) and the id.

@@ -1,4 +1,4 @@
-#include "KRModifierFlags.h"
+#include "framework/app/KRModifierFlags.h"
 
 std::int32_t KRModifierFlags::s_ButtonToModifierFlag[4] = {0, 0, 0, 0};
 

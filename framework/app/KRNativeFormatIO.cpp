@@ -1,6 +1,6 @@
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
-#include "KRSerializable.h"
+#include "framework/app/KRSerializable.h"
 
 #include <algorithm>
 

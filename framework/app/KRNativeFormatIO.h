@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBinaryFile.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <type_traits>
 

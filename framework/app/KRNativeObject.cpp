@@ -1,3 +1,3 @@
-#include "KRNativeObject.h"
+#include "framework/app/KRNativeObject.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRNativeObject, KRTyped);

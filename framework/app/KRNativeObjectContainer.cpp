@@ -1,6 +1,6 @@
-#include "KRNativeObjectContainer.h"
+#include "framework/app/KRNativeObjectContainer.h"
 
-#include "KRNativeObject.h"
+#include "framework/app/KRNativeObject.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRNativeObjectContainer, KRTyped);
 

@@ -1,3 +1,3 @@
-#include "KROnAppInitStepEvent.h"
+#include "framework/app/KROnAppInitStepEvent.h"
 
 KR_TYPED_DEFINE(KROnAppInitStepEvent, KREvent);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KREvent.h"
-#include "KRFourCharCode.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRFourCharCode.h"
 
 // A four-character code naming one step of the framework's initialisation;
 // plug-ins receive the same codes as messages.

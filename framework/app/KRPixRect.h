@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 // An integer rectangle of pixels with an empty flag. The fills of KRImage
 // cover the columns m_xMin <= x < m_xMax and the rows m_yMin <= y < m_yMax;

@@ -1,4 +1,4 @@
-#include "KRPlugInMgr.h"
+#include "framework/app/KRPlugInMgr.h"
 
 KRPlugInMgr* KRPlugInMgr::s_mgr = nullptr;
 

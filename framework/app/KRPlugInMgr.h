@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRPlugIn.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRPlugIn.h"
+#include "framework/core/KRStringW.h"
 
 // The list of plug-in folders and of plug-ins, and the passing of the
 // application's messages to every plug-in (singleton between the

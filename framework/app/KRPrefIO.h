@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 // The file object of the preference files: a plain KRBinaryFile, kept as a
 // type of its own so that the preference code names what it opens.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRPrefRecords.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRPrefRecords.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRAutoSavePrefTimer;
 class KRBackInEventLoopEvent;

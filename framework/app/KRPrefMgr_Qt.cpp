@@ -3,9 +3,9 @@
 // makes it through the application hooks.
 #if LOFTAN_DESKTOP
 
-#include "KRPrefMgr.h"
+#include "framework/app/KRPrefMgr.h"
 
-#include "KRApplicationHooks.h"
+#include "framework/app/KRApplicationHooks.h"
 
 KRPrefWindow* KRPrefMgr::getPrefWindow() {
     KRApplicationHooks* hooks = KRApplicationHooks::get();

@@ -1,11 +1,11 @@
-#include "KRPrefRecords.h"
+#include "framework/app/KRPrefRecords.h"
 
-#include "KRBinaryFile.h"
-#include "KRBinaryFileParamHelper.h"
-#include "KRParam.h"
-#include "KRParamPool.h"
-#include "KRPrefIO.h"
-#include "KRPrefMgr.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRPrefIO.h"
+#include "framework/app/KRPrefMgr.h"
 
 #include <cstdio>
 #include <cstring>

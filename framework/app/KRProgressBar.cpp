@@ -1,6 +1,6 @@
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <climits>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRProgressBarLevel.h"
-#include "KRProgressBarRefreshListener.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRProgressBarLevel.h"
+#include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/core/KRStringC.h"
 
 #include <atomic>
 #include <functional>

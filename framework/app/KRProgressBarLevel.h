@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
 
 // One level of a KRProgressBar: the share of the whole work it was given,
 // divided into weighted steps in the level's own units. The bar creates,

@@ -1,3 +1,3 @@
-#include "KRProgressBarServer.h"
+#include "framework/app/KRProgressBarServer.h"
 
 KRProgressBar KRProgressBarServer::m_curPBar;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 // Holder of the process-wide default progress bar (static service).
 class KRProgressBarServer {

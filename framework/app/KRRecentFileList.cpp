@@ -2,11 +2,11 @@
 // units as they are.
 #if LOFTAN_DESKTOP
 
-#include "KRRecentFileList.h"
+#include "framework/app/KRRecentFileList.h"
 
-#include "KRDiskServer.h"
-#include "KRFileReplacer.h"
-#include "KRLogServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRFileReplacer.h"
+#include "framework/core/KRLogServer.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringW.h"
 
 // The files saved or loaded lately, newest first, each with its string
 // flags (any text; "Locked" keeps an entry from being dropped), at most six

@@ -1,6 +1,6 @@
-#include "KRReplayHooks.h"
+#include "framework/app/KRReplayHooks.h"
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 bool KRReplayHooks::recording() {
     return get() && get()->isRecording();

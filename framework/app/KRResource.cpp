@@ -1,4 +1,4 @@
-#include "KRResource.h"
+#include "framework/app/KRResource.h"
 
 // Defined out of line so that the class's virtual table lives in this unit.
 KRResource::~KRResource() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRStringC.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRStringC.h"
 
 // Base of the resources found by id in KRResourceServer: a counted object
 // with an 8-bit id. Resources are shared through KRCountedPtr and deleted when

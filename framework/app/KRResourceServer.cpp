@@ -1,6 +1,6 @@
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
 #include <cstdio>
 #include <new>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRImageResource.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRTextResource.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/app/KRTextResource.h"
 
 // The process-wide registry of text and image resources, in the order in
 // which they were added, and the resource folder with its subfolders.

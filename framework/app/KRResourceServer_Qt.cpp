@@ -1,11 +1,11 @@
 // The desktop build's image resources, read from the images folder.
 #if LOFTAN_DESKTOP
 
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 
-#include "KRCountedPtr.h"
-#include "KRImageIO.h"
-#include "KRImageResource.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRImageIO.h"
+#include "framework/app/KRImageResource.h"
 
 KRImageResource* KRResourceServer::loadAndAddImageRsc_PNG(const KRStringC& id, const KRStringW& file) {
     KRCountedPtr<KRImageResource> resource(new KRImageResource(id));

@@ -1,7 +1,7 @@
-#include "KRScriptCmd.h"
+#include "framework/app/KRScriptCmd.h"
 
-#include "KRExecuteCommandEvent.h"
-#include "KRScriptMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRScriptMgr.h"
 
 KR_TYPED_DEFINE(KRScriptCmd, KRCommand);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCommand.h"
-#include "KRStringW.h"
+#include "framework/app/KRCommand.h"
+#include "framework/core/KRStringW.h"
 
 // A command whose behaviour is a stored script text, run as one script line
 // by the script manager. It has no callback.

@@ -1,4 +1,4 @@
-#include "KRScriptLanguage.h"
+#include "framework/app/KRScriptLanguage.h"
 
 bool KRScriptLanguage::executeScriptLine(const KRStringC&) {
     return false;

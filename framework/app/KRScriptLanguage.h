@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 // A script language the script manager can hand its lines to instead of
 // reading them itself. The program installs none; the defaults run nothing.

@@ -1,16 +1,16 @@
-#include "KRScriptMgr.h"
+#include "framework/app/KRScriptMgr.h"
 
-#include "KRApplication.h"
-#include "KRCommandMgr.h"
-#include "KRDiskServer.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRLogServer.h"
-#include "KRScriptLanguage.h"
-#include "KRScriptTextServer.h"
-#include "KRStringParam.h"
-#include "KRStringServer.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRScriptLanguage.h"
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringServer.h"
 
 #include <climits>
 #include <cstdarg>

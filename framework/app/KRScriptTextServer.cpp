@@ -1,6 +1,6 @@
-#include "KRScriptTextServer.h"
+#include "framework/app/KRScriptTextServer.h"
 
-#include "KRExecuteCommandEvent.h"
+#include "framework/app/KRExecuteCommandEvent.h"
 
 const char* const KRScriptTextServer::s_execCmdFunction = "ExecCmd";
 

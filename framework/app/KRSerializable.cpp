@@ -1,4 +1,4 @@
-#include "KRSerializable.h"
+#include "framework/app/KRSerializable.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRSerializable, KRTyped);
 

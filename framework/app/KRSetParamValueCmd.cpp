@@ -1,11 +1,11 @@
-#include "KRSetParamValueCmd.h"
+#include "framework/app/KRSetParamValueCmd.h"
 
-#include "KRBoundParamSource.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRSetParamValueURI.h"
+#include "framework/app/KRBoundParamSource.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRSetParamValueURI.h"
 
 KRSetParamValueCmd::KRSetParamValueCmd(const KRStringC& name) {
     // KRCommand is a virtual base: its id constructor is not the one that

@@ -1,4 +1,4 @@
-#include "KRTextResource.h"
+#include "framework/app/KRTextResource.h"
 
 KRTextResource::KRTextResource(const KRStringC& id, const KRStringW& text) : KRResource(id), m_text(text) {
     if (id.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRResource.h"
-#include "KRStringW.h"
+#include "framework/app/KRResource.h"
+#include "framework/core/KRStringW.h"
 
 // A user-visible text with its id: the label of a parameter, the title or
 // help of a command, an item of an enumeration.

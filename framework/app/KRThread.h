@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // The framework's thread. The engine starts no thread of its own: every
 // operation here does nothing and answers at once (a thread never runs,

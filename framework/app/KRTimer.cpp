@@ -1,7 +1,7 @@
-#include "KRTimer.h"
+#include "framework/app/KRTimer.h"
 
-#include "KRTimeServer.h"
-#include "KRTimer_NO.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/app/KRTimer_NO.h"
 
 #include <climits>
 

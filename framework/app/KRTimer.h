@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRNativeObjectContainer.h"
-#include "KRTimerEvents.h"
+#include "framework/app/KRNativeObjectContainer.h"
+#include "framework/app/KRTimerEvents.h"
 
 class KRTimer_NO;
 

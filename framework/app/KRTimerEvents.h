@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREvent.h"
+#include "framework/app/KREvent.h"
 
 // The two events a KRTimer hands to its hooks. Neither adds a field to
 // KREvent: the time stamp says when the tick happened. Both class types are

@@ -1,4 +1,4 @@
-#include "KRTimer_NO.h"
+#include "framework/app/KRTimer_NO.h"
 
 // The desktop build registers its peer as "KRTimer_NO_Qt".
 #if !LOFTAN_DESKTOP

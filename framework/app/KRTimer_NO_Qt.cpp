@@ -1,11 +1,11 @@
 // The desktop build's timer peer over a platform timer.
 #if LOFTAN_DESKTOP
 
-#include "KRTimer_NO.h"
+#include "framework/app/KRTimer_NO.h"
 
-#include "KRTimeServer.h"
-#include "KRTimer.h"
-#include "MyQTimer.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/app/KRTimer.h"
+#include "framework/app/MyQTimer.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // A work list (queue or stack) of indices over a fixed range 0 to n - 1 in
 // which every index is queued at most once. Push, pop and the membership

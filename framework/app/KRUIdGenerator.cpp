@@ -1,4 +1,4 @@
-#include "KRUIdGenerator.h"
+#include "framework/app/KRUIdGenerator.h"
 
 #include <climits>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 
 // Unique ids handed out as the lowest free number, over a bit array: bit id
 // is set while the id is taken. The search for a free id starts at a mark

@@ -1,9 +1,9 @@
-#include "KRUndoMgr.h"
+#include "framework/app/KRUndoMgr.h"
 
-#include "KRCountedPtr.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoItem.h"
-#include "KRUndoRedoStack.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoItem.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 KRUndoMgr* KRUndoMgr::s_mgr = nullptr;
 

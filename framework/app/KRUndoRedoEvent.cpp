@@ -1,6 +1,6 @@
-#include "KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 KR_TYPED_DEFINE(KRUndoRedoEvent, KREvent);
 

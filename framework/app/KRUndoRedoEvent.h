@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KREvent.h"
-#include "KRUndoRedoItem.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRUndoRedoItem.h"
 
 class KRTyped;
 class KRUndoRedoStack;

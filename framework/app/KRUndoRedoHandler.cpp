@@ -1,4 +1,4 @@
-#include "KRUndoRedoHandler.h"
+#include "framework/app/KRUndoRedoHandler.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoHandler, KRTyped);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringW.h"
-#include "KRTyped.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
 
 #include <cstdint>
 

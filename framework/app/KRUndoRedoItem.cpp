@@ -1,7 +1,7 @@
-#include "KRUndoRedoItem.h"
+#include "framework/app/KRUndoRedoItem.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRUndoRedoHandler.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/app/KRUndoRedoHandler.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem, KRSerializable);
 

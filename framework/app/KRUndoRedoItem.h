@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRSerializable.h"
-#include "KRTyped.h"
+#include "framework/core/KRCounted.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRTyped.h"
 
 class KRNativeFormatIO;
 class KRUndoRedoEvent;

@@ -1,11 +1,11 @@
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoRedoStack.h"
 
-#include "KRApplication.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoHandler.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoHandler.h"
 
 #if LOFTAN_DESKTOP
-#include "KRApplicationHooks.h"
+#include "framework/app/KRApplicationHooks.h"
 #endif
 
 #include <algorithm>

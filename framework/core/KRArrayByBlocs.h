@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
 
 #include <cassert>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "KRArrayDebugLog.h"
+#include "framework/core/KRArrayDebugLog.h"
 
 void KRArrayDebugLog::onIndexError(long long, long long, const char*) {}
 

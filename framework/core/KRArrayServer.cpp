@@ -1,4 +1,4 @@
-#include "KRArrayServer.h"
+#include "framework/core/KRArrayServer.h"
 
 #include <cmath>
 #include <limits>

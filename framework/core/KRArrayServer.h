@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRStaticArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStaticArray.h"
 
 // Static helpers that combine bit arrays with index arrays (tagging, remapping
 // after the elements of a mesh were renumbered, filtering) and scan value

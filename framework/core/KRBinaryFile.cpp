@@ -1,7 +1,7 @@
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
-#include "KRBoolArray.h"
-#include "KRClassType.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRClassType.h"
 
 #include <climits>
 #include <cstring>

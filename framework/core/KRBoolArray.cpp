@@ -1,4 +1,4 @@
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 
 #include <algorithm>
 #include <cstring>

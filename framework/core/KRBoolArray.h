@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstdint>
 
-#include "KRArray.h"
-#include "KRBitMgr.h"
-#include "KRStaticArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBitMgr.h"
+#include "framework/core/KRStaticArray.h"
 
 // The framework's packed array of flags: one bit per element.
 //

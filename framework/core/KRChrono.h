@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
 // A stopwatch on the application clock (KRTimeServer::getAppTimeInS) that
 // adds up over several start/stop pairs: while it runs, seconds holds the

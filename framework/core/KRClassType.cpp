@@ -1,6 +1,6 @@
-#include "KRClassType.h"
+#include "framework/core/KRClassType.h"
 
-#include "KRTyped.h"
+#include "framework/core/KRTyped.h"
 
 #include <cstdint>
 #include <cstring>

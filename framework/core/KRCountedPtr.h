@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRCounted.h"
+#include "framework/core/KRCounted.h"
 
 #include <cstddef>
 #include <utility>

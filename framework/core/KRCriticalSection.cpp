@@ -1,4 +1,4 @@
-#include "KRCriticalSection.h"
+#include "framework/core/KRCriticalSection.h"
 
 KRCriticalSection::KRCriticalSection(bool initNow) : m_mutex() {
     if (initNow) {

@@ -1,8 +1,8 @@
-#include "KRDate.h"
+#include "framework/core/KRDate.h"
 
-#include "KRArray.h"
-#include "KRStringServer.h"
-#include "KRTimeServer.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRTimeServer.h"
 
 namespace {
 

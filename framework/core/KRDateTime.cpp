@@ -1,4 +1,4 @@
-#include "KRDateTime.h"
+#include "framework/core/KRDateTime.h"
 
 bool KRDateTime::operator==(const KRDateTime& other) const {
     return m_date == other.m_date && m_hour == other.m_hour && m_minute == other.m_minute &&

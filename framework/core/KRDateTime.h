@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRDate.h"
+#include "framework/core/KRDate.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The file side of KRDiskServer: streams, whole files, folders.
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
 #include <algorithm>
 #include <cerrno>

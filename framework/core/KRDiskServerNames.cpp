@@ -1,8 +1,8 @@
 // The name side of KRDiskServer: operations on path texts alone.
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
-#include "KRStringServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The desktop build's forms of the disk services, through Qt's file classes.
 #if LOFTAN_DESKTOP
 
-#include "KRDiskServer.h"
-#include "KRStringW_Qt.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
 // An exclusive advisory lock (flock) on a lock file beside a file that
 // several processes rewrite, held from construction to destruction: the

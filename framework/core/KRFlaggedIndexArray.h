@@ -2,8 +2,8 @@
 
 #include <type_traits>
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
 
 // One set of indices kept in one or both of two forms: a list in the order
 // of addition and a KRBoolArray whose set bits are the indices. Each form is

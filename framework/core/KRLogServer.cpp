@@ -1,8 +1,8 @@
-#include "KRLogServer.h"
+#include "framework/core/KRLogServer.h"
 
-#include "KRDiskServer.h"
-#include "KRProcessServer.h"
-#include "KRTimeServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

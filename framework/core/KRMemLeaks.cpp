@@ -1,3 +1,3 @@
-#include "KRMemLeaks.h"
+#include "framework/core/KRMemLeaks.h"
 
 void KRMemLeaks::logCounters() {}

@@ -1,6 +1,6 @@
-#include "KRParallelServer.h"
+#include "framework/core/KRParallelServer.h"
 
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <algorithm>
 #include <atomic>

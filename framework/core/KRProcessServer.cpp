@@ -1,6 +1,6 @@
-#include "KRProcessServer.h"
+#include "framework/core/KRProcessServer.h"
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringW.h"
 
 // Static services about the running process: its id and the path and folder
 // of its executable (the logs and the engine's data live beside it). Process

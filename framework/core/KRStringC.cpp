@@ -1,6 +1,6 @@
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
-#include "KRBasicStringOps.h"
+#include "framework/core/KRBasicStringOps.h"
 
 #include <cctype>
 #include <cerrno>

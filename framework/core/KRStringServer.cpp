@@ -1,4 +1,4 @@
-#include "KRStringServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRRetCode.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRRetCode.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <type_traits>
 #include <utility>

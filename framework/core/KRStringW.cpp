@@ -1,7 +1,7 @@
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
-#include "KRBasicStringOps.h"
-#include "KRStringWCodec.h"
+#include "framework/core/KRBasicStringOps.h"
+#include "framework/core/KRStringWCodec.h"
 
 #include <cctype>
 #include <climits>

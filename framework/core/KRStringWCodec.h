@@ -3,8 +3,8 @@
 // The UTF-8 codec under the wide string, one per build: the engine's own in
 // KRStringW.cpp, Qt's in KRStringW_Qt.cpp. Only the string's units use it.
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <cstddef>
 #include <string>

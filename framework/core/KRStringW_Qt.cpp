@@ -2,8 +2,8 @@
 // parsed through Qt's string class.
 #if LOFTAN_DESKTOP
 
-#include "KRStringW_Qt.h"
-#include "KRStringWCodec.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/core/KRStringWCodec.h"
 
 #include <cstring>
 

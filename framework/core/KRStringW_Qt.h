@@ -4,7 +4,7 @@
 // string: a copy of the code units, nothing decoded. Only desktop code, which
 // links Qt, includes this header.
 
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
 #include <QString>
 

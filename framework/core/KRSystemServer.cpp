@@ -1,8 +1,8 @@
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
-#include "KRStringServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // The desktop build's own system queries.
 #if LOFTAN_DESKTOP
 
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

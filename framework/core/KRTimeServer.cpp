@@ -1,7 +1,7 @@
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
-#include "KRDate.h"
-#include "KRDateTime.h"
+#include "framework/core/KRDate.h"
+#include "framework/core/KRDateTime.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "KRTokenValueFile.h"
+#include "framework/core/KRTokenValueFile.h"
 
-#include "KRDiskServer.h"
-#include "KRStringServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <climits>
 #include <cmath>

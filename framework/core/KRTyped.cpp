@@ -1,4 +1,4 @@
-#include "KRTyped.h"
+#include "framework/core/KRTyped.h"
 
 KRClassType* KRTyped::s_classType = nullptr;
 

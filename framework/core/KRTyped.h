@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRClassType.h"
+#include "framework/core/KRClassType.h"
 
 // Root of the framework's polymorphic classes. A class derives from it
 // (virtually, as a rule) to get a registered class type, a run-time
@@ -61,4 +61,4 @@ public:
     static KRClassType* s_classType;
 };
 
-#include "KRTypedMacros.h"
+#include "framework/core/KRTypedMacros.h"

@@ -26,7 +26,7 @@
 // unit; a class type asked for earlier (from another unit's initialiser) is
 // created at that request, as s_classType is constant-initialised to null.
 
-#include "KRClassType.h"
+#include "framework/core/KRClassType.h"
 
 #include <type_traits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // Sets of the integers 0 to n - 1 joined pair by pair: each set is named by
 // one of its members, its root. Paths are halved on every look-up, so a

@@ -1,8 +1,8 @@
-#include "KRBBox2f.h"
+#include "framework/math/KRBBox2f.h"
 
 #include <cmath>
 
-#include "KRBBoxSegmentClip.h"
+#include "framework/math/KRBBoxSegmentClip.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec2f.h"
 
 // An axis-aligned 2D box of floats (UV and screen extents). Plain value type:
 // the lowest corner then the highest corner.

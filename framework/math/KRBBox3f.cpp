@@ -1,8 +1,8 @@
-#include "KRBBox3f.h"
+#include "framework/math/KRBBox3f.h"
 
 #include <cmath>
 
-#include "KRBBoxSegmentClip.h"
+#include "framework/math/KRBBoxSegmentClip.h"
 
 namespace {
 

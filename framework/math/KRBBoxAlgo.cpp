@@ -1,9 +1,9 @@
-#include "KRBBoxAlgo.h"
+#include "framework/math/KRBBoxAlgo.h"
 
 #include <cfloat>
 
-#include "KRBasicGeom.h"
-#include "KRMatrixCode.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRMatrixCode.h"
 
 namespace {
 

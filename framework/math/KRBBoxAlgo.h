@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRBBox2f.h"
-#include "KRBBox3f.h"
-#include "KRMatrix4f.h"
+#include "framework/math/KRBBox2f.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRMatrix4f.h"
 
 // Carries a 3D box through a 4x4 matrix: through a camera projection, with
 // the corners that lie behind the eye handled apart, or through a plain

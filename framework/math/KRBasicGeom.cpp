@@ -1,5 +1,5 @@
 // Distances, and the free point helpers (spherisePoint, Cote, normal3Pts).
-#include "KRBasicGeom.h"
+#include "framework/math/KRBasicGeom.h"
 
 #include <algorithm>
 #include <cmath>

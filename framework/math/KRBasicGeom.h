@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRLine.h"
-#include "KRPlane.h"
-#include "KRSegment.h"
-#include "KRStaticArray.h"
-#include "KRVec2f.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRLine.h"
+#include "framework/math/KRPlane.h"
+#include "framework/math/KRSegment.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 class KRBBox3f;
 class KRMatrix4f;

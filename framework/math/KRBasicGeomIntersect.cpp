@@ -1,7 +1,7 @@
 // Closest points of 3D lines and segments, and intersections with planes,
 // boxes, viewing volumes and triangles.
-#include "KRBBox3f.h"
-#include "KRBasicGeom.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRBasicGeom.h"
 
 #include <algorithm>
 #include <cmath>

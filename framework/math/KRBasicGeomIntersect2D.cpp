@@ -1,7 +1,7 @@
 // Intersections of lines and segments in the plane, and of segments with
 // axis-parallel lines, axis-parallel segments and rectangles.
-#include "KRBBox3f.h"
-#include "KRBasicGeom.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRBasicGeom.h"
 
 #include <algorithm>
 

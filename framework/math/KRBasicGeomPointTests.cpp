@@ -1,6 +1,6 @@
 // Centres of point sets and the point-in-shape tests.
-#include "KRBBox3f.h"
-#include "KRBasicGeom.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRBasicGeom.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Projections on planes and lines, the camera projection of points and the
 // transform of point arrays.
-#include "KRBasicGeom.h"
-#include "KRMatrix4f.h"
-#include "KRMatrixCode.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework/math/KRMatrixCode.h"
 
 namespace {
 

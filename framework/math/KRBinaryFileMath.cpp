@@ -6,19 +6,19 @@
 // two, one per part. A short read leaves the bytes that were read in the
 // target.
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
-#include "KRBBox3f.h"
-#include "KRColor3f.h"
-#include "KRColor3ub.h"
-#include "KRColor4f.h"
-#include "KRColor4ub.h"
-#include "KRMatrix4f.h"
-#include "KRPlane.h"
-#include "KRVec2f.h"
-#include "KRVec2i.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework/math/KRPlane.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec2i.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "KRCholmodFactorization.h"
+#include "framework/math/KRCholmodFactorization.h"
 
 #include <cholmod.h>
 

@@ -1,9 +1,9 @@
-#include "KRColor3ub.h"
+#include "framework/math/KRColor3ub.h"
 
-#include "KRColor3f.h"
-#include "KRColor4f.h"
-#include "KRColor4ub.h"
-#include "KRColorChannel.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRColorChannel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "KRColor4ub.h"
+#include "framework/math/KRColor4ub.h"
 
-#include "KRColor3f.h"
-#include "KRColor3ub.h"
-#include "KRColor4f.h"
-#include "KRColorChannel.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColorChannel.h"
 
 void KRColor4ub::setRGBA(const KRColor4f& c) {
     r = KRColorChannel::floatToByte(c.r);

@@ -1,7 +1,7 @@
-#include "KRColorServer.h"
+#include "framework/math/KRColorServer.h"
 
-#include "KRArrayServer.h"
-#include "KRColorChannel.h"
+#include "framework/core/KRArrayServer.h"
+#include "framework/math/KRColorChannel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3f.h"
-#include "KRColor3ub.h"
-#include "KRColor4f.h"
-#include "KRColor4ub.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColor4ub.h"
 
 // Static colour services: RGB to and from the HSL, HSV and HSI models,
 // weighted mixes and gradients, saturation and lightness scalings, fixed

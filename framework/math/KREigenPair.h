@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRVec2d.h"
-#include "KRVec2f.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec2d.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // Eigen-pair records written by the small-matrix eigen solvers: an
 // eigenvector followed by its eigenvalue. Solvers fill two or three

@@ -1,6 +1,6 @@
-#include "KRHistogram.h"
+#include "framework/math/KRHistogram.h"
 
-#include "KRHistogramCounters.h"
+#include "framework/math/KRHistogramCounters.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // Counts non-negative values in bins of a fixed width (the step size): the
 // bin of v is floor(v / step size). Only the bins from the lowest to the

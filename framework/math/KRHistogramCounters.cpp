@@ -1,4 +1,4 @@
-#include "KRHistogramCounters.h"
+#include "framework/math/KRHistogramCounters.h"
 
 bool KRHistogramCounters::countAt(KRArray<int>& counters, long long d) {
     const long long size = counters.size();

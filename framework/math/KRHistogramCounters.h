@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // The counter array behind both histograms: counter k holds the number of
 // values of slot first + k, where a slot is a bin (KRHistogram) or a power

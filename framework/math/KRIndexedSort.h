@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 #include <algorithm>
 

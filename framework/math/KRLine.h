@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // An infinite line: the points m_point + t * m_dir, t being the line
 // parameter. The geometry functions expect m_dir to be of unit length (they

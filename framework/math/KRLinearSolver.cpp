@@ -1,9 +1,9 @@
-#include "KRLinearSolver.h"
+#include "framework/math/KRLinearSolver.h"
 
-#include "KRCholmodFactorization.h"
-#include "KRSolveStopwatch.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
+#include "framework/math/KRCholmodFactorization.h"
+#include "framework/math/KRSolveStopwatch.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <cholmod.h>
 #include <omp.h>

@@ -1,6 +1,6 @@
-#include "KRLogarithmicHistogram.h"
+#include "framework/math/KRLogarithmicHistogram.h"
 
-#include "KRHistogramCounters.h"
+#include "framework/math/KRHistogramCounters.h"
 
 #include <algorithm>
 #include <cmath>

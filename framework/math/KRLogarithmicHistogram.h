@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // Counts non-negative values in bins of one power of ten, the highest power
 // first: counter k holds the values of power topPower - k.

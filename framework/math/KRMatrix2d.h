@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREigenPair.h"
+#include "framework/math/KREigenPair.h"
 
 // A 2x2 matrix of doubles, column-major: m[0] = a00, m[1] = a10,
 // m[2] = a01, m[3] = a11. Used for UV Jacobians. Constructed without values

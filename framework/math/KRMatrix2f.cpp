@@ -1,6 +1,6 @@
-#include "KRMatrix2f.h"
+#include "framework/math/KRMatrix2f.h"
 
-#include "KRMatrix3f.h"
+#include "framework/math/KRMatrix3f.h"
 
 bool KRMatrix2f::inverse(double& det) {
     const float d = m[0] * m[3] - m[1] * m[2];

@@ -1,6 +1,6 @@
-#include "KRMatrix3f.h"
+#include "framework/math/KRMatrix3f.h"
 
-#include "KRMatrixCode.h"
+#include "framework/math/KRMatrixCode.h"
 
 #include <cmath>
 #include <limits>

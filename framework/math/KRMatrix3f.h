@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KREigenPair.h"
-#include "KRMatrix3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KREigenPair.h"
+#include "framework/math/KRMatrix3d.h"
+#include "framework/math/KRVec3f.h"
 
 // A 3x3 matrix of floats: rotations about an axis or between two directions,
 // inverse and eigen solvers. Column-major: row r, column c at m[3c + r].

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-#include "KRMatrixCode.h"
+#include "framework/math/KRMatrixCode.h"
 
 template <typename Mat, typename Traits>
 struct KRMatrix4Ops {

@@ -1,6 +1,6 @@
-#include "KRMatrix4d.h"
+#include "framework/math/KRMatrix4d.h"
 
-#include "KRMatrix4Ops.h"
+#include "framework/math/KRMatrix4Ops.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRQuaternion.h"
-#include "KRVec3d.h"
+#include "framework/math/KRQuaternion.h"
+#include "framework/math/KRVec3d.h"
 
 // A 4x4 transform matrix of doubles, the twin of KRMatrix4f: the same
 // builders, type bookkeeping and decompositions in double precision. The

@@ -1,7 +1,7 @@
-#include "KRMatrix4f.h"
+#include "framework/math/KRMatrix4f.h"
 
-#include "KRMatrix4Ops.h"
-#include "KRMatrixCode.h"
+#include "framework/math/KRMatrix4Ops.h"
+#include "framework/math/KRMatrixCode.h"
 
 namespace {
 

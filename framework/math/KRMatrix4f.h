@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRQuaternion.h"
-#include "KRVec3f.h"
+#include "framework/math/KRQuaternion.h"
+#include "framework/math/KRVec3f.h"
 
 // A 4x4 transform matrix of floats: object and camera transforms, mirrors,
 // rotations between frames, scalings about a centre, and their decomposition

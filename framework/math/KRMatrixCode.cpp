@@ -1,4 +1,4 @@
-#include "KRMatrixCode.h"
+#include "framework/math/KRMatrixCode.h"
 
 #include <cmath>
 

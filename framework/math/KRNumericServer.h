@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStaticArray.h"
+#include "framework/core/KRStaticArray.h"
 
 // Numeric helpers shared by the decimation, the size field and the settings
 // that map one quantity onto another.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // A plane: the points x with m_normal . x + m_d = 0. The normal need not be
 // of unit length; value(x) is then not a distance (each geometry function

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // The process's random numbers: the C library's generator, seeded once with
 // the current time, and random strings drawn from it. The seeding flag is

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // A segment from m_a (parameter 0) to m_b (parameter 1). Plain value.
 class KRSegment {

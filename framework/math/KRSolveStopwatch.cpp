@@ -1,6 +1,6 @@
-#include "KRSolveStopwatch.h"
+#include "framework/math/KRSolveStopwatch.h"
 
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
 void KRSolveStopwatch::start() {
     seconds = KRTimeServer::getAppTimeInS() - seconds;

@@ -1,6 +1,6 @@
-#include "KRSymMatrix3d.h"
+#include "framework/math/KRSymMatrix3d.h"
 
-#include "KRMatrixCode.h"
+#include "framework/math/KRMatrixCode.h"
 
 #include <cmath>
 

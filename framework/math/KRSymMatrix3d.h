@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREigenPair.h"
+#include "framework/math/KREigenPair.h"
 
 // A symmetric 3x3 matrix of doubles kept as its upper triangle, row by row.
 // Constructed without values it is the zero matrix.

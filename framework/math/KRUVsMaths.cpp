@@ -1,4 +1,4 @@
-#include "KRUVsMaths.h"
+#include "framework/math/KRUVsMaths.h"
 
 #include <cmath>
 

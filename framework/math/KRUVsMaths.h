@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRMatrix2d.h"
-#include "KRMatrix2f.h"
-#include "KRUVsMathsMesh.h"
-#include "KRVec2f.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/math/KRMatrix2d.h"
+#include "framework/math/KRMatrix2f.h"
+#include "framework/math/KRUVsMathsMesh.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 // How a UV map stretches a triangle mesh, triangle by triangle: areas in 3D
 // and in UV, the 3D gradients of u and v, the Jacobian of the map from the

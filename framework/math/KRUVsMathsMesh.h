@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRStaticArray.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 // What the UV-space measures read of a triangle mesh and its current UV set,
 // as plain views, so that the math layer needs no mesh type: triangle t has

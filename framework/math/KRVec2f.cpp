@@ -1,4 +1,4 @@
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 namespace {
 

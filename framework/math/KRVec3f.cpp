@@ -1,8 +1,8 @@
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 
-#include "KRArray.h"
-#include "KRIndexedSort.h"
-#include "KRVec3d.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework/math/KRVec3d.h"
 
 #include <climits>
 #include <cmath>

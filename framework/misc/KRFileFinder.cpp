@@ -1,6 +1,6 @@
-#include "KRFileFinder.h"
+#include "framework/misc/KRFileFinder.h"
 
-#include "KRStringW_Qt.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "KRHttpRequestImpl.h"
+#include "framework/misc/KRHttpRequestImpl.h"
 
-#include "KRNetworkReply.h"
-#include "KRNetworkRequest.h"
-#include "KRStringW_Qt.h"
+#include "framework/misc/KRNetworkReply.h"
+#include "framework/misc/KRNetworkRequest.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "KRNetworkRequest.h"
+#include "framework/misc/KRNetworkRequest.h"
 
-#include "KRStringParam.h"
-#include "KRStringW_Qt.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QByteArray>
 

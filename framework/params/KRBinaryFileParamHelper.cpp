@@ -1,8 +1,8 @@
-#include "KRBinaryFileParamHelper.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
 
-#include "KRClassType.h"
-#include "KRParam.h"
-#include "KRParamPool.h"
+#include "framework/core/KRClassType.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamPool.h"
 
 #include <memory>
 

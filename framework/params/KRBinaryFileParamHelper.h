@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 class KRClassType;
 class KRParam;

@@ -1,6 +1,6 @@
-#include "KRBoolParam.h"
+#include "framework/params/KRBoolParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRBoolParam, KRParamWithTextRsc);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBoolValueChangedEvent.h"
-#include "KRParamWithTextRsc.h"
+#include "framework/params/KRBoolValueChangedEvent.h"
+#include "framework/params/KRParamWithTextRsc.h"
 
 // A parameter holding one on/off value with a default. Every internal change
 // goes through the virtual setValue, so subclasses that override it see them

@@ -1,11 +1,11 @@
 #if LOFTAN_DESKTOP
 
-#include "KRBoolParam_OnBoolArray.h"
+#include "framework/params/KRBoolParam_OnBoolArray.h"
 
-#include "KRLogServer.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
 
 KR_TYPED_DEFINE(KRBoolParam_OnBoolArray, KRBoolParam);
 

@@ -6,8 +6,8 @@
 // see the new bit. Desktop build only.
 #if LOFTAN_DESKTOP
 
-#include "KRBoolArray.h"
-#include "KRBoolParam.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/params/KRBoolParam.h"
 
 class KRBoolParam_OnBoolArray : public KRBoolParam {
     KR_TYPED_DECLARE();

@@ -1,6 +1,6 @@
-#include "KRBoolValueChangedEvent.h"
+#include "framework/params/KRBoolValueChangedEvent.h"
 
-#include "KRBoolParam.h"
+#include "framework/params/KRBoolParam.h"
 
 KR_TYPED_DEFINE(KRBoolValueChangedEvent, KRParamValueChangedEvent);
 

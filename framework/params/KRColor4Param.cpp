@@ -1,6 +1,6 @@
-#include "KRColor4Param.h"
+#include "framework/params/KRColor4Param.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRColor4Param, KRColorParamBase);
 

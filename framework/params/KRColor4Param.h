@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRColorParamBase.h"
-#include "KRValueParam.h"
+#include "framework/params/KRColorParamBase.h"
+#include "framework/params/KRValueParam.h"
 
 // A parameter holding an RGBA colour of bytes, with a default. Value and
 // default are opaque black (0, 0, 0, 255) unless a colour is given.

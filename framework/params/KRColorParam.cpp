@@ -1,6 +1,6 @@
-#include "KRColorParam.h"
+#include "framework/params/KRColorParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRColorParam, KRColorParamBase);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRColorParamBase.h"
-#include "KRValueParam.h"
+#include "framework/params/KRColorParamBase.h"
+#include "framework/params/KRValueParam.h"
 
 // A parameter holding an RGB colour of bytes, with a default. Value and
 // default are black (0, 0, 0) unless a colour is given. Seen in four

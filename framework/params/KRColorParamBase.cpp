@@ -1,4 +1,4 @@
-#include "KRColorParamBase.h"
+#include "framework/params/KRColorParamBase.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRColorParamBase, KRParamWithTextRsc);
 

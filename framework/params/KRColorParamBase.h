@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRColorValueChangedEvent.h"
-#include "KRParamWithTextRsc.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/params/KRColorValueChangedEvent.h"
+#include "framework/params/KRParamWithTextRsc.h"
 
 // The common face of the two colour parameters, KRColor4Param (RGBA bytes)
 // and KRColorParam (RGB bytes): code reads and writes either kind in three

@@ -1,6 +1,6 @@
-#include "KRColorValueChangedEvent.h"
+#include "framework/params/KRColorValueChangedEvent.h"
 
-#include "KRColorParamBase.h"
+#include "framework/params/KRColorParamBase.h"
 
 KR_TYPED_DEFINE(KRColorValueChangedEvent, KRParamValueChangedEvent);
 

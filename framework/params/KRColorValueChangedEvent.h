@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParamValueChangedEvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 class KRColorParamBase;
 

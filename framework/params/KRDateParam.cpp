@@ -1,6 +1,6 @@
-#include "KRDateParam.h"
+#include "framework/params/KRDateParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRDateParam, KRParamWithTextRsc);
 

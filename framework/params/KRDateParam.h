@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRDate.h"
-#include "KRParamWithTextRsc.h"
+#include "framework/core/KRDate.h"
+#include "framework/params/KRParamWithTextRsc.h"
 
 // A parameter holding one calendar date (year 0: no date). The plainest
 // parameter: no default, no range, no conversion to or from other types and

@@ -1,9 +1,9 @@
-#include "KREnumParam.h"
+#include "framework/params/KREnumParam.h"
 
-#include "KRBinaryFile.h"
-#include "KRIntParam.h"
-#include "KRResourceServer.h"
-#include "KRStringServer.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <climits>
 

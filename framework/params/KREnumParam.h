@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KREnumParamEvents.h"
-#include "KREnumParamItem.h"
-#include "KRParamWithTextRsc.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/params/KREnumParamEvents.h"
+#include "framework/params/KREnumParamItem.h"
+#include "framework/params/KRParamWithTextRsc.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 // A parameter whose value is one choice out of an ordered list of items.
 //

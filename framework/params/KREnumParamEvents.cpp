@@ -1,6 +1,6 @@
-#include "KREnumParamEvents.h"
+#include "framework/params/KREnumParamEvents.h"
 
-#include "KREnumParam.h"
+#include "framework/params/KREnumParam.h"
 
 KR_TYPED_DEFINE(KREnumValueChangedEvent, KRParamValueChangedEvent);
 KR_TYPED_DEFINE(KREnumParamGlobalModifEvent, KREvent);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KREvent.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/app/KREvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 class KREnumParam;
 class KRParam;

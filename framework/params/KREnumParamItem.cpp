@@ -1,4 +1,4 @@
-#include "KREnumParamItem.h"
+#include "framework/params/KREnumParamItem.h"
 
 const KRStringC KREnumParamItem::s_emptyId;
 

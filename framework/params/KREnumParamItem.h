@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRImageResource.h"
-#include "KRStringC.h"
-#include "KRTextResource.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/core/KRStringC.h"
+#include "framework/app/KRTextResource.h"
 
 // One choice of an enumeration parameter: the text resource and/or the image
 // resource that show it. Either may be null. A plain value: copying an item

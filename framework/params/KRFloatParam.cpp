@@ -1,6 +1,6 @@
-#include "KRFloatParam.h"
+#include "framework/params/KRFloatParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRFloatParamEvents.h"
-#include "KRRangedParam.h"
+#include "framework/params/KRFloatParamEvents.h"
+#include "framework/params/KRRangedParam.h"
 
 // A parameter holding one single-precision number, with a default, a range
 // enforced by setValue and two display codes (the kind of quantity and the

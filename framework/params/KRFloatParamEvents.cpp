@@ -1,6 +1,6 @@
-#include "KRFloatParamEvents.h"
+#include "framework/params/KRFloatParamEvents.h"
 
-#include "KRFloatParam.h"
+#include "framework/params/KRFloatParam.h"
 
 KR_TYPED_DEFINE(KRFloatValueChangedEvent, KRParamValueChangedEvent);
 KR_TYPED_DEFINE(KRFloatMinMaxChangedEvent, KRParamMinMaxChangedEvent);

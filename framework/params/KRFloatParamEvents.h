@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRParamMinMaxChangedEvent.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/params/KRParamMinMaxChangedEvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 class KRFloatParam;
 

@@ -1,6 +1,6 @@
-#include "KRIntParam.h"
+#include "framework/params/KRIntParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRIntParamEvents.h"
-#include "KRRangedParam.h"
+#include "framework/params/KRIntParamEvents.h"
+#include "framework/params/KRRangedParam.h"
 
 // A parameter holding one 32-bit signed integer, with a default and a range
 // enforced by setValue. The bounds are stored as given (a reversed range

@@ -1,6 +1,6 @@
-#include "KRIntParamEvents.h"
+#include "framework/params/KRIntParamEvents.h"
 
-#include "KRIntParam.h"
+#include "framework/params/KRIntParam.h"
 
 KR_TYPED_DEFINE(KRIntValueChangedEvent, KRParamValueChangedEvent);
 KR_TYPED_DEFINE(KRIntMinMaxChangedEvent, KRParamMinMaxChangedEvent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // The listeners of one observable object, in the order they were added, with
 // the bookkeeping that lets handlers change the list while it is being fired.

@@ -1,10 +1,10 @@
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 
-#include "KREvent.h"
-#include "KRParamPool.h"
-#include "KRParamRemovedFromPoolEvent.h"
-#include "KRParamStartEndValueChangeEvent.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/app/KREvent.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRParamRemovedFromPoolEvent.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 #include <climits>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "KRParamIdIndex.h"
+#include "framework/params/KRParamIdIndex.h"
 
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "KRParamListener.h"
+#include "framework/params/KRParamListener.h"
 
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 
 KRParamListener::~KRParamListener() = default;
 

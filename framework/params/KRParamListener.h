@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRListener.h"
-#include "KRStringC.h"
+#include "framework/app/KRListener.h"
+#include "framework/core/KRStringC.h"
 
 class KREvent;
 class KRParam;

@@ -1,4 +1,4 @@
-#include "KRParamMgr.h"
+#include "framework/params/KRParamMgr.h"
 
 KRParamMgr* KRParamMgr::s_mgr = nullptr;
 

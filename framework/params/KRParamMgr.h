@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParamPool.h"
+#include "framework/params/KRParamPool.h"
 
 // The application's parameter manager: it owns the main pool, in which the
 // framework parameters and preferences, the set-parameter-value command and

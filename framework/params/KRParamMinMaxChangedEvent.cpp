@@ -1,4 +1,4 @@
-#include "KRParamMinMaxChangedEvent.h"
+#include "framework/params/KRParamMinMaxChangedEvent.h"
 
 KR_TYPED_DEFINE(KRParamMinMaxChangedEvent, KREvent);
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRParam.h"
-#include "KRParamIdIndex.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamIdIndex.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBoolParam;
 class KRColor4Param;

@@ -1,4 +1,4 @@
-#include "KRParamRemovedFromPoolEvent.h"
+#include "framework/params/KRParamRemovedFromPoolEvent.h"
 
 KR_TYPED_DEFINE(KRParamRemovedFromPoolEvent, KREvent);
 

@@ -1,14 +1,14 @@
-#include "KRParamServer.h"
+#include "framework/params/KRParamServer.h"
 
-#include "KRBoolParam.h"
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KREnumParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRParamListener.h"
-#include "KRResourceServer.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/params/KRVec3fParam.h"
 
 namespace {
 

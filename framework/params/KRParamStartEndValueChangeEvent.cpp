@@ -1,4 +1,4 @@
-#include "KRParamStartEndValueChangeEvent.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
 
 KR_TYPED_DEFINE(KRParamStartEndValueChangeEvent, KREvent);
 

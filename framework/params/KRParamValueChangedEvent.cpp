@@ -1,4 +1,4 @@
-#include "KRParamValueChangedEvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 KR_TYPED_DEFINE(KRParamValueChangedEvent, KREvent);
 

@@ -1,12 +1,12 @@
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 
-#include "KRBoolParam.h"
-#include "KRColor4Param.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/params/KRVec3fParam.h"
 
 // The type-neutral setters of every parameter: the value is wrapped in a
 // temporary parameter of its own type, and the target's copyValue decides

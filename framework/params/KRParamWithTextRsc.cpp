@@ -1,4 +1,4 @@
-#include "KRParamWithTextRsc.h"
+#include "framework/params/KRParamWithTextRsc.h"
 
 KR_TYPED_DEFINE(KRParamWithTextRsc, KRParam);
 

@@ -1,4 +1,4 @@
-#include "KRPointerParam.h"
+#include "framework/params/KRPointerParam.h"
 
 KR_TYPED_DEFINE(KRPointerParam, KRParam);
 

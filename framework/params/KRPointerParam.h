@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 
 // A parameter carrying an untyped pointer to an object that lives elsewhere,
 // so that an object can travel in a named argument list (a command's

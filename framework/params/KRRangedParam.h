@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRValueParam.h"
+#include "framework/params/KRValueParam.h"
 
 // A KRValueParam with a range [min, max] that setValue enforces: the part the
 // float, integer and vector parameters share. Derived adds, besides what

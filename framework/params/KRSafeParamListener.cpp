@@ -1,7 +1,7 @@
-#include "KRSafeParamListener.h"
+#include "framework/params/KRSafeParamListener.h"
 
-#include "KREvent.h"
-#include "KRParam.h"
+#include "framework/app/KREvent.h"
+#include "framework/params/KRParam.h"
 
 KRSafeParamListener::~KRSafeParamListener() {
     m_detaching = true;

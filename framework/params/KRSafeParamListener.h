@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
 
 class KRParam;
 

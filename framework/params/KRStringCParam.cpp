@@ -1,7 +1,7 @@
-#include "KRStringCParam.h"
+#include "framework/params/KRStringCParam.h"
 
-#include "KRBinaryFile.h"
-#include "KRStringServer.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRStringServer.h"
 
 #include <cstdlib>
 #include <locale.h>

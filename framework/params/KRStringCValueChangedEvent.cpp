@@ -1,6 +1,6 @@
-#include "KRStringCValueChangedEvent.h"
+#include "framework/params/KRStringCValueChangedEvent.h"
 
-#include "KRStringCParam.h"
+#include "framework/params/KRStringCParam.h"
 
 KR_TYPED_DEFINE(KRStringCValueChangedEvent, KRParamValueChangedEvent);
 

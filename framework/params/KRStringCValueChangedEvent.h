@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRParamValueChangedEvent.h"
-#include "KRStringC.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/core/KRStringC.h"
 
 class KRStringCParam;
 

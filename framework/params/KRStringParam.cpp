@@ -1,7 +1,7 @@
-#include "KRStringParam.h"
+#include "framework/params/KRStringParam.h"
 
-#include "KRBinaryFile.h"
-#include "KRStringServer.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRStringServer.h"
 
 KR_TYPED_DEFINE(KRStringParam, KRParamWithTextRsc);
 

@@ -1,6 +1,6 @@
-#include "KRStringValueChangedEvent.h"
+#include "framework/params/KRStringValueChangedEvent.h"
 
-#include "KRStringParam.h"
+#include "framework/params/KRStringParam.h"
 
 KR_TYPED_DEFINE(KRStringValueChangedEvent, KRParamValueChangedEvent);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRParamValueChangedEvent.h"
-#include "KRStringW.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/core/KRStringW.h"
 
 class KRStringParam;
 

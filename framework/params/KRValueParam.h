@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParamWithTextRsc.h"
+#include "framework/params/KRParamWithTextRsc.h"
 
 #include <type_traits>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRRangedParam.h"
-#include "KRVec3f.h"
-#include "KRVec3fParamEvents.h"
+#include "framework/params/KRRangedParam.h"
+#include "framework/math/KRVec3f.h"
+#include "framework/params/KRVec3fParamEvents.h"
 
 // A parameter holding a 3D vector of floats with a default and a range kept
 // per component. setValue clamps each component into [min, max] (no flag

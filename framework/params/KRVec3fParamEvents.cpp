@@ -1,6 +1,6 @@
-#include "KRVec3fParamEvents.h"
+#include "framework/params/KRVec3fParamEvents.h"
 
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 
 KR_TYPED_DEFINE(KRVec3fValueChangedEvent, KRParamValueChangedEvent);
 KR_TYPED_DEFINE(KRVec3fMinMaxChangedEvent, KRParamMinMaxChangedEvent);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRSafeUICompPtr.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 // An event waiting in one of the advanced events manager's queues: a copy
 // of the event, whether it was already delivered (a nested event loop inside

@@ -1,7 +1,7 @@
-#include "KRAdvEventTimer.h"
+#include "framework/ui/KRAdvEventTimer.h"
 
-#include "KRAdvancedEventsMgr.h"
-#include "KRTimerEvents.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/app/KRTimerEvents.h"
 
 void KRAdvEventTimer::onNotify(KRNotifyTimerEvent& event) {
     if (KRAdvancedEventsMgr::m_curMgr != nullptr) {

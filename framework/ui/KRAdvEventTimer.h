@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTimer.h"
+#include "framework/app/KRTimer.h"
 
 // The one-shot timer of one mouse button of the advanced events manager.
 // Its tick goes to the current manager, whichever manager owns the timer: a

@@ -1,9 +1,9 @@
-#include "KRAdvancedEventsMgr.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
 
-#include "KRAdvEventTimer.h"
-#include "KRModifierFlags.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRAdvEventTimer.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 KRAdvancedEventsMgr* KRAdvancedEventsMgr::m_curMgr = nullptr;
 KRAdvancedEventsMgr* KRAdvancedEventsMgr::m_savedMgr = nullptr;

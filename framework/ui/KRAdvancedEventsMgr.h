@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRAdvEventQueueItem.h"
-#include "KRArray.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRSafeUICompPtr.h"
+#include "framework/ui/KRAdvEventQueueItem.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 class KRAdvEventTimer;
 class KRAdvKeyEventTimer;

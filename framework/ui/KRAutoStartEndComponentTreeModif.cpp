@@ -1,6 +1,6 @@
-#include "KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 
-#include "KRUIComponentsMgr.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 // The manager that saw the level open is the one that closes it; a guard
 // opened while there is none has nothing to close.

@@ -1,4 +1,4 @@
-#include "KRCapsuleData.h"
+#include "framework/ui/KRCapsuleData.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "KRCollapseStateParam.h"
+#include "framework/ui/KRCollapseStateParam.h"
 
-#include "KRBoolParam.h"
-#include "KRParamMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
 
 KRBoolParam* KRCollapseStateParam::findOrCreate(const KRStringC& id, bool defaultCollapsed) {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();

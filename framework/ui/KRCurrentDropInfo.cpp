@@ -1,6 +1,6 @@
-#include "KRCurrentDropInfo.h"
+#include "framework/ui/KRCurrentDropInfo.h"
 
-#include "KRDropTargetHandler.h"
+#include "framework/ui/KRDropTargetHandler.h"
 
 int KRCurrentDropInfo::m_curDropEffect = KRDropTargetHandler::kDropNone;
 KRUIComponent* KRCurrentDropInfo::m_curDropUIComponent = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRModifierFlags.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRStringW.h"
 
 class KRUIComponent;
 class QDropEvent;

@@ -1,3 +1,3 @@
-#include "KRDoDockEvent.h"
+#include "framework/ui/KRDoDockEvent.h"
 
 KR_TYPED_DEFINE(KRDoDockEvent, KRMovingDockEvent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMovingDockEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
 
 // The drop of a drag, sent once to the component that handled the last
 // move. It carries a context of its own; the move fields it inherits keep

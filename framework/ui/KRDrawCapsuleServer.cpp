@@ -1,10 +1,10 @@
-#include "KRDrawCapsuleServer.h"
+#include "framework/ui/KRDrawCapsuleServer.h"
 
-#include "KRCapsuleData.h"
-#include "KRColor4Param.h"
-#include "KRColorServer.h"
-#include "KRGUIStyleMgr.h"
-#include "KRPaintDriver_3D.h"
+#include "framework/ui/KRCapsuleData.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRPaintDriver_3D.h"
 
 #include <GL/glew.h>
 

@@ -1,7 +1,7 @@
-#include "KRDropTargetHandler.h"
+#include "framework/ui/KRDropTargetHandler.h"
 
-#include "KRApplication.h"
-#include "KRUIComponent.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRUIComponent.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRDropTargetHandler, KRTyped);
 

@@ -1,9 +1,9 @@
-#include "KRFPSCounter.h"
+#include "framework/ui/KRFPSCounter.h"
 
-#include "KRParamMgr.h"
-#include "KRStringParam.h"
-#include "KRStringW.h"
-#include "KRTimeServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <algorithm>
 

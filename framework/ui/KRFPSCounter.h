@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // Times the frames of one OpenGL view. A frame runs from startPaintView to
 // stopPaintView; beforePaintChildren marks the moment the view's own drawing

@@ -1,6 +1,6 @@
-#include "KRFont.h"
+#include "framework/ui/KRFont.h"
 
-#include "KRStringW_Qt.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "KRFontMgr.h"
+#include "framework/ui/KRFontMgr.h"
 
 KR_TYPED_DEFINE(KRFontMgr, KRNativeObjectContainer);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRNativeObjectContainer.h"
+#include "framework/app/KRNativeObjectContainer.h"
 
 class KRFont;
 

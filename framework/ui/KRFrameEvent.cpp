@@ -1,4 +1,4 @@
-#include "KRFrameEvent.h"
+#include "framework/ui/KRFrameEvent.h"
 
 KR_TYPED_DEFINE(KRFrameEvent, KRUIEvent);
 

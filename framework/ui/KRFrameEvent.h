@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIEvent.h"
+#include "framework/ui/KRUIEvent.h"
 
 enum _KRFrameEventType : int {
     kKRFrameEvent_None = 0,

@@ -1,4 +1,4 @@
-#include "KRGLBufferMgr.h"
+#include "framework/ui/KRGLBufferMgr.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // OpenGL buffer ids whose deletion waits until a context of their group is
 // current, and the buffer calls of the OpenGL extension loader. Static only;

@@ -1,4 +1,4 @@
-#include "KRGLImageFormat.h"
+#include "framework/ui/KRGLImageFormat.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRImage.h"
+#include "framework/app/KRImage.h"
 
 // How OpenGL reads the pixels of a KRImage packing: the pixel format of
 // transfers and texture uploads, and the texture's component count (the

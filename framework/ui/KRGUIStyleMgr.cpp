@@ -1,12 +1,12 @@
-#include "KRGUIStyleMgr.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KRColorServer.h"
-#include "KRImageResource.h"
-#include "KRParamMgr.h"
-#include "KRResourceServer.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
 #include <cmath>

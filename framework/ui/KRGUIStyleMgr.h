@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRColorParam.h"
-#include "KRCountedPtr.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRImageResource.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/app/KRImageResource.h"
 
 class KRColor4Param;
 

@@ -1,10 +1,10 @@
-#include "KRHotKey.h"
+#include "framework/ui/KRHotKey.h"
 
-#include "KRBoolParam.h"
-#include "KRCommand.h"
-#include "KRKeyEvent.h"
-#include "KRQtKeyCodes.h"
-#include "KRStringW_Qt.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommand.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QKeySequence>
 

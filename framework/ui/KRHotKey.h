@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRExecutiveLayerObject.h"
-#include "KRModifierFlags.h"
-#include "KRStringW.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRStringW.h"
 
 class KRBoolParam;
 class KRCommand;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRHotKey.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/KRHotKey.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRCommand;
 class KRHotKeyEvent;

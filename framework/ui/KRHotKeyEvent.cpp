@@ -1,3 +1,3 @@
-#include "KRHotKeyEvent.h"
+#include "framework/ui/KRHotKeyEvent.h"
 
 KR_TYPED_DEFINE(KRHotKeyEvent, KRTyped);

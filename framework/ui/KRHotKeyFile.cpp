@@ -1,10 +1,10 @@
-#include "KRHotKeyFile.h"
+#include "framework/ui/KRHotKeyFile.h"
 
-#include "KRBinaryFile.h"
-#include "KRBoolParam.h"
-#include "KRCommand.h"
-#include "KRDiskServer.h"
-#include "KRHotKeyContext.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommand.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/ui/KRHotKeyContext.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRExecutiveLayerObject.h"
-#include "KRModifierFlags.h"
-#include "KRSafeUICompPtr.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRHotKey;
 class KRHotKeyContext;

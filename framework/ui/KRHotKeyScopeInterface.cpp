@@ -1,3 +1,3 @@
-#include "KRHotKeyScopeInterface.h"
+#include "framework/ui/KRHotKeyScopeInterface.h"
 
 KR_TYPED_DEFINE(KRHotKeyScopeInterface, KRTyped);

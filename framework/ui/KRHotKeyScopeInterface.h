@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTyped.h"
+#include "framework/core/KRTyped.h"
 
 class KRHotKeyEvent;
 

@@ -1,9 +1,9 @@
-#include "KRImagePaintCache.h"
+#include "framework/ui/KRImagePaintCache.h"
 
-#include "KRGLBufferMgr.h"
-#include "KRGLImageFormat.h"
-#include "KRImage.h"
-#include "KRQtServer.h"
+#include "framework/ui/KRGLBufferMgr.h"
+#include "framework/ui/KRGLImageFormat.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRQtServer.h"
 
 #include <GL/glew.h>
 

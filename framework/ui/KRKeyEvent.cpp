@@ -1,6 +1,6 @@
-#include "KRKeyEvent.h"
+#include "framework/ui/KRKeyEvent.h"
 
-#include "KRKeyboardServer.h"
+#include "framework/ui/KRKeyboardServer.h"
 
 KR_TYPED_DEFINE(KRKeyEvent, KRUIEvent);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringW.h"
-#include "KRUIEvent.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/KRUIEvent.h"
 
 // The kinds of key event: down and up come from the platform; the advanced
 // events manager adds typed (released before it became a long press), double

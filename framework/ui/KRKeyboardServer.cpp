@@ -1,4 +1,4 @@
-#include "KRKeyboardServer.h"
+#include "framework/ui/KRKeyboardServer.h"
 
 bool KRKeyboardServer::isKeyPressed(KRModifierFlags) {
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRModifierFlags.h"
+#include "framework/app/KRModifierFlags.h"
 
 // Queries about the keyboard outside of key events. The platform answers
 // none of them outside its events: the desktop program's live modifiers come

@@ -1,7 +1,7 @@
-#include "KRMessageBox.h"
+#include "framework/ui/KRMessageBox.h"
 
-#include "KRStringServer.h"
-#include "KRStringW_Qt.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QMessageBox>
 

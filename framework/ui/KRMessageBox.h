@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "KRMouseEvent.h"
+#include "framework/ui/KRMouseEvent.h"
 
-#include "KRAdvancedEventsMgr.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
 
-#include "KRTabletEventData.h"
+#include "framework/ui/KRTabletEventData.h"
 
 KR_TYPED_DEFINE(KRMouseEvent, KRUIEvent);
 

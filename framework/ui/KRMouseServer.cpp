@@ -1,4 +1,4 @@
-#include "KRMouseServer.h"
+#include "framework/ui/KRMouseServer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRModifierFlags.h"
-#include "KRVec2i.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/math/KRVec2i.h"
 
 // Queries about the mouse outside of mouse events. Of these the platform
 // answers only the cursor's position.

@@ -1,4 +1,4 @@
-#include "KRMouseWheelEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
 
 KR_TYPED_DEFINE(KRMouseWheelEvent, KRMouseEvent);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRMouseEvent.h"
-#include "KROrientation.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KROrientation.h"
 
 // A turn of the mouse wheel over a component (a mouse event of type 5): the
 // position is the mouse event's, the delta is the platform's, in eighths of a

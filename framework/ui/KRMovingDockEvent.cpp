@@ -1,4 +1,4 @@
-#include "KRMovingDockEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
 
 KR_TYPED_DEFINE(KRMovingDockEvent, KRUIEvent);
 

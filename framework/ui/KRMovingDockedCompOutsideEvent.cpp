@@ -1,3 +1,3 @@
-#include "KRMovingDockedCompOutsideEvent.h"
+#include "framework/ui/KRMovingDockedCompOutsideEvent.h"
 
 KR_TYPED_DEFINE(KRMovingDockedCompOutsideEvent, KRUIEvent);

@@ -1,9 +1,9 @@
-#include "KRPaintDriver.h"
+#include "framework/ui/KRPaintDriver.h"
 
-#include "KRArray.h"
-#include "KRImagePaintCache.h"
-#include "KRStringServer.h"
-#include "KRTextResource.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/app/KRTextResource.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRTyped.h"
-#include "KRVec2i.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
+#include "framework/math/KRVec2i.h"
 
 template <typename T>
 class KRArray;

@@ -1,6 +1,6 @@
-#include "KRPaintDriver_3D.h"
+#include "framework/ui/KRPaintDriver_3D.h"
 
-#include "KRWindow3D.h"
+#include "framework/ui/KRWindow3D.h"
 
 KR_TYPED_DEFINE(KRPaintDriver_3D, KRPaintDriver);
 

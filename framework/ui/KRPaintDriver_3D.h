@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRPaintDriver.h"
+#include "framework/ui/KRPaintDriver.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
-#include "KRPaintDriver_GL.h"
+#include "framework/ui/KRPaintDriver_GL.h"
 
-#include "KRGLImageFormat.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRTextResource.h"
-#include "KRUIPrefs.h"
-#include "KRWindow3D.h"
+#include "framework/ui/KRGLImageFormat.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIPrefs.h"
+#include "framework/ui/KRWindow3D.h"
 
 #include <GL/glew.h>
 

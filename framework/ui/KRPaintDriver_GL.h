@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRPaintDriver_3D.h"
+#include "framework/ui/KRPaintDriver_3D.h"
 
 // The paint driver that draws the 2D primitives and images of an OpenGL view
 // with fixed-function OpenGL in immediate mode, with the view's context

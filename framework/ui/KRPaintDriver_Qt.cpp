@@ -1,10 +1,10 @@
-#include "KRPaintDriver_Qt.h"
+#include "framework/ui/KRPaintDriver_Qt.h"
 
-#include "KRFont.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRQtServer.h"
-#include "KRStringW_Qt.h"
+#include "framework/ui/KRFont.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRQtServer.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRPaintDriver.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/KRPaintDriver.h"
 
 class QPainter;
 

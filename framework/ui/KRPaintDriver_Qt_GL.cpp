@@ -1,6 +1,6 @@
-#include "KRPaintDriver_Qt_GL.h"
+#include "framework/ui/KRPaintDriver_Qt_GL.h"
 
-#include "KRImagePaintCache.h"
+#include "framework/ui/KRImagePaintCache.h"
 
 #include <QGLWidget>
 #include <QPainter>

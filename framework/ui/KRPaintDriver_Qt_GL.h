@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPaintDriver_GL.h"
-#include "KRPaintDriver_Qt.h"
+#include "framework/ui/KRPaintDriver_GL.h"
+#include "framework/ui/KRPaintDriver_Qt.h"
 
 #include <functional>
 

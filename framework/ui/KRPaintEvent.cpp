@@ -1,4 +1,4 @@
-#include "KRPaintEvent.h"
+#include "framework/ui/KRPaintEvent.h"
 
 KR_TYPED_DEFINE(KRPaintEvent, KRUIEvent);
 

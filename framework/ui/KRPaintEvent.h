@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPixRect.h"
-#include "KRUIEvent.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/ui/KRUIEvent.h"
 
 // Passed down the component tree during one paint. The dirty rectangle is
 // the part to repaint, in the coordinates of the component being painted;

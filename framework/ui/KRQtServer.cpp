@@ -1,7 +1,7 @@
-#include "KRQtServer.h"
+#include "framework/ui/KRQtServer.h"
 
-#include "KRImage.h"
-#include "KRPixRect.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRPixRect.h"
 
 #include <cstring>
 

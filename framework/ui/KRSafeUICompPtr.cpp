@@ -1,6 +1,6 @@
-#include "KRSafeUICompPtr.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
 KRSafeUICompPtr::KRSafeUICompPtr(KRUIComponent* component) {
     hold(component);

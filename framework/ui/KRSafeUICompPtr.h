@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponentListener.h"
+#include "framework/ui/KRUIComponentListener.h"
 
 // A component pointer that turns null when its component is destroyed. It
 // does not hold the component alive (no count): while it holds one it is

@@ -1,3 +1,3 @@
-#include "KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
 
 KR_TYPED_DEFINE(KRStartMoveDockedCompEvent, KRUIEvent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIEvent.h"
+#include "framework/ui/KRUIEvent.h"
 
 class KRDockingContext;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // How a component's animation runs: its total duration (ms; -1 for none,
 // the animation then runs until ended), the time between key frames (ms)

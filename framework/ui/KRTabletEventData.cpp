@@ -1,4 +1,4 @@
-#include "KRTabletEventData.h"
+#include "framework/ui/KRTabletEventData.h"
 
 KRTabletEventData& KRTabletEventData::operator=(const KRTabletEventData& other) {
     KRMouseEvent::operator=(other);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMouseEvent.h"
+#include "framework/ui/KRMouseEvent.h"
 
 // Pen data attached to a mouse event that a graphics tablet produced. It is a
 // mouse event itself: its mouse part holds the tablet event as the platform

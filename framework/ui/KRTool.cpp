@@ -1,16 +1,16 @@
-#include "KRTool.h"
+#include "framework/ui/KRTool.h"
 
-#include "KRApplication.h"
-#include "KRCommandServer.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFmkParams.h"
-#include "KRHotKeyEvent.h"
-#include "KRKeyEvent.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRToolMgr.h"
-#include "KRToolSwitchParam.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandServer.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRFmkParams.h"
+#include "framework/ui/KRHotKeyEvent.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRToolMgr.h"
+#include "framework/ui/KRToolSwitchParam.h"
 
 KR_TYPED_DEFINE(KRTool, KRHotKeyScopeInterface);
 

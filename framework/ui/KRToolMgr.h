@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCommandHandler.h"
-#include "KRCountedPtr.h"
-#include "KRMouseEvent.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/core/KRStringC.h"
 
 class KRCommand;
 class KRKeyEvent;

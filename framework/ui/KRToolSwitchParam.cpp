@@ -1,14 +1,14 @@
-#include "KRToolSwitchParam.h"
+#include "framework/ui/KRToolSwitchParam.h"
 
-#include "KRApplication.h"
-#include "KRCommand.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFmkParams.h"
-#include "KRKeyEvent.h"
-#include "KRReplayHooks.h"
-#include "KRScriptTextServer.h"
-#include "KRTool.h"
-#include "KRToolMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRFmkParams.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/app/KRReplayHooks.h"
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/ui/KRTool.h"
+#include "framework/ui/KRToolMgr.h"
 
 KR_TYPED_DEFINE(KRToolSwitchParam, KRBoolParam, KRHotKeyScopeInterface);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBoolParam.h"
-#include "KRHotKeyScopeInterface.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRHotKeyScopeInterface.h"
 
 class KRTool;
 

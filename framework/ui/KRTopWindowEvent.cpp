@@ -1,3 +1,3 @@
-#include "KRTopWindowEvent.h"
+#include "framework/ui/KRTopWindowEvent.h"
 
 KR_TYPED_DEFINE(KRTopWindowEvent, KREvent);

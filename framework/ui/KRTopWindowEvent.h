@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREvent.h"
+#include "framework/app/KREvent.h"
 
 // A notice to a top window about its window. Kinds sent by the input
 // dispatch: 1 move started, 2 move ended, 3 moved, 4 resize started,

@@ -1,3 +1,3 @@
-#include "KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/KRUIAnimKeyFrameEvent.h"
 
 KR_TYPED_DEFINE(KRUIAnimKeyFrameEvent, KREvent);

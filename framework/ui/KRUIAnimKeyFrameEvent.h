@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KREvent.h"
+#include "framework/app/KREvent.h"
 
 // One key frame of a component's animation: its time stamp is the tick's,
 // the current time is the elapsed milliseconds since the start and the

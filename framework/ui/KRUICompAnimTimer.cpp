@@ -1,7 +1,7 @@
-#include "KRUICompAnimTimer.h"
+#include "framework/ui/KRUICompAnimTimer.h"
 
-#include "KRUIAnimKeyFrameEvent.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/KRUIComponent.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

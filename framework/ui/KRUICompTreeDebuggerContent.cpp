@@ -1,14 +1,14 @@
-#include "KRUICompTreeDebuggerContent.h"
+#include "framework/ui/KRUICompTreeDebuggerContent.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRCommand.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRSysListView.h"
-#include "KRUICompTreeDebuggerTreeView.h"
-#include "KRUIComponentTreeDebugger.h"
-#include "KRUIComponentsMgr.h"
-#include "KRUIServer.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRCommand.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRSysListView.h"
+#include "framework/ui/KRUICompTreeDebuggerTreeView.h"
+#include "framework/ui/KRUIComponentTreeDebugger.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/KRUIServer.h"
 
 KRUICompTreeDebuggerContent* KRUICompTreeDebuggerContent::s_open = nullptr;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFlowLayout.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/core/KRStringC.h"
 
 class KREvent;
 class KRKeyEvent;

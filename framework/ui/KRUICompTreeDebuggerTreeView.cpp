@@ -1,8 +1,8 @@
-#include "KRUICompTreeDebuggerTreeView.h"
+#include "framework/ui/KRUICompTreeDebuggerTreeView.h"
 
-#include "KRUICompTreeDebuggerContent.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentTreeDebugger.h"
+#include "framework/ui/KRUICompTreeDebuggerContent.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIComponentTreeDebugger.h"
 
 KRUICompTreeDebuggerItem::KRUICompTreeDebuggerItem(KRUIComponent* component) : m_component(component) {
     userData = component;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRSafeUICompPtr.h"
-#include "KRTreeView.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/widgets/KRTreeView.h"
 
 // One component's item in the debugger's tree. The tree is refilled only on
 // request, so the item keeps a safe pointer beside the user data: an item

@@ -1,13 +1,13 @@
 // The record and the tree of a UI component: children, flags, visibility,
 // position, listeners, picking and destruction.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRParentLayoutOption.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRParentLayoutOption.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 KR_TYPED_DEFINE(KRUIComponent, KRNativeObjectContainer);
 

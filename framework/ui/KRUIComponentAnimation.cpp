@@ -1,9 +1,9 @@
 // The animation operations of KRUIComponent, over KRUICompAnimTimer.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRUIAnimKeyFrameEvent.h"
-#include "KRUICompAnimTimer.h"
+#include "framework/ui/KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/KRUICompAnimTimer.h"
 
 bool KRUIComponent::startAnimation(KRStartUIAnimOptions& options) {
     if (hasFlag(kFlagAnimationRunning))

@@ -2,21 +2,21 @@
 // under way (its state is KRUIComponentsInternal::s_dockingContext) and the
 // default answers of a component to the docking events.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDoDockEvent.h"
-#include "KRDockGhostComp.h"
-#include "KRDockingContext.h"
-#include "KRFloatingFrame.h"
-#include "KRMouseEvent.h"
-#include "KRMovingDockEvent.h"
-#include "KRMovingDockedCompOutsideEvent.h"
-#include "KRStartMoveDockedCompEvent.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr.h"
-#include "KRUIServer.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRDoDockEvent.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
+#include "framework/ui/KRMovingDockedCompOutsideEvent.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The input entries of KRUIComponent: the rules every component's events go
 // through before its own handler sees them.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRFrame.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRMouseWheelEvent.h"
-#include "KRSafeUICompPtr.h"
-#include "KRTopWindowEvent.h"
-#include "KRUIComponentTreeDebugger.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIInputHooks.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/KRUIComponentTreeDebugger.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIInputHooks.h"
 
 namespace {
 

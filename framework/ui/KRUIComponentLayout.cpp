@@ -1,13 +1,13 @@
 // Key sizes, fit, layout and the layout and relative-position passes of a UI
 // component, and the text measuring its key sizes are computed with.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRFont.h"
-#include "KRPaintDriver.h"
-#include "KRStringW_Qt.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QFont>
 #include <QFontMetrics>

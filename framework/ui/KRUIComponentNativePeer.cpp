@@ -2,12 +2,12 @@
 // peer updates, the nearest system window, relative positions, the keyboard
 // focus and the mouse capture.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRNativePeerFactory.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The paint recursion of a UI component and its repaint requests.
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRPaintDriver.h"
-#include "KRPaintEvent.h"
-#include "KRUIShellHooks.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/ui/KRUIShellHooks.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "KRUIComponentTreeDebugger.h"
+#include "framework/ui/KRUIComponentTreeDebugger.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRClassType.h"
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRResourceServer.h"
-#include "KRUICompTreeDebuggerContent.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/core/KRClassType.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUICompTreeDebuggerContent.h"
+#include "framework/ui/KRUIComponent.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCommandHandler.h"
-#include "KRSafeUICompPtr.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRStringC.h"
 
 class KRCommand;
 class KREvent;

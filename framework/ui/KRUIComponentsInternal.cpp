@@ -1,10 +1,10 @@
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
-#include "KRApplication.h"
-#include "KRClassType.h"
-#include "KRFont.h"
-#include "KRFrame.h"
-#include "KRKeyboardServer.h"
+#include "framework/app/KRApplication.h"
+#include "framework/core/KRClassType.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRKeyboardServer.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRSafeUICompPtr.h"
-#include "KRStringW.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRDockingContext;
 class KREvent;

@@ -1,14 +1,14 @@
-#include "KRUIComponentsMgr.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBackInEventLoopEvent.h"
-#include "KRClassType.h"
-#include "KRFloatingFrame.h"
-#include "KRNativePeerFactory.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponentsMgr_NO.h"
-#include "KRUIRootComponent.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/core/KRClassType.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRUIRootComponent.h"
 
 #include <QEvent>
 

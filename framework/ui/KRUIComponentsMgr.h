@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRStringC.h"
-#include "KRUIComponentListener.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/ui/KRUIComponentListener.h"
 
 class KRBackInEventLoopEvent;
 class KRFloatingFrame;

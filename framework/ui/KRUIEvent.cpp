@@ -1,3 +1,3 @@
-#include "KRUIEvent.h"
+#include "framework/ui/KRUIEvent.h"
 
 KR_TYPED_DEFINE(KRUIEvent, KREvent);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KREvent.h"
-#include "KRModifierFlags.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRModifierFlags.h"
 
 // An event of the user interface: a framework event that also carries the
 // keyboard modifiers and mouse buttons held when it happened (0x1 Shift,

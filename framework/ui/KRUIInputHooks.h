@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRInstalledHooks.h"
+#include "framework/core/KRInstalledHooks.h"
 
 class KRExecutiveLayerObject;
 class KRKeyEvent;

@@ -1,13 +1,13 @@
-#include "KRUIPrefs.h"
+#include "framework/ui/KRUIPrefs.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBoolParam.h"
-#include "KRBoolParam_OnBoolArray.h"
-#include "KREnumParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRPrefMgr.h"
-#include "KRResourceServer.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRBoolParam_OnBoolArray.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRResourceServer.h"
 
 KRUIPrefs* KRUIPrefs::s_prefs = nullptr;
 

@@ -1,7 +1,7 @@
-#include "KRUIRootComponent.h"
+#include "framework/ui/KRUIRootComponent.h"
 
-#include "KRStoreRoomLayoutEvent.h"
-#include "KRUIRootComponent_NO.h"
+#include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
+#include "framework/ui/KRUIRootComponent_NO.h"
 
 KR_TYPED_DEFINE(KRUIRootComponent, KRUIComponent);
 

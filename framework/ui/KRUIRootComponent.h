@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
 // The single root of the component tree: never drawn and never laid out. Its
 // children are the top-level frames. It is attached to a root (flag 0x2000)

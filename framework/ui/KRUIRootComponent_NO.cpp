@@ -1,6 +1,6 @@
-#include "KRUIRootComponent_NO.h"
+#include "framework/ui/KRUIRootComponent_NO.h"
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
 KR_TYPED_DEFINE(KRUIRootComponent_NO, KRUIComponent_NO);
 

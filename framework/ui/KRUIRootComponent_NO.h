@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponent_NO.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 // The root's peer: it owns no platform widget and only keeps the generic peer
 // machinery working on the root.

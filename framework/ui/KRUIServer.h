@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRVec2i.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec2i.h"
 
 class KRClassType;
 class KRCommand;

@@ -1,11 +1,11 @@
 // The mouse cursor stack over the platform's override cursors.
-#include "KRUIServer.h"
+#include "framework/ui/KRUIServer.h"
 
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRDiskServer.h"
-#include "KRResourceServer.h"
-#include "KRStringW_Qt.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QApplication>
 #include <QCursor>

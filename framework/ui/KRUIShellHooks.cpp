@@ -1,4 +1,4 @@
-#include "KRUIShellHooks.h"
+#include "framework/ui/KRUIShellHooks.h"
 
 bool KRUIShellHooks::playingScript() {
     return get() && get()->isPlayingScript();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRInstalledHooks.h"
+#include "framework/core/KRInstalledHooks.h"
 
 // What the component tree needs of the program shell, which lies above it:
 // whether a replay script is being played and whether the debug stepper holds

@@ -1,4 +1,4 @@
-#include "KRUIWidgetFactory.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "KRWindow3D.h"
+#include "framework/ui/KRWindow3D.h"
 
-#include "KRFPSCounter.h"
-#include "KRNativePeerFactory.h"
-#include "KRWindow3DMgr.h"
-#include "KRWindow3D_NO.h"
+#include "framework/ui/KRFPSCounter.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/KRWindow3DMgr.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include <algorithm>
 

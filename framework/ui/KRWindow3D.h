@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRUIComponent.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/ui/KRUIComponent.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "KRWindow3DMgr.h"
+#include "framework/ui/KRWindow3DMgr.h"
 
-#include "KRWindow3D.h"
-#include "KRWindow3D_NO.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 
 KRWindow3DMgr KRWindow3DMgr::m_mgr;
 

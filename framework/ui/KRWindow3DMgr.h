@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIdGenerator.h"
+#include "framework/app/KRUIdGenerator.h"
 
 class KRWindow3D;
 

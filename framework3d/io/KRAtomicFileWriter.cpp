@@ -1,8 +1,8 @@
-#include "KRAtomicFileWriter.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
 
-#include "KRBinaryFile.h"
-#include "KRDiskServer.h"
-#include "KRStringC.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRStringC.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "KRGenericObjReader.h"
+#include "framework3d/io/KRGenericObjReader.h"
 
-#include "KRDiskServer.h"
-#include "KRInputFileServer.h"
-#include "KRObjLineFunctions.h"
-#include "KRObjNumberServer.h"
-#include "KRTexture.h"
-#include "MeshDataReceiver.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRInputFileServer.h"
+#include "framework3d/io/KRObjLineFunctions.h"
+#include "framework3d/io/KRObjNumberServer.h"
+#include "framework3d/scene/KRTexture.h"
+#include "framework3d/io/MeshDataReceiver.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBasicMaterial.h"
-#include "KRCountedPtr.h"
-#include "KRObjLineScanner.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/io/KRObjLineScanner.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "KRIOFormat.h"
+#include "framework3d/io/KRIOFormat.h"
 
-#include "KRBoolParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRTypedMacros.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRTypedMacros.h"
 
 KR_TYPED_DEFINE(KRIOFormat, KRTyped);
 

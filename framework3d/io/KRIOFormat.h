@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
 
 class KRBoolParam;
 class KRExecuteCommandEvent;

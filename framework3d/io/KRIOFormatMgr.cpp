@@ -1,8 +1,8 @@
-#include "KRIOFormatMgr.h"
+#include "framework3d/io/KRIOFormatMgr.h"
 
-#include "KRDiskServer.h"
-#include "KRIOFormat.h"
-#include "KRIOFormat_ZemMesh.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRIOFormat.h"
+#include "framework3d/io/KRIOFormat_ZemMesh.h"
 
 KRIOFormatMgr* KRIOFormatMgr::s_mgr = nullptr;
 

@@ -1,14 +1,14 @@
-#include "KRIOFormat_Obj.h"
+#include "framework3d/io/KRIOFormat_Obj.h"
 
-#include "KR3DShapeSO.h"
-#include "KRDiskServer.h"
-#include "KRIOServer.h"
-#include "KRMaterialMgr.h"
-#include "KRMesh.h"
-#include "KRObjIO.h"
-#include "KRScene.h"
-#include "KRStringServer.h"
-#include "KRTypedMacros.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRIOServer.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRTypedMacros.h"
 
 KR_TYPED_DEFINE(KRIOFormat_Obj, KRIOFormat);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRIOFormat.h"
+#include "framework3d/io/KRIOFormat.h"
 
 // The format object of OBJ files (extension "obj"): its import reads a file
 // into a scene as one mesh object, cleaned as the import command's arguments

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRFourCharCode.h"
-#include "KRIOFormat.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/io/KRIOFormat.h"
 
 // The format object of the native mesh file (extensions "zmh" and
 // "zemmesh"), the one the registry holds in the engine. It reads one mesh

@@ -1,14 +1,14 @@
-#include "KRIOServer.h"
+#include "framework3d/io/KRIOServer.h"
 
-#include "KRBoolParam.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoModifData.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 
 const char* const KRIOServer::s_cleanBadFacesArg = "clean-bad-faces";
 const char* const KRIOServer::s_removeUnusedPointsArg = "rmv-unused-points";

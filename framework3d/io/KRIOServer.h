@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRIOFormat.h"
-#include "KRStringW.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/KRIOFormat.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 class KRExecuteCommandEvent;
 class KRMesh;

@@ -1,10 +1,10 @@
 // The welds of per-corner values read from a file into an indexed array:
 // corners of one vertex with equal values share an entry.
 
-#include "KRIOServer.h"
+#include "framework3d/io/KRIOServer.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KRInputFileServer.h"
+#include "framework3d/io/KRInputFileServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

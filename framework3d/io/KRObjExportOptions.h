@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // How the OBJ writers write; a plain record owned by the caller. The
 // defaults write the plain OBJ every program reads as one object: the extra

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRObjExportOptions.h"
-#include "KRObjImportDatas.h"
-#include "KRObjImportOptions.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/KRObjExportOptions.h"
+#include "framework3d/io/KRObjImportDatas.h"
+#include "framework3d/io/KRObjImportOptions.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec3f.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "KRObjLineFunctions.h"
+#include "framework3d/io/KRObjLineFunctions.h"
 
-#include "KRArray.h"
-#include "KRDiskServer.h"
-#include "KRInputFileServer.h"
-#include "KRStringServer.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRInputFileServer.h"
+#include "framework/core/KRStringServer.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "KRObjLineScanner.h"
+#include "framework3d/io/KRObjLineScanner.h"
 
 #include <sys/stat.h>
 

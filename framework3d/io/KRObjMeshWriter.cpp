@@ -1,15 +1,15 @@
-#include "KRObjMeshWriter.h"
+#include "framework3d/io/KRObjMeshWriter.h"
 
-#include "KRMesh.h"
-#include "KRMeshMap.h"
-#include "KRMeshMapServer.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRObjExportOptions.h"
-#include "KRObjIO.h"
-#include "KRObjTextWriter.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/io/KRObjExportOptions.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRObjTextWriter.h"
 
 namespace {
 

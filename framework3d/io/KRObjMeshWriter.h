@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3ub.h"
-#include "KRStringC.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/core/KRStringC.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "KRObjNumberServer.h"
+#include "framework3d/io/KRObjNumberServer.h"
 
-#include "KRUInt128.h"
+#include "framework/core/KRUInt128.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "KRObjTextWriter.h"
+#include "framework3d/io/KRObjTextWriter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRObjNumberServer.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/KRObjNumberServer.h"
 
 #include <cstdio>
 #include <cstring>

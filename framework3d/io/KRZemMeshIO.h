@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFourCharCode.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBinaryFile;
 class KRBoolArray;

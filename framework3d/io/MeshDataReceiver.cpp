@@ -1,4 +1,4 @@
-#include "MeshDataReceiver.h"
+#include "framework3d/io/MeshDataReceiver.h"
 
 namespace {
 

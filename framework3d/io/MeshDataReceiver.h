@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3ub.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 // Collects the flat arrays of a mesh while the OBJ reader parses a file:
 // positions, faces as starts and corner vertices, UV coordinates and

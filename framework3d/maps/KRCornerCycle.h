@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 // The corners of a face storage as cycles, one per face, for walks that hop
 // from face to face and need the face of a corner and the corners that

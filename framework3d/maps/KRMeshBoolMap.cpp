@@ -1,9 +1,9 @@
-#include "KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
 
-#include "KRArrayServer.h"
-#include "KRMeshMaps.h"
-#include "KRNativeFormatIO.h"
-#include "KRToNewToOld.h"
+#include "framework/core/KRArrayServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBoolArray.h"
-#include "KRMeshMapBase.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshMapBase.h"
 
 // The mesh map of one flag per element of its target (hard edges, face
 // visibility, triangulation edges, any flag map a caller adds). It follows

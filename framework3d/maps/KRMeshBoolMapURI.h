@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBoolArray.h"
-#include "KRMeshMapBaseURI.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshMapBaseURI.h"
 
 // The replacement of a boolean map's flags, applied as the typed maps'
 // item is: exchange on do, redo and undo with flags held; deletion of the

@@ -1,8 +1,8 @@
-#include "KRMeshMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 
-#include "KRMeshMaps.h"
-#include "KRNativeFormatIO.h"
-#include "KRToNewToOld.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 #include <algorithm>
 #include <cmath>

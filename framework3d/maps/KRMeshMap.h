@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRMeshMapBase.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework3d/maps/KRMeshMapBase.h"
 
 // A mesh map holding one value of type T per element of its target, in
 // element order. The family has seven members (unsigned char, unsigned short,

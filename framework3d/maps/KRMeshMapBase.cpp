@@ -1,6 +1,6 @@
-#include "KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMapBase.h"
 
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 #include <cmath>
 #include <limits>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRFourCharCode.h"
-#include "KRHistogram.h"
-#include "KRLogarithmicHistogram.h"
-#include "KRMeshMapExtraData.h"
-#include "KRSerializable.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/math/KRHistogram.h"
+#include "framework/math/KRLogarithmicHistogram.h"
+#include "framework3d/maps/KRMeshMapExtraData.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBinaryFile;
 class KRMeshMaps;

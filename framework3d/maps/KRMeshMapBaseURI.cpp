@@ -1,13 +1,13 @@
-#include "KRMeshMapBaseURI.h"
+#include "framework3d/maps/KRMeshMapBaseURI.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRApplication.h"
-#include "KRBinaryFile.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRScene.h"
-#include "KRStringServer.h"
-#include "KRUndoRedoEvent.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework/app/KRApplication.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMeshMapBaseURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRMeshMapBase.h"
-#include "KRStringC.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework/core/KRStringC.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 class KRBinaryFile;
 class KRMeshMaps;

@@ -1,8 +1,8 @@
-#include "KRMeshMapDeleteURI.h"
+#include "framework3d/maps/KRMeshMapDeleteURI.h"
 
-#include "KRMeshMaps.h"
-#include "KRNativeFormatIO.h"
-#include "KRSetCurMapURI.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/maps/KRSetCurMapURI.h"
 
 KR_TYPED_DEFINE(KRMeshMapDeleteURI, KRMeshMapBaseURI);
 

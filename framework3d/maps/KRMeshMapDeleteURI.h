@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshMapBaseURI.h"
+#include "framework3d/maps/KRMeshMapBaseURI.h"
 
 // The deletion of a map: do and redo take the map of the id and target out
 // of its container and hold it; undo puts it back.

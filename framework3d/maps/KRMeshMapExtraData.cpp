@@ -1,6 +1,6 @@
-#include "KRMeshMapExtraData.h"
+#include "framework3d/maps/KRMeshMapExtraData.h"
 
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 // Registered in this order, when the library is loaded, before any file is read.
 KR_TYPED_DEFINE(KRMeshMapExtraData, KRTyped, KRSerializable);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor4ub.h"
-#include "KRHistogram.h"
-#include "KRLogarithmicHistogram.h"
-#include "KRSerializable.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRHistogram.h"
+#include "framework/math/KRLogarithmicHistogram.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRStringC.h"
 
 class KRNativeFormatIO;
 

@@ -1,15 +1,15 @@
 // Regions from polygroups, material ids and smoothing groups, and back.
 
-#include "KRMeshMapServer.h"
+#include "framework3d/maps/KRMeshMapServer.h"
 
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoCache.h"
-#include "KRSubSelAlgoBase.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
 namespace {
 

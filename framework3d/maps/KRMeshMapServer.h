@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
 
 class KRBoolArray;
 class KRMesh;

@@ -1,10 +1,10 @@
 // The vertex colour map between its RGB and RGBA forms.
 
-#include "KRMeshMapServer.h"
+#include "framework3d/maps/KRMeshMapServer.h"
 
-#include "KRMesh.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRColor4ub.h"
-#include "KRCountedPtr.h"
-#include "KRFourCharCode.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRTyped.h"
 
 class KR3DShape;
 class KRMesh;

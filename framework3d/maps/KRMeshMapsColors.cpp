@@ -1,15 +1,15 @@
 // The map container's display colours: the current map turned into one
 // colour per element and handed to the colour part of the mesh.
 
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRColorServer.h"
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
-#include "KRMeshUVs.h"
-#include "KRPolygroupColorMapping.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework/math/KRColorServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/maps/KRPolygroupColorMapping.h"
 
 #include <limits>
 

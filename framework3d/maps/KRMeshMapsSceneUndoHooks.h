@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshMapsUndoHooks.h"
+#include "framework3d/maps/KRMeshMapsUndoHooks.h"
 
 class KRUndoRedoStack;
 

@@ -1,16 +1,16 @@
 // The map container's operations on its standard maps: hard edges in their
 // two forms, visibility, the face maps, the edge maps and boolean maps by id.
 
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
-#include "KRMaterial.h"
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
-#include "KRMeshMapsUndoHooks.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRSubSelAlgoBase.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapsUndoHooks.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
 #include <cmath>
 

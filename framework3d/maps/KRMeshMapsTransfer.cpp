@@ -1,13 +1,13 @@
 // The map container's copies, exchanges, transfers between containers and the
 // following of topology changes.
 
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
-#include "KRMaterial.h"
-#include "KRMesh.h"
-#include "KRMeshMap.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoModif.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <utility>
 

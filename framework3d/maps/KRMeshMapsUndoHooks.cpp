@@ -1,4 +1,4 @@
-#include "KRMeshMapsUndoHooks.h"
+#include "framework3d/maps/KRMeshMapsUndoHooks.h"
 
 KRMeshMapsUndoHooks* KRMeshMapsUndoHooks::s_hooks = nullptr;
 

@@ -1,6 +1,6 @@
-#include "KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSelections.h"
 
-#include "KRSelection.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRTyped.h"
 
 class KR3DShape;
 class KRBoolArray;

@@ -1,8 +1,8 @@
-#include "KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSelections.h"
 
-#include "KRBinaryFile.h"
-#include "KRNativeFormatIO.h"
-#include "KRSelection.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
-#include "KRBBox3f.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <algorithm>
 #include <cmath>

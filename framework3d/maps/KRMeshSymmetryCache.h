@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRMatrix4f.h"
-#include "KRMeshCacheBase.h"
-#include "KRPlane.h"
-#include "KRStaticArray.h"
-#include "KRTopoItem.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework/math/KRPlane.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 struct KRStartingFromEdgeSymmetryResult;

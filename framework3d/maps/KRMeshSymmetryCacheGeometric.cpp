@@ -1,11 +1,11 @@
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
-#include "KRBBox3f.h"
-#include "KRIndexedSort.h"
-#include "KRMatrixCode.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRSymCacheComparator.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSymCacheComparator.h"
 
 #include <algorithm>
 #include <cmath>

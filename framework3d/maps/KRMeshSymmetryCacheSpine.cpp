@@ -2,13 +2,13 @@
 // mirror plane (edges along it, faces it cuts, edges it crosses), walked from
 // one start edge both ways.
 
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
-#include "KRBBox3f.h"
-#include "KRCornerCycle.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoCache.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/maps/KRCornerCycle.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // already paired, checking that vertices and edges pair consistently. The
 // best growth over many start edges becomes the cache's result.
 
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
-#include "KRCornerCycle.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRStartingFromEdgeSymmetryResult.h"
-#include "KRUABIndexList.h"
+#include "framework3d/maps/KRCornerCycle.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRStartingFromEdgeSymmetryResult.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <cmath>

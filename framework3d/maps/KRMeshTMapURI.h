@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRMeshMapBaseURI.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework3d/maps/KRMeshMapBaseURI.h"
 
 // The replacement of a typed map's values: the item holds the side of the
 // change that is not in the map (values and category). Made by the map

@@ -1,9 +1,9 @@
-#include "KRPolygroupColorMapping.h"
+#include "framework3d/maps/KRPolygroupColorMapping.h"
 
-#include "KRBinaryFile.h"
-#include "KRCriticalSection.h"
-#include "KRDiskServer.h"
-#include "KRResourceServer.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRCriticalSection.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRResourceServer.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
 
 // The polygon-group colour palette, read from "pgcolors.dat" in the
 // resource folder (a uint32 count, then count r, g, b triples) and kept for

@@ -1,11 +1,11 @@
-#include "KRSelection.h"
+#include "framework3d/maps/KRSelection.h"
 
-#include "KRFourCharCode.h"
-#include "KRMesh.h"
-#include "KRMeshSceneHooks.h"
-#include "KRMeshSelections.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRCounted.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRSerializable.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRTopoItem.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KR3DShape;
 class KRBinaryFile;

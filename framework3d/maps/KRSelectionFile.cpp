@@ -1,7 +1,7 @@
-#include "KRSelection.h"
+#include "framework3d/maps/KRSelection.h"
 
-#include "KRBinaryFile.h"
-#include "KRNativeFormatIO.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "KRSelection.h"
+#include "framework3d/maps/KRSelection.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshUVs.h"
-#include "KRToNewToOld.h"
-#include "KRTopoModif.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRToNewToOld.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "KRSetCurMapURI.h"
+#include "framework3d/maps/KRSetCurMapURI.h"
 
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRNativeFormatIO.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRSetCurMapURI, KRMeshMapBaseURI);
 

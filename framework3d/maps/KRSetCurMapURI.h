@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshMapBaseURI.h"
+#include "framework3d/maps/KRMeshMapBaseURI.h"
 
 // A change of the current map: each application makes the first map of the
 // held id and target current (none when no map matches) and keeps the id and

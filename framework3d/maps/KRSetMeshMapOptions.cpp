@@ -1,4 +1,4 @@
-#include "KRSetMeshMapOptions.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 KRSetMeshMapOptions KRSetMeshMapOptions::withCategory(const KRStringC& text) {
     KRSetMeshMapOptions options;

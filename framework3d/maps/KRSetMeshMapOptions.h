@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // The options of the map container's value setters. An empty category leaves
 // the map's category as it is.

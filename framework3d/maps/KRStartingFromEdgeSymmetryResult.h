@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
 
 // What one growth of a topological symmetry from a start edge reached: the
 // mirror maps of faces, edges and vertices (-1 for an element not reached),

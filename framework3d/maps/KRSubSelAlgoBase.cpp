@@ -1,8 +1,8 @@
-#include "KRSubSelAlgoBase.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
-#include "KRBoolArray.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 #include <algorithm>
 

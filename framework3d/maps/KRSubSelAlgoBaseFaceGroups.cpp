@@ -1,11 +1,11 @@
 // The edges where a per-face tag (polygroup, material id or any int per
 // face) changes.
 
-#include "KRSubSelAlgoBase.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

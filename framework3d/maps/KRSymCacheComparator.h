@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 
 // The orders in which the symmetry detection sweeps vertices. Each comparator
 // carries what it compares by, so that sorts of different meshes (or

@@ -1,4 +1,4 @@
-#include "KR3DShape.h"
+#include "framework3d/mesh/KR3DShape.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KR3DShape, KRTyped);
 

@@ -1,6 +1,6 @@
-#include "KR3DShapeCache.h"
+#include "framework3d/mesh/KR3DShapeCache.h"
 
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRTyped.h"
 
 class KRMeshTopoModifData;
 class KRSetUVCoordsData;

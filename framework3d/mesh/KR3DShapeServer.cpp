@@ -1,11 +1,11 @@
-#include "KR3DShapeServer.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor4ub.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor4ub.h"
 
 // The display colours of a mesh, derived from its current colour-carrying map
 // so that a drawing back end can show them. Layouts (colorIndices empty unless

@@ -1,8 +1,8 @@
-#include "KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

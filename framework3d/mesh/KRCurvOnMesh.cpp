@@ -1,7 +1,7 @@
-#include "KRCurvOnMesh.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
 
-#include "KR3DShapeServer.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCounted.h"
-#include "KRCurvSegmentData.h"
-#include "KRStaticArray.h"
-#include "KRStringC.h"
-#include "KRTopoItem.h"
-#include "KRTyped.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework3d/mesh/KRCurvSegmentData.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/core/KRTyped.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 

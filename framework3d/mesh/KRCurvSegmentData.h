@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 
 // One per-segment record of a curve on a mesh. The curve never computes or
 // reads these: they travel with it only so that the framework's scene file

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRVec2d.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2d.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 // Two-dimensional constrained Delaunay triangulation of point sets with
 // constraint segments, and of planar mesh faces.

@@ -1,7 +1,7 @@
-#include "KRDistoColors.h"
+#include "framework3d/mesh/KRDistoColors.h"
 
-#include "KRColor3f.h"
-#include "KRColorServer.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColorServer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor4ub.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor4ub.h"
 
 // The distortion colour ramp: one opaque colour per value, by the ratio
 // d = value / reference: blue-grey below half the reference, grey at the

@@ -1,4 +1,4 @@
-#include "KREmbedding2D.h"
+#include "framework3d/mesh/KREmbedding2D.h"
 
 #include <utility>
 

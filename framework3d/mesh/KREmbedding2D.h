@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRTyped.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRTyped.h"
+#include "framework/math/KRVec2f.h"
 
 // The UV coordinates of a UV set, held in an array of its own or in an outside
 // array it only points to. The 3D sibling is KREmbedding3D.

@@ -1,4 +1,4 @@
-#include "KREmbedding3D.h"
+#include "framework3d/mesh/KREmbedding3D.h"
 
 #include <cmath>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRTyped.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRTyped.h"
+#include "framework/math/KRVec3f.h"
 
 // The 3D positions of a mesh's vertices, held in an array of its own or in an
 // outside array it only points to (an importer's buffer, another mesh's

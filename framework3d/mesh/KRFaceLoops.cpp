@@ -1,6 +1,6 @@
-#include "KRFaceLoops.h"
+#include "framework3d/mesh/KRFaceLoops.h"
 
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 #include <cmath>
 #include <unordered_map>

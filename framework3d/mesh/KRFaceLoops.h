@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
 
 // The loops of one face that comes back to some of its vertices. Real files
 // hold such faces: faces that touch themselves, and polygons with holes as

@@ -1,8 +1,8 @@
-#include "KRLocalPointModifInvalidFlags.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCounted.h"
-#include "KRFlaggedIndexArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRFlaggedIndexArray.h"
 
 class KRMesh;
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "KR3DShape.h"
-#include "KRArray.h"
-#include "KRBBox3f.h"
-#include "KRColoredMesh.h"
-#include "KREmbedding3D.h"
-#include "KRArrayByBlocs.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRMeshTopology.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KR3DShape.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KRColoredMesh.h"
+#include "framework3d/mesh/KREmbedding3D.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRBoolArray;
 class KRMeshBBoxCache;

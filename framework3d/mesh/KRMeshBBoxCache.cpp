@@ -1,8 +1,8 @@
-#include "KRMeshBBoxCache.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAdapterVisit.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 
 #include <utility>
 

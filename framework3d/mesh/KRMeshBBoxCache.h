@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRBBox3f.h"
-#include "KRMeshCacheBase.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
 
 // The bounding box of every vertex position of a mesh and, computed on first
 // demand, the box of the vertices of its visible faces (for scene boxes that

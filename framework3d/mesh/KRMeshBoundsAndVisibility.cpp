@@ -1,13 +1,13 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
-#include "KRBoolArray.h"
-#include "KRMeshBBoxCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMeshUVs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 namespace {
 

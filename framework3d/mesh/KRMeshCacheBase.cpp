@@ -1,4 +1,4 @@
-#include "KRMeshCacheBase.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMeshCacheBase, KR3DShapeCache);
 

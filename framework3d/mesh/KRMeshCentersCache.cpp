@@ -1,12 +1,12 @@
-#include "KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetVerticesData.h"
-#include "KRVec3d.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework/math/KRVec3d.h"
 
 #include <cmath>
 #include <new>

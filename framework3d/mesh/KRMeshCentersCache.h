@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRLocalPointModifInvalidFlags.h"
-#include "KRMeshCacheBase.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework/math/KRVec3f.h"
 
 // Per-item measures of a mesh: face and edge centres, edge lengths, dihedral
 // edge angles, corner angles, corner cotangents (triangle meshes only) and

@@ -1,8 +1,8 @@
-#include "KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 
-#include "KRIncrFlagArray.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopology.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 #include <algorithm>
 #include <new>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRMeshTopoCacheBase.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework3d/mesh/KRMeshTopoCacheBase.h"
 
 // The charts of a face storage (a mesh's faces or a UV set's): the groups of
 // faces that hang together through shared edges. Every edge links all the

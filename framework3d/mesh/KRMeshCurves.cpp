@@ -1,4 +1,4 @@
-#include "KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 
 KR_TYPED_DEFINE(KRMeshCurves, KRTyped);
 

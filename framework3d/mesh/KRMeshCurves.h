@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRCurvOnMesh.h"
-#include "KRTyped.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework/core/KRTyped.h"
 
 class KRMesh;
 class KRMeshTopoModifData;

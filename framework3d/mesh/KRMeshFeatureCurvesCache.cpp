@@ -1,14 +1,14 @@
-#include "KRMeshFeatureCurvesCache.h"
+#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSceneHooks.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <cfloat>
 #include <utility>

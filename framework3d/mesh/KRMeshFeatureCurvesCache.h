@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRIncrFlagArray.h"
-#include "KRMeshCacheBase.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework/math/KRVec3f.h"
 
 // The feature curves of a mesh, along which moved points snap: chains of
 // feature edges, an edge being a feature edge when it lies on a polygroup

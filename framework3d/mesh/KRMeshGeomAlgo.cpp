@@ -1,10 +1,10 @@
-#include "KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 
-#include "KRBasicGeom.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
-#include "KRSegment.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRSegment.h"
 
 #include <algorithm>
 #include <cmath>

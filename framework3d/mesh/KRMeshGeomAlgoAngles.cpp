@@ -1,10 +1,10 @@
 // Angles of a mesh: corner angles, vertex angle defects, the centres cache's
 // angle arrays in radians or degrees, and the turning angle between edges.
 
-#include "KR3DShapeServer.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 
 #include <algorithm>
 #include <cmath>

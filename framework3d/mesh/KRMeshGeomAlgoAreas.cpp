@@ -1,9 +1,9 @@
 // Areas of a mesh, of listed faces and of UV triangles.
 
-#include "KRMesh.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRVec3d.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/math/KRVec3d.h"
 
 #include <cmath>
 #include <new>

@@ -1,7 +1,7 @@
-#include "KRMeshRenderCache.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <utility>
 

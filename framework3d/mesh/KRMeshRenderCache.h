@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRColor4ub.h"
-#include "KRMeshCacheBase.h"
-#include "KRMeshRenderCacheIDs.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework3d/mesh/KRMeshRenderCacheIDs.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 // The mesh cache reserved for drawing: flat per-render-vertex arrays, index
 // arrays and the graphics ids a drawing back end would fill from the mesh.

@@ -1,6 +1,6 @@
-#include "KRMeshSceneHooks.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
 
-#include "KR3DShape.h"
+#include "framework3d/mesh/KR3DShape.h"
 
 KRMeshSceneHooks* KRMeshSceneHooks::s_hooks = nullptr;
 

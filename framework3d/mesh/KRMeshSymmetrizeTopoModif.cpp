@@ -1,9 +1,9 @@
-#include "KRMeshSymmetrizeTopoModif.h"
+#include "framework3d/mesh/KRMeshSymmetrizeTopoModif.h"
 
-#include "KRMatrixCode.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoModifData.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <utility>
 

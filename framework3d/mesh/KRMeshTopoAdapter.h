@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 // Light views of a face storage that give the face of a corner and the next
 // and previous corner inside its face, one per mesh type, so that per-face

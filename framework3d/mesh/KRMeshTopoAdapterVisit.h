@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
 
 // Runs a per-face algorithm written once over a topology adapter with the
 // adapter of the topology's mesh type, so that each mesh type gets its own

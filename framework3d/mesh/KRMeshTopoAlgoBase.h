@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
 
 class KRMesh;
 class KRMeshTopology;

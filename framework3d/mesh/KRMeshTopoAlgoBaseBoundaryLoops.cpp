@@ -1,8 +1,8 @@
 // Boundary loops: the closed chains of border edges around charts, walked in
 // the winding direction of the faces and cut at pinch vertices.
 
-#include "KRMeshTopoAlgoBase.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <type_traits>
 

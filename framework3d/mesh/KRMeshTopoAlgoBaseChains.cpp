@@ -1,9 +1,9 @@
 // Edge chains: connected edge groups, chains through vertices of two listed
 // edges, and the graph of chains and their end nodes.
 
-#include "KRMeshTopoAlgoBase.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Clean-up of face storages: vertices that no face uses, and faces that
 // repeat another face's vertex cycle.
 
-#include "KRMesh.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshUVs.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <tuple>

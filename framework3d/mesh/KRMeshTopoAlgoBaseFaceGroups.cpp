@@ -1,10 +1,10 @@
 // Face groups: faces linked through shared edges, over all faces or a subset,
 // and the vertices of a set of faces.
 
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRTopoAdapterDispatch.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "framework/app/KRUABIndexList.h"
 
 namespace {
 

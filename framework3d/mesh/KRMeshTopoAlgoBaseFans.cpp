@@ -1,8 +1,8 @@
 // Fans: the corners and edges met when turning around a vertex from face to
 // face, and the two sides of an edge loop.
 
-#include "KRMeshTopoAlgoBase.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

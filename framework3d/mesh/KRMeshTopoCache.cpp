@@ -1,8 +1,8 @@
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 #include <algorithm>
 #include <initializer_list>

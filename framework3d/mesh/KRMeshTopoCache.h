@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRMeshTopoCacheBase.h"
-#include "KRStaticArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMeshTopoCacheBase.h"
+#include "framework/core/KRStaticArray.h"
 
 class KRMeshTopology;
 struct KRTopoItem;

@@ -1,4 +1,4 @@
-#include "KRMeshTopoCacheBase.h"
+#include "framework3d/mesh/KRMeshTopoCacheBase.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMeshTopoCacheBase, KR3DShapeCache);
 

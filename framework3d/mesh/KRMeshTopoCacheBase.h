@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KR3DShapeCache.h"
+#include "framework3d/mesh/KR3DShapeCache.h"
 
 class KRMeshTopology;
 

@@ -1,10 +1,10 @@
 // The lookups of the topology cache: linear walks of one or two incidence
 // blocs, in stored order, the first match winning. None of them builds a
 // table; the caller makes the cache valid (or runs the preparation calls).
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "KRMeshTopoEditHelpers.h"
+#include "framework3d/mesh/KRMeshTopoEditHelpers.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshUVs.h"
-#include "KRToNewToOld.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 #include <cfloat>
 

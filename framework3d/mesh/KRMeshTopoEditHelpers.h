@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRIncrFlagArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework/core/KRIncrFlagArray.h"
 
 class KRMesh;
 class KRMeshMaps;

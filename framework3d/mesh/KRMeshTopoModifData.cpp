@@ -1,7 +1,7 @@
-#include "KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 KRMeshTopoModifData::KRMeshTopoModifData() = default;
 

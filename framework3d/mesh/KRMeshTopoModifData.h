@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRMeshType.h"
-#include "KRStaticArray.h"
-#include "KRToNewToOld.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework3d/mesh/KRMeshType.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRToNewToOld.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 class KRMeshMaps;

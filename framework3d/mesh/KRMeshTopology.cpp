@@ -1,8 +1,8 @@
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoModif.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <utility>
 

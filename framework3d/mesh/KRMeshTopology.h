@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMeshType.h"
-#include "KRStaticArray.h"
-#include "KRTopology.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMeshType.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRTopology.h"
 
 class KRBoolArray;
 class KRMesh;

@@ -1,7 +1,7 @@
-#include "KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 
 #include <cmath>
 #include <new>

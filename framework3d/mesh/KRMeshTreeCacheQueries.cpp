@@ -1,14 +1,14 @@
 // The queries of the face tree: closest points, boxes and groups by depth.
 
-#include "KRBasicGeom.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRPlane.h"
-#include "KRTopoItem.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/math/KRPlane.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,16 +1,16 @@
-#include "KRMeshTriMeshBridge.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
 
-#include "KRColor3ub.h"
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshCurves.h"
-#include "KRMeshFaceTriangulator.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSelections.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshFaceTriangulator.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <memory>
 #include <new>

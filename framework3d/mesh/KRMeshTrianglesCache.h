@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRLocalPointModifInvalidFlags.h"
-#include "KRMeshCacheBase.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework/math/KRVec3f.h"
 
 class KRBoolArray;
 

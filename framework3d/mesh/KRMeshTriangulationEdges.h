@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
 
 class KRMesh;
 

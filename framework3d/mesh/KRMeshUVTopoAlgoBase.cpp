@@ -1,8 +1,8 @@
-#include "KRMeshUVTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 void KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh) {
     computeSeamEdgesFromMeshUVs(flags, list, mesh, *mesh.getCurrentUVs());

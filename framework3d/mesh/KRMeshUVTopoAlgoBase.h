@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
 
 class KRMesh;
 class KRMeshUVs;

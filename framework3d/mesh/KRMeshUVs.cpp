@@ -1,11 +1,11 @@
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
-#include "KRMesh.h"
-#include "KRMeshRenderCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgoBase.h"
-#include "KRMeshUVsCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshUVsCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRBoolArray.h"
-#include "KREmbedding2D.h"
-#include "KRMeshTopology.h"
-#include "KRStringW.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KREmbedding2D.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework/core/KRStringW.h"
 
 class KRMesh;
 class KRMeshUVsCache;

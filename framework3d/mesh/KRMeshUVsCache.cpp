@@ -1,10 +1,10 @@
-#include "KRMeshUVsCache.h"
+#include "framework3d/mesh/KRMeshUVsCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMeshUVs.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <algorithm>
 #include <cfloat>

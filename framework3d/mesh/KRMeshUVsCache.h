@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMeshUVsCacheBase.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMeshUVsCacheBase.h"
 
 class KRMeshTopoCache;
 class KRMeshUVs;

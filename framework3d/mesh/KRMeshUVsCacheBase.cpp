@@ -1,4 +1,4 @@
-#include "KRMeshUVsCacheBase.h"
+#include "framework3d/mesh/KRMeshUVsCacheBase.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMeshUVsCacheBase, KR3DShapeCache);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KR3DShapeCache.h"
+#include "framework3d/mesh/KR3DShapeCache.h"
 
 // Base of the caches a UV set owns. The concrete cache names the set it
 // measures; this base adds nothing to the cache contract.

@@ -1,12 +1,12 @@
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
-#include "KRFourCharCode.h"
-#include "KRMesh.h"
-#include "KRMeshSceneHooks.h"
-#include "KRMeshUVsTopoModifData.h"
-#include "KRMoveUndoMergeRule.h"
-#include "KRSetUVCoordsData.h"
-#include "KRUVCoordsDirectAccess.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
+#include "framework3d/mesh/KRMeshUVsTopoModifData.h"
+#include "framework3d/mesh/KRMoveUndoMergeRule.h"
+#include "framework3d/mesh/KRSetUVCoordsData.h"
+#include "framework3d/mesh/KRUVCoordsDirectAccess.h"
 
 #include <memory>
 

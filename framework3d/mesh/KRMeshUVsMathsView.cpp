@@ -1,8 +1,8 @@
-#include "KRMeshUVsMathsView.h"
+#include "framework3d/mesh/KRMeshUVsMathsView.h"
 
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 KRUVsMathsMesh KRMeshUVsMathsView::fromMesh(const KRMesh& mesh, bool faceNormals) {
     KRUVsMathsMesh view;

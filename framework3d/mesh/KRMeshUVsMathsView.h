@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUVsMathsMesh.h"
+#include "framework/math/KRUVsMathsMesh.h"
 
 class KRMesh;
 

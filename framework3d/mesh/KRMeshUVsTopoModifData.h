@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStaticArray.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2f.h"
 
 // The description of a wholesale replacement of a UV set's coordinates and
 // UV faces, applied by KRMeshUVs::applyUVTopoModif. It lives on the caller's

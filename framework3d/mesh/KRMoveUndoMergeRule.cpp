@@ -1,4 +1,4 @@
-#include "KRMoveUndoMergeRule.h"
+#include "framework3d/mesh/KRMoveUndoMergeRule.h"
 
 bool KRMoveUndoMergeRule::mergesIntoLastItem(bool& mergeRequested, const KRArray<int>& itemIndices,
                                              long long itemNumValues, const KRArray<int>& moveIndices,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // When a move of vertices (or UV coordinates) extends the move item that
 // ends the open undo step instead of recording one of its own. The earlier

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec2f.h"
 
 // The description of one change of UV coordinates, applied by
 // KRMeshUVs::setUVCoords. It only points at the caller's arrays and frees

@@ -1,4 +1,4 @@
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KRToNewToOld.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 KRToNewToOld::~KRToNewToOld() {
     releaseToNew();

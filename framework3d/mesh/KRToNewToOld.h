@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // How one kind of element (vertices, faces, corners, edge uses, edges) is
 // renumbered by an edit.

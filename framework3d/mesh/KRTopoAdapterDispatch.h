@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoAdapterVisit.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 // A mesh type with a topology adapter.
 inline bool krHasTopoAdapter(_KRMeshType type) {

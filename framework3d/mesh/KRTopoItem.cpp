@@ -1,4 +1,4 @@
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 KRStringC KRTopoItem::toStr() const {
     switch (type) {

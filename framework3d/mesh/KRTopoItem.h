@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // Kind of a mesh element. Whether an item refers to the mesh or to one of its
 // UV sets is not part of the item: functions that care take a separate flag.

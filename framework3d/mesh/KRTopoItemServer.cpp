@@ -1,6 +1,6 @@
-#include "KRTopoItemServer.h"
+#include "framework3d/mesh/KRTopoItemServer.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <climits>
 

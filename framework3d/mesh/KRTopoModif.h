@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRToNewToOld.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 // The notice a face storage (or a mesh's vertex array) sends before and after
 // it replaces its arrays (KRTopology::onBeforeTopoModif / onAfterTopoModif).

@@ -1,4 +1,4 @@
-#include "KRTopology.h"
+#include "framework3d/mesh/KRTopology.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRTopology, KRTyped);
 

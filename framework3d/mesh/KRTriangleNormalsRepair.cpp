@@ -1,9 +1,9 @@
-#include "KRTriangleNormalsRepair.h"
+#include "framework3d/mesh/KRTriangleNormalsRepair.h"
 
-#include "KRMesh.h"
-#include "KRMeshGeomAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <algorithm>
 #include <utility>

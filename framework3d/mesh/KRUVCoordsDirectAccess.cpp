@@ -1,6 +1,6 @@
-#include "KRUVCoordsDirectAccess.h"
+#include "framework3d/mesh/KRUVCoordsDirectAccess.h"
 
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 KRUVCoordsDirectAccess::~KRUVCoordsDirectAccess() {
     if (uvs != nullptr) {

@@ -1,7 +1,7 @@
-#include "KR3DShapeSO.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 
-#include "KRMesh.h"
-#include "KRPolyline.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRPolyline.h"
 
 KR_TYPED_DEFINE(KR3DShapeSO, KR3DShapeSOBase);
 

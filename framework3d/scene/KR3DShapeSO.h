@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KR3DShapeSOBase.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 
 // The shape object that owns exactly one shape, a mesh or a polyline, and
 // ignores levels. Shapes come in by exchange, never by copy: the caller gets

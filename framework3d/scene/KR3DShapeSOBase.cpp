@@ -1,14 +1,14 @@
-#include "KR3DShapeSOBase.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 
-#include "KRBasicMaterial.h"
-#include "KRFmkParams.h"
-#include "KRMaterialMgr.h"
-#include "KRMesh.h"
-#include "KRMeshSelections.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRNativeFormatIO_Fmk3D.h"
-#include "KRSelection.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework/app/KRFmkParams.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include <memory>
 

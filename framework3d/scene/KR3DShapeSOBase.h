@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRMaterial.h"
-#include "KRSODisplayOptions.h"
-#include "KRSceneObject.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/scene/KRSODisplayOptions.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 class KR3DShape;
 class KRBasicMaterial;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRApplication.h"
+#include "framework/app/KRApplication.h"
 
 class KRParam;
 class KRScene;

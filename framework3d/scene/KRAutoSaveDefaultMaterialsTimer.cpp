@@ -1,6 +1,6 @@
-#include "KRAutoSaveDefaultMaterialsTimer.h"
+#include "framework3d/scene/KRAutoSaveDefaultMaterialsTimer.h"
 
-#include "KRMaterialMgr.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 
 KR_TYPED_DEFINE(KRAutoSaveDefaultMaterialsTimer, KRTimer);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTimer.h"
+#include "framework/app/KRTimer.h"
 
 // The one-shot timer that saves the default materials once a burst of
 // change requests is over.

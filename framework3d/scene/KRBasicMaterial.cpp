@@ -1,6 +1,6 @@
-#include "KRBasicMaterial.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRColor3f.h"
-#include "KRColor4ub.h"
-#include "KRMaterial.h"
-#include "KRTextureUse.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/scene/KRTextureUse.h"
 
 // The one concrete material: colours, scalar factors, two settings and
 // eleven texture channels. The stored record holds the id, the name, the

@@ -1,10 +1,10 @@
-#include "KRCamera.h"
+#include "framework3d/scene/KRCamera.h"
 
-#include "KRBBoxAlgo.h"
-#include "KRBasicGeom.h"
-#include "KRBinaryFile.h"
-#include "KRMatrixCode.h"
-#include "KRPlane.h"
+#include "framework/math/KRBBoxAlgo.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework/math/KRPlane.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRBBox3f.h"
-#include "KRLine.h"
-#include "KRMatrix4f.h"
-#include "KRPixSize.h"
-#include "KRVec2f.h"
-#include "KRVec2i.h"
-#include "KRVec3f.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRLine.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec2i.h"
+#include "framework/math/KRVec3f.h"
 
 class KRBinaryFile;
 

@@ -1,9 +1,9 @@
-#include "KRCamera.h"
+#include "framework3d/scene/KRCamera.h"
 
-#include "KRBBoxAlgo.h"
-#include "KRBasicGeom.h"
-#include "KRFmk3DParams.h"
-#include "KRMatrixCode.h"
+#include "framework/math/KRBBoxAlgo.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/scene/KRFmk3DParams.h"
+#include "framework/math/KRMatrixCode.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "KRCameraSO.h"
+#include "framework3d/scene/KRCameraSO.h"
 
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 KR_TYPED_DEFINE(KRCameraSO, KRSceneObject);
 

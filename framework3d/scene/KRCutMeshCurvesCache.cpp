@@ -1,8 +1,8 @@
-#include "KRCutMeshCurvesCache.h"
+#include "framework3d/scene/KRCutMeshCurvesCache.h"
 
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvOnMesh.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
 
 class KRMesh;
 

@@ -1,6 +1,6 @@
-#include "KRFullMeshURI.h"
+#include "framework3d/scene/KRFullMeshURI.h"
 
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 KR_TYPED_DEFINE(KRFullMeshURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

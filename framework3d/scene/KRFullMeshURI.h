@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRMesh.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A change of a mesh's whole content: the item keeps the content from
 // before the change; undo and redo both exchange it with the object's mesh.

@@ -1,6 +1,6 @@
-#include "KRGrid.h"
+#include "framework3d/scene/KRGrid.h"
 
-#include "KRParamServer.h"
+#include "framework/params/KRParamServer.h"
 
 namespace {
 

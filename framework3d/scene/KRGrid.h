@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRBBox3f.h"
-#include "KRBoolParam.h"
-#include "KRColor4Param.h"
-#include "KRCountedPtr.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRVec3fParam.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRVec3fParam.h"
 
 // A reference grid in 3D space: a centre, two axes, a cell size and a number
 // of cells on each side of the centre along each axis, two axis switches, a

@@ -1,7 +1,7 @@
-#include "KRGridSO.h"
+#include "framework3d/scene/KRGridSO.h"
 
-#include "KRBinaryFileParamHelper.h"
-#include "KRNativeFormatIO.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRGridSO, KRSceneObject);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRGrid.h"
-#include "KRParamListener.h"
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRGrid.h"
+#include "framework/params/KRParamListener.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 // A scene object carrying a grid: the grid's parameters are the object's
 // parameters (undo-sensitive, listened to), its box is the grid's, and its

@@ -1,4 +1,4 @@
-#include "KRGroupSO.h"
+#include "framework3d/scene/KRGroupSO.h"
 
 KR_TYPED_DEFINE(KRGroupSO, KRSceneObject);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 // A plain node that gathers children.
 class KRGroupSO : public virtual KRSceneObject {

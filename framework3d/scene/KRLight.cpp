@@ -1,6 +1,6 @@
-#include "KRLight.h"
+#include "framework3d/scene/KRLight.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KRLight::KRLight() : colorA(KRColor4ub::s_WHITE), colorB(KRColor4ub::s_WHITE), colorC(KRColor4ub::s_WHITE) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRStringW.h"
-#include "KRVec3f.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec3f.h"
 
 class KRBinaryFile;
 

@@ -1,6 +1,6 @@
-#include "KRLightSO.h"
+#include "framework3d/scene/KRLightSO.h"
 
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRLightSO, KRSceneObject);
 

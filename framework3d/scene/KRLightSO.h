@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRLight.h"
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRLight.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 // A node holding one light description.
 class KRLightSO : public virtual KRSceneObject {

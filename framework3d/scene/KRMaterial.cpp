@@ -1,6 +1,6 @@
-#include "KRMaterial.h"
+#include "framework3d/scene/KRMaterial.h"
 
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMaterial, KRTyped, KRSerializable);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRSerializable.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRCounted.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 // How a shape is shaded: the abstract base of materials, with an id and a
 // name. Counted and shared between shape objects, map containers and the

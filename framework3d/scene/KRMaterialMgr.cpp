@@ -1,13 +1,13 @@
-#include "KRMaterialMgr.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRApplication.h"
-#include "KRAutoSaveDefaultMaterialsTimer.h"
-#include "KRDiskServer.h"
-#include "KREnumParam.h"
-#include "KRNativeFormatIO.h"
-#include "KRScene.h"
-#include "KRStringServer.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework/app/KRApplication.h"
+#include "framework3d/scene/KRAutoSaveDefaultMaterialsTimer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRStringServer.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "KRMeshUVsURI.h"
+#include "framework3d/scene/KRMeshUVsURI.h"
 
-#include "KRMesh.h"
-#include "KRNativeFormatIO.h"
-#include "KRUndoRecordCheck.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/scene/KRUndoRecordCheck.h"
 
 KR_TYPED_DEFINE(KRMeshUVsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRMeshUVs.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A topological change of one UV set of a mesh (its UV faces with its
 // coordinates): the item keeps the whole set from before the change; undo

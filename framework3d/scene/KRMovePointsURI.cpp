@@ -1,10 +1,10 @@
-#include "KRMovePointsURI.h"
+#include "framework3d/scene/KRMovePointsURI.h"
 
-#include "KRMesh.h"
-#include "KRNativeFormatIO.h"
-#include "KRSetVerticesData.h"
-#include "KRUndoRecordCheck.h"
-#include "KRUndoRedoEvent.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/scene/KRUndoRecordCheck.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMovePointsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

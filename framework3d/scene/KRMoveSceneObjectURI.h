@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // An object moved to another place of the tree. Each application moves the
 // object to (parentUId, childIndex) and keeps where it came from for the

@@ -1,11 +1,11 @@
-#include "KRMoveUVsURI.h"
+#include "framework3d/scene/KRMoveUVsURI.h"
 
-#include "KRMesh.h"
-#include "KRMeshUVs.h"
-#include "KRNativeFormatIO.h"
-#include "KRSetUVCoordsData.h"
-#include "KRUndoRecordCheck.h"
-#include "KRUndoRedoEvent.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/mesh/KRSetUVCoordsData.h"
+#include "framework3d/scene/KRUndoRecordCheck.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMoveUVsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
+#include "framework/math/KRVec2f.h"
 
 class KRMeshUVs;
 

@@ -1,15 +1,15 @@
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRBoolParam.h"
-#include "KRCamera.h"
-#include "KRFmk3DParams.h"
-#include "KRMaterial.h"
-#include "KRMeshMapBase.h"
-#include "KRScene.h"
-#include "KRSceneObject.h"
-#include "KRSceneObjectRef.h"
-#include "KRTexture.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework3d/scene/KRCamera.h"
+#include "framework3d/scene/KRFmk3DParams.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRSceneObject.h"
+#include "framework3d/scene/KRSceneObjectRef.h"
+#include "framework3d/scene/KRTexture.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRNativeFormatIO.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KR3DShape;
 class KRCamera;

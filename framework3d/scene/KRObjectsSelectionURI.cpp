@@ -1,9 +1,9 @@
-#include "KRObjectsSelectionURI.h"
+#include "framework3d/scene/KRObjectsSelectionURI.h"
 
-#include "KRNativeFormatIO.h"
-#include "KRScene.h"
-#include "KRSelectionMgr.h"
-#include "KRUndoRedoEvent.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRSelectionMgr.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRObjectsSelectionURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

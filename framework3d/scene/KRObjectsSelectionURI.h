@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // The list of selected objects put in place. Each application selects the
 // held UIds and keeps the ones it replaced.

@@ -1,8 +1,8 @@
-#include "KRPickResult.h"
+#include "framework3d/scene/KRPickResult.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRMesh.h"
-#include "KRSceneObject.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 void KRPickResultSafeSOPtr::onClearSceneObjectPtr() {
     KRSafeSOPtr::onClearSceneObjectPtr();

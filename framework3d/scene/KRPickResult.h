@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRSafeSOPtr.h"
-#include "KRTopoItem.h"
-#include "KRVec3f.h"
+#include "framework3d/scene/KRSafeSOPtr.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec3f.h"
 
 class KR3DShape;
 class KRMesh;

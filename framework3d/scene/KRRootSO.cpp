@@ -1,6 +1,6 @@
-#include "KRRootSO.h"
+#include "framework3d/scene/KRRootSO.h"
 
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 KR_TYPED_DEFINE(KRRootSO, KRSceneObject);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 class KRScene;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRStringC.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRStringC.h"
 
 class KRPaintDriver;
 class KRSceneObject;

@@ -1,4 +1,4 @@
-#include "KRSODisplayOptions.h"
+#include "framework3d/scene/KRSODisplayOptions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRColor4ub.h"
+#include "framework/math/KRColor4ub.h"
 
 // How a shape object is shown. The tri-states hold 0 (not set: the
 // fallback's answer), 1 (yes) or anything else (no).

@@ -1,4 +1,4 @@
-#include "KRSOListener.h"
+#include "framework3d/scene/KRSOListener.h"
 
 void KRSOListener::onSODeleted(KRSODeletedEvent&) {}
 

@@ -1,6 +1,6 @@
-#include "KRSafeSOPtr.h"
+#include "framework3d/scene/KRSafeSOPtr.h"
 
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 KRSafeSOPtr::~KRSafeSOPtr() {
     if (m_sceneObject != nullptr) {

@@ -1,4 +1,4 @@
-#include "KRSceneEvents.h"
+#include "framework3d/scene/KRSceneEvents.h"
 
 KR_TYPED_DEFINE(KRAddingSOEvent, KREvent);
 KR_TYPED_DEFINE(KRRemovingSOEvent, KREvent);

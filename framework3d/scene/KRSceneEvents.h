@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KREvent.h"
-#include "KRFourCharCode.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRFourCharCode.h"
 
 class KRScene;
 class KRSceneObject;

@@ -1,4 +1,4 @@
-#include "KRSceneListener.h"
+#include "framework3d/scene/KRSceneListener.h"
 
 void KRSceneListener::onSODeleted(KRSODeletedEvent&) {}
 

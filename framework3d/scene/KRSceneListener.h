@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRListener.h"
+#include "framework/app/KRListener.h"
 
 class KRAddingSOEvent;
 class KRRemovedSOEvent;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMeshSceneHooks.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
 
 class KRScene;
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRListenerArray.h"
-#include "KRMatrix4d.h"
-#include "KRParamPool.h"
-#include "KRSOComponent.h"
-#include "KRSOListener.h"
-#include "KRSerializable.h"
-#include "KRStringParam.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRListenerArray.h"
+#include "framework/math/KRMatrix4d.h"
+#include "framework/params/KRParamPool.h"
+#include "framework3d/scene/KRSOComponent.h"
+#include "framework3d/scene/KRSOListener.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/params/KRStringParam.h"
 
 class KRBBox3f;
 class KRBinaryFile;

@@ -1,8 +1,8 @@
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRSceneObject.h"
 
-#include "KRBinaryFileParamHelper.h"
-#include "KRLogServer.h"
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 // The scene-object record: UId, placement, matrix type, then (from layout 1)
 // name, flags, (from layout 2) extra parameters, and the child UIds. The

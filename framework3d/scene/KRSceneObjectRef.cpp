@@ -1,8 +1,8 @@
-#include "KRSceneObjectRef.h"
+#include "framework3d/scene/KRSceneObjectRef.h"
 
-#include "KRApplication3D.h"
-#include "KRScene.h"
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 KRSceneObjectRef::~KRSceneObjectRef() { dropCache(); }
 

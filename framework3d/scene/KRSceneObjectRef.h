@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRSOListener.h"
+#include "framework3d/scene/KRSOListener.h"
 
 class KRSceneObject;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRModifierFlags.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRModifierFlags.h"
 
 class KR3DShape;
 class KRScene;

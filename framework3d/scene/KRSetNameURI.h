@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRStringW.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem3D.h"
+#include "framework/core/KRStringW.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A name put in place: the user name of the object of objectUId, or the
 // scene's file name when objectUId is -1. Each application exchanges the

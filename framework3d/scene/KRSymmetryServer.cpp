@@ -1,10 +1,10 @@
-#include "KRSymmetryServer.h"
+#include "framework3d/scene/KRSymmetryServer.h"
 
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSelection.h"
 
 namespace {
 

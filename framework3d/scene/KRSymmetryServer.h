@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRFlaggedIndexArray.h"
-#include "KRTopoItem.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMesh;
 class KRSelection;

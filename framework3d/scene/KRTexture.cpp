@@ -1,7 +1,7 @@
-#include "KRTexture.h"
+#include "framework3d/scene/KRTexture.h"
 
-#include "KRImageIO.h"
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRImageIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRTexture, KRTyped, KRSerializable);
 

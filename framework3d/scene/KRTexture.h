@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCounted.h"
-#include "KRImage.h"
-#include "KRSerializable.h"
-#include "KRStringW.h"
+#include "framework/core/KRCounted.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRSerializable.h"
+#include "framework/core/KRStringW.h"
 
 // An image file a material channel points at: its path, display name, the id
 // by which texture uses name it in files, and the image once loaded.

@@ -1,7 +1,7 @@
-#include "KRTextureUse.h"
+#include "framework3d/scene/KRTextureUse.h"
 
-#include "KRBinaryFile.h"
-#include "KRMaterialMgr.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 
 bool serializeTextureUse(KRBinaryFile& file, const KRTextureUse& use) {
     bool ok = file.writeStringW(use.texture != nullptr ? use.texture->getTexId() : KRStringW());

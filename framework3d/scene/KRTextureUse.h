@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRTexture.h"
-#include "KRVec2f.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/scene/KRTexture.h"
+#include "framework/math/KRVec2f.h"
 
 class KRBinaryFile;
 

@@ -1,6 +1,6 @@
-#include "KRUndoRecordCheck.h"
+#include "framework3d/scene/KRUndoRecordCheck.h"
 
-#include "KRLogServer.h"
+#include "framework/core/KRLogServer.h"
 
 bool KRUndoRecordCheck::valuesFit(const KRArray<int>& indices, long long numValues, long long numElements) {
     if (indices.empty()) {

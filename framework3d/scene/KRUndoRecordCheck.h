@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // Checks of what an undo item is about to hand back to a mesh against the
 // mesh as it is now. Items rely on the undo order to meet the mesh in the

@@ -1,12 +1,12 @@
-#include "KRUndoRedoItem3D.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
-#include "KR3DShapeSOBase.h"
-#include "KRApplication3D.h"
-#include "KRMesh.h"
-#include "KRScene.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoStack.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem3D, KRUndoRedoItem);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUndoRedoItem.h"
+#include "framework/app/KRUndoRedoItem.h"
 
 class KRMesh;
 class KRScene;

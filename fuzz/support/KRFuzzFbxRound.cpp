@@ -1,11 +1,11 @@
 #include "KRFuzzFbxRound.h"
 
-#include "KRFbxDocument.h"
-#include "KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "KRFuzzEnv.h"
-#include "KRIOFormat_Fbx.h"
-#include "KRScene.h"
-#include "KRSceneObject.h"
+#include "framework3d/io/fbx/KRIOFormat_Fbx.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "KRFuzzSettingsCheck.h"
 
-#include "Zozedude_RemeshingData.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRSparseMatrixDyn.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
+#include "framework/math/KRVec3f.h"
 
 struct SmoothVFCSData;
 

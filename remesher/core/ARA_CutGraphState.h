@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRVec2f.h"
 
 // The cut graph and the gradient choice that follows it. Written by the
 // UV cutting (computeUVCutting: the mirrored half, the cut edges, the

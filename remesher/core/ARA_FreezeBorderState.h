@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 
 // The freeze-border cache. Written by the pipeline right after the
 // builder's cut and densification (clearFreezeBorderCacheDatas, then

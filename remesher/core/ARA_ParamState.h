@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
-#include "ReplaceVarEquation.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
+#include "remesher/param/ReplaceVarEquation.h"
 
 // The parametrization: the UV system of the part, its seams, its
 // eliminations and its rounding. Written by the UV solve (computeUVs and

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRAutoRetopoCurv.h"
-#include "KRCountedPtr.h"
-#include "KRMesh.h"
+#include "framework/core/KRArray.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/mesh/KRMesh.h"
 
 class KRAutoRetopoAlgo;
 class KRCurvatureDirAlgo;

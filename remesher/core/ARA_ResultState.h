@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRMesh.h"
-#include "KRPartResultReport.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/KRPartResultReport.h"
 
 // The part's quad result. Written by the quad extraction (the output build,
 // the hole fixing, the border completion, the relaxation and the result

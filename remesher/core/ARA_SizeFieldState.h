@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
 
 // The size field: the target edge lengths of the part. The base lengths are
 // written by calcBaseTEL at the pipeline's start, before the local field and

@@ -1,7 +1,7 @@
-#include "ARA_SubMeshData.h"
+#include "remesher/core/ARA_SubMeshData.h"
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
 // Every group is built before the local-field algorithm is given the record.
 ARA_SubMeshData::ARA_SubMeshData(KRAutoRetopoAlgo* owner) {

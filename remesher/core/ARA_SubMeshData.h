@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ARA_CrossFieldState.h"
-#include "ARA_CutGraphState.h"
-#include "ARA_ExtractionState.h"
-#include "ARA_FreezeBorderState.h"
-#include "ARA_ParamState.h"
-#include "ARA_PartInput.h"
-#include "ARA_ResultState.h"
-#include "ARA_SizeFieldState.h"
-#include "ARA_SolveState.h"
-#include "ARA_SplitState.h"
+#include "remesher/core/ARA_CrossFieldState.h"
+#include "remesher/core/ARA_CutGraphState.h"
+#include "remesher/core/ARA_ExtractionState.h"
+#include "remesher/core/ARA_FreezeBorderState.h"
+#include "remesher/core/ARA_ParamState.h"
+#include "remesher/core/ARA_PartInput.h"
+#include "remesher/core/ARA_ResultState.h"
+#include "remesher/core/ARA_SizeFieldState.h"
+#include "remesher/core/ARA_SolveState.h"
+#include "remesher/core/ARA_SplitState.h"
 
 class KRAutoRetopoAlgo;
 

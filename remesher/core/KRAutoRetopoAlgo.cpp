@@ -1,10 +1,10 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRDiskServer.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRProgressBarServer.h"
-#include "KRRefMeshBuilder.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/app/KRProgressBarServer.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 const KRStringW KRAutoRetopoAlgo::s_DEBUG_SaveStepsFolder_DEFAULT;
 bool KRAutoRetopoAlgo::s_DEBUG_SaveSteps = false;

@@ -1,11 +1,11 @@
 // The base target edge length of a part, and the length measured along the
 // boundary loops of a mesh.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 #include <cfloat>

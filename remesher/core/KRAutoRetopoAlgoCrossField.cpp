@@ -1,16 +1,16 @@
 // The smooth cross-field phase of a part: which triangles carry a trusted
 // direction, which faces form the mirrored half, which edges may carry a
 // period jump, then the frames, the solve and the singular vertices.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRCrossFieldServer.h"
-#include "KRLogServer.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
-#include "KRUABIndexList.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <cfloat>
 

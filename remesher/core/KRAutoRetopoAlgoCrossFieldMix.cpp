@@ -1,9 +1,9 @@
 // The mixed cross-field mode: triangles with a trusted direction are strong
 // and fixed at their target angle; every other triangle is free and tied to
 // its neighbours by the smoothness terms alone.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // are closest to integers are fixed first, within an error budget per round,
 // by adding their terms to the system; the solver then updates the angles
 // and asks again until nothing is left.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRConstrainedSolver.h"
-#include "KRCrossFieldServer.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
-#include "SmoothVFCSData.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/core/SmoothVFCSData.h"
 
 #include <cmath>
 

@@ -3,17 +3,17 @@
 // its trusted local direction. The constrained solver solves it relaxed,
 // then the rounding rounds fix the open period jumps and branches a few at a
 // time; the final jumps are read off the solved angles.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRConstrainedSolver.h"
-#include "KRCrossFieldServer.h"
-#include "KRLogServer.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
-#include "SmoothVFCSData.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "remesher/core/SmoothVFCSData.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // User curves and extracted curves as curve constraints, and their
 // influence radii.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <algorithm>
 

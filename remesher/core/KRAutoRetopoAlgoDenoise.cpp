@@ -1,9 +1,9 @@
 // Denoising of the reference mesh with its hard edges protected.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRDenoiseAlgo.h"
-#include "KRHardEdgeCurveAlgo.h"
-#include "KRMeshTrianglesCache.h"
+#include "algo/refmesh/KRDenoiseAlgo.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // orthogonal to it) in which its field angle is measured, and, across every
 // interior edge, the difference of the two frames after unfolding the second
 // triangle into the plane of the first.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRCrossFieldServer.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Frozen borders: the "FB_vtxFlags" vertex map, the per-part cache of the
 // border edges that are not frozen, and the walks along boundary loops.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshChartsCache.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 const KRStringC KRAutoRetopoAlgo::s_fbVtxFlagsMapId("FB_vtxFlags");
 

@@ -1,7 +1,7 @@
 // The clears and the memory accounting of the per-part records.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 namespace {
 

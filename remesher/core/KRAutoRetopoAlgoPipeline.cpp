@@ -1,10 +1,10 @@
 // The phase pipeline of one part and the rounding events of its solves.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRLogServer.h"
-#include "KRMeshChartsCache.h"
-#include "KRProgressBar.h"
-#include "KRRefMeshBuilder.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <exception>
 #include <new>

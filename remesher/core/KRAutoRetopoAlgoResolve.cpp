@@ -1,10 +1,10 @@
 // Parts whose checked result is damaged, solved again other ways.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRLogServer.h"
-#include "KRPartResolveWays.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
+#include "framework/core/KRLogServer.h"
+#include "remesher/core/KRPartResolveWays.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 
 namespace {
 

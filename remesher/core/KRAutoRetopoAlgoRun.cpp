@@ -1,15 +1,15 @@
 // The run: reference mesh, part loop, merge and the polygroup ids of the
 // output.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRProgressBar.h"
-#include "KRProjectOnRefMeshAlgo.h"
-#include "KRRefMeshBuilder.h"
-#include "KRScopedProgressLevel.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/editing/KRProjectOnRefMeshAlgo.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "KRAutoRetopoAlgoRunner.h"
+#include "remesher/core/KRAutoRetopoAlgoRunner.h"
 
-#include "KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 void KRAutoRetopoAlgoRunner::setProgressBar(KRProgressBar* bar) {
     m_algo.progressBar = bar;

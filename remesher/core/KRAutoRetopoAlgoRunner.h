@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoRunner.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
 
 // The engine's built-in remesher: the remeshing driver's interface over one
 // KRAutoRetopoAlgo. The settings record lands in the remesher's and its

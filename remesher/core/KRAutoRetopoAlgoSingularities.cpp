@@ -1,16 +1,16 @@
 // The singular vertices of a part's cross field: the interior vertices around
 // which the period jumps do not sum to whole turns, and those around which
 // the field turns once.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoCurv.h"
-#include "KRCrossFieldServer.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRSingularityCancelling.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRSingularityCancelling.h"
 
 #include <cmath>
 

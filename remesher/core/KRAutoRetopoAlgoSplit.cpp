@@ -1,13 +1,13 @@
 // The split of the working mesh into parts, the sharing out of the curves
 // and the quad target, and the parts too small to remesh.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRRefMeshBuilder.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <algorithm>
 #include <climits>

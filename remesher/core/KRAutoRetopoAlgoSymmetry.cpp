@@ -1,9 +1,9 @@
 // The symmetry mode parsed from the "SymAxis" setting and the per-part
 // symmetry information.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshChartsCache.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "KRAutoRetopoCurv.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMesh.h"
 
 KR_TYPED_DEFINE(KRAutoRetopoCurv, KRTyped);
 

@@ -1,6 +1,6 @@
-#include "KRAutoRetopoRunner.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
 
-#include "KRAutoRetopoAlgoRunner.h"
+#include "remesher/core/KRAutoRetopoAlgoRunner.h"
 
 namespace {
 

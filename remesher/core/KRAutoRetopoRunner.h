@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRAutoRetopoSettings.h"
-#include "KRCountedPtr.h"
-#include "KRRunOutcome.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "remesher/core/KRAutoRetopoSettings.h"
+#include "framework/core/KRCountedPtr.h"
+#include "remesher/core/KRRunOutcome.h"
+#include "framework/core/KRStringC.h"
 
 #include <memory>
 

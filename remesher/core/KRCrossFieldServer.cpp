@@ -1,6 +1,6 @@
-#include "KRCrossFieldServer.h"
+#include "remesher/core/KRCrossFieldServer.h"
 
-#include "KRConstrainedSolverRounding.h"
+#include "remesher/param/KRConstrainedSolverRounding.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArrayByBlocs.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/math/KRVec3f.h"
 
 // The angle conventions every step of the cross field shares: signed angles
 // about a normal in (-pi, pi], quarter turns rounded half away from zero,

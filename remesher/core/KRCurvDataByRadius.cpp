@@ -1,4 +1,4 @@
-#include "KRCurvDataByRadius.h"
+#include "remesher/core/KRCurvDataByRadius.h"
 
 #include <cmath>
 

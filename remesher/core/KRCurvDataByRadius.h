@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRSymMatrix3d.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRSymMatrix3d.h"
+#include "framework/math/KRVec3f.h"
 
 // The local-field data of one evaluation radius, per vertex (the curvature
 // tensors, freed once every radius is done) and per triangle (direction,

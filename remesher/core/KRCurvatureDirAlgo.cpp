@@ -1,11 +1,11 @@
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRNumericServer.h"
-#include "KRProgressBar.h"
-#include "KRProgressBarServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/math/KRNumericServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRProgressBarServer.h"
 
 #include <algorithm>
 #include <cmath>

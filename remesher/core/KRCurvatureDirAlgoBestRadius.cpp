@@ -3,12 +3,12 @@
 // Radii whose direction agrees with their neighbouring radii, that are clearly
 // anisotropic, curved enough for their size and in the triangle's plane are
 // preferred. Imposed triangles keep their direction and only take curvatures.
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cfloat>
 #include <cmath>

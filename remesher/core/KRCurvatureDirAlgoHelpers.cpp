@@ -1,9 +1,9 @@
 // Measures the local field offers beside its run.
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 #include <utility>

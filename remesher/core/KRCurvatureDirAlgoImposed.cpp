@@ -1,13 +1,13 @@
 // Directions that do not come from curvature: along the part's user and
 // feature curves, its borders and the symmetry spine, and the distance map
 // from the user curves that tightens the reliability test near them.
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "KRMesh.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <cfloat>
 

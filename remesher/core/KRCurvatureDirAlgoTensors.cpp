@@ -2,18 +2,18 @@
 // curvature tensor per vertex over a ball of each evaluation radius, and per
 // triangle the principal curvatures and direction of that tensor with a
 // reliability test.
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "KRAppThreadMgr.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRParallelServer.h"
-#include "KRProgressBar.h"
-#include "KRSystemServer.h"
+#include "framework/app/KRAppThreadMgr.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/core/KRParallelServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <algorithm>
 #include <atomic>

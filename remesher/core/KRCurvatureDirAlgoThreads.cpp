@@ -1,15 +1,15 @@
 // The chunked execution of the local field: a phase machine, driven under one
 // mutex, hands out vertex and triangle chunks radius after radius, then the
 // best-radius choice and three smoothing passes of the chosen radius index.
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "KRAppThread.h"
-#include "KRAppThreadMgr.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRScopedProgressLevel.h"
+#include "framework/app/KRAppThread.h"
+#include "framework/app/KRAppThreadMgr.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <cmath>
 

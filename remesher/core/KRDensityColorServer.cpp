@@ -1,6 +1,6 @@
-#include "KRDensityColorServer.h"
+#include "remesher/core/KRDensityColorServer.h"
 
-#include "KRColor3ub.h"
+#include "framework/math/KRColor3ub.h"
 
 namespace {
 

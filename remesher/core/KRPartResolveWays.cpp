@@ -1,7 +1,7 @@
-#include "KRPartResolveWays.h"
+#include "remesher/core/KRPartResolveWays.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <cmath>
 

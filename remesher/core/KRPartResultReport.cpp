@@ -1,4 +1,4 @@
-#include "KRPartResultReport.h"
+#include "remesher/core/KRPartResultReport.h"
 
 #include <algorithm>
 #include <cmath>

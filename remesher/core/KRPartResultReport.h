@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
 
 // What the check of a part's result found against the part's own surface
 // (the quad extraction fills it when the result is finished; see

@@ -1,4 +1,4 @@
-#include "KRRoundingErrorBuckets.h"
+#include "remesher/core/KRRoundingErrorBuckets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRUInt128.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRUInt128.h"
 
 // Items (rounding candidates numbered 0 to n - 1) kept in eight classes of
 // rounding error across rounds, so that a round only re-classifies the items

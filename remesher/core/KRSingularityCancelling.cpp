@@ -1,13 +1,13 @@
-#include "KRSingularityCancelling.h"
+#include "remesher/core/KRSingularityCancelling.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoCurv.h"
-#include "KRCrossFieldServer.h"
-#include "KRCurvatureDirAlgo.h"
-#include "KRLinearSolver.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRSparseMatrixDyn.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
+#include "framework/math/KRLinearSolver.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // The options of a part's size field: its base target edge length
 // (calcBaseTEL) and the field of target edge lengths (computeTEL). The

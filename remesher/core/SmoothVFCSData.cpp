@@ -1,7 +1,7 @@
-#include "SmoothVFCSData.h"
+#include "remesher/core/SmoothVFCSData.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <cfloat>
 

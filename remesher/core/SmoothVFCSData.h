@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRRoundingErrorBuckets.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "remesher/core/KRRoundingErrorBuckets.h"
 
 class KRAutoRetopoAlgo;
 struct ARA_SubMeshData;

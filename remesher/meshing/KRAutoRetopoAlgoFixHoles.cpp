@@ -1,13 +1,13 @@
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshingBlockServer.h"
-#include "KRPolygonRecordServer.h"
-#include "KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
+#include "remesher/meshing/KRPolygonRecordServer.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRGridWalk.h"
+#include "remesher/meshing/KRGridWalk.h"
 
 int KRAutoRetopoAlgo::goToNextInteger(ARA_SubMeshData& part, VertexNode*& outNode, int& outDir, VertexNode* node,
                                       int dir, int& triangle, KRVec2f& uv, bool firstStepFromSeed, bool& sameValue) {

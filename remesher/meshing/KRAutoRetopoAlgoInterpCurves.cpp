@@ -2,17 +2,17 @@
 // along, flagged before the tracing, and the cut of the result along them
 // after the n-gon conversion, so that the result carries edge chains there.
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRCutMeshAlgo.h"
-#include "KRInterpCurveResultMaps.h"
-#include "KRInterpCurveServer.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCutMeshAlgo.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The mirror of the merged output across the active symmetry axes.
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRMirrorAndWeldAlgo.h"
-#include "KRRefMeshBuilder.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 int KRAutoRetopoAlgo::doFinalOuputMeshMirroring() {
     if (!symmetryOn) {

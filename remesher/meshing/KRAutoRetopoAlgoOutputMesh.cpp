@@ -1,13 +1,13 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshUVs.h"
-#include "KRMeshingBlockServer.h"
-#include "KRProgressBar.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KRExactGeomServer.h"
+#include "remesher/meshing/KRExactGeomServer.h"
 
 // The only unit of the quad extraction that includes CGAL: its headers are
 // large. The kernel's predicates are filtered: a rounded evaluation is used

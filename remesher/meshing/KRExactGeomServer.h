@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 // Exact sign tests of plane geometry, for the classifications that must not
 // depend on rounding (whether a grid point lies on, before or beyond an edge).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "KRGridDirServer.h"
+#include "remesher/meshing/KRGridDirServer.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRGridDir.h"
-#include "KRMeshingPartView.h"
-#include "KRTopoItem.h"
-#include "KRVertexNodeServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRMeshingPartView.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "KRGridLineCrossings.h"
+#include "remesher/meshing/KRGridLineCrossings.h"
 
-#include "KRExactGeomServer.h"
+#include "remesher/meshing/KRExactGeomServer.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 // Where a grid line (fixed value of one UV coordinate) meets the edges of one
 // UV triangle. Local edge k runs from corner k to corner k + 1.

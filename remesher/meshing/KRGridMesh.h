@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec3f.h"
 
 // A regular grid of 3D points, row after row: the point of row r and column c
 // is points[r * columnCount + c].

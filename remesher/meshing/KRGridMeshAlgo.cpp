@@ -1,6 +1,6 @@
-#include "KRGridMeshAlgo.h"
+#include "remesher/meshing/KRGridMeshAlgo.h"
 
-#include "KRGridMesh.h"
+#include "remesher/meshing/KRGridMesh.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "KRGridWalk.h"
+#include "remesher/meshing/KRGridWalk.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRGridDir.h"
-#include "KRGridDirServer.h"
-#include "KRMeshingBlockServer.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRGridDirServer.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
 
 #include <cmath>
 

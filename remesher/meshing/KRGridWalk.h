@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRGridLineCrossings.h"
-#include "KRMeshingPartView.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "remesher/meshing/KRGridLineCrossings.h"
+#include "remesher/meshing/KRMeshingPartView.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 class KRAutoRetopoAlgo;
 struct ARA_SubMeshData;

@@ -1,13 +1,13 @@
-#include "KRInterpCurveResultMaps.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRInterpCurveServer.h"
-#include "KRMesh.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRNGonToQuadAlgo.h"
-#include "KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRStaticArray.h"
-#include "KRTopoItem.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 struct ARA_SubMeshData;

@@ -1,8 +1,8 @@
-#include "KRInterpCurveServer.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 

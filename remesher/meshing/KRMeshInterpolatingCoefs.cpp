@@ -1,7 +1,7 @@
-#include "KRMeshInterpolatingCoefs.h"
+#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 

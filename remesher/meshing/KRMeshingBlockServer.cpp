@@ -1,13 +1,13 @@
-#include "KRMeshingBlockServer.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 struct ARA_SubMeshData;
 class KRMesh;

@@ -1,14 +1,14 @@
-#include "KRMeshingFoldRepair.h"
+#include "remesher/meshing/KRMeshingFoldRepair.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRBasicGeom.h"
-#include "KRMesh.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshingOrientation.h"
-#include "KRMiscMeshAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <cfloat>
 

@@ -1,9 +1,9 @@
-#include "KRMeshingIslands.h"
+#include "remesher/meshing/KRMeshingIslands.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshingOrientation.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
 
 namespace {
 

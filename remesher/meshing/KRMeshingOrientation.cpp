@@ -1,12 +1,12 @@
-#include "KRMeshingOrientation.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMesh.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRNGonToQuadAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec3f.h"
 
 class KRMesh;
 struct ARA_SubMeshData;

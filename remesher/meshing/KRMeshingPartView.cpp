@@ -1,7 +1,7 @@
-#include "KRMeshingPartView.h"
+#include "remesher/meshing/KRMeshingPartView.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 KRMeshingPartView::KRMeshingPartView(const ARA_SubMeshData& part)
     : m_part(part),

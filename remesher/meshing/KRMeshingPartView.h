@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArrayByBlocs.h"
-#include "KRStaticArray.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 #include <cmath>
 

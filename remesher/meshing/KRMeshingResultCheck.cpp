@@ -1,12 +1,12 @@
-#include "KRMeshingResultCheck.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshingBlockServer.h"
-#include "KRMeshingOrientation.h"
-#include "KRMiscMeshAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "KRMeshingRunObjects.h"
+#include "remesher/meshing/KRMeshingRunObjects.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMeshingBlockServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 
 KRMeshingRunObjects::KRMeshingRunObjects(ARA_SubMeshData& part)
     : m_part(part),

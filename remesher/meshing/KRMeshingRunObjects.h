@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArrayByBlocs.h"
-#include "VertexNodeChains.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 struct ARA_SubMeshData;
 

@@ -1,10 +1,10 @@
-#include "KRMeshingUVCheck.h"
+#include "remesher/meshing/KRMeshingUVCheck.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRExactGeomServer.h"
-#include "KRGridDir.h"
-#include "KRLogServer.h"
-#include "KRMeshingPartView.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRExactGeomServer.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "framework/core/KRLogServer.h"
+#include "remesher/meshing/KRMeshingPartView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "KRNGonToQuadAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
-#include "KRDissolveAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
+#include "algo/editing/KRDissolveAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 // joined to the nearest other one, or to a border edge, by a path across the
 // faces, and the edges that an odd number of paths cross are split at their
 // middle. Every face then has an even corner count and is cut into quads.
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRNGonToQuadAlgo.h"
-#include "KRUABIndexList.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
+#include "framework/app/KRUABIndexList.h"
 
 namespace {
 

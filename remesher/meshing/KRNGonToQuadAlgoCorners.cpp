@@ -1,5 +1,5 @@
-#include "KRMiscMeshAlgo.h"
-#include "KRNGonToQuadAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <algorithm>
 #include <cmath>

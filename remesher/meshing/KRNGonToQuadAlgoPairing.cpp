@@ -1,9 +1,9 @@
-#include "KRIndexedSort.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRNGonToQuadAlgo.h"
-#include "KRUABIndexList.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <limits>

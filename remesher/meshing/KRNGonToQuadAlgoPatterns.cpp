@@ -1,4 +1,4 @@
-#include "KRNGonToQuadAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <initializer_list>
 

@@ -1,12 +1,12 @@
-#include "KRPolygonRecordServer.h"
+#include "remesher/meshing/KRPolygonRecordServer.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRBoolArray.h"
-#include "KRGridDirServer.h"
-#include "KRVec3d.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "remesher/meshing/KRGridDirServer.h"
+#include "framework/math/KRVec3d.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <cmath>
 #include <limits>

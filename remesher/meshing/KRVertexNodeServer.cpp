@@ -1,13 +1,13 @@
-#include "KRVertexNodeServer.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRBasicGeom.h"
-#include "KRExactGeomServer.h"
-#include "KRMeshingPartView.h"
-#include "KRSegment.h"
-#include "KRVec3d.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework/math/KRBasicGeom.h"
+#include "remesher/meshing/KRExactGeomServer.h"
+#include "remesher/meshing/KRMeshingPartView.h"
+#include "framework/math/KRSegment.h"
+#include "framework/math/KRVec3d.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRTopoItem.h"
-#include "KRVec2f.h"
-#include "KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
 
 struct VertexNode;
 

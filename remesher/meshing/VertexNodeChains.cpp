@@ -1,6 +1,6 @@
-#include "VertexNodeChains.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
-#include "VertexNode.h"
+#include "remesher/meshing/VertexNode.h"
 
 VertexNodeChains::VertexNodeChains(int triangleCount) : chains(triangleCount > 0 ? triangleCount : 0, nullptr) {}
 

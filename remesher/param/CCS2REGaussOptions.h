@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // Options and outputs of the conversion of constraint rows into replace
 // equations by Gauss-Jordan elimination.

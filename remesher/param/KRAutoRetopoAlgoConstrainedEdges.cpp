@@ -2,17 +2,17 @@
 // self-mirrored part, and the extra cuts of partial poles: sectors between
 // two constrained edges that leave a vertex in the same grid direction and
 // are too narrow to be a grid pole.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRCurvatureDirAlgo.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 namespace {
 

@@ -2,19 +2,19 @@
 // boundary loops and symmetry-plane chains, stars around flagged singular
 // vertices, the partial-pole cuts and the genus-reduction loops, and the UV
 // topology made from it.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoAlgo_SpanningTree.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgo.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRSubSelAlgo.h"
-#include "KRUVCutServer.h"
+#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "remesher/param/KRUVCutServer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The painted density map: the caller's vertex colours scale the size field
 // locally, white keeping it, red shortening, cyan lengthening the lengths.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRColor3ub.h"
-#include "KRDensityColorServer.h"
-#include "KRMeshMapServer.h"
-#include "KRMeshMaps.h"
+#include "framework/math/KRColor3ub.h"
+#include "remesher/core/KRDensityColorServer.h"
+#include "framework3d/maps/KRMeshMapServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 void KRAutoRetopoAlgo::getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity,
                                                float maxDensity) {

@@ -3,15 +3,15 @@
 // rotation between them, the offset variables of genus-reduction blocs, the
 // integer variables, one anchor per UV chart, and the seam relations (replace
 // equations inside each bloc, constraint rows at its ends).
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRReplaceEquationOps.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // vertices written into the border triangles in the direction each border
 // edge runs, the border distance map, and the spread of the border spacing
 // into the triangles near the border.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRBasicGeom.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRSegment.h"
-#include "KRUABIndexList.h"
-#include "KRUVCutServer.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRSegment.h"
+#include "framework/app/KRUABIndexList.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <limits>
 

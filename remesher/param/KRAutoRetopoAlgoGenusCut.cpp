@@ -3,15 +3,15 @@
 // its zigzags straightened. The dual tree crosses edges near the existing cut
 // for free, so the loops stay away from it, and crosses constrained edges
 // last, so the loops run along borders and curves where they can.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRUABIndexList.h"
-#include "KRUVCutServer.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRUABIndexList.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <limits>
 

@@ -1,15 +1,15 @@
 // Which of the four cross directions of every triangle is the gradient of U,
 // chosen consistently across every uncut edge, and the rotation of that
 // gradient across every edge.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMatrix3f.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
-#include "KRUABIndexList.h"
-#include "KRUVCutServer.h"
+#include "framework/math/KRMatrix3f.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRUABIndexList.h"
+#include "remesher/param/KRUVCutServer.h"
 
 namespace {
 

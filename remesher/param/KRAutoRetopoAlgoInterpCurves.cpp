@@ -3,13 +3,13 @@
 // lie on a grid line are left out, the others are split into runs of one
 // grid direction on the cut mesh, and each run ties its constant coordinate
 // to one reference variable (an integer one for kind 2).
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 namespace {
 

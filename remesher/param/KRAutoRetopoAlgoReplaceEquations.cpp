@@ -1,11 +1,11 @@
 // Replace equations of the remesher's constrained systems: the Gauss-Jordan
 // conversion of constraint rows, the substitution into other equations and
 // the bookkeeping of equation sets.
-#include "CCS2REGaussOptions.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRRational.h"
-#include "KRReplaceEquationOps.h"
-#include "KRReplaceEquationRows.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRRational.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRReplaceEquationRows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 // circle of curvature carries the asked number of quad edges, bounded around
 // the base length, filtered, and rescaled towards the part's quad target when
 // the quad count must be exact.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRAutoRetopoTELFilters.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
-#include "KRUVCutServer.h"
+#include "remesher/param/KRAutoRetopoTELFilters.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,16 +2,16 @@
 // which every target edge length stays near its value (strongly where it
 // carries information: curvature refinement, a nearby frozen border, a large
 // triangle) and equals the length of the same direction across each edge.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRCurvDataByRadius.h"
-#include "KRJacobiCGSolver.h"
-#include "KRLinearSolver.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRProgressBar.h"
-#include "KRSparseMatrixAlgo.h"
-#include "KRUVCutServer.h"
+#include "remesher/core/KRCurvDataByRadius.h"
+#include "remesher/param/KRJacobiCGSolver.h"
+#include "framework/math/KRLinearSolver.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 

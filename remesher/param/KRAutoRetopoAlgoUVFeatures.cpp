@@ -1,13 +1,13 @@
 // Features of the UV grid around the solve: the singular and integer
 // vertices of a mirrored part made symmetric, and the change of u or v that
 // the field and the target edge lengths predict along a path.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 namespace {
 

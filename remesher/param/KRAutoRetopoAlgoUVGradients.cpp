@@ -3,14 +3,14 @@
 // unit per target edge length, weighted by area; their normal system, its
 // repair when the factorisation rejects it, and the smoothing of row weights
 // between rounding rounds.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRScopedProgressLevel.h"
-#include "KRSparseMatrixAlgo.h"
-#include "KRUVCutServer.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 #include <cmath>

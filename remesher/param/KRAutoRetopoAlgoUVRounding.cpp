@@ -2,17 +2,17 @@
 // that first re-weights the gradient rows from the relaxed solution, then
 // casts the singular vertices and curves, the frozen border coordinates, and
 // last every integer variable left.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRConstrainedSolver.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
-#include "KRUVsMaths.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
+#include "framework/math/KRUVsMaths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,23 +3,23 @@
 // least squares, integer variables) reduced to a square system over the
 // remaining unknowns, solved with rounding, and written into the part mesh's
 // UVs, whose integer grid the quad extraction traces.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "CCS2REGaussOptions.h"
-#include "KRConstrainedSolver.h"
-#include "KRLogServer.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRReplaceEquationOps.h"
-#include "KRReplaceEquationRows.h"
-#include "KRScopedProgressLevel.h"
-#include "KRTimeServer.h"
-#include "KRUVCutServer.h"
-#include "KRUVFoldUntangling.h"
-#include "KRUVSolveSnapshot.h"
-#include "KRUVSystemServer.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRReplaceEquationRows.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/core/KRTimeServer.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVFoldUntangling.h"
+#include "remesher/param/KRUVSolveSnapshot.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 #include <algorithm>
 #include <cmath>

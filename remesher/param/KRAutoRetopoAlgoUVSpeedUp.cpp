@@ -4,20 +4,20 @@
 // features' coordinates, the pair distances and the offset variables, with
 // the anti-spiral constraints of long untwisted seams. Distances between
 // border runs and singular vertices are soft rows there.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "CCS2REGaussOptions.h"
-#include "KRAutoRetopoAlgo_SpanningTree.h"
-#include "KRConstrainedSolver.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRProgressBar.h"
-#include "KRReplaceEquationOps.h"
-#include "KRReplaceEquationRows.h"
-#include "KRSparseMatrixAlgo.h"
-#include "KRUABIndexList.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRReplaceEquationRows.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
+#include "framework/app/KRUABIndexList.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,13 +2,13 @@
 // part mesh's UVs (the mirrored half as the mirror image of the solved one),
 // the integer UV-border seeds of the quad tracing, and the release of the
 // parametrization's working arrays.
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
 #include <cmath>
 

@@ -2,11 +2,11 @@
 // one length per vertex, with the values needed to interpret it. Three blocs:
 // the version, the header record, and the lengths (a size field, then the
 // floats).
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "KRBinaryFile.h"
-#include "KRMeshTopoCache.h"
-#include "KRVariableTELFileInfo.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/param/KRVariableTELFileInfo.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "KRAutoRetopoTELFilters.h"
+#include "remesher/param/KRAutoRetopoTELFilters.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMeshTopoCache.h"
-#include "KRUVCutServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 

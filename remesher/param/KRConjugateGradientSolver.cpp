@@ -1,4 +1,4 @@
-#include "KRConjugateGradientSolver.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFlatSparseRows.h"
-#include "KRIncrFlagArray.h"
-#include "KRSparseMatrixDyn.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRFlatSparseRows.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 // The support of a vector in the local conjugate gradient: the rows where it
 // may be non-zero, in order of first insertion.

@@ -1,9 +1,9 @@
-#include "KRConstrainedSolver.h"
+#include "remesher/param/KRConstrainedSolver.h"
 
-#include "KRConjugateGradientSolver.h"
-#include "KRConstrainedSolverRounding.h"
-#include "KRLinearSolver.h"
-#include "KRUABIndexList.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
+#include "remesher/param/KRConstrainedSolverRounding.h"
+#include "framework/math/KRLinearSolver.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRCholmodFactorization.h"
-#include "KRConstrainedSolverDriver.h"
-#include "KRFlatSparseRows.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRCholmodFactorization.h"
+#include "remesher/param/KRConstrainedSolverDriver.h"
+#include "remesher/param/KRFlatSparseRows.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
+#include "framework/core/KRStringC.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRConstrainedSolverEvents.h"
+#include "remesher/param/KRConstrainedSolverEvents.h"
 
 // The object a constrained solve consults in every rounding round: it may
 // choose the unknowns to fix (or pass the choice back), change the system

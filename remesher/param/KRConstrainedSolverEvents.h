@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // The events a constrained solve sends its driver in every rounding round.
 // One choose event is reused for all rounds of a solve; the start and done

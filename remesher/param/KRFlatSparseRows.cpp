@@ -1,4 +1,4 @@
-#include "KRFlatSparseRows.h"
+#include "remesher/param/KRFlatSparseRows.h"
 
 namespace {
 

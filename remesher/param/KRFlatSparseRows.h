@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRIndexAndValueCell.h"
-#include "KRSparseMatrixDyn.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRIndexAndValueCell.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 // The lines of a KRSparseMatrixDyn copied side by side into one block, each
 // line in a slot with a little room to grow, for the products of the local

@@ -1,6 +1,6 @@
-#include "KRJacobiCGSolver.h"
+#include "remesher/param/KRJacobiCGSolver.h"
 
-#include "KRConjugateGradientSolver.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
 
 #include <cmath>
 

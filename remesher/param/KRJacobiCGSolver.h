@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRSparseMatrix.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRSparseMatrix.h"
 
 // Conjugate gradient with a Jacobi (diagonal) preconditioner for a
 // symmetric positive-definite system A x = b whose matrix is given by its

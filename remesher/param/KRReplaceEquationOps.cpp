@@ -1,6 +1,6 @@
-#include "KRReplaceEquationOps.h"
+#include "remesher/param/KRReplaceEquationOps.h"
 
-#include "KRConstrainedSolverRounding.h"
+#include "remesher/param/KRConstrainedSolverRounding.h"
 
 #include <algorithm>
 #include <cmath>

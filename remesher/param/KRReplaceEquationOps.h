@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRRational.h"
-#include "KRSparseVectorDyn.h"
-#include "ReplaceVarEquation.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRRational.h"
+#include "remesher/param/KRSparseVectorDyn.h"
+#include "remesher/param/ReplaceVarEquation.h"
 
 // Small operations on the rows and replace equations of a constrained
 // system: pivot searches, exact factorizations, unknown renaming, precision

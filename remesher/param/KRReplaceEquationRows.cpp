@@ -1,4 +1,4 @@
-#include "KRReplaceEquationRows.h"
+#include "remesher/param/KRReplaceEquationRows.h"
 
 #include <algorithm>
 

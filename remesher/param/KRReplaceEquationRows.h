@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CCS2REGaussOptions.h"
-#include "KRArray.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRSparseVectorDyn.h"
-#include "ReplaceVarEquation.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "framework/core/KRArray.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRSparseVectorDyn.h"
+#include "remesher/param/ReplaceVarEquation.h"
 
 // The row operations of the replace equations: numbering the variables of a
 // set of constraint rows into consecutive unknowns in the order the Gauss

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 // A compressed sparse matrix in three flat arrays. Plain value type.
 //

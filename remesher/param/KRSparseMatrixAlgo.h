@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <functional>
 

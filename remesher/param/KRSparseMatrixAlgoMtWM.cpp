@@ -1,7 +1,7 @@
 // The weighted normal products M^t W M of the least-squares systems.
-#include "KRArrayByBlocs.h"
-#include "KRBoolArray.h"
-#include "KRSparseMatrixAlgo.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
 #include <cmath>

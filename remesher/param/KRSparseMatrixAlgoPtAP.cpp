@@ -1,7 +1,7 @@
 // The normal product of equation rows whose long replace equations were kept
 // as columns: P^t A P, each long equation expanded once.
-#include "KRBoolArray.h"
-#include "KRSparseMatrixAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRSparseVectorDyn.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRSparseVectorDyn.h"
 
 #include <cassert>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRIndexAndValueCell.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRIndexAndValueCell.h"
 
 #include <algorithm>
 

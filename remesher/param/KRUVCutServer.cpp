@@ -1,9 +1,9 @@
-#include "KRUVCutServer.h"
+#include "remesher/param/KRUVCutServer.h"
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <algorithm>
 

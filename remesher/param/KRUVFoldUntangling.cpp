@@ -1,13 +1,13 @@
-#include "KRUVFoldUntangling.h"
+#include "remesher/param/KRUVFoldUntangling.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
-#include "KRUVSystemServer.h"
-#include "KRUVUntangler.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
+#include "remesher/param/KRUVSystemServer.h"
+#include "remesher/param/KRUVUntangler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRUVUntangler.h"
+#include "framework/core/KRArray.h"
+#include "remesher/param/KRUVUntangler.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "KRUVSolveSnapshot.h"
+#include "remesher/param/KRUVSolveSnapshot.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMesh.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
 
 void KRUVSolveSnapshot::take(const ARA_SubMeshData& part) {
     m_uvs = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRVec2f.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec2f.h"
 
 struct ARA_SubMeshData;
 

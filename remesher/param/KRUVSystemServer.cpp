@@ -1,10 +1,10 @@
-#include "KRUVSystemServer.h"
+#include "remesher/param/KRUVSystemServer.h"
 
-#include "ARA_SubMeshData.h"
-#include "KRMeshChartsCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
-#include "KRUVCutServer.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <cmath>
 

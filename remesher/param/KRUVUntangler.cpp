@@ -1,4 +1,4 @@
-#include "KRUVUntangler.h"
+#include "remesher/param/KRUVUntangler.h"
 
 #include <algorithm>
 #include <cmath>

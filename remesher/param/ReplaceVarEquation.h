@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRSparseVectorDyn.h"
+#include "remesher/param/KRSparseVectorDyn.h"
 
 // One replace equation of a constrained system: variable `var` equals the
 // linear combination `terms` (value times variable per cell) of other

@@ -1,8 +1,8 @@
 #include "KRAppWindowTestEnv.h"
 
-#include "KRExecutiveLayerObject.h"
-#include "KRLabel.h"
-#include "KRTopWindowMgr.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "app/KRTopWindowMgr.h"
 
 #include <filesystem>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 
 #include "KRHotKeyTestEnv.h"
 #include "KRUITestEnv.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 #include <string>
 

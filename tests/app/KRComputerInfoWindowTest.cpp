@@ -5,18 +5,18 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRComputerInfoWindow.h"
-#include "KRLabelLeftRight.h"
-#include "KRLogServer.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRPrefMgr.h"
-#include "KRResourceServer.h"
-#include "KRSystemServer.h"
-#include "KRTextEdit.h"
-#include "KRTextResource.h"
-#include "KRTopWindowClass.h"
+#include "framework/params/KRBoolParam.h"
+#include "app/KRComputerInfoWindow.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "framework/app/KRTextResource.h"
+#include "app/KRTopWindowClass.h"
 
 #include <climits>
 #include <filesystem>

@@ -3,12 +3,12 @@
 // name, and the platform's dialogs themselves on the display-less platform,
 // answered by a timer.
 
-#include "KRFileDialogServer.h"
+#include "app/KRFileDialogServer.h"
 
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRPrefMgr.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRPrefMgr.h"
 #include "KRUITestEnv.h"
 #include "LoftanTestEnv.h"
 

@@ -5,19 +5,19 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRBackInEventLoopEvent.h"
-#include "KRCommandMgr.h"
-#include "KRDebugDrawItem.h"
-#include "KRFrame.h"
-#include "KRFrameEvent.h"
-#include "KRLabel.h"
-#include "KRParamMgr.h"
-#include "KRPauseServer.h"
-#include "KRPauseWindow.h"
-#include "KRTextResource.h"
-#include "KRTopWindowEvent.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/app/KRCommandMgr.h"
+#include "app/KRDebugDrawItem.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRFrameEvent.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/params/KRParamMgr.h"
+#include "app/KRPauseServer.h"
+#include "app/KRPauseWindow.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRTopWindowEvent.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>

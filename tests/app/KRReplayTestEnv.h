@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRReplayMgr.h"
-#include "KRReplayScriptView.h"
+#include "app/KRReplayMgr.h"
+#include "app/KRReplayScriptView.h"
 #include "LoftanTestEnv.h"
 
 #include <string>

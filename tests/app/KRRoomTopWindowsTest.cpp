@@ -4,11 +4,11 @@
 
 #include "KRTopWindowTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRRoom.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowRoomHooks.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/layouts/KRRoom.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowRoomHooks.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The position and size preferences: their events, texts, copies and the
 // bytes they store.
 
-#include "KRBinaryFile.h"
-#include "KRIntParam.h"
-#include "KRParamListener.h"
-#include "KRTParam.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamListener.h"
+#include "app/KRTParam.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // window events: by the title bar the window moves and the class remembers
 // where, by the right edge it grows and the class remembers its size.
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDockingContext.h"
-#include "KRFrame.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "KRHotKeyTestEnv.h"
-#include "KRNativePeerFactory.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowContainer.h"
-#include "KRTopWindowMgr.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowContainer.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRTestCursorPeers.h"
 #include "KRUITestEnv.h"
 

@@ -1,8 +1,8 @@
 #include "KRTopWindowTestEnv.h"
 
-#include "KRClassType.h"
-#include "KRCommandMgr.h"
-#include "KRTopWindowMgr.h"
+#include "framework/core/KRClassType.h"
+#include "framework/app/KRCommandMgr.h"
+#include "app/KRTopWindowMgr.h"
 
 #include <filesystem>
 #include <stdlib.h>

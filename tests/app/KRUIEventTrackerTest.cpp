@@ -4,14 +4,14 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRKeyEvent.h"
-#include "KRMouseEvent.h"
-#include "KRMouseWheelEvent.h"
-#include "KRSysListView.h"
-#include "KRTopWindowClass.h"
-#include "KRUIEventTracker.h"
-#include "KRUIEventTrackerTopWindow.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/widgets/KRSysListView.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRUIEventTracker.h"
+#include "app/KRUIEventTrackerTopWindow.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,16 +4,16 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem.h"
-#include "KRLabel.h"
-#include "KRTextResource.h"
-#include "KRUndoRedoStack.h"
-#include "KRUndoRedoStackWindow.h"
+#include "framework/params/KRBoolParam.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework/app/KRUndoRedoItem.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "app/KRUndoRedoStackWindow.h"
 
 #include <string>
 

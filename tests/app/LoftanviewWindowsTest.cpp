@@ -4,18 +4,18 @@
 // its content, with a minimum size at which nothing is clipped either; the
 // windows open at quit open again at the next start, where they were.
 
-#include "KRBoolParam.h"
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRFloatingFrame.h"
-#include "KRTextResource.h"
-#include "KRTopWindow.h"
-#include "KRTopWindowClass.h"
-#include "KRTopWindowMgr.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 #include "KRUITestEnv.h"
 #include "LoftanTestEnv.h"
-#include "LoftanviewApp.h"
+#include "app/LoftanviewApp.h"
 
 #include <QTimer>
 

@@ -3,11 +3,11 @@
 #include "EngineTestInputs.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRTimeServer.h"
-#include "ZozedudePipeline.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/core/KRTimeServer.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
-#include "KRVec3f.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRVec3f.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "HostMesh.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRProcessServer.h"
-#include "KRStringW.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRStringW.h"
 #include "KRTestRemesher.h"
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 #include "LoftanLib.h"
 #include "LoftanTestEnv.h"
-#include "Zozedude_StaticData.h"
+#include "engine/Zozedude_StaticData.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "EngineJobTestEnv.h"
 #include "EngineResultChecks.h"
-#include "KRObjIO.h"
-#include "ZozedudeFileRun.h"
-#include "ZozedudePipeline.h"
-#include "Zozedude_RemeshingData.h"
-#include "Zozedude_StaticData.h"
+#include "framework3d/io/KRObjIO.h"
+#include "engine/ZozedudeFileRun.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "EngineTestEnv.h"
-#include "KRFourCharCode.h"
-#include "KRLogServer.h"
-#include "KRProgressBar.h"
-#include "KRScene.h"
-#include "KRSystemServer.h"
-#include "ZozedudeApp.h"
-#include "ZozedudeStartup.h"
-#include "Zozedude_PBarListener.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRSystemServer.h"
+#include "engine/ZozedudeApp.h"
+#include "engine/ZozedudeStartup.h"
+#include "engine/Zozedude_PBarListener.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

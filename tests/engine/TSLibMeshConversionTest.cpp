@@ -1,13 +1,13 @@
 #include "EngineTestEnv.h"
-#include "KRColor3ub.h"
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
-#include "KRMeshCurves.h"
-#include "KRMeshMap.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
-#include "TSLibMeshConversion.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "engine/TSLibMeshConversion.h"
 
 #include <gtest/gtest.h>
 

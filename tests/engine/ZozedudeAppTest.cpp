@@ -1,10 +1,10 @@
-#include "KRCutMeshCurvesCache.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRIOServer.h"
+#include "framework3d/scene/KRCutMeshCurvesCache.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework3d/io/KRIOServer.h"
 #include "KRMeshDefectFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "LoftanTestEnv.h"
-#include "ZozedudeApp.h"
+#include "engine/ZozedudeApp.h"
 
 #include <gtest/gtest.h>
 

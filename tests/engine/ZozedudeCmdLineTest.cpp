@@ -1,14 +1,14 @@
 #include "EngineJobTestEnv.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRLogServer.h"
-#include "KRMeshMaps.h"
-#include "KRProgressBar.h"
-#include "KRSystemServer.h"
-#include "KRZemMeshIO.h"
-#include "ZozedudeCmdLine.h"
-#include "ZozedudePipeline.h"
-#include "ZozedudeStartup.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "engine/ZozedudeCmdLine.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/ZozedudeStartup.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

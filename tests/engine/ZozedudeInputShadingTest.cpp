@@ -1,10 +1,10 @@
 #include "KRMeshFeatureFixtures.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "ZozedudeInputShading.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "engine/ZozedudeInputShading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineTestEnv.h"
 #include "KRFailingAllocator.h"
-#include "ZozedudePipeline.h"
-#include "Zozedude_RemeshingData.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "EngineTestEnv.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRScene.h"
-#include "ZozedudePipeline.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/scene/KRScene.h"
+#include "engine/ZozedudePipeline.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

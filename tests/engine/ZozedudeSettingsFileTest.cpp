@@ -1,6 +1,6 @@
 #include "EngineTestEnv.h"
-#include "KRLogServer.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/core/KRLogServer.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

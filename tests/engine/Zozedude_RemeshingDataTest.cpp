@@ -1,8 +1,8 @@
 #include "EngineTestEnv.h"
-#include "KRProgressBar.h"
-#include "KRScene.h"
-#include "Zozedude_PBarListener.h"
-#include "Zozedude_RemeshingData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/scene/KRScene.h"
+#include "engine/Zozedude_PBarListener.h"
+#include "engine/Zozedude_RemeshingData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRFbxDocument.h"
-#include "KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
 
 #include <set>
 #include <string>

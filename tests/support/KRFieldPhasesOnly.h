@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 // The remesher of the tests and benchmarks that call the field phases one by
 // one. The rounds of a UV solve go to the solver's own greedy rounding

@@ -1,7 +1,7 @@
 #include "KRMeshConnectivityValidator.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopology.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 #include <algorithm>
 

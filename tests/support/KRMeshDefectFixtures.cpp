@@ -2,9 +2,9 @@
 
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTrianglesCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "KRMeshFileFixtures.h"
 
-#include "KRMeshCurves.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <stdexcept>
 

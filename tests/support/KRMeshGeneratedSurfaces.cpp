@@ -1,7 +1,7 @@
 #include "KRMeshGeneratedSurfaces.h"
 
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 #include <cstring>

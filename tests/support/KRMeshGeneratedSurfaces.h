@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

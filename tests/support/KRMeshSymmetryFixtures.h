@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRMatrix4f.h"
-#include "KRMesh.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <memory>
 

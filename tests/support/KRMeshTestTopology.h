@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMeshTopology.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMeshTopology.h"
 
 // A bare face storage for tests: any vertex count (also one no positions
 // back), faces set directly, and no owner hooks, so its caches change only

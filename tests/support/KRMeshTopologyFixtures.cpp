@@ -1,6 +1,6 @@
 #include "KRMeshTopologyFixtures.h"
 
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace KRMeshTopologyFixtures {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRArrayByBlocs.h"
-#include "KRMesh.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMesh.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <algorithm>
 

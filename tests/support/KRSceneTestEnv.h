@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KR3DShapeSO.h"
-#include "KRApplication3D.h"
-#include "KRGroupSO.h"
-#include "KRMesh.h"
-#include "KRScene.h"
-#include "KRSceneEvents.h"
-#include "KRSceneListener.h"
-#include "KRUndoRedoStack.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRSceneEvents.h"
+#include "framework3d/scene/KRSceneListener.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "LoftanTestEnv.h"
 
 #include <memory>

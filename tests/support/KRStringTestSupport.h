@@ -3,8 +3,8 @@
 // Printers that let GoogleTest show framework strings as text, and a fixture
 // that runs a test under a locale whose decimal separator is a comma.
 
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 #include <gtest/gtest.h>
 

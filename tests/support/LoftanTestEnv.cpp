@@ -1,6 +1,6 @@
 #include "LoftanTestEnv.h"
 
-#include "KRLogServer.h"
+#include "framework/core/KRLogServer.h"
 
 #include <cstdlib>
 #include <filesystem>

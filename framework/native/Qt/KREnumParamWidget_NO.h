@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponent_NO.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 class KREnumParam;
 class KREnumParamWidget;

@@ -1,12 +1,12 @@
 // The enum widget's peer on Qt: the combo box and its two-way selection.
 
-#include "KREnumParamWidget_NO.h"
+#include "framework/native/Qt/KREnumParamWidget_NO.h"
 
-#include "KREnumParam.h"
-#include "KREnumParamWidget.h"
-#include "KRStringW_Qt.h"
-#include "KRUIComponentsMgr.h"
-#include "myQWidgetBase.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/native/Qt/myQWidgetBase.h"
 
 #include <QComboBox>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "KRFrameBase_NO.h"
+#include "framework/native/Qt/KRFrameBase_NO.h"
 
 #include <QWidget>
 

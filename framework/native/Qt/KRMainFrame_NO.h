@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFrameBase_NO.h"
+#include "framework/native/Qt/KRFrameBase_NO.h"
 
 // The main frame's peer: builds the platform main window on its first
 // update and never rebuilds, moves or re-titles it there afterwards. The

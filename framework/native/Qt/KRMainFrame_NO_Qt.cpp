@@ -1,9 +1,9 @@
-#include "KRMainFrame_NO.h"
+#include "framework/native/Qt/KRMainFrame_NO.h"
 
-#include "KRAutoBackInEventLoop.h"
-#include "KRMainFrame.h"
-#include "KRStringW_Qt.h"
-#include "myQMainWindow.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/native/Qt/myQMainWindow.h"
 
 KR_TYPED_DEFINE_NAMED(KRMainFrame_NO, "KRMainFrame_NO_Qt", KRFrameBase_NO);
 

@@ -1,6 +1,6 @@
-#include "KRQtKeyCodes.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
 
-#include "KRKeyEvent.h"
+#include "framework/ui/KRKeyEvent.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRNativeObject.h"
+#include "framework/app/KRNativeObject.h"
 
 #include <QPointer>
 

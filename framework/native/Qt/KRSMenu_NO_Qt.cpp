@@ -1,13 +1,13 @@
-#include "KRSMenu_NO.h"
+#include "framework/native/Qt/KRSMenu_NO.h"
 
-#include "KRApplication.h"
-#include "KRMainFrame.h"
-#include "KRMainFrame_NO.h"
-#include "KRSMenu.h"
-#include "KRUIServer.h"
-#include "MyMenuQAction.h"
-#include "MyMenuSlots.h"
-#include "MyQMenuBar.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/native/Qt/KRMainFrame_NO.h"
+#include "framework/ui/layouts/KRSMenu.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/native/Qt/MyMenuQAction.h"
+#include "framework/native/Qt/MyMenuSlots.h"
+#include "framework/native/Qt/MyQMenuBar.h"
 
 #include <QMainWindow>
 #include <QMenu>

@@ -1,12 +1,12 @@
 // The list view's peer on Qt: a flat QTreeWidget.
 
-#include "KRSysListView_NO.h"
+#include "framework/native/Qt/KRSysListView_NO.h"
 
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KRGUIStyleMgr.h"
-#include "KRStringW_Qt.h"
-#include "KRSysListView.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 #include <QApplication>
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringW.h"
-#include "KRUIComponent.h"
-#include "KRUIComponent_NO.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 class KRTextEdit;
 class MySysTextEditSlots;

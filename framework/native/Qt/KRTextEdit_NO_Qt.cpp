@@ -1,17 +1,17 @@
 // The text edit's peer on Qt: three editors, the pending text and the
 // signals back to the widget.
 
-#include "KRTextEdit_NO.h"
+#include "framework/native/Qt/KRTextEdit_NO.h"
 
-#include "KRApplication.h"
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KRFont.h"
-#include "KRGUIStyleMgr.h"
-#include "KRStringW_Qt.h"
-#include "KRTextEdit.h"
-#include "KRUIComponentsInternal.h"
-#include "myQWidgetBase.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/native/Qt/myQWidgetBase.h"
 
 #include <QApplication>
 #include <QDropEvent>

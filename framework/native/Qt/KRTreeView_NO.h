@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringW.h"
-#include "KRUIComponent_NO.h"
-#include "KRVec2i.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringW.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/math/KRVec2i.h"
 
 class KRTreeView;
 class KRTreeViewItem;

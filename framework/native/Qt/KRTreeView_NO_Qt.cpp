@@ -1,15 +1,15 @@
 // The tree view's peer on Qt: the platform tree rebuilt from the model, its
 // look, the view's requests and the tree's signals back to the view.
 
-#include "KRTreeView_NO.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
 
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KRGUIStyleMgr.h"
-#include "KRStringW_Qt.h"
-#include "KRTreeView.h"
-#include "MyQTreeWidget.h"
-#include "MyQTreeWidgetItem.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/widgets/KRTreeView.h"
+#include "framework/native/Qt/MyQTreeWidget.h"
+#include "framework/native/Qt/MyQTreeWidgetItem.h"
 
 #include <QHeaderView>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRNativeObject.h"
+#include "framework/app/KRNativeObject.h"
 
-#include "KRTabletEventData.h"
+#include "framework/ui/KRTabletEventData.h"
 
 class KRFloatingFrame;
 class KRKeyEvent;

@@ -1,10 +1,10 @@
 // Drags from outside the program reaching a component's peer.
-#include "KRUIComponent_NO.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
-#include "KRCurrentDropInfo.h"
-#include "KRDropTargetHandler.h"
-#include "KRStringW_Qt.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRCurrentDropInfo.h"
+#include "framework/ui/KRDropTargetHandler.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/KRUIComponent.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

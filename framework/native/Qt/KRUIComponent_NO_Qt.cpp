@@ -1,20 +1,20 @@
 // The Qt side of the component peer and of the components manager's peer.
 
-#include "KRUIComponent_NO.h"
-#include "KRUIComponentsMgr_NO.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 
-#include "KRColor4Param.h"
-#include "KRFloatingFrame.h"
-#include "KRGUIStyleMgr.h"
-#include "KRPixRect.h"
-#include "KRStringW_Qt.h"
-#include "KRTextResource.h"
-#include "KRUIComponent.h"
-#include "KRUIRootComponent.h"
-#include "KRWindow3D.h"
-#include "KRX11WindowState.h"
-#include "myQDialog.h"
-#include "myQWidget.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIRootComponent.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/native/Qt/KRX11WindowState.h"
+#include "framework/native/Qt/myQDialog.h"
+#include "framework/native/Qt/myQWidget.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPixRect.h"
-#include "KRVec2i.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/math/KRVec2i.h"
 
 class KRUIComponent;
 class KRUIComponentsMgr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRPixSize.h"
-#include "KRUIComponent_NO.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 class KRWindow3D;
 class QGLContext;

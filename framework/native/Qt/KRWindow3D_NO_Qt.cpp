@@ -1,15 +1,15 @@
-#include "KRWindow3D_NO.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRFont.h"
-#include "KRGLBufferMgr.h"
-#include "KRPaintDriver_Qt_GL.h"
-#include "KRPaintEvent.h"
-#include "KRPixRect.h"
-#include "KRUIComponentsInternal.h"
-#include "KRWindow3D.h"
-#include "KRWindow3DMgr.h"
-#include "myQGLWidget.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRGLBufferMgr.h"
+#include "framework/ui/KRPaintDriver_Qt_GL.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/ui/KRWindow3DMgr.h"
+#include "framework/native/Qt/myQGLWidget.h"
 
 #include <QGLWidget>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "KRX11WindowState.h"
+#include "framework/native/Qt/KRX11WindowState.h"
 
 #include <QWidget>
 #include <QX11Info>

@@ -1,7 +1,7 @@
-#include "MyMenuQAction.h"
+#include "framework/native/Qt/MyMenuQAction.h"
 
-#include "KRAutoBackInEventLoop.h"
-#include "KRSMenuComponent_NO_Qt.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 void MyMenuQAction::processAction() {
     // The back-in-event-loop work runs once, after the choice was handled.

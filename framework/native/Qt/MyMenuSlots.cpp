@@ -1,6 +1,6 @@
-#include "MyMenuSlots.h"
+#include "framework/native/Qt/MyMenuSlots.h"
 
-#include "KRSMenu_NO.h"
+#include "framework/native/Qt/KRSMenu_NO.h"
 
 void MyMenuSlots::aboutToShow() {
     if (m_peer)

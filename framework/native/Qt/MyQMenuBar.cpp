@@ -1,7 +1,7 @@
-#include "MyQMenuBar.h"
+#include "framework/native/Qt/MyQMenuBar.h"
 
-#include "KRApplication.h"
-#include "KRFrame.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 void MyQMenuBar::resizeEvent(QResizeEvent* event) {
     if (m_ofMainFrame) {

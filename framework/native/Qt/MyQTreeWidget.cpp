@@ -1,10 +1,10 @@
-#include "MyQTreeWidget.h"
+#include "framework/native/Qt/MyQTreeWidget.h"
 
-#include "KRAutoBackInEventLoop.h"
-#include "KRMouseEvent.h"
-#include "KRTreeView.h"
-#include "KRTreeView_NO.h"
-#include "MyQTreeWidgetItem.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRTreeView.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
+#include "framework/native/Qt/MyQTreeWidgetItem.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "MyQTreeWidgetItem.h"
+#include "framework/native/Qt/MyQTreeWidgetItem.h"
 
-#include "KRTreeViewItem.h"
+#include "framework/ui/widgets/KRTreeViewItem.h"
 
 MyQTreeWidgetItem::MyQTreeWidgetItem(QTreeWidgetItem* parent, KRTreeViewItem* item)
     : QTreeWidgetItem(parent, QTreeWidgetItem::Type), m_item(item) {}

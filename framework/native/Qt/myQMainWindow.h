@@ -1,6 +1,6 @@
 #pragma once
 
-#include "myQWidgetEvents.h"
+#include "framework/native/Qt/myQWidgetEvents.h"
 
 #include <QMainWindow>
 

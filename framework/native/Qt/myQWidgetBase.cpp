@@ -1,6 +1,6 @@
-#include "myQWidgetBase.h"
+#include "framework/native/Qt/myQWidgetBase.h"
 
-#include "KRUIComponent_NO.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 void myQWidgetBase::notifyPeerOfDestruction() {
     KRUIComponent_NO* peer = m_peer;

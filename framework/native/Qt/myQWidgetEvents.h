@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRAutoBackInEventLoop.h"
-#include "KRMouseEvent.h"
-#include "KRUIComponent_NO.h"
-#include "myQWidgetBase.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/native/Qt/myQWidgetBase.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

@@ -1,7 +1,7 @@
-#include "KRDockGhostComp.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
 
-#include "KRColor4ub.h"
-#include "KRPaintDriver.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/ui/KRPaintDriver.h"
 
 KR_TYPED_DEFINE(KRDockGhostComp, KRUIComponent, KRTopWindow);
 

@@ -1,9 +1,9 @@
-#include "KRDockingContext.h"
+#include "framework/ui/layouts/KRDockingContext.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRFloatingFrame.h"
-#include "KRUIComponentsMgr.h"
-#include "KRUIServer.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/KRUIServer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRUIComponent_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 KR_TYPED_DEFINE(KRFloatingFrame, KRFrame);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFrame.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 // The window that floats above the main window: it holds a docked-out
 // component, the window of a top-window container or a pop-up's content, and

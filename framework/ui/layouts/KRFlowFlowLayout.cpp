@@ -1,16 +1,16 @@
-#include "KRFlowFlowLayout.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
 
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KREmptyWidget.h"
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRSeparatorWidget.h"
-#include "KRStringServer.h"
-#include "KRTextResource.h"
-#include "KRUIGroup.h"
-#include "KRUIServer.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/layouts/KRUIGroup.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 KR_TYPED_DEFINE(KRFlowFlowLayout, KRFlowLayout);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRAddCollapsableItemData.h"
-#include "KRCountedPtr.h"
-#include "KRFlowLayout.h"
-#include "KRStringW.h"
+#include "framework/ui/layouts/KRAddCollapsableItemData.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/core/KRStringW.h"
 
 #include <optional>
 

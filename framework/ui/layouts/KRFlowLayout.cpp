@@ -1,9 +1,9 @@
-#include "KRFlowLayout.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRParentLayoutOption.h"
-#include "KRSeparatorWidget.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/ui/layouts/KRParentLayoutOption.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRLayout.h"
-#include "KRPixRect.h"
-#include "KRPixSize.h"
-#include "KRVec2i.h"
+#include "framework/ui/layouts/KRLayout.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/math/KRVec2i.h"
 
 class KRDoDockEvent;
 class KRMouseEvent;

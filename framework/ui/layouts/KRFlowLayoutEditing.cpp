@@ -2,19 +2,19 @@
 // user-resizable layout, drawing their handle, and docking components
 // between its children.
 
-#include "KRFlowLayout.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDoDockEvent.h"
-#include "KRDockingContext.h"
-#include "KRGUIStyleMgr.h"
-#include "KRMouseEvent.h"
-#include "KRMovingDockEvent.h"
-#include "KRPaintDriver.h"
-#include "KRRoomMgr.h"
-#include "KRStartMoveDockedCompEvent.h"
-#include "KRStartUIAnimOptions.h"
-#include "KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRDoDockEvent.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/layouts/KRRoomMgr.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRStartUIAnimOptions.h"
+#include "framework/ui/KRUIAnimKeyFrameEvent.h"
 
 #include <algorithm>
 #include <cstdlib>

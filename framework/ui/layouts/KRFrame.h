@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRStringC.h"
-#include "KRTextResource.h"
-#include "KRUIComponent.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRBoolParam;
 class KRFrameBase_NO;

@@ -4,12 +4,12 @@
 // the front, as it does on the screen (a window manager raises a window it
 // activates; without one the peer raises a window that is pressed).
 
-#include "KRFrame.h"
+#include "framework/ui/layouts/KRFrame.h"
 
-#include "KRFloatingFrame.h"
-#include "KRPixRect.h"
-#include "KRUIComponent_NO.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "KRLayout.h"
+#include "framework/ui/layouts/KRLayout.h"
 
 KR_TYPED_DEFINE(KRLayout, KRUIComponent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
 // The four margins of a layout, in the order they are stored.
 enum KRMarginEnum : int {

@@ -1,7 +1,7 @@
-#include "KRMainFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRUIComponent_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 KR_TYPED_DEFINE(KRMainFrame, KRFrame, KRTopWindow);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRFrame.h"
-#include "KRTopWindow.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 // The application's main window. Its peer builds the platform main window
 // once; everything else is frame behaviour. It is also a top window, so that

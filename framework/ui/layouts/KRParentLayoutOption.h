@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRAlignmentEnum.h"
+#include "framework/ui/layouts/KRAlignmentEnum.h"
 
 // How a parent layout places a child across its flow when the child does not
 // fill the cross size: one alignment byte, bits 0-1 vertical (1 top, 2

@@ -1,10 +1,10 @@
-#include "KRRoom.h"
+#include "framework/ui/layouts/KRRoom.h"
 
-#include "KRCountedPtr.h"
-#include "KRFloatingFrame.h"
-#include "KRRoomHooks.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRRoomHooks.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 
 KR_TYPED_DEFINE(KRRoom, KRTyped);
 

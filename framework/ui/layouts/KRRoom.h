@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRRoomLayout.h"
-#include "KRStringC.h"
-#include "KRTyped.h"
+#include "framework/ui/layouts/KRRoomLayout.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRTyped.h"
 
 class KRTool;
 class KRTopWindow;

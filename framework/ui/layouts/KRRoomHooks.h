@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCountedPtr.h"
-#include "KRInstalledHooks.h"
-#include "KRSafeUICompPtr.h"
-#include "KRStringC.h"
-#include "KRVec2i.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRInstalledHooks.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/math/KRVec2i.h"
 
 class KRUIComponent;
 

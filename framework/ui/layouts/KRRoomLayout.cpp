@@ -1,7 +1,7 @@
-#include "KRRoomLayout.h"
+#include "framework/ui/layouts/KRRoomLayout.h"
 
-#include "KRRoomLayout_Item.h"
-#include "KRUIComponent.h"
+#include "framework/ui/layouts/KRRoomLayout_Item.h"
+#include "framework/ui/KRUIComponent.h"
 
 KRRoomLayout::KRRoomLayout(const KRRoomLayout& other) : m_valid(other.m_valid) {
     m_items.reserve(other.m_items.size());

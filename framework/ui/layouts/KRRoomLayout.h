@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
 
 class KRRoomLayout_Item;
 class KRUIComponent;

@@ -1,6 +1,6 @@
-#include "KRRoomLayout_BorderLayoutItem.h"
+#include "framework/ui/layouts/KRRoomLayout_BorderLayoutItem.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRRoomLayout_BorderLayoutItem, KRRoomLayout_Item);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRRoomLayout_Item.h"
+#include "framework/ui/layouts/KRRoomLayout_Item.h"
 
 // Four ints that older layouts stored for a border layout. Nothing here
 // makes or applies them; they are read, kept and written back unchanged.

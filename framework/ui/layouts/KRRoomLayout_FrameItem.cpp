@@ -1,6 +1,6 @@
-#include "KRRoomLayout_FrameItem.h"
+#include "framework/ui/layouts/KRRoomLayout_FrameItem.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRRoomLayout_FrameItem, KRRoomLayout_Item);
 

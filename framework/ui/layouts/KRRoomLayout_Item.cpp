@@ -1,6 +1,6 @@
-#include "KRRoomLayout_Item.h"
+#include "framework/ui/layouts/KRRoomLayout_Item.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRRoomLayout_Item, KRTyped);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRStringC.h"
-#include "KRTyped.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRTyped.h"
 
 class KRBinaryFile;
 

@@ -1,6 +1,6 @@
-#include "KRRoomLayout_TopWindowItem.h"
+#include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 KR_TYPED_DEFINE(KRRoomLayout_TopWindowItem, KRRoomLayout_Item);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRParamListener.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 
 class KRBinaryFile;
 class KRRoom;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRSMenuComponent.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRVec2i.h"
+#include "framework/core/KRArray.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRVec2i.h"
 
 class KRBoolParam;
 class KRCommand;

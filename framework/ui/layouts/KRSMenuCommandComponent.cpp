@@ -1,6 +1,6 @@
-#include "KRSMenuCommandComponent.h"
+#include "framework/ui/layouts/KRSMenuCommandComponent.h"
 
-#include "KRCommand.h"
+#include "framework/app/KRCommand.h"
 
 KR_TYPED_DEFINE(KRSMenuCommandComponent, KRSMenuComponent);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRSMenuComponent.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
 
 class KRCommand;
 

@@ -1,8 +1,8 @@
-#include "KRSMenuComponent.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRSMenu.h"
-#include "KRSMenuComponent_NO_Qt.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/layouts/KRSMenu.h"
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 KR_TYPED_DEFINE(KRSMenuComponent, KRNativeObjectContainer);
 

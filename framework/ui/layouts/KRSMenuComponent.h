@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRNativeObjectContainer.h"
-#include "KRStringC.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRNativeObjectContainer.h"
+#include "framework/core/KRStringC.h"
 
 class KRSMenuComponent_NO_Qt;
 class KRSMenuPlacement;

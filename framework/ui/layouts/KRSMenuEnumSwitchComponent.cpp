@@ -1,8 +1,8 @@
-#include "KRSMenuEnumSwitchComponent.h"
+#include "framework/ui/layouts/KRSMenuEnumSwitchComponent.h"
 
-#include "KREnumParam.h"
-#include "KRParamValueChangedEvent.h"
-#include "KRSMenuComponent_NO_Qt.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 KR_TYPED_DEFINE(KRSMenuEnumSwitchComponent, KRSMenuComponent);
 

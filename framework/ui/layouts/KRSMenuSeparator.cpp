@@ -1,3 +1,3 @@
-#include "KRSMenuSeparator.h"
+#include "framework/ui/layouts/KRSMenuSeparator.h"
 
 KR_TYPED_DEFINE(KRSMenuSeparator, KRSMenuComponent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRSMenuComponent.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
 
 // A separator line between entries.
 class KRSMenuSeparator : public KRSMenuComponent {

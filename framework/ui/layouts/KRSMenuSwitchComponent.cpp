@@ -1,8 +1,8 @@
-#include "KRSMenuSwitchComponent.h"
+#include "framework/ui/layouts/KRSMenuSwitchComponent.h"
 
-#include "KRBoolParam.h"
-#include "KRParamValueChangedEvent.h"
-#include "KRSMenuComponent_NO_Qt.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 KR_TYPED_DEFINE(KRSMenuSwitchComponent, KRSMenuComponent);
 

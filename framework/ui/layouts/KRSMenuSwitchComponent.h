@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRParamListener.h"
-#include "KRSMenuComponent.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
 
 class KRBoolParam;
 

@@ -1,4 +1,4 @@
-#include "KRSSubMenu.h"
+#include "framework/ui/layouts/KRSSubMenu.h"
 
 KR_TYPED_DEFINE(KRSSubMenu, KRSMenuComponent);
 

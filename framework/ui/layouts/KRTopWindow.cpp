@@ -1,9 +1,9 @@
-#include "KRTopWindow.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
-#include "KRFrame.h"
-#include "KRTopWindowEvent.h"
-#include "KRTopWindowHooks.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/layouts/KRTopWindowHooks.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 KR_TYPED_DEFINE(KRTopWindow, KRTyped);
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
-#include "KRSafeUICompPtr.h"
-#include "KRTextResource.h"
-#include "KRTyped.h"
-#include "KRUIComponent.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRTyped.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRFrame;
 class KRTopWindowClass;

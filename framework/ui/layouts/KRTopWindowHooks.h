@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRInstalledHooks.h"
-#include "KRStringC.h"
+#include "framework/core/KRInstalledHooks.h"
+#include "framework/core/KRStringC.h"
 
 class KRClassType;
 class KRTopWindowClass;

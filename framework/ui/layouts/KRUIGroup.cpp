@@ -1,15 +1,15 @@
-#include "KRUIGroup.h"
+#include "framework/ui/layouts/KRUIGroup.h"
 
-#include "KRApplication.h"
-#include "KRBoolParam.h"
-#include "KRCollapseStateParam.h"
-#include "KRColor3ub.h"
-#include "KRColor4Param.h"
-#include "KRColorServer.h"
-#include "KRGUIStyleMgr.h"
-#include "KRMouseEvent.h"
-#include "KRPaintDriver.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRCollapseStateParam.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
 

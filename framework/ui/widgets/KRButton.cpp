@@ -1,16 +1,16 @@
-#include "KRButton.h"
+#include "framework/ui/widgets/KRButton.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRButtonBase.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFrame.h"
-#include "KRGUIStyleMgr.h"
-#include "KRIntParam.h"
-#include "KRMouseEvent.h"
-#include "KRSafeUICompPtr.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIServer.h"
-#include "KRUndoMgr.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/ui/widgets/KRButtonBase.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/app/KRUndoMgr.h"
 
 KR_TYPED_DEFINE(KRButton, KRWidget);
 

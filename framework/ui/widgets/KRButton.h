@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRCommand.h"
-#include "KRCountedPtr.h"
-#include "KRWidget.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/app/KRCommand.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 // A push button bound to one command: it shows the command's text,
 // highlights while the mouse is over it, looks disabled when the command or

@@ -1,11 +1,11 @@
-#include "KRButtonBase.h"
+#include "framework/ui/widgets/KRButtonBase.h"
 
-#include "KRApplication.h"
-#include "KRGUIStyleMgr.h"
-#include "KRPaintDriver.h"
-#include "KRPaintDriver_3D.h"
-#include "KRTextResource.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/KRPaintDriver_3D.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRPixSize.h"
-#include "KRStringW.h"
-#include "KRTyped.h"
-#include "KRUIComponent.h"
-#include "KRVec2i.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/math/KRVec2i.h"
 
 class KRPaintDriver;
 class KRTextResource;

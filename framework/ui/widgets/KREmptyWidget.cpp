@@ -1,4 +1,4 @@
-#include "KREmptyWidget.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
 
 KR_TYPED_DEFINE(KREmptyWidget, KRWidget);
 

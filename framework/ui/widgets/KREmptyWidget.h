@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRWidget.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 // A widget that draws nothing: a spacer whose size its user fixes.
 class KREmptyWidget : public virtual KRWidget {

@@ -1,10 +1,10 @@
-#include "KRLabel.h"
+#include "framework/ui/widgets/KRLabel.h"
 
-#include "KRPaintDriver.h"
-#include "KRParamValueChangedEvent.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRStringServer.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringServer.h"
 
 KR_TYPED_DEFINE(KRLabel, KRWidget);
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRCountedPtr.h"
-#include "KRImageResource.h"
-#include "KRParam.h"
-#include "KRParamListener.h"
-#include "KRTextResource.h"
-#include "KRWidget.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 // Text the user does not edit: a text resource, or the value of a string
 // parameter the label follows, on one line or several, over an optional

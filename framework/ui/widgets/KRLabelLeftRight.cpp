@@ -1,9 +1,9 @@
-#include "KRLabelLeftRight.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
 
-#include "KRFont.h"
-#include "KRLabel.h"
-#include "KRPaintDriver.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 KR_TYPED_DEFINE(KRLabelLeftRight, KRWidget);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRColor4ub.h"
-#include "KRCountedPtr.h"
-#include "KRParam.h"
-#include "KRParamListener.h"
-#include "KRWidget.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 class KRFont;
 

@@ -1,6 +1,6 @@
-#include "KRParamWidget.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 
 KR_TYPED_DEFINE(KRParamWidget, KRWidget);
 

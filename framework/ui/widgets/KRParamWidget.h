@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRBoundParamSource.h"
-#include "KRParamListener.h"
-#include "KRWidget.h"
+#include "framework/app/KRBoundParamSource.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 class KRParam;
 

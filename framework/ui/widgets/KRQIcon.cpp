@@ -1,8 +1,8 @@
-#include "KRQIcon.h"
+#include "framework/ui/widgets/KRQIcon.h"
 
-#include "KRDiskServer.h"
-#include "KRResourceServer.h"
-#include "KRStringW_Qt.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringW_Qt.h"
 
 #include <QIcon>
 

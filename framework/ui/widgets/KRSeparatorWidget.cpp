@@ -1,12 +1,12 @@
-#include "KRSeparatorWidget.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
-#include "KRBoolParam.h"
-#include "KRCollapseStateParam.h"
-#include "KRColor4Param.h"
-#include "KRColorServer.h"
-#include "KRGUIStyleMgr.h"
-#include "KRMouseEvent.h"
-#include "KRPaintDriver.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRCollapseStateParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRPaintDriver.h"
 
 KR_TYPED_DEFINE(KRSeparatorWidget, KRWidget);
 

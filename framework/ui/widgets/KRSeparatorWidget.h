@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRTextResource.h"
-#include "KRWidget.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 class KRBoolParam;
 

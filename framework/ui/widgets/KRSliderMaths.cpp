@@ -1,4 +1,4 @@
-#include "KRSliderMaths.h"
+#include "framework/ui/widgets/KRSliderMaths.h"
 
 #include <algorithm>
 #include <cmath>

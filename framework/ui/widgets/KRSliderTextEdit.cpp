@@ -1,10 +1,10 @@
-#include "KRSliderTextEdit.h"
+#include "framework/ui/widgets/KRSliderTextEdit.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRSlider.h"
-#include "KRVec3fParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/ui/widgets/KRSlider.h"
+#include "framework/params/KRVec3fParam.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRTextEdit.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 class KRSlider;
 

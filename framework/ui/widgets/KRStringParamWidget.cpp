@@ -1,16 +1,16 @@
-#include "KRStringParamWidget.h"
+#include "framework/ui/widgets/KRStringParamWidget.h"
 
-#include "KRApplication.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRGUIStyleMgr.h"
-#include "KRPaintDriver.h"
-#include "KRParamValueChangedEvent.h"
-#include "KRResourceServer.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRStringParamWidgetTextEdit.h"
-#include "KRTextResource.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 KR_TYPED_DEFINE(KRStringParamWidget, KRParamWidget);
 

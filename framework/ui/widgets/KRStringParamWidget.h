@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRCountedPtr.h"
-#include "KRParamWidget.h"
-#include "KRPixSize.h"
-#include "KRStringW.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/ui/widgets/KRParamWidget.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringW.h"
 
 class KRParam;
 class KRTextEdit;

@@ -1,8 +1,8 @@
-#include "KRStringParamWidgetTextEdit.h"
+#include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
 
-#include "KRParam.h"
-#include "KRParamStartEndValueChangeEvent.h"
-#include "KRStringParamWidget.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
+#include "framework/ui/widgets/KRStringParamWidget.h"
 
 KR_TYPED_DEFINE(KRStringParamWidgetTextEdit, KRTextEdit, KRDropTargetHandler);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRDropTargetHandler.h"
-#include "KRTextEdit.h"
+#include "framework/ui/KRDropTargetHandler.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 class KRStringParamWidget;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRParamWidget.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KRBoolParam;
 

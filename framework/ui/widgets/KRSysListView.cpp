@@ -1,7 +1,7 @@
-#include "KRSysListView.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRSysListView_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/native/Qt/KRSysListView_NO.h"
 
 KR_TYPED_DEFINE(KRSysListView, KRSysWidget);
 

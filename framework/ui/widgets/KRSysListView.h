@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringW.h"
-#include "KRSysWidget.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/widgets/KRSysWidget.h"
 
 // A read-only table of text cells under titled columns, shown in a platform
 // list (one row per line). The peer (KRSysListView_NO) builds the list from

@@ -1,4 +1,4 @@
-#include "KRSysWidget.h"
+#include "framework/ui/widgets/KRSysWidget.h"
 
 KR_TYPED_DEFINE(KRSysWidget, KRWidget);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRWidget.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 // The base of the widgets that are one whole platform control.
 class KRSysWidget : public virtual KRWidget {

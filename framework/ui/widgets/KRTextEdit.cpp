@@ -1,7 +1,7 @@
-#include "KRTextEdit.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRTextEdit_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/native/Qt/KRTextEdit_NO.h"
 
 KR_TYPED_DEFINE(KRTextEdit, KRWidget);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRStringC.h"
-#include "KRStringW.h"
-#include "KRWidget.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 #include <cstdint>
 

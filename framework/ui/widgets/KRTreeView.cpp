@@ -1,7 +1,7 @@
-#include "KRTreeView.h"
+#include "framework/ui/widgets/KRTreeView.h"
 
-#include "KRNativePeerFactory.h"
-#include "KRTreeView_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
 
 KR_TYPED_DEFINE(KRTreeView, KRWidget);
 

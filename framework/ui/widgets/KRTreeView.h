@@ -1,12 +1,12 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRImage.h"
-#include "KRPixSize.h"
-#include "KRStringW.h"
-#include "KRTreeViewItem.h"
-#include "KRVec2i.h"
-#include "KRWidget.h"
+#include "framework/core/KRArray.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRPixSize.h"
+#include "framework/core/KRStringW.h"
+#include "framework/ui/widgets/KRTreeViewItem.h"
+#include "framework/math/KRVec2i.h"
+#include "framework/ui/widgets/KRWidget.h"
 
 class KRQIcon;
 class KRTreeView_NO;

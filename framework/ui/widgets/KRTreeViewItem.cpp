@@ -1,7 +1,7 @@
-#include "KRTreeViewItem.h"
+#include "framework/ui/widgets/KRTreeViewItem.h"
 
-#include "KRQIcon.h"
-#include "KRTreeView_NO.h"
+#include "framework/ui/widgets/KRQIcon.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
 
 #include <QTreeWidgetItem>
 

@@ -1,8 +1,8 @@
-#include "KRWidget.h"
+#include "framework/ui/widgets/KRWidget.h"
 
-#include "KRApplication.h"
-#include "KRMouseEvent.h"
-#include "KRUIComponent_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIComponent.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRExecutiveLayerObject;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRUIWidgetFactory.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 // The widget library's factory: the real widgets for commands and
 // parameters, and what a widget stands for. The framework's desktop

@@ -1,7 +1,7 @@
-#include "KRWidgetReplay.h"
+#include "framework/ui/widgets/KRWidgetReplay.h"
 
-#include "KRReplayHooks.h"
-#include "KRScriptTextServer.h"
+#include "framework/app/KRReplayHooks.h"
+#include "framework/app/KRScriptTextServer.h"
 
 namespace KRWidgetReplay {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 // The replay-script lines that parameter widgets write for the user's
 // gestures, through the program's replay recorder. The parameter id is

@@ -1,7 +1,7 @@
-#include "KRFbxArrayInflater.h"
+#include "framework3d/io/fbx/KRFbxArrayInflater.h"
 
-#include "KRFbxProperty.h"
-#include "KRParallelServer.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
+#include "framework/core/KRParallelServer.h"
 
 #include <libdeflate.h>
 

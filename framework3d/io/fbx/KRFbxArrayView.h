@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFbxProperty.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
 
 #include <cstring>
 #include <type_traits>

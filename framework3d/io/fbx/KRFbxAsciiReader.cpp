@@ -1,8 +1,8 @@
-#include "KRFbxAsciiReader.h"
+#include "framework3d/io/fbx/KRFbxAsciiReader.h"
 
-#include "KRFbxBase64.h"
-#include "KRFbxDocument.h"
-#include "KRStringC.h"
+#include "framework3d/io/fbx/KRFbxBase64.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework/core/KRStringC.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "KRFbxAsciiWriter.h"
+#include "framework3d/io/fbx/KRFbxAsciiWriter.h"
 
-#include "KRFbxBase64.h"
-#include "KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxBase64.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "KRFbxBase64.h"
+#include "framework3d/io/fbx/KRFbxBase64.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "KRFbxBinaryReader.h"
+#include "framework3d/io/fbx/KRFbxBinaryReader.h"
 
-#include "KRFbxDocument.h"
-#include "KRStringC.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework/core/KRStringC.h"
 
 #include <cstring>
 

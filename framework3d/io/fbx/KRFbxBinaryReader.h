@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFbxArrayInflater.h"
+#include "framework3d/io/fbx/KRFbxArrayInflater.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "KRFbxBinaryWriter.h"
+#include "framework3d/io/fbx/KRFbxBinaryWriter.h"
 
-#include "KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "KRFbxCurve.h"
+#include "framework3d/io/fbx/KRFbxCurve.h"
 
-#include "KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFbxObject.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
 // A curve geometry of an FBX scene: a NURBS curve ("NurbsCurve": order,
 // control points x, y, z, w, knot vector) or a line ("Line": points x, y, z).

@@ -1,4 +1,4 @@
-#include "KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
 
 #include <string>
 

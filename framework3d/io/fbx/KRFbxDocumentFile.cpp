@@ -1,13 +1,13 @@
-#include "KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
 
-#include "KRAtomicFileWriter.h"
-#include "KRFbxAsciiReader.h"
-#include "KRFbxAsciiWriter.h"
-#include "KRFbxBinaryReader.h"
-#include "KRFbxBinaryWriter.h"
-#include "KRFbxDocument.h"
-#include "KRInputFileServer.h"
-#include "KRStringC.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
+#include "framework3d/io/fbx/KRFbxAsciiReader.h"
+#include "framework3d/io/fbx/KRFbxAsciiWriter.h"
+#include "framework3d/io/fbx/KRFbxBinaryReader.h"
+#include "framework3d/io/fbx/KRFbxBinaryWriter.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/KRInputFileServer.h"
+#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
 #include <string>
 

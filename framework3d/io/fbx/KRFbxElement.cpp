@@ -1,4 +1,4 @@
-#include "KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
 
 #include <algorithm>
 

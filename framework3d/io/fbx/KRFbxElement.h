@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFbxProperty.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
 
 #include <algorithm>
 #include <memory>

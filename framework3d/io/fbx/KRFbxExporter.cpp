@@ -1,9 +1,9 @@
-#include "KRFbxExporter.h"
+#include "framework3d/io/fbx/KRFbxExporter.h"
 
-#include "KRFbxDocumentFile.h"
-#include "KRFbxElement.h"
-#include "KRFbxManager.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxManager.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 #include <charconv>
 #include <sys/stat.h>

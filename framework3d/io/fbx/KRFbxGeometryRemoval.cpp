@@ -1,10 +1,10 @@
-#include "KRFbxGeometryRemoval.h"
+#include "framework3d/io/fbx/KRFbxGeometryRemoval.h"
 
-#include "KRFbxElement.h"
-#include "KRFbxNode.h"
-#include "KRFbxObject.h"
-#include "KRFbxScene.h"
-#include "KRStringC.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
+#include "framework/core/KRStringC.h"
 
 #include <unordered_set>
 

@@ -1,7 +1,7 @@
-#include "KRFbxIO.h"
+#include "framework3d/io/fbx/KRFbxIO.h"
 
-#include "KRFbxMesh.h"
-#include "KRFbxNode.h"
+#include "framework3d/io/fbx/KRFbxMesh.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
 
 const char* mappingModeAsStr(int mode) {
     switch (mode) {

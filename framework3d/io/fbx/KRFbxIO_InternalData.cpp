@@ -1,4 +1,4 @@
-#include "KRFbxIO_InternalData.h"
+#include "framework3d/io/fbx/KRFbxIO_InternalData.h"
 
 KRFbxIO_InternalData::~KRFbxIO_InternalData() { releaseFBXSDKObjects(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFbxManager.h"
-#include "KRStringW.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxManager.h"
+#include "framework/core/KRStringW.h"
 
 class KRBasicMaterial;
 class KRFbxNode;

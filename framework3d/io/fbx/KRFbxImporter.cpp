@@ -1,7 +1,7 @@
-#include "KRFbxImporter.h"
+#include "framework3d/io/fbx/KRFbxImporter.h"
 
-#include "KRFbxDocumentFile.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 bool KRFbxImporter::initialize(const KRStringW& path) {
     m_ready = KRFbxDocumentFile::read(path, m_document, m_message);

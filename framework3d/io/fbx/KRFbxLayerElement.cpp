@@ -1,6 +1,6 @@
-#include "KRFbxLayerElement.h"
+#include "framework3d/io/fbx/KRFbxLayerElement.h"
 
-#include "KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
 
 namespace {
 

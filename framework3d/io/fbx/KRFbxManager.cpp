@@ -1,8 +1,8 @@
-#include "KRFbxManager.h"
+#include "framework3d/io/fbx/KRFbxManager.h"
 
-#include "KRFbxExporter.h"
-#include "KRFbxImporter.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxExporter.h"
+#include "framework3d/io/fbx/KRFbxImporter.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "KRFbxMesh.h"
+#include "framework3d/io/fbx/KRFbxMesh.h"
 
-#include "KRFbxArrayView.h"
-#include "KRFbxElement.h"
-#include "KRStringC.h"
+#include "framework3d/io/fbx/KRFbxArrayView.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFbxLayerElement.h"
-#include "KRFbxObject.h"
-#include "KRFbxProperty.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxLayerElement.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
 
 #include <string>
 #include <vector>

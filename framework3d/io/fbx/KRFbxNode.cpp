@@ -1,10 +1,10 @@
-#include "KRFbxNode.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
 
-#include "KRFbxElement.h"
-#include "KRFbxMesh.h"
-#include "KRFbxScene.h"
-#include "KRFbxSurfaceMaterial.h"
-#include "KRMatrixCode.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxMesh.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
+#include "framework/math/KRMatrixCode.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRFbxObject.h"
-#include "KRMatrix4d.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
+#include "framework/math/KRMatrix4d.h"
 
 #include <vector>
 

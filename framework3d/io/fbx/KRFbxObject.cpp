@@ -1,8 +1,8 @@
-#include "KRFbxObject.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
-#include "KRFbxDocument.h"
-#include "KRFbxElement.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 KRFbxObject::KRFbxObject(KRFbxScene& scene, KRFbxElement* element) : m_scene(scene), m_element(element) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRVec3d.h"
+#include "framework/math/KRVec3d.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "KRFbxProperty.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
 
 #include <cmath>
 #include <cstring>

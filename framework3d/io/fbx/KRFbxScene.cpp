@@ -1,14 +1,14 @@
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
-#include "KRFbxCurve.h"
-#include "KRFbxElement.h"
-#include "KRFbxMesh.h"
-#include "KRFbxNode.h"
-#include "KRFbxObject.h"
-#include "KRFbxSelectionSet.h"
-#include "KRFbxSurfaceMaterial.h"
-#include "KRFbxTexture.h"
-#include "KRStringC.h"
+#include "framework3d/io/fbx/KRFbxCurve.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxMesh.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
+#include "framework3d/io/fbx/KRFbxSelectionSet.h"
+#include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
+#include "framework3d/io/fbx/KRFbxTexture.h"
+#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 #include <cmath>

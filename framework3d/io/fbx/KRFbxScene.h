@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "KRFbxSelectionSet.h"
+#include "framework3d/io/fbx/KRFbxSelectionSet.h"
 
-#include "KRFbxElement.h"
-#include "KRFbxNode.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 KRFbxSelectionSet::KRFbxSelectionSet(KRFbxScene& scene, KRFbxElement* element) : KRFbxObject(scene, element) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRFbxObject.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "KRFbxSurfaceMaterial.h"
+#include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
 
-#include "KRFbxElement.h"
-#include "KRFbxScene.h"
-#include "KRFbxTexture.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxTexture.h"
 
 KRFbxSurfaceMaterial::KRFbxSurfaceMaterial(KRFbxScene& scene, KRFbxElement* element) : KRFbxObject(scene, element) {}
 

@@ -1,7 +1,7 @@
-#include "KRFbxTexture.h"
+#include "framework3d/io/fbx/KRFbxTexture.h"
 
-#include "KRFbxElement.h"
-#include "KRFbxScene.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/io/fbx/KRFbxScene.h"
 
 KRFbxTexture::KRFbxTexture(KRFbxScene& scene, KRFbxElement* element) : KRFbxObject(scene, element) {}
 

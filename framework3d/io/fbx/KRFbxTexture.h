@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRFbxObject.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
 #include <string>
 #include <vector>

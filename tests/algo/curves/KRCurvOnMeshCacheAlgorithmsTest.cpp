@@ -1,7 +1,7 @@
-#include "KRCurvOnMeshCacheAlgorithms.h"
+#include "algo/curves/KRCurvOnMeshCacheAlgorithms.h"
 
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTubeFixtures.h"
 

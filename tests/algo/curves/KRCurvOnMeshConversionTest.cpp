@@ -1,15 +1,15 @@
-#include "KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "KRCurvOnMeshTestSupport.h"
 
-#include "KRBasicGeom.h"
-#include "KRMesh.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
 #include "KRMeshTubeFixtures.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "KRCurvOnMeshAlgo.h"
-#include "KRCurvOnMeshEdgePath.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshEdgePath.h"
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "KRMeshTubeFixtures.h"
 

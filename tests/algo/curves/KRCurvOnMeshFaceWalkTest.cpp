@@ -1,10 +1,10 @@
-#include "KRCurvOnMeshFaceWalk.h"
+#include "algo/curves/KRCurvOnMeshFaceWalk.h"
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRTopoAdapterDispatch.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "KRCurvOnMeshAlgo.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

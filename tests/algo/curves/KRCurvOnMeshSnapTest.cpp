@@ -1,11 +1,11 @@
-#include "KRCurvOnMeshSnap.h"
+#include "algo/curves/KRCurvOnMeshSnap.h"
 
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAdapter.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRVec2f.h"
+#include "framework/math/KRVec2f.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRCurvOnMeshAlgo.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 
 // The way the guide curves of a run reach the conversion: projected with a
 // vertex snap of a 3000th of the box diagonal, converted with a snap distance

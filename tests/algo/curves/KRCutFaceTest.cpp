@@ -1,5 +1,5 @@
-#include "KRCutFaceConstrainedDelaunay.h"
-#include "KRCutFaceRec.h"
+#include "algo/curves/KRCutFaceConstrainedDelaunay.h"
+#include "algo/curves/KRCutFaceRec.h"
 
 #include <gtest/gtest.h>
 

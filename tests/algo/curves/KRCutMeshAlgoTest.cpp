@@ -1,11 +1,11 @@
-#include "KRCutMeshAlgo.h"
+#include "algo/curves/KRCutMeshAlgo.h"
 
 #include "KRCurvOnMeshTestSupport.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRGridRelaxAlgo.h"
-#include "KRMesh.h"
+#include "algo/editing/KRGridRelaxAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

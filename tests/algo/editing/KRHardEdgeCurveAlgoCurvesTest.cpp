@@ -1,10 +1,10 @@
-#include "KRHardEdgeCurveAlgo.h"
-#include "KRMesh.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshFeatureFixtures.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRHardEdgeCurveAlgo.h"
-#include "KRMesh.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"

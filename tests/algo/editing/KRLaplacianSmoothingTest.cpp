@@ -1,5 +1,5 @@
-#include "KRLaplacianSmoothing.h"
-#include "KRMesh.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
 

@@ -3,13 +3,13 @@
 // KRFailingAllocator is alive, the allocation it names (and, when persistent,
 // every later one) or every allocation above a size throws std::bad_alloc.
 #include "KRFailingAllocator.h"
-#include "KRMesh.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMirrorAndWeldAlgo.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMoveOnRefMeshAlgo.h"
+#include "algo/editing/KRMoveOnRefMeshAlgo.h"
 
 #include <gtest/gtest.h>
 

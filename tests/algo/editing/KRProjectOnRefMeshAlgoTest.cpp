@@ -1,6 +1,6 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRProjectOnRefMeshAlgo.h"
+#include "algo/editing/KRProjectOnRefMeshAlgo.h"
 
 #include <gtest/gtest.h>
 

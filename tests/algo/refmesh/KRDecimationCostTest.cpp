@@ -1,6 +1,6 @@
 #include "KRDecimationTestSupport.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "KRDecimationTestSupport.h"
-#include "KRLogServer.h"
-#include "KRProgressBar.h"
-#include "KRMesh.h"
-#include "KRSystemServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework/core/KRSystemServer.h"
 #include "LoftanTestEnv.h"
-#include "__Algo_Main_Base__.h"
-#include "__Algo_Main__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main__.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KRDecimationTestSupport.h"
 
-#include "KRMeshMaps.h"
-#include "KRMeshUVs.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshSphereFixture.h"
 
 #include <fstream>

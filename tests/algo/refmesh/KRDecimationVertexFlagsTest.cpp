@@ -1,7 +1,7 @@
 #include "KRDecimationTestSupport.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRDecimationTestSupport.h"
-#include "KRDelaunayFlipAlgo.h"
+#include "algo/refmesh/KRDelaunayFlipAlgo.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRRefMeshTestSupport.h"
-#include "_DelaunayEdgeFlipData.h"
+#include "algo/refmesh/_DelaunayEdgeFlipData.h"
 
 #include <gtest/gtest.h>
 

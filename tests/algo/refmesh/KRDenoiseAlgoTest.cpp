@@ -1,10 +1,10 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRDecimationTestSupport.h"
-#include "KRDenoiseAlgo.h"
-#include "KRDenoiseWeightFilters.h"
-#include "KRMeshCentersCache.h"
+#include "algo/refmesh/KRDenoiseAlgo.h"
+#include "algo/refmesh/KRDenoiseWeightFilters.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRRefMeshTestSupport.h"
 
 #include <gtest/gtest.h>

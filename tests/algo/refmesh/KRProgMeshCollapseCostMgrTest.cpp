@@ -1,5 +1,5 @@
-#include "KRProgMeshCollapseCostMgr.h"
-#include "__Algo_Main_Base__.h"
+#include "algo/refmesh/KRProgMeshCollapseCostMgr.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <gtest/gtest.h>
 

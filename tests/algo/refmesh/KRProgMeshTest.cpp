@@ -1,14 +1,14 @@
-#include "KRColor3ub.h"
+#include "framework/math/KRColor3ub.h"
 #include "KRDecimationTestSupport.h"
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshUVs.h"
-#include "KRProgMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "algo/refmesh/KRProgMesh.h"
 
 #include <gtest/gtest.h>
 

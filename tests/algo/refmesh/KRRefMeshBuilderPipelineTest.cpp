@@ -1,8 +1,8 @@
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
-#include "KRRefMeshBuilder.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 #include "KRRefMeshTestSupport.h"
 
 #include <gtest/gtest.h>

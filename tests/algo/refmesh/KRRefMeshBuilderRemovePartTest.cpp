@@ -1,10 +1,10 @@
-#include "KRRefMeshBuilderRemovePart.h"
+#include "algo/refmesh/KRRefMeshBuilderRemovePart.h"
 
-#include "KRContiguousCurvOnMesh.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRRefMeshBuilder.h"
-#include "KRRefMeshBuilderSmartMerge.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/KRRefMeshBuilderSmartMerge.h"
 
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>

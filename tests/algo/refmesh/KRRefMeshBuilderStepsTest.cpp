@@ -1,11 +1,11 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRDecimationTestSupport.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRRefMeshBuilder.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 #include "KRRefMeshTestSupport.h"
-#include "_SmallFaceBlocInfo.h"
+#include "algo/refmesh/_SmallFaceBlocInfo.h"
 
 #include <gtest/gtest.h>
 

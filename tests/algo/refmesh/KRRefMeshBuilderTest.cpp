@@ -1,5 +1,5 @@
-#include "KRRefMeshBuilder.h"
-#include "KRSetMeshMapOptions.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRRefMeshTestSupport.h"
 
-#include "KRMeshCentersCache.h"
-#include "KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 #include <map>

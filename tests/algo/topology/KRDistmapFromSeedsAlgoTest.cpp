@@ -1,8 +1,8 @@
-#include "KRDistmapFromSeedsAlgo.h"
-#include "KRMesh.h"
+#include "algo/topology/KRDistmapFromSeedsAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

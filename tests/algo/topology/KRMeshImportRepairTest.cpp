@@ -1,8 +1,8 @@
-#include "KRExecuteCommandEvent.h"
-#include "KRIOServer.h"
-#include "KRMesh.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework3d/io/KRIOServer.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshDefectFixtures.h"
-#include "KRMeshImportRepair.h"
+#include "algo/topology/KRMeshImportRepair.h"
 #include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 #include <gtest/gtest.h>
 

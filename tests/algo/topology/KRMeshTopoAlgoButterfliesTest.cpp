@@ -1,8 +1,8 @@
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "KRLaplacianSmoothingBase.h"
-#include "KRMesh.h"
+#include "algo/topology/KRLaplacianSmoothingBase.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

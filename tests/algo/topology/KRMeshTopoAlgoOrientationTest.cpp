@@ -1,13 +1,13 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshTopoCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

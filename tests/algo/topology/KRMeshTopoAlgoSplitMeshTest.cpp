@@ -1,10 +1,10 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

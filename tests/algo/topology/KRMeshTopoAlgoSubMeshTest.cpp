@@ -1,12 +1,12 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshUVs.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "KRRetCode.h"
+#include "framework/core/KRRetCode.h"
 
 #include <gtest/gtest.h>
 

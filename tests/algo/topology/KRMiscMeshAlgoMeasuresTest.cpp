@@ -1,12 +1,12 @@
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
-#include "KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
 

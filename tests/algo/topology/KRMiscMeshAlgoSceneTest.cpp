@@ -1,7 +1,7 @@
-#include "KR3DShapeSO.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

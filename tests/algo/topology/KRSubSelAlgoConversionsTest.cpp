@@ -1,10 +1,10 @@
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopology.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopology.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "KRBoolArray.h"
-#include "KRMesh.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 #include <gtest/gtest.h>
 

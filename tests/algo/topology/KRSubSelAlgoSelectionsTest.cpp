@@ -1,8 +1,8 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRSelection.h"
-#include "KRSubSelAlgo.h"
-#include "KRTopoItem.h"
+#include "framework3d/maps/KRSelection.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "KRSubSelAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRTargetWeldAlgo.h"
+#include "algo/topology/KRTargetWeldAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRTestRemesher.h"
 
-#include "KRCurvOnMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTriMeshBridge.h"
-#include "KRProgressBar.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <new>
 

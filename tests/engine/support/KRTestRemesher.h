@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRAutoRetopoRunner.h"
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <functional>
 

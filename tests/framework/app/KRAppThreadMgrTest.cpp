@@ -1,7 +1,7 @@
-#include "KRAppThreadMgr.h"
+#include "framework/app/KRAppThreadMgr.h"
 
-#include "KRAppThreadHandler.h"
-#include "KRSystemServer.h"
+#include "framework/app/KRAppThreadHandler.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <gtest/gtest.h>
 

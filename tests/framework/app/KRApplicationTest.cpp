@@ -1,8 +1,8 @@
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRDiskServer.h"
-#include "KREvent.h"
-#include "KRNativeObject.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/app/KREvent.h"
+#include "framework/app/KRNativeObject.h"
 
 #include "KRStringTestSupport.h"
 #include "LoftanTestEnv.h"

@@ -1,9 +1,9 @@
-#include "KRCommand.h"
-#include "KRCommandHandler.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRImageResource.h"
-#include "KRResourceServer.h"
-#include "KRTextResource.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandHandler.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 
 #include "KRStringTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "KRExecutiveLayerObject.h"
+#include "framework/app/KRExecutiveLayerObject.h"
 
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 #include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "KRFmkCommands.h"
+#include "framework/app/KRFmkCommands.h"
 
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRSetParamValueCmd.h"
-#include "KRSetParamValueURI.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRSetParamValueCmd.h"
+#include "framework/app/KRSetParamValueURI.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <gtest/gtest.h>
 

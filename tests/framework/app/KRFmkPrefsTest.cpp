@@ -1,9 +1,9 @@
-#include "KRFmkPrefs.h"
+#include "framework/app/KRFmkPrefs.h"
 
-#include "KRBoolParam.h"
-#include "KRLogServer.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRImageIO.h"
+#include "framework/app/KRImageIO.h"
 
 #include "LoftanTestEnv.h"
 

@@ -1,6 +1,6 @@
-#include "KRImageResource.h"
+#include "framework/app/KRImageResource.h"
 
-#include "KRCountedPtr.h"
+#include "framework/core/KRCountedPtr.h"
 #include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KRListener.h"
+#include "framework/app/KRListener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 
-#include "KRApplication.h"
-#include "KRSerializable.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRSerializable.h"
 #include "KRStringTestSupport.h"
 #include "LoftanTestEnv.h"
 

@@ -1,6 +1,6 @@
-#include "KRApplication_NO.h"
-#include "KRNativeObject.h"
-#include "KRNativeObjectContainer.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/app/KRNativeObject.h"
+#include "framework/app/KRNativeObjectContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRPixRect.h"
+#include "framework/app/KRPixRect.h"
 
 #include <gtest/gtest.h>
 

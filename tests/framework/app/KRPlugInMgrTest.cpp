@@ -1,4 +1,4 @@
-#include "KRPlugInMgr.h"
+#include "framework/app/KRPlugInMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
-#include "KRProgressBarServer.h"
-#include "KRTimeServer.h"
+#include "framework/app/KRProgressBarServer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 
 #include "KRStringTestSupport.h"
 #include "LoftanTestEnv.h"

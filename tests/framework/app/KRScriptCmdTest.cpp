@@ -1,8 +1,8 @@
-#include "KRScriptCmd.h"
+#include "framework/app/KRScriptCmd.h"
 
-#include "KRCommandMgr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRScriptMgr.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRScriptMgr.h"
 
 #include "KRStringTestSupport.h"
 

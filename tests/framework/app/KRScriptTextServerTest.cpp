@@ -1,9 +1,9 @@
-#include "KRScriptTextServer.h"
+#include "framework/app/KRScriptTextServer.h"
 
-#include "KRExecuteCommandEvent.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRStringServer.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/core/KRStringServer.h"
 
 #include "KRStringTestSupport.h"
 

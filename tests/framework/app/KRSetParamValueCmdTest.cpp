@@ -1,13 +1,13 @@
-#include "KRSetParamValueCmd.h"
+#include "framework/app/KRSetParamValueCmd.h"
 
-#include "KRApplication.h"
-#include "KRBoundParamSource.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRIntParam.h"
-#include "KRPointerParam.h"
-#include "KRSetParamValueURI.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRBoundParamSource.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRPointerParam.h"
+#include "framework/app/KRSetParamValueURI.h"
 #include "KRSetParamValueTestSupport.h"
-#include "KRStringCParam.h"
+#include "framework/params/KRStringCParam.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // parameter manager and undo manager, with a recording undo stack current,
 // and puts back whatever managers and stack existed before.
 
-#include "KRApplication.h"
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRTextResource.h"
+#include "framework/app/KRTextResource.h"
 
 #include "KRStringTestSupport.h"
 

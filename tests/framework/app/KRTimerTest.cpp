@@ -1,10 +1,10 @@
-#include "KRTimer.h"
+#include "framework/app/KRTimer.h"
 
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRClassType.h"
-#include "KRTimeServer.h"
-#include "KRTimer_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/core/KRClassType.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/app/KRTimer_NO.h"
 
 #include <gtest/gtest.h>
 

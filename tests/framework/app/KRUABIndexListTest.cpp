@@ -1,4 +1,4 @@
-#include "KRUABIndexList.h"
+#include "framework/app/KRUABIndexList.h"
 
 #include <gtest/gtest.h>
 

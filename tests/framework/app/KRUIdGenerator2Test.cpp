@@ -1,4 +1,4 @@
-#include "KRUIdGenerator2.h"
+#include "framework/app/KRUIdGenerator2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRUndoMgr.h"
+#include "framework/app/KRUndoMgr.h"
 
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "KRUndoTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoEvent.h"
 
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "KRUndoTestSupport.h"
 
 #include <gtest/gtest.h>

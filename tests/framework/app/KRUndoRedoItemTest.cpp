@@ -1,10 +1,10 @@
-#include "KRUndoRedoItem.h"
+#include "framework/app/KRUndoRedoItem.h"
 
-#include "KRAutoProtectFromDelete.h"
-#include "KRCountedPtr.h"
-#include "KRNativeFormatIO.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoHandler.h"
+#include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoHandler.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

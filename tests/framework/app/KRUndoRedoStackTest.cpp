@@ -1,4 +1,4 @@
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include "KRUndoTestSupport.h"
 

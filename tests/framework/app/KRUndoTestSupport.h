@@ -3,10 +3,10 @@
 // Test doubles shared by the undo tests: an item that logs every event it is
 // handed, and an application that logs its undo and redo signals.
 
-#include "KRApplication.h"
-#include "KRUndoRedoEvent.h"
-#include "KRUndoRedoHandler.h"
-#include "KRUndoRedoItem.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework/app/KRUndoRedoItem.h"
 
 #include <cstdint>
 #include <functional>

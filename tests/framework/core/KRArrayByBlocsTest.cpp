@@ -1,6 +1,6 @@
-#include "KRArrayByBlocs.h"
+#include "framework/core/KRArrayByBlocs.h"
 
-#include "KRCountedPtr.h"
+#include "framework/core/KRCountedPtr.h"
 
 #include <gtest/gtest.h>
 

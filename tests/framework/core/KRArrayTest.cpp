@@ -1,4 +1,4 @@
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include "KRBinaryFileTestSupport.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 #include "KRStringTestSupport.h"
-#include "KRTyped.h"
+#include "framework/core/KRTyped.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

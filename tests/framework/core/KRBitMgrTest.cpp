@@ -1,5 +1,5 @@
-#include "KRBitMgr.h"
-#include "KRBoolArray.h"
+#include "framework/core/KRBitMgr.h"
+#include "framework/core/KRBoolArray.h"
 
 #include <gtest/gtest.h>
 

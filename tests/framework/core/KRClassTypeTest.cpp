@@ -1,5 +1,5 @@
-#include "KRClassType.h"
-#include "KRTyped.h"
+#include "framework/core/KRClassType.h"
+#include "framework/core/KRTyped.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRCounted.h"
-#include "KRCountedPtr.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
 
-#include "KRArray.h"
+#include "framework/core/KRArray.h"
 
 #include <gtest/gtest.h>
 

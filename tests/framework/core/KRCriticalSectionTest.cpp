@@ -1,4 +1,4 @@
-#include "KRCriticalSection.h"
+#include "framework/core/KRCriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRDate.h"
+#include "framework/core/KRDate.h"
 
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
 

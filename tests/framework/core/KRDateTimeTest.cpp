@@ -1,4 +1,4 @@
-#include "KRDateTime.h"
+#include "framework/core/KRDateTime.h"
 
 #include <gtest/gtest.h>
 

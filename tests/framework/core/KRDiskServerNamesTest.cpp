@@ -1,4 +1,4 @@
-#include "KRDiskServer.h"
+#include "framework/core/KRDiskServer.h"
 
 #include <gtest/gtest.h>
 

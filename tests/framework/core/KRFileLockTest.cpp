@@ -1,4 +1,4 @@
-#include "KRFileLock.h"
+#include "framework/core/KRFileLock.h"
 
 #include "LoftanTestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "KRFlaggedIndexArray.h"
+#include "framework/core/KRFlaggedIndexArray.h"
 
 #include <gtest/gtest.h>
 

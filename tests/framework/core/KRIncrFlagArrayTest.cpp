@@ -1,4 +1,4 @@
-#include "KRIncrFlagArray.h"
+#include "framework/core/KRIncrFlagArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRLogServer.h"
+#include "framework/core/KRLogServer.h"
 
-#include "KRProcessServer.h"
-#include "KRTimeServer.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRTimeServer.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

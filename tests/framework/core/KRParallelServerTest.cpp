@@ -1,5 +1,5 @@
-#include "KRParallelServer.h"
-#include "KRSystemServer.h"
+#include "framework/core/KRParallelServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <gtest/gtest.h>
 

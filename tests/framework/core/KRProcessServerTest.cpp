@@ -1,4 +1,4 @@
-#include "KRProcessServer.h"
+#include "framework/core/KRProcessServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRStaticArray.h"
+#include "framework/core/KRStaticArray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRStringC.h"
+#include "framework/core/KRStringC.h"
 
 #include "KRStringTestSupport.h"
 

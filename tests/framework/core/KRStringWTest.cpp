@@ -1,4 +1,4 @@
-#include "KRStringW.h"
+#include "framework/core/KRStringW.h"
 
 #include "KRStringTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
-#include "KRDiskServer.h"
-#include "KRLogServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

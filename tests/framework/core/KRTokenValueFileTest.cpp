@@ -1,4 +1,4 @@
-#include "KRTokenValueFile.h"
+#include "framework/core/KRTokenValueFile.h"
 
 #include "LoftanTestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "KRUnionFind.h"
+#include "framework/core/KRUnionFind.h"
 
 #include <gtest/gtest.h>
 

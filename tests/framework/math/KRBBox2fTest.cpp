@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "KRBBox2f.h"
+#include "framework/math/KRBBox2f.h"
 
 static_assert(KRBBox2f().isEmpty(), "a new box is empty");
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "KRBBox3f.h"
+#include "framework/math/KRBBox3f.h"
 
 static_assert(KRBBox3f().isEmpty(), "a new box is empty");
 static_assert(KRBBox3f().m_max == KRVec3f(-1, 0, 0) && KRBBox3f().m_min == KRVec3f(0, 0, 0), "new box corners");

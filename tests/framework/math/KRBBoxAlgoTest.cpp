@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <limits>
 
-#include "KRBBoxAlgo.h"
+#include "framework/math/KRBBoxAlgo.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "KRBBox3f.h"
-#include "KRBasicGeom.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework/math/KRBasicGeom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRBasicGeom.h"
-#include "KRMatrix4f.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRMatrix4f.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRCholmodFactorization.h"
+#include "framework/math/KRCholmodFactorization.h"
 
-#include "KRLinearSolver.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
+#include "framework/math/KRLinearSolver.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRColor3f.h"
-#include "KRColor3ub.h"
-#include "KRColor4f.h"
-#include "KRColor4ub.h"
+#include "framework/math/KRColor3f.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColor4ub.h"
 
 #include <gtest/gtest.h>
 

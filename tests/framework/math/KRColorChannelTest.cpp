@@ -1,4 +1,4 @@
-#include "KRColorChannel.h"
+#include "framework/math/KRColorChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRColorServer.h"
+#include "framework/math/KRColorServer.h"
 
 #include <gtest/gtest.h>
 

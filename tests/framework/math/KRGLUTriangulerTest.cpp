@@ -1,4 +1,4 @@
-#include "KRGLUTrianguler.h"
+#include "framework/math/KRGLUTrianguler.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KRHistogram.h"
+#include "framework/math/KRHistogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "KRLinearSolver.h"
+#include "framework/math/KRLinearSolver.h"
 
-#include "KRCholmodFactorization.h"
+#include "framework/math/KRCholmodFactorization.h"
 
-#include "KRSolveStopwatch.h"
-#include "KRSparseMatrix.h"
-#include "KRSparseMatrixDyn.h"
-#include "KRTimeServer.h"
+#include "framework/math/KRSolveStopwatch.h"
+#include "remesher/param/KRSparseMatrix.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <SuiteSparse_config.h>
 #include <gtest/gtest.h>

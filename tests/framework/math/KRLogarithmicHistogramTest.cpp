@@ -1,4 +1,4 @@
-#include "KRLogarithmicHistogram.h"
+#include "framework/math/KRLogarithmicHistogram.h"
 
 #include <gtest/gtest.h>
 

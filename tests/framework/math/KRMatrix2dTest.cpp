@@ -1,4 +1,4 @@
-#include "KRMatrix2d.h"
+#include "framework/math/KRMatrix2d.h"
 
 #include <gtest/gtest.h>
 

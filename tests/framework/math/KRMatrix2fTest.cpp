@@ -1,4 +1,4 @@
-#include "KRMatrix2f.h"
+#include "framework/math/KRMatrix2f.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRMatrix3f.h"
+#include "framework/math/KRMatrix3f.h"
 
 #include <gtest/gtest.h>
 

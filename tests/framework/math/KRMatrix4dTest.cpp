@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KRMatrix4d.h"
+#include "framework/math/KRMatrix4d.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "KRMatrix4d.h"
-#include "KRMatrix4f.h"
+#include "framework/math/KRMatrix4d.h"
+#include "framework/math/KRMatrix4f.h"
 
 // The constants are usable at compile time, so no static initialiser can see
 // them unset.

@@ -1,4 +1,4 @@
-#include "KRNumericServer.h"
+#include "framework/math/KRNumericServer.h"
 
 #include <gtest/gtest.h>
 

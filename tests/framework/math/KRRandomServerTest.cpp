@@ -1,4 +1,4 @@
-#include "KRRandomServer.h"
+#include "framework/math/KRRandomServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The vector texts live in the core library as templates; this checks that
 // they pick the right form for the math library's own vector types.
-#include "KRStringServer.h"
-#include "KRVec2f.h"
-#include "KRVec2i.h"
-#include "KRVec3d.h"
-#include "KRVec3f.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec2i.h"
+#include "framework/math/KRVec3d.h"
+#include "framework/math/KRVec3f.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRSymMatrix3d.h"
+#include "framework/math/KRSymMatrix3d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRArray.h"
-#include "KRUVsMaths.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRUVsMaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRVec2d.h"
-#include "KRVec2f.h"
-#include "KRVec2i.h"
+#include "framework/math/KRVec2d.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec2i.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRVec3d.h"
+#include "framework/math/KRVec3d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRIndexedSort.h"
-#include "KRVec3f.h"
+#include "framework/math/KRIndexedSort.h"
+#include "framework/math/KRVec3f.h"
 
 #include <gtest/gtest.h>
 

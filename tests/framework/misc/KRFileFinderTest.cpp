@@ -1,4 +1,4 @@
-#include "KRFileFinder.h"
+#include "framework/misc/KRFileFinder.h"
 
 #include "LoftanTestEnv.h"
 

@@ -1,8 +1,8 @@
-#include "KRHttpRequestImpl.h"
+#include "framework/misc/KRHttpRequestImpl.h"
 
-#include "KRNetworkReply.h"
-#include "KRNetworkRequest.h"
-#include "KRStringParam.h"
+#include "framework/misc/KRNetworkReply.h"
+#include "framework/misc/KRNetworkRequest.h"
+#include "framework/params/KRStringParam.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "KRBoolParam.h"
+#include "framework/params/KRBoolParam.h"
 
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"

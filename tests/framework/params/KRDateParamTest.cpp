@@ -1,12 +1,12 @@
-#include "KRDateParam.h"
+#include "framework/params/KRDateParam.h"
 
-#include "KRBinaryFile.h"
-#include "KRIntParam.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRIntParam.h"
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"
-#include "KRTextResource.h"
+#include "framework/app/KRTextResource.h"
 #include "KRValueParamTestSupport.h"
-#include "KRVec3f.h"
+#include "framework/math/KRVec3f.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

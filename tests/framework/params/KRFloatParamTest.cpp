@@ -1,4 +1,4 @@
-#include "KRFloatParam.h"
+#include "framework/params/KRFloatParam.h"
 
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"

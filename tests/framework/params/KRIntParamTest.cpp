@@ -1,4 +1,4 @@
-#include "KRIntParam.h"
+#include "framework/params/KRIntParam.h"
 
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"

@@ -1,11 +1,11 @@
 // Lookups by id in a pool go through its index; every test compares them
 // with a walk through the pool, which is what a lookup must answer: the first
 // entry in pool order with that id.
-#include "KRBinaryFileParamHelper.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRParamPool.h"
-#include "KRParamRemovedFromPoolEvent.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRParamRemovedFromPoolEvent.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

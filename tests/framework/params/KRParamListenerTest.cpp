@@ -1,8 +1,8 @@
-#include "KRParamListener.h"
+#include "framework/params/KRParamListener.h"
 
-#include "KRFloatParam.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "KRIntParam.h"
-#include "KRParamMgr.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // A parameter listener that records every call it receives, for the tests of
 // the parameter classes.
 
-#include "KRBoolValueChangedEvent.h"
-#include "KREvent.h"
-#include "KRFloatParamEvents.h"
-#include "KRIntParamEvents.h"
-#include "KRParam.h"
-#include "KRParamListener.h"
-#include "KRParamStartEndValueChangeEvent.h"
-#include "KRParamValueChangedEvent.h"
+#include "framework/params/KRBoolValueChangedEvent.h"
+#include "framework/app/KREvent.h"
+#include "framework/params/KRFloatParamEvents.h"
+#include "framework/params/KRIntParamEvents.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 #include <functional>
 #include <string>

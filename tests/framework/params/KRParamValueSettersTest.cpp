@@ -1,13 +1,13 @@
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KREnumParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRParamValueChangedEvent.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
 #include "KRStringTestSupport.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRPointerParam.h"
+#include "framework/params/KRPointerParam.h"
 
-#include "KRBinaryFile.h"
-#include "KRStringCParam.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRStringCParam.h"
 #include "KRValueParamTestSupport.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The range operations the float, integer and vector parameters share,
 // where each class's own tests do not reach.
 #include "KRParamTestListener.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRSafeParamListener.h"
+#include "framework/params/KRSafeParamListener.h"
 
-#include "KRBoolParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
 #include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>

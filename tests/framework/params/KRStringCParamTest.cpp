@@ -1,15 +1,15 @@
-#include "KRStringCParam.h"
+#include "framework/params/KRStringCParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRBoolParam.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRStringParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringParam.h"
 #include "KRStringTestSupport.h"
-#include "KRTextResource.h"
+#include "framework/app/KRTextResource.h"
 #include "KRValueParamTestSupport.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "KRStringParam.h"
+#include "framework/params/KRStringParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRBoolParam.h"
-#include "KRFloatParam.h"
-#include "KRStringCParam.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRStringCParam.h"
 #include "KRStringTestSupport.h"
 #include "KRValueParamTestSupport.h"
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

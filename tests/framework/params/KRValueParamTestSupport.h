@@ -4,11 +4,11 @@
 // a counter of auto-save requests and a listener that also keeps the old
 // values those parameters' events carry.
 
-#include "KRParam.h"
+#include "framework/params/KRParam.h"
 #include "KRParamTestListener.h"
-#include "KRStringCValueChangedEvent.h"
-#include "KRStringValueChangedEvent.h"
-#include "KRVec3fParamEvents.h"
+#include "framework/params/KRStringCValueChangedEvent.h"
+#include "framework/params/KRStringValueChangedEvent.h"
+#include "framework/params/KRVec3fParamEvents.h"
 
 #include <vector>
 

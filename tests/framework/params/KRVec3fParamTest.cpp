@@ -1,10 +1,10 @@
-#include "KRVec3fParam.h"
+#include "framework/params/KRVec3fParam.h"
 
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRFloatParam.h"
-#include "KRStringCParam.h"
-#include "KRTextResource.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/app/KRTextResource.h"
 #include "KRValueParamTestSupport.h"
 #include "LoftanTestEnv.h"
 

@@ -4,10 +4,10 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRAdvEventTimer.h"
-#include "KRAdvancedEventsMgr.h"
-#include "KRTimerEvents.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRAdvEventTimer.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/app/KRTimerEvents.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QEventLoop>
 #include <QTimer>

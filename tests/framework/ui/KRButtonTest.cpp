@@ -4,15 +4,15 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRButton.h"
-#include "KRCommand.h"
-#include "KRCommandServer.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFloatingFrame.h"
-#include "KRMouseEvent.h"
-#include "KRSafeUICompPtr.h"
-#include "KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/widgets/KRButton.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandServer.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/app/KRTextResource.h"
 
 #include <functional>
 

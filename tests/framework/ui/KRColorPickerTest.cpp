@@ -4,13 +4,13 @@
 
 #include "KRValueWidgetTestEnv.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRColor4Param.h"
-#include "KRColorParam.h"
-#include "KRColorParamWidget.h"
-#include "KRColorPicker.h"
-#include "KRColorServer.h"
-#include "KRFrame.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParam.h"
+#include "framework/ui/widgets/KRColorParamWidget.h"
+#include "framework/ui/widgets/KRColorPicker.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 #include <algorithm>
 

@@ -5,17 +5,17 @@
 // of its own and back into its column, where the ghost shows its place
 // until the drop.
 
-#include "KRAdvancedEventsMgr.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDoDockEvent.h"
-#include "KRDockingContext.h"
-#include "KRFlowLayout.h"
-#include "KRFloatingFrame.h"
-#include "KRMainFrame.h"
-#include "KRMovingDockEvent.h"
-#include "KRNativePeerFactory.h"
-#include "KRStartMoveDockedCompEvent.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRDoDockEvent.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/KRMovingDockEvent.h"
+#include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRTestCursorPeers.h"
 #include "KRUITestEnv.h"
 

@@ -5,18 +5,18 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRColor4ub.h"
-#include "KRDoDockEvent.h"
-#include "KRDockGhostComp.h"
-#include "KRDockingContext.h"
-#include "KRFloatingFrame.h"
-#include "KRMainFrame.h"
-#include "KRMouseEvent.h"
-#include "KRMovingDockEvent.h"
-#include "KRMovingDockedCompOutsideEvent.h"
-#include "KRStartMoveDockedCompEvent.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/ui/KRDoDockEvent.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
+#include "framework/ui/KRMovingDockedCompOutsideEvent.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 #include <map>
 #include <memory>

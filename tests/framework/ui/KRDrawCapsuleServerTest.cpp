@@ -2,11 +2,11 @@
 // images and polylines, and the OpenGL drawing's pixels (under Xvfb with
 // Mesa's software OpenGL; skipped without a display).
 
-#include "KRCapsuleData.h"
-#include "KRDrawCapsuleServer.h"
-#include "KRGUIStyleMgr.h"
-#include "KRImagePaintCache.h"
-#include "KRPaintDriver_GL.h"
+#include "framework/ui/KRCapsuleData.h"
+#include "framework/ui/KRDrawCapsuleServer.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRPaintDriver_GL.h"
 #include "KRTestGLContext.h"
 #include "KRTestGLFramebuffer.h"
 

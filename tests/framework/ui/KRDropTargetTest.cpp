@@ -4,10 +4,10 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRApplication.h"
-#include "KRCurrentDropInfo.h"
-#include "KRDropTargetHandler.h"
-#include "KRUIComponent_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRCurrentDropInfo.h"
+#include "framework/ui/KRDropTargetHandler.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 #include <QCoreApplication>
 #include <QDragMoveEvent>

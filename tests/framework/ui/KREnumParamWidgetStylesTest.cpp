@@ -3,12 +3,12 @@
 // entry rectangles, the highlight, and a pick that goes through
 // "SetParamValue" as one undoable, recorded change.
 
-#include "KREnumParam.h"
-#include "KREnumParamWidget.h"
-#include "KRMouseEvent.h"
-#include "KRPaintDriver_Qt.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRPaintDriver_Qt.h"
 #include "KRParamWidgetTestEnv.h"
-#include "KRTextResource.h"
+#include "framework/app/KRTextResource.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The enum widget's combo-box look on a real combo box (display-less
 // platform): both directions of the selection, rebuilds, placement.
 
-#include "KREnumParam.h"
-#include "KREnumParamWidget.h"
-#include "KREnumParamWidget_NO.h"
-#include "KRTextResource.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
+#include "framework/native/Qt/KREnumParamWidget_NO.h"
+#include "framework/app/KRTextResource.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QComboBox>

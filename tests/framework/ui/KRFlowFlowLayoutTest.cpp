@@ -4,13 +4,13 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KREmptyWidget.h"
-#include "KRFlowFlowLayout.h"
-#include "KRParamMgr.h"
-#include "KRSeparatorWidget.h"
-#include "KRUIGroup.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
+#include "framework/ui/layouts/KRUIGroup.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 #include <utility>
 #include <vector>

@@ -4,14 +4,14 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRDockingContext.h"
-#include "KRFloatingFrame.h"
-#include "KRFlowLayout.h"
-#include "KRMainFrame.h"
-#include "KRMouseEvent.h"
-#include "KRMovingDockEvent.h"
-#include "KRStartMoveDockedCompEvent.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMovingDockEvent.h"
+#include "framework/ui/KRStartMoveDockedCompEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRFlowLayout.h"
-#include "KRLayout.h"
-#include "KRParentLayoutOption.h"
-#include "KRSeparatorWidget.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRLayout.h"
+#include "framework/ui/layouts/KRParentLayoutOption.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
 #include <string>
 #include <vector>

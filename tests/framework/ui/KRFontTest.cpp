@@ -1,8 +1,8 @@
 // Fonts measured with the platform's font database on the display-less
 // platform (the DejaVu fonts are installed), and the font manager.
 
-#include "KRFont.h"
-#include "KRFontMgr.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRFontMgr.h"
 #include "KRUITestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Frames on recording peers: close behaviours, titles, placement without a
 // platform window, floating and main frame peers.
 
-#include "KRApplication.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBoolParam.h"
-#include "KRFloatingFrame.h"
-#include "KRFrameEvent.h"
-#include "KRMainFrame.h"
-#include "KRTextResource.h"
-#include "KRUIComponentsMgr_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRFrameEvent.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 #include "KRUITestEnv.h"
 
 namespace {

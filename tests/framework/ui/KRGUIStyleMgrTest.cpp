@@ -3,12 +3,12 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRColor4Param.h"
-#include "KRGUIStyleMgr.h"
-#include "KRImageResource.h"
-#include "KRParamMgr.h"
-#include "KRResourceServer.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <array>
 

@@ -2,9 +2,9 @@
 // pixmap and its per-context OpenGL objects (under Xvfb with Mesa's
 // software OpenGL; skipped without a display).
 
-#include "KRGLBufferMgr.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
+#include "framework/ui/KRGLBufferMgr.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
 #include "KRTestGLContext.h"
 #include "KRUITestEnv.h"
 

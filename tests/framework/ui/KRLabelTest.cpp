@@ -4,15 +4,15 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRFont.h"
-#include "KRIntParam.h"
-#include "KRLabel.h"
-#include "KRLabelLeftRight.h"
-#include "KRPaintEvent.h"
+#include "framework/ui/KRFont.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
+#include "framework/ui/KRPaintEvent.h"
 #include "KRRecordingPaintDriver.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRTextResource.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/app/KRTextResource.h"
 #include "KRUITestLog.h"
 
 namespace {

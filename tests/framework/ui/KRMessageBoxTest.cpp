@@ -1,4 +1,4 @@
-#include "KRMessageBox.h"
+#include "framework/ui/KRMessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "KRRecordingPaintDriver.h"
 #include "KRUITestLog.h"
 
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRPaintEvent.h"
-#include "KRTextResource.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/app/KRTextResource.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // at exact pixels, the same as textured quads and as pixel transfers, right
 // side up; sub-images; the packings OpenGL has no format for.
 
-#include "KRGLImageFormat.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRPaintDriver_GL.h"
+#include "framework/ui/KRGLImageFormat.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRPaintDriver_GL.h"
 #include "KRTestGLContext.h"
 #include "KRTestGLFramebuffer.h"
-#include "KRUIPrefs.h"
+#include "framework/ui/KRUIPrefs.h"
 #include "KRUITestEnv.h"
-#include "KRWindow3D.h"
+#include "framework/ui/KRWindow3D.h"
 
 #include <GL/glew.h>
 

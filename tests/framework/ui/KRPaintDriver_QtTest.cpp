@@ -1,11 +1,11 @@
 // The Qt paint driver's pixels, painted into a QImage on the display-less
 // platform.
 
-#include "KRFont.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRPaintDriver_Qt.h"
-#include "KRPaintEvent.h"
+#include "framework/ui/KRFont.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRPaintDriver_Qt.h"
+#include "framework/ui/KRPaintEvent.h"
 #include "KRUITestEnv.h"
 
 #include <QFontMetrics>

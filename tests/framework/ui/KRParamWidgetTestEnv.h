@@ -1,18 +1,18 @@
 #pragma once
 
-#include "KRBoolParam.h"
-#include "KREnumParamWidget.h"
-#include "KRGUIStyleMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "KRImageResource.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "KRRecordingPeer.h"
-#include "KRReplayMgr.h"
-#include "KRResourceServer.h"
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRResourceServer.h"
 #include "KRUITestEnv.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,22 +2,22 @@
 // behaviours, modal runs, pop-ups, and Qt events sent to a component's
 // widget arriving at the component as framework events.
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRFloatingFrame.h"
-#include "KRFrameBase_NO.h"
-#include "KRKeyEvent.h"
-#include "KRMainFrame.h"
-#include "KRMainFrame_NO.h"
-#include "KRMouseWheelEvent.h"
-#include "KRPaintEvent.h"
-#include "KRPixRect.h"
-#include "KRQtKeyCodes.h"
-#include "KRTabletEventData.h"
-#include "KRTextResource.h"
-#include "KRTimeServer.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/native/Qt/KRFrameBase_NO.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/native/Qt/KRMainFrame_NO.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
+#include "framework/ui/KRTabletEventData.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
-#include "myQWidget.h"
+#include "framework/native/Qt/myQWidget.h"
 
 #include <QCoreApplication>
 #include <QDialog>

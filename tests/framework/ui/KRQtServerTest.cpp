@@ -1,8 +1,8 @@
 // Conversions between the framework's images and rectangles and Qt's.
 
-#include "KRImage.h"
-#include "KRPixRect.h"
-#include "KRQtServer.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/ui/KRQtServer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRMainFrame.h"
-#include "KRRoom.h"
-#include "KRRoomHooks.h"
-#include "KRRoomLayout_TopWindowItem.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRRoom.h"
+#include "framework/ui/layouts/KRRoomHooks.h"
+#include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 
 #include <memory>
 #include <string>

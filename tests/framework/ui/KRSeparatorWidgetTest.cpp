@@ -4,13 +4,13 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRColorServer.h"
-#include "KREmptyWidget.h"
-#include "KRFlowLayout.h"
-#include "KRMouseEvent.h"
-#include "KRSeparatorWidget.h"
-#include "KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
+#include "framework/app/KRTextResource.h"
 
 namespace {
 

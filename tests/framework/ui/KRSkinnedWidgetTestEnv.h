@@ -1,20 +1,20 @@
 #pragma once
 
-#include "KRApplication.h"
-#include "KRButtonBase.h"
-#include "KRCommandMgr.h"
-#include "KRFmkCommands.h"
-#include "KRGUIStyleMgr.h"
-#include "KRImageResource.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/widgets/KRButtonBase.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRFmkCommands.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "KRRecordingPaintDriver.h"
-#include "KRResourceServer.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
 #include "KRUITestLog.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <string>
 #include <vector>

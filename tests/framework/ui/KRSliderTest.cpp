@@ -4,13 +4,13 @@
 
 #include "KRValueWidgetTestEnv.h"
 
-#include "KRApplication.h"
-#include "KRFloatParam.h"
-#include "KRIntParam.h"
-#include "KRSlider.h"
-#include "KRSliderMaths.h"
-#include "KRSliderTextEdit.h"
-#include "KRVec3fParam.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/ui/widgets/KRSlider.h"
+#include "framework/ui/widgets/KRSliderMaths.h"
+#include "framework/ui/widgets/KRSliderTextEdit.h"
+#include "framework/params/KRVec3fParam.h"
 
 #include <cfloat>
 #include <cmath>

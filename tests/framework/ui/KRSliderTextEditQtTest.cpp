@@ -2,13 +2,13 @@
 // typing and Return set the value and close the entry from inside the
 // editor's own notification.
 
-#include "KRFloatParam.h"
+#include "framework/params/KRFloatParam.h"
 #include "KRHotKeyTestEnv.h"
-#include "KRMouseEvent.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRSlider.h"
-#include "KRSliderTextEdit.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/widgets/KRSlider.h"
+#include "framework/ui/widgets/KRSliderTextEdit.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QLineEdit>

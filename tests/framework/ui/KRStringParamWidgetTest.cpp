@@ -3,16 +3,16 @@
 // and 8-bit params, UTF-8 both ways), at model level and then on a real
 // line edit of the display-less platform.
 
-#include "KRIntParam.h"
-#include "KRParamListener.h"
-#include "KRParamStartEndValueChangeEvent.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
 #include "KRParamWidgetTestEnv.h"
-#include "KRStringCParam.h"
-#include "KRStringParam.h"
-#include "KRStringParamWidget.h"
-#include "KRStringParamWidgetTextEdit.h"
-#include "KRTextEdit.h"
-#include "KRTextResource.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/widgets/KRStringParamWidget.h"
+#include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "framework/app/KRTextResource.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QLineEdit>

@@ -4,11 +4,11 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRMouseEvent.h"
-#include "KRReplayMgr.h"
-#include "KRSwitch.h"
-#include "KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "app/KRReplayMgr.h"
+#include "framework/ui/widgets/KRSwitch.h"
+#include "framework/app/KRTextResource.h"
 
 #include <unistd.h>
 

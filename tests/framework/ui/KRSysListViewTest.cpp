@@ -1,8 +1,8 @@
 // The list view's model, then its platform list (display-less platform).
 
-#include "KRClassType.h"
-#include "KRSysListView.h"
-#include "KRSysListView_NO.h"
+#include "framework/core/KRClassType.h"
+#include "framework/ui/widgets/KRSysListView.h"
+#include "framework/native/Qt/KRSysListView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QTest>

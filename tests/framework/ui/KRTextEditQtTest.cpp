@@ -1,9 +1,9 @@
 // The text edit and its peer on real Qt editors (display-less platform).
 
-#include "KRApplication.h"
-#include "KRDropTargetHandler.h"
-#include "KRTextEdit.h"
-#include "KRTextEdit_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRDropTargetHandler.h"
+#include "framework/ui/widgets/KRTextEdit.h"
+#include "framework/native/Qt/KRTextEdit_NO.h"
 #include "KRWidgetPeerTestEnv.h"
 
 #include <QDropEvent>

@@ -2,22 +2,22 @@
 // returning, refusals, feedback tools, the switch param from menus and from
 // hot keys, and a tool destroyed while its param stays in the pool.
 
-#include "KRApplication.h"
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRExecuteCommandEvent.h"
-#include "KRFmkParams.h"
-#include "KRHotKeyContext.h"
-#include "KRHotKeyEvent.h"
-#include "KRHotKeyMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRFmkParams.h"
+#include "framework/ui/KRHotKeyContext.h"
+#include "framework/ui/KRHotKeyEvent.h"
+#include "framework/ui/KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "KRKeyEvent.h"
-#include "KRParamMgr.h"
-#include "KRResourceServer.h"
-#include "KRTextResource.h"
-#include "KRTool.h"
-#include "KRToolMgr.h"
-#include "KRToolSwitchParam.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRTool.h"
+#include "framework/ui/KRToolMgr.h"
+#include "framework/ui/KRToolSwitchParam.h"
 
 #include <string>
 #include <vector>

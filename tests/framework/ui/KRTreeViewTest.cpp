@@ -2,12 +2,12 @@
 // (display-less platform): the rebuild, the notifications, item drag and
 // drop, and the keys the tree keeps.
 
-#include "KRKeyEvent.h"
-#include "KRQIcon.h"
-#include "KRTreeView.h"
-#include "KRTreeView_NO.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/widgets/KRQIcon.h"
+#include "framework/ui/widgets/KRTreeView.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
-#include "MyQTreeWidget.h"
+#include "framework/native/Qt/MyQTreeWidget.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>

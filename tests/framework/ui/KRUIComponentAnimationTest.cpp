@@ -3,10 +3,10 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRStartUIAnimOptions.h"
-#include "KRTimeServer.h"
-#include "KRUIAnimKeyFrameEvent.h"
-#include "KRUICompAnimTimer.h"
+#include "framework/ui/KRStartUIAnimOptions.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/ui/KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/KRUICompAnimTimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

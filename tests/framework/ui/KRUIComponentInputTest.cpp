@@ -4,14 +4,14 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRFrame.h"
-#include "KRKeyEvent.h"
-#include "KRMainFrame.h"
-#include "KRMouseEvent.h"
-#include "KRMouseWheelEvent.h"
-#include "KRTopWindowEvent.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIInputHooks.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIInputHooks.h"
 
 #include <set>
 

@@ -3,8 +3,8 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRBackInEventLoopEvent.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
 

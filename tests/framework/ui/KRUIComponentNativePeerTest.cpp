@@ -3,9 +3,9 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRSafeUICompPtr.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 namespace {
 

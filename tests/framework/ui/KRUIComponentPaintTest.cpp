@@ -2,7 +2,7 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRUIShellHooks.h"
+#include "framework/ui/KRUIShellHooks.h"
 
 #include <string>
 #include <vector>

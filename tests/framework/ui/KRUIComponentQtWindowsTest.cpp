@@ -2,12 +2,12 @@
 // make, move, size, hide, re-parent and drop real widgets, and the
 // components manager's peer answers about the screen.
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRFloatingFrame.h"
-#include "KRTextResource.h"
-#include "KRUIComponentsMgr_NO.h"
-#include "KRUIRootComponent.h"
-#include "KRUIRootComponent_NO.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRUIRootComponent.h"
+#include "framework/ui/KRUIRootComponent_NO.h"
 #include "KRUITestEnv.h"
 
 #include <QCoreApplication>

@@ -3,13 +3,13 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRApplication.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBackInEventLoopEvent.h"
-#include "KRFloatingFrame.h"
-#include "KRFont.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIRootComponent.h"
+#include "framework/app/KRApplication.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIRootComponent.h"
 
 #include <QEvent>
 

@@ -1,10 +1,10 @@
-#include "KRFrameEvent.h"
-#include "KRKeyEvent.h"
-#include "KRModifierFlags.h"
-#include "KRMouseEvent.h"
-#include "KRMouseWheelEvent.h"
-#include "KRPaintEvent.h"
-#include "KRTabletEventData.h"
+#include "framework/ui/KRFrameEvent.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/app/KRModifierFlags.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/ui/KRTabletEventData.h"
 
 #include <gtest/gtest.h>
 

@@ -5,16 +5,16 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRAdvancedEventsMgr.h"
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRBoolParam.h"
-#include "KRFloatingFrame.h"
-#include "KRMouseEvent.h"
-#include "KRParam.h"
-#include "KRParamMgr.h"
-#include "KRTextResource.h"
-#include "KRUIComponentsInternal.h"
-#include "KRUIGroup.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRUIGroup.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,16 +1,16 @@
 // The UI switches: twelve parameters of the main pool, found by id, none of
 // them a preference; the log switches follow their log channels.
 
-#include "KRBoolParam.h"
-#include "KRBoolParam_OnBoolArray.h"
-#include "KREnumParam.h"
-#include "KRPaintDriver_GL.h"
-#include "KRLogServer.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRResourceServer.h"
-#include "KRTextResource.h"
-#include "KRUIPrefs.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRBoolParam_OnBoolArray.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/KRPaintDriver_GL.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -3,18 +3,18 @@
 
 #include "KRUITestEnv.h"
 
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
-#include "KRBoolParam.h"
-#include "KRCommand.h"
-#include "KRCommandMgr.h"
-#include "KRParamMgr.h"
-#include "KRResourceServer.h"
-#include "KRScriptCmd.h"
-#include "KRStringW_Qt.h"
-#include "KRTextResource.h"
-#include "KRUIServer.h"
-#include "KRUIWidgetFactory.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRScriptCmd.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/KRUIWidgetFactory.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -5,23 +5,23 @@
 // own, a skin with small slider images, and a paint driver that also logs
 // frames, tiles, polygons and colours.
 
-#include "KRBoolParam.h"
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRGUIStyleMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "KRImage.h"
-#include "KRMouseEvent.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "KRRecordingPaintDriver.h"
-#include "KRReplayMgr.h"
-#include "KRResourceServer.h"
-#include "KRUIComponentsInternal.h"
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
 #include "KRUITestLog.h"
-#include "KRUndoMgr.h"
-#include "KRUndoRedoStack.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRFloatingFrame.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "KRUITestEnv.h"
-#include "KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

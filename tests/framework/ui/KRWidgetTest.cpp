@@ -1,8 +1,8 @@
 // The widget bases on recording peers: key sizes, hover, parameter binding.
 
-#include "KRIntParam.h"
-#include "KRMouseEvent.h"
-#include "KRParamWidget.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 #include "KRUITestEnv.h"
 
 namespace {

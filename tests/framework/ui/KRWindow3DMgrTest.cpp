@@ -3,9 +3,9 @@
 
 #include "KRTestGLContext.h"
 #include "KRUITestEnv.h"
-#include "KRWindow3D.h"
-#include "KRWindow3DMgr.h"
-#include "KRWindow3D_NO.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/ui/KRWindow3DMgr.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include <QGLWidget>
 

@@ -2,13 +2,13 @@
 // their links when windows go, render-context ids, and the frame-rate
 // counter's periods, averages and report text.
 
-#include "KRClassType.h"
-#include "KRFPSCounter.h"
-#include "KRParamMgr.h"
-#include "KRStringParam.h"
+#include "framework/core/KRClassType.h"
+#include "framework/ui/KRFPSCounter.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRStringParam.h"
 #include "KRUITestEnv.h"
-#include "KRWindow3D.h"
-#include "KRWindow3DMgr.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/ui/KRWindow3DMgr.h"
 
 #include <gtest/gtest.h>
 

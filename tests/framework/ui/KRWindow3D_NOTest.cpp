@@ -3,22 +3,22 @@
 // in a group that outlives its members, the frame-rate text, and the
 // Qt-over-OpenGL driver's 2D over 3D with the OpenGL state it keeps.
 
-#include "KRAutoStartEndComponentTreeModif.h"
-#include "KRDrawCapsuleServer.h"
-#include "KRFPSCounter.h"
-#include "KRFloatingFrame.h"
-#include "KRImage.h"
-#include "KRImagePaintCache.h"
-#include "KRParamMgr.h"
-#include "KRPaintDriver.h"
-#include "KRPaintDriver_Qt_GL.h"
-#include "KRStringParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRDrawCapsuleServer.h"
+#include "framework/ui/KRFPSCounter.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/KRPaintDriver_Qt_GL.h"
+#include "framework/params/KRStringParam.h"
 #include "KRTestGLContext.h"
-#include "KRTimeServer.h"
+#include "framework/core/KRTimeServer.h"
 #include "KRUITestEnv.h"
-#include "KRWindow3D.h"
-#include "KRWindow3DMgr.h"
-#include "KRWindow3D_NO.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/ui/KRWindow3DMgr.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "KRAtomicFileWriter.h"
-#include "KRBinaryFile.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
+#include "framework/core/KRBinaryFile.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

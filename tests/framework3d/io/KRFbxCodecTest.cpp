@@ -1,9 +1,9 @@
 #include "KRBinaryFileTestSupport.h"
-#include "KRFbxBinaryReader.h"
-#include "KRFbxDocument.h"
-#include "KRFbxDocumentFile.h"
-#include "KRFbxElement.h"
-#include "KRParallelServer.h"
+#include "framework3d/io/fbx/KRFbxBinaryReader.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework/core/KRParallelServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "KRBoolParam.h"
-#include "KRIOFormat.h"
-#include "KRIOFormatMgr.h"
-#include "KRParamMgr.h"
-#include "KRParamPool.h"
-#include "KRTextResource.h"
-#include "KRResourceServer.h"
-#include "KRScene.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework3d/io/KRIOFormat.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRGroupSO.h"
-#include "KRRootSO.h"
-#include "KRIOFormatMgr.h"
-#include "KRIOFormat_ZemMesh.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRRootSO.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/io/KRIOFormat_ZemMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRSceneTestEnv.h"
 

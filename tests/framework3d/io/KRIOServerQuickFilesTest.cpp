@@ -1,5 +1,5 @@
-#include "KRIOFormatMgr.h"
-#include "KRIOServer.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/io/KRIOServer.h"
 #include "KRMeshEquality.h"
 #include "KRMeshFileFixtures.h"
 #include "KRMeshTestFixtures.h"

@@ -1,11 +1,11 @@
-#include "KRMeshInputChecker.h"
-#include "KRMeshCurves.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSelections.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshUVs.h"
-#include "KRSelection.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include <gtest/gtest.h>
 

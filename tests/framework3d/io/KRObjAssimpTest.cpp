@@ -1,7 +1,7 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "KRObjIO.h"
+#include "framework3d/io/KRObjIO.h"
 #include "LoftanTestEnv.h"
 
 #include <assimp/Importer.hpp>

@@ -1,4 +1,4 @@
-#include "KRObjNumberServer.h"
+#include "framework3d/io/KRObjNumberServer.h"
 #include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>

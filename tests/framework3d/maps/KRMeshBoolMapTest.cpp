@@ -1,8 +1,8 @@
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRToNewToOld.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KRBinaryFileTestSupport.h"
-#include "KRMeshMap.h"
-#include "KRMeshMapExtraData.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapExtraData.h"
 #include "KRMeshMapsTestSupport.h"
 
 #include <gtest/gtest.h>

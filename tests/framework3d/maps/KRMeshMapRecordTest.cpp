@@ -1,6 +1,6 @@
 #include "KRBinaryFileTestSupport.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshMapsTestSupport.h"
 
 #include <gtest/gtest.h>

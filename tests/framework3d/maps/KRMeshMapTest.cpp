@@ -1,7 +1,7 @@
-#include "KRMeshMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRToNewToOld.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "KRMeshTMapURI.h"
+#include "framework3d/maps/KRMeshTMapURI.h"
 
-#include "KRMeshBoolMap.h"
-#include "KRMeshBoolMapURI.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshBoolMapURI.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "KRSceneTestEnv.h"
-#include "KRSetMeshMapOptions.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 #include <gtest/gtest.h>
 

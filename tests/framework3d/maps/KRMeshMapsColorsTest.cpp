@@ -1,13 +1,13 @@
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
-#include "KRBasicMaterial.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRColorServer.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
+#include "framework/math/KRColorServer.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshTestFixtures.h"
-#include "KRPolygroupColorMapping.h"
-#include "KRResourceServer.h"
+#include "framework3d/maps/KRPolygroupColorMapping.h"
+#include "framework/app/KRResourceServer.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

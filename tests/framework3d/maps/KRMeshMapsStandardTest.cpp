@@ -1,7 +1,7 @@
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetMeshMapOptions.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRSetMeshMapOptions.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
 
 #include <gtest/gtest.h>
 

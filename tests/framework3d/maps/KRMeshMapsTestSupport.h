@@ -5,13 +5,13 @@
 // signals and undo items) so that the scene paths can be watched without a
 // scene.
 
-#include "KRMesh.h"
-#include "KRMeshBoolMap.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshMapsUndoHooks.h"
-#include "KRMeshSceneHooks.h"
-#include "KRNativeFormatIO.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapsUndoHooks.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

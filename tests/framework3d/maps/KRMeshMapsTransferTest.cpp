@@ -1,7 +1,7 @@
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoModif.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <gtest/gtest.h>
 

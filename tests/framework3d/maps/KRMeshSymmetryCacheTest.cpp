@@ -1,10 +1,10 @@
-#include "KRBBox3f.h"
-#include "KRMesh.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include "KRSelectionTestHelpers.h"
 

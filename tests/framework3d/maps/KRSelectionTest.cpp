@@ -1,11 +1,11 @@
 #include "../mesh/KRFakeSceneHooks.h"
-#include "KRFourCharCode.h"
-#include "KRMesh.h"
-#include "KRMeshSelections.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSelection.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include "KRSelectionTestHelpers.h"
 

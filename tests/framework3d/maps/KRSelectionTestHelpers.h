@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRSubSelAlgoBase.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRBoolArray.h"
+#include "framework/core/KRBoolArray.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "KRMatrix4f.h"
-#include "KRMesh.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRStartingFromEdgeSymmetryResult.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRStartingFromEdgeSymmetryResult.h"
 
 #include "KRSelectionTestHelpers.h"
 

@@ -1,8 +1,8 @@
-#include "KR3DShapeServer.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRColoredMesh.h"
+#include "framework3d/mesh/KRColoredMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 
 #include "KRMeshGeneratedSurfaces.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "KRClassType.h"
-#include "KRCountedPtr.h"
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
+#include "framework/core/KRClassType.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>

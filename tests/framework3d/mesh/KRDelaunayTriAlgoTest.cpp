@@ -1,4 +1,4 @@
-#include "KRDelaunayTriAlgo.h"
+#include "framework3d/mesh/KRDelaunayTriAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KREmbedding2D.h"
-#include "KREmbedding3D.h"
+#include "framework3d/mesh/KREmbedding2D.h"
+#include "framework3d/mesh/KREmbedding3D.h"
 
 #include <gtest/gtest.h>
 

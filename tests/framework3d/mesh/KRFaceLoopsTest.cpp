@@ -1,4 +1,4 @@
-#include "KRFaceLoops.h"
+#include "framework3d/mesh/KRFaceLoops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KRFakeSceneHooks.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 // A scene layer that also records vertex-move undo items, as the scene's
 // move item does: each item keeps its vertex list and previous positions, and

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMesh.h"
-#include "KRMeshSceneHooks.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshSceneHooks.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KRFakeSceneHooks.h"
-#include "KRMeshUVs.h"
-#include "KRSetUVCoordsData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRSetUVCoordsData.h"
 
 // A scene layer that records the UV undo items as the scene's do: a UV-move
 // item keeps its coordinate list and previous coordinates and is applied with

@@ -1,9 +1,9 @@
-#include "KRLocalPointModifInvalidFlags.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRMesh.h"
-#include "KRMeshBBoxCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTreeCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMesh.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRSetVerticesData.h"
-#include "KRVec3f.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework/math/KRVec3f.h"
 
 #include <cmath>
 #include <memory>

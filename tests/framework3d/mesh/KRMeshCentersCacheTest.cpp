@@ -1,12 +1,12 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRMesh.h"
-#include "KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
 

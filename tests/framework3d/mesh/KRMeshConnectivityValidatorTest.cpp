@@ -1,7 +1,7 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

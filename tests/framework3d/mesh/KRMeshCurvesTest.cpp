@@ -1,11 +1,11 @@
-#include "KR3DShapeServer.h"
-#include "KRBoolArray.h"
-#include "KRCurvOnMesh.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "KRMeshFaceTriangulator.h"
+#include "framework3d/mesh/KRMeshFaceTriangulator.h"
 #include "KRMeshTestFixtures.h"
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

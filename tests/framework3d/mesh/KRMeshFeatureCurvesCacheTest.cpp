@@ -1,13 +1,13 @@
 #include "KRFakeSceneHooks.h"
-#include "KRMesh.h"
-#include "KRMeshFeatureCurvesCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 #include "KRMeshItemSetsTestSupport.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRMesh.h"
-#include "KRMeshGeomAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>

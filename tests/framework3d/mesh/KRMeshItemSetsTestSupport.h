@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRBoolArray.h"
-#include "KRMesh.h"
-#include "KRMeshTopoCache.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 #include <initializer_list>

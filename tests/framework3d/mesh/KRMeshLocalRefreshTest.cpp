@@ -1,13 +1,13 @@
-#include "KRMesh.h"
-#include "KRMeshBBoxCache.h"
-#include "KRMeshCentersCache.h"
-#include "KRMeshFeatureCurvesCache.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshRenderCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoModifData.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "KRSetUVCoordsData.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRSetUVCoordsData.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

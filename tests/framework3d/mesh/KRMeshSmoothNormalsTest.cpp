@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "KRMeshMaps.h"
-#include "KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRMesh.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRSetVerticesData.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

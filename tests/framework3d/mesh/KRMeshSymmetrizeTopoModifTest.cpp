@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshSymmetrizeTopoModif.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshSymmetrizeTopoModif.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
-#include "KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "KRFakeSceneHooks.h"
-#include "KRFourCharCode.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRMeshRenderCache.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshUVs.h"
-#include "KRTypedMacros.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/core/KRTypedMacros.h"
 
 #include <gtest/gtest.h>
 

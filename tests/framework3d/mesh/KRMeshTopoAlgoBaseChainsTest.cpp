@@ -1,5 +1,5 @@
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
-#include "KRMeshMapBase.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoAlgoBase.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // KRFailingAllocator is alive, the allocation it names (and, when persistent,
 // every later one) or every allocation above a size throws std::bad_alloc.
 #include "KRFailingAllocator.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
 
 #include <gtest/gtest.h>

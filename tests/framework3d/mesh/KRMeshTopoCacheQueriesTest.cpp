@@ -1,9 +1,9 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

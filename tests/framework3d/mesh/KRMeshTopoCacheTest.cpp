@@ -1,8 +1,8 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoModifData.h"
-#include "KRTopoModif.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 #include <gtest/gtest.h>
 

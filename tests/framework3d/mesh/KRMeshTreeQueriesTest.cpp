@@ -1,10 +1,10 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTreeCache.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

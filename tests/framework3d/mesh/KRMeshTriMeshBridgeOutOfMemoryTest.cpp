@@ -2,15 +2,15 @@
 // Delaunay triangulation it calls for polygons: while a KRFailingAllocator
 // is alive, the allocation it names (and, when persistent, every later one)
 // throws std::bad_alloc.
-#include "KRDelaunayTriAlgo.h"
+#include "framework3d/mesh/KRDelaunayTriAlgo.h"
 #include "KRFailingAllocator.h"
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTriMeshBridge.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>

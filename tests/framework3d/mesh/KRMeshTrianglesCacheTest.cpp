@@ -1,8 +1,8 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <gtest/gtest.h>
 

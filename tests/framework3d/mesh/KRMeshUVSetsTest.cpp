@@ -1,6 +1,6 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVTopoAlgoBase.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>

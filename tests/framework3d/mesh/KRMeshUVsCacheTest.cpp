@@ -1,11 +1,11 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
-#include "KRMeshUVs.h"
-#include "KRMeshUVsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsCache.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "KRSetUVCoordsData.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRSetUVCoordsData.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

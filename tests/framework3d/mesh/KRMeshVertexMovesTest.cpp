@@ -1,11 +1,11 @@
-#include "KRDistoColors.h"
+#include "framework3d/mesh/KRDistoColors.h"
 #include "KRFakeMoveUndoHooks.h"
-#include "KRFourCharCode.h"
-#include "KRMesh.h"
-#include "KRMeshBBoxCache.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRSetVerticesData.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

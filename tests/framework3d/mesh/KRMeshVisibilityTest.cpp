@@ -1,11 +1,11 @@
-#include "KRMesh.h"
-#include "KRMeshBBoxCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "KRMeshItemSetsTestSupport.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMeshTriangulationEdges.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTriangulationEdges.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

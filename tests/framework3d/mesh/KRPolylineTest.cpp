@@ -1,4 +1,4 @@
-#include "KRPolyline.h"
+#include "framework3d/mesh/KRPolyline.h"
 
 #include <gtest/gtest.h>
 

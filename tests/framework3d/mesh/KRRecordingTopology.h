@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KRArray.h"
-#include "KRMeshTopology.h"
-#include "KRTopoModif.h"
+#include "framework/core/KRArray.h"
+#include "framework3d/mesh/KRMeshTopology.h"
+#include "framework3d/mesh/KRTopoModif.h"
 
 // A bare face storage that answers a fixed vertex count and records the kinds
 // of the notices it receives.

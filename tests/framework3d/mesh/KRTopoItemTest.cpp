@@ -1,7 +1,7 @@
-#include "KRBinaryFile.h"
+#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
-#include "KRTopoItem.h"
-#include "KRTopoItemServer.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework3d/mesh/KRTopoItemServer.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "KRMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTrianglesCache.h"
-#include "KRTriangleNormalsRepair.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "framework3d/mesh/KRTriangleNormalsRepair.h"
 
 #include <gtest/gtest.h>
 

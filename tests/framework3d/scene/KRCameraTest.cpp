@@ -1,4 +1,4 @@
-#include "KRCamera.h"
+#include "framework3d/scene/KRCamera.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

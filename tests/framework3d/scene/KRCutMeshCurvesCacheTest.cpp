@@ -1,8 +1,8 @@
-#include "KRCutMeshCurvesCache.h"
+#include "framework3d/scene/KRCutMeshCurvesCache.h"
 
-#include "KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRGrid.h"
-#include "KRGridSO.h"
-#include "KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRGrid.h"
+#include "framework3d/scene/KRGridSO.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

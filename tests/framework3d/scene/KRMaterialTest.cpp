@@ -1,9 +1,9 @@
-#include "KRBasicMaterial.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
-#include "KRApplication.h"
-#include "KREnumParam.h"
-#include "KRMaterialMgr.h"
-#include "KRNativeFormatIO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KREnumParam.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "KRSceneEvents.h"
+#include "framework3d/scene/KRSceneEvents.h"
 
-#include "KRGroupSO.h"
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRSceneObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "KRSceneMeshHooks.h"
+#include "framework3d/scene/KRSceneMeshHooks.h"
 
-#include "KRFullMeshURI.h"
+#include "framework3d/scene/KRFullMeshURI.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMovePointsURI.h"
+#include "framework3d/scene/KRMovePointsURI.h"
 #include "KRSceneTestEnv.h"
-#include "KRSetVerticesData.h"
+#include "framework3d/mesh/KRSetVerticesData.h"
 
 #include <gtest/gtest.h>
 

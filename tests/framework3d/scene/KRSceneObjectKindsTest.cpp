@@ -1,7 +1,7 @@
-#include "KRCameraSO.h"
-#include "KRGroupSO.h"
-#include "KRLightSO.h"
-#include "KRRootSO.h"
+#include "framework3d/scene/KRCameraSO.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRLightSO.h"
+#include "framework3d/scene/KRRootSO.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "KRCameraSO.h"
+#include "framework3d/scene/KRCameraSO.h"
 #include "KRMeshTestFixtures.h"
-#include "KRNativeFormatIO_Fmk3D.h"
-#include "KRPickResult.h"
-#include "KRRootSO.h"
-#include "KRSafeSOPtr.h"
-#include "KRSceneObjectRef.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRPickResult.h"
+#include "framework3d/scene/KRRootSO.h"
+#include "framework3d/scene/KRSafeSOPtr.h"
+#include "framework3d/scene/KRSceneObjectRef.h"
 #include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "KRSceneObject.h"
+#include "framework3d/scene/KRSceneObject.h"
 
-#include "KRGroupSO.h"
-#include "KRNativeFormatIO_Fmk3D.h"
-#include "KRRootSO.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRRootSO.h"
 #include "KRSceneTestEnv.h"
-#include "KRSelectionMgr.h"
-#include "KRStringParam.h"
+#include "framework3d/scene/KRSelectionMgr.h"
+#include "framework/params/KRStringParam.h"
 #include "KRBinaryFileTestSupport.h"
 
 #include <gtest/gtest.h>

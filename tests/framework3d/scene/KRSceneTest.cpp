@@ -1,13 +1,13 @@
-#include "KRScene.h"
+#include "framework3d/scene/KRScene.h"
 
-#include "KRGrid.h"
-#include "KRGroupSO.h"
-#include "KRLight.h"
+#include "framework3d/scene/KRGrid.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRLight.h"
 #include "KRMeshTestFixtures.h"
-#include "KRRootSO.h"
+#include "framework3d/scene/KRRootSO.h"
 #include "KRSceneTestEnv.h"
-#include "KRSelectionMgr.h"
-#include "KRUndoMgr.h"
+#include "framework3d/scene/KRSelectionMgr.h"
+#include "framework/app/KRUndoMgr.h"
 
 #include <gtest/gtest.h>
 

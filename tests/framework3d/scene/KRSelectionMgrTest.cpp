@@ -1,11 +1,11 @@
-#include "KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
-#include "KRObjectsSelectionURI.h"
-#include "KRRootSO.h"
+#include "framework3d/scene/KRObjectsSelectionURI.h"
+#include "framework3d/scene/KRRootSO.h"
 #include "KRSceneTestEnv.h"
-#include "KRSelection.h"
-#include "KRSelectionMgr.h"
-#include "KRUndoMgr.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/scene/KRSelectionMgr.h"
+#include "framework/app/KRUndoMgr.h"
 
 #include <gtest/gtest.h>
 

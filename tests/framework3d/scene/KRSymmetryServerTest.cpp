@@ -1,11 +1,11 @@
-#include "KRSymmetryServer.h"
+#include "framework3d/scene/KRSymmetryServer.h"
 
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRSelection.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRProgressBar.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

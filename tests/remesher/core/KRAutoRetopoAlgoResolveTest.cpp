@@ -1,8 +1,8 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRPartResultReport.h"
-#include "KRPartResolveWays.h"
-#include "KRProgressBar.h"
+#include "remesher/core/KRPartResultReport.h"
+#include "remesher/core/KRPartResolveWays.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRAutoRetopoAlgoRunner.h"
+#include "remesher/core/KRAutoRetopoAlgoRunner.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRProgressBar.h"
-#include "KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBar.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

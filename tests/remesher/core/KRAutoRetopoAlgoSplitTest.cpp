@@ -1,4 +1,4 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 
 #include <gtest/gtest.h>

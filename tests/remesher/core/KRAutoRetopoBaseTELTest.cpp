@@ -1,7 +1,7 @@
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRMeshMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 #include <gtest/gtest.h>
 

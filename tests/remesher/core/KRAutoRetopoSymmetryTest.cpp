@@ -1,7 +1,7 @@
-#include "KRAutoRetopoAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshMaps.h"
-#include "KRRefMeshBuilder.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <functional>
 #include <map>

@@ -1,10 +1,10 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "KRCrossFieldServer.h"
-#include "KRMeshNormalsCache.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRProgressBar.h"
+#include "remesher/core/KRCrossFieldServer.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

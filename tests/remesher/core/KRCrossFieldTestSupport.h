@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KRAutoRetopoTestSupport.h"
-#include "KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 #include "KRFieldPhasesOnly.h"
 #include "KRMeshSphereFixture.h"
 

@@ -1,7 +1,7 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "KRMeshNormalsCache.h"
-#include "KRProgressBar.h"
-#include "KRProgressBarRefreshListener.h"
-#include "KRProgressBarServer.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/app/KRProgressBarServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRRoundingErrorBuckets.h"
+#include "remesher/core/KRRoundingErrorBuckets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRSingularityCancelling.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRSingularityCancelling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "KRAutoRetopoCurv.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
-#include "KRNGonToQuadAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "KRAutoRetopoAlgo.h"
-#include "KRColor3ub.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework/math/KRColor3ub.h"
 #include "KRMeshConnectivityValidator.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
-#include "KRRefMeshBuilder.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <gtest/gtest.h>
 

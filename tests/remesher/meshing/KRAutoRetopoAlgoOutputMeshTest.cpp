@@ -1,7 +1,7 @@
 #include "KRMeshingTestPart.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRMeshingBlockServer.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "KRGridDir.h"
-#include "KRGridDirServer.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRGridDirServer.h"
 #include "KRMeshingTestPart.h"
-#include "KRTopoItem.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>
 

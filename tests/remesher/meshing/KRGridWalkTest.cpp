@@ -1,11 +1,11 @@
-#include "KRGridDir.h"
-#include "KRGridWalk.h"
-#include "KRMeshUVs.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRGridWalk.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshingTestPart.h"
-#include "KRTopoItem.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "KRAutoRetopoCurv.h"
-#include "KRInterpCurveResultMaps.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "KRContiguousCurvOnMesh.h"
-#include "KRInterpCurveServer.h"
-#include "KRMeshTopoCache.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>

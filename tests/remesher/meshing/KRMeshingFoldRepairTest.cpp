@@ -1,10 +1,10 @@
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshingFoldRepair.h"
-#include "KRMeshingOrientation.h"
-#include "KRMiscMeshAlgo.h"
+#include "remesher/meshing/KRMeshingFoldRepair.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
 

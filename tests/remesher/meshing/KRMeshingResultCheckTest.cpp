@@ -1,5 +1,5 @@
-#include "KRMeshTopoAlgo.h"
-#include "KRMeshingResultCheck.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>

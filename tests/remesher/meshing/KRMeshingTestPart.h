@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ARA_SubMeshData.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRMesh.h"
-#include "KRMeshingRunObjects.h"
-#include "KRProgressBar.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "remesher/meshing/KRMeshingRunObjects.h"
+#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshingTestPart.h"
-#include "KRMeshingUVCheck.h"
+#include "remesher/meshing/KRMeshingUVCheck.h"
 
 #include <gtest/gtest.h>
 

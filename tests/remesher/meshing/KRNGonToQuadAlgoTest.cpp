@@ -1,11 +1,11 @@
-#include "KRGridMesh.h"
-#include "KRGridMeshAlgo.h"
-#include "KRMesh.h"
+#include "remesher/meshing/KRGridMesh.h"
+#include "remesher/meshing/KRGridMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "KRMeshTopoCache.h"
-#include "KRMiscMeshAlgo.h"
-#include "KRNGonToQuadAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRMeshingTestPart.h"
-#include "KRGridDir.h"
-#include "KRPolygonRecordServer.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRPolygonRecordServer.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <gtest/gtest.h>
 

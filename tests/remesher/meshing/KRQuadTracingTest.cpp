@@ -1,7 +1,7 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshingTestPart.h"
-#include "KRProgressBarRefreshListener.h"
-#include "KRTimeServer.h"
+#include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
 

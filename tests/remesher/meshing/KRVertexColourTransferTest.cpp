@@ -1,9 +1,9 @@
-#include "KRColor3ub.h"
-#include "KRColor4ub.h"
-#include "KRMeshInterpolatingCoefs.h"
-#include "KRMeshMap.h"
-#include "KRMeshMaps.h"
-#include "KRMeshTopoCache.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>

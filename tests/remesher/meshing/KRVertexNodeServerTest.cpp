@@ -1,9 +1,9 @@
 #include "KRMeshingTestPart.h"
-#include "KRMeshingBlockServer.h"
-#include "KRMeshTopoCache.h"
-#include "KRVertexNodeServer.h"
-#include "VertexNode.h"
-#include "VertexNodeChains.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRVertexNodeServer.h"
+#include "remesher/meshing/VertexNode.h"
+#include "remesher/meshing/VertexNodeChains.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KRConjugateGradientSolver.h"
-#include "KRLinearSolver.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
+#include "framework/math/KRLinearSolver.h"
 #include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "KRConstrainedSolver.h"
-#include "KRConstrainedSolverRounding.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/param/KRConstrainedSolverRounding.h"
 #include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>

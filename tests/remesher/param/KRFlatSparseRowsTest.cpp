@@ -1,6 +1,6 @@
-#include "KRConjugateGradientSolver.h"
-#include "KRConstrainedSolver.h"
-#include "KRFlatSparseRows.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/param/KRFlatSparseRows.h"
 #include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "KRJacobiCGSolver.h"
-#include "KRLinearSolver.h"
+#include "remesher/param/KRJacobiCGSolver.h"
+#include "framework/math/KRLinearSolver.h"
 #include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "CCS2REGaussOptions.h"
-#include "KRAutoRetopoAlgo.h"
-#include "KRRational.h"
-#include "KRReplaceEquationOps.h"
-#include "KRReplaceEquationRows.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRRational.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRReplaceEquationRows.h"
 
 #include <gtest/gtest.h>
 

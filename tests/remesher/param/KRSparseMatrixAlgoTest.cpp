@@ -1,4 +1,4 @@
-#include "KRSparseMatrixAlgo.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRSparseMatrixDyn.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <gtest/gtest.h>
 

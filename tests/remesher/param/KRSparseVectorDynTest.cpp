@@ -1,4 +1,4 @@
-#include "KRSparseVectorDyn.h"
+#include "remesher/param/KRSparseVectorDyn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "KRUVCutTestSupport.h"
 
-#include "KRAutoRetopoTELFilters.h"
-#include "KRColor3ub.h"
-#include "KRCurvDataByRadius.h"
-#include "KRDensityColorServer.h"
-#include "KRMeshMaps.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRVariableTELFileInfo.h"
+#include "remesher/param/KRAutoRetopoTELFilters.h"
+#include "framework/math/KRColor3ub.h"
+#include "remesher/core/KRCurvDataByRadius.h"
+#include "remesher/core/KRDensityColorServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "remesher/param/KRVariableTELFileInfo.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

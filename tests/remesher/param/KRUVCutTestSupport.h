@@ -2,8 +2,8 @@
 
 #include "../core/KRCrossFieldTestSupport.h"
 
-#include "KRMeshTopoCache.h"
-#include "KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "KRUVCutTestSupport.h"
 
-#include "KRAutoRetopoAlgo_SpanningTree.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshUVTopoAlgo.h"
-#include "KRProgressBar.h"
-#include "KRUVCutServer.h"
+#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <gtest/gtest.h>
 

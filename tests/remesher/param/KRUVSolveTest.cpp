@@ -1,11 +1,11 @@
 #include "KRUVSolveTestSupport.h"
 
-#include "KRAutoRetopoAlgo.h"
-#include "KRConstrainedSolver.h"
-#include "KRMeshSymmetryCache.h"
-#include "KRMeshTopoCache.h"
-#include "KRReplaceEquationOps.h"
-#include "KRSparseMatrixAlgo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRConstrainedSolver.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/param/KRReplaceEquationOps.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
 
 using namespace KRUVSolveTestSupport;
 using KRCrossFieldTestSupport::cube;

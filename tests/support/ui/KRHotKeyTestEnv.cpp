@@ -1,11 +1,11 @@
 #include "KRHotKeyTestEnv.h"
 
-#include "KRApplication.h"
-#include "KRBoolParam.h"
-#include "KRCommandMgr.h"
-#include "KRFmkCommands.h"
-#include "KRHotKeyMgr.h"
-#include "KRParamMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRFmkCommands.h"
+#include "framework/ui/KRHotKeyMgr.h"
+#include "framework/params/KRParamMgr.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KRCommand.h"
-#include "KRStringC.h"
+#include "framework/app/KRCommand.h"
+#include "framework/core/KRStringC.h"
 #include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "KRRecordingPaintDriver.h"
 
-#include "KRPaintEvent.h"
-#include "KRUIComponent.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/ui/KRUIComponent.h"
 #include "KRUITestLog.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "KRRecordingPeer.h"
 
-#include "KRFloatingFrame.h"
-#include "KRMainFrame.h"
-#include "KRPixRect.h"
-#include "KRUIComponent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/ui/KRUIComponent.h"
 #include "KRUITestLog.h"
-#include "KRWindow3D.h"
+#include "framework/ui/KRWindow3D.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "KRTestGLContext.h"
 
-#include "KRGLBufferMgr.h"
+#include "framework/ui/KRGLBufferMgr.h"
 #include "KRUITestEnv.h"
 
 #include <QOffscreenSurface>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRColor4ub.h"
+#include "framework/math/KRColor4ub.h"
 
 #include <vector>
 

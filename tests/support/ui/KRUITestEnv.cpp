@@ -1,7 +1,7 @@
 #include "KRUITestEnv.h"
 
-#include "KRUIComponentsInternal.h"
-#include "KRUIComponent_NO.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KRPaintEvent.h"
+#include "framework/ui/KRPaintEvent.h"
 #include "KRRecordingPaintDriver.h"
 #include "KRRecordingPeer.h"
-#include "KRUIComponent.h"
-#include "KRUIComponentsMgr.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIComponentsMgr.h"
 #include "KRUITestLog.h"
 
 #include <gtest/gtest.h>

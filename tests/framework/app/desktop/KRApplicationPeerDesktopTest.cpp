@@ -2,10 +2,10 @@
 // processes of their own, since a process holds one), its loop, names,
 // single-instance test and diagnostics.
 
-#include "KRApplication.h"
-#include "KRApplication_NO.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRApplication_NO.h"
 #include "KRDesktopAppTestEnv.h"
-#include "KRResourceServer.h"
+#include "framework/app/KRResourceServer.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "KRAutoBackInEventLoop.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
 
-#include "KRApplication.h"
-#include "KRBackInEventLoopListener.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRBackInEventLoopListener.h"
 #include "KRDesktopAppTestEnv.h"
 
 #include <functional>

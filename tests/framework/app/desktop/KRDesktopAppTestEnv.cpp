@@ -1,8 +1,8 @@
 #include "KRDesktopAppTestEnv.h"
 
-#include "KRBoolParam.h"
-#include "KRLogServer.h"
-#include "KRReplayMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/core/KRLogServer.h"
+#include "app/KRReplayMgr.h"
 #include "KRUITestEnv.h"
 
 #include <sstream>

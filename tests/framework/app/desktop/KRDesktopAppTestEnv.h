@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KRApplication.h"
+#include "framework/app/KRApplication.h"
 #include "KRRecordingPeer.h"
 #include "LoftanTestEnv.h"
 

@@ -2,9 +2,9 @@
 // operations, and its file: the exact bytes, a save-load round trip of any
 // path and flag, hand-written files, and saves that fail.
 
-#include "KRRecentFileList.h"
+#include "framework/app/KRRecentFileList.h"
 
-#include "KRApplication.h"
+#include "framework/app/KRApplication.h"
 #include "KRTestFileSizeLimit.h"
 #include "LoftanTestEnv.h"
 

@@ -1,8 +1,8 @@
 // The desktop build's wide string: UTF-16 units, Qt's UTF-8 codec both ways,
 // its number readers and its case folding.
 
-#include "KRStringServer.h"
-#include "KRStringW.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRStringW.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KRSystemServer.h"
+#include "framework/core/KRSystemServer.h"
 
 #include <gtest/gtest.h>
 
