@@ -1,36 +1,36 @@
 #include "app/KRAppFmkHooks.h"
 
-#include "framework/ui/KRAdvancedEventsMgr.h"
-#include "framework/app/KRApplication.h"
 #include "app/KRComputerInfoWindow.h"
-#include "framework/app/KRExecutiveLayerObject.h"
 #include "app/KRFileDialogServer.h"
+#include "app/KRPauseServer.h"
+#include "app/KRPrefWindow.h"
+#include "app/KRReplayMgr.h"
+#include "app/KRReplayScriptWindow.h"
+#include "app/KRScriptWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRUICompTreeDebuggerTopWindow.h"
+#include "app/KRUIEventTrackerTopWindow.h"
+#include "app/KRUndoRedoStackWindow.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRParam.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
 #include "framework/ui/KRFontMgr.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRGLBufferMgr.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRHotKeyContext.h"
 #include "framework/ui/KRHotKeyMgr.h"
 #include "framework/ui/KRMessageBox.h"
-#include "framework/params/KRParam.h"
-#include "app/KRPauseServer.h"
-#include "app/KRPrefWindow.h"
-#include "app/KRReplayMgr.h"
-#include "app/KRReplayScriptWindow.h"
-#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/KRUIPrefs.h"
+#include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/layouts/KRRoomMgr.h"
 #include "framework/ui/layouts/KRSMenu.h"
 #include "framework/ui/layouts/KRSSubMenu.h"
-#include "app/KRScriptWindow.h"
-#include "framework/app/KRTextResource.h"
-#include "app/KRTopWindowClass.h"
-#include "app/KRUICompTreeDebuggerTopWindow.h"
-#include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/ui/KRUIComponentsMgr.h"
-#include "app/KRUIEventTrackerTopWindow.h"
-#include "framework/ui/KRUIPrefs.h"
-#include "framework/ui/KRUIWidgetFactory.h"
-#include "app/KRUndoRedoStackWindow.h"
 #include "framework/ui/widgets/KRWidgetFactory.h"
 
 namespace {
@@ -50,8 +50,7 @@ struct FmkTopWindowClass {
 const FmkTopWindowClass kFmkTopWindowClasses[] = {
     {&KRReplayScriptWindow::registerTopWindowClass, &KRReplayScriptWindow::forgetTopWindowClass},
     {&KRUIEventTrackerTopWindow::registerTopWindowClass, &KRUIEventTrackerTopWindow::forgetTopWindowClass},
-    {&KRUICompTreeDebuggerTopWindow::registerTopWindowClass,
-     &KRUICompTreeDebuggerTopWindow::forgetTopWindowClass},
+    {&KRUICompTreeDebuggerTopWindow::registerTopWindowClass, &KRUICompTreeDebuggerTopWindow::forgetTopWindowClass},
     {&KRUndoRedoStackWindow::registerTopWindowClass, &KRUndoRedoStackWindow::forgetTopWindowClass},
     {&KRPrefWindow::registerTopWindowClass, &KRPrefWindow::forgetTopWindowClass},
     {&KRComputerInfoWindow::registerTopWindowClass, &KRComputerInfoWindow::forgetTopWindowClass},
@@ -124,8 +123,9 @@ void KRAppFmkHooks::buildReplayParams() {
 }
 
 void KRAppFmkHooks::registerFmkTopWindowClasses() {
-    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses) {
         entry.registerClass();
+    }
 }
 
 void KRAppFmkHooks::buildFmkHotKeys() {
@@ -153,8 +153,9 @@ void KRAppFmkHooks::releaseReplayParams() {
 }
 
 void KRAppFmkHooks::forgetFmkTopWindowClasses() {
-    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses)
+    for (const FmkTopWindowClass& entry : kFmkTopWindowClasses) {
         entry.forgetClass();
+    }
 }
 
 void KRAppFmkHooks::releaseUIPrefs() { KRUIPrefs::releasePrefs(); }
@@ -269,8 +270,9 @@ bool KRAppFmkHooks::addMenuEntry(MenuEntryKind kind, const KRStringC& name, cons
 }
 
 KRPrefWindow* KRAppFmkHooks::getPrefWindow(KRCountedPtr<KRCounted>& held) {
-    if (auto* window = dynamic_cast<KRPrefWindow*>(held.get()))
+    if (auto* window = dynamic_cast<KRPrefWindow*>(held.get())) {
         return window;
+    }
     KRCountedPtr<KRPrefWindow> window(new KRPrefWindow());
     held = window.get();
     window->buildContent();
@@ -284,15 +286,18 @@ KRPrefWindow* KRAppFmkHooks::getPrefWindow(KRCountedPtr<KRCounted>& held) {
 KRUIComponent* KRAppFmkHooks::prefWindowComponent(KRCounted* held) { return dynamic_cast<KRPrefWindow*>(held); }
 
 void KRAppFmkHooks::setParamsUnderAsPreference(KRUIComponent* component) {
-    if (!component)
+    if (!component) {
         return;
+    }
     KRExecutiveLayerObject* object = nullptr;
     if (KRUIWidgetFactory::current().getWidgetObject(component, object)) {
-        if (auto* param = dynamic_cast<KRParam*>(object))
+        if (auto* param = dynamic_cast<KRParam*>(object)) {
             param->addFlags(KRParam::kPreference);
+        }
     }
-    for (int i = 0; i < component->getNumChildren(); ++i)
+    for (int i = 0; i < component->getNumChildren(); ++i) {
         setParamsUnderAsPreference(component->getChild(i));
+    }
 }
 
 KRAppFmkHooks& KRAppFmkHooks::instance() {

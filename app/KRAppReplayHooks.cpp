@@ -1,8 +1,8 @@
 #include "app/KRAppReplayHooks.h"
 
-#include "framework/ui/KRKeyEvent.h"
 #include "app/KRReplayMgr.h"
 #include "framework/app/KRScriptTextServer.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
@@ -14,13 +14,12 @@ namespace {
 
 }  // namespace
 
-bool KRAppReplayHooks::isRecording() const {
-    return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isRecording();
-}
+bool KRAppReplayHooks::isRecording() const { return KRReplayMgr::s_mgr && KRReplayMgr::s_mgr->isRecording(); }
 
 void KRAppReplayHooks::addLine(const KRStringC& line) {
-    if (KRReplayMgr::s_mgr)
+    if (KRReplayMgr::s_mgr) {
         KRReplayMgr::s_mgr->ADD_SCRIPT(line);
+    }
 }
 
 KRStringC KRAppReplayHooks::sourceLine(const KRStringC& commandId, KRTyped* source) const {

@@ -1,13 +1,13 @@
 #include "app/KRAppTopWindowHooks.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowSwitchParam.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 
 namespace {
 
@@ -24,12 +24,14 @@ KRTopWindowClass* buildForSingleton(const KRClassType& type, const KRStringC& id
     state->setTextRsc(KRResourceServer::findTextRsc(id));
     // Whether a window is open is never saved.
     state->removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
-    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton())
+    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton()) {
         pool->addParam(state.get());
+    }
 
     KRCommand* toggle = createCommand(KRStringC("TWpopup-") + id);
-    if (toggle)
+    if (toggle) {
         toggle->setTextRsc(KRResourceServer::findTextRsc(id + "-title"));
+    }
 
     auto* record = new KRTopWindowClass(id);
     record->setFlags(record->getFlags() | KRTopWindowClass::kFlagSingleton);
@@ -37,8 +39,9 @@ KRTopWindowClass* buildForSingleton(const KRClassType& type, const KRStringC& id
     record->setId(id);
     record->setWinStateParam(state.get());
     state->setTopWindowClass(record);
-    if (toggle)
+    if (toggle) {
         record->setSwitchWindowCmd(toggle);
+    }
     KRTopWindowMgr::getMgr()->addTopWindowClass(record);
     return record;
 }
@@ -48,20 +51,21 @@ KRTopWindowClass* buildForNonSingleton(const KRClassType& type, const KRStringC&
     auto* record = new KRTopWindowClass(id);
     record->setFlags(record->getFlags() & ~KRTopWindowClass::kFlagSingleton);
     record->setClassType(&type);
-    if (create)
+    if (create) {
         record->setCreateWindowCmd(create);
+    }
     KRTopWindowMgr::getMgr()->addTopWindowClass(record);
     return record;
 }
 
-} // namespace
+}  // namespace
 
 void KRAppTopWindowHooks::savePreviousPosAndSize(KRTopWindowClass* record, bool pos, bool size) {
     record->savePreviousPosAndSize(pos, size);
 }
 
 KRTopWindowClass* KRAppTopWindowHooks::buildTopWindowClass(const KRClassType& type, const KRStringC& id,
-                                                            bool singleton) {
+                                                           bool singleton) {
     return singleton ? buildForSingleton(type, id) : buildForNonSingleton(type, id);
 }
 

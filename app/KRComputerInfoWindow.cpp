@@ -1,18 +1,18 @@
 #include "app/KRComputerInfoWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "app/KRDefaultTexts.h"
-#include "framework/ui/layouts/KRFlowFlowLayout.h"
-#include "framework/ui/widgets/KRLabelLeftRight.h"
-#include "framework/params/KRStringParam.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/core/KRSystemServer.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,9 +37,7 @@ void makeParam(KRCountedPtr<Param>& slot, KRParamPool& pool, const char* id, con
 
 // Shown only: whatever made the param a preference (a loaded file, a
 // preferences window), its value never goes to a preference file.
-void keepOutOfPreferences(KRParam& param) {
-    param.removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
-}
+void keepOutOfPreferences(KRParam& param) { param.removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference); }
 
 // Facts are read, not set: each is a line of text, its label at the left
 // and its value at the right, following the param, where a param widget
@@ -49,8 +47,9 @@ void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> par
         // The string params have no resource of their own: their label is
         // the one registered under their id.
         const KRTextResource* label = param->getTextRscEloI();
-        if (!label)
+        if (!label) {
             label = KRResourceServer::findTextRsc(param->getId());
+        }
         KRCountedPtr<KRStringParam> name(new KRStringParam(KRStringC(), label ? label->getText() : KRStringW()));
         KRCountedPtr<KRLabelLeftRight> line(new KRLabelLeftRight());
         line->setLeftLabelParam(name.get());
@@ -62,8 +61,9 @@ void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> par
 }
 
 void setKiB(KRIntParam* param, unsigned long long bytes) {
-    if (param)
+    if (param) {
         param->setValue(KRComputerInfoWindow::kibFigure(bytes), nullptr);
+    }
 }
 
 }  // namespace
@@ -72,8 +72,7 @@ void KRComputerInfoWindow::registerTopWindowClass() {
     // The menu's name; the window itself has no title.
     KRDefaultTexts::ensure(
         {{"computer-info-window", "Computer Information"}, {"computer-info-window-title", "Computer Information"}});
-    m_topWindowClassStatic =
-        buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("computer-info-window"));
+    m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("computer-info-window"));
 }
 
 int KRComputerInfoWindow::kibFigure(unsigned long long bytes) {
@@ -84,10 +83,11 @@ int KRComputerInfoWindow::kibFigure(unsigned long long bytes) {
 KRStringC KRComputerInfoWindow::macAddressesText(const KRArray<unsigned char>& bytes) {
     KRStringC text;
     for (long long i = 0; i < bytes.size(); ++i) {
-        if (i % 6 == 0 && i != 0)
+        if (i % 6 == 0 && i != 0) {
             text += " + ";
-        else if (i % 6 != 0)
+        } else if (i % 6 != 0) {
             text += "-";
+        }
         text.appendPrintf("%X", static_cast<unsigned>(bytes[i]));
     }
     return text;
@@ -95,15 +95,17 @@ KRStringC KRComputerInfoWindow::macAddressesText(const KRArray<unsigned char>& b
 
 void KRComputerInfoWindow::buildParams() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    if (!pool || m_totalVirtualMem)
+    if (!pool || m_totalVirtualMem) {
         return;
+    }
     auto intParam = [pool](const KRStringC& id) { return pool->createIntParam(nullptr, id, id); };
     auto stringParam = [pool](const KRStringC& id) { return pool->createStringParam(nullptr, id); };
     auto stringCParam = [pool](const KRStringC& id) { return pool->createStringCParam(nullptr, id); };
     makeParam(m_totalVirtualMem, *pool, "m_totalVirtualMem", "TotalVirtualMem (Ko)", intParam);
     makeParam(m_virtualMemoryAvailable, *pool, "m_virtualMemoryAvailable", "VirtualMemoryAvailable (Ko)", intParam);
     makeParam(m_totalPhysicalMemory, *pool, "m_totalPhysicalMemory", "m_totalPhysicalMemory (Ko)", intParam);
-    makeParam(m_PhysicalMemoryAvailable, *pool, "m_PhysicalMemoryAvailable", "m_PhysicalMemoryAvailable (Ko)", intParam);
+    makeParam(m_PhysicalMemoryAvailable, *pool, "m_PhysicalMemoryAvailable", "m_PhysicalMemoryAvailable (Ko)",
+              intParam);
     makeParam(m_userName, *pool, "m_userName", "User Name", stringParam);
     makeParam(m_computerName, *pool, "m_computerName", "Computer Name", stringParam);
     makeParam(m_mainMACAddress, *pool, "m_mainMACAddress", "MAC", stringCParam);
@@ -111,7 +113,8 @@ void KRComputerInfoWindow::buildParams() {
     makeParam(m_processVirtualMemUsed, *pool, "m_processVirtualMemUsed", "VirtualMemUsed (Ko)", intParam);
     makeParam(m_processPhysicalMemUsed, *pool, "m_processPhysicalMemUsed", "PhysicalMemUsed (Ko)", intParam);
     makeParam(m_processVirtualPeakMemUsed, *pool, "m_processVirtualPeakMemUsed", "VirtualPeakMemUsed (Ko)", intParam);
-    makeParam(m_processPhysicalPeakMemUsed, *pool, "m_processPhysicalPeakMemUsed", "PhysicalPeakMemUsed (Ko)", intParam);
+    makeParam(m_processPhysicalPeakMemUsed, *pool, "m_processPhysicalPeakMemUsed", "PhysicalPeakMemUsed (Ko)",
+              intParam);
     makeParam(m_glVendor, *pool, "GL_VENDOR", "GL_VENDOR", stringCParam);
     makeParam(m_glVersion, *pool, "GL_VERSION", "GL_VERSION", stringCParam);
     makeParam(m_glRenderer, *pool, "GL_RENDERER", "GL_RENDERER", stringCParam);
@@ -121,8 +124,9 @@ void KRComputerInfoWindow::buildParams() {
 }
 
 void KRComputerInfoWindow::extractComputerInformations() {
-    if (!m_totalVirtualMem)
+    if (!m_totalVirtualMem) {
         return;
+    }
     unsigned long long totalVirtual = 0, availableVirtual = 0, totalPhysical = 0, availablePhysical = 0;
     KRSystemServer::getGlobalMemoryInfo(totalVirtual, availableVirtual, totalPhysical, availablePhysical);
     setKiB(m_totalVirtualMem.get(), totalVirtual);
@@ -131,8 +135,9 @@ void KRComputerInfoWindow::extractComputerInformations() {
     setKiB(m_PhysicalMemoryAvailable.get(), availablePhysical);
 
     for (KRParam* shownOnly : {static_cast<KRParam*>(m_userName.get()), static_cast<KRParam*>(m_computerName.get()),
-                               static_cast<KRParam*>(m_mainMACAddress.get())})
+                               static_cast<KRParam*>(m_mainMACAddress.get())}) {
         keepOutOfPreferences(*shownOnly);
+    }
     m_userName->setValue(KRSystemServer::getUserName(), nullptr);
     m_computerName->setValue(KRSystemServer::getComputerName(), nullptr);
     KRArray<unsigned char> addresses;
@@ -156,8 +161,9 @@ void KRComputerInfoWindow::extractProcessInformations() {
 // Through the registry: 3D windows may still paint once the program has
 // removed the records at its end.
 void KRComputerInfoWindow::extractGraphicCardInformations_Static() {
-    if (KRTopWindowClass* record = KRTopWindowMgr::getMgr()->findTopWindowClass(*getClassTypeStatic()))
+    if (KRTopWindowClass* record = KRTopWindowMgr::getMgr()->findTopWindowClass(*getClassTypeStatic())) {
         record->getWinStateParam();
+    }
 }
 
 void KRComputerInfoWindow::buildContent() {
@@ -167,19 +173,22 @@ void KRComputerInfoWindow::buildContent() {
     buildParams();
     extractComputerInformations();
     extractProcessInformations();
-    if (!m_totalVirtualMem)
+    if (!m_totalVirtualMem) {
         return;
+    }
 
     KRCountedPtr<KRFlowFlowLayout> layout(new KRFlowFlowLayout());
     layout->setIdForAutoSaveCollapsed(KRStringC("ciw-"));
-    if (KRFlowFlowLayout* computer = layout->createAndAddGroupAndFFLayout(KRStringW(L"computer"), nullptr))
-        addParamLines(*computer, {m_totalVirtualMem.get(), m_virtualMemoryAvailable.get(),
-                                  m_totalPhysicalMemory.get(), m_PhysicalMemoryAvailable.get(), m_userName.get(),
-                                  m_computerName.get(), m_mainMACAddress.get(), m_idealThreadCount.get()});
+    if (KRFlowFlowLayout* computer = layout->createAndAddGroupAndFFLayout(KRStringW(L"computer"), nullptr)) {
+        addParamLines(*computer, {m_totalVirtualMem.get(), m_virtualMemoryAvailable.get(), m_totalPhysicalMemory.get(),
+                                  m_PhysicalMemoryAvailable.get(), m_userName.get(), m_computerName.get(),
+                                  m_mainMACAddress.get(), m_idealThreadCount.get()});
+    }
     layout->goToNextLine(0);
-    if (KRFlowFlowLayout* process = layout->createAndAddGroupAndFFLayout(KRStringW(L"process"), nullptr))
+    if (KRFlowFlowLayout* process = layout->createAndAddGroupAndFFLayout(KRStringW(L"process"), nullptr)) {
         addParamLines(*process, {m_processVirtualMemUsed.get(), m_processPhysicalMemUsed.get(),
                                  m_processVirtualPeakMemUsed.get(), m_processPhysicalPeakMemUsed.get()});
+    }
     layout->goToNextLine(0);
     addGpuGroup(*layout);
     addChild(layout.get(), -1);
@@ -188,8 +197,9 @@ void KRComputerInfoWindow::buildContent() {
 
 bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
     const bool computed = KRUIComponent::computeKeySize(out, kind, dimensions);
-    if (!computed || kind != kKRKeySize_Minimum || (dimensions & 2) == 0 || getNumChildren() != 1)
+    if (!computed || kind != kKRKeySize_Minimum || (dimensions & 2) == 0 || getNumChildren() != 1) {
         return computed;
+    }
     // Every line of the content has a preferred height (the graphics card's
     // texts too), so the content's preferred height is what it takes.
     out.height = std::max(out.height, getChild(0)->getKeySize(kKRKeySize_Preferred, 1));
@@ -198,8 +208,9 @@ bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kin
 
 void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
     KRFlowFlowLayout* gpu = layout.createAndAddGroupAndFFLayout(KRStringW(L"GPU"), nullptr);
-    if (!gpu)
+    if (!gpu) {
         return;
+    }
     addParamLines(*gpu, {m_glVendor.get(), m_glRenderer.get(), m_glVersion.get(), m_glShadingLanguageVersion.get()});
     KRTextEdit* edits[2] = {};
     for (int i = 0; i < 2; ++i) {
@@ -209,8 +220,9 @@ void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
         edit->setEditableFlag(false);
         edit->setMultiLineFlag(true);
         gpu->addComponent(edit.get());
-        if (i == 0)
+        if (i == 0) {
             gpu->goToNextLine(0);
+        }
         edits[i] = edit.get();
     }
     m_firstTextEdit = edits[0];

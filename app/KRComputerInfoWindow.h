@@ -5,8 +5,8 @@
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRFlowFlowLayout;
 class KRTextEdit;

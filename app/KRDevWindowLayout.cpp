@@ -1,9 +1,9 @@
 #include "app/KRDevWindowLayout.h"
 
 #include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRFlowLayout.h"
 #include "framework/ui/widgets/KRTextEdit.h"
-#include "framework/ui/KRUIServer.h"
 
 KRCountedPtr<KRFlowLayout> KRDevWindowLayout::column() {
     KRCountedPtr<KRFlowLayout> layout(new KRFlowLayout());
@@ -18,8 +18,9 @@ KRCountedPtr<KRFlowLayout> KRDevWindowLayout::buttonRow(std::initializer_list<KR
     row->setAlignment(15);
     for (KRExecutiveLayerObject* object : objects) {
         KRCountedPtr<KRUIComponent> widget(object ? KRUIServer::createWidget(object) : nullptr);
-        if (widget)
+        if (widget) {
             row->addChild(widget.get(), -1);
+        }
     }
     return row;
 }

@@ -1,25 +1,25 @@
 #include "app/KREULAWindow.h"
 
-#include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommandMgr.h"
 #include "app/KRDefaultTexts.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFourCharCode.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/app/KROnAppInitStepEvent.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRResourceServer.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "framework/app/KRTextResource.h"
-#include "app/KRTopWindowClass.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "framework/ui/KRTopWindowEvent.h"
-#include "app/KRTopWindowMgr.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 KR_TYPED_DEFINE(KREULAWindow, KRUIComponent, KRDropTargetHandler, KRTopWindow);
 
@@ -42,9 +42,7 @@ bool registerStartUpSteps() {
 
 [[maybe_unused]] const bool s_registered = registerStartUpSteps();
 
-bool isTessaro() {
-    return KRApplication::s_app && KRApplication::s_app->getAppInternalId() == krFourCharCode("lfac");
-}
+bool isTessaro() { return KRApplication::s_app && KRApplication::s_app->getAppInternalId() == krFourCharCode("lfac"); }
 
 // Through the registry: the commands outlive the record at the program's
 // end, when the records are removed first.
@@ -59,9 +57,7 @@ KRBoolParam* agreedParam() {
 
 }  // namespace
 
-KREULAWindow::KREULAWindow() {
-    setTopWindowFlags(getTopWindowFlags() & ~kFlagCustomizable);
-}
+KREULAWindow::KREULAWindow() { setTopWindowFlags(getTopWindowFlags() & ~kFlagCustomizable); }
 
 void KREULAWindow::buildParamsAndCommands() {
     if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton()) {
@@ -70,11 +66,13 @@ void KREULAWindow::buildParamsAndCommands() {
         agreed->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
     }
     KRResourceServer::addTextRsc_PRIVATE("EULA-disagree", "I disagree!");
-    if (KRCommandMgr::s_mgr)
+    if (KRCommandMgr::s_mgr) {
         KRCommandMgr::s_mgr->createCommand(&cmdsEULA, KRStringC("EULA-disagree"), KRStringC("EULA-disagree"));
+    }
     KRResourceServer::addTextRsc_PRIVATE("EULA-agree", "I agree!");
-    if (KRCommandMgr::s_mgr)
+    if (KRCommandMgr::s_mgr) {
         KRCommandMgr::s_mgr->createCommand(&cmdsEULA, KRStringC("EULA-agree"), KRStringC("EULA-agree"));
+    }
 }
 
 void KREULAWindow::initEULACmdsAndParams() { buildParamsAndCommands(); }
@@ -89,8 +87,9 @@ void KREULAWindow::buildContent() {
     KRCommand* disagree = commands ? commands->findCommand(KRStringC("EULA-disagree")) : nullptr;
     KRCommand* agree = commands ? commands->findCommand(KRStringC("EULA-agree")) : nullptr;
     KRUIComponentsMgr* components = KRUIComponentsMgr::s_mgr;
-    if (components)
+    if (components) {
         components->startComponentTreeModif();
+    }
 
     KRCountedPtr<KRFlowFlowLayout> layout(new KRFlowFlowLayout());
     layout->setFlowLayoutMode(kKRFlowLayout_Proportional);
@@ -106,8 +105,9 @@ void KREULAWindow::buildContent() {
     // is already in pixels: it is not scaled again).
     if (KRUIComponent* buttons = layout->getLastLineLayout()) {
         const int height = buttons->getKeySize(kKRKeySize_Preferred, 1);
-        for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred})
+        for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred}) {
             buttons->setKeySize(kind, KRPixSize(-1, height), false, false);
+        }
     }
 
     KRStringW agreement;
@@ -125,33 +125,38 @@ void KREULAWindow::buildContent() {
     KRCountedPtr<KRTextResource> titleText(new KRTextResource(KRStringC(), title));
     setTitle(titleText.get());
     setMainComponent(layout.get());
-    if (components)
+    if (components) {
         components->endComponentTreeModif();
+    }
 }
 
 void KREULAWindow::onTopWindowEvent(KRTopWindowEvent& event) {
-    if (event.getKind() == kCloseRequest && event.getValue() == kCloseButton)
+    if (event.getKind() == kCloseRequest && event.getValue() == kCloseButton) {
         event.consume();
+    }
 }
 
 bool cmdsEULA(const KRCommand* command, KRExecuteCommandEvent&) {
     if (command && command->getId() == KRStringC("EULA-agree")) {
         if (KRBoolParam* agreed = agreedParam()) {
             agreed->setValue(true, nullptr);
-            if (KRPrefMgr::s_prefMgr)
+            if (KRPrefMgr::s_prefMgr) {
                 KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(true);
+            }
         }
     }
-    if (KRTopWindowClass* record = eulaClass())
+    if (KRTopWindowClass* record = eulaClass()) {
         record->closeTopWindow(-1);
+    }
     return true;
 }
 
 void KREULAWindow::openEULAWindow(bool modal) {
     KRUIComponentsMgr* components = KRUIComponentsMgr::s_mgr;
     KRTopWindowClass* record = eulaClass();
-    if (!components || !record)
+    if (!components || !record) {
         return;
+    }
     components->startComponentTreeModif();
     KRTopWindowClass::GetWindowInContainerOptions options;
     options.containerType = 0;
@@ -163,14 +168,16 @@ void KREULAWindow::openEULAWindow(bool modal) {
         return;
     }
     frame->setSize(KRPixSize(KRUIComponentsInternal::scaledPixels(600), KRUIComponentsInternal::scaledPixels(500)));
-    if (isTessaro())
+    if (isTessaro()) {
         frame->centerInPrimaryScreen(0.5f, 0.5f, true, true);
-    else
+    } else {
         frame->centerInMainFrame();
+    }
     components->endComponentTreeModif();
     components->validateAllLayouts(true);
-    if (modal)
+    if (modal) {
         frame->exec();
+    }
 }
 
 bool KREULAWindow::isAgreed() {
@@ -179,8 +186,9 @@ bool KREULAWindow::isAgreed() {
 }
 
 bool KREULAWindow::openEULAWindowIfNotAgreed(bool modal) {
-    if (isAgreed())
+    if (isAgreed()) {
         return false;
+    }
     openEULAWindow(modal);
     KRTopWindowClass* record = eulaClass();
     return record && record->getWindow();

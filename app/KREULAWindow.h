@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/ui/KRDropTargetHandler.h"
 #include "framework/core/KRStringW.h"
-#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/KRDropTargetHandler.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRCommand;
 class KRExecuteCommandEvent;

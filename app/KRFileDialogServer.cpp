@@ -99,8 +99,7 @@ bool KRFileDialogServer::saveFileDialog(KRStringW& out, const KRStringW& filter,
     return showKeyed(kSaveFile, out, filter, folder, key, caption);
 }
 
-bool KRFileDialogServer::openFolderDialog(KRStringW& out, const KRStringW& folder, const KRStringW& caption,
-                                          KRFrame*) {
+bool KRFileDialogServer::openFolderDialog(KRStringW& out, const KRStringW& folder, const KRStringW& caption, KRFrame*) {
     out = show(kOpenFolder, KRStringW(), folder, caption);
     return !out.empty();
 }

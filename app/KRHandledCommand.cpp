@@ -21,9 +21,11 @@ KRCountedPtr<KRCommand> KRHandledCommand::createDeveloperCommand(KRCommandHandle
 void KRHandledCommand::release(KRCountedPtr<KRCommand>& slot, const KRCommandHandler* handler) {
     KRCountedPtr<KRCommand> command = slot;
     slot = nullptr;
-    if (!command || command->getHandler() != handler)
+    if (!command || command->getHandler() != handler) {
         return;
+    }
     command->setHandler(nullptr);
-    if (KRCommandMgr::s_mgr)
+    if (KRCommandMgr::s_mgr) {
         KRCommandMgr::s_mgr->removeCommand(command.get());
+    }
 }

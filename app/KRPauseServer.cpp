@@ -1,14 +1,14 @@
 #include "app/KRPauseServer.h"
 
-#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "app/KRDebugDrawItem.h"
+#include "app/KRPauseWindow.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
-#include "app/KRDebugDrawItem.h"
-#include "framework/ui/layouts/KRFrame.h"
-#include "app/KRPauseWindow.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 int KRPauseServer::s_curStep = KRPauseServer::kIdle;
 KRCountedPtr<KRPauseWindow> KRPauseServer::s_pauseWin;
@@ -19,9 +19,7 @@ int KRPauseServer::s_playN_Number = -1;
 
 namespace {
 
-KRApplication_NO* platformPeer() {
-    return KRApplication::s_app ? KRApplication::s_app->getNativeObject2() : nullptr;
-}
+KRApplication_NO* platformPeer() { return KRApplication::s_app ? KRApplication::s_app->getNativeObject2() : nullptr; }
 
 bool quitRequested() { return KRApplication::s_app && KRApplication::s_app->isQuitRequested(); }
 
@@ -33,17 +31,20 @@ KRFrame* mainFrame() { return KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mg
 
 void paintMainFrameNow(bool withChildren) {
     KRFrame* frame = mainFrame();
-    if (!frame)
+    if (!frame) {
         return;
-    if (withChildren)
+    }
+    if (withChildren) {
         frame->paintImmediatlyRec();
-    else
+    } else {
         frame->paintImmediatly();
+    }
 }
 
 void paintRootNow() {
-    if (KRUIComponent* root = rootComponent())
+    if (KRUIComponent* root = rootComponent()) {
         root->paintImmediatlyRec();
+    }
 }
 
 bool isShownWithFrame(const KRUIComponent& window) {
@@ -53,8 +54,9 @@ bool isShownWithFrame(const KRUIComponent& window) {
 
 void setVisibleWithFrame(KRUIComponent& window, bool visible) {
     window.setVisible(visible);
-    if (KRUIComponent* frame = window.getParent())
+    if (KRUIComponent* frame = window.getParent()) {
         frame->setVisible(visible);
+    }
 }
 
 }  // namespace
@@ -68,41 +70,43 @@ void KRPauseServer::doPause(const KRStringC& id, const KRStringC& text, int n) {
 }
 
 void KRPauseServer::doPause(int) {
-    if (quitRequested() && s_curStep <= kStepping)
+    if (quitRequested() && s_curStep <= kStepping) {
         s_curStep = kFinished;
-    switch (s_curStep) {
-    case kIdle:
-    case kStepping: {
-        if (s_curStep == kIdle) {
-            setPauseWindowVisible(true);
-            // Lays the new window out before it is painted.
-            if (KRApplication::s_app) {
-                KRBackInEventLoopEvent event;
-                KRApplication::s_app->backInEventLoop(event);
-            }
-        }
-        if (s_pauseWin)
-            s_pauseWin->paintImmediatly();
-        stopInNestedLoop();
-        // Play, PlayN and Finish did their own repainting.
-        if (s_curStep == kNextRequested) {
-            s_curStep = kStepping;
-            paintMainFrameNow(true);
-        }
-        break;
     }
-    case kRunning:
-        paintMainFrameNow(true);
-        ++s_playN_Counter;
-        if (s_playN_Counter == s_playN_Number) {
-            s_curStep = kStepping;
-            paintMainFrameNow(false);
+    switch (s_curStep) {
+        case kIdle:
+        case kStepping: {
+            if (s_curStep == kIdle) {
+                setPauseWindowVisible(true);
+                // Lays the new window out before it is painted.
+                if (KRApplication::s_app) {
+                    KRBackInEventLoopEvent event;
+                    KRApplication::s_app->backInEventLoop(event);
+                }
+            }
+            if (s_pauseWin) {
+                s_pauseWin->paintImmediatly();
+            }
+            stopInNestedLoop();
+            // Play, PlayN and Finish did their own repainting.
+            if (s_curStep == kNextRequested) {
+                s_curStep = kStepping;
+                paintMainFrameNow(true);
+            }
+            break;
         }
-        break;
-    default:
-        // Finished, or called again from inside the nested loop: a nested
-        // pause point never nests a second loop.
-        break;
+        case kRunning:
+            paintMainFrameNow(true);
+            ++s_playN_Counter;
+            if (s_playN_Counter == s_playN_Number) {
+                s_curStep = kStepping;
+                paintMainFrameNow(false);
+            }
+            break;
+        default:
+            // Finished, or called again from inside the nested loop: a nested
+            // pause point never nests a second loop.
+            break;
     }
     releasePauseItems();
 }
@@ -125,8 +129,9 @@ void KRPauseServer::stopInNestedLoop() {
         }
         // The user closed the window: nothing is left to press, let the
         // computation run on.
-        if (s_curStep == kPaused && s_pauseWin && !isShownWithFrame(*s_pauseWin))
+        if (s_curStep == kPaused && s_pauseWin && !isShownWithFrame(*s_pauseWin)) {
             onPlay();
+        }
     }
     KRAdvancedEventsMgr::leaveSecondaryLoopEvent();
 }
@@ -136,8 +141,9 @@ void KRPauseServer::stopInNestedLoop() {
 // after.
 void KRPauseServer::leaveNestedLoop(int step) {
     s_curStep = step;
-    if (KRApplication_NO* peer = platformPeer())
+    if (KRApplication_NO* peer = platformPeer()) {
         peer->wakeUp();
+    }
 }
 
 void KRPauseServer::onNext() {
@@ -150,11 +156,13 @@ void KRPauseServer::onPlay() {
     s_playN_Number = -1;
     leaveNestedLoop(kRunning);
     KRUIComponent* root = rootComponent();
-    if (!root)
+    if (!root) {
         return;
+    }
     for (int i = 0; i < root->getNumChildren(); ++i) {
-        if (KRUIComponent* frame = root->getChild(i))
+        if (KRUIComponent* frame = root->getChild(i)) {
             frame->askRepaint();
+        }
     }
 }
 
@@ -167,15 +175,18 @@ void KRPauseServer::onPlayN(int n) {
 
 void KRPauseServer::onFinish() {
     leaveNestedLoop(kFinished);
-    if (KRFrame* frame = mainFrame())
+    if (KRFrame* frame = mainFrame()) {
         frame->askRepaint();
+    }
 }
 
 void KRPauseServer::backInMainLoop(KRBackInEventLoopEvent&) {
-    if (s_curStep == kIdle)
+    if (s_curStep == kIdle) {
         return;
-    if (s_pauseWin)
+    }
+    if (s_pauseWin) {
         setVisibleWithFrame(*s_pauseWin, false);
+    }
     leaveNestedLoop(kIdle);
 }
 
@@ -189,15 +200,17 @@ KRPauseWindow* KRPauseServer::getPauseWindow() {
 
 void KRPauseServer::setPauseText(const KRStringC& text) {
     KRPauseWindow* window = getPauseWindow();
-    if (KRStringParam* param = window->getTextParam())
+    if (KRStringParam* param = window->getTextParam()) {
         param->setValue(KRStringW(text), nullptr);
+    }
     // The label's size follows its text.
     window->invalidateLayout();
 }
 
 void KRPauseServer::setPauseWindowVisible(bool visible) {
-    if (!s_pauseWin && !visible)
+    if (!s_pauseWin && !visible) {
         return;
+    }
     setVisibleWithFrame(*getPauseWindow(), visible);
 }
 
@@ -206,8 +219,9 @@ void KRPauseServer::setPauseWindowVisible(bool visible) {
 void KRPauseServer::releasePauseWindow() {
     KRCountedPtr<KRPauseWindow> window = s_pauseWin;
     s_pauseWin = nullptr;
-    if (window && window->getParent() && KRUIComponentsMgr::s_mgr)
+    if (window && window->getParent() && KRUIComponentsMgr::s_mgr) {
         KRUIComponentsMgr::s_mgr->removeComponent(window.get());
+    }
 }
 
 void KRPauseServer::addPauseItem(const KRDebugDrawItem* item) {
@@ -216,8 +230,9 @@ void KRPauseServer::addPauseItem(const KRDebugDrawItem* item) {
 
 void KRPauseServer::releasePauseItems() {
     for (KRDebugDrawItem* item : s_pauseItems) {
-        if (item && item->isOwnedByPause())
+        if (item && item->isOwnedByPause()) {
             delete item;
+        }
     }
     s_pauseItems.clear();
 }

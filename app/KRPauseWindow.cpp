@@ -1,19 +1,19 @@
 #include "app/KRPauseWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "app/KRPauseServer.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRFlowFlowLayout.h"
-#include "framework/ui/widgets/KRLabel.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRStringW.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "app/KRPauseServer.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/core/KRStringW.h"
-#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/ui/widgets/KRLabel.h"
 
 KR_TYPED_DEFINE(KRPauseWindow, KRTopWindow, KRUIComponent, KRCommandHandler);
 
@@ -22,33 +22,36 @@ namespace {
 constexpr int kCloseRequest = 11;
 
 const char* const kTexts[][2] = {
-    {"Pause-Next", "Next"},       {"Pause-Play", "Play"},     {"Pause-Finish", "Finish"},
-    {"Pause-Play5", "Play5"},     {"Pause-Play10", "Play10"}, {"Pause-Play50", "Play50"},
-    {"Pause-PlayN", "PlayN"},     {"Pause-play-N-value", "N"},
+    {"Pause-Next", "Next"},     {"Pause-Play", "Play"},     {"Pause-Finish", "Finish"}, {"Pause-Play5", "Play5"},
+    {"Pause-Play10", "Play10"}, {"Pause-Play50", "Play50"}, {"Pause-PlayN", "PlayN"},   {"Pause-play-N-value", "N"},
 };
 
 }  // namespace
 
 KRPauseWindow::~KRPauseWindow() {
     for (const KRCountedPtr<KRCommand>* cmd :
-         {&m_nextCmd, &m_playCmd, &m_finishCmd, &m_play5Cmd, &m_play10Cmd, &m_play50Cmd, &m_playNCmd})
+         {&m_nextCmd, &m_playCmd, &m_finishCmd, &m_play5Cmd, &m_play10Cmd, &m_play50Cmd, &m_playNCmd}) {
         unhookCommand(*cmd);
+    }
 }
 
 // The commands stay in the command manager after the window: run by id later
 // they must not call a deleted handler.
 void KRPauseWindow::unhookCommand(const KRCountedPtr<KRCommand>& cmd) {
-    if (cmd && cmd->getHandler() == this)
+    if (cmd && cmd->getHandler() == this) {
         cmd->setHandler(nullptr);
+    }
 }
 
 void KRPauseWindow::build() {
-    for (const auto& text : kTexts)
+    for (const auto& text : kTexts) {
         KRResourceServer::addTextRsc_PRIVATE(text[0], text[1]);
+    }
     buildCommands();
     buildParams();
-    if (!KRUIComponentsMgr::s_mgr)
+    if (!KRUIComponentsMgr::s_mgr) {
         return;
+    }
     KRUIComponentsMgr::s_mgr->startComponentTreeModif();
     buildLayout();
     placeInFrame();
@@ -57,11 +60,12 @@ void KRPauseWindow::build() {
 
 void KRPauseWindow::buildCommands() {
     KRCommandMgr* commands = KRCommandMgr::s_mgr;
-    if (!commands)
+    if (!commands) {
         return;
+    }
     const std::pair<KRCountedPtr<KRCommand>*, const char*> made[] = {
-        {&m_nextCmd, "Pause-Next"},     {&m_playCmd, "Pause-Play"},     {&m_finishCmd, "Pause-Finish"},
-        {&m_play5Cmd, "Pause-Play5"},   {&m_play10Cmd, "Pause-Play10"}, {&m_play50Cmd, "Pause-Play50"},
+        {&m_nextCmd, "Pause-Next"},   {&m_playCmd, "Pause-Play"},     {&m_finishCmd, "Pause-Finish"},
+        {&m_play5Cmd, "Pause-Play5"}, {&m_play10Cmd, "Pause-Play10"}, {&m_play50Cmd, "Pause-Play50"},
         {&m_playNCmd, "Pause-PlayN"},
     };
     for (const auto& [slot, id] : made) {
@@ -75,8 +79,9 @@ void KRPauseWindow::buildCommands() {
 
 void KRPauseWindow::buildParams() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    if (!pool)
+    if (!pool) {
         return;
+    }
     const KRStringC countId("Pause-play-N-value");
     m_playNParam = pool->createIntParam(nullptr, countId, countId);
     m_playNParam->setMinMaxValue(1, 1000);
@@ -96,8 +101,9 @@ void KRPauseWindow::buildLayout() {
 
     KRCountedPtr<KRUIComponent> label(KRUIServer::createLabel(nullptr, nullptr));
     if (label) {
-        if (auto* asLabel = dynamic_cast<KRLabel*>(label.get()))
+        if (auto* asLabel = dynamic_cast<KRLabel*>(label.get())) {
             asLabel->setLabelParam(m_textParam.get());
+        }
         label->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 30), true, true);
         label->setKeySize(kKRKeySize_Preferred, KRPixSize(200, 45), true, true);
         layout->addComponent(label.get());
@@ -108,8 +114,9 @@ void KRPauseWindow::buildLayout() {
     };
     for (const auto& line : lines) {
         layout->goToNextLine(0);
-        for (const KRCountedPtr<KRCommand>* cmd : line)
+        for (const KRCountedPtr<KRCommand>* cmd : line) {
             layout->addComponent(cmd->get(), -1.0f);
+        }
     }
     layout->goToNextLine(0);
     layout->addComponent(m_playNCmd.get(), -1.0f);
@@ -119,8 +126,9 @@ void KRPauseWindow::buildLayout() {
 
 void KRPauseWindow::placeInFrame() {
     KRFloatingFrame* frame = KRUIComponentsMgr::s_mgr->addInFloatingFrame(this, true, true);
-    if (!frame)
+    if (!frame) {
         return;
+    }
     KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC(), KRStringW(L"Pause Window")));
     frame->setTitle(title.get());
     frame->setFramePosition(KRVec2i(30, 110));
@@ -131,8 +139,9 @@ void KRPauseWindow::placeInFrame() {
 }
 
 bool KRPauseWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
-    if (!cmd)
+    if (!cmd) {
         return false;
+    }
     if (cmd == m_nextCmd.get()) {
         KRPauseServer::onNext();
     } else if (cmd == m_playCmd.get()) {
@@ -154,6 +163,7 @@ bool KRPauseWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
 }
 
 void KRPauseWindow::onTopWindowEvent(KRTopWindowEvent& event) {
-    if (event.getKind() == kCloseRequest && m_playCmd)
+    if (event.getKind() == kCloseRequest && m_playCmd) {
         m_playCmd->execute();
+    }
 }

@@ -5,8 +5,8 @@
 #include "framework/core/KRCountedPtr.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 // The pause service's window: the text of the pause point and the buttons
 // that let the paused computation go on (Next, Play, Finish, Play5, Play10,

@@ -1,24 +1,24 @@
 #include "app/KRPrefWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/math/KRColor3ub.h"
-#include "framework/app/KRCommand.h"
 #include "app/KRDefaultTexts.h"
-#include "framework/params/KREnumParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "app/KRHandledCommand.h"
-#include "framework/ui/KRPaintDriver.h"
+#include "app/KRTopWindowClass.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/params/KREnumParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRParamValueChangedEvent.h"
-#include "framework/ui/layouts/KRParentLayoutOption.h"
-#include "framework/app/KRPrefMgr.h"
-#include "framework/app/KRResourceServer.h"
-#include "app/KRTopWindowClass.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRParentLayoutOption.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
 
 KR_TYPED_DEFINE(KRPrefWindow, KRTopWindow, KRUIComponent, KRCommandHandler);
 
@@ -39,16 +39,15 @@ namespace {
 constexpr int kBarHeight = 20;
 constexpr int kColumnWidth = 100;
 
-bool sameId(const KRTextResource* rsc, const KRStringC& id) {
-    return rsc && rsc->getId() == id;
-}
+bool sameId(const KRTextResource* rsc, const KRStringC& id) { return rsc && rsc->getId() == id; }
 
 // A row (0) or a column (1), with the debug text when one is given.
 KRCountedPtr<KRFlowLayout> makeLine(int orientation, const char* debugString) {
     KRCountedPtr<KRFlowLayout> line(new KRFlowLayout());
     line->setOrientation(orientation);
-    if (debugString)
+    if (debugString) {
         line->setDebugString(KRStringC(debugString));
+    }
     return line;
 }
 
@@ -57,11 +56,13 @@ KRCountedPtr<KRFlowLayout> makeLine(int orientation, const char* debugString) {
 template <class GroupMatch, class NameMatch>
 KRUIComponent* findPanel(const KRArray<KRPrefWindow::PrefGroup>& groups, GroupMatch inGroup, NameMatch named) {
     for (const KRPrefWindow::PrefGroup& entry : groups) {
-        if (!inGroup(entry))
+        if (!inGroup(entry)) {
             continue;
+        }
         for (long long i = 0; i < entry.panels.size(); ++i) {
-            if (named(entry.subGroupNames[i].get()))
+            if (named(entry.subGroupNames[i].get())) {
                 return entry.panels[i].get();
+            }
         }
     }
     return nullptr;
@@ -77,8 +78,9 @@ void setHAlign(KRUIComponent& component, KRAlignmentEnum align) {
 }
 
 void addWidget(KRUIComponent& line, KRUIComponent* widget, const char* debugString) {
-    if (!widget)
+    if (!widget) {
         return;
+    }
     KRCountedPtr<KRUIComponent> held(widget);
     widget->setDebugString(KRStringC(debugString));
     line.addChild(widget, -1);
@@ -86,11 +88,12 @@ void addWidget(KRUIComponent& line, KRUIComponent* widget, const char* debugStri
 
 void repaintMainFrame() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (KRFrame* main = mgr ? mgr->getMainFrame() : nullptr)
+    if (KRFrame* main = mgr ? mgr->getMainFrame() : nullptr) {
         main->askRepaint();
+    }
 }
 
-} // namespace
+}  // namespace
 
 void KRPrefWindow::registerTopWindowClass() {
     KRDefaultTexts::ensure({{s_classId, "Preferences"},
@@ -103,26 +106,27 @@ void KRPrefWindow::registerTopWindowClass() {
     m_topWindowClassStatic->setFlags(m_topWindowClassStatic->getFlags() | KRTopWindowClass::kFlagKeepWindow);
 }
 
-KRPrefWindow::KRPrefWindow() {
-    setTitle(KRResourceServer::findTextRsc(KRStringC("pref-window-title")));
-}
+KRPrefWindow::KRPrefWindow() { setTitle(KRResourceServer::findTextRsc(KRStringC("pref-window-title"))); }
 
 KRPrefWindow::~KRPrefWindow() {
     m_middleLine = nullptr;
     for (KRCountedPtr<KREnumParam>* list : {&m_groupsParam, &m_subGroupsParam}) {
-        if (*list)
+        if (*list) {
             (*list)->removeListener(this);
+        }
         *list = nullptr;
     }
-    for (KRCountedPtr<KRCommand>* slot : {&m_saveCmd, &m_loadCmd, &m_closeCmd, &m_resetCmd})
+    for (KRCountedPtr<KRCommand>* slot : {&m_saveCmd, &m_loadCmd, &m_closeCmd, &m_resetCmd}) {
         KRHandledCommand::release(*slot, this);
+    }
 }
 
 // ---- Panels ------------------------------------------------------------------------
 
 void KRPrefWindow::addPrefPanel(KRUIComponent* panel, KRTextResource* group, KRTextResource* subGroup) {
-    if (!panel || !group)
+    if (!panel || !group) {
         return;
+    }
     PrefGroup* target = findGroup(group);
     if (!target) {
         PrefGroup added;
@@ -135,8 +139,9 @@ void KRPrefWindow::addPrefPanel(KRUIComponent* panel, KRTextResource* group, KRT
     target->panels.push_back(KRCountedPtr<KRUIComponent>(panel));
     updateGroupsEnumParam();
     updateSubGroupsEnumParam();
-    if (m_middleLine && m_middleLine->getNumChildren() == 1)
+    if (m_middleLine && m_middleLine->getNumChildren() == 1) {
         updateCurrentPrefPanel();
+    }
 }
 
 void KRPrefWindow::addPrefPanel(KRUIComponent* panel, const KRStringC& groupId, const KRStringC& subGroupId) {
@@ -169,8 +174,9 @@ KRUIComponent* KRPrefWindow::getPrefPanel(const KRStringC& subGroupId) const {
 
 int KRPrefWindow::findGroupIndex(KRTextResource* group) const {
     for (long long i = 0; i < m_groups.size(); ++i) {
-        if (m_groups[i].name.get() == group)
+        if (m_groups[i].name.get() == group) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -181,8 +187,9 @@ KRPrefWindow::PrefGroup* KRPrefWindow::findGroup(KRTextResource* group) const {
 }
 
 KRPrefWindow::PrefGroup* KRPrefWindow::shownGroup() const {
-    if (m_groups.empty())
+    if (m_groups.empty()) {
         return nullptr;
+    }
     const int index = m_groupsParam ? m_groupsParam->getSelectedItemIndex() : -1;
     const bool inRange = index >= 0 && index < static_cast<int>(m_groups.size());
     return const_cast<PrefGroup*>(&m_groups[inRange ? index : 0]);
@@ -191,64 +198,76 @@ KRPrefWindow::PrefGroup* KRPrefWindow::shownGroup() const {
 // ---- Lists and the shown panel -----------------------------------------------------
 
 void KRPrefWindow::updateGroupsEnumParam() {
-    if (!m_groupsParam)
+    if (!m_groupsParam) {
         return;
+    }
     m_groupsParam->clearItems(false);
-    for (const PrefGroup& entry : m_groups)
+    for (const PrefGroup& entry : m_groups) {
         m_groupsParam->addItem(entry.name.get(), nullptr, false);
+    }
     m_groupsParam->endAddItems();
 }
 
 void KRPrefWindow::updateSubGroupsEnumParam() {
     PrefGroup* group = shownGroup();
-    if (!group || !m_subGroupsParam)
+    if (!group || !m_subGroupsParam) {
         return;
+    }
     m_subGroupsParam->clearItems(false);
-    for (const KRCountedPtr<KRTextResource>& name : group->subGroupNames)
+    for (const KRCountedPtr<KRTextResource>& name : group->subGroupNames) {
         m_subGroupsParam->addItem(name.get(), nullptr, false);
+    }
     m_subGroupsParam->endAddItems();
     m_subGroupsParam->setSelectedItem(group->currentSubGroup, nullptr);
 }
 
 void KRPrefWindow::updateCurrentPrefPanel() {
     PrefGroup* group = m_middleLine ? shownGroup() : nullptr;
-    if (!group || !m_subGroupsParam)
+    if (!group || !m_subGroupsParam) {
         return;
+    }
     const int index = m_subGroupsParam->getSelectedItemIndex();
-    if (index < 0 || index >= static_cast<int>(group->panels.size()))
+    if (index < 0 || index >= static_cast<int>(group->panels.size())) {
         return;
+    }
     KRCountedPtr<KRUIComponent> panel = group->panels[index];
-    if (!panel)
+    if (!panel) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     panel->setDebugString(KRStringC("cur-pref-panel"));
-    if (m_middleLine->getNumChildren() == 1)
+    if (m_middleLine->getNumChildren() == 1) {
         m_middleLine->addChild(panel.get(), -1);
-    else if (m_middleLine->getChild(1) != panel.get())
+    } else if (m_middleLine->getChild(1) != panel.get()) {
         m_middleLine->setChild(panel.get(), 1);
+    }
 }
 
 void KRPrefWindow::onValueChanged(KRParamValueChangedEvent& event) {
     KRParam* param = event.getParam();
-    if (!param)
+    if (!param) {
         return;
+    }
     if (param == m_groupsParam.get()) {
         updateSubGroupsEnumParam();
         updateCurrentPrefPanel();
         return;
     }
-    if (param != m_subGroupsParam.get())
+    if (param != m_subGroupsParam.get()) {
         return;
-    if (PrefGroup* group = shownGroup())
+    }
+    if (PrefGroup* group = shownGroup()) {
         group->currentSubGroup = m_subGroupsParam->getSelectedItemIndex();
+    }
     updateCurrentPrefPanel();
 }
 
 // ---- Building ----------------------------------------------------------------------
 
 void KRPrefWindow::buildContent() {
-    if (m_middleLine)
+    if (m_middleLine) {
         return;
+    }
     buildLists();
     buildCommands();
     buildComponents();
@@ -265,8 +284,9 @@ void KRPrefWindow::buildLists() {
     m_subGroupsParam->setWidgetOrientation(1);
     for (KREnumParam* list : {m_groupsParam.get(), m_subGroupsParam.get()}) {
         list->addListener(this, true);
-        if (pool)
+        if (pool) {
             pool->addParam(list);
+        }
     }
     // Panels registered before the content was built.
     updateGroupsEnumParam();
@@ -311,8 +331,9 @@ void KRPrefWindow::buildComponents() {
             widget->setMarginX(3);
             widget->setMarginY(3);
         }
-        for (KRKeySizeTypesEnum type : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred})
+        for (KRKeySizeTypesEnum type : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred}) {
             subGroups->setKeySize(type, KRPixSize(kColumnWidth, -1), true, true);
+        }
         setHAlign(*subGroups, kKRAlign_Right);
         middle->addChild(subGroups, -1);
     }
@@ -333,15 +354,15 @@ void KRPrefWindow::buildComponents() {
 
 // ---- Component ---------------------------------------------------------------------
 
-void KRPrefWindow::layout() {
-    KRUIComponent::layout();
-}
+void KRPrefWindow::layout() { KRUIComponent::layout(); }
 
 bool KRPrefWindow::computeKeySize(KRPixSize& size, KRKeySizeTypesEnum type, int dimensions) {
-    if (type == kKRKeySize_Minimum || type == kKRKeySize_Maximum)
+    if (type == kKRKeySize_Minimum || type == kKRKeySize_Maximum) {
         return KRUIComponent::computeKeySize(size, type, dimensions);
-    if (type == kKRKeySize_Preferred)
+    }
+    if (type == kKRKeySize_Preferred) {
         size = KRPixSize(500, 350);
+    }
     return true;
 }
 
@@ -355,25 +376,29 @@ void KRPrefWindow::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
 }
 
 bool KRPrefWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
-    if (!cmd)
+    if (!cmd) {
         return false;
+    }
     KRPrefMgr* prefs = KRPrefMgr::s_prefMgr;
     if (cmd == m_closeCmd.get()) {
-        if (KRUIComponentsMgr::s_mgr)
+        if (KRUIComponentsMgr::s_mgr) {
             KRUIComponentsMgr::s_mgr->removeComponent(this);
+        }
         return true;
     }
     if (cmd == m_saveCmd.get()) {
-        if (prefs)
+        if (prefs) {
             prefs->savePreferences();
+        }
         askRepaint();
         return true;
     }
     if (cmd == m_loadCmd.get() || cmd == m_resetCmd.get()) {
-        if (prefs && cmd == m_loadCmd.get())
+        if (prefs && cmd == m_loadCmd.get()) {
             prefs->loadPreferences();
-        else if (prefs)
+        } else if (prefs) {
             prefs->resetAllPreferences();
+        }
         askRepaint();
         repaintMainFrame();
         return true;

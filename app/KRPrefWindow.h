@@ -1,14 +1,14 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRBackInEventLoopListener.h"
 #include "framework/app/KRCommandHandler.h"
-#include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRParamListener.h"
-#include "framework/core/KRStringC.h"
 #include "framework/app/KRTextResource.h"
-#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
+#include "framework/params/KRParamListener.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRCommand;
 class KREnumParam;
@@ -43,13 +43,13 @@ public:
         int currentSubGroup = -1;
     };
 
-    static const char* const s_classId;         // "pref-window"
-    static const char* const s_groupsParamId;   // "pref-win-groups"
-    static const char* const s_subGroupsParamId; // "pref-win-subgroups"
-    static const char* const s_closeCmdId;      // "pref-win-close"
-    static const char* const s_resetCmdId;      // "pref-reset-all"
-    static const char* const s_loadCmdId;       // "pref-win-load"
-    static const char* const s_saveCmdId;       // "pref-win-save"
+    static const char* const s_classId;           // "pref-window"
+    static const char* const s_groupsParamId;     // "pref-win-groups"
+    static const char* const s_subGroupsParamId;  // "pref-win-subgroups"
+    static const char* const s_closeCmdId;        // "pref-win-close"
+    static const char* const s_resetCmdId;        // "pref-reset-all"
+    static const char* const s_loadCmdId;         // "pref-win-load"
+    static const char* const s_saveCmdId;         // "pref-win-save"
 
     // The record registered at start, null before and after.
     static KRTopWindowClass* m_topWindowClassStatic;

@@ -1,25 +1,25 @@
 #include "app/KRReplayMgr.h"
 
+#include "app/KRDefaultTexts.h"
+#include "app/KRFileDialogServer.h"
+#include "app/KRReplayScriptView.h"
+#include "app/KRScriptRunReport.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
-#include "app/KRDefaultTexts.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRExecutiveLayerObject.h"
-#include "app/KRFileDialogServer.h"
 #include "framework/app/KRFileReplacer.h"
-#include "framework/ui/layouts/KRFrame.h"
+#include "framework/app/KRScriptMgr.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
-#include "framework/ui/KRMessageBox.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRParamValueChangedEvent.h"
-#include "app/KRReplayScriptView.h"
-#include "framework/app/KRScriptMgr.h"
-#include "app/KRScriptRunReport.h"
+#include "framework/ui/KRMessageBox.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 #include <cstdarg>
@@ -73,8 +73,8 @@ void emptyFile(const KRStringW& path) {
 }
 
 KRCommand* createRecorderCommand(KRReplayMgr* recorder, const char* id) {
-    KRCommand* cmd = KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(recorder), KRStringC(id),
-                                                        KRStringC(id));
+    KRCommand* cmd =
+        KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(recorder), KRStringC(id), KRStringC(id));
     cmd->addFlags(KRCommand::kNoReplayLine);
     cmd->removeFlags(KRCommand::kDefaultCommand);
     return cmd;
@@ -92,9 +92,8 @@ void KRReplayMgr::buildParams() {
     if (pool != nullptr) {
         // The switch in the replay-script window shows the param's text.
         KRDefaultTexts::ensure({{s_recordingParamRscId, "Recording"}});
-        KRBoolParam* param = pool->createBoolParam(static_cast<KRParamListener*>(this),
-                                                   KRStringC(s_recordingParamRscId), KRStringC(s_recordingParamId),
-                                                   true);
+        KRBoolParam* param = pool->createBoolParam(
+            static_cast<KRParamListener*>(this), KRStringC(s_recordingParamRscId), KRStringC(s_recordingParamId), true);
         param->addFlags(KRParam::kPreference);
         m_recordingParam = param;
     }
@@ -261,8 +260,8 @@ void KRReplayMgr::saveReplayFileAs() {
     // The dialog has asked whether an existing file may be replaced: a
     // failure is the user's to know.
     if (!saveReplayScript(path)) {
-        KRMessageBox::messageBox(KRStringW(u"Save"), KRStringW(u"The replay script could not be saved as \"") +
-                                                         path + KRStringW(u"\"."));
+        KRMessageBox::messageBox(KRStringW(u"Save"),
+                                 KRStringW(u"The replay script could not be saved as \"") + path + KRStringW(u"\"."));
     }
 }
 

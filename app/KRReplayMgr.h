@@ -3,9 +3,9 @@
 #include "framework/app/KRCommandHandler.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRParamListener.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamListener.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
 #include "app/KRReplayScriptWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/params/KRBoolParam.h"
 #include "app/KRDefaultTexts.h"
 #include "app/KRDevWindowLayout.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
 #include "app/KRReplayCommandEdit.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRScriptRunReport.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "app/KRTopWindowClass.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 KR_TYPED_DEFINE(KRReplayScriptWindow, KRTopWindow, KRUIComponent);
 
@@ -23,22 +23,22 @@ namespace {
 
 const KRStringW kLineEnd(u"\r\n");
 
-KRReplayMgr* recorder() {
-    return KRReplayMgr::s_mgr.get();
-}
+KRReplayMgr* recorder() { return KRReplayMgr::s_mgr.get(); }
 
-} // namespace
+}  // namespace
 
 void KRReplayScriptWindow::registerTopWindowClass() {
     // The recorder's command texts come with its commands (KRReplayMgr).
-    KRDefaultTexts::ensure({{"KRReplayScriptWindow", "Replay Script"}, {"KRReplayScriptWindow-title", "Replay Script"}});
+    KRDefaultTexts::ensure(
+        {{"KRReplayScriptWindow", "Replay Script"}, {"KRReplayScriptWindow-title", "Replay Script"}});
     m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC(s_classId));
 }
 
 KRReplayScriptWindow::~KRReplayScriptWindow() {
     KRReplayMgr* mgr = recorder();
-    if (mgr && mgr->getScriptView() == static_cast<KRReplayScriptView*>(this))
+    if (mgr && mgr->getScriptView() == static_cast<KRReplayScriptView*>(this)) {
         mgr->setScriptView(nullptr);
+    }
 }
 
 void KRReplayScriptWindow::buildContent() {
@@ -86,37 +86,38 @@ void KRReplayScriptWindow::buildContent() {
     // A one-line field: a line end would become part of the typed line.
     m_commandEdit->setText(KRStringC(s_commandPrompt));
     setKeySize(kKRKeySize_Preferred, KRPixSize(400, 400), true, true);
-    if (mgr)
+    if (mgr) {
         mgr->setScriptView(this);
+    }
 }
 
-void KRReplayScriptWindow::layout() {
-    KRUIComponent::layout();
-}
+void KRReplayScriptWindow::layout() { KRUIComponent::layout(); }
 
 void KRReplayScriptWindow::addNewLine(const KRStringW& line) {
-    if (m_linesEdit)
+    if (m_linesEdit) {
         m_linesEdit->addText(line + kLineEnd);
+    }
 }
 
 void KRReplayScriptWindow::clearLines() {
-    if (m_linesEdit)
+    if (m_linesEdit) {
         m_linesEdit->clearText();
+    }
 }
 
-long long KRReplayScriptWindow::getCurSize() const {
-    return m_linesEdit ? m_linesEdit->getTextSize() : -1;
-}
+long long KRReplayScriptWindow::getCurSize() const { return m_linesEdit ? m_linesEdit->getTextSize() : -1; }
 
 void KRReplayScriptWindow::removeAfterPos(long long pos) {
-    if (m_linesEdit && pos >= 0 && pos <= m_linesEdit->getTextSize())
+    if (m_linesEdit && pos >= 0 && pos <= m_linesEdit->getTextSize()) {
         m_linesEdit->removeAfter(static_cast<int>(pos));
+    }
 }
 
 void KRReplayScriptWindow::executeCommandLine() {
     KRReplayMgr* mgr = recorder();
-    if (!m_commandEdit)
+    if (!m_commandEdit) {
         return;
+    }
     if (!mgr || !mgr->isRecording()) {
         showMessage(KRStringW(u"Not run: switch Recording on to run a line."));
         return;
@@ -127,15 +128,18 @@ void KRReplayScriptWindow::executeCommandLine() {
 }
 
 void KRReplayScriptWindow::showMessage(const KRStringW& text) {
-    if (m_messages)
+    if (m_messages) {
         m_messages->setText(text);
+    }
 }
 
 void KRReplayScriptWindow::updateFromReplayFile() {
     KRReplayMgr* mgr = recorder();
-    if (!m_linesEdit || !mgr || mgr->getReplayFile().empty())
+    if (!m_linesEdit || !mgr || mgr->getReplayFile().empty()) {
         return;
+    }
     KRStringW text;
-    if (KRDiskServer::readFileAsString(mgr->getReplayFile(), text, -1))
+    if (KRDiskServer::readFileAsString(mgr->getReplayFile(), text, -1)) {
         m_linesEdit->addMultiLine(text);
+    }
 }

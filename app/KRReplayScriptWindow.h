@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/KRReplayScriptView.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRTextEdit;
 class KRTopWindowClass;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRScriptMgr.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
 
 // What a window that ran script lines tells its user (a console's message

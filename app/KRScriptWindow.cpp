@@ -1,19 +1,19 @@
 #include "app/KRScriptWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/app/KRCommand.h"
 #include "app/KRDefaultTexts.h"
 #include "app/KRDevWindowLayout.h"
-#include "framework/core/KRDiskServer.h"
 #include "app/KRFileDialogServer.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
 #include "app/KRHandledCommand.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/ui/KRMessageBox.h"
-#include "framework/app/KRResourceServer.h"
 #include "app/KRScriptRunReport.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "app/KRTopWindowClass.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRMessageBox.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 KR_TYPED_DEFINE(KRScriptWindow, KRTopWindow, KRUIComponent, KRCommandHandler);
 
@@ -40,8 +40,9 @@ KRStringW withLineFeeds(const KRStringW& text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const KRWChar c = text[i];
-        if (c == kCarriageReturn && i + 1 < text.size() && text[i + 1] == kLineFeed)
+        if (c == kCarriageReturn && i + 1 < text.size() && text[i + 1] == kLineFeed) {
             continue;
+        }
         out += c == kCarriageReturn || c == kParagraphSeparator ? kLineFeed : c;
     }
     return out;
@@ -57,13 +58,14 @@ void reportFailure(const char* what, const KRStringW& path) {
 // The whole text, replacing the file only once it is written whole.
 bool writeWholeFile(const KRStringW& path, const KRStringC& bytes) {
     const KRStringW temporary = path + u".tmp";
-    if (KRDiskServer::writeFileFromString(temporary, bytes) && KRDiskServer::renameFile(temporary, path))
+    if (KRDiskServer::writeFileFromString(temporary, bytes) && KRDiskServer::renameFile(temporary, path)) {
         return true;
+    }
     KRDiskServer::deleteFile(temporary);
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void KRScriptWindow::registerTopWindowClass() {
     KRDefaultTexts::ensure({{s_classId, "New Script Console"},
@@ -80,13 +82,12 @@ KRScriptWindow::KRScriptWindow() {
     buildCommands();
 }
 
-KRScriptWindow::~KRScriptWindow() {
-    releaseCommands();
-}
+KRScriptWindow::~KRScriptWindow() { releaseCommands(); }
 
 void KRScriptWindow::releaseCommands() {
-    for (KRCountedPtr<KRCommand>* slot : {&m_playCmd, &m_playSelectionCmd, &m_loadCmd, &m_saveCmd})
+    for (KRCountedPtr<KRCommand>* slot : {&m_playCmd, &m_playSelectionCmd, &m_loadCmd, &m_saveCmd}) {
         KRHandledCommand::release(*slot, this);
+    }
 }
 
 void KRScriptWindow::buildCommands() {
@@ -115,14 +116,16 @@ void KRScriptWindow::buildContent() {
 }
 
 bool KRScriptWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
-    if (!cmd)
+    if (!cmd) {
         return false;
+    }
     if (cmd == m_playCmd.get() || cmd == m_playSelectionCmd.get()) {
         KRStringW text;
-        if (m_edit && cmd == m_playCmd.get())
+        if (m_edit && cmd == m_playCmd.get()) {
             m_edit->getText(text);
-        else if (m_edit)
+        } else if (m_edit) {
             m_edit->getSelectedText(text);
+        }
         runText(text);
         return false;
     }
@@ -145,39 +148,44 @@ void KRScriptWindow::runText(const KRStringW& text) const {
 }
 
 void KRScriptWindow::showMessage(const KRStringW& text) const {
-    if (m_messages)
+    if (m_messages) {
         m_messages->setText(text);
+    }
 }
 
 void KRScriptWindow::loadFromDialog() {
     KRStringW path;
-    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(), KRStringC("ScriptConsole-Open"),
-                                           KRStringW("Open"), nullptr))
+    if (KRFileDialogServer::openFileDialog(path, KRStringW(s_fileFilter), 0, KRStringW(),
+                                           KRStringC("ScriptConsole-Open"), KRStringW("Open"), nullptr)) {
         loadScript(path);
+    }
 }
 
 void KRScriptWindow::saveFromDialog() {
     const KRStringW filter(s_fileFilter);
     KRStringW path;
     if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ScriptConsole-Save"),
-                                            KRStringW("Save"), nullptr))
+                                            KRStringW("Save"), nullptr)) {
         return;
+    }
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
     saveScript(path);
 }
 
 bool KRScriptWindow::loadScript(const KRStringW& path) {
     KRStringW text;
-    if (!m_edit)
+    if (!m_edit) {
         return false;
+    }
     if (!KRDiskServer::readFileAsString(path, text, -1)) {
         reportFailure("read", path);
         return false;
     }
     // The edit takes complete lines: a last line without its line feed is
     // part of the script too.
-    if (!text.empty() && text.back() != kLineFeed)
+    if (!text.empty() && text.back() != kLineFeed) {
         text += kLineFeed;
+    }
     m_edit->clearText();
     m_edit->addMultiLine(withLineFeeds(text));
     return true;
@@ -185,10 +193,12 @@ bool KRScriptWindow::loadScript(const KRStringW& path) {
 
 bool KRScriptWindow::saveScript(const KRStringW& path) {
     KRStringW text;
-    if (m_edit)
+    if (m_edit) {
         m_edit->getText(text);
-    if (writeWholeFile(path, withLineFeeds(text).toUtf8()))
+    }
+    if (writeWholeFile(path, withLineFeeds(text).toUtf8())) {
         return true;
+    }
     reportFailure("write", path);
     return false;
 }

@@ -3,8 +3,8 @@
 #include "framework/app/KRCommandHandler.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringW.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRCommand;
 class KRTextEdit;
@@ -24,13 +24,13 @@ class KRScriptWindow : public virtual KRTopWindow, public virtual KRUIComponent,
     KR_TYPED_DECLARE();
 
 public:
-    static const char* const s_classId;              // "new-script-win"
-    static const char* const s_playCmdId;            // "play-this-script-cmd"
-    static const char* const s_playSelectionCmdId;   // "play-selected-script-cmd"
-    static const char* const s_loadCmdId;            // "load-script-file-cmd"
-    static const char* const s_saveCmdId;            // "save-script-cmd"
+    static const char* const s_classId;             // "new-script-win"
+    static const char* const s_playCmdId;           // "play-this-script-cmd"
+    static const char* const s_playSelectionCmdId;  // "play-selected-script-cmd"
+    static const char* const s_loadCmdId;           // "load-script-file-cmd"
+    static const char* const s_saveCmdId;           // "save-script-cmd"
     // The file dialogs' filter.
-    static const char* const s_fileFilter;           // "py (*.py)"
+    static const char* const s_fileFilter;  // "py (*.py)"
 
     // The record registered at start, null before and after.
     static KRTopWindowClass* m_topWindowClassStatic;

@@ -13,7 +13,7 @@ int secondOf(const KRVec2i& v) { return v.y; }
 int firstOf(const KRPixSize& v) { return v.width; }
 int secondOf(const KRPixSize& v) { return v.height; }
 
-} // namespace
+}  // namespace
 
 template <typename T>
 KRTParam<T>::KRTParam(const KRTParam& other)
@@ -27,8 +27,9 @@ KRTParam<T>::KRTParam(const KRTParam& other)
 template <typename T>
 bool KRTParam<T>::copyValue(const KRParam* from, KRTyped* source) {
     const auto* same = dynamic_cast<const KRTParam<T>*>(from);
-    if (!same)
+    if (!same) {
         return false;
+    }
     this->setValue(same->getValue(), source);
     return true;
 }
@@ -57,8 +58,9 @@ template <typename T>
 bool KRTParam<T>::readPayload(KRBinaryFile& file, T& value) {
     int first = 0;
     int second = 0;
-    if (!file.readInt(first) || !file.readInt(second))
+    if (!file.readInt(first) || !file.readInt(second)) {
         return false;
+    }
     value = T(first, second);
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/params/KRParamValueChangedEvent.h"
 #include "framework/app/KRPixSize.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 template <typename T>
 class KRTParam;

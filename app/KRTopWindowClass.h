@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/KRTParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandHandler.h"
-#include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRParamListener.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
-#include "app/KRTParam.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/params/KRParamListener.h"
 
 class KRBoolParam;
 class KRClassType;
@@ -65,7 +65,7 @@ public:
     // for; null, changing nothing, when no window can be made.
     virtual KRCountedPtr<KRUIComponent> getWindowInContainer(GetWindowInContainerOptions& options);
     KRCountedPtr<KRUIComponent> getWindowInContainer(_KRGetTWContainerType type, int layoutStore, int sizeMode,
-                                                      int placementMode);
+                                                     int placementMode);
     virtual void releaseWindow();
     // The switch command runs the switch procedure, any other command opens
     // one more window in a floating frame. Always true.
@@ -131,9 +131,9 @@ private:
     bool bringBackIntoSight();
     void switchShownWindow(KRTopWindowContainer& container);
     KRCountedPtr<KRUIComponent> placeInFloatingFrame(KRTopWindow& window, KRUIComponent* content, bool inContainer,
-                                                      const GetWindowInContainerOptions& options);
+                                                     const GetWindowInContainerOptions& options);
     KRCountedPtr<KRUIComponent> placeInPopUp(KRTopWindow& window, KRUIComponent* content,
-                                              GetWindowInContainerOptions& options);
+                                             GetWindowInContainerOptions& options);
     KRCountedPtr<KRUIComponent> wrapInContainer(KRUIComponent* windowComponent) const;
     static void storeRoomLayout();
     void attachCommand(KRCountedPtr<KRCommand>& slot, KRCommand* cmd);

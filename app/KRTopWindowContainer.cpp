@@ -1,23 +1,23 @@
 #include "app/KRTopWindowContainer.h"
 
+#include "app/KRTopWindowClass.h"
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFont.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRFrameEvent.h"
 #include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/layouts/KRRoomLayout.h"
 #include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 #include "framework/ui/layouts/KRRoomMgr.h"
 #include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
 #include "framework/ui/layouts/KRTopWindow.h"
-#include "app/KRTopWindowClass.h"
-#include "framework/ui/KRTopWindowEvent.h"
-#include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/ui/KRUIServer.h"
 
 #include <algorithm>
 
@@ -56,54 +56,54 @@ KRFont& classFont() {
     return font;
 }
 
-int scaledPixels(float factor, int k) {
-    return static_cast<int>(static_cast<float>(k) * factor + 0.5f);
-}
+int scaledPixels(float factor, int k) { return static_cast<int>(static_cast<float>(k) * factor + 0.5f); }
 
 bool isLeft(const KRMouseEvent& event, _KRMouseEventType type) {
     return event.getButton() == kKRMouseButton_Left && event.getType() == type;
 }
 
-int orUnbounded(int value, int fallback) {
-    return value == -1 ? fallback : value;
-}
+int orUnbounded(int value, int fallback) { return value == -1 ? fallback : value; }
 
 // One axis of a resize: the side that moves follows the mouse, kept between
 // the minimum and the maximum extent (max -1: unbounded).
 void resizeLowSide(int& low, int high, int mouse, int minimum, int maximum) {
     const int extent = high - mouse;
     low = mouse;
-    if (extent < minimum)
+    if (extent < minimum) {
         low = high - minimum;
-    if (maximum != -1 && maximum < extent)
+    }
+    if (maximum != -1 && maximum < extent) {
         low += extent - maximum;
+    }
 }
 
 void resizeHighSide(int low, int& high, int mouse, int minimum, int maximum) {
     const int extent = mouse - low;
     high = mouse;
-    if (extent < minimum)
+    if (extent < minimum) {
         high = low + minimum;
-    if (maximum != -1 && extent > maximum)
+    }
+    if (maximum != -1 && extent > maximum) {
         high -= extent - maximum;
+    }
 }
 
 int cursorForZone(int zone) {
     switch (zone) {
-    case KRTopWindowContainer::kZoneTopLeft:
-    case KRTopWindowContainer::kZoneBottomRight:
-        return KRUIServer::s_mouseCursorId_SIZE_NWSE;
-    case KRTopWindowContainer::kZoneTopRight:
-    case KRTopWindowContainer::kZoneBottomLeft:
-        return KRUIServer::s_mouseCursorId_SIZE_NESW;
-    case KRTopWindowContainer::kZoneTop:
-    case KRTopWindowContainer::kZoneBottom:
-        return KRUIServer::s_mouseCursorId_SIZE_NS;
-    case KRTopWindowContainer::kZoneRight:
-    case KRTopWindowContainer::kZoneLeft:
-        return KRUIServer::s_mouseCursorId_SIZE_WE;
-    default:
-        return KRUIServer::s_mouseCursorId_ARROW;
+        case KRTopWindowContainer::kZoneTopLeft:
+        case KRTopWindowContainer::kZoneBottomRight:
+            return KRUIServer::s_mouseCursorId_SIZE_NWSE;
+        case KRTopWindowContainer::kZoneTopRight:
+        case KRTopWindowContainer::kZoneBottomLeft:
+            return KRUIServer::s_mouseCursorId_SIZE_NESW;
+        case KRTopWindowContainer::kZoneTop:
+        case KRTopWindowContainer::kZoneBottom:
+            return KRUIServer::s_mouseCursorId_SIZE_NS;
+        case KRTopWindowContainer::kZoneRight:
+        case KRTopWindowContainer::kZoneLeft:
+            return KRUIServer::s_mouseCursorId_SIZE_WE;
+        default:
+            return KRUIServer::s_mouseCursorId_ARROW;
     }
 }
 
@@ -141,12 +141,14 @@ KRTopWindowContainer::~KRTopWindowContainer() {
 }
 
 void KRTopWindowContainer::updateTopRowHeights() {
-    if (KRUIComponentsInternal::s_UIScalingFactor < 0.0f)
+    if (KRUIComponentsInternal::s_UIScalingFactor < 0.0f) {
         KRUIComponentsInternal::updateUIScalingFactor();
+    }
     // A platform that knows no scale yet draws at scale 1.
     float s = KRUIComponentsInternal::s_UIScalingFactor;
-    if (s <= 0.0f)
+    if (s <= 0.0f) {
         s = 1.0f;
+    }
     TOP_ROW_SIZE_ROUNDSTYLE = scaledPixels(s, 17);
     TAB_ROW_SIZE_SQRSTYLE = scaledPixels(s, 16);
     TAB_ROW_SIZE_IMM3DSTYLE = scaledPixels(s, 16);
@@ -156,17 +158,11 @@ void KRTopWindowContainer::updateTopRowHeights() {
     BUTTON_SIZE = scaledPixels(s, 11);
 }
 
-const KRFont& KRTopWindowContainer::getFontByClass() {
-    return classFont();
-}
+const KRFont& KRTopWindowContainer::getFontByClass() { return classFont(); }
 
-KRFont& KRTopWindowContainer::getFontByClassForModif() {
-    return classFont();
-}
+KRFont& KRTopWindowContainer::getFontByClassForModif() { return classFont(); }
 
-void KRTopWindowContainer::setFontByClass(const KRFont& font) {
-    classFont() = font;
-}
+void KRTopWindowContainer::setFontByClass(const KRFont& font) { classFont() = font; }
 
 // ---- State ------------------------------------------------------------------
 
@@ -184,17 +180,16 @@ bool KRTopWindowContainer::isInPopUpMode() const {
     return frame && frame->isPopUp();
 }
 
-bool KRTopWindowContainer::isDocked() const {
-    return dynamic_cast<const KRFlowLayout*>(getParent()) != nullptr;
-}
+bool KRTopWindowContainer::isDocked() const { return dynamic_cast<const KRFlowLayout*>(getParent()) != nullptr; }
 
 bool KRTopWindowContainer::canResize(const KRTopWindowContainer* container) {
     return container && !container->isDocked();
 }
 
 int KRTopWindowContainer::tabRowHeight() const {
-    if (getNumChildren() < 2)
+    if (getNumChildren() < 2) {
         return 0;
+    }
     return hasFlag(kFlagInWindow3D) ? TAB_ROW_SIZE_IMM3DSTYLE : TAB_ROW_SIZE_SQRSTYLE;
 }
 
@@ -215,10 +210,12 @@ bool KRTopWindowContainer::computeKeySize(KRPixSize& size, KRKeySizeTypesEnum ty
         if (type == kKRKeySize_Minimum) {
             inner = KRPixSize(orUnbounded(inner.width, 70), orUnbounded(inner.height, 23));
         } else if (type == kKRKeySize_Preferred) {
-            if (inner.width == -1)
+            if (inner.width == -1) {
                 inner.width = std::max(70, child->getKeySize(kKRKeySize_Minimum, 0));
-            if (inner.height == -1)
+            }
+            if (inner.height == -1) {
                 inner.height = std::max(30, child->getKeySize(kKRKeySize_Minimum, 1));
+            }
         }
     } else if (type != kKRKeySize_Minimum) {
         size = KRPixSize(-1, -1);
@@ -235,17 +232,19 @@ void KRTopWindowContainer::layout() {
     const auto* first = dynamic_cast<const KRTopWindow*>(getChild(0));
     const bool windowAsksRefit = first && (first->getTopWindowFlags() & KRTopWindow::kFlagRefitFrame) != 0;
     if ((m_flags & kFlagRefitAtNextLayout) != 0 || windowAsksRefit) {
-        if (auto* frame = dynamic_cast<KRFloatingFrame*>(getParent()))
+        if (auto* frame = dynamic_cast<KRFloatingFrame*>(getParent())) {
             frame->fit();
-        else if (isFree())
+        } else if (isFree()) {
             fit();
+        }
         m_flags &= ~kFlagRefitAtNextLayout;
     }
     const KRPixSize& size = getSize();
     for (int i = 0; i < getNumChildren(); ++i) {
         KRCountedPtr<KRUIComponent> child(getChild(i));
-        if (!child)
+        if (!child) {
             continue;
+        }
         if (i != m_selectedIndex || isCollapsed()) {
             child->setVisible(false);
             continue;
@@ -267,8 +266,9 @@ void KRTopWindowContainer::onChildKeySizeInvalidated(KRUIComponent*, KRKeySizeTy
 }
 
 void KRTopWindowContainer::onSizeChanged(const KRPixSize& size) {
-    if (!isCollapsed())
+    if (!isCollapsed()) {
         m_expandedSize = size;
+    }
 }
 
 // The size is already in pixels at the current scale: the key size takes
@@ -279,21 +279,25 @@ void KRTopWindowContainer::setFixedSize(const KRPixSize& size) {
 }
 
 void KRTopWindowContainer::resizeParentFrame() {
-    if (auto* frame = dynamic_cast<KRFrame*>(getParent()))
+    if (auto* frame = dynamic_cast<KRFrame*>(getParent())) {
         frame->setSize(getSize());
+    }
 }
 
 // ---- Collapse and expand ----------------------------------------------------
 
 void KRTopWindowContainer::setCollapsed(bool collapsed) {
-    if (collapsed == isCollapsed())
+    if (collapsed == isCollapsed()) {
         return;
-    if (!isCollapsed())
+    }
+    if (!isCollapsed()) {
         m_expandedSize = getSize();
-    if (collapsed)
+    }
+    if (collapsed) {
         m_flags |= kFlagCollapsed;
-    else
+    } else {
         m_flags &= ~kFlagCollapsed;
+    }
     invalidateKeySize(kKRKeySize_All);
     invalidateLayout();
     if (collapsed) {
@@ -307,8 +311,9 @@ void KRTopWindowContainer::setCollapsed(bool collapsed) {
         // it would keep the container folded; the content's own size
         // replaces it, measured with the window shown again (a hidden one
         // has no size).
-        if (KRUIComponent* shown = m_selectedIndex >= 0 ? getChild(m_selectedIndex) : nullptr)
+        if (KRUIComponent* shown = m_selectedIndex >= 0 ? getChild(m_selectedIndex) : nullptr) {
             shown->setVisible(true);
+        }
         KRPixSize preferred;
         KRPixSize minimum;
         computeKeySize(preferred, kKRKeySize_Preferred, 3);
@@ -340,35 +345,43 @@ KRTopWindowContainer::ButtonPlaces KRTopWindowContainer::getButtonPlaces() const
     return places;
 }
 
-int KRTopWindowContainer::pickZone(const KRMouseEvent& event) const {
-    return pickZone(event.getPosition());
-}
+int KRTopWindowContainer::pickZone(const KRMouseEvent& event) const { return pickZone(event.getPosition()); }
 
 int KRTopWindowContainer::pickZone(const KRVec2i& p) const {
     const ButtonPlaces buttons = getButtonPlaces();
-    if (onButton(p, buttons.close))
+    if (onButton(p, buttons.close)) {
         return kZoneClose;
-    if (onButton(p, buttons.minMax))
+    }
+    if (onButton(p, buttons.minMax)) {
         return isCollapsed() ? kZoneMaximize : kZoneMinimize;
+    }
     const int w = getSize().width;
     const int h = getSize().height;
     const int e = kResizeBorder;
-    if (p.y >= 0 && p.y < TOP_ROW_SIZE_ROUNDSTYLE && p.x >= 0 && p.x < w)
+    if (p.y >= 0 && p.y < TOP_ROW_SIZE_ROUNDSTYLE && p.x >= 0 && p.x < w) {
         return pickTitleBarRowZone(p);
-    if (inSquare(p, 0, 0, e))
+    }
+    if (inSquare(p, 0, 0, e)) {
         return kZoneTopLeft;
-    if (inSquare(p, 0, h - e, e))
+    }
+    if (inSquare(p, 0, h - e, e)) {
         return kZoneBottomLeft;
-    if (inSquare(p, w - e, h - e, e))
+    }
+    if (inSquare(p, w - e, h - e, e)) {
         return kZoneBottomRight;
-    if (inSquare(p, w - e, 0, e))
+    }
+    if (inSquare(p, w - e, 0, e)) {
         return kZoneTopRight;
-    if (inSpan(p, 0, e, e, h - e))
+    }
+    if (inSpan(p, 0, e, e, h - e)) {
         return kZoneLeft;
-    if (inSpan(p, w - e, e, w, h - e))
+    }
+    if (inSpan(p, w - e, e, w, h - e)) {
         return kZoneRight;
-    if (inSpan(p, e, h - e, w - e, h))
+    }
+    if (inSpan(p, e, h - e, w - e, h)) {
         return kZoneBottom;
+    }
     return kZoneNone;
 }
 
@@ -380,10 +393,12 @@ int KRTopWindowContainer::pickTitleBarRowZone(const KRVec2i& p) const {
     const int e = kResizeBorder;
     const int g = kTitleBarRim;
     const bool top = p.y < g;
-    if (p.x < g || (top && p.x < e))
+    if (p.x < g || (top && p.x < e)) {
         return p.y < e ? kZoneTopLeft : kZoneLeft;
-    if (p.x >= w - g || (top && p.x >= w - e))
+    }
+    if (p.x >= w - g || (top && p.x >= w - e)) {
         return p.y < e ? kZoneTopRight : kZoneRight;
+    }
     return top ? kZoneTop : kZoneTitleBar;
 }
 
@@ -393,11 +408,13 @@ void KRTopWindowContainer::updateCurPickedZoneAndMouseCursor(KRMouseEvent& event
     const bool sameContainer = s_curPick_Container == this;
     s_curPick_Container = this;
     s_curPickZone = zone;
-    if (zone == previous && sameContainer)
+    if (zone == previous && sameContainer) {
         return;
+    }
     KRUIServer::changeMouseCursor(isDocked() ? KRUIServer::s_mouseCursorId_ARROW : cursorForZone(zone), true);
-    if (isTopBarButton(zone) || isTopBarButton(previous))
+    if (isTopBarButton(zone) || isTopBarButton(previous)) {
         askRepaint();
+    }
 }
 
 void KRTopWindowContainer::onMouseEvent(KRMouseEvent& event) {
@@ -426,8 +443,9 @@ void KRTopWindowContainer::onMouseMoveEvent(KRMouseEvent& event) {
 
 void KRTopWindowContainer::onMouseButtonEvent(KRMouseEvent& event) {
     const _KRMouseEventType type = event.getType();
-    if (type == kKRMouseEvent_Pressed && !isInResizingContext() && !isInMovingContext())
+    if (type == kKRMouseEvent_Pressed && !isInResizingContext() && !isInMovingContext()) {
         updateCurPickedZoneAndMouseCursor(event);
+    }
     const bool picked = s_curPick_Container == this;
     if (isLeft(event, kKRMouseEvent_Pressed) && picked && isResizeZone(s_curPickZone) && canResize(this)) {
         startResizeWindow(event, s_curPickZone);
@@ -435,28 +453,32 @@ void KRTopWindowContainer::onMouseButtonEvent(KRMouseEvent& event) {
         return;
     }
     if (picked) {
-        if (isTopBarButton(s_curPickZone) && isLeft(event, kKRMouseEvent_Pressed))
+        if (isTopBarButton(s_curPickZone) && isLeft(event, kKRMouseEvent_Pressed)) {
             return;
+        }
         if (s_curPickZone == kZoneTitleBar) {
             const bool docked = isDocked();
-            if (docked && isLeft(event, kKRMouseEvent_Pressed))
+            if (docked && isLeft(event, kKRMouseEvent_Pressed)) {
                 captureMouse(kCapture);
+            }
             const bool starts = docked ? isLeft(event, kKRMouseEvent_DragStart) : isLeft(event, kKRMouseEvent_Pressed);
             if (starts) {
                 startMoveWindow(event);
                 askRepaint();
                 return;
             }
-            if (docked && isLeft(event, kKRMouseEvent_Click))
+            if (docked && isLeft(event, kKRMouseEvent_Click)) {
                 setCollapsed(!isCollapsed());
+            }
         }
     }
     if (type == kKRMouseEvent_Click || type == kKRMouseEvent_DoubleClick) {
         releaseMouseCapture(true, kRelease);
         return;
     }
-    if (type != kKRMouseEvent_Released && type != kKRMouseEvent_DragEnd)
+    if (type != kKRMouseEvent_Released && type != kKRMouseEvent_DragEnd) {
         return;
+    }
     if (isInMovingContext()) {
         endMoveComp();
         askRepaint();
@@ -467,24 +489,25 @@ void KRTopWindowContainer::onMouseButtonEvent(KRMouseEvent& event) {
         askRepaint();
         return;
     }
-    if (type != kKRMouseEvent_Released || !picked)
+    if (type != kKRMouseEvent_Released || !picked) {
         return;
+    }
     switch (s_curPickZone) {
-    case kZoneClose:
-        closeFromButton();
-        return;
-    case kZoneMinimize:
-        setCollapsed(true);
-        s_curPickZone = kZoneMaximize;
-        askRepaint();
-        return;
-    case kZoneMaximize:
-        setCollapsed(false);
-        s_curPickZone = kZoneMinimize;
-        askRepaint();
-        return;
-    default:
-        return;
+        case kZoneClose:
+            closeFromButton();
+            return;
+        case kZoneMinimize:
+            setCollapsed(true);
+            s_curPickZone = kZoneMaximize;
+            askRepaint();
+            return;
+        case kZoneMaximize:
+            setCollapsed(false);
+            s_curPickZone = kZoneMinimize;
+            askRepaint();
+            return;
+        default:
+            return;
     }
 }
 
@@ -492,8 +515,9 @@ void KRTopWindowContainer::closeFromButton() {
     // The container may go with what it closes.
     KRCountedPtr<KRUIComponent> hold(this);
     if (auto* window = dynamic_cast<KRTopWindow*>(getChild(0))) {
-        if (KRTopWindowClass::closeTopWindow_internal(window, 1))
+        if (KRTopWindowClass::closeTopWindow_internal(window, 1)) {
             return;
+        }
     }
     KRUIComponent* parent = getParent();
     if (auto* frame = dynamic_cast<KRFrame*>(parent)) {
@@ -514,22 +538,23 @@ void KRTopWindowContainer::startMoveWindow(KRMouseEvent& event) {
     KRTopWindow* window = getSelectedTopWindow();
     KRTopWindowClass* record = window ? window->getTopWinClass() : nullptr;
     auto* frame = dynamic_cast<KRFrame*>(getParent());
-    if (record && frame && record->getSwitchMode() == 0 &&
-        (!record->getWindow() || record->getWindow() == window)) {
+    if (record && frame && record->getSwitchMode() == 0 && (!record->getWindow() || record->getWindow() == window)) {
         frame->setPopUpMode(0);
         record->onPopUpToOpenStatus(window);
     }
     // A raw press is where the button went down: the frame keeps that
     // point under the mouse.
-    if (event.getType() == kKRMouseEvent_Pressed)
+    if (event.getType() == kKRMouseEvent_Pressed) {
         event.setPressPosition(event.getPosition());
+    }
     startMoveComp(event, false);
 }
 
 bool KRTopWindowContainer::startMoveComp(KRMouseEvent& event, bool allowCopy) {
     const bool started = KRUIComponent::startMoveComp(event, allowCopy);
-    if (started)
+    if (started) {
         sendTopWindowEvent(KRTopWindowEvent::kMoveStarted);
+    }
     return started;
 }
 
@@ -563,32 +588,32 @@ void KRTopWindowContainer::doResizeWindow(KRMouseEvent& event) {
     int x1 = getSize().width;
     int y1 = getSize().height;
     switch (s_curResizingZone) {
-    case kZoneTopLeft:
-    case kZoneBottomLeft:
-    case kZoneLeft:
-        resizeLowSide(x0, x1, mouse.x, mw, maximum.width);
-        break;
-    case kZoneTopRight:
-    case kZoneBottomRight:
-    case kZoneRight:
-        resizeHighSide(x0, x1, mouse.x, mw, maximum.width);
-        break;
-    default:
-        break;
+        case kZoneTopLeft:
+        case kZoneBottomLeft:
+        case kZoneLeft:
+            resizeLowSide(x0, x1, mouse.x, mw, maximum.width);
+            break;
+        case kZoneTopRight:
+        case kZoneBottomRight:
+        case kZoneRight:
+            resizeHighSide(x0, x1, mouse.x, mw, maximum.width);
+            break;
+        default:
+            break;
     }
     switch (s_curResizingZone) {
-    case kZoneTopLeft:
-    case kZoneTopRight:
-    case kZoneTop:
-        resizeLowSide(y0, y1, mouse.y, mh, maximum.height);
-        break;
-    case kZoneBottomRight:
-    case kZoneBottomLeft:
-    case kZoneBottom:
-        resizeHighSide(y0, y1, mouse.y, mh, maximum.height);
-        break;
-    default:
-        break;
+        case kZoneTopLeft:
+        case kZoneTopRight:
+        case kZoneTop:
+            resizeLowSide(y0, y1, mouse.y, mh, maximum.height);
+            break;
+        case kZoneBottomRight:
+        case kZoneBottomLeft:
+        case kZoneBottom:
+            resizeHighSide(y0, y1, mouse.y, mh, maximum.height);
+            break;
+        default:
+            break;
     }
     const KRPixSize size = x1 <= x0 || y0 >= y1 ? KRPixSize(0, 0) : KRPixSize(x1 - x0, y1 - y0);
     const KRVec2i moved(x0, y0);
@@ -607,49 +632,54 @@ void KRTopWindowContainer::doResizeWindow(KRMouseEvent& event) {
 
 void KRTopWindowContainer::sendTopWindowEvent(int kind) {
     KRTopWindow* window = getSelectedTopWindow();
-    if (!window)
+    if (!window) {
         return;
+    }
     KRTopWindowEvent event(kind);
     window->onTopWindowEvent(event);
     switch (kind) {
-    case KRTopWindowEvent::kMoveEnded:
-    case KRTopWindowEvent::kResizeEnded:
-    case kCloseEvent:
-    case kEventCollapsed:
-    case kEventExpanded:
-        storeRoomLayouts();
-        return;
-    default:
-        return;
+        case KRTopWindowEvent::kMoveEnded:
+        case KRTopWindowEvent::kResizeEnded:
+        case kCloseEvent:
+        case kEventCollapsed:
+        case kEventExpanded:
+            storeRoomLayouts();
+            return;
+        default:
+            return;
     }
 }
 
 void KRTopWindowContainer::storeRoomLayouts() const {
     const KRApplication* app = KRApplication::s_app;
     KRRoomMgr* rooms = KRRoomMgr::s_mgr;
-    if (!rooms || rooms->isChangingRoom() || (app && app->getStartUpStep() != 0))
+    if (!rooms || rooms->isChangingRoom() || (app && app->getStartUpStep() != 0)) {
         return;
+    }
     rooms->storeRoomLayoutFromUI(nullptr);
     rooms->needSaveRoomsLayouts();
 }
 
 void KRTopWindowContainer::onStoreRoomLayout(KRStoreRoomLayoutEvent& event) {
     event.storeChildren = true;
-    if (!event.layout)
+    if (!event.layout) {
         return;
+    }
     const KRStringC* holderId = getComponentId();
-    if (!holderId && getParent())
+    if (!holderId && getParent()) {
         holderId = getParent()->getComponentId();
-    if (!holderId)
+    }
+    if (!holderId) {
         return;
+    }
     KRFloatingFrame* frame = dynamic_cast<KRFloatingFrame*>(getParent());
     const KRUIComponent& placed = frame ? static_cast<const KRUIComponent&>(*frame) : *this;
     for (int i = 0; i < getNumChildren(); ++i) {
         const auto* window = dynamic_cast<const KRTopWindow*>(getChild(i));
         const KRTopWindowClass* record = window ? window->getTopWinClass() : nullptr;
-        if (!record || record->getId().empty() ||
-            (window->getTopWindowFlags() & KRTopWindow::kFlagCustomizable) == 0)
+        if (!record || record->getId().empty() || (window->getTopWindowFlags() & KRTopWindow::kFlagCustomizable) == 0) {
             continue;
+        }
         auto* item = new KRRoomLayout_TopWindowItem();
         item->m_parentComponentId = *holderId;
         item->m_componentId = record->getId();

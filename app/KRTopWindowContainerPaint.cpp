@@ -4,12 +4,12 @@
 
 #include "app/KRTopWindowContainer.h"
 
+#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRDrawCapsuleServer.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIPrefs.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 namespace {
 
@@ -32,15 +32,17 @@ const KRStringW& popUpLabel() {
 void drawBand(KRPaintDriver& driver, const KRGUIStyleImageSlot* pieces, int y, int width, int height) {
     const int end = pieces[0].image.getWidth();
     const bool natural = pieces[0].image.getHeight() == height;
-    if (natural)
+    if (natural) {
         driver.drawImage(pieces[0].cache, KRVec2i(0, y));
-    else
+    } else {
         driver.drawTileImage(pieces[0].cache, KRVec2i(0, y), KRPixSize(end, height));
+    }
     driver.drawTileImage(pieces[1].cache, KRVec2i(end, y), KRPixSize(width - 2 * end, height));
-    if (natural)
+    if (natural) {
         driver.drawImage(pieces[2].cache, KRVec2i(width - end, y));
-    else
+    } else {
         driver.drawTileImage(pieces[2].cache, KRVec2i(width - end, y), KRPixSize(end, height));
+    }
 }
 
 // The capsule is one shape for the whole run: its outline is rebuilt only
@@ -52,9 +54,7 @@ KRDrawCapsuleCache& capsuleCache() {
 
 }  // namespace
 
-void KRTopWindowContainer::onPaint(KRPaintDriver& driver, KRPaintEvent& event) {
-    onPaint_RoundStyle(driver, event);
-}
+void KRTopWindowContainer::onPaint(KRPaintDriver& driver, KRPaintEvent& event) { onPaint_RoundStyle(driver, event); }
 
 void KRTopWindowContainer::onPaint_RoundStyle(KRPaintDriver& driver, KRPaintEvent&) {
     driver.enter2DMode();
@@ -62,14 +62,16 @@ void KRTopWindowContainer::onPaint_RoundStyle(KRPaintDriver& driver, KRPaintEven
     driver.imageColor = kOpaqueWhite;
     const ButtonPlaces places = getButtonPlaces();
     paintButtons(driver, places);
-    if (getSelectedTopWindow())
+    if (getSelectedTopWindow()) {
         paintTitle(driver, places.left, isInPopUpMode());
+    }
 }
 
 void KRTopWindowContainer::paintFrame(KRPaintDriver& driver) {
     KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!style)
+    if (!style) {
         return;
+    }
     const int w = getSize().width;
     const int h = getSize().height;
     const int title = TOP_ROW_SIZE_ROUNDSTYLE;
@@ -89,8 +91,9 @@ void KRTopWindowContainer::paintFrame(KRPaintDriver& driver) {
     driver.drawTileImage(bottom[1].cache, KRVec2i(footEnd, h - footHeight), KRPixSize(w - 2 * footEnd, footHeight));
     driver.drawImage(bottom[2].cache, KRVec2i(w - footEnd, h - footHeight));
 
-    if (KRUIPrefs::topWindowDrawMode() != KRUIPrefs::kTopWinCapsule)
+    if (KRUIPrefs::topWindowDrawMode() != KRUIPrefs::kTopWinCapsule) {
         return;
+    }
     KRDrawCapsuleOptions capsule;
     const KRVec2i origin = driver.componentToSysWin(KRVec2i(0, 0));
     capsule.x = origin.x;
@@ -103,19 +106,22 @@ void KRTopWindowContainer::paintFrame(KRPaintDriver& driver) {
 
 void KRTopWindowContainer::paintButtons(KRPaintDriver& driver, const ButtonPlaces& places) {
     KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!style)
+    if (!style) {
         return;
+    }
     const bool picked = s_curPick_Container == this;
     const bool natural = style->topBar[0].image.getHeight() == TOP_ROW_SIZE_ROUNDSTYLE;
     auto draw = [&](int icon, int x) {
         const KRVec2i at(x, BUTTONS_POS_Y);
-        if (natural)
+        if (natural) {
             driver.drawImage(style->topWinIcons[icon], at);
-        else
+        } else {
             driver.drawTileImage(style->topWinIcons[icon], at, KRPixSize(BUTTON_SIZE, BUTTON_SIZE));
+        }
     };
-    if (places.close >= 0)
+    if (places.close >= 0) {
         draw(kIconClose + (picked && s_curPickZone == kZoneClose ? 1 : 0), places.close);
+    }
     if (places.minMax >= 0) {
         const int icon = isCollapsed() ? kIconMaximize : kIconMinimize;
         draw(icon + (picked && s_curPickZone > kZoneClose ? 1 : 0), places.minMax);
@@ -152,10 +158,12 @@ void KRTopWindowContainer::paintTitle(KRPaintDriver& driver, int xl, bool popUp)
         driver.drawText(popUpLabel(), KRVec2i(xl - 3 - labelSize.width, 1));
     }
     driver.popCurFont();
-    if (!clipped)
+    if (!clipped) {
         return;
-    if (hadClip)
+    }
+    if (hadClip) {
         driver.setClipSysWin(savedClip);
-    else
+    } else {
         driver.removeClip();
+    }
 }

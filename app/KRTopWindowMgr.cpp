@@ -1,9 +1,9 @@
 #include "app/KRTopWindowMgr.h"
 
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 #include <cstring>
 
@@ -13,31 +13,34 @@ KRTopWindowMgr* KRTopWindowMgr::getMgr() {
     return &mgr;
 }
 
-KRTopWindowMgr::~KRTopWindowMgr() {
-    removeAllTopWindowClasses();
-}
+KRTopWindowMgr::~KRTopWindowMgr() { removeAllTopWindowClasses(); }
 
 void KRTopWindowMgr::addTopWindowClass(const KRTopWindowClass* record) {
     m_classes.push_back(const_cast<KRTopWindowClass*>(record));
 }
 
 KRTopWindowClass* KRTopWindowMgr::findTopWindowClass(const KRClassType& type) const {
-    for (KRTopWindowClass* record : m_classes)
-        if (record->getClassType() == &type)
+    for (KRTopWindowClass* record : m_classes) {
+        if (record->getClassType() == &type) {
             return record;
+        }
+    }
     return nullptr;
 }
 
 KRTopWindowClass* KRTopWindowMgr::findTopWindowClass(const KRStringC& id) const {
-    for (KRTopWindowClass* record : m_classes)
-        if (record->getId() == id)
+    for (KRTopWindowClass* record : m_classes) {
+        if (record->getId() == id) {
             return record;
+        }
+    }
     return nullptr;
 }
 
 void KRTopWindowMgr::removeAllTopWindowClasses() {
-    for (KRTopWindowClass* record : m_classes)
+    for (KRTopWindowClass* record : m_classes) {
         delete record;
+    }
     m_classes.clear();
 }
 
@@ -46,10 +49,12 @@ bool KRTopWindowMgr::isTopWindowContainer(const KRUIComponent* component) {
 }
 
 KRTopWindow* KRTopWindowMgr::getTopWindowUnder(KRUIComponent* component) {
-    if (dynamic_cast<KRFrame*>(component))
+    if (dynamic_cast<KRFrame*>(component)) {
         component = component->getMainComponent();
-    if (isTopWindowContainer(component))
+    }
+    if (isTopWindowContainer(component)) {
         component = component->getMainComponent();
+    }
     return dynamic_cast<KRTopWindow*>(component);
 }
 
@@ -63,17 +68,21 @@ KRUIComponent* KRTopWindowMgr::getTopWindowContainer(KRTopWindow* window) {
 }
 
 void KRTopWindowMgr::getAllTopWindowsUnder(KRUIComponent* component, KRArray<KRTopWindow*>& out) {
-    if (!component)
+    if (!component) {
         return;
-    if (auto* window = dynamic_cast<KRTopWindow*>(component))
+    }
+    if (auto* window = dynamic_cast<KRTopWindow*>(component)) {
         out.push_back(window);
-    for (int i = 0; i < component->getNumChildren(); ++i)
+    }
+    for (int i = 0; i < component->getNumChildren(); ++i) {
         getAllTopWindowsUnder(component->getChild(i), out);
+    }
 }
 
 void KRTopWindowMgr::getAllTopWindowsUnder(KRUIComponent* component, KRArray<KRSafeUICompPtr>& out) {
     KRArray<KRTopWindow*> windows;
     getAllTopWindowsUnder(component, windows);
-    for (KRTopWindow* window : windows)
+    for (KRTopWindow* window : windows) {
         out.push_back(KRSafeUICompPtr(window->asComponent()));
+    }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/core/KRStringC.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 class KRClassType;
 class KRFrame;

@@ -1,17 +1,15 @@
 #include "app/KRTopWindowPlacement.h"
 
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 #include <algorithm>
 
 namespace {
 
-int atLeastZero(int extent) {
-    return extent < 0 ? 0 : extent;
-}
+int atLeastZero(int extent) { return extent < 0 ? 0 : extent; }
 
 // The preferred extent of the content, or kStretchingExtent where the
 // window inside has none of its own (a text or a list that stretches, or a
@@ -23,8 +21,9 @@ int preferredExtent(int content, int window) {
 // Moves the start of a span back so that the span ends inside [low, high),
 // and never before low.
 int keepInside(int start, int extent, int low, int high) {
-    if (start + extent > high)
+    if (start + extent > high) {
         start = high - extent;
+    }
     return std::max(start, low);
 }
 
@@ -62,8 +61,9 @@ KRVec2i KRTopWindowPlacement::cascadedPosition(const KRFrame* front, const KRFra
     } else {
         return pos;
     }
-    if (screen.m_isEmpty)
+    if (screen.m_isEmpty) {
         return pos;
+    }
     return KRVec2i(keepInside(pos.x, size.width, screen.m_xMin, screen.m_xMax),
                    keepInside(pos.y, size.height, screen.m_yMin, screen.m_yMax));
 }

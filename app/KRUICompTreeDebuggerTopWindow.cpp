@@ -11,10 +11,7 @@ KRUICompTreeDebuggerTopWindow::KRUICompTreeDebuggerTopWindow() {
 }
 
 void KRUICompTreeDebuggerTopWindow::registerTopWindowClass() {
-    m_topWindowClassStatic =
-        buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("ui-comp-debugger"));
+    m_topWindowClassStatic = buildTopWindowClassForSingleton(*getClassTypeStatic(), KRStringC("ui-comp-debugger"));
 }
 
-void KRUICompTreeDebuggerTopWindow::buildContent() {
-    m_content = KRUICompTreeDebuggerContent::buildInto(*this);
-}
+void KRUICompTreeDebuggerTopWindow::buildContent() { m_content = KRUICompTreeDebuggerContent::buildInto(*this); }

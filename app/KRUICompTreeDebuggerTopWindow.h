@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 class KRTopWindowClass;
 class KRUICompTreeDebuggerContent;

@@ -1,10 +1,10 @@
 #include "app/KRUIEventTracker.h"
 
-#include "framework/ui/KRKeyEvent.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRUIEventTrackerTopWindow.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseEvent.h"
 
 // Through the registry: the static record pointer outlives the records when
 // the program removes them at its end.
@@ -16,10 +16,12 @@ KRUIEventTrackerTopWindow* KRUIEventTracker::getWindow() {
 
 void KRUIEventTracker::setLastEvent(KRUIEvent& event, KRUIComponent* component) {
     KRUIEventTrackerTopWindow* window = getWindow();
-    if (!window)
+    if (!window) {
         return;
-    if (const auto* mouse = dynamic_cast<const KRMouseEvent*>(&event))
+    }
+    if (const auto* mouse = dynamic_cast<const KRMouseEvent*>(&event)) {
         window->updateLastMouseEventText(*mouse, component);
-    else if (const auto* key = dynamic_cast<const KRKeyEvent*>(&event))
+    } else if (const auto* key = dynamic_cast<const KRKeyEvent*>(&event)) {
         window->updateLastKeyEventText(*key, component);
+    }
 }

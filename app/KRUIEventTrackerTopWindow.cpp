@@ -1,12 +1,12 @@
 #include "app/KRUIEventTrackerTopWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "app/KRDefaultTexts.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
-#include "framework/ui/widgets/KRSysListView.h"
 #include "framework/ui/KRUIComponentTreeDebugger.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 #include <cstdint>
 
@@ -45,8 +45,9 @@ void KRUIEventTrackerTopWindow::buildContent() {
     table->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
     table->reserveColumns(kNumColumns);
     table->reserveLines(Debugger::kNumEventLines);
-    for (const char* title : {"Event", "Value", "Win", "TimeStamp"})
+    for (const char* title : {"Event", "Value", "Win", "TimeStamp"}) {
         table->addColumn(KRStringW(title), kColumnWidth, -1);
+    }
     KRSysListView::Line line;
     line.cells.resize(kNumColumns);
     for (const char* name : Debugger::s_eventLabels) {
@@ -61,21 +62,24 @@ void KRUIEventTrackerTopWindow::buildContent() {
 void KRUIEventTrackerTopWindow::updateLastMouseEventText(const KRMouseEvent& event, KRUIComponent* component) {
     int line = -1;
     KRStringC value;
-    if (Debugger::mouseEventLine(event, line, value))
+    if (Debugger::mouseEventLine(event, line, value)) {
         fillLine(event, component, line, value);
+    }
 }
 
 void KRUIEventTrackerTopWindow::updateLastKeyEventText(const KRKeyEvent& event, KRUIComponent* component) {
     int line = -1;
     KRStringC value;
-    if (Debugger::keyEventLine(event, line, value))
+    if (Debugger::keyEventLine(event, line, value)) {
         fillLine(event, component, line, value);
+    }
 }
 
 void KRUIEventTrackerTopWindow::fillLine(const KREvent& event, KRUIComponent* component, int line,
                                          const KRStringC& value) {
-    if (m_table)
+    if (m_table) {
         m_table->setCellText(KRStringW(value), line, kValueColumn);
+    }
     setTimeStampText(event, component, line);
     setWinText(event, component, line);
 }
@@ -83,17 +87,19 @@ void KRUIEventTrackerTopWindow::fillLine(const KREvent& event, KRUIComponent* co
 // Time stamps are 64-bit: so is the difference written.
 void KRUIEventTrackerTopWindow::setTimeStampText(const KREvent& event, KRUIComponent*, int line) {
     const KRStringC text = Debugger::elapsedText(event, refTimeStamp);
-    if (m_table)
+    if (m_table) {
         m_table->setCellText(KRStringW(text), line, kTimeStampColumn);
+    }
 }
 
 void KRUIEventTrackerTopWindow::setWinText(const KREvent& event, KRUIComponent* component, int line) {
-    if (refTimeStamp == 0)
+    if (refTimeStamp == 0) {
         refTimeStamp = event.getTimeStamp();
+    }
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(component));
     KRStringC text;
-    text.printf("%X [%s]", static_cast<unsigned>(address),
-                component ? component->getDebugString().c_str() : "");
-    if (m_table)
+    text.printf("%X [%s]", static_cast<unsigned>(address), component ? component->getDebugString().c_str() : "");
+    if (m_table) {
         m_table->setCellText(KRStringW(text), line, kWinColumn);
+    }
 }

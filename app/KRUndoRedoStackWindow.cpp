@@ -1,15 +1,15 @@
 #include "app/KRUndoRedoStackWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "app/KRDefaultTexts.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "framework/app/KRResourceServer.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoHandler.h"
 #include "framework/app/KRUndoRedoItem.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRLabel.h"
 
 #include <cstdint>
 
@@ -29,8 +29,9 @@ KRUndoRedoStack* currentStack() {
 
 void addItemLine(KRSysListView& list, KRSysListView::Line& line, KRUndoRedoItem* item) {
     // An empty entry of the history has nothing to describe.
-    if (!item)
+    if (!item) {
         return;
+    }
     setLineContent(line, item);
     list.addLine(line);
 }
@@ -64,24 +65,28 @@ void KRUndoRedoStackWindow::addHistoryLines(KRSysListView& list, const KRUndoRed
     list.reserveLines(static_cast<int>(undoItems.items.size() + redoItems.items.size() + 1));
     KRSysListView::Line line;
     line.cells.resize(kNumCells);
-    for (const KRCountedPtr<KRUndoRedoItem>& item : undoItems.items)
+    for (const KRCountedPtr<KRUndoRedoItem>& item : undoItems.items) {
         addItemLine(list, line, item.get());
+    }
     KRSysListView::Line separator;
     separator.cells.resize(kNumCells);
     separator.cells[0].text = KRStringW(L"--- Undo/Redo ---");
     separator.cells[1].text = KRStringW(L"------------");
     list.addLine(separator);
-    for (long long i = redoItems.items.size() - 1; i >= 0; --i)
+    for (long long i = redoItems.items.size() - 1; i >= 0; --i) {
         addItemLine(list, line, redoItems.items[i].get());
+    }
 }
 
 bool KRUndoRedoStackWindow::hasHistory(const KRUndoRedoStack* stack) {
-    if (!stack)
+    if (!stack) {
         return false;
+    }
     for (const KRUndoRedoStack::ItemBlocs* items : {&stack->getUndoItems(), &stack->getRedoItems()}) {
         for (const KRCountedPtr<KRUndoRedoItem>& item : items->items) {
-            if (item)
+            if (item) {
                 return true;
+            }
         }
     }
     return false;
@@ -126,8 +131,9 @@ void KRUndoRedoStackWindow::buildContent() {
 void KRUndoRedoStackWindow::onUndoRedoStackModif() {
     KRTopWindowClass* record = KRTopWindowMgr::getMgr()->findTopWindowClass(*getClassTypeStatic());
     auto* window = record ? dynamic_cast<KRUndoRedoStackWindow*>(record->getWindow()) : nullptr;
-    if (!window)
+    if (!window) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     window->buildContent();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/ui/widgets/KRSysListView.h"
-#include "framework/ui/layouts/KRTopWindow.h"
-#include "framework/ui/KRUIComponent.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 class KRTopWindowClass;
 class KRUndoRedoItem;

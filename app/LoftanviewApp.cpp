@@ -2,42 +2,42 @@
 
 #include "app/KRAppInputHooks.h"
 #include "app/KRAppShellHooks.h"
-#include "framework/app/KRAutoBackInEventLoop.h"
-#include "framework/app/KRBackInEventLoopEvent.h"
-#include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/params/KRDateParam.h"
-#include "framework/core/KRDiskServer.h"
 #include "app/KREULAWindow.h"
-#include "framework/misc/KRFileFinder.h"
-#include "framework/ui/KRFont.h"
-#include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/misc/KRHttpRequestImpl.h"
-#include "framework/ui/widgets/KRLabelLeftRight.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/ui/KRMessageBox.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRPlugInMgr.h"
-#include "framework/app/KRPrefMgr.h"
-#include "framework/core/KRProcessServer.h"
 #include "app/KRReplayMgr.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/layouts/KRSMenu.h"
-#include "framework/ui/layouts/KRRoomHooks.h"
-#include "framework/params/KRStringCParam.h"
-#include "framework/core/KRStringServer.h"
-#include "framework/core/KRTimeServer.h"
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowRoomHooks.h"
+#include "app/LoftanviewMainWindow.h"
+#include "framework/app/KRAutoBackInEventLoop.h"
+#include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRPlugInMgr.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/misc/KRFileFinder.h"
+#include "framework/misc/KRHttpRequestImpl.h"
+#include "framework/params/KRDateParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMessageBox.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIInputHooks.h"
 #include "framework/ui/KRUIServer.h"
-#include "app/LoftanviewMainWindow.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRRoomHooks.h"
+#include "framework/ui/layouts/KRSMenu.h"
+#include "framework/ui/layouts/KRTopWindow.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
 
 #include <unistd.h>
 
@@ -111,10 +111,12 @@ KRStringW withSlashes(KRStringW path) {
 }
 
 void createFolderOrWarn(const KRStringW& folder) {
-    if (folder.empty() || KRDiskServer::folderExists(folder))
+    if (folder.empty() || KRDiskServer::folderExists(folder)) {
         return;
-    if (!KRDiskServer::createFolder(folder))
+    }
+    if (!KRDiskServer::createFolder(folder)) {
         KRLogServer::userLog("WARNING : cannot create : %s", KRStringServer::toAscii(folder).c_str());
+    }
 }
 
 // A fresh account may have no ".local/share" yet: it is made below the home
@@ -122,53 +124,59 @@ void createFolderOrWarn(const KRStringW& folder) {
 void createUserDataFolder(const KRStringW& userData) {
     const KRStringW local = KRDiskServer::getFileNamePath(userData);
     for (const KRStringW& folder : {local, userData}) {
-        if (!KRDiskServer::folderExists(folder))
+        if (!KRDiskServer::folderExists(folder)) {
             KRDiskServer::createFolder(folder);
+        }
     }
 }
 
 KRStringC dataFolderNotWritableText(const KRStringW& folder) {
     KRStringC text;
-    text.printf("The folder \"%s\" cannot be written: preferences, window places and the replay script will not "
-                "be kept.",
-                folder.toUtf8().c_str());
+    text.printf(
+        "The folder \"%s\" cannot be written: preferences, window places and the replay script will not "
+        "be kept.",
+        folder.toUtf8().c_str());
     return text;
 }
 
-bool isWritableFolder(const KRStringW& folder) {
-    return !folder.empty() && access(folder.toUtf8().c_str(), W_OK) == 0;
-}
+bool isWritableFolder(const KRStringW& folder) { return !folder.empty() && access(folder.toUtf8().c_str(), W_OK) == 0; }
 
 void signalSteps(KRApplication& app, std::initializer_list<_KRAppInitStep> steps) {
-    for (_KRAppInitStep step : steps)
+    for (_KRAppInitStep step : steps) {
         app.signalPluginMessage(step);
+    }
 }
 
 // "yyyy-MM-dd" with a month of 1 to 12 and a day of that month.
 bool parseNewsDate(const KRStringC& text, KRDate& date) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
         return false;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9'))
+        if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) {
             return false;
+        }
     }
     const int year = std::stoi(text.substr(0, 4));
     const int month = std::stoi(text.substr(5, 2));
     const int day = std::stoi(text.substr(8, 2));
     if (year < 1 || month < 1 || month > 12 || day < 1 ||
-        day > numDayPerMonth(static_cast<unsigned short>(year), static_cast<unsigned char>(month)))
+        day > numDayPerMonth(static_cast<unsigned short>(year), static_cast<unsigned char>(month))) {
         return false;
+    }
     date = KRDate(year, month, day);
     return true;
 }
 
 KRDateParam* findOrCreateSkipNewsDate() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    if (!pool)
+    if (!pool) {
         return nullptr;
+    }
     const KRStringC id("SkipNewsDate");
-    if (auto* found = dynamic_cast<KRDateParam*>(pool->findParam(id)))
+    if (auto* found = dynamic_cast<KRDateParam*>(pool->findParam(id))) {
         return found;
+    }
     KRCountedPtr<KRDateParam> param(new KRDateParam(id));
     param->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
     pool->addParam(param.get());
@@ -178,16 +186,18 @@ KRDateParam* findOrCreateSkipNewsDate() {
 // Every top window's class remembers whether its window is open and where
 // its frame is, so that the window opens there again at the next start.
 void rememberOpenTopWindows() {
-    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
         record->rememberWhetherOpen();
+    }
 }
 
 void reopenTopWindowsOpenAtQuit() {
-    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+    for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
         record->reopenIfOpenAtQuit();
+    }
 }
 
-} // namespace
+}  // namespace
 
 LoftanviewApp::LoftanviewApp() {
     setAppInternalId(krFourCharCode("lfac"));
@@ -195,13 +205,18 @@ LoftanviewApp::LoftanviewApp() {
 }
 
 LoftanviewApp::LoftanviewApp(const LoftanviewApp& other)
-    : KRTyped(other), KRNativeObjectContainer(other), KRCommandHandler(other), KRParamListener(other),
-      KRApplication(other), m_mode(other.m_mode) {}
+    : KRTyped(other),
+      KRNativeObjectContainer(other),
+      KRCommandHandler(other),
+      KRParamListener(other),
+      KRApplication(other),
+      m_mode(other.m_mode) {}
 
 LoftanviewApp::~LoftanviewApp() {
     removeShellHooks();
-    if (s_lfActApp == this)
+    if (s_lfActApp == this) {
         s_lfActApp = nullptr;
+    }
 }
 
 bool LoftanviewApp::doHttpRequest(KRNetworkReply* reply, KRNetworkRequest& request) {
@@ -209,8 +224,9 @@ bool LoftanviewApp::doHttpRequest(KRNetworkReply* reply, KRNetworkRequest& reque
 }
 
 bool LoftanviewApp::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {
-    if (cmd && cmd->getId() == "quit")
+    if (cmd && cmd->getId() == "quit") {
         quit(false);
+    }
     return true;
 }
 
@@ -219,8 +235,9 @@ bool LoftanviewApp::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent
 bool LoftanviewApp::hasOption(const KRArray<KRStringW>& args, const char* option) {
     const KRStringW wanted(option);
     for (const KRStringW& arg : args) {
-        if (arg == wanted)
+        if (arg == wanted) {
             return true;
+        }
     }
     return false;
 }
@@ -228,13 +245,16 @@ bool LoftanviewApp::hasOption(const KRArray<KRStringW>& args, const char* option
 bool LoftanviewApp::findOptionValue(const KRArray<KRStringW>& args, const char* option, KRStringC& value) {
     const KRStringW wanted(option);
     for (long long i = 0; i < args.size(); ++i) {
-        if (args[i] != wanted)
+        if (args[i] != wanted) {
             continue;
-        if (i + 1 >= args.size())
+        }
+        if (i + 1 >= args.size()) {
             return false;
+        }
         const KRStringC found = KRStringServer::toAscii(args[i + 1]);
-        if (found.empty() || found[0] == '-')
+        if (found.empty() || found[0] == '-') {
             return false;
+        }
         value = found;
         return true;
     }
@@ -242,30 +262,38 @@ bool LoftanviewApp::findOptionValue(const KRArray<KRStringW>& args, const char* 
 }
 
 bool LoftanviewApp::isAcceptableHostAppId(const KRStringC& id) {
-    if (id.empty() || id.size() > 32)
+    if (id.empty() || id.size() > 32) {
         return false;
+    }
     for (char c : id) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
+        if (!ok) {
             return false;
+        }
     }
     return true;
 }
 
 KRStringC LoftanviewApp::recognizeHostApp(const KRStringW& folder) {
-    if (KRDiskServer::fileExists(join(folder, "Tessaro.ms")))
+    if (KRDiskServer::fileExists(join(folder, "Tessaro.ms"))) {
         return "3dsMax";
-    if (KRDiskServer::fileExists(join(folder, "../Tessaro.pyp")))
+    }
+    if (KRDiskServer::fileExists(join(folder, "../Tessaro.pyp"))) {
         return "Cinema4D";
-    if (KRDiskServer::folderExists(join(folder, "../Scripts/lxserv")))
+    }
+    if (KRDiskServer::folderExists(join(folder, "../Scripts/lxserv"))) {
         return "Modo";
-    if (KRDiskServer::folderExists(join(folder, "../shelves")))
+    }
+    if (KRDiskServer::folderExists(join(folder, "../shelves"))) {
         return "Maya";
+    }
     const KRStringC path = folder.toUtf8();
-    if (path.find("Datas_Blender") != std::string::npos)
+    if (path.find("Datas_Blender") != std::string::npos) {
         return "Blender";
-    if (path.find("Datas_Houdini") != std::string::npos)
+    }
+    if (path.find("Datas_Houdini") != std::string::npos) {
         return "Houdini";
+    }
     return KRStringC();
 }
 
@@ -305,17 +333,20 @@ bool LoftanviewApp::setUpDataFolders(const KRStringC& hostAppId) {
     setLocalAppDatasFolder(join(productLocal, datas.c_str()));
     setTempFilesFolder(join(productLocal, "Temp"));
     for (const KRStringW& folder : {makerLocal, makerShared, productLocal, productShared, getSharedAppDatasFolder(),
-                                    getLocalAppDatasFolder(), getTempFilesFolder()})
+                                    getLocalAppDatasFolder(), getTempFilesFolder()}) {
         createFolderOrWarn(folder);
+    }
     m_dataFolderWritable = isWritableFolder(getLocalAppDatasFolder());
-    if (!m_dataFolderWritable)
+    if (!m_dataFolderWritable) {
         KRLogServer::userLog("%s", dataFolderNotWritableText(getLocalAppDatasFolder()).c_str());
+    }
     return true;
 }
 
 void LoftanviewApp::tellIfDataFolderNotWritable() {
-    if (m_dataFolderWritable || m_toldDataFolderNotWritable)
+    if (m_dataFolderWritable || m_toldDataFolderNotWritable) {
         return;
+    }
     m_toldDataFolderNotWritable = true;
     KRMessageBox::messageBox(KRStringC("TessaroView"), dataFolderNotWritableText(getLocalAppDatasFolder()));
 }
@@ -328,10 +359,12 @@ void LoftanviewApp::useUserLogFolder(const KRStringW& folder) {
 // ---- Run ----
 
 int LoftanviewApp::main() {
-    if (!doPreInitStuff())
+    if (!doPreInitStuff()) {
         return kExitInitFailed;
-    if (!initApp())
+    }
+    if (!initApp()) {
         return m_exitStatus != 0 ? m_exitStatus : kExitInitFailed;
+    }
     if (m_mode == kModeNewsLink) {
         KRTimeServer::sleep(500);
         return m_exitStatus;
@@ -350,8 +383,9 @@ void LoftanviewApp::runEventLoop() {
     }
     LoftanviewMainWindow::storePlace();
     rememberOpenTopWindows();
-    if (KRPrefMgr::s_prefMgr)
+    if (KRPrefMgr::s_prefMgr) {
         KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(true);
+    }
 }
 
 bool LoftanviewApp::doPreInitStuff() {
@@ -359,12 +393,14 @@ bool LoftanviewApp::doPreInitStuff() {
     KRLogServer::enableLogInWindow(false);
     KRLogServer::enableBetaLog(false);
     KRLogServer::enableUserLog(true);
-    if (hasOption(getAppArgs(), "-cn"))
+    if (hasOption(getAppArgs(), "-cn")) {
         m_mode = kModeNewsLink;
+    }
     const KRStringW appFolder = KRProcessServer::getCurrentAppFolder();
     m_userLogNeedsDataFolder = !isWritableFolder(appFolder);
-    if (!m_userLogNeedsDataFolder)
+    if (!m_userLogNeedsDataFolder) {
         useUserLogFolder(appFolder);
+    }
     return true;
 }
 
@@ -379,29 +415,36 @@ bool LoftanviewApp::initApp() {
         setBackgroundMode(true);
     }
     takeHostAppFromArgs();
-    if (!findOptionValue(getAppArgs(), "-prodVer", s_productVersionStr))
+    if (!findOptionValue(getAppArgs(), "-prodVer", s_productVersionStr)) {
         s_productVersionStr = "1.1";
+    }
 
     init_Fmk();
     setAppFolder(appFolder);
     KRResourceServer::autoSetResourceFolderFromAppPath(appFolder);
-    if (KRPlugInMgr* plugIns = KRPlugInMgr::getMgr())
+    if (KRPlugInMgr* plugIns = KRPlugInMgr::getMgr()) {
         plugIns->addPlugInsFolder(join(appFolder, "plugins"));
-    if (!setUpDataFolders(s_hostAppId))
+    }
+    if (!setUpDataFolders(s_hostAppId)) {
         return false;
-    if (m_userLogNeedsDataFolder)
+    }
+    if (m_userLogNeedsDataFolder) {
         useUserLogFolder(getLocalAppDatasFolder());
+    }
     // What the Replay Script window records while its switch is on.
-    if (KRReplayMgr::s_mgr)
+    if (KRReplayMgr::s_mgr) {
         KRReplayMgr::s_mgr->setReplayFile(join(getLocalAppDatasFolder(), "replay-script.py"));
+    }
     KRDiskServer::setCurrentPath(appFolder);
     loadResources();
-    if (KRGUIStyleMgr::s_mgr)
+    if (KRGUIStyleMgr::s_mgr) {
         KRGUIStyleMgr::s_mgr->init();
+    }
 
     buildParamsAndCommands_Fmk();
-    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton())
+    if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton()) {
         pool->createStringCParam(nullptr, KRStringC("lf-host-app"))->setValue(s_hostAppId);
+    }
     buildShellCommands();
     installShellHooks();
     signalSteps(*this,
@@ -415,8 +458,9 @@ bool LoftanviewApp::initApp() {
     }
     // Cursors and fonts belong to a user interface, which background mode
     // has not.
-    if (!getBackgroundMode())
+    if (!getBackgroundMode()) {
         KRUIServer::changeMouseCursor(KRUIServer::s_mouseCursorId_ARROW, true);
+    }
     guard.endItNow();
     if (!getBackgroundMode()) {
         KRTopWindowContainer::getFontByClassForModif().setPointSize(10);
@@ -428,8 +472,9 @@ bool LoftanviewApp::initApp() {
     backInEventLoop(firstReturn);
     KREULAWindow::m_licenseAgreementFilePath = join(KRProcessServer::getCurrentAppFolder(), "Tessaro_EULA.txt");
 
-    if (m_mode == kModeNewsLink)
+    if (m_mode == kModeNewsLink) {
         return doClickNews();
+    }
     LoftanviewMainWindow::create(this);
     tellIfDataFolderNotWritable();
     reopenTopWindowsOpenAtQuit();
@@ -437,11 +482,13 @@ bool LoftanviewApp::initApp() {
 }
 
 void LoftanviewApp::buildShellCommands() {
-    for (const DefaultText& entry : kDefaultTexts)
+    for (const DefaultText& entry : kDefaultTexts) {
         KRResourceServer::findOrCreateTextRsc(KRStringC(entry.id), KRStringW(entry.text));
+    }
     LoftanviewMainWindow::buildParams();
-    if (KRCommandMgr::s_mgr)
+    if (KRCommandMgr::s_mgr) {
         KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(this), KRStringC("quit"), KRStringC("quit"));
+    }
 }
 
 void LoftanviewApp::installShellHooks() {
@@ -457,12 +504,15 @@ void LoftanviewApp::installShellHooks() {
 }
 
 void LoftanviewApp::removeShellHooks() {
-    if (KRUIShellHooks::get() == &KRAppShellHooks::instance())
+    if (KRUIShellHooks::get() == &KRAppShellHooks::instance()) {
         KRUIShellHooks::install(nullptr);
-    if (m_inputHooks && KRUIInputHooks::get() == m_inputHooks)
+    }
+    if (m_inputHooks && KRUIInputHooks::get() == m_inputHooks) {
         KRUIInputHooks::install(nullptr);
-    if (m_roomHooks && KRRoomHooks::get() == m_roomHooks)
+    }
+    if (m_roomHooks && KRRoomHooks::get() == m_roomHooks) {
         KRRoomHooks::install(nullptr);
+    }
     delete m_inputHooks;
     m_inputHooks = nullptr;
     delete m_roomHooks;
@@ -474,16 +524,18 @@ void LoftanviewApp::loadResources() {
     const KRStringW resources = KRResourceServer::m_resourceFolder;
     if (!resources.empty()) {
         KRDiskServer::setCurrentPath(join(resources, "images"));
-        for (const auto& image : kImageResources)
+        for (const auto& image : kImageResources) {
             addNewImageRsc(KRStringC(image[0]), KRStringW(image[1]));
+        }
         KRDiskServer::setCurrentPath(previous);
         KRFileFinder finder;
         finder.setFolder(resources);
         finder.setFileSpec(KRStringW("*.txt.csv"));
         finder.setFlag(0x1, true);
         finder.setFlag(0x2, false);
-        for (KRStringW name; finder.findNext(name);)
+        for (KRStringW name; finder.findNext(name);) {
             KRResourceServer::loadTextResourceFile_CSV(KRDiskServer::concatPathAndFileName(resources, name));
+        }
     }
 }
 
@@ -507,8 +559,9 @@ bool LoftanviewApp::doClickNews() {
         return false;
     }
     KRStringC lines[4];
-    for (KRStringC& line : lines)
+    for (KRStringC& line : lines) {
         KRDiskServer::readTextLine(file, line);
+    }
     std::fclose(file);
     // A link that is no link is refused for good: the item goes. One the
     // desktop did not take (no xdg-open) may open at the next try: the item
@@ -517,8 +570,9 @@ bool LoftanviewApp::doClickNews() {
     const bool openable = isOpenableUrl(link);
     // openUrl logs a refusal and a failed hand-over.
     const bool handedOver = openUrl(link, true);
-    if (!handedOver)
+    if (!handedOver) {
         m_exitStatus = kExitLinkRefused;
+    }
     if (openable && !handedOver) {
         KRLogServer::userLog("News item kept for the next try: %s", path.toUtf8().c_str());
         return true;
@@ -531,18 +585,21 @@ void LoftanviewApp::consumeNewsItem(const KRStringW& path, const KRStringC& date
     KRDiskServer::deleteFile(path);
     KRDateParam* skip = findOrCreateSkipNewsDate();
     KRDate date;
-    if (skip && parseNewsDate(dateLine, date))
+    if (skip && parseNewsDate(dateLine, date)) {
         skip->setValue(date, nullptr);
-    if (KRPrefMgr::s_prefMgr)
+    }
+    if (KRPrefMgr::s_prefMgr) {
         KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(false);
+    }
 }
 
 // ---- Release ----
 
 void LoftanviewApp::closeMainWindow() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (!mgr || !mgr->getMainFrame())
+    if (!mgr || !mgr->getMainFrame()) {
         return;
+    }
     KRCountedPtr<KRFrame> frame(mgr->getMainFrame());
     if (KRMenuBar* bar = frame->getMenuBar()) {
         bar->removeListener(this);
@@ -555,14 +612,17 @@ void LoftanviewApp::closeMainWindow() {
 bool LoftanviewApp::releaseApp() {
     closeMainWindow();
     signalSteps(*this, {krFourCharCode("RMen"), krFourCharCode("RWin")});
-    if (KRUIComponentsMgr::s_mgr)
+    if (KRUIComponentsMgr::s_mgr) {
         KRUIComponentsMgr::s_mgr->removeAllFrames();
-    if (KRGUIStyleMgr::s_mgr)
+    }
+    if (KRGUIStyleMgr::s_mgr) {
         KRGUIStyleMgr::s_mgr->release();
+    }
     signalSteps(*this, {krFourCharCode("RTWC"), krFourCharCode("RTls"), krFourCharCode("RCPs"), krFourCharCode("RRms"),
                         krFourCharCode("RPlg")});
-    if (KRPlugInMgr* plugIns = KRPlugInMgr::getMgr())
+    if (KRPlugInMgr* plugIns = KRPlugInMgr::getMgr()) {
         plugIns->deleteAllPlugIns();
+    }
     KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
     releaseTopWindowClasses_Fmk();
     releaseParamsAndCommands_Fmk();

@@ -2,10 +2,10 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandHandler.h"
-#include "framework/params/KRParamListener.h"
-#include "framework/ui/layouts/KRSMenuListener.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamListener.h"
+#include "framework/ui/layouts/KRSMenuListener.h"
 
 class KRAppInputHooks;
 class KRTopWindowRoomHooks;

@@ -1,19 +1,19 @@
 #include "app/LoftanviewMainWindow.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommand.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/layouts/KRSMenu.h"
-#include "framework/ui/layouts/KRSSubMenu.h"
 #include "app/KRTParam.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRSMenu.h"
+#include "framework/ui/layouts/KRSSubMenu.h"
 
 #include <algorithm>
 
@@ -32,8 +32,9 @@ Param* findPlaceParam(const char* id) {
 template <typename Param, typename Value>
 void makePlaceParam(const char* id, const Value& initial) {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    if (!pool || findPlaceParam<Param>(id))
+    if (!pool || findPlaceParam<Param>(id)) {
         return;
+    }
     KRCountedPtr<Param> param(new Param(KRStringC(id)));
     param->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
     param->setValue(initial, nullptr);
@@ -48,8 +49,9 @@ void addWindowEntry(KRMenuBar& bar, KRSSubMenu* menu, const KRTopWindowClass& re
         return;
     }
     const KRCommand* command = record.getCreateWindowCmd() ? record.getCreateWindowCmd() : record.getSwitchWindowCmd();
-    if (command)
+    if (command) {
         bar.addNewMenuComponent(command, menu, nullptr);
+    }
 }
 
 KRMenuBar* buildMenuBar(KRSMenuListener* menuListener) {
@@ -58,10 +60,12 @@ KRMenuBar* buildMenuBar(KRSMenuListener* menuListener) {
     bar->addNewMenuComponent_Cmd(KRStringC("quit"), file, nullptr);
     KRSSubMenu* windows =
         bar->addNewSubMenu(KRResourceServer::findTextRsc(KRStringC("lfv-menu-windows")), nullptr, nullptr);
-    for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses())
+    for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
         addWindowEntry(*bar, windows, *record);
-    if (menuListener)
+    }
+    if (menuListener) {
         bar->addListener(menuListener);
+    }
     return bar;
 }
 
@@ -69,15 +73,17 @@ KRMenuBar* buildMenuBar(KRSMenuListener* menuListener) {
 // is centred on the primary screen.
 bool isReachable(const KRVec2i& pos, const KRPixSize& size) {
     const KRPixRect screen = KRUIServer::getVirtualScreenRect();
-    if (pos.x == kUnplacedPos.x && pos.y == kUnplacedPos.y)
+    if (pos.x == kUnplacedPos.x && pos.y == kUnplacedPos.y) {
         return false;
-    if (screen.m_isEmpty)
+    }
+    if (screen.m_isEmpty) {
         return true;
+    }
     return pos.x + size.width > screen.m_xMin && pos.x < screen.m_xMax && pos.y >= screen.m_yMin &&
            pos.y < screen.m_yMax;
 }
 
-} // namespace
+}  // namespace
 
 void LoftanviewMainWindow::buildParams() {
     makePlaceParam<KRTParam<KRVec2i>>(kPosId, kUnplacedPos);
@@ -92,15 +98,17 @@ KRVec2i LoftanviewMainWindow::getRememberedPos() {
 KRPixSize LoftanviewMainWindow::getRememberedSize() {
     const auto* param = findPlaceParam<KRTParam<KRPixSize>>(kSizeId);
     const KRPixSize size = param ? param->getValue() : kDefaultSize;
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return kDefaultSize;
+    }
     return KRPixSize(std::max(size.width, kMinimumSize.width), std::max(size.height, kMinimumSize.height));
 }
 
 KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuListener) {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (!mgr)
+    if (!mgr) {
         return nullptr;
+    }
     KRCountedPtr<KRMainFrame> frame(new KRMainFrame());
     frame->setComponentId(KRStringC("main-window"));
     frame->setTitle(KRResourceServer::findTextRsc(KRStringC("app-name")));
@@ -114,10 +122,11 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
         frame->setMenuBar(buildMenuBar(menuListener));
         mgr->getRootComponent()->addChild(frame.get(), -1);
         mgr->setMainFrame(frame.get());
-        if (isReachable(pos, size))
+        if (isReachable(pos, size)) {
             frame->setFramePosition(pos);
-        else
+        } else {
             frame->centerInPrimaryScreen(0.5f, 0.5f, true, true);
+        }
     }
     return frame;
 }
@@ -125,13 +134,17 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
 void LoftanviewMainWindow::storePlace() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRFrame* frame = mgr ? mgr->getMainFrame() : nullptr;
-    if (!frame)
+    if (!frame) {
         return;
+    }
     const KRPixSize size = frame->getSize();
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return;
-    if (auto* pos = findPlaceParam<KRTParam<KRVec2i>>(kPosId))
+    }
+    if (auto* pos = findPlaceParam<KRTParam<KRVec2i>>(kPosId)) {
         pos->setValue(frame->getFramePosition(), nullptr);
-    if (auto* sizeParam = findPlaceParam<KRTParam<KRPixSize>>(kSizeId))
+    }
+    if (auto* sizeParam = findPlaceParam<KRTParam<KRPixSize>>(kSizeId)) {
         sizeParam->setValue(size, nullptr);
+    }
 }

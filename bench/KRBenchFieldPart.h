@@ -1,10 +1,10 @@
 #pragma once
 
+#include "KRBenchPartSurfaces.h"
+#include "KRFieldPhasesOnly.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "KRBenchPartSurfaces.h"
 #include "remesher/core/KRCurvatureDirAlgo.h"
-#include "KRFieldPhasesOnly.h"
 
 #include <map>
 #include <memory>
@@ -26,7 +26,7 @@ public:
         part->partIndex = 0;
         part->inputRefMesh = (surface == kTorus ? KRBenchPartSurfaces::torusPart(vertices, part->baseTEL)
                                                 : KRBenchPartSurfaces::spherePart(vertices, part->baseTEL))
-                                  .release();
+                                 .release();
         algo.subMeshes.push_back(part);
         local().symmetryUse = 0;
         local().setMesh(part->inputRefMesh, true);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshSphereFixture.h"
+#include "framework/core/KRArray.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cmath>
 #include <memory>

@@ -3,10 +3,10 @@
 // length (about half of them), from a fresh copy of the sphere each time, with
 // and without a vertex map to interpolate. The cost must grow linearly with
 // the mesh.
-#include "algo/editing/KRDensifyAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
+#include "algo/editing/KRDensifyAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <benchmark/benchmark.h>

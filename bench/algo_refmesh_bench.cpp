@@ -22,12 +22,12 @@
 // repairs, densification, feature curves, denoising) on cube-projected
 // spheres of 200,000, 1,000,000 and 4,000,000 triangles on 8 threads.
 #include "KRBenchBumpySphere.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -134,8 +134,8 @@ double unitRadius(double, double, double) { return 1.0; }
 
 // Radial distance of p from the surface, relative to its radius there.
 double deviation(const KRVec3f& p, RadiusOf radius) {
-    const double length = std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y +
-                                    static_cast<double>(p.z) * p.z);
+    const double length =
+        std::sqrt(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y + static_cast<double>(p.z) * p.z);
     if (length == 0.0) {
         return 1.0;
     }

@@ -5,8 +5,8 @@
 // faces on interior edges and duplicated faces (forward and reversed). Each
 // iteration repairs a fresh copy of the defective mesh; the copy is not
 // timed.
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <benchmark/benchmark.h>

@@ -71,9 +71,9 @@ enum Phase {
     kPhaseCount
 };
 
-const char* const kPhaseNames[kPhaseCount] = {"load",       "reference mesh", "cross field",
-                                              "size field and cut", "parametrization", "extraction",
-                                              "solving again", "delivery"};
+const char* const kPhaseNames[kPhaseCount] = {
+    "load",       "reference mesh", "cross field", "size field and cut", "parametrization",
+    "extraction", "solving again",  "delivery"};
 
 // Where each phase up to solving again starts on the global ratio.
 std::vector<double> phaseStartRatios() {
@@ -193,9 +193,10 @@ public:
             std::printf("error: %s\n", m_error.c_str());
         }
         if (m_abortAnswered >= 0.0) {
-            std::printf("abort: asked from %.3f s on, first answered at %.3f s; the run returned %.3f s after "
-                        "the answer, %.3f s after the ask\n",
-                        abortAt, m_abortAnswered, m_returned - m_abortAnswered, m_returned - abortAt);
+            std::printf(
+                "abort: asked from %.3f s on, first answered at %.3f s; the run returned %.3f s after "
+                "the answer, %.3f s after the ask\n",
+                abortAt, m_abortAnswered, m_returned - m_abortAnswered, m_returned - abortAt);
         }
         std::printf("\n| phase | start s | time s | peak MB | resident at end MB |\n|---|---:|---:|---:|---:|\n");
         for (int p = 0; p < kPhaseCount; ++p) {
@@ -211,9 +212,7 @@ public:
     }
 
 private:
-    double now() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_begin).count();
-    }
+    double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_begin).count(); }
 
     void enter(int phase) {
         if (m_current >= 0) {

@@ -3,10 +3,10 @@
 // projections on the face tree, on generated triangulated spheres of about
 // 100k and 1M triangles. Each build starts from a cleared cache, with the
 // topology cache already built (it has a benchmark of its own).
+#include "KRMeshSphereFixture.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "KRMeshSphereFixture.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"

@@ -6,16 +6,16 @@
 //
 // One section per format; every section takes its mesh from benchMesh().
 #include "KRBenchGrid.h"
+#include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRZemMeshIO.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework/math/KRVec3f.h"
-#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <benchmark/benchmark.h>
 

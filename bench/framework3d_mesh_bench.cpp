@@ -4,9 +4,9 @@
 // Each run builds from a cleared cache; "cold" runs release the cache's
 // storage first, so that the build also allocates its tables.
 #include "KRBenchGrid.h"
+#include "framework/math/KRVec3f.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/math/KRVec3f.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,9 +107,7 @@ void BM_TopoCacheBuild_Grid(benchmark::State& state) { runBuilds(state, *makeGri
 
 void BM_TopoCacheBuild_Sphere(benchmark::State& state) { runBuilds(state, *makeSphere(state.range(0), false)); }
 
-void BM_TopoCacheBuild_ShuffledSphere(benchmark::State& state) {
-    runBuilds(state, *makeSphere(state.range(0), true));
-}
+void BM_TopoCacheBuild_ShuffledSphere(benchmark::State& state) { runBuilds(state, *makeSphere(state.range(0), true)); }
 
 void sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"triangles", "cold"});

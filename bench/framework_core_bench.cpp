@@ -40,7 +40,9 @@ BENCHMARK(BM_KRBoolArrayScanSetBits)->Range(1 << 12, 1 << 22);
 void BM_Utf8RoundTrip(benchmark::State& state) {
     KRStringC text;
     for (int i = 0; i < 1000; ++i) {
-        text += "Stra\xC3\x9F" "e/\xE6\x97\xA5\xE6\x9C\xAC/mesh.obj ";
+        text +=
+            "Stra\xC3\x9F"
+            "e/\xE6\x97\xA5\xE6\x9C\xAC/mesh.obj ";
     }
     for (auto _ : state) {
         KRStringW wide(text);

@@ -1,28 +1,26 @@
 // Loading a large preference file: every record is looked up by id in the
 // pool it is read into, so the cost of a lookup decides how loading scales.
+#include "framework/app/KRPrefMgr.h"
+#include "framework/core/KRStringW.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefMgr.h"
 #include "framework/params/KRStringCParam.h"
-#include "framework/core/KRStringW.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kRecordCount = 32000;
 
-KRStringC recordId(int i) {
-    return KRStringC("bench-pref-" + std::to_string(i));
-}
+KRStringC recordId(int i) { return KRStringC("bench-pref-" + std::to_string(i)); }
 
 // Parameters of the four commonest preference types, each away from its
 // default so that saving writes it.
@@ -31,18 +29,18 @@ void fillPool(KRParamPool& pool, int count) {
     for (int i = 0; i < count; ++i) {
         const KRStringC id = recordId(i);
         switch (i % 4) {
-        case 0:
-            pool.createFloatParam(nullptr, KRStringC(), id)->setValue(0.5f + static_cast<float>(i), nullptr);
-            break;
-        case 1:
-            pool.createIntParam(nullptr, KRStringC(), id)->setValue(i, nullptr);
-            break;
-        case 2:
-            pool.createBoolParam(nullptr, KRStringC(), id, false)->setValue(true, nullptr);
-            break;
-        default:
-            pool.createStringCParam(nullptr, id)->setValue(KRStringC("value-" + std::to_string(i)));
-            break;
+            case 0:
+                pool.createFloatParam(nullptr, KRStringC(), id)->setValue(0.5f + static_cast<float>(i), nullptr);
+                break;
+            case 1:
+                pool.createIntParam(nullptr, KRStringC(), id)->setValue(i, nullptr);
+                break;
+            case 2:
+                pool.createBoolParam(nullptr, KRStringC(), id, false)->setValue(true, nullptr);
+                break;
+            default:
+                pool.createStringCParam(nullptr, id)->setValue(KRStringC("value-" + std::to_string(i)));
+                break;
         }
     }
 }

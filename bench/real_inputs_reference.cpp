@@ -4,11 +4,11 @@
 // mesh in world space) and scaled to metres as an OBJ output is.
 //
 // Usage: bench_real_inputs_reference INPUT OUTPUT.obj
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRObjIO.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cstdio>
 

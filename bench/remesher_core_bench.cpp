@@ -54,9 +54,13 @@ void BM_SmoothCrossField(benchmark::State& state) {
 
 }  // namespace
 
-#define FIELD_BENCHMARK(phase, surface)                                                                     \
-    BENCHMARK_TEMPLATE(phase, surface)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity( \
-        benchmark::oNLogN)
+#define FIELD_BENCHMARK(phase, surface) \
+    BENCHMARK_TEMPLATE(phase, surface)  \
+        ->Arg(10000)                    \
+        ->Arg(50000)                    \
+        ->Arg(80000)                    \
+        ->Unit(benchmark::kMillisecond) \
+        ->Complexity(benchmark::oNLogN)
 
 FIELD_BENCHMARK(BM_LocalField, kTorus);
 FIELD_BENCHMARK(BM_SmoothCrossField, kTorus);

@@ -131,9 +131,13 @@ void BM_UVPhase(benchmark::State& state) {
 
 }  // namespace
 
-#define UV_BENCHMARK(phase, surface)                                                                         \
-    BENCHMARK_TEMPLATE(phase, surface)->Arg(10000)->Arg(50000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity( \
-        benchmark::oNLogN)
+#define UV_BENCHMARK(phase, surface)    \
+    BENCHMARK_TEMPLATE(phase, surface)  \
+        ->Arg(10000)                    \
+        ->Arg(50000)                    \
+        ->Arg(80000)                    \
+        ->Unit(benchmark::kMillisecond) \
+        ->Complexity(benchmark::oNLogN)
 
 UV_BENCHMARK(BM_UVAssembly, kTorus);
 UV_BENCHMARK(BM_UVFactorisation, kTorus);

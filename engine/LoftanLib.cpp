@@ -3,8 +3,6 @@
 // then hands the work to the engine; no exception leaves it.
 #include "LoftanLib.h"
 
-#include "framework/math/KRLinearSolver.h"
-#include "framework/core/KRLogServer.h"
 #include "engine/ZozedudeCmdLine.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeRunChecks.h"
@@ -12,6 +10,8 @@
 #include "engine/ZozedudeStartup.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/math/KRLinearSolver.h"
 
 #include <cstddef>
 #include <cstring>
@@ -244,8 +244,8 @@ int TSLib_doQuadRemeshing(void* handle) {
     });
 }
 
-int TSLib_readSettings(const char* settingsPath, TSLib_RemeshSettings* out, const char** fileIn,
-                       const char** fileOut, const char** progressFile, const char** hostApp) {
+int TSLib_readSettings(const char* settingsPath, TSLib_RemeshSettings* out, const char** fileIn, const char** fileOut,
+                       const char** progressFile, const char** hostApp) {
     if (!state().started || out == nullptr) {
         return 0;
     }
@@ -286,9 +286,8 @@ int TSLib_saveCurrentMeshAndSettings(const char* settingsPath, const char* input
     if (run == nullptr) {
         return 0;
     }
-    return guarded(0, [=] {
-        return ZozedudeSavedCase::save(*run, KRStringW(settingsPath), KRStringW(inputMeshPath)) ? 1 : 0;
-    });
+    return guarded(
+        0, [=] { return ZozedudeSavedCase::save(*run, KRStringW(settingsPath), KRStringW(inputMeshPath)) ? 1 : 0; });
 }
 
 bool TSLib_InternalDebug(int code, const void*, int) {

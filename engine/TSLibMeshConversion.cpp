@@ -1,15 +1,14 @@
 #include "engine/TSLibMeshConversion.h"
 
 #include "framework/math/KRColor3ub.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework/math/KRVec3f.h"
 #include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework/math/KRVec3f.h"
-
 
 namespace {
 
@@ -114,8 +113,7 @@ bool installVertexColors(KRMesh& mesh, const TSLib_Mesh& record, KRStringC& mess
     KRArray<KRColor3ub> colors;
     copyHostArray(colors, record.vertexColors, mesh.getNumVertices(), 3, "vertex colours", message);
     if (mesh.getMeshMapsForModif().easySwapMap_internal<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colors,
-                                                                     KRMeshMapBase::kTargetVertex,
-                                                                     nullptr) == nullptr) {
+                                                                    KRMeshMapBase::kTargetVertex, nullptr) == nullptr) {
         return fail(message, "the vertex colours do not fit the vertices");
     }
     return true;

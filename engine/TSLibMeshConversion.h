@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LoftanLib.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
-#include "LoftanLib.h"
 
 class KRMesh;
 
@@ -28,4 +28,5 @@ bool fillKRMeshFromTSLibInputs(KRMesh& mesh, const TSLib_Mesh& record, const KRA
 // A polygroup or material-id map is given only with one value per face.
 // 0 for a mesh of no known face kind (only the vertex and corner fields are
 // set then), else 1.
-int setTSLibMeshFromKRMesh(TSLib_Mesh& record, const KRMesh& mesh, const SetTSLibMeshFromKRMesh_OptionsAndBuffers& options);
+int setTSLibMeshFromKRMesh(TSLib_Mesh& record, const KRMesh& mesh,
+                           const SetTSLibMeshFromKRMesh_OptionsAndBuffers& options);

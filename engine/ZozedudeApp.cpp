@@ -1,13 +1,13 @@
 #include "engine/ZozedudeApp.h"
 
 #include "algo/curves/KRCurvOnMeshCacheAlgorithms.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework3d/io/KRIOFormatMgr.h"
 #include "algo/topology/KRMeshImportRepair.h"
+#include "framework/app/KRFourCharCode.h"
 #include "framework/app/KRResourceServer.h"
-#include "framework3d/scene/KRScene.h"
 #include "framework/app/KRUndoMgr.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/scene/KRScene.h"
 
 KR_TYPED_DEFINE(ZozedudeApp, KRApplication3D);
 

@@ -1,13 +1,13 @@
 #include "engine/ZozedudeCmdLine.h"
 
-#include "framework/core/KRArray.h"
-#include "framework3d/io/KRInputFileServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/core/KRStringServer.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeStartup.h"
 #include "engine/ZozedudeStopSignals.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework3d/io/KRInputFileServer.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,19 +1,19 @@
 #include "engine/ZozedudeFbxFileRun.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMap.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework/core/KRStringServer.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/ZozedudeMaterialTransfer.h"
 #include "engine/ZozedudeShading.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework3d/io/fbx/KRIOFormat_Fbx.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <vector>
 
@@ -153,9 +153,10 @@ void logDropped(const KRArray<KRStringC>& dropped) {
         KRLogServer::userLog("FBX output: dropped %s", line.c_str());
     }
     if (!dropped.empty()) {
-        KRLogServer::userLog("FBX output: those were bound to the vertices of the input mesh \"%s\", which the "
-                             "remeshed mesh does not have",
-                             s_staticDatas.inputMeshName.toUtf8().c_str());
+        KRLogServer::userLog(
+            "FBX output: those were bound to the vertices of the input mesh \"%s\", which the "
+            "remeshed mesh does not have",
+            s_staticDatas.inputMeshName.toUtf8().c_str());
     }
 }
 
@@ -181,8 +182,9 @@ void giveKeptMaterials(KRMesh& result) {
         return;
     }
     materialTransfer().applyTo(result);
-    KRLogServer::userLog("FBX output: each face takes the material of the input face nearest to it (without "
-                         "UseMaterialIds the remesher does not follow the material borders)");
+    KRLogServer::userLog(
+        "FBX output: each face takes the material of the input face nearest to it (without "
+        "UseMaterialIds the remesher does not follow the material borders)");
 }
 
 }  // namespace

@@ -2,22 +2,6 @@
 
 #include "framework3d/io/KRAtomicFileWriter.h"
 
-#include "framework/math/KRColor3ub.h"
-#include "framework/math/KRColor4ub.h"
-#include "remesher/core/KRDensityColorServer.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMap.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/math/KRRandomServer.h"
-#include "framework/core/KRStringServer.h"
-#include "framework/core/KRTimeServer.h"
-#include "framework/math/KRVec3f.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "engine/ZozedudeFbxFileRun.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeRunLevel.h"
@@ -25,6 +9,22 @@
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRRandomServer.h"
+#include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/KRDensityColorServer.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ void useDensityMap(Zozedude_RemeshingData& handle, KRMesh& mesh) {
         KRDensityColorServer::getColorFromDensityCoef(color, density->values[v], kMinDensity, kMaxDensity);
         colors[v] = KRColor4ub(color.r, color.g, color.b, 255);
     }
-    maps.easySwapMap_internal<KRColor4ub>(KRMeshMaps::s_polypaintMapId, colors, KRMeshMapBase::kTargetVertex,
-                                          nullptr);
+    maps.easySwapMap_internal<KRColor4ub>(KRMeshMaps::s_polypaintMapId, colors, KRMeshMapBase::kTargetVertex, nullptr);
     handle.UseVertexColorMap = true;
 }
 
@@ -219,7 +218,7 @@ KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& 
 }
 
 KRRunOutcome ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
-                                  const ZozedudeRunTimes& times, const KRStringC& damage) {
+                                           const ZozedudeRunTimes& times, const KRStringC& damage) {
     KRProgressBar& bar = *handle.progressBar;
     bar.startNextStep();
     if (bar.mustAbort()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "remesher/core/KRRunOutcome.h"
 #include "framework/core/KRStringW.h"
+#include "remesher/core/KRRunOutcome.h"
 
 class KRMesh;
 class Zozedude_RemeshingData;
@@ -62,5 +62,5 @@ public:
     // the progress file with the damage of the result (empty when whole).
     // kDone, kNotDelivered (not written) or kAborted.
     static KRRunOutcome exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,
-                            const ZozedudeRunTimes& times, const KRStringC& damage);
+                                     const ZozedudeRunTimes& times, const KRStringC& damage);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 // A copy of an input mesh's faces (positions and corners alone), kept while
 // the remesher works, so that what a result inherits from its input (the

@@ -1,13 +1,13 @@
 #include "engine/ZozedudeInputShading.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/core/KRUnionFind.h"
 #include "engine/ZozedudeInputFaces.h"
 #include "engine/ZozedudeShading.h"
+#include "framework/core/KRUnionFind.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>
 

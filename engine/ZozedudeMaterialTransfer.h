@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/ZozedudeInputFaces.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/scene/KRMaterial.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "engine/ZozedudeInputFaces.h"
+#include "framework3d/scene/KRMaterial.h"
 
 // The materials of a result whose run did not follow them (UseMaterialIds
 // off) while its output keeps the input's material slots, as an FBX output

@@ -1,18 +1,7 @@
 #include "engine/ZozedudePipeline.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "remesher/core/KRAutoRetopoRunner.h"
-#include "framework/core/KRBoolArray.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework/core/KRParallelServer.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework/core/KRTimeServer.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "engine/TSLibMeshConversion.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/ZozedudeInputShading.h"
@@ -23,6 +12,17 @@
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRParallelServer.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRScene.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
 
 #include <exception>
 #include <new>
@@ -389,7 +389,7 @@ int _doRetopo(Zozedude_RemeshingData& handle) { return resultCodeOf(runOutcome(h
 int _doRetopo_Load(Zozedude_RemeshingData& handle) { return resultCodeOf(loadStep(handle)); }
 
 KRRunOutcome _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
-                                       KRAutoRetopoSettings::RefMeshBuilder& builder) {
+                                                KRAutoRetopoSettings::RefMeshBuilder& builder) {
     try {
         builder.symAxis = handle.SymAxis;
     } catch (const std::bad_alloc&) {

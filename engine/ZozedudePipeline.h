@@ -1,7 +1,7 @@
 #pragma once
 
-#include "remesher/core/KRAutoRetopoSettings.h"
 #include "engine/ZozedudeResultCode.h"
+#include "remesher/core/KRAutoRetopoSettings.h"
 
 class KRMesh;
 class Zozedude_RemeshingData;
@@ -24,7 +24,7 @@ int _doRetopo_Load(Zozedude_RemeshingData& handle);
 // The reference-mesh builder's part of the remesher's settings; a failure
 // when they cannot all be given (the run must not go on with half of them).
 KRRunOutcome _doRetopo_SetRefMeshBuilderOptions(const Zozedude_RemeshingData& handle,
-                                       KRAutoRetopoSettings::RefMeshBuilder& builder);
+                                                KRAutoRetopoSettings::RefMeshBuilder& builder);
 // The remesher's own settings.
 void _doRetopo_SetAutoRetopoAlgoSettings(const Zozedude_RemeshingData& handle, KRAutoRetopoSettings& settings);
 // Cuts the mesh open along its hard edges, so that each side gets its own

@@ -1,9 +1,9 @@
 #include "engine/ZozedudeRunChecks.h"
 
+#include "engine/Zozedude_RemeshingData.h"
+#include "framework/core/KRSystemServer.h"
 #include "framework/math/KRBBox3f.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "framework/core/KRSystemServer.h"
-#include "engine/Zozedude_RemeshingData.h"
 
 #include <cmath>
 #include <utility>
@@ -63,8 +63,8 @@ bool ZozedudeRunChecks::applyTargetSize(Zozedude_RemeshingData& handle, const KR
         const double length = handle.TargetEdgeLength;
         const double quads = static_cast<double>(mesh.getMeshArea()) / (length * length);
         if (!(quads <= kMaxQuadCount)) {
-            message = KRStringC::SPrintf("the setting TargetEdgeLength (%g) asks for %.0f quads, more than %d",
-                                         length, quads, kMaxQuadCount);
+            message = KRStringC::SPrintf("the setting TargetEdgeLength (%g) asks for %.0f quads, more than %d", length,
+                                         quads, kMaxQuadCount);
             return false;
         }
     }
@@ -95,9 +95,10 @@ bool ZozedudeRunChecks::checkSurface(const KRMesh& mesh, KRStringC& message) {
     const double diagonal = box.getDiameter();
     if (!(diagonal > 0.0)) {
         const KRVec3f& p = positions[mesh.getCornerIndices()[0]];
-        message = KRStringC::SPrintf("every vertex of the input's faces lies on one point (%g, %g, %g): "
-                                     "there is no surface to remesh",
-                                     p.x, p.y, p.z);
+        message = KRStringC::SPrintf(
+            "every vertex of the input's faces lies on one point (%g, %g, %g): "
+            "there is no surface to remesh",
+            p.x, p.y, p.z);
         return false;
     }
     // Faces on one line still leave a few rounding errors of area.

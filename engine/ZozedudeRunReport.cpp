@@ -1,11 +1,11 @@
 #include "engine/ZozedudeRunReport.h"
 
-#include "framework3d/mesh/KRFaceLoops.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/mesh/KRFaceLoops.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
-#include "framework/core/KRTimeServer.h"
 
 #include <algorithm>
 
@@ -52,9 +52,10 @@ void ZozedudeRunReport::logPolygonsWithHoles(const char* what, const KRMesh& mes
         holes += loops.getNumHoles();
     }
     if (polygons > 0) {
-        KRLogServer::userLog("%s: %d polygon(s) with %lld hole(s) in all (each boundary runs over a bridge edge to its "
-                             "hole and back): cut with their holes kept",
-                             what, polygons, holes);
+        KRLogServer::userLog(
+            "%s: %d polygon(s) with %lld hole(s) in all (each boundary runs over a bridge edge to its "
+            "hole and back): cut with their holes kept",
+            what, polygons, holes);
     }
 }
 

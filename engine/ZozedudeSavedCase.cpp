@@ -1,11 +1,11 @@
 #include "engine/ZozedudeSavedCase.h"
 
-#include "framework/core/KRDiskServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "engine/TSLibMeshConversion.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/mesh/KRMesh.h"
 
 namespace {
 

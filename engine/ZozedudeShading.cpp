@@ -1,13 +1,13 @@
 #include "engine/ZozedudeShading.h"
 
-#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/core/KRUnionFind.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/core/KRUnionFind.h"
 
 #include <algorithm>
 #include <cmath>

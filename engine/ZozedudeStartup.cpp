@@ -1,12 +1,12 @@
 #include "engine/ZozedudeStartup.h"
 
+#include "engine/ZozedudeApp.h"
+#include "engine/ZozedudeFbxFileRun.h"
+#include "engine/Zozedude_StaticData.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRProcessServer.h"
 #include "framework/core/KRTimeServer.h"
-#include "engine/ZozedudeApp.h"
-#include "engine/ZozedudeFbxFileRun.h"
-#include "engine/Zozedude_StaticData.h"
 
 #include <memory>
 
@@ -32,9 +32,9 @@ void doInit_PreSettingsLoading() {
     s_staticDatas.processFolder = KRProcessServer::getCurrentProcessFolder();
     initLogServer();
     KRLogServer::enableUserLog(s_staticDatas.userLogFlags != 0);
-    KRLogServer::setUserLogFile(KRDiskServer::concatPathAndFileName(s_staticDatas.processFolder,
-                                                                    KRStringW(L"_UserLog_Remesher.txt")),
-                                true, true);
+    KRLogServer::setUserLogFile(
+        KRDiskServer::concatPathAndFileName(s_staticDatas.processFolder, KRStringW(L"_UserLog_Remesher.txt")), true,
+        true);
     s_staticDatas.libraryMode = false;
 }
 

@@ -1,10 +1,10 @@
 #include "engine/Zozedude_PBarListener.h"
 
-#include "framework/app/KRProgressBar.h"
-#include "framework/core/KRTimeServer.h"
+#include "engine/ZozedudeTextFile.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
-#include "engine/ZozedudeTextFile.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRTimeServer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "engine/Zozedude_RemeshingData.h"
 
-#include "framework/app/KRProgressBar.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework/core/KRStringServer.h"
 #include "engine/ZozedudeInputShading.h"
 #include "engine/Zozedude_PBarListener.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRStringServer.h"
+#include "framework3d/scene/KRScene.h"
 
 TSLib_RemeshSettings Zozedude_RemeshingData::defaultInputSettings() {
     TSLib_RemeshSettings settings{};

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "LoftanLib.h"
 #include "framework/core/KRArray.h"
-#include "remesher/core/KRAutoRetopoRunner.h"
-#include "framework3d/maps/KRMeshMapServer.h"
-#include "remesher/core/KRSplitOptions.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
-#include "LoftanLib.h"
+#include "framework3d/maps/KRMeshMapServer.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
+#include "remesher/core/KRSplitOptions.h"
 
 #include <memory>
 

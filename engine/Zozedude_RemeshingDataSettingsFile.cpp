@@ -1,11 +1,11 @@
+#include "engine/ZozedudeTextFile.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
 #include "framework/core/KRDiskServer.h"
-#include "framework3d/io/KRInputFileServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRStringServer.h"
 #include "framework/core/KRTokenValueFile.h"
-#include "engine/Zozedude_RemeshingData.h"
-#include "engine/Zozedude_StaticData.h"
-#include "engine/ZozedudeTextFile.h"
+#include "framework3d/io/KRInputFileServer.h"
 
 #include <cstdio>
 
@@ -46,9 +46,15 @@ bool readSettingsText(const KRStringW& path, KRStringC& text) {
 
 // The keys whose values are numbers of each kind, and paths.
 const char* const kIntegerKeys[] = {"UserLogFlags", "TargetQuadCount", "MaxThreadCount"};
-const char* const kRealKeys[] = {"TargetQuadCountAsInputPercentage", "TargetEdgeLength", "AutoDetectHardEdges_Angle",
-                                 "DenoiseStrength", "FreezeBordersCoef", "CurvatureAdaptivness", "VarDensityRatio",
-                                 "NumPointCirc", "MaxQuadRatio"};
+const char* const kRealKeys[] = {"TargetQuadCountAsInputPercentage",
+                                 "TargetEdgeLength",
+                                 "AutoDetectHardEdges_Angle",
+                                 "DenoiseStrength",
+                                 "FreezeBordersCoef",
+                                 "CurvatureAdaptivness",
+                                 "VarDensityRatio",
+                                 "NumPointCirc",
+                                 "MaxQuadRatio"};
 const char* const kPathKeys[] = {"FileIn", "FileOut", "ProgressFile"};
 
 KRStringC pathValue(const KRTokenValueFile& file, const char* key) {
@@ -239,9 +245,8 @@ bool Zozedude_RemeshingData::exportSettingsFile(const KRStringW& settingsPath, c
         progress = KRDiskServer::addSuffixToFileName(in, KRStringW(L"_progress"));
         KRDiskServer::changeExtension(progress, KRStringW(L"txt"));
     }
-    for (const auto& [key, path] : {std::pair<const char*, const KRStringW&>{"FileIn", in},
-                                    {"FileOut", outPath},
-                                    {"ProgressFile", progress}}) {
+    for (const auto& [key, path] :
+         {std::pair<const char*, const KRStringW&>{"FileIn", in}, {"FileOut", outPath}, {"ProgressFile", progress}}) {
         if (!path.empty()) {
             out.text(key, KRStringServer::toAscii(path));
         }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/math/KRMatrix4d.h"
+#include "LoftanLib.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
-#include "LoftanLib.h"
+#include "framework/math/KRMatrix4d.h"
 
 // The engine's process-wide state: the host's name and path, the folder the
 // logs go to, the mode of the runs (library or command line), the host's

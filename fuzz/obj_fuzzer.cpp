@@ -5,11 +5,11 @@
 // materials and colours) must read back with the same faces.
 #include "KRFuzzBytes.h"
 #include "KRFuzzEnv.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/io/KRObjExportOptions.h"
 #include "framework3d/io/KRObjIO.h"
 #include "framework3d/io/KRObjImportDatas.h"
 #include "framework3d/io/KRObjImportOptions.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cstdint>
 #include <string>
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KRFuzzEnv::require(KRObjIO().exportMesh(written, mesh, &out) == 1, "OBJ: the writer fails on a mesh it read");
     KRMesh back;
     KRObjImportDatas backDatas;
-    KRFuzzEnv::require(KRObjIO().importMesh(written, back, options, backDatas),
-                       "OBJ: what the writer wrote is refused", backDatas.message);
+    KRFuzzEnv::require(KRObjIO().importMesh(written, back, options, backDatas), "OBJ: what the writer wrote is refused",
+                       backDatas.message);
     KRFuzzEnv::require(back.getNumFaces() == mesh.getNumFaces() && back.getNumCorners() == mesh.getNumCorners(),
                        "OBJ: the faces read back differ");
     return 0;

@@ -2,10 +2,10 @@
 // numbered series "curve001.pol", "curve002.pol", ... made of the input's
 // parts cut at lines "#%%pol". Every point read must be finite, and a series
 // gives one curve per file of two points or more.
-#include "framework/core/KRArrayByBlocs.h"
-#include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "KRFuzzBytes.h"
 #include "KRFuzzEnv.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework/core/KRArrayByBlocs.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include "KRFuzzBytes.h"
 #include "KRFuzzEnv.h"
 #include "KRFuzzSettingsCheck.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cstdint>
 #include <string>

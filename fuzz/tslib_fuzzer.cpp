@@ -9,11 +9,11 @@
 #include "KRFuzzEnv.h"
 #include "KRFuzzHostCase.h"
 #include "KRFuzzSettingsCheck.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRMeshInputChecker.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "LoftanLib.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <chrono>
 #include <cstdint>
@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.saveCase) {
         saveAndReadBack(handle, input);
     }
-    deadline() = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));
+    deadline() =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds()));
     KRFuzzEnv::require(TSLib_doQuadRemeshing(handle) == 1, "TSLib_doQuadRemeshing refused a run");
     TSLib_endOneRemeshing(handle);
     return 0;

@@ -3,8 +3,8 @@
 // makes of it, with everything a saved case writes, must read back with the
 // same faces.
 #include "KRFuzzEnv.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "framework/math/KRBBox3f.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/math/KRBBox3f.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"

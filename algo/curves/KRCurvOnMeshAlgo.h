@@ -2,13 +2,13 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMesh;
 class KRMeshTopology;
@@ -74,12 +74,10 @@ public:
     void convertToContiguousCurves(KRArray<KRContiguousCurvOnMesh>& out, const KRCurvOnMesh& curve);
     // The traced topology and positions for triangle and quad meshes.
     template <typename Adapter>
-    void __convertToContiguousCurves(Adapter adapter, KRArray<KRContiguousCurvOnMesh>& out,
-                                     const KRCurvOnMesh& curve);
+    void __convertToContiguousCurves(Adapter adapter, KRArray<KRContiguousCurvOnMesh>& out, const KRCurvOnMesh& curve);
     template <typename Adapter, typename Position>
-    void __convertToContiguousCurves(Adapter adapter, KRArray<KRContiguousCurvOnMesh>& out,
-                                     const KRCurvOnMesh& curve, const KRMeshTopology* topology,
-                                     KRStaticArray<const Position> positions);
+    void __convertToContiguousCurves(Adapter adapter, KRArray<KRContiguousCurvOnMesh>& out, const KRCurvOnMesh& curve,
+                                     const KRMeshTopology* topology, KRStaticArray<const Position> positions);
     // Pulls the points of a path onto the segment [a, b] of the 3D mesh: with
     // moveAll false every point must lie within the threshold (the mean
     // length of the edges around the vertex items among itemA and itemB, 0

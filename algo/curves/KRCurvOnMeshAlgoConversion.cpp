@@ -2,14 +2,14 @@
 // of points whose items touch, face walks and shortest edge paths between the
 // others, and the splitting of curves where no path exists.
 
-#include "framework/math/KRBasicGeom.h"
-#include "framework3d/mesh/KR3DShapeServer.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "algo/curves/KRCurvOnMeshEdgePath.h"
 #include "algo/curves/KRCurvOnMeshFaceWalk.h"
 #include "algo/curves/KRCurvOnMeshSnap.h"
 #include "algo/curves/KRCurvTracePositions.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
@@ -270,8 +270,8 @@ private:
                 w.edges, w.params, w.positions, w.faces, approximate, m_previousItem, m_previous, item, position,
                 m_algo.snapToVertices, m_algo.snapDist, m_algo.epsilon, m_topology, m_positions, m_adapter);
             const bool straight =
-                walked && (!m_algo.projectOnSegment ||
-                           m_algo.projectOnCurveSegment(w.positions, m_previous, position, m_previousItem, item, false));
+                walked && (!m_algo.projectOnSegment || m_algo.projectOnCurveSegment(w.positions, m_previous, position,
+                                                                                    m_previousItem, item, false));
             if (straight && approximate == 0) {
                 appendPath(w, item, position, source);
                 return;
@@ -281,9 +281,9 @@ private:
             }
         }
         KRTracedPath& d = m_edgePath;
-        const bool found = findPathToNextPoint_Dijkstra<Adapter, Position>(
-            d.edges, d.params, d.positions, d.faces, m_previousItem, m_previous, item, position, m_topology,
-            m_positions, m_adapter);
+        const bool found = findPathToNextPoint_Dijkstra<Adapter, Position>(d.edges, d.params, d.positions, d.faces,
+                                                                           m_previousItem, m_previous, item, position,
+                                                                           m_topology, m_positions, m_adapter);
         if (!found) {
             split();
             return;

@@ -1,8 +1,8 @@
 // Shortest edge paths between two points of the algorithm's mesh.
 
-#include "framework3d/mesh/KR3DShapeServer.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "algo/curves/KRCurvOnMeshEdgePath.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -21,8 +21,8 @@ bool searchOn(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& pos
     if (!known) {
         return false;
     }
-    return findPathToNextPoint_Dijkstra<Adapter, Position>(edges, params, positions, faces, fromItem, from, toItem,
-                                                           to, topology, vertexPositions, adapter);
+    return findPathToNextPoint_Dijkstra<Adapter, Position>(edges, params, positions, faces, fromItem, from, toItem, to,
+                                                           topology, vertexPositions, adapter);
 }
 
 }  // namespace

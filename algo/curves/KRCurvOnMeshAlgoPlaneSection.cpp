@@ -1,14 +1,14 @@
 // The section of a mesh by a plane, walked from face to face as a
 // contiguous curve.
 
-#include "framework/math/KRBasicGeom.h"
-#include "framework/core/KRBoolArray.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRPlane.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/math/KRPlane.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
@@ -67,8 +67,7 @@ void KRCurvOnMeshAlgo::buildCurvFromPointOnMeshAndDirOnPlane(KRContiguousCurvOnM
                                                     inPlane);
             return;
         case kKRTriMeshType:
-            __buildCurvFromPointOnMeshAndDirOnPlane(KRTriMeshTopoAdapter(*mesh), curve, startFace, point, dir,
-                                                    inPlane);
+            __buildCurvFromPointOnMeshAndDirOnPlane(KRTriMeshTopoAdapter(*mesh), curve, startFace, point, dir, inPlane);
             return;
         default:
             return;
@@ -77,8 +76,8 @@ void KRCurvOnMeshAlgo::buildCurvFromPointOnMeshAndDirOnPlane(KRContiguousCurvOnM
 
 template <typename Adapter>
 void KRCurvOnMeshAlgo::__buildCurvFromPointOnMeshAndDirOnPlane(Adapter adapter, KRContiguousCurvOnMesh& curve,
-                                                               int startFace, const KRVec3f& point,
-                                                               const KRVec3f& dir, const KRVec3f& inPlane) {
+                                                               int startFace, const KRVec3f& point, const KRVec3f& dir,
+                                                               const KRVec3f& inPlane) {
     if (useUVs) {
         return;
     }

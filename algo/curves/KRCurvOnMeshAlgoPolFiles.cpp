@@ -14,12 +14,12 @@
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRStringW.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
@@ -151,8 +151,7 @@ bool KRCurvOnMeshAlgo::extractCurveFromPolFile(KRArray<KRVec3f>& points, const K
     return readPolFile(points, path) == KRPolRead::kRead;
 }
 
-void KRCurvOnMeshAlgo::extractCurvesFromPolFiles(KRArrayByBlocs<KRVec3f>& curves, const KRStringC& prefix,
-                                                 int count) {
+void KRCurvOnMeshAlgo::extractCurvesFromPolFiles(KRArrayByBlocs<KRVec3f>& curves, const KRStringC& prefix, int count) {
     const bool automatic = count == -1;
     const int last = automatic ? kMaxSeriesFiles : count;
     KRArray<KRArray<KRVec3f>> polylines;

@@ -1,13 +1,13 @@
 // Curves through the cross-section rings of the parts of a mesh that are
 // modelled as quad tubes, ring-shaped or capped by two poles.
 
-#include "framework/math/KRBBox3f.h"
-#include "framework/core/KRBoolArray.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
@@ -70,7 +70,7 @@ public:
     // The edge opposite e around v when v has four faces; -1 otherwise.
     int oppositeThrough(int e, int v) {
         KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, v, e, true,
-                                                                     true);
+                                                                      true);
         if (m_fanEdges.size() < 3 || m_fanCorners.size() != 4) {
             return -1;
         }
@@ -96,7 +96,10 @@ private:
 class KRTubeExtraction {
 public:
     KRTubeExtraction(KRArrayByBlocs<KRVec3f>& curves, KRArray<float>& radii, KRMesh& mesh)
-        : m_curves(curves), m_radii(radii), m_mesh(mesh), m_cache(krValidTopoCache(mesh)),
+        : m_curves(curves),
+          m_radii(radii),
+          m_mesh(mesh),
+          m_cache(krValidTopoCache(mesh)),
           m_positions(mesh.getPositions()) {
         m_visited.resize(mesh.getNumVertices(), false);
         if (m_curves.offsets.empty()) {
@@ -336,7 +339,8 @@ float KRCurvOnMeshAlgo::getEdgeLoopBBoxSize(const KRArray<int>& edges, const KRM
     return box.getDiameter();
 }
 
-KRVec3f KRCurvOnMeshAlgo::getSectionCenter(const KRArray<int>& vertices, const KRStaticArray<const KRVec3f>& positions) {
+KRVec3f KRCurvOnMeshAlgo::getSectionCenter(const KRArray<int>& vertices,
+                                           const KRStaticArray<const KRVec3f>& positions) {
     KRVec3f sum;
     for (int v : vertices) {
         sum += positions[v];

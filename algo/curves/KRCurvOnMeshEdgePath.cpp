@@ -1,14 +1,14 @@
 #include "algo/curves/KRCurvOnMeshEdgePath.h"
 
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCurvTracePositions.h"
+#include "framework/app/KRUABIndexList.h"
 #include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/app/KRUABIndexList.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ public:
 
     // The vertex chain from the previous item's chosen goal to a seed; false
     // when no goal was reached.
-    bool run(KRArray<int>& path, const KRTopoItem& previousItem, const KRVec3f& previous,
-             const KRTopoItem& currentItem, const KRVec3f& current) {
+    bool run(KRArray<int>& path, const KRTopoItem& previousItem, const KRVec3f& previous, const KRTopoItem& currentItem,
+             const KRVec3f& current) {
         const int count = static_cast<int>(m_positions.size());
         m_previous = previous;
         m_bound = 20.0f * previous.distance(current);
@@ -45,7 +45,9 @@ public:
 
 private:
     KRVec3f position(int v) const { return krTracedPosition(m_positions, v); }
-    int otherEnd(int e, int v) const { return m_cache.edges[2 * e] == v ? m_cache.edges[2 * e + 1] : m_cache.edges[2 * e]; }
+    int otherEnd(int e, int v) const {
+        return m_cache.edges[2 * e] == v ? m_cache.edges[2 * e + 1] : m_cache.edges[2 * e];
+    }
 
     float weight(int e) const {
         if (m_edgeLengths != nullptr) {
@@ -207,9 +209,8 @@ const KRArray<float>* searchEdgeLengths(const KRMeshTopology& topology, int numE
 template <typename Adapter, typename Position>
 bool findPathToNextPoint_Dijkstra(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions,
                                   KRArray<int>& faces, const KRTopoItem& previousItem, const KRVec3f& previous,
-                                  const KRTopoItem& currentItem, const KRVec3f& current,
-                                  const KRMeshTopology& topology, KRStaticArray<const Position> vertexPositions,
-                                  const Adapter& adapter) {
+                                  const KRTopoItem& currentItem, const KRVec3f& current, const KRMeshTopology& topology,
+                                  KRStaticArray<const Position> vertexPositions, const Adapter& adapter) {
     edges.clear();
     params.clear();
     positions.clear();
@@ -247,9 +248,9 @@ bool findPathToNextPoint_Dijkstra(KRArray<int>& edges, KRArray<float>& params, K
     return true;
 }
 
-#define KR_EDGE_PATH_INSTANCE(Adapter, Position)                                                                 \
-    template bool findPathToNextPoint_Dijkstra<Adapter, Position>(                                              \
-        KRArray<int>&, KRArray<float>&, KRArray<KRVec3f>&, KRArray<int>&, const KRTopoItem&, const KRVec3f&,    \
+#define KR_EDGE_PATH_INSTANCE(Adapter, Position)                                                             \
+    template bool findPathToNextPoint_Dijkstra<Adapter, Position>(                                           \
+        KRArray<int>&, KRArray<float>&, KRArray<KRVec3f>&, KRArray<int>&, const KRTopoItem&, const KRVec3f&, \
         const KRTopoItem&, const KRVec3f&, const KRMeshTopology&, KRStaticArray<const Position>, const Adapter&);
 KR_EDGE_PATH_INSTANCE(KRTriMeshTopoAdapter, KRVec3f)
 KR_EDGE_PATH_INSTANCE(KRTriMeshTopoAdapter, KRVec2f)

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMeshTopology;
 
@@ -29,6 +29,5 @@ class KRMeshTopology;
 template <typename Adapter, typename Position>
 bool findPathToNextPoint_Dijkstra(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions,
                                   KRArray<int>& faces, const KRTopoItem& previousItem, const KRVec3f& previous,
-                                  const KRTopoItem& currentItem, const KRVec3f& current,
-                                  const KRMeshTopology& topology, KRStaticArray<const Position> vertexPositions,
-                                  const Adapter& adapter);
+                                  const KRTopoItem& currentItem, const KRVec3f& current, const KRMeshTopology& topology,
+                                  KRStaticArray<const Position> vertexPositions, const Adapter& adapter);

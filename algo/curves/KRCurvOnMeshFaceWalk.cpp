@@ -1,9 +1,9 @@
 #include "algo/curves/KRCurvOnMeshFaceWalk.h"
 
-#include "framework/math/KRBasicGeom.h"
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCurvOnMeshSnap.h"
 #include "algo/curves/KRCurvTracePositions.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
@@ -146,8 +146,7 @@ private:
     KRWalkArrival lookAroundEdge(int e) {
         const KRStaticArray<const int> uses = m_cache.e2c.getBloc(e);
         if (m_target.type == kKRTopoItemVertex && vertexInIsEdge(m_target.index, e, m_cache.edges)) {
-            return uses.empty() ? KRWalkArrival::kFailed
-                                : arriveAtVertex(m_target.index, m_adapter.face(uses[0]));
+            return uses.empty() ? KRWalkArrival::kFailed : arriveAtVertex(m_target.index, m_adapter.face(uses[0]));
         }
         for (int c : uses) {
             const int f = m_adapter.face(c);
@@ -212,8 +211,7 @@ private:
 
     // The line towards the target laid into face f, and the crossing of it
     // with the corner's edge; false when the candidate is passed over.
-    bool crossingOfCandidate(int corner, int e, double inner, double outer, double minLength, double& s,
-                             double& t) {
+    bool crossingOfCandidate(int corner, int e, double inner, double outer, double minLength, double& s, double& t) {
         KRVec3d dir = m_towards;
         dir.makeOrthogonalTo(KRVec3d(__getFaceNormalAdapter<Position>(m_adapter.face(corner), m_faceNormals)));
         const double length = dir.normalize();
@@ -427,8 +425,8 @@ const KRArray<KRVec3f>* walkFaceNormals(const KRMeshTopology& topology) {
 }  // namespace
 
 template <typename Adapter, typename Position>
-bool findPathToNextPoint(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions,
-                         KRArray<int>& faces, char& approximate, const KRTopoItem& startItem, const KRVec3f& start,
+bool findPathToNextPoint(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions, KRArray<int>& faces,
+                         char& approximate, const KRTopoItem& startItem, const KRVec3f& start,
                          const KRTopoItem& targetItem, const KRVec3f& target, bool snapToVertices, float snapDist,
                          float epsilon, const KRMeshTopology& topology, KRStaticArray<const Position> vertexPositions,
                          const Adapter& adapter) {
@@ -443,11 +441,11 @@ bool findPathToNextPoint(KRArray<int>& edges, KRArray<float>& params, KRArray<KR
     return walk.run(startItem, start);
 }
 
-#define KR_FACE_WALK_INSTANCE(Adapter, Position)                                                                 \
-    template bool findPathToNextPoint<Adapter, Position>(                                                       \
-        KRArray<int>&, KRArray<float>&, KRArray<KRVec3f>&, KRArray<int>&, char&, const KRTopoItem&,             \
-        const KRVec3f&, const KRTopoItem&, const KRVec3f&, bool, float, float, const KRMeshTopology&,            \
-        KRStaticArray<const Position>, const Adapter&);
+#define KR_FACE_WALK_INSTANCE(Adapter, Position)                                                                     \
+    template bool findPathToNextPoint<Adapter, Position>(                                                            \
+        KRArray<int>&, KRArray<float>&, KRArray<KRVec3f>&, KRArray<int>&, char&, const KRTopoItem&, const KRVec3f&,  \
+        const KRTopoItem&, const KRVec3f&, bool, float, float, const KRMeshTopology&, KRStaticArray<const Position>, \
+        const Adapter&);
 KR_FACE_WALK_INSTANCE(KRTriMeshTopoAdapter, KRVec3f)
 KR_FACE_WALK_INSTANCE(KRTriMeshTopoAdapter, KRVec2f)
 KR_FACE_WALK_INSTANCE(KRQuadMeshTopoAdapter, KRVec3f)

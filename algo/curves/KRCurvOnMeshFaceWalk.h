@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMeshTopology;
 
@@ -26,8 +26,8 @@ class KRMeshTopology;
 // distance of the traced embedding. The 3D instances read the face normals
 // of the topology's mesh, which must be one; the UV instances use +Z.
 template <typename Adapter, typename Position>
-bool findPathToNextPoint(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions,
-                         KRArray<int>& faces, char& approximate, const KRTopoItem& startItem, const KRVec3f& start,
+bool findPathToNextPoint(KRArray<int>& edges, KRArray<float>& params, KRArray<KRVec3f>& positions, KRArray<int>& faces,
+                         char& approximate, const KRTopoItem& startItem, const KRVec3f& start,
                          const KRTopoItem& targetItem, const KRVec3f& target, bool snapToVertices, float snapDist,
                          float epsilon, const KRMeshTopology& topology, KRStaticArray<const Position> vertexPositions,
                          const Adapter& adapter);

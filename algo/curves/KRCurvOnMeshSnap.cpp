@@ -1,7 +1,7 @@
 #include "algo/curves/KRCurvOnMeshSnap.h"
 
-#include "framework/math/KRBasicGeom.h"
 #include "algo/curves/KRCurvTracePositions.h"
+#include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMeshTopoAdapter.h"
 
 #include <algorithm>
@@ -11,9 +11,8 @@ namespace {
 
 // The last corner of the face whose vertex lies within reach, -1 when none.
 template <typename Adapter, typename Position>
-int lastVertexWithinReach(const KRVec3f& position, int face, const Adapter& adapter,
-                          const KRArray<int>& cornerVertices, const KRStaticArray<const Position>& positions,
-                          float sqrSnapDist) {
+int lastVertexWithinReach(const KRVec3f& position, int face, const Adapter& adapter, const KRArray<int>& cornerVertices,
+                          const KRStaticArray<const Position>& positions, float sqrSnapDist) {
     int snapped = -1;
     for (int c = adapter.faceStart(face); c < adapter.faceEnd(face); ++c) {
         const int v = cornerVertices[c];
@@ -67,8 +66,7 @@ void snapItem(KRTopoItem& item, KRVec3f& position, Adapter adapter, const KRArra
         }
     }
     KRVec3f foot;
-    const int e =
-        lastEdgeWithinReach(foot, position, face, adapter, positions, edgeVertices, cornerEdges, sqrSnapDist);
+    const int e = lastEdgeWithinReach(foot, position, face, adapter, positions, edgeVertices, cornerEdges, sqrSnapDist);
     if (e == -1) {
         return;
     }
@@ -197,9 +195,9 @@ float myInterLineSegment(const KRLine& line, const KRSegment& segment, float& s,
     return interLineSegment(line, segment, s, t, parallel);
 }
 
-#define KR_SNAP_ITEM_INSTANCE(Adapter, Position)                                                                  \
-    template void snapItem<Adapter, Position>(KRTopoItem&, KRVec3f&, Adapter, const KRArray<int>&,               \
-                                              const KRStaticArray<const Position>&, const KRArray<int>&,          \
+#define KR_SNAP_ITEM_INSTANCE(Adapter, Position)                                                         \
+    template void snapItem<Adapter, Position>(KRTopoItem&, KRVec3f&, Adapter, const KRArray<int>&,       \
+                                              const KRStaticArray<const Position>&, const KRArray<int>&, \
                                               const KRArray<int>&, bool, float);
 KR_SNAP_ITEM_INSTANCE(KRTriMeshTopoAdapter, KRVec3f)
 KR_SNAP_ITEM_INSTANCE(KRTriMeshTopoAdapter, KRVec2f)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
 #include "framework/math/KRLine.h"
 #include "framework/math/KRSegment.h"
-#include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 // Snapping of curve points that lie inside a face onto a corner vertex or an
 // edge of that face, and the geometric kernels of the joins between curve

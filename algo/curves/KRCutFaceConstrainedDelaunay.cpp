@@ -1,9 +1,9 @@
 #include "algo/curves/KRCutFaceConstrainedDelaunay.h"
 
-#include "framework3d/mesh/KRDelaunayTriAlgo.h"
-#include "framework/math/KRIndexedSort.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/math/KRIndexedSort.h"
 #include "framework/math/KRVec3d.h"
+#include "framework3d/mesh/KRDelaunayTriAlgo.h"
 
 #include <algorithm>
 

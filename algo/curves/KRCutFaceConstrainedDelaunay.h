@@ -1,11 +1,11 @@
 #pragma once
 
+#include "algo/curves/_CuttingSegment.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec2d.h"
 #include "framework/math/KRVec3f.h"
-#include "algo/curves/_CuttingSegment.h"
 
 // The cut of a face in which a curve starts or ends, which chords cannot
 // divide: the face is flattened into its plane, its boundary (through every

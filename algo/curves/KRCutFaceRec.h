@@ -1,10 +1,10 @@
 #pragma once
 
+#include "algo/curves/_CuttingSegment.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec3f.h"
-#include "algo/curves/_CuttingSegment.h"
 
 // The recursive cut of one polygon along cutting segments whose ends all lie
 // on its boundary: the first segment splits the polygon by a chord into two

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 
 class KRMesh;
 

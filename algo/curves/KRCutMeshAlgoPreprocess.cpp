@@ -1,8 +1,8 @@
 // Tidying of the curves before the cut, and the vertex moves that go with it.
 
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCutMeshAlgo.h"
 #include "algo/curves/KRCutMeshCurvePoints.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRSetVerticesData.h"

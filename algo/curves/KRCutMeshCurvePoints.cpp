@@ -7,9 +7,7 @@
 
 #include <cmath>
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool curveIsClosed(const KRContiguousCurvOnMesh& curve) {
     return !curve.positions.empty() && curve.positions.front() == curve.positions.back();

@@ -1,8 +1,8 @@
 #include "algo/curves/KRCutMeshFaceSegments.h"
 
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCutMeshCurvePoints.h"
 #include "framework/math/KRIndexedSort.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 

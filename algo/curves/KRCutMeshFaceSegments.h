@@ -1,10 +1,10 @@
 #pragma once
 
+#include "algo/curves/_CuttingSegment.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec3f.h"
-#include "algo/curves/_CuttingSegment.h"
 
 class KRContiguousCurvOnMesh;
 class KRMesh;

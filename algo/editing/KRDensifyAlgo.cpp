@@ -3,13 +3,13 @@
 
 #include "algo/editing/KRDensifyAlgo.h"
 
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <algorithm>
 #include <climits>
@@ -313,8 +313,7 @@ void KRDensifyAlgo::runCornerPass(const KRBoolArray& selected, int budget) {
             continue;
         }
         const int sources[3] = {vertices[c], vertices[nextInTriangle(c)], vertices[prevInTriangle(c)]};
-        const int index =
-            appendNewVertex(position, KRStaticArray<const int>(sources, 3), nullptr, vertexMapsActive);
+        const int index = appendNewVertex(position, KRStaticArray<const int>(sources, 3), nullptr, vertexMapsActive);
         edgeNewVertex[cornerEdges[c]] = index;
         edgeNewVertex[cornerEdges[prevInTriangle(c)]] = index;
     }

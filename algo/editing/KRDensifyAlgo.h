@@ -128,8 +128,8 @@ private:
     void runCornerPass(const KRBoolArray& selected, int budget);
     void runEdgePass(const KRBoolArray& selected, int budget);
     void runQuadPass();
-    void splitListedEdges(const KRArray<int>& edges, const KRArray<KRVec3f>& positions,
-                          const KRArray<float>& weights, bool recordSources);
+    void splitListedEdges(const KRArray<int>& edges, const KRArray<KRVec3f>& positions, const KRArray<float>& weights,
+                          bool recordSources);
 
     int m_vertexBase;
 };

@@ -3,9 +3,9 @@
 
 #include "algo/editing/KRDensifyAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 
@@ -313,9 +313,7 @@ void KRDensifyAlgo::splitListedEdges(const KRArray<int>& edges, const KRArray<KR
     const KRStaticArray<KRVec3f>& points = mesh->getPositions();
     const KRMeshSymmetryCache* symmetry = usableSymmetry();
     const KRArray<int>* mirrorEdges = symmetry != nullptr ? &symmetry->getSymEdgesInd() : nullptr;
-    const auto mirrorOf = [mirrorEdges](int e) {
-        return e < mirrorEdges->size() ? (*mirrorEdges)[e] : -1;
-    };
+    const auto mirrorOf = [mirrorEdges](int e) { return e < mirrorEdges->size() ? (*mirrorEdges)[e] : -1; };
     const auto splitAtMidpoint = [&](int e) {
         const int pair[2] = {ends[2 * e], ends[2 * e + 1]};
         edgeNewVertex[e] = appendNewVertex((points[pair[0]] + points[pair[1]]) * 0.5f,
@@ -337,8 +335,8 @@ void KRDensifyAlgo::splitListedEdges(const KRArray<int>& edges, const KRArray<KR
         if (edgeNewVertex[e] < 0) {
             const int pair[2] = {ends[2 * e], ends[2 * e + 1]};
             const float pairWeights[2] = {1.0f - weights[i], weights[i]};
-            edgeNewVertex[e] = appendNewVertex(positions[i], KRStaticArray<const int>(pair, 2), pairWeights,
-                                               recordSources);
+            edgeNewVertex[e] =
+                appendNewVertex(positions[i], KRStaticArray<const int>(pair, 2), pairWeights, recordSources);
         }
     }
     if (mirrorEdges == nullptr) {

@@ -1,14 +1,14 @@
 #include "algo/editing/KRDissolveAlgo.h"
 
-#include "framework/core/KRIncrFlagArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/scene/KRSymmetryServer.h"
 
 #include <algorithm>
@@ -186,8 +186,8 @@ private:
     void pushOriginCorners(KRStaticArray<const int> loop, int g, KRArray<int>& out) const {
         const long long n = loop.size();
         for (long long i = 0; i < n; ++i) {
-            const int e = KRMeshTopoCache::findEdgeFrom2Vertices(loop[i], loop[(i + 1) % n], m_cache.edges,
-                                                                 m_cache.v2e);
+            const int e =
+                KRMeshTopoCache::findEdgeFrom2Vertices(loop[i], loop[(i + 1) % n], m_cache.edges, m_cache.v2e);
             int origin = -1;
             if (e >= 0) {
                 for (const int c : m_cache.e2c.getBloc(e)) {
@@ -460,8 +460,8 @@ bool KRDissolveAlgo::dissolveEdges(const KRFlaggedIndexArray<int>& edges) {
     edges.updateBoolArray();
     const KRBoolArray noEdge;
     const KRBoolArray& givenEdges = edges.m_bits != nullptr ? *edges.m_bits : noEdge;
-    KRMeshTopoAlgo::groupConnectedFacesSubSel(plan.groups, plan.groupOfFace, *mesh, plan.mergeFaces, true,
-                                              &givenEdges, false);
+    KRMeshTopoAlgo::groupConnectedFacesSubSel(plan.groups, plan.groupOfFace, *mesh, plan.mergeFaces, true, &givenEdges,
+                                              false);
     if (dissolveRemaining2EdgeVertices) {
         markRemainingTwoEdgeVertices(*mesh, plan, remaining2EdgeVertexMaxAngle);
     }

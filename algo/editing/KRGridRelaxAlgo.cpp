@@ -3,10 +3,10 @@
 
 #include "algo/editing/KRGridRelaxAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/editing/KRMoveOnRefMeshAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 
 namespace {

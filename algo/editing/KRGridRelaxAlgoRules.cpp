@@ -4,10 +4,10 @@
 
 #include "algo/editing/KRGridRelaxAlgo.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
@@ -41,10 +41,7 @@ KRVec3f blendTowards(const KRVec3f& p, const KRVec3f& target, float amount) {
 class KRGridRelaxRules {
 public:
     KRGridRelaxRules(const KRGridRelaxAlgo& algo, const KRMesh& mesh)
-        : m_algo(algo),
-          m_mesh(mesh),
-          m_cache(*mesh.getTopoCache(true)),
-          m_positions(mesh.getPositions()) {}
+        : m_algo(algo), m_mesh(mesh), m_cache(*mesh.getTopoCache(true)), m_positions(mesh.getPositions()) {}
 
     KRVec3f relaxed(int v, float s);
 

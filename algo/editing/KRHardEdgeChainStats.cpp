@@ -1,10 +1,10 @@
 #include "algo/editing/KRHardEdgeChainStats.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>

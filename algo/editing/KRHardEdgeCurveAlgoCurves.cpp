@@ -3,16 +3,16 @@
 
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
 
-#include "framework/math/KRColor4ub.h"
 #include "algo/editing/KRHardEdgeChainStats.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapExtraData.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>
@@ -348,7 +348,8 @@ private:
                 return false;
             }
         }
-        if (info.maxAngle < deg(60) && length < (info.maxAngle - deg(30)) * (3.0f * m - 7.0f * m) / deg(30) + 7.0f * m) {
+        if (info.maxAngle < deg(60) &&
+            length < (info.maxAngle - deg(30)) * (3.0f * m - 7.0f * m) / deg(30) + 7.0f * m) {
             reject(j);
             return false;
         }
@@ -618,13 +619,12 @@ void KRHardEdgeCurveAlgo::DEBUG_addExtractCurvesAsMaps() {
             values[e] = value;
         }
     }
-    KRMeshMap<int>* map =
-        mesh->getMeshMapsForModif().easySwapMap<int>("HE-ExtractCurveResult", values, KRMeshMapBase::kTargetEdge,
-                                                   &denoiseMapOptions());
+    KRMeshMap<int>* map = mesh->getMeshMapsForModif().easySwapMap<int>(
+        "HE-ExtractCurveResult", values, KRMeshMapBase::kTargetEdge, &denoiseMapOptions());
     if (map == nullptr) {
         return;
     }
     map->getExtraData<KRMeshMapExtraData_Texts>()->texts = {"", "PROTECT_DENOISE", "AUTO-DETECTED-HARD-EDGE-CURV"};
     map->getExtraData<KRMeshMapExtraData_EnhColors>()->itemColors = {KRColor4ub(0, 0, 0, 0), KRColor4ub::s_YELLOW,
-                                                                      KRColor4ub::s_RED};
+                                                                     KRColor4ub::s_RED};
 }

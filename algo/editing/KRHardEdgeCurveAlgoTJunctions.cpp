@@ -3,16 +3,16 @@
 
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
 
-#include "framework/math/KRBasicGeom.h"
 #include "algo/editing/KRHardEdgeChainStats.h"
 #include "algo/editing/KRLaplacianSmoothing.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRSegment.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
-#include "framework/math/KRSegment.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "algo/topology/KRLaplacianSmoothingBase.h"
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec3f.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
-#include "framework/math/KRVec3f.h"
 
 // The uniform Laplacian smoothing of KRLaplacianSmoothingBase, and the
 // weighted operators over a triangle mesh: uniform or cotangent edge weights

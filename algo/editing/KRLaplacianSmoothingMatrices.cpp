@@ -5,11 +5,11 @@
 
 #include "algo/editing/KRLaplacianSmoothing.h"
 
+#include "framework/math/KRVec3d.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
 #include "framework/math/KRVec2f.h"
+#include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
 
 class KRMesh;
 class KRMeshUVs;
@@ -22,8 +22,7 @@ public:
     // The faces grouped by connection through shared UV edges, one block per
     // chart; chartOfFace gets each face's chart.
     static void computeChartsFromMeshUVs(KRArrayByBlocs<int>& charts, const KRMeshUVs& uvs);
-    static void computeChartsFromMeshUVs(KRArrayByBlocs<int>& charts, KRArray<int>& chartOfFace,
-                                         const KRMeshUVs& uvs);
+    static void computeChartsFromMeshUVs(KRArrayByBlocs<int>& charts, KRArray<int>& chartOfFace, const KRMeshUVs& uvs);
     // True when every listed UV vertex lies exactly at (0, 0) (negative zero
     // included, a NaN never), and for an empty list.
     static bool uvChartHasNoUVs(const KRArray<KRVec2f>& uvCoords, const KRArray<int>& uvVertices);

@@ -3,13 +3,13 @@
 
 #include "algo/editing/KRMeshUVTopoAlgo.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshSelections.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSelection.h"
-#include "algo/topology/KRSubSelAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "algo/editing/KRMeshUVTopoAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsTopoModifData.h"

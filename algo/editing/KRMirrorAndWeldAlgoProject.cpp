@@ -4,11 +4,11 @@
 
 #include "algo/editing/KRMirrorAndWeldAlgo.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"

@@ -38,13 +38,18 @@ void KRMoveOnRefMeshAlgo::startMovePoints(const KRMesh* reference) {
     const KRMeshTopoCache& cache = *reference->getTopoCache(true);
     const KRBoolArray* features = nullptr;
     if (followFeatureEdges) {
-        features = featureEdgeFlags != nullptr ? featureEdgeFlags
-                                               : &reference->getFeatureCurvesCache(true)->featureEdges;
+        features =
+            featureEdgeFlags != nullptr ? featureEdgeFlags : &reference->getFeatureCurvesCache(true)->featureEdges;
     }
-    workData = new MoveWorkData{&cache,     &reference->getVerticesArray(), &reference->getCornerIndices(),
-                                &cache.fae, &cache.v2c,
-                                &cache.v2e, &cache.e2c,
-                                &normals,   features};
+    workData = new MoveWorkData{&cache,
+                                &reference->getVerticesArray(),
+                                &reference->getCornerIndices(),
+                                &cache.fae,
+                                &cache.v2c,
+                                &cache.v2e,
+                                &cache.e2c,
+                                &normals,
+                                features};
 }
 
 void KRMoveOnRefMeshAlgo::endMovePoints() {

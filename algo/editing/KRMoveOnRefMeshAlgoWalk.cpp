@@ -243,8 +243,8 @@ int KRRefMeshWalk<Adapter>::farthestCrossing(int first, int stop, double& bestLi
         const KRVec3f& b = pos(m_adapter.vertex(m_adapter.next(k)));
         double tLine = 0.0;
         double tSegment = 0.0;
-        if (myCalcLineSegmentNearestPoints(tLine, tSegment, m_line, a, b) == 1 && tSegment >= 0.0 &&
-            tSegment <= 1.0 && tLine > 0.0 && tLine > bestLine) {
+        if (myCalcLineSegmentNearestPoints(tLine, tSegment, m_line, a, b) == 1 && tSegment >= 0.0 && tSegment <= 1.0 &&
+            tLine > 0.0 && tLine > bestLine) {
             bestLine = tLine;
             best = k;
             crossing = a + (b - a) * static_cast<float>(tSegment);
@@ -300,8 +300,8 @@ typename KRRefMeshWalk<Adapter>::Step KRRefMeshWalk<Adapter>::faceStep(int face)
     const KRVec3f& newNormal = normal(m_item.index);
     KRVec3d direction = m_line.m_dir;
     direction -= toDouble(newNormal) * direction.dot(toDouble(newNormal));
-    m_line.m_dir = direction.normalize() < kFoldLength ? rotateWithFaces(m_line.m_dir, oldNormal, newNormal)
-                                                       : direction;
+    m_line.m_dir =
+        direction.normalize() < kFoldLength ? rotateWithFaces(m_line.m_dir, oldNormal, newNormal) : direction;
     return m_measureAlongPath && m_budget <= 0.0 ? endAt(m_line.m_point) : Step::kGoOn;
 }
 

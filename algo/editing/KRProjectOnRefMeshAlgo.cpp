@@ -41,8 +41,8 @@ int KRProjectOnRefMeshAlgo::projectVertices(KRMesh& mesh) const {
     KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
     int moved = 0;
     for (int v = 0; v < positions.size(); ++v) {
-        if (border.getBit(v) || (lockedVertices != nullptr && v < lockedVertices->size() &&
-                                       lockedVertices->getBit(v))) {
+        if (border.getBit(v) ||
+            (lockedVertices != nullptr && v < lockedVertices->size() && lockedVertices->getBit(v))) {
             continue;
         }
         int face = -1;

@@ -1,15 +1,15 @@
 #include "algo/refmesh/KRDelaunayFlipAlgo.h"
 
+#include "algo/refmesh/KRProgMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/math/KRVec3d.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "algo/refmesh/KRProgMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 #include <cfloat>

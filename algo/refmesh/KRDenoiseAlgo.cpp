@@ -1,14 +1,14 @@
 #include "algo/refmesh/KRDenoiseAlgo.h"
 
-#include "framework3d/mesh/KR3DShapeServer.h"
-#include "algo/refmesh/KRDenoiseWeightFilters.h"
 #include "algo/editing/KRLaplacianSmoothing.h"
+#include "algo/refmesh/KRDenoiseWeightFilters.h"
+#include "framework/math/KRNumericServer.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/math/KRNumericServer.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
@@ -295,8 +295,8 @@ void KRDenoiseAlgo::rateMixedVertex(PassState& state, const VertexRating& r, int
         }
         value = 1.0f;
     }
-    const bool cubeCorner = std::fabs(r.defect - kHalfPi) < kDeg10 && r.sharpCount == 3 && r.edges40 == 0 &&
-                            r.sharpEdgesSquare;
+    const bool cubeCorner =
+        std::fabs(r.defect - kHalfPi) < kDeg10 && r.sharpCount == 3 && r.edges40 == 0 && r.sharpEdgesSquare;
     if (cubeCorner) {
         state.weights[i] = 0.0f;
         state.excluded.setBit(i);

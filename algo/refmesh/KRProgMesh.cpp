@@ -2,10 +2,10 @@
 
 #include "framework/core/KRBoolArray.h"
 #include "framework/math/KRColor3ub.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTriMeshBridge.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRTopoModif.h"
@@ -161,8 +161,7 @@ bool KRProgMesh::buildFromTriMesh_Swap(KRMesh& mesh, int positionsMode, int tria
     return true;
 }
 
-bool KRProgMesh::buildFromMesh(const KRMesh& mesh, bool keepColors, bool keepGroups, bool keepCreases,
-                               bool keepUVs) {
+bool KRProgMesh::buildFromMesh(const KRMesh& mesh, bool keepColors, bool keepGroups, bool keepCreases, bool keepUVs) {
     if (mesh.getMeshType() == kKRTriMeshType) {
         return buildFromTriMesh(mesh, keepColors, keepGroups, keepCreases, keepUVs);
     }

@@ -104,8 +104,8 @@ public:
     // border edge.
     void getAdjCornersAndVerticesAndE2EU(KRArray<int>& vertices, KRArray<int>& corners, KRArray<int>& edgeUses,
                                          int v) const;
-    void getAdjCornersAndVerticesAndE2F(KRArray<int>& vertices, KRArray<int>& corners,
-                                        KRArray<int>& edgeTriangles, int v) const;
+    void getAdjCornersAndVerticesAndE2F(KRArray<int>& vertices, KRArray<int>& corners, KRArray<int>& edgeTriangles,
+                                        int v) const;
     void getAdjCornersUVAndUVs(KRArray<int>& uvs, KRArray<int>& corners, int uv) const;
     // Appends the UV of the first listed corner or, with all, the UV of every
     // listed corner not in out yet.
@@ -176,8 +176,8 @@ private:
     // Walks the corner list headed in first (linked through next) over
     // indices, appending distinct neighbours; with pairs also the edge uses
     // (triangles when asTriangles) of each neighbour's edge.
-    static void walkNeighbours(KRArray<int>& neighbours, KRArray<int>* corners, KRArray<int>* pairs,
-                               bool asTriangles, int first, const KRArray<int>& next, const KRArray<int>& indices);
+    static void walkNeighbours(KRArray<int>& neighbours, KRArray<int>* corners, KRArray<int>* pairs, bool asTriangles,
+                               int first, const KRArray<int>& next, const KRArray<int>& indices);
     static void buildCornerLists(KRArray<int>& heads, KRArray<int>& links, long long headCount,
                                  const KRArray<int>& indices);
 };

@@ -1,14 +1,12 @@
-#include "framework/core/KRBoolArray.h"
 #include "algo/refmesh/KRProgMesh.h"
+#include "framework/core/KRBoolArray.h"
 
 #include <algorithm>
 
 namespace {
 
 // The position of value in the array, -1 when absent.
-int indexOf(const KRArray<int>& values, int value) {
-    return static_cast<int>(values.find(value));
-}
+int indexOf(const KRArray<int>& values, int value) { return static_cast<int>(values.find(value)); }
 
 // Records that the edge to neighbour w is used by entry (an edge use or a
 // triangle): a new neighbour is appended with the pair (entry, -1), a known
@@ -54,9 +52,8 @@ void keepFirstOccurrences(KRArray<int>& values) {
     for (long long i = 0; i < values.size(); ++i) {
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&values](long long a, long long b) {
-        return values[a] != values[b] ? values[a] < values[b] : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&values](long long a, long long b) { return values[a] != values[b] ? values[a] < values[b] : a < b; });
     KRArray<unsigned char> first(values.size(), 0);
     for (long long k = 0; k < order.size(); ++k) {
         first[order[k]] = k == 0 || values[order[k]] != values[order[k - 1]];
@@ -106,8 +103,8 @@ void KRProgMesh::releaseVtx2CornerCache_OnUVs() {
     uvCornerNextCorner = KRArray<int>();
 }
 
-void KRProgMesh::walkNeighbours(KRArray<int>& neighbours, KRArray<int>* corners, KRArray<int>* pairs,
-                                bool asTriangles, int first, const KRArray<int>& next, const KRArray<int>& indices) {
+void KRProgMesh::walkNeighbours(KRArray<int>& neighbours, KRArray<int>* corners, KRArray<int>* pairs, bool asTriangles,
+                                int first, const KRArray<int>& next, const KRArray<int>& indices) {
     neighbours.clear();
     if (corners != nullptr) {
         corners->clear();
@@ -156,15 +153,14 @@ void KRProgMesh::getAdjCornersAndVertices(KRArray<int>& vertices, KRArray<int>& 
     walkNeighbours(vertices, &corners, nullptr, false, vertexFirstCorner[v], cornerNextCorner, cornerVertices);
 }
 
-void KRProgMesh::getAdjCornersAndVerticesAndE2EU(KRArray<int>& vertices, KRArray<int>& corners,
-                                                 KRArray<int>& edgeUses, int v) const {
+void KRProgMesh::getAdjCornersAndVerticesAndE2EU(KRArray<int>& vertices, KRArray<int>& corners, KRArray<int>& edgeUses,
+                                                 int v) const {
     walkNeighbours(vertices, &corners, &edgeUses, false, vertexFirstCorner[v], cornerNextCorner, cornerVertices);
 }
 
 void KRProgMesh::getAdjCornersAndVerticesAndE2F(KRArray<int>& vertices, KRArray<int>& corners,
                                                 KRArray<int>& edgeTriangles, int v) const {
-    walkNeighbours(vertices, &corners, &edgeTriangles, true, vertexFirstCorner[v], cornerNextCorner,
-                   cornerVertices);
+    walkNeighbours(vertices, &corners, &edgeTriangles, true, vertexFirstCorner[v], cornerNextCorner, cornerVertices);
 }
 
 void KRProgMesh::getAdjCornersUVAndUVs(KRArray<int>& uvs, KRArray<int>& corners, int uv) const {

@@ -1,7 +1,7 @@
 #include "algo/refmesh/KRProgMeshCollapseCostMgr.h"
 
-#include "framework/math/KRNumericServer.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
+#include "framework/math/KRNumericServer.h"
 
 #include <cfloat>
 #include <cmath>

@@ -12,9 +12,7 @@ bool KRRefMeshBuilder::MustExportConvertStep(int step) const {
 
 void KRRefMeshBuilder::ExportConvertStep(const KRStringC&, const KRMesh&, int, KRChrono*, KRChrono*, int) const {}
 
-void KRRefMeshBuilder::setInputsFromAppParams(bool) {
-    KRLogServer::userLog(" using disabled code 3");
-}
+void KRRefMeshBuilder::setInputsFromAppParams(bool) { KRLogServer::userLog(" using disabled code 3"); }
 
 const KRSetMeshMapOptions& KRRefMeshBuilder::s_refMeshBuilderCategory() {
     // Built on first use, never during static initialisation.

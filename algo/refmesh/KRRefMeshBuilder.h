@@ -1,12 +1,12 @@
 #pragma once
 
+#include "algo/refmesh/KRRefMeshExtractedCurve.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRIncrFlagArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "algo/refmesh/KRRefMeshExtractedCurve.h"
 #include "framework/core/KRStringC.h"
+#include "framework3d/mesh/KRMesh.h"
 
 class KRAutoRetopoAlgo;
 class KRChrono;
@@ -139,9 +139,8 @@ public:
     // Per-edge feature flags: polygroup borders, creases and mesh borders as
     // asked (mesh borders only with the polygroup borders). Released (empty)
     // for a mesh that is not a triangle mesh or when nothing is asked.
-    void extract_PGBorders_EC_MeshBorders_AsEdgeFlags(KRMesh& mesh, KRBoolArray& edgeFlags,
-                                                      bool withPolygroupBorders, bool withCreases,
-                                                      int curveUpdateMode, bool withMeshBorders);
+    void extract_PGBorders_EC_MeshBorders_AsEdgeFlags(KRMesh& mesh, KRBoolArray& edgeFlags, bool withPolygroupBorders,
+                                                      bool withCreases, int curveUpdateMode, bool withMeshBorders);
     // The held curves become the crease curves then the polygroup-border
     // curves of the mesh; their vertices and every feature edge are flagged.
     void extract_PGBorders_EdgeCrease_AsCurves(KRMesh& mesh, KRBoolArray& vertexFlags, KRBoolArray& edgeFlags);
@@ -255,5 +254,5 @@ void _setECMapFlagsFromECCurves(KRBoolArray& edgeFlags, const KRRefMeshExtracted
 // (both -1, middleVertex untouched). marks and edgeToNeighbour hold one
 // entry per vertex and are the caller's scratch.
 void find1or2EdgeLink(int& edge1, int& edge2, int& middleVertex, int a, int b, KRIncrFlagArray<int>& marks,
-                      KRArray<int>& edgeToNeighbour, const KRArray<int>& edges, const KRArrayByBlocs<int>& vertexToEdges,
-                      const KRStaticArray<KRVec3f>& positions);
+                      KRArray<int>& edgeToNeighbour, const KRArray<int>& edges,
+                      const KRArrayByBlocs<int>& vertexToEdges, const KRStaticArray<KRVec3f>& positions);

@@ -3,13 +3,13 @@
 // and the hard edges left inside one polygroup are cleared.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "algo/refmesh/_SmallFaceBlocInfo.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "algo/refmesh/_SmallFaceBlocInfo.h"
 
 namespace {
 
@@ -271,8 +271,7 @@ bool isRagged(const _SmallFaceBlocInfo& info, float a) {
     if (a < p2 / 200.0f) {
         return true;
     }
-    return a < p2 / 40.0f &&
-           (info.sharpTurnCount > 2 || (info.maxTurnAngle > kDeg150 && info.turnAngleSum > kDeg500));
+    return a < p2 / 40.0f && (info.sharpTurnCount > 2 || (info.maxTurnAngle > kDeg150 && info.turnAngleSum > kDeg500));
 }
 
 void mergeGroup(BorderMaps& maps, KRStaticArray<const int> faces, int target, const KRMeshTopoCache& cache) {

@@ -2,8 +2,8 @@
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include "algo/editing/KRDissolveAlgo.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/refmesh/KRRefMeshTriangulation.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 // the per-edge feature flags the builder's steps ask for.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/maps/KRSetMeshMapOptions.h"
-#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cfloat>
@@ -56,8 +56,8 @@ void _setECMapFlagsFromECCurves(KRBoolArray& edgeFlags, const KRRefMeshExtracted
 }
 
 void find1or2EdgeLink(int& edge1, int& edge2, int& middleVertex, int a, int b, KRIncrFlagArray<int>& marks,
-                      KRArray<int>& edgeToNeighbour, const KRArray<int>& edges, const KRArrayByBlocs<int>& vertexToEdges,
-                      const KRStaticArray<KRVec3f>& positions) {
+                      KRArray<int>& edgeToNeighbour, const KRArray<int>& edges,
+                      const KRArrayByBlocs<int>& vertexToEdges, const KRStaticArray<KRVec3f>& positions) {
     marks.clearAll();
     for (const int e : vertexToEdges.getBloc(a)) {
         const int n = edges[2 * e] == a ? edges[2 * e + 1] : edges[2 * e];

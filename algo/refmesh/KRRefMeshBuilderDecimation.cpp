@@ -2,9 +2,9 @@
 // the reference mesh to its vertex budget.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,16 +44,15 @@ int KRRefMeshBuilder::reducedQuadCountForLargeMeshes(int quadCount) {
     return 12000;
 }
 
-void KRRefMeshBuilder::updateBaseTEL(float& tel, bool freezeBorders, bool partial, bool partialAsWhole,
-                                     int quadCount, float targetEdgeLength, const KRMesh* mesh, float& meshArea,
-                                     int depth) {
+void KRRefMeshBuilder::updateBaseTEL(float& tel, bool freezeBorders, bool partial, bool partialAsWhole, int quadCount,
+                                     float targetEdgeLength, const KRMesh* mesh, float& meshArea, int depth) {
     if (!(tel == 0.0f)) {
         return;
     }
     if (freezeBorders) {
         if (mesh != nullptr && mesh->getNumVertices() > kLargeMeshVertexCount && depth == 0) {
-            updateBaseTEL(tel, false, partial, true, reducedQuadCountForLargeMeshes(quadCount), targetEdgeLength,
-                          mesh, meshArea, 0);
+            updateBaseTEL(tel, false, partial, true, reducedQuadCountForLargeMeshes(quadCount), targetEdgeLength, mesh,
+                          meshArea, 0);
             return;
         }
         tel = frozenBorderLength(mesh);

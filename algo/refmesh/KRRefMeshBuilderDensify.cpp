@@ -60,8 +60,7 @@ void KRRefMeshBuilder::densifyRefMesh(KRMesh& mesh, int iterations, float area) 
     float maxLength = length;
     if (freezeBorders) {
         float border = 0.0f;
-        updateBaseTEL(border, true, isPartialRetopo, partialAsWhole, targetQuadCount, targetEdgeLength, &mesh, area,
-                      3);
+        updateBaseTEL(border, true, isPartialRetopo, partialAsWhole, targetQuadCount, targetEdgeLength, &mesh, area, 3);
         maxLength = lengthWithFrozenBorders(border, length);
     } else if (isPartialRetopo) {
         maxLength = 0.0f;

@@ -2,9 +2,9 @@
 // borders) and the feature vertices that the early denoising keeps still.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework/core/KRFlaggedIndexArray.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRSubSelAlgo.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // The repair of the flat triangles (slivers) of the reference mesh.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "framework/core/KRFlaggedIndexArray.h"
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
-#include "algo/topology/KRSubSelAlgo.h"
 #include "algo/refmesh/_DelaunayEdgeFlipData.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework/core/KRFlaggedIndexArray.h"
 
 namespace {
 

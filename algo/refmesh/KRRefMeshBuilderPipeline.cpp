@@ -2,20 +2,20 @@
 // reference mesh and its feature curves, under two nested progress levels.
 #include "algo/refmesh/KRRefMeshBuilder.h"
 
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/maps/KRMeshBoolMap.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/editing/KRMeshUVTopoAlgo.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "algo/editing/KRMirrorAndWeldAlgo.h"
+#include "algo/refmesh/KRRefMeshTriangulation.h"
+#include "algo/refmesh/__Algo_Main_Base__.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRProgressBarServer.h"
-#include "algo/refmesh/KRRefMeshTriangulation.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRSetMeshMapOptions.h"
-#include "algo/refmesh/__Algo_Main_Base__.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KRMaterial.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,8 @@ float decimationWeight(int vertexCount, int budget) {
     if (vertexCount > kLargeInputVertexCount) {
         return 20.0f;
     }
-    return 19.0f * static_cast<float>(vertexCount - 2 * budget) / static_cast<float>(kLargeInputVertexCount - 2 * budget) +
+    return 19.0f * static_cast<float>(vertexCount - 2 * budget) /
+               static_cast<float>(kLargeInputVertexCount - 2 * budget) +
            1.0f;
 }
 
@@ -83,7 +84,8 @@ struct KRRefMeshBuilder::BuildLevels {
     int open = 0;
 };
 
-KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh, bool swapInput) {
+KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& workMesh, KRMesh& inputMesh,
+                                                                     bool swapInput) {
     if (progressBar == nullptr) {
         progressBar = &KRProgressBarServer::m_curPBar;
     }
@@ -160,8 +162,8 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& wor
 KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels) {
     // The weight is declared before the budget is known (it needs the
     // triangles' area): it is the share of the largest budget's decimation.
-    levels.start({1.0f, decimationWeight(workMesh.getNumVertices(), decimationTargetVertexCount), 1.0f, 1.0f, 1.0f,
-                  1.0f});
+    levels.start(
+        {1.0f, decimationWeight(workMesh.getNumVertices(), decimationTargetVertexCount), 1.0f, 1.0f, 1.0f, 1.0f});
     if (nextStepAborts(*progressBar)) {
         return BuildOutcome::kAborted;
     }

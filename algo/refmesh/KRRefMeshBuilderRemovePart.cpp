@@ -1,13 +1,13 @@
 #include "algo/refmesh/KRRefMeshBuilderRemovePart.h"
 
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ bool validVertex(int v, int count) { return v >= 0 && v < count; }
 
 // Per reference vertex, the remeshed vertex of the curve point it stands for,
 // and its flag.
-void markCurveVertices(KRArray<int>& remeshed, KRArray<unsigned char>& flags,
-                       const KRArray<KRArray<int>>& vertexChains, const KRArray<KRArray<int>>& chainPointIndices,
+void markCurveVertices(KRArray<int>& remeshed, KRArray<unsigned char>& flags, const KRArray<KRArray<int>>& vertexChains,
+                       const KRArray<KRArray<int>>& chainPointIndices,
                        const KRArray<const KRContiguousCurvOnMesh*>& curves) {
     const int vertexCount = static_cast<int>(remeshed.size());
     for (long long i = 0; i < vertexChains.size() && i < chainPointIndices.size() && i < curves.size(); ++i) {

@@ -3,13 +3,13 @@
 
 #include "algo/refmesh/KRRefMeshBuilderSmartMerge.h"
 
-#include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ constexpr int kMaxPasses = 5;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
 // A seam's ends must meet the border nearly at right angles...
-constexpr float kMaxRightAngleDeviation = 0.34906584f;  // 20 degrees
+constexpr float kMaxRightAngleDeviation = 0.34906584f;    // 20 degrees
 constexpr float kMaxRightAngleDeviationSum = 0.5235988f;  // 30 degrees
 // ...and the border they meet must run on nearly straight.
 constexpr float kMaxStraightDeviation = 0.38397244f;  // 22 degrees
@@ -47,8 +47,7 @@ void buildGraph(BorderGraph& graph, const KRMesh& mesh, const KRArray<int>& grou
     KRArray<int> edges;
     graph.borderEdges.getIndicesSet(edges);
     KRMeshTopoAlgo::GroupConnectedEdgesDatas chainOptions;
-    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(graph.chainEdges, graph.chainVertices, edges, mesh,
-                                                      chainOptions);
+    KRMeshTopoAlgo::groupConnectedEdges_ManifoldBlocs(graph.chainEdges, graph.chainVertices, edges, mesh, chainOptions);
     KRMeshTopoAlgo::ComputeMetaEdgeConnectivityDatas nodeOptions;
     nodeOptions.outChainEndNodes = &graph.chainEndNodes;
     KRMeshTopoAlgo::computeMetaEdgesConnectivity(graph.nodeChains, graph.nodeVertices, graph.chainVertices,

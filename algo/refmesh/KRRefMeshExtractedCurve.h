@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 // A feature curve held by the reference mesh builder: one position and one
 // mesh item (a vertex) per point, its kind for the remesher and its origin as

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "algo/refmesh/KRECVSOpDesc.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
-#include "algo/refmesh/KRECVSOpDesc.h"
 #include "framework/math/KRQuadric3d.h"
 #include "framework/math/KRVec3f.h"
 

@@ -1,7 +1,7 @@
 #include "algo/refmesh/_DelaunayEdgeFlipData.h"
 
-#include "framework/core/KRBoolArray.h"
 #include "algo/refmesh/KRDelaunayFlipAlgo.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"

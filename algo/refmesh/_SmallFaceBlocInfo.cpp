@@ -1,12 +1,12 @@
 #include "algo/refmesh/_SmallFaceBlocInfo.h"
 
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "algo/topology/KRSubSelAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <cmath>

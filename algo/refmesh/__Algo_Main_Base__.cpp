@@ -1,7 +1,7 @@
 #include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRProgressBarServer.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/core/KRSystemServer.h"
 
 #include <algorithm>
@@ -91,8 +91,7 @@ void __Algo_Main_Base__::setEdgeLengthPenalyzationFromBaseLength(float length) {
 void __Algo_Main_Base__::setEdgeLengthPenalyzationFromBBoxAndTargetVertexCount() {
     const double diagonal = getBBox().getDiameter();
     const double twiceSquared = 2.0 * diagonal * diagonal;
-    const float length =
-        std::sqrt(static_cast<float>(twiceSquared) * 1.5f / static_cast<float>(targetVertexCount));
+    const float length = std::sqrt(static_cast<float>(twiceSquared) * 1.5f / static_cast<float>(targetVertexCount));
     setEdgeLengthPenalyzationFromBaseLength(length);
 }
 

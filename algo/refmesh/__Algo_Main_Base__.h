@@ -1,15 +1,15 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework/core/KRBoolArray.h"
-#include "framework/core/KRChrono.h"
 #include "algo/refmesh/KRECVSOpDesc.h"
 #include "algo/refmesh/KRPenalyseBigEdgData.h"
 #include "algo/refmesh/KRProgMesh.h"
 #include "algo/refmesh/KRProgMeshCollapseCostMgr.h"
-#include "framework/math/KRQuadric3d.h"
-#include "framework/core/KRStringC.h"
 #include "algo/refmesh/KR_PM_ByThreadData.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRChrono.h"
+#include "framework/core/KRStringC.h"
+#include "framework/math/KRQuadric3d.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -104,8 +104,8 @@ public:
     static void logChronos(const _ChronoResults& results, bool withMainSteps, bool);
 
     // ---- Memory strategy ----
-    static unsigned long long neededMemoryMeshPart(long long vertices, long long triangles, bool colors,
-                                                   bool groups, long long uvs, long long uvCorners);
+    static unsigned long long neededMemoryMeshPart(long long vertices, long long triangles, bool colors, bool groups,
+                                                   long long uvs, long long uvCorners);
     unsigned long long getNeededMemory_MeshPart() const;
     // The budget from a reported memory figure in bytes (0: unlimited, also
     // returned as 0), with gib the budget in GiB.

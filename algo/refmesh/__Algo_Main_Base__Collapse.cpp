@@ -166,8 +166,8 @@ int __Algo_Main_Base__::func75(KR_PM_ByThreadData& record, int v, int t, const K
         AfterEC_computeAdjCornersAndVertices_and_LSM1ringVertices(record, t);
         ok = passesFeatureAndTopologyRules(record, vFlags, tFlags, desc, failure);
     }
-    vertexFlags[t] = static_cast<unsigned char>(
-        tFlags | (vFlags & (VTX_BORDER | VTX_FEATURE_CORNER | VTX_FEATURE_LINE)));
+    vertexFlags[t] =
+        static_cast<unsigned char>(tFlags | (vFlags & (VTX_BORDER | VTX_FEATURE_CORNER | VTX_FEATURE_LINE)));
     vertexPositions[t] = p;
     if (!ok) {
         func76(record, v, t, desc, tFlags);
@@ -205,8 +205,7 @@ void __Algo_Main_Base__::transferCreases(int t, const KRECVSOpDesc& desc) {
     }
 }
 
-void __Algo_Main_Base__::func76(KR_PM_ByThreadData& record, int v, int t, KRECVSOpDesc& desc,
-                                unsigned char oldFlags) {
+void __Algo_Main_Base__::func76(KR_PM_ByThreadData& record, int v, int t, KRECVSOpDesc& desc, unsigned char oldFlags) {
     vertexPositions[t] = desc.keptPosition;
     vertexFlags[t] = oldFlags;
     for (int c : desc.movedCorners) {
@@ -229,7 +228,7 @@ void __Algo_Main_Base__::func76(KR_PM_ByThreadData& record, int v, int t, KRECVS
 }
 
 void __Algo_Main_Base__::AfterEC_computeAdjCornersAndVertices_and_LSM1ringVertices(KR_PM_ByThreadData& record,
-                                                                                  int t) const {
+                                                                                   int t) const {
     record.ringVertices.clear();
     record.localVertices.push_back(t);
     record.localIndex[t] = 0;

@@ -16,9 +16,9 @@
 // neither on the thread count nor on which thread runs what.
 #include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "framework/math/KRColorServer.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/math/KRColorServer.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -273,8 +273,7 @@ void __Algo_Main_Base__::collapseRoundCandidate(KR_PM_ByThreadData& record, _Rou
     candidate.operation = record.m_roundOperationCount;
     KRECVSOpDesc& desc = record.m_roundOperations[candidate.operation];
     desc.clear();
-    const bool collapsed =
-        checkNormalsAndEdgesLength(record, v, t, p) != 3 && func75(record, v, t, p, desc) == 0;
+    const bool collapsed = checkNormalsAndEdgesLength(record, v, t, p) != 3 && func75(record, v, t, p, desc) == 0;
     record.resetLSMVerticesAndTriangles();
     if (!collapsed) {
         candidate.status = kRoundRejected;

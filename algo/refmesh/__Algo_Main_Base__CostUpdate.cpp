@@ -9,7 +9,7 @@ constexpr unsigned short kNoLocalIndex = 0xFFFF;
 }  // namespace
 
 _ByVertexCommitData __Algo_Main_Base__::makeCommitRecord(int vertex, int target, float cost,
-                                                          const KRVec3f& position) const {
+                                                         const KRVec3f& position) const {
     _ByVertexCommitData commit;
     commit.vertex = vertex;
     commit.target = target;

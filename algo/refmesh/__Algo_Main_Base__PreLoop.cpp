@@ -1,7 +1,7 @@
 #include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/math/KRVec3d.h"
 
 #include <cfloat>

@@ -18,9 +18,9 @@
 // collapses run from that order alone.
 #include "algo/refmesh/__Algo_Main_Base__.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -216,8 +216,7 @@ void __Algo_Main_Base__::matchProposals(int limit) {
     for (int v = 0; v < vertexCount(); ++v) {
         const _PrePassProposal& proposal = m_proposals[v];
         if (proposal.target >= 0 && proposal.cost < kRejectedCost) {
-            order.push_back((static_cast<std::uint64_t>(costKey(proposal.cost)) << 32) |
-                            static_cast<std::uint32_t>(v));
+            order.push_back((static_cast<std::uint64_t>(costKey(proposal.cost)) << 32) | static_cast<std::uint32_t>(v));
         }
     }
     std::sort(order.begin(), order.end());

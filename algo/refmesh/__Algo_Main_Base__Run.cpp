@@ -1,8 +1,8 @@
 #include "algo/refmesh/__Algo_Main_Base__.h"
 
+#include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRProgressBarServer.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <cfloat>
 #include <cmath>

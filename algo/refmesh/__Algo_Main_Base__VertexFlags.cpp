@@ -4,14 +4,7 @@ namespace {
 
 // Which feature test a closed fan gets, from the store's groups and creases
 // and the settings.
-enum FeatureCase {
-    kGroupsAndCreases,
-    kGroupsLocked,
-    kGroupsSliding,
-    kCreasesOnly,
-    kNoFeature,
-    kUntouched
-};
+enum FeatureCase { kGroupsAndCreases, kGroupsLocked, kGroupsSliding, kCreasesOnly, kNoFeature, kUntouched };
 
 constexpr unsigned char kOpenFanSliding = 11;
 constexpr unsigned char kOpenFanLocked = 15;

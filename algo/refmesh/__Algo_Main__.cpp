@@ -55,8 +55,7 @@ bool __Algo_Main__::buildFromMesh(const KRMesh& mesh, bool keepColors, bool keep
 
 bool __Algo_Main__::buildFromMesh_Swap(KRMesh& mesh, int positionsMode, int trianglesMode, bool keepColors,
                                        bool keepGroups, bool keepCreases, int a, int b) {
-    return m_engine->buildFromMesh_Swap(mesh, positionsMode, trianglesMode, keepColors, keepGroups, keepCreases, a,
-                                        b);
+    return m_engine->buildFromMesh_Swap(mesh, positionsMode, trianglesMode, keepColors, keepGroups, keepCreases, a, b);
 }
 
 void __Algo_Main__::convertToMesh(KRMesh& mesh, ConvertToMeshDatas& datas) {
@@ -85,8 +84,6 @@ KRChrono* __Algo_Main__::getMainStepChrono_Init() { return &m_engine->chronos.in
 
 KRChrono* __Algo_Main__::getMainStepChrono_CollapseIterations() { return &m_engine->chronos.collapseLoop; }
 
-void __Algo_Main__::logChronos(bool withMainSteps, bool unused) const {
-    m_engine->logChronos(withMainSteps, unused);
-}
+void __Algo_Main__::logChronos(bool withMainSteps, bool unused) const { m_engine->logChronos(withMainSteps, unused); }
 
 void __Algo_Main__::releaseMemory() { m_engine->releaseMemory(); }

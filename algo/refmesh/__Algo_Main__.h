@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "algo/refmesh/KRPenalyseBigEdgData.h"
+#include "framework/core/KRArray.h"
 
 class __Algo_Main_Base__;
 class KRChrono;

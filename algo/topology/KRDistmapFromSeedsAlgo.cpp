@@ -3,13 +3,13 @@
 
 #include "algo/topology/KRDistmapFromSeedsAlgo.h"
 
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <limits>

@@ -98,9 +98,9 @@ KRVec3f KRLaplacianSmoothingBase::smoothedPosition(int vertex, float strength, c
 }
 
 void KRLaplacianSmoothingBase::smoothGeometry_Mesh_Uniform_OneIter(KRArray<KRVec3f>& out,
-                                                               const KRArray<KRVec3f>& source,
-                                                               const KRArray<float>& vertexStrengths,
-                                                               const KRArray<int>* vertices, bool compact) {
+                                                                   const KRArray<KRVec3f>& source,
+                                                                   const KRArray<float>& vertexStrengths,
+                                                                   const KRArray<int>* vertices, bool compact) {
     const int vertexCount = mesh->getNumVertices();
     mesh->getTopoCache(true);
     const KRArray<KRVec3f>* triangleNormals = nullptr;
@@ -135,8 +135,8 @@ void KRLaplacianSmoothingBase::smoothGeometry_Mesh_Uniform_OneIter(KRArray<KRVec
 }
 
 void KRLaplacianSmoothingBase::doAntiReversal(KRVec3f& position, int vertex, const KRArray<KRVec3f>& starPositions,
-                                          const KRArray<KRVec3f>& previousPositions,
-                                          const KRArray<KRVec3f>& triangleNormals) {
+                                              const KRArray<KRVec3f>& previousPositions,
+                                              const KRArray<KRVec3f>& triangleNormals) {
     if (antiReversalVertexFlags != nullptr &&
         (vertex >= antiReversalVertexFlags->size() || !antiReversalVertexFlags->getBit(vertex))) {
         return;
@@ -153,7 +153,7 @@ void KRLaplacianSmoothingBase::doAntiReversal(KRVec3f& position, int vertex, con
 }
 
 void KRLaplacianSmoothingBase::smoothGeometry_Mesh_Uniform(KRArray<KRVec3f>& out, const KRArray<float>& vertexStrengths,
-                                                       const KRArray<int>* vertices, bool compact) {
+                                                           const KRArray<int>* vertices, bool compact) {
     if (iterationCount <= 0) {
         return;
     }
@@ -176,7 +176,7 @@ void KRLaplacianSmoothingBase::smoothGeometry_Mesh_Uniform(KRArray<KRVec3f>& out
 }
 
 void KRLaplacianSmoothingBase::smoothAllIterations(KRArray<KRVec3f>& out, const KRArray<float>& vertexStrengths,
-                                               const KRArray<int>* vertices) {
+                                                   const KRArray<int>* vertices) {
     const KRArray<KRVec3f>& meshPositions = mesh->getVerticesArray();
     const int vertexCount = mesh->getNumVertices();
     // The retries move listed vertices, whose strengths are read per vertex:
@@ -234,9 +234,8 @@ void KRLaplacianSmoothingBase::retryRevertedVertices(KRArray<KRVec3f>& out, cons
     }
 }
 
-bool projectVertexInStarPolygon(KRVec3f& position, int vertex, const KRMesh& mesh,
-                                const KRArray<KRVec3f>& positions, const KRArray<KRVec3f>& triangleNormals,
-                                int maxPasses) {
+bool projectVertexInStarPolygon(KRVec3f& position, int vertex, const KRMesh& mesh, const KRArray<KRVec3f>& positions,
+                                const KRArray<KRVec3f>& triangleNormals, int maxPasses) {
     if (maxPasses <= 0) {
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 // Uniform Laplacian smoothing of a mesh's positions: each moved vertex goes
 // towards the mean of its edge neighbours, a set number of times, with an
@@ -69,6 +69,5 @@ private:
 // anti-reversal pass, repeated while it moves the point), at most maxPasses
 // passes. True when a pass moved nothing or the vertex has no corner; false
 // when the passes ran out (always for maxPasses of 0 or less).
-bool projectVertexInStarPolygon(KRVec3f& position, int vertex, const KRMesh& mesh,
-                                const KRArray<KRVec3f>& positions, const KRArray<KRVec3f>& triangleNormals,
-                                int maxPasses);
+bool projectVertexInStarPolygon(KRVec3f& position, int vertex, const KRMesh& mesh, const KRArray<KRVec3f>& positions,
+                                const KRArray<KRVec3f>& triangleNormals, int maxPasses);

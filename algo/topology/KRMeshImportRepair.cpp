@@ -1,7 +1,7 @@
 #include "algo/topology/KRMeshImportRepair.h"
 
-#include "framework3d/io/KRIOServer.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/io/KRIOServer.h"
 
 void KRMeshImportRepair::makeManifold(KRMesh& mesh) {
     KRMeshTopoAlgo::MakeManifoldOptions options{0,       true, false, false, 1e-5f, true, false,

@@ -4,9 +4,9 @@
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRFlaggedIndexArray.h"
-#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework/core/KRRetCode.h"
 #include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 
 class KRMesh;
 class KRMeshTopology;
@@ -73,8 +73,7 @@ public:
     // and ignoreNonManifoldEdges is off (facesToReverse untouched, unless a
     // conflict came first in corner order); with it on such edges link
     // nothing. False for a mesh type without an adapter.
-    static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse,
-                             bool ignoreNonManifoldEdges);
+    static bool isOrientable(const KRMeshTopology& topology, KRArray<int>* facesToReverse, bool ignoreNonManifoldEdges);
     // The faces to reverse, ascending, so that each piece (faces joined
     // through edges with two uses; other edges link nothing) runs every such
     // edge in opposite directions, its lowest face keeping its orientation.
@@ -97,8 +96,7 @@ public:
     // Appends, edge by edge, the non-manifold edges (when asked) and the
     // edges whose first and last uses stand at the same vertex; a
     // non-manifold edge may thus come twice.
-    static void getBadOrientMeshEdges(KRArray<int>& badEdges, const KRTopology& topology,
-                                      bool includeNonManifoldEdges);
+    static void getBadOrientMeshEdges(KRArray<int>& badEdges, const KRTopology& topology, bool includeNonManifoldEdges);
 
     // ---- Manifold repair ----
 

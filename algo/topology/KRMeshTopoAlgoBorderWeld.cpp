@@ -1,9 +1,9 @@
 // Border welding: open borders that meet in space are joined by merging
 // their coincident vertices, and optionally zipped between merged points.
 
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/math/KRIndexedSort.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
@@ -83,10 +83,7 @@ void tryStitchPaths(KRArray<int>& a, KRArray<int>& b, int& count, KRArray<int>& 
 class BorderWeld {
 public:
     BorderWeld(KRMesh& mesh, const KRMeshTopoAlgo::WeldBorderVerticesOptions& options)
-        : m_mesh(mesh),
-          m_options(options),
-          m_cache(krValidTopoCache(mesh)),
-          m_corners(mesh.getCornerIndices()) {}
+        : m_mesh(mesh), m_options(options), m_cache(krValidTopoCache(mesh)), m_corners(mesh.getCornerIndices()) {}
 
     int run() {
         if ((m_cache.flags & KRMeshTopoCache::kBorderAndNMFEdgesFlag) == 0) {

@@ -1,8 +1,8 @@
 // Butterfly vertices: vertices whose corners fall into several fans, found
 // and split so that every fan gets a vertex of its own.
 
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <numeric>
@@ -158,8 +158,7 @@ void KRMeshTopoAlgo::splitButterflyVertices_internal(KRArray<int>& newCorners, K
     }
 }
 
-int KRMeshTopoAlgo::splitButterflyVertices_simple(KRArray<int>& sources, KRMesh& mesh,
-                                                  SplitButterflyOptions& options) {
+int KRMeshTopoAlgo::splitButterflyVertices_simple(KRArray<int>& sources, KRMesh& mesh, SplitButterflyOptions& options) {
     return splitPass(mesh, options.vertexFilter, sources, false);
 }
 

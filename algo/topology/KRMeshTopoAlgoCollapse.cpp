@@ -1,12 +1,12 @@
 // Edge collapse: the vertices of each connected group of (near) zero-length
 // edges are welded onto one of them.
 
-#include "framework/core/KRIncrFlagArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "algo/topology/KRSubSelAlgo.h"
 #include "algo/topology/KRTargetWeldAlgo.h"
+#include "framework/core/KRIncrFlagArray.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <utility>
@@ -29,8 +29,8 @@ bool isBorderVertex(const KRMeshTopoCache& cache, int v) {
 
 // Every listed vertex but the first welds onto the first; with
 // preferBorderTarget the first border vertex takes the first place.
-void addGroupPairs(KRArray<int>& sources, KRArray<int>& targets, KRArray<int>& vertices,
-                   const KRMeshTopoCache& cache, bool preferBorderTarget) {
+void addGroupPairs(KRArray<int>& sources, KRArray<int>& targets, KRArray<int>& vertices, const KRMeshTopoCache& cache,
+                   bool preferBorderTarget) {
     if (preferBorderTarget) {
         for (long long i = 0; i < vertices.size(); ++i) {
             if (isBorderVertex(cache, vertices[i])) {

@@ -1,11 +1,11 @@
 // Crease tags from indexed normals, and the cut of a mesh along edges so that
 // each side can carry its own normal.
 
-#include "framework3d/mesh/KRMesh.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 

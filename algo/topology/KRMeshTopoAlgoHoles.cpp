@@ -1,13 +1,13 @@
 // Small hole closing: one new face over each small border loop.
 
-#include "framework3d/mesh/KR3DShapeServer.h"
 #include "algo/topology/KRLaplacianSmoothingBase.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 namespace {
 
@@ -50,8 +50,7 @@ bool isSmallHole(const KRStaticArray<KRVec3f>& positions, KRStaticArray<const in
 // least half as large as the chart. Filling it would close the sheet into a
 // flat two-sided pillow, which the clean-up after it folds away, and the
 // piece would be lost.
-bool outlinesASheet(const KRMesh& mesh, const KRMeshChartsCache& charts, int chart,
-                    KRStaticArray<const int> loop) {
+bool outlinesASheet(const KRMesh& mesh, const KRMeshChartsCache& charts, int chart, KRStaticArray<const int> loop) {
     if (charts.boundaryLoopsAsVertices[chart].getNumBlocs() != 1) {
         return false;
     }

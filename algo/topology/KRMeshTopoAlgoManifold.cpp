@@ -1,11 +1,11 @@
 // Manifold repair: butterfly splits, orientation, the weld of border loops
 // that enclose no area, and the removal of the vertices left unused.
 
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBarServer.h"
 #include "framework3d/io/KRIOServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework/app/KRProgressBarServer.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
@@ -71,8 +71,7 @@ bool weldKeepsLoopManifold(int vertexCount, const KRArray<int>& rep) {
 
 // Re-points, in corners, every corner of each loop vertex to the first loop
 // vertex at its position, when the loop may be welded. Returns the merges.
-int weldLoop(KRArray<int>& corners, KRStaticArray<const int> loop, const KRMesh& mesh,
-             const KRArrayByBlocs<int>& v2c) {
+int weldLoop(KRArray<int>& corners, KRStaticArray<const int> loop, const KRMesh& mesh, const KRArrayByBlocs<int>& v2c) {
     const int n = static_cast<int>(loop.size());
     KRArray<KRVec3f> points(n);
     for (int k = 0; k < n; ++k) {

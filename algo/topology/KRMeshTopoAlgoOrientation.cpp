@@ -1,10 +1,10 @@
 // Face orientation: which faces to reverse so that neighbours run their
 // shared edges in opposite directions, and the reversal itself.
 
-#include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
@@ -275,8 +275,8 @@ bool KRMeshTopoAlgo::isOrientedMesh(const KRTopology& topology) {
         if (uses > 2) {
             return false;
         }
-        if (uses == 2 && corners[cache.e2c.items[cache.e2c.offsets[e]]] ==
-                             corners[cache.e2c.items[cache.e2c.offsets[e] + 1]]) {
+        if (uses == 2 &&
+            corners[cache.e2c.items[cache.e2c.offsets[e]]] == corners[cache.e2c.items[cache.e2c.offsets[e] + 1]]) {
             return false;
         }
     }

@@ -1,9 +1,9 @@
 // Edge rotation on triangle meshes: the edge shared by two triangles is
 // replaced by the other diagonal of the quad they form.
 
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/core/KRRetCode.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // along seam edges.
 
 #include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 #include "framework/core/KRUnionFind.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Splitting a mesh into new meshes: one per chart, or the flagged faces and
 // the others.
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
@@ -59,8 +59,7 @@ void fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArr
     }
 }
 
-void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces,
-                    const ChartNumbering& numbering) {
+void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces, const ChartNumbering& numbering) {
     const KRArray<int>& vertices = mesh.getCornerIndices();
     KRArray<int> corners;
     KRArray<int> starts = {0};
@@ -166,8 +165,8 @@ struct FlagSplit {
 };
 
 template <typename Adapter>
-void numberVerticesByFlags(const Adapter& faces, const KRMesh& mesh, const KRBoolArray& faceFlags,
-                           bool keepVertexOrder, FlagSplit& split) {
+void numberVerticesByFlags(const Adapter& faces, const KRMesh& mesh, const KRBoolArray& faceFlags, bool keepVertexOrder,
+                           FlagSplit& split) {
     const int faceCount = mesh.getNumFaces();
     const auto partOf = [&faceFlags](int f) { return f < faceFlags.size() && faceFlags.getBit(f) ? 0 : 1; };
     for (int f = 0; f < faceCount; ++f) {
@@ -259,11 +258,10 @@ void prepareVertexOrderTables(const KRMesh& mesh) {
 
 }  // namespace
 
-_KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh,
-                                             SplitMeshOptions& options) {
+_KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh, SplitMeshOptions& options) {
     const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
-    return splitMeshByCharts(parts, mesh, charts.chartsFaceBlocs, &charts.chartIdByFace,
-                             &charts.getChartIdByVertex(), charts.getNumVertexInMultipleChart() > 0, options);
+    return splitMeshByCharts(parts, mesh, charts.chartsFaceBlocs, &charts.chartIdByFace, &charts.getChartIdByVertex(),
+                             charts.getNumVertexInMultipleChart() > 0, options);
 }
 
 _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh,
@@ -311,8 +309,8 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMe
     return RC_OK;
 }
 
-_KRRetCode KRMeshTopoAlgo::splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh,
-                                            const KRBoolArray& faceFlags, SplitMeshOptions& options) {
+_KRRetCode KRMeshTopoAlgo::splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRBoolArray& faceFlags,
+                                            SplitMeshOptions& options) {
     if (!krHasTopoAdapter(mesh.getMeshType())) {
         return RC_BAD_INPUT;
     }
@@ -331,8 +329,8 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMes
     for (int p = 0; p < 2; ++p) {
         KRMeshMaps& maps = parts[p]->getMeshMapsForModif();
         if (options.withVertexMaps) {
-            maps.addMapsFromOtherWithOtherToThis(mesh.getMeshMaps(), KRMeshMapBase::kTargetVertex,
-                                                 split.oldToNew[p], split.vertexCount[p]);
+            maps.addMapsFromOtherWithOtherToThis(mesh.getMeshMaps(), KRMeshMapBase::kTargetVertex, split.oldToNew[p],
+                                                 split.vertexCount[p]);
         }
         if (options.withFaceMaps) {
             maps.addMapsFromOtherWithBoolArray(mesh.getMeshMaps(), KRMeshMapBase::kTargetFace, faceFlags, p == 0,

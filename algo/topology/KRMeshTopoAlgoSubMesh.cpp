@@ -3,10 +3,10 @@
 
 #include "algo/topology/KRMeshTopoAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework/core/KRRetCode.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ int KRMeshTopoAlgo::extractSubMesh(KRMesh& dst, const KRMesh& mesh, const KRBool
     // beside the flags that choose them.
     const KRArray<int> faces = chosenFaces(mesh, faceFlags, faceList);
     const KRMeshUVs* uvs = mesh.getCurrentUVs();
-    const bool withUVs = options.withUVs && uvs != nullptr && uvs->getNumUVCoords() > 0 &&
-                         uvs->getNumCorners() == mesh.getNumCorners();
+    const bool withUVs =
+        options.withUVs && uvs != nullptr && uvs->getNumUVCoords() > 0 && uvs->getNumCorners() == mesh.getNumCorners();
 
     KRArray<int> sourceCorners;
     KRArray<int> starts = {0};

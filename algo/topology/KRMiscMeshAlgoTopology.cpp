@@ -1,18 +1,18 @@
 // Topological measures: the Euler characteristic, the genus, and the topology
 // statistics of a shape.
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
-#include "framework3d/mesh/KR3DShapeServer.h"
-#include "framework3d/scene/KRApplication3D.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRApplication3D.h"
 #include "framework3d/scene/KRScene.h"
-#include "algo/topology/KRSubSelAlgo.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "framework3d/maps/KRSubSelAlgoBase.h"
 #include "framework3d/mesh/KRTopoItem.h"
 
-
 class KRMesh;
 class KRMeshTopoCache;
 class KRMeshTopology;
@@ -253,8 +252,8 @@ public:
     static bool getEdgeLoop(KRBoolArray& visited, int edge, bool firstEnd, const KRMeshTopology& topology,
                             EdgeLoopOptions& options);
     // Both walks of every listed edge; true when any walk was.
-    static bool getEdgeLoop(KRBoolArray& visited, const KRFlaggedIndexArray<int>& edges,
-                            const KRMeshTopology& topology, EdgeLoopOptions& options);
+    static bool getEdgeLoop(KRBoolArray& visited, const KRFlaggedIndexArray<int>& edges, const KRMeshTopology& topology,
+                            EdgeLoopOptions& options);
     // The ring from edge into the face of its first (firstSide, or a single
     // use) or second use, appended to ring; a closed ring lists the start
     // edge again at its end. False for edge -1, no corners or an unused
@@ -376,8 +375,7 @@ public:
     // Vertices with another edge count than four; with skipBorderVertices
     // those with a border edge are left out (a vertex without edges is
     // always set).
-    static bool getNot4EdgesVertices(KRBoolArray& vertexFlags, const KRMeshTopology& topology,
-                                     bool skipBorderVertices);
+    static bool getNot4EdgesVertices(KRBoolArray& vertexFlags, const KRMeshTopology& topology, bool skipBorderVertices);
     // Vertices with exactly two edges.
     static bool get2EdgesVertices(KRBoolArray& vertexFlags, const KRTopology& topology);
 };

@@ -1,9 +1,9 @@
 // Local adjacency queries: opposite and adjacent edges, faces, triangles and
 // vertices around an item, and the face common to listed vertices.
 
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
@@ -66,8 +66,7 @@ bool KRSubSelAlgo::getOppositeEdgeInFace(int& opposite, int edge, int face, cons
     return edgeAfterInFace(opposite, topology, edge, face, n / 2);
 }
 
-bool KRSubSelAlgo::getOppositeEdgeInFace_QuadOnly(int& opposite, int edge, int face,
-                                                  const KRMeshTopology& topology) {
+bool KRSubSelAlgo::getOppositeEdgeInFace_QuadOnly(int& opposite, int edge, int face, const KRMeshTopology& topology) {
     opposite = -1;
     if (topology.getFaceSize(face) != 4) {
         return false;
@@ -84,8 +83,7 @@ void KRSubSelAlgo::getOppositeEdgeThroughVertex(int& next, int edge, int vertex,
     next = -1;
     KRArray<int> corners;
     KRArray<int> edges;
-    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, topology, vertex, edge, true,
-                                                                  true);
+    KRMeshTopoAlgo::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, topology, vertex, edge, true, true);
     const long long n = edges.size();
     if (n < 3) {
         return;

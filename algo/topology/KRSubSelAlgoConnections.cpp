@@ -79,9 +79,8 @@ bool setHalves(KRBoolArray& connection, const KRArray<int>& h1, bool ok1, const 
     return false;
 }
 
-bool connectByWalks(KRBoolArray& connection, const KRArray<int>& edges,
-                    const KRFlaggedIndexArray<int>& selectedEdges, const KRMeshTopology& topology,
-                    const KRSubSelAlgo::ConnectEdgesOptions& options) {
+bool connectByWalks(KRBoolArray& connection, const KRArray<int>& edges, const KRFlaggedIndexArray<int>& selectedEdges,
+                    const KRMeshTopology& topology, const KRSubSelAlgo::ConnectEdgesOptions& options) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     const KRBoolArray& stopEdges = selectedEdges.getBoolArray();
     KRBoolArray stopVertices;

@@ -181,23 +181,23 @@ bool KRSubSelAlgo::convertEdgeUseSelToVertexSel(KRBoolArray& vertexFlags, const 
 
 bool KRSubSelAlgo::convertEdgeSelToFaceSel(KRBoolArray& faceFlags, const KRFlaggedIndexArray<int>& edges,
                                            const KRTopology& topology) {
-    return withAdaptedTopology(topology, [&](const auto& adapter, const KRMeshTopology& meshTopology,
-                                             const KRMeshTopoCache& cache) {
-        const int faceCount = meshTopology.getNumFaces();
-        krResetFlags(faceFlags, faceCount);
-        const KRBoolArray* visible = meshTopology.getVisibilityMap();
-        if (visible != nullptr && visible->size() != faceCount) {
-            visible = nullptr;
-        }
-        for (int e : edges.getIndexArray()) {
-            for (int c : cache.e2c.getBloc(e)) {
-                const int f = adapter.face(c);
-                if (visible == nullptr || visible->getBit(f)) {
-                    faceFlags.setBit(f);
+    return withAdaptedTopology(
+        topology, [&](const auto& adapter, const KRMeshTopology& meshTopology, const KRMeshTopoCache& cache) {
+            const int faceCount = meshTopology.getNumFaces();
+            krResetFlags(faceFlags, faceCount);
+            const KRBoolArray* visible = meshTopology.getVisibilityMap();
+            if (visible != nullptr && visible->size() != faceCount) {
+                visible = nullptr;
+            }
+            for (int e : edges.getIndexArray()) {
+                for (int c : cache.e2c.getBloc(e)) {
+                    const int f = adapter.face(c);
+                    if (visible == nullptr || visible->getBit(f)) {
+                        faceFlags.setBit(f);
+                    }
                 }
             }
-        }
-    });
+        });
 }
 
 bool KRSubSelAlgo::convertEdgeSelToVertexSel(KRBoolArray& vertexFlags, KRArray<int>* newVertices,

@@ -5,10 +5,10 @@
 #include "algo/topology/KRSubSelAlgo.h"
 
 #include "algo/topology/KRDenseTagIds.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
@@ -214,8 +214,7 @@ bool KRSubSelAlgo::getFaceGroupsByTagsAsFaceBlocs(KRArrayByBlocs<int>& blocks, c
 }
 
 bool KRSubSelAlgo::vertexIsOnPolygroupBorder(int vertex, const KRArray<int>& faceTags,
-                                             const KRArrayByBlocs<int>& vertexToCorners,
-                                             const KRMeshTopoCache& cache) {
+                                             const KRArrayByBlocs<int>& vertexToCorners, const KRMeshTopoCache& cache) {
     return cornersLeaveFirstTag(vertexToCorners.getBloc(vertex), faceTags,
                                 [&cache](int c) { return faceOfCornerByType(cache, c); });
 }

@@ -4,12 +4,12 @@
 #include "algo/topology/KRSubSelAlgo.h"
 
 #include "algo/topology/KRDenseTagIds.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
-#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,9 +115,8 @@ void KRSubSelAlgo::splitGroupsWithEdges(KRArray<int>& newTags, KRBoolArray& cutE
     const KRDenseTagIds ids(*tags);
     const KRMeshTopoCache& cache = krValidTopoCache(mesh);
     KRBoolArray marked(ids.count(), false);
-    krDispatchOnTopoAdapter(mesh, cache, [&](const auto& adapter) {
-        markGroupsCutInside(marked, adapter, cache, cutEdges, ids);
-    });
+    krDispatchOnTopoAdapter(mesh, cache,
+                            [&](const auto& adapter) { markGroupsCutInside(marked, adapter, cache, cutEdges, ids); });
     KRBoolArray markedFaces(mesh.getNumFaces(), false);
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         if (krBitOrFalse(marked, ids.idOfFace(f))) {

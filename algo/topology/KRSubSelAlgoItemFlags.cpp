@@ -1,9 +1,9 @@
 // Item flags: faces by corner count, edges by use count, vertices by edge
 // count or fan count.
 
-#include "framework3d/mesh/KR3DShapeServer.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
@@ -86,8 +86,8 @@ bool KRSubSelAlgo::getNot4EdgesVertices(KRBoolArray& vertexFlags, const KRMeshTo
         if (edges.size() == 4) {
             continue;
         }
-        const bool onBorder = std::any_of(edges.begin(), edges.end(),
-                                          [&cache](int e) { return cache.e2c.getBlocSize(e) == 1; });
+        const bool onBorder =
+            std::any_of(edges.begin(), edges.end(), [&cache](int e) { return cache.e2c.getBlocSize(e) == 1; });
         if (!skipBorderVertices || !onBorder) {
             vertexFlags.setBit(v);
         }

@@ -3,8 +3,8 @@
 
 #include "algo/topology/KRSubSelAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>

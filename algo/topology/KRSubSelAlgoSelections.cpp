@@ -1,7 +1,7 @@
 #include "algo/topology/KRSubSelAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoItem.h"
 
 void KRSubSelAlgo::getSelectionAsVertexSelection(const KRArray<int>** indices, const KRBoolArray** flags,

@@ -1,9 +1,9 @@
 // The topology that selection operations walk: a mesh's own, or its current
 // UV set's.
 
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "algo/topology/KRSubSelAlgo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "algo/topology/KRTargetWeldAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 

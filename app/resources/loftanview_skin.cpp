@@ -40,11 +40,14 @@ public:
         for (int y = 0; y < m_height; ++y) {
             for (int x = 0; x < m_width; ++x) {
                 int hits = 0;
-                for (int j = 0; j < kSamples; ++j)
-                    for (int i = 0; i < kSamples; ++i)
+                for (int j = 0; j < kSamples; ++j) {
+                    for (int i = 0; i < kSamples; ++i) {
                         hits += inside(x + (i + 0.5f) / kSamples, y + (j + 0.5f) / kSamples) ? 1 : 0;
-                if (hits > 0)
+                    }
+                }
+                if (hits > 0) {
                     over(m_pixels[size_t(y) * m_width + x], colour, float(hits) / (kSamples * kSamples));
+                }
             }
         }
     }
@@ -65,8 +68,9 @@ private:
     static void over(Colour& dst, const Colour& src, float coverage) {
         const float a = src.a / 255.0f * coverage;
         const float outA = a + dst.a / 255.0f * (1.0f - a);
-        if (outA <= 0.0f)
+        if (outA <= 0.0f) {
             return;
+        }
         auto mix = [&](float s, float d) { return (s * a + d * (dst.a / 255.0f) * (1.0f - a)) / outA; };
         dst = {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), outA * 255.0f};
     }
@@ -77,8 +81,9 @@ private:
 };
 
 void put32(std::vector<unsigned char>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
+    for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<unsigned char>(v >> shift));
+    }
 }
 
 void putChunk(std::vector<unsigned char>& out, const char* kind, const std::vector<unsigned char>& body) {
@@ -89,9 +94,7 @@ void putChunk(std::vector<unsigned char>& out, const char* kind, const std::vect
     put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
-unsigned char toByte(float v) {
-    return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 255.0f)));
-}
+unsigned char toByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
 
 bool Canvas::writePng(const std::string& path) const {
     std::vector<unsigned char> raw;
@@ -99,14 +102,16 @@ bool Canvas::writePng(const std::string& path) const {
         raw.push_back(0);  // no row filter
         for (int x = 0; x < m_width; ++x) {
             const Colour& c = m_pixels[size_t(y) * m_width + x];
-            for (float v : {c.r, c.g, c.b, c.a})
+            for (float v : {c.r, c.g, c.b, c.a}) {
                 raw.push_back(toByte(v));
+            }
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
         return false;
+    }
     packed.resize(packedSize);
 
     std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -119,8 +124,9 @@ bool Canvas::writePng(const std::string& path) const {
     putChunk(file, "IEND", {});
 
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
+    if (!out) {
         return false;
+    }
     const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     return std::fclose(out) == 0 && written;
 }
@@ -189,10 +195,11 @@ Shape popUpGlyph(float) { return triangle(2.5f, 4.0f, 8.5f, 4.0f, 5.5f, 7.8f); }
 
 Canvas icon(const std::function<Shape(float)>& glyph, const Colour* plate) {
     Canvas c(kIcon, kIcon);
-    if (plate)
+    if (plate) {
         c.fill(disc(5.5f, 5.5f, 5.5f), *plate);
-    else
+    } else {
         c.fill(glyph(1.6f), kGlyphShadow);
+    }
     c.fill(glyph(0.85f), kGlyph);
     return c;
 }
@@ -210,8 +217,9 @@ Canvas checkBox(const Colour& fill, const Colour& rim, bool ticked) {
     Canvas c(14, 14);
     c.fill(roundedBox(0.5f, 0.5f, 13.5f, 13.5f, 3), rim);
     c.fill(roundedBox(1.7f, 1.7f, 12.3f, 12.3f, 2), fill);
-    if (ticked)
+    if (ticked) {
         c.fill(either(segment(3.6f, 7.4f, 6.0f, 9.9f, 1.0f), segment(6.0f, 9.9f, 10.5f, 4.0f, 1.0f)), kGlyph);
+    }
     return c;
 }
 
@@ -271,12 +279,27 @@ std::vector<Picture> pictures() {
         {"topwin-maximize-hl.png", [] { return icon(maximizeGlyph, &kOtherHot); }},
         {"popupbtn-icon.png", [] { return icon(popUpGlyph, nullptr); }},
         {"popupbtn-icon-hl.png", [] { return icon(popUpGlyph, &kOtherHot); }},
-        {"button.png", [=] { return button({70, 70, 76, 255}, {46, 46, 50, 255}, rim); }},
-        {"button-hl.png", [=] { return button({92, 96, 116, 255}, {60, 62, 76, 255}, rim); }},
-        {"button-sel.png", [=] { return button({70, 126, 184, 255}, {42, 84, 132, 255}, rim); }},
+        {"button.png",
+         [=] {
+             return button({70, 70, 76, 255}, {46, 46, 50, 255}, rim);
+         }},
+        {"button-hl.png",
+         [=] {
+             return button({92, 96, 116, 255}, {60, 62, 76, 255}, rim);
+         }},
+        {"button-sel.png",
+         [=] {
+             return button({70, 126, 184, 255}, {42, 84, 132, 255}, rim);
+         }},
         {"slider-line.png", [] { return sliderLine(); }},
-        {"slider-button.png", [] { return sliderKnob({204, 206, 214, 255}); }},
-        {"slider-button-sliding.png", [] { return sliderKnob({124, 184, 255, 255}); }},
+        {"slider-button.png",
+         [] {
+             return sliderKnob({204, 206, 214, 255});
+         }},
+        {"slider-button-sliding.png",
+         [] {
+             return sliderKnob({124, 184, 255, 255});
+         }},
         {"separatorH.png", [] { return separator(); }},
         {"cursor_cross.png", [] { return crossCursor(); }},
     };

@@ -73,20 +73,21 @@ typedef struct TSLib_Curve {
 /* The settings of one remeshing (48 bytes, of which the first 46 are
  * read). The defaults are those of a new handle. */
 typedef struct TSLib_RemeshSettings {
-    int TargetQuadCount;                    /* 5000 */
-    float TargetQuadCountAsInputPercentage; /* -1: when > 0, the quad count is this percentage of the input's polygons */
-    float TargetEdgeLength;                 /* -1: negative means not given */
-    bool AdaptiveQuadCount;                 /* 1 */
-    float CurvatureAdaptivness;             /* 50, from 0 to 100 */
-    const char* SymAxis;                    /* null: the mirror axes as X, Y, Z; copied when the run starts */
-    bool SymLocal;                          /* 1 */
-    int MaxThreadCount;                     /* -1: automatic */
-    bool AutoDetectHardEdges;               /* 1 */
-    bool UseMaterialIds;                    /* 0 */
-    bool UsePolygonGroups;                  /* 0 */
-    bool UseSmoothingGroups;                /* 0 */
-    bool UseHardEdgeFlags;                  /* 0 */
-    bool UseIndexedNormals;                 /* 0 */
+    int TargetQuadCount; /* 5000 */
+    float
+        TargetQuadCountAsInputPercentage; /* -1: when > 0, the quad count is this percentage of the input's polygons */
+    float TargetEdgeLength;               /* -1: negative means not given */
+    bool AdaptiveQuadCount;               /* 1 */
+    float CurvatureAdaptivness;           /* 50, from 0 to 100 */
+    const char* SymAxis;                  /* null: the mirror axes as X, Y, Z; copied when the run starts */
+    bool SymLocal;                        /* 1 */
+    int MaxThreadCount;                   /* -1: automatic */
+    bool AutoDetectHardEdges;             /* 1 */
+    bool UseMaterialIds;                  /* 0 */
+    bool UsePolygonGroups;                /* 0 */
+    bool UseSmoothingGroups;              /* 0 */
+    bool UseHardEdgeFlags;                /* 0 */
+    bool UseIndexedNormals;               /* 0 */
 } TSLib_RemeshSettings;
 
 /* Progress: (null, 0, ratio in [0, 1]); answering false asks the run to

@@ -42,9 +42,7 @@ void KRAppThread::attachHandler(KRAppThreadHandler* handler) {
     }
 }
 
-void KRAppThread::freeTaskData() {
-    std::free(m_taskData.exchange(nullptr));
-}
+void KRAppThread::freeTaskData() { std::free(m_taskData.exchange(nullptr)); }
 
 void KRAppThread::run() {
     for (;;) {

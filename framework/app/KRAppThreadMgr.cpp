@@ -30,9 +30,7 @@ void KRAppThreadMgr::releaseSingleton() {
     s_mgr = nullptr;
 }
 
-KRAppThreadMgr::~KRAppThreadMgr() {
-    deleteAppThreads(false, true);
-}
+KRAppThreadMgr::~KRAppThreadMgr() { deleteAppThreads(false, true); }
 
 void KRAppThreadMgr::countModeChange(int oldMode, int newMode) {
     if (oldMode >= 0 && oldMode < kNumModes) {
@@ -143,9 +141,7 @@ void KRAppThreadMgr::setAppThreadsPriority(int priority, int first, int end) {
     }
 }
 
-KRAppThread* KRAppThreadMgr::getThread(int i) const {
-    return i < 0 || i >= m_threads.size() ? nullptr : m_threads[i];
-}
+KRAppThread* KRAppThreadMgr::getThread(int i) const { return i < 0 || i >= m_threads.size() ? nullptr : m_threads[i]; }
 
 int KRAppThreadMgr::getNumThreadsInMode(int mode) const {
     return mode < 0 || mode >= kNumModes ? 0 : m_modeCounts[mode];

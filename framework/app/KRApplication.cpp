@@ -3,25 +3,25 @@
 #include "framework/app/KRAppThreadMgr.h"
 #include "framework/app/KRApplication_NO.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRFmkCommands.h"
 #include "framework/app/KRFmkParams.h"
 #include "framework/app/KRFmkPrefs.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRNativeObject.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "framework/app/KRPlugInMgr.h"
 #include "framework/app/KRPrefMgr.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #if LOFTAN_DESKTOP
 #include "framework/app/KRApplicationHooks.h"
 #include "framework/app/KRRecentFileList.h"
 #endif
 #include "framework/app/KRScriptMgr.h"
+#include "framework/app/KRUndoMgr.h"
 #include "framework/core/KRStringServer.h"
 #include "framework/core/KRSystemServer.h"
 #include "framework/core/KRTimeServer.h"
-#include "framework/app/KRUndoMgr.h"
 
 #include <pthread.h>
 #include <pwd.h>

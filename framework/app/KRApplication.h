@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRModifierFlags.h"
 #include "framework/app/KRNativeObjectContainer.h"
 #include "framework/app/KROnAppInitStepEvent.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/core/KRTyped.h"

@@ -4,13 +4,13 @@
 #include "framework/app/KRApplication_NO.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRFourCharCode.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRProcessServer.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRStringW_Qt.h"
-#include "framework/app/KRTextResource.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -72,14 +72,17 @@ std::vector<char*> g_argv;
 void keepArguments(const KRApplication* app) {
     g_argStorage.clear();
     if (app != nullptr) {
-        for (const KRStringW& arg : app->getAppArgs())
+        for (const KRStringW& arg : app->getAppArgs()) {
             g_argStorage.push_back(arg.toUtf8());
+        }
     }
-    if (g_argStorage.empty())
+    if (g_argStorage.empty()) {
         g_argStorage.push_back("loftanview");
+    }
     g_argv.clear();
-    for (std::string& arg : g_argStorage)
+    for (std::string& arg : g_argStorage) {
         g_argv.push_back(&arg[0]);
+    }
     g_argv.push_back(nullptr);
     g_argc = static_cast<int>(g_argStorage.size());
 }
@@ -102,17 +105,16 @@ const KRApplication* applicationOf(const KRApplication_NO& peer) {
     return owner != nullptr ? owner : KRApplication::s_app;
 }
 
-KRModifierFlags flagsOf(bool on, std::int32_t bit) {
-    return on ? bit : 0;
-}
+KRModifierFlags flagsOf(bool on, std::int32_t bit) { return on ? bit : 0; }
 
 }  // namespace
 
 KR_TYPED_DEFINE_NAMED(KRApplication_NO, "KRApplication_NO_Qt", KRNativeObject);
 
 KRApplication_NO::~KRApplication_NO() {
-    if (s_declaringPeer != this)
+    if (s_declaringPeer != this) {
         return;
+    }
     s_declaringPeer = nullptr;
     delete s_singleAppInstanceSharedMem;
     s_singleAppInstanceSharedMem = nullptr;
@@ -125,8 +127,9 @@ void KRApplication_NO::afterNew() {
     KRStringW fileName;
     KRDiskServer::getPathComponents(folder, fileName, KRProcessServer::getCurrentProcessFileName(), false);
     const bool restrictPlugIns = app == nullptr || app->getAppInternalId() != krFourCharCode("vrno");
-    if (restrictPlugIns)
+    if (restrictPlugIns) {
         useQtsOwnPlugInFolderOnly();
+    }
     const bool background = app != nullptr && app->getBackgroundMode();
     if (QCoreApplication::instance() == nullptr) {
         // Never deleted: see the class comment.
@@ -139,20 +142,24 @@ void KRApplication_NO::afterNew() {
         }
         // The new application appends the program's folder: take it out
         // again.
-        if (restrictPlugIns)
+        if (restrictPlugIns) {
             useQtsOwnPlugInFolderOnly();
+        }
     }
-    if (!fileName.empty())
+    if (!fileName.empty()) {
         QCoreApplication::setApplicationName(krToQString(fileName));
+    }
     if (!background && hasGuiApplication()) {
-        if (QStyle* style = QStyleFactory::create(QStringLiteral("macintosh")))
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("macintosh"))) {
             QApplication::setStyle(style);
+        }
     }
 }
 
 int KRApplication_NO::doEventLoop() {
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
         return -1;
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Norvale"));
     const KRTextResource* name = KRResourceServer::findTextRsc(KRStringC("app-name"));
     QCoreApplication::setApplicationName(name != nullptr ? krToQString(name->getText()) : QStringLiteral("NoName"));
@@ -170,25 +177,29 @@ void KRApplication_NO::quit() {
 }
 
 void KRApplication_NO::processEvents() {
-    if (QCoreApplication::instance() != nullptr)
+    if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 bool KRApplication_NO::waitForAndProcessEvents() {
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
         return false;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return true;
 }
 
 void KRApplication_NO::wakeUp() {
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         dispatcher->wakeUp();
+    }
 }
 
 void KRApplication_NO::beep() {
-    if (hasGuiApplication())
+    if (hasGuiApplication()) {
         QApplication::beep();
+    }
 }
 
 KRStringW KRApplication_NO::getApplicationDirPath() const {
@@ -199,21 +210,18 @@ KRStringW KRApplication_NO::getApplicationFilePath() const {
     return QCoreApplication::instance() ? krFromQString(QCoreApplication::applicationFilePath()) : KRStringW();
 }
 
-KRStringW KRApplication_NO::getApplicationName() const {
-    return krFromQString(QCoreApplication::applicationName());
-}
+KRStringW KRApplication_NO::getApplicationName() const { return krFromQString(QCoreApplication::applicationName()); }
 
-int KRApplication_NO::getApplicationPid() const {
-    return static_cast<int>(QCoreApplication::applicationPid());
-}
+int KRApplication_NO::getApplicationPid() const { return static_cast<int>(QCoreApplication::applicationPid()); }
 
 bool KRApplication_NO::hasGuiApplication() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 KRModifierFlags KRApplication_NO::getKeyboardModifiers() const {
-    if (!hasGuiApplication())
+    if (!hasGuiApplication()) {
         return 0;
+    }
     const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
     return flagsOf(held.testFlag(Qt::ShiftModifier), kKRModifierShift) |
            flagsOf(held.testFlag(Qt::AltModifier), kKRModifierAlt) |
@@ -222,8 +230,9 @@ KRModifierFlags KRApplication_NO::getKeyboardModifiers() const {
 }
 
 KRModifierFlags KRApplication_NO::getMouseButtonStates() const {
-    if (!hasGuiApplication())
+    if (!hasGuiApplication()) {
         return 0;
+    }
     const Qt::MouseButtons held = QGuiApplication::mouseButtons();
     return flagsOf(held.testFlag(Qt::LeftButton), kKRModifierLeftButton) |
            flagsOf(held.testFlag(Qt::RightButton), kKRModifierRightButton) |
@@ -232,8 +241,9 @@ KRModifierFlags KRApplication_NO::getMouseButtonStates() const {
 
 void KRApplication_NO::onDeclareAppInstance() {
     const KRApplication* app = applicationOf(*this);
-    if (s_singleAppInstanceSharedMem != nullptr || app == nullptr)
+    if (s_singleAppInstanceSharedMem != nullptr || app == nullptr) {
         return;
+    }
     s_declaringPeer = this;
     s_singleAppInstanceSharedMem = new QSharedMemory(krToQString(app->getSingleInstanceAppId()));
     s_singleAppInstanceSharedMem_createOk = s_singleAppInstanceSharedMem->create(4, QSharedMemory::ReadWrite);
@@ -245,16 +255,18 @@ bool KRApplication_NO::onAppIsAlreadyInstanciated() const {
 
 KRStringC KRApplication_NO::logShellCommand(const KRStringC& program, const KRArray<KRStringC>& arguments) {
     QStringList args;
-    for (const KRStringC& arg : arguments)
+    for (const KRStringC& arg : arguments) {
         args << QString::fromUtf8(arg.c_str());
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromUtf8(program.c_str()), args);
     KRStringC output;
-    if (process.waitForStarted(5000) && process.waitForFinished(5000))
+    if (process.waitForStarted(5000) && process.waitForFinished(5000)) {
         output = KRStringC(process.readAll().toStdString());
-    else
+    } else {
         process.kill();
+    }
     process.waitForFinished(1000);
     KRLogServer::userLog("%s: %s", program.c_str(), output.c_str());
     return output;
@@ -263,18 +275,21 @@ KRStringC KRApplication_NO::logShellCommand(const KRStringC& program, const KRAr
 KRStringC KRApplication_NO::logAllLoadedLibraries() {
     QFile maps(QStringLiteral("/proc/self/maps"));
     KRStringC text;
-    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return text;
+    }
     QSet<QByteArray> seen;
     // Each line: address, permissions, offset, device, inode, then the path
     // of a mapped file (absolute) or a pseudo name.
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const int slash = line.indexOf('/');
-        if (slash < 0)
+        if (slash < 0) {
             continue;
+        }
         const QByteArray path = line.mid(slash).trimmed();
-        if (seen.contains(path))
+        if (seen.contains(path)) {
             continue;
+        }
         seen.insert(path);
         text += path.toStdString() + "\n";
     }
@@ -284,8 +299,9 @@ KRStringC KRApplication_NO::logAllLoadedLibraries() {
 
 KRStringC KRApplication_NO::logCurrentQtLibraryPaths(const KRStringC& label) {
     KRStringC text(label);
-    for (const QString& path : QCoreApplication::libraryPaths())
+    for (const QString& path : QCoreApplication::libraryPaths()) {
         text += "\n" + path.toStdString();
+    }
     KRLogServer::userLog("%s", text.c_str());
     return text;
 }

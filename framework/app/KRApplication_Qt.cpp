@@ -9,9 +9,9 @@
 #include "framework/app/KRApplication_NO.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
 #include "framework/app/KRKeyEventHandler.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRRecentFileList.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/core/KRStringW_Qt.h"
 
 #include <QApplication>
@@ -130,11 +130,12 @@ bool KRApplication::isOpenableUrl(const KRStringW& url) { return isOpenable(stri
 bool KRApplication::openUrl(const KRStringW& text, bool) {
     const QUrl url = strictUrl(text);
     if (!isOpenable(url)) {
-        KRLogServer::userLog("Link not opened (only http and https links are): %s", krToQString(text).toUtf8().constData());
+        KRLogServer::userLog("Link not opened (only http and https links are): %s",
+                             krToQString(text).toUtf8().constData());
         return false;
     }
-    const bool handedOver = g_urlOpener != nullptr ? g_urlOpener(krFromQString(url.toString(QUrl::FullyEncoded)))
-                                                   : platformOpenUrl(url);
+    const bool handedOver =
+        g_urlOpener != nullptr ? g_urlOpener(krFromQString(url.toString(QUrl::FullyEncoded))) : platformOpenUrl(url);
     if (!handedOver) {
         KRLogServer::userLog("Link not opened (the desktop's opener, xdg-open, did not take it): %s",
                              url.toString(QUrl::FullyEncoded).toUtf8().constData());

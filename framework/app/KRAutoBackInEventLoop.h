@@ -9,8 +9,8 @@
 // such guard.
 #if LOFTAN_DESKTOP
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
+#include "framework/core/KRArray.h"
 
 class KRAutoBackInEventLoop {
 public:

@@ -9,9 +9,7 @@ KR_TYPED_DEFINE(KRCommand, KRExecutiveLayerObject);
 
 KRCommand::KRCommand() = default;
 
-KRCommand::KRCommand(const KRStringC& id) {
-    setId_internal(id);
-}
+KRCommand::KRCommand(const KRStringC& id) { setId_internal(id); }
 
 KRCommand::KRCommand(const KRCommand& other) = default;
 
@@ -26,9 +24,7 @@ void KRCommand::execute() const {
 }
 
 #if !LOFTAN_DESKTOP
-void KRCommand::execute(KRExecuteCommandEvent& event) const {
-    onExecute(event);
-}
+void KRCommand::execute(KRExecuteCommandEvent& event) const { onExecute(event); }
 #endif
 
 bool KRCommand::onExecute(KRExecuteCommandEvent& event) const {
@@ -58,21 +54,13 @@ void KRCommand::setFunction(Function function) {
     removeFlags(kHandlerCallback);
 }
 
-void KRCommand::setTextRsc(const KRTextResource* rsc) {
-    m_textRsc = rsc;
-}
+void KRCommand::setTextRsc(const KRTextResource* rsc) { m_textRsc = rsc; }
 
-void KRCommand::setImgRsc(const KRImageResource* rsc) {
-    m_imgRsc = rsc;
-}
+void KRCommand::setImgRsc(const KRImageResource* rsc) { m_imgRsc = rsc; }
 
-const KRTextResource* KRCommand::getTextRscEloI() const {
-    return m_textRsc.get();
-}
+const KRTextResource* KRCommand::getTextRscEloI() const { return m_textRsc.get(); }
 
-const KRImageResource* KRCommand::getImgRscEloI() const {
-    return m_imgRsc.get();
-}
+const KRImageResource* KRCommand::getImgRscEloI() const { return m_imgRsc.get(); }
 
 void KRCommand::autoSetHelpRscFromId() {
     if (getHelpTextRsc() != nullptr || !m_textRsc) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRExecutiveLayerObject.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 
 class KRCommandHandler;

@@ -4,6 +4,4 @@ KR_TYPED_DEFINE(KRCommandHandler, KRTyped);
 
 KRCommandHandler::~KRCommandHandler() = default;
 
-bool KRCommandHandler::onExecuteCommand(const KRCommand*, KRExecuteCommandEvent&) {
-    return false;
-}
+bool KRCommandHandler::onExecuteCommand(const KRCommand*, KRExecuteCommandEvent&) { return false; }

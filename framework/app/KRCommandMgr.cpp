@@ -89,8 +89,7 @@ bool KRCommandMgr::executeCommand(KRCommand* cmd, KRExecuteCommandEvent& event) 
     return true;
 }
 
-KRCommand* KRCommandMgr::createCommand(KRCommandHandler* handler, const KRTextResource* textRsc,
-                                       const KRStringC& id) {
+KRCommand* KRCommandMgr::createCommand(KRCommandHandler* handler, const KRTextResource* textRsc, const KRStringC& id) {
     KRCommand* cmd = new KRCommand(id);
     cmd->setTextRsc(textRsc);
     if (handler != nullptr) {
@@ -100,8 +99,7 @@ KRCommand* KRCommandMgr::createCommand(KRCommandHandler* handler, const KRTextRe
     return cmd;
 }
 
-KRCommand* KRCommandMgr::createCommand(KRCommand::Function fn, const KRTextResource* textRsc,
-                                       const KRStringC& id) {
+KRCommand* KRCommandMgr::createCommand(KRCommand::Function fn, const KRTextResource* textRsc, const KRStringC& id) {
     KRCommand* cmd = new KRCommand(id);
     cmd->setTextRsc(textRsc);
     if (fn != nullptr) {
@@ -131,8 +129,7 @@ KRCommand* KRCommandMgr::__quickCmd(KRCommand::Function fn, const KRStringC& id,
     return __quickCmd(fn, id);
 }
 
-KRCommand* KRCommandMgr::createScriptCommand(const KRStringC& rscId, const KRStringC& id,
-                                             const KRStringW& script) {
+KRCommand* KRCommandMgr::createScriptCommand(const KRStringC& rscId, const KRStringC& id, const KRStringW& script) {
     KRScriptCmd* cmd = new KRScriptCmd(id);
     cmd->setScript(script);
     if (const KRTextResource* label = KRResourceServer::findTextRsc(rscId)) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRCommand.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 

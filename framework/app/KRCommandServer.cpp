@@ -2,18 +2,18 @@
 
 #include "framework/app/KRCommandServer.h"
 
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRFmkCommands.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRVec3f.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/params/KRColorParamBase.h"
-#include "framework/app/KRCommand.h"
 #include "framework/params/KREnumParam.h"
-#include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/params/KRFloatParam.h"
-#include "framework/app/KRFmkCommands.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringCParam.h"
-#include "framework/math/KRVec3f.h"
 #include "framework/params/KRVec3fParam.h"
 
 namespace {
@@ -48,8 +48,7 @@ bool KRCommandServer::executeIntParamModifCommand(KRIntParam* param, int value, 
     return runSetParamValue(param, new KRIntParam(KRStringC(kValueArg), value), event);
 }
 
-bool KRCommandServer::executeFloatParamModifCommand(KRFloatParam* param, float value,
-                                                    KRExecuteCommandEvent& event) {
+bool KRCommandServer::executeFloatParamModifCommand(KRFloatParam* param, float value, KRExecuteCommandEvent& event) {
     return runSetParamValue(param, new KRFloatParam(KRStringC(kValueArg), value), event);
 }
 

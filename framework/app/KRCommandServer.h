@@ -40,8 +40,7 @@ public:
     // The colour travels as red, green, blue and alpha bytes.
     static bool executeColorParamModifCommand(KRColorParamBase* param, const KRColor4ub& color,
                                               KRExecuteCommandEvent& event);
-    static bool executeVec3fParamModifCommand(KRVec3fParam* param, const KRVec3f& value,
-                                              KRExecuteCommandEvent& event);
+    static bool executeVec3fParamModifCommand(KRVec3fParam* param, const KRVec3f& value, KRExecuteCommandEvent& event);
     // Text parameters are not changed through a command: nothing, false.
     static bool executeStringCParamModifCommand(KRStringCParam* param, const KRStringC& value,
                                                 KRExecuteCommandEvent& event);

@@ -13,6 +13,4 @@ KREvent& KREvent::operator=(const KREvent& other) {
     return *this;
 }
 
-KREvent::~KREvent() {
-    m_source = nullptr;
-}
+KREvent::~KREvent() { m_source = nullptr; }

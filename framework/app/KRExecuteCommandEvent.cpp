@@ -1,15 +1,15 @@
 #include "framework/app/KRExecuteCommandEvent.h"
 
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRPointerParam.h"
-#include "framework/app/KRScriptTextServer.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/core/KRStringServer.h"
 #include "framework/params/KRVec3fParam.h"
 
 KR_TYPED_DEFINE(KRExecuteCommandEvent, KREvent);
@@ -22,8 +22,8 @@ namespace {
 // answers false; otherwise, with add, replaces it (or, when there is none,
 // adds one) by a new P appended at the end: true.
 template <typename P, typename V, typename SetFn>
-bool setTypedArg(KRExecuteCommandEvent& event, KRArray<KRCountedPtr<KRParam>>& args,
-                 const KRStringC& name, const V& value, bool add, SetFn set) {
+bool setTypedArg(KRExecuteCommandEvent& event, KRArray<KRCountedPtr<KRParam>>& args, const KRStringC& name,
+                 const V& value, bool add, SetFn set) {
     const int index = event.findArgIndex(name);
     if (index >= 0) {
         if (P* typed = dynamic_cast<P*>(args[index].get())) {
@@ -44,8 +44,7 @@ bool setTypedArg(KRExecuteCommandEvent& event, KRArray<KRCountedPtr<KRParam>>& a
 }
 
 bool isTextArgument(const KRParam* p) {
-    return dynamic_cast<const KRStringParam*>(p) != nullptr ||
-           dynamic_cast<const KRStringCParam*>(p) != nullptr ||
+    return dynamic_cast<const KRStringParam*>(p) != nullptr || dynamic_cast<const KRStringCParam*>(p) != nullptr ||
            dynamic_cast<const KREnumParam*>(p) != nullptr;
 }
 
@@ -99,9 +98,7 @@ KRParam* KRExecuteCommandEvent::getArg(int index) const {
     return m_args[index].get();
 }
 
-KRParam* KRExecuteCommandEvent::getArg(const KRStringC& name) const {
-    return getArg(findArgIndex(name));
-}
+KRParam* KRExecuteCommandEvent::getArg(const KRStringC& name) const { return getArg(findArgIndex(name)); }
 
 int KRExecuteCommandEvent::findArgIndex(const KRStringC& name) const {
     for (long long i = 0; i < m_args.size(); ++i) {
@@ -195,17 +192,17 @@ bool KRExecuteCommandEvent::setArgAsFloat(const KRStringC& name, float value, bo
 
 bool KRExecuteCommandEvent::setArgAsVec3f(const KRStringC& name, const KRVec3f& value, bool add) {
     return setTypedArg<KRVec3fParam>(*this, m_args, name, value, add,
-                                      [](KRVec3fParam& p, const KRVec3f& v) { p.setValue(v, nullptr); });
+                                     [](KRVec3fParam& p, const KRVec3f& v) { p.setValue(v, nullptr); });
 }
 
 bool KRExecuteCommandEvent::setArgAsStringC(const KRStringC& name, const KRStringC& value, bool add) {
     return setTypedArg<KRStringCParam>(*this, m_args, name, value, add,
-                                        [](KRStringCParam& p, const KRStringC& v) { p.setValue(v); });
+                                       [](KRStringCParam& p, const KRStringC& v) { p.setValue(v); });
 }
 
 bool KRExecuteCommandEvent::setArgAsStringW(const KRStringC& name, const KRStringW& value, bool add) {
     return setTypedArg<KRStringParam>(*this, m_args, name, value, add,
-                                       [](KRStringParam& p, const KRStringW& v) { p.setValue(v, nullptr); });
+                                      [](KRStringParam& p, const KRStringW& v) { p.setValue(v, nullptr); });
 }
 
 bool KRExecuteCommandEvent::addModifiersArg(KRModifierFlags flags) {
@@ -246,9 +243,7 @@ bool KRExecuteCommandEvent::getModifiersArg(KRModifierFlags& flags) const {
     return false;
 }
 
-void KRExecuteCommandEvent::setReturnedValue(KRParam* p) {
-    m_returnedValue = p;
-}
+void KRExecuteCommandEvent::setReturnedValue(KRParam* p) { m_returnedValue = p; }
 
 void KRExecuteCommandEvent::setReturnedValue(bool v) {
     KRBoolParam* result = new KRBoolParam();

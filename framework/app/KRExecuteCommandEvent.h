@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KREvent.h"
 #include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/math/KRVec3f.h"

@@ -1,28 +1,22 @@
 #include "framework/app/KRExecutiveLayerObject.h"
 
 #include "framework/app/KRResourceServer.h"
-#include "framework/core/KRStringServer.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/core/KRStringServer.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRExecutiveLayerObject, KRTyped);
 
 namespace {
 
-KRStringC helpId(const KRStringC& baseId) {
-    return KRStringC(baseId + "-hlp");
-}
+KRStringC helpId(const KRStringC& baseId) { return KRStringC(baseId + "-hlp"); }
 
 }  // namespace
 
 KRExecutiveLayerObject::~KRExecutiveLayerObject() = default;
 
-const KRTextResource* KRExecutiveLayerObject::getTextRscEloI() const {
-    return nullptr;
-}
+const KRTextResource* KRExecutiveLayerObject::getTextRscEloI() const { return nullptr; }
 
-const KRImageResource* KRExecutiveLayerObject::getImgRscEloI() const {
-    return nullptr;
-}
+const KRImageResource* KRExecutiveLayerObject::getImgRscEloI() const { return nullptr; }
 
 void KRExecutiveLayerObject::setId_internal(const KRStringC& id) {
     if (id == m_id) {
@@ -35,17 +29,11 @@ void KRExecutiveLayerObject::setId_internal(const KRStringC& id) {
 
 void KRExecutiveLayerObject::onIdChanged(const KRStringC&) {}
 
-void KRExecutiveLayerObject::autoSetHelpRscFromId() {
-    tryAutoSetHelpRscWithThisId(m_id);
-}
+void KRExecutiveLayerObject::autoSetHelpRscFromId() { tryAutoSetHelpRscWithThisId(m_id); }
 
-const KRTextResource* KRExecutiveLayerObject::getHelpTextRsc() const {
-    return m_helpTextRsc.get();
-}
+const KRTextResource* KRExecutiveLayerObject::getHelpTextRsc() const { return m_helpTextRsc.get(); }
 
-void KRExecutiveLayerObject::setHelpTextRsc(const KRTextResource* rsc) {
-    m_helpTextRsc = rsc;
-}
+void KRExecutiveLayerObject::setHelpTextRsc(const KRTextResource* rsc) { m_helpTextRsc = rsc; }
 
 bool KRExecutiveLayerObject::tryAutoSetHelpRscWithThisId(const KRStringC& baseId) {
     if (m_helpTextRsc) {

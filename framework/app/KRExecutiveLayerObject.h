@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/core/KRTyped.h"
 
 class KRImageResource;

@@ -82,8 +82,7 @@ void KRFmkCommands::createCommands() {
             KRResourceServer::addTextRsc_PRIVATE(row.id, row.text);
         }
 #endif
-        KRCommand* cmd = mgr->createCommand(static_cast<KRCommandHandler*>(this), KRStringC(row.id),
-                                            KRStringC(row.id));
+        KRCommand* cmd = mgr->createCommand(static_cast<KRCommandHandler*>(this), KRStringC(row.id), KRStringC(row.id));
         m_commands[slot] = cmd;
         if (cmd != nullptr) {
             cmd->removeFlags(row.flagsCleared);

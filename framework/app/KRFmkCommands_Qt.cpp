@@ -8,12 +8,12 @@
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/core/KRMemLeaks.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/app/KRScriptMgr.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/app/KRUndoMgr.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRMemLeaks.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "framework/app/KRFmkParams.h"
 
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/app/KRUndoMgr.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 KRFmkParams* KRFmkParams::s_fmkParams = nullptr;
 
@@ -68,8 +68,7 @@ void KRFmkParams::createParams() {
     m_undoRedoEnabled = undo;
 
     KRResourceServer::s_lastTextRscId_PRIVATE = kCurRoomId;
-    KREnumParam* room =
-        pool->createEnumParam(nullptr, KRArray<KRStringC>(), KRResourceServer::s_lastTextRscId_PRIVATE);
+    KREnumParam* room = pool->createEnumParam(nullptr, KRArray<KRStringC>(), KRResourceServer::s_lastTextRscId_PRIVATE);
     room->setWidgetStyle(kCurRoomWidgetStyle);
     room->setWidgetOrientation(kCurRoomWidgetOrientation);
     room->removeFlags(KRParam::kPreference | KRParam::kAutoSavePreference);

@@ -1,10 +1,10 @@
 #include "framework/app/KRFmkPrefs.h"
 
-#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
 
 KRFmkPrefs* KRFmkPrefs::s_prefs = nullptr;
 

@@ -9,9 +9,7 @@ const int KRImage::m_depthFromPacking[8] = {4, 3, 4, 3, 1, 4, 2, 1};
 
 namespace {
 
-int nonNegative(int v) {
-    return v < 0 ? 0 : v;
-}
+int nonNegative(int v) { return v < 0 ? 0 : v; }
 
 size_t byteCountOf(int width, int height, _KRImagePacking packing) {
     if (width <= 0 || height <= 0) {
@@ -22,17 +20,12 @@ size_t byteCountOf(int width, int height, _KRImagePacking packing) {
 }
 
 bool isColourPacking(_KRImagePacking p) {
-    return p == KRImagePacking_RGBA || p == KRImagePacking_RGB || p == KRImagePacking_BGRA ||
-           p == KRImagePacking_BGR;
+    return p == KRImagePacking_RGBA || p == KRImagePacking_RGB || p == KRImagePacking_BGRA || p == KRImagePacking_BGR;
 }
 
-bool isBgrOrder(_KRImagePacking p) {
-    return p == KRImagePacking_BGRA || p == KRImagePacking_BGR;
-}
+bool isBgrOrder(_KRImagePacking p) { return p == KRImagePacking_BGRA || p == KRImagePacking_BGR; }
 
-bool hasAlpha(_KRImagePacking p) {
-    return p == KRImagePacking_RGBA || p == KRImagePacking_BGRA;
-}
+bool hasAlpha(_KRImagePacking p) { return p == KRImagePacking_RGBA || p == KRImagePacking_BGRA; }
 
 // Writes one pixel of a colour packing.
 void writePixel(unsigned char* px, _KRImagePacking p, unsigned char r, unsigned char g, unsigned char b,
@@ -85,13 +78,9 @@ int KRImage::getDepthFromPacking(_KRImagePacking packing) {
     return index >= 0 && index < 8 ? m_depthFromPacking[index] : 0;
 }
 
-KRImage::~KRImage() {
-    freeOwned();
-}
+KRImage::~KRImage() { freeOwned(); }
 
-KRImage::KRImage(const KRImage& other) {
-    copy(other, false);
-}
+KRImage::KRImage(const KRImage& other) { copy(other, false); }
 
 KRImage& KRImage::operator=(const KRImage& other) {
     copy(other, false);
@@ -150,9 +139,7 @@ void KRImage::allocateOwned(int width, int height, _KRImagePacking packing) {
     m_packing = packing;
 }
 
-size_t KRImage::getByteCount() const {
-    return byteCountOf(m_width, m_height, m_packing);
-}
+size_t KRImage::getByteCount() const { return byteCountOf(m_width, m_height, m_packing); }
 
 void KRImage::setPixels(unsigned char* pixels, const KRPixSize& size, _KRImagePacking packing, bool notOwned) {
     if (pixels != m_pixels) {
@@ -180,9 +167,7 @@ void KRImage::copyPixels(const unsigned char* pixels, const KRPixSize& size, _KR
     swap(made);
 }
 
-void KRImage::init(const KRPixSize& size, _KRImagePacking packing) {
-    allocateOwned(size.width, size.height, packing);
-}
+void KRImage::init(const KRPixSize& size, _KRImagePacking packing) { allocateOwned(size.width, size.height, packing); }
 
 void KRImage::scale(const KRPixSize&) {}
 
@@ -205,9 +190,7 @@ void KRImage::rotate90(KRImage& dst, bool clockwise) const {
     dst.swap(made);
 }
 
-void KRImage::rotate90(bool clockwise) {
-    rotate90(*this, clockwise);
-}
+void KRImage::rotate90(bool clockwise) { rotate90(*this, clockwise); }
 
 void KRImage::mirrorVertically(KRImage& dst) const {
     if (m_height == 0) {
@@ -285,9 +268,7 @@ void KRImage::getSubImage(KRImage& dst, const KRVec2i& pos, const KRPixSize& siz
     dst.swap(made);
 }
 
-void KRImage::fillWithColor(const KRColor3ub& c) {
-    fillWithColor(c, 255);
-}
+void KRImage::fillWithColor(const KRColor3ub& c) { fillWithColor(c, 255); }
 
 void KRImage::fillWithColor(const KRColor3ub& c, unsigned char alpha) {
     KRPixRect whole;

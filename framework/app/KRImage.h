@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/math/KRColor3ub.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/math/KRVec2i.h"
 
 #include <cstddef>

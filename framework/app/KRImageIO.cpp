@@ -11,8 +11,8 @@ struct ExtensionType {
 
 // In the order in which the endings are tried.
 const ExtensionType kExtensionTypes[] = {
-    {"jpg", KRImageFileType_JPEG}, {"jpeg", KRImageFileType_JPEG}, {"tga", KRImageFileType_TGA},
-    {"png", KRImageFileType_PNG},  {"bmp", KRImageFileType_BMP},   {"tif", KRImageFileType_TIFF},
+    {"jpg", KRImageFileType_JPEG},  {"jpeg", KRImageFileType_JPEG}, {"tga", KRImageFileType_TGA},
+    {"png", KRImageFileType_PNG},   {"bmp", KRImageFileType_BMP},   {"tif", KRImageFileType_TIFF},
     {"tiff", KRImageFileType_TIFF}, {"gif", KRImageFileType_GIF},
 };
 
@@ -36,6 +36,4 @@ bool KRImageIO::loadImage(const KRStringW& path, KRImage&, _KRImageFileType type
 }
 #endif
 
-bool KRImageIO::saveImage(const KRStringW&, const KRImage&, _KRImageFileType) {
-    return false;
-}
+bool KRImageIO::saveImage(const KRStringW&, const KRImage&, _KRImageFileType) { return false; }

@@ -13,9 +13,7 @@ int addClamped(int pos, int extent) {
 
 }  // namespace
 
-void KRPixRect::set(const KRPixRect& other) {
-    *this = other;
-}
+void KRPixRect::set(const KRPixRect& other) { *this = other; }
 
 void KRPixRect::set(int x, int y) {
     m_isEmpty = false;
@@ -76,16 +74,12 @@ int KRPixRect::testIntersection(const KRPixRect& a, const KRPixRect& b) {
     if (a.m_xMin > b.m_xMax || a.m_yMin > b.m_yMax || b.m_xMin > a.m_xMax || b.m_yMin > a.m_yMax) {
         return 0;
     }
-    const bool partial = (b.m_xMax < a.m_xMax && a.m_xMin > b.m_xMin) ||
-                         (a.m_yMin > b.m_yMin && b.m_yMax < a.m_yMax) ||
-                         (b.m_xMax > a.m_xMax && a.m_xMin < b.m_xMin) ||
-                         (a.m_yMin < b.m_yMin && b.m_yMax > a.m_yMax);
+    const bool partial = (b.m_xMax < a.m_xMax && a.m_xMin > b.m_xMin) || (a.m_yMin > b.m_yMin && b.m_yMax < a.m_yMax) ||
+                         (b.m_xMax > a.m_xMax && a.m_xMin < b.m_xMin) || (a.m_yMin < b.m_yMin && b.m_yMax > a.m_yMax);
     if (partial) {
         return 1;
     }
     return a.m_xMin <= b.m_xMin ? 3 : 2;
 }
 
-bool KRPixRect::contains(const KRPixRect&) const {
-    return false;
-}
+bool KRPixRect::contains(const KRPixRect&) const { return false; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRPlugIn.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
 
 // The list of plug-in folders and of plug-ins, and the passing of the

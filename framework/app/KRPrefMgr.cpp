@@ -2,17 +2,17 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRAutoSavePrefTimer.h"
-#include "framework/params/KRBinaryFileParamHelper.h"
+#include "framework/app/KRPrefIO.h"
+#include "framework/app/KRPrefRecords.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework/core/KRFileLock.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefIO.h"
-#include "framework/app/KRPrefRecords.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/core/KRStringServer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRPrefRecords.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRPrefRecords.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 

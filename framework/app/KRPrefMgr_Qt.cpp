@@ -14,18 +14,18 @@ KRPrefWindow* KRPrefMgr::getPrefWindow() {
 
 void KRPrefMgr::autoSetAllParamsInWindowAsPreference() {
     KRApplicationHooks* hooks = KRApplicationHooks::get();
-    if (KRUIComponent* window = hooks ? hooks->prefWindowComponent(m_prefWindow.get()) : nullptr)
+    if (KRUIComponent* window = hooks ? hooks->prefWindowComponent(m_prefWindow.get()) : nullptr) {
         autoSetAllParamsInWindowAsPreference_Rec(window);
+    }
 }
 
 void KRPrefMgr::autoSetAllParamsInWindowAsPreference_Rec(KRUIComponent* component) {
     KRApplicationHooks* hooks = KRApplicationHooks::get();
-    if (component && hooks)
+    if (component && hooks) {
         hooks->setParamsUnderAsPreference(component);
+    }
 }
 
-void KRPrefMgr::releasePrefWindow() {
-    m_prefWindow = nullptr;
-}
+void KRPrefMgr::releasePrefWindow() { m_prefWindow = nullptr; }
 
 #endif

@@ -1,11 +1,11 @@
 #include "framework/app/KRPrefRecords.h"
 
+#include "framework/app/KRPrefIO.h"
+#include "framework/app/KRPrefMgr.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefIO.h"
-#include "framework/app/KRPrefMgr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,11 +21,13 @@ constexpr unsigned int kBlocHeaderBytes = 8;
 
 // A little-endian int32 of the bytes at `at`, when it lies inside them.
 bool int32At(const KRStringC& bytes, size_t at, int& out) {
-    if (at + 4 > bytes.size())
+    if (at + 4 > bytes.size()) {
         return false;
+    }
     unsigned int v = 0;
-    for (int k = 3; k >= 0; --k)
+    for (int k = 3; k >= 0; --k) {
         v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+    }
     out = static_cast<int>(v);
     return true;
 }
@@ -33,8 +35,9 @@ bool int32At(const KRStringC& bytes, size_t at, int& out) {
 // A string field (int32 count, bytes) at `at`; `at` moves past it.
 bool stringAt(const KRStringC& bytes, size_t& at, KRStringC& out) {
     int n = 0;
-    if (!int32At(bytes, at, n) || n < 0 || at + 4 + static_cast<size_t>(n) > bytes.size())
+    if (!int32At(bytes, at, n) || n < 0 || at + 4 + static_cast<size_t>(n) > bytes.size()) {
         return false;
+    }
     out.assign(bytes.data() + at + 4, static_cast<size_t>(n));
     at += 4 + static_cast<size_t>(n);
     return true;
@@ -52,24 +55,29 @@ bool recordId(const KRStringC& bloc, KRStringC& id) {
 
 bool KRPrefRecords::writePool(KRBinaryFile& file, const KRParamPool& pool, int selection) {
     KRBinaryFileParamHelper helper(file);
-    if (!file.writeStringC(s_header) || !file.writeInt(s_version))
+    if (!file.writeStringC(s_header) || !file.writeInt(s_version)) {
         return false;
+    }
     int index = pool.startGetParams();
     while (const KRParam* param = pool.getNextParam(index)) {
-        if (!KRPrefMgr::isSelected(*param, selection) || param->isAtDefaultValue())
+        if (!KRPrefMgr::isSelected(*param, selection) || param->isAtDefaultValue()) {
             continue;
-        if (!helper.writeParamRecordBloc(param, static_cast<int>(kParamBlocId)))
+        }
+        if (!helper.writeParamRecordBloc(param, static_cast<int>(kParamBlocId))) {
             return false;
+        }
     }
     return file.writeEmptyBloc(static_cast<int>(kEndBlocId));
 }
 
 bool KRPrefRecords::write(KRBinaryFile& file) const {
-    if (!file.writeStringC(s_header) || !file.writeInt(s_version))
+    if (!file.writeStringC(s_header) || !file.writeInt(s_version)) {
         return false;
+    }
     for (const Record& record : m_records) {
-        if (!file.writeData(record.bytes.data(), static_cast<long long>(record.bytes.size())))
+        if (!file.writeData(record.bytes.data(), static_cast<long long>(record.bytes.size()))) {
             return false;
+        }
     }
     return file.writeEmptyBloc(static_cast<int>(kEndBlocId));
 }
@@ -85,8 +93,9 @@ bool KRPrefRecords::readPool(const KRParamPool& pool, int selection) {
     // The records as the file writer lays them out: written to a scratch
     // file, then read back from its start.
     KRPrefIO scratch;
-    if (!scratch.adoptStream(std::tmpfile(), "w+b") || !writePool(scratch, pool, selection))
+    if (!scratch.adoptStream(std::tmpfile(), "w+b") || !writePool(scratch, pool, selection)) {
         return false;
+    }
     const long long written = scratch.getPosition();
     return written > 0 && scratch.skipData(static_cast<int>(-written)) && readRecords(scratch);
 }
@@ -94,16 +103,18 @@ bool KRPrefRecords::readPool(const KRParamPool& pool, int selection) {
 bool KRPrefRecords::readRecords(const KRBinaryFile& file) {
     KRStringC header;
     int version = 0;
-    if (!file.readStringC(header) || !file.readInt(version) || header != s_header || version != s_version)
+    if (!file.readStringC(header) || !file.readInt(version) || header != s_header || version != s_version) {
         return false;
+    }
     for (;;) {
         KRBinFileBlocHeader bloc;
         if (!file.readBlocHeader(bloc)) {
             clear();
             return false;
         }
-        if (bloc.id == kEndBlocId)
+        if (bloc.id == kEndBlocId) {
             return true;
+        }
         const long long body = static_cast<long long>(bloc.size) - kBlocHeaderBytes;
         Record record;
         if (bloc.id != kParamBlocId || body < 0 || !file.countFits(body, 1)) {
@@ -123,34 +134,40 @@ bool KRPrefRecords::readRecords(const KRBinaryFile& file) {
 
 const KRStringC* KRPrefRecords::find(const KRStringC& id) const {
     for (const Record& record : m_records) {
-        if (record.id == id)
+        if (record.id == id) {
             return &record.bytes;
+        }
     }
     return nullptr;
 }
 
 void KRPrefRecords::set(const KRStringC& id, const KRStringC* bytes) {
     for (long long i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].id != id)
+        if (m_records[i].id != id) {
             continue;
-        if (bytes)
+        }
+        if (bytes) {
             m_records[i].bytes = *bytes;
-        else
+        } else {
             m_records.erase(m_records.begin() + i);
+        }
         return;
     }
-    if (bytes)
+    if (bytes) {
         m_records.push_back(Record{id, *bytes});
+    }
 }
 
 void KRPrefRecords::takeChanges(const KRPrefRecords& before, const KRPrefRecords& now) {
     for (const Record& record : now.m_records) {
         const KRStringC* former = before.find(record.id);
-        if (!former || *former != record.bytes)
+        if (!former || *former != record.bytes) {
             set(record.id, &record.bytes);
+        }
     }
     for (const Record& record : before.m_records) {
-        if (!now.find(record.id))
+        if (!now.find(record.id)) {
             set(record.id, nullptr);
+        }
     }
 }

@@ -66,9 +66,7 @@ KRProgressBar::KRProgressBar() {
     pushRootLevel();
 }
 
-KRProgressBar::~KRProgressBar() {
-    clearLevels();
-}
+KRProgressBar::~KRProgressBar() { clearLevels(); }
 
 void KRProgressBar::clearLevels() {
     for (KRProgressBarLevel* level : m_levels) {
@@ -280,9 +278,7 @@ float KRProgressBar::getCurrentGlobalTime() const {
     return static_cast<float>(seconds);
 }
 
-KRProgressBarLevel* KRProgressBar::getCurLevel() const {
-    return m_levels.empty() ? nullptr : m_levels.back();
-}
+KRProgressBarLevel* KRProgressBar::getCurLevel() const { return m_levels.empty() ? nullptr : m_levels.back(); }
 
 KRProgressBarLevel* KRProgressBar::getCurLevelParent() const {
     return m_levels.size() < 2 ? nullptr : m_levels[m_levels.size() - 2];
@@ -322,9 +318,7 @@ void KRProgressBar::refreshNow(long long nowMs) {
 
 std::atomic<bool> KRProgressBar::s_everyRunStop{false};
 
-void KRProgressBar::askAbort() {
-    m_abortAsked.store(true, std::memory_order_relaxed);
-}
+void KRProgressBar::askAbort() { m_abortAsked.store(true, std::memory_order_relaxed); }
 
 void KRProgressBar::askEveryRunToStop() { s_everyRunStop.store(true, std::memory_order_relaxed); }
 

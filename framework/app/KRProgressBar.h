@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRProgressBarLevel.h"
 #include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 
 #include <atomic>

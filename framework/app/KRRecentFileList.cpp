@@ -4,8 +4,8 @@
 
 #include "framework/app/KRRecentFileList.h"
 
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRFileReplacer.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
 
 #include <cstdio>
@@ -213,9 +213,7 @@ bool KRRecentFileList::loadList() {
     return true;
 }
 
-int KRRecentFileList::findFileName(const KRStringW& path) const {
-    return static_cast<int>(m_paths.find(path));
-}
+int KRRecentFileList::findFileName(const KRStringW& path) const { return static_cast<int>(m_paths.find(path)); }
 
 void KRRecentFileList::removeAt(int index) {
     m_paths.erase(m_paths.begin() + index);

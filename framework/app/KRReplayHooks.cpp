@@ -2,13 +2,12 @@
 
 #include "framework/core/KRStringC.h"
 
-bool KRReplayHooks::recording() {
-    return get() && get()->isRecording();
-}
+bool KRReplayHooks::recording() { return get() && get()->isRecording(); }
 
 void KRReplayHooks::record(const KRStringC& line) {
-    if (get())
+    if (get()) {
         get()->addLine(line);
+    }
 }
 
 KRStringC KRReplayHooks::sourceLineOf(const KRStringC& commandId, KRTyped* source) {

@@ -74,9 +74,7 @@ bool readTable(FILE* file, KRArray<KRCountedPtr<KRTextResource>>& read) {
     return !std::ferror(file);
 }
 
-bool writeLine(FILE* file, const KRStringC& line) {
-    return KRDiskServer::writeTextLine(file, line, true);
-}
+bool writeLine(FILE* file, const KRStringC& line) { return KRDiskServer::writeTextLine(file, line, true); }
 
 }  // namespace
 
@@ -154,9 +152,7 @@ bool KRResourceServer::addTextRsc_PRIVATE(const char* id, const char* text) {
     return addTextRsc_PRIVATE(KRStringC(id), KRStringW(text));
 }
 
-bool KRResourceServer::addTextRsc_PRIVATE(const char* id) {
-    return addTextRsc_PRIVATE(KRStringC(id), KRStringW(id));
-}
+bool KRResourceServer::addTextRsc_PRIVATE(const char* id) { return addTextRsc_PRIVATE(KRStringC(id), KRStringW(id)); }
 
 bool KRResourceServer::addTextRsc_PRIVATE(const KRStringC& id, const KRStringW& text) {
     KRCountedPtr<KRTextResource> rsc(new KRTextResource(id, text));
@@ -165,7 +161,7 @@ bool KRResourceServer::addTextRsc_PRIVATE(const KRStringC& id, const KRStringW& 
 }
 
 KRTextResource* KRResourceServer::createRscAndAddInUndefinedTextResourceCSVFile(const KRStringC& id,
-                                                                              const KRStringW& text) {
+                                                                                const KRStringW& text) {
     KRCountedPtr<KRTextResource> rsc(new KRTextResource(id, text));
     addTextRsc(rsc.get());
     return rsc.get();
@@ -173,8 +169,7 @@ KRTextResource* KRResourceServer::createRscAndAddInUndefinedTextResourceCSVFile(
 
 // ---- Image duplicates -------------------------------------------------------------
 
-KRImageResource* KRResourceServer::duplicateImgRsc(KRImageResource* source, const KRStringC& newId,
-                                                   bool uniqueId) {
+KRImageResource* KRResourceServer::duplicateImgRsc(KRImageResource* source, const KRStringC& newId, bool uniqueId) {
     if (source == nullptr) {
         return nullptr;
     }
@@ -186,15 +181,12 @@ KRImageResource* KRResourceServer::duplicateImgRsc(KRImageResource* source, cons
     return copy;
 }
 
-KRImageResource* KRResourceServer::duplicateImgRsc(const KRStringC& sourceId, const KRStringC& newId,
-                                                   bool uniqueId) {
+KRImageResource* KRResourceServer::duplicateImgRsc(const KRStringC& sourceId, const KRStringC& newId, bool uniqueId) {
     return duplicateImgRsc(findImageRsc(sourceId), newId, uniqueId);
 }
 
 #if !LOFTAN_DESKTOP
-KRImageResource* KRResourceServer::loadAndAddImageRsc_PNG(const KRStringC&, const KRStringW&) {
-    return nullptr;
-}
+KRImageResource* KRResourceServer::loadAndAddImageRsc_PNG(const KRStringC&, const KRStringW&) { return nullptr; }
 #endif
 
 // ---- Tables -------------------------------------------------------------------------
@@ -271,13 +263,9 @@ bool KRResourceServer::autoSetResourceFolderFromAppPath(const KRStringW& appFold
 
 // ---- Release ----------------------------------------------------------------------
 
-void KRResourceServer::releaseAllTextRsc() {
-    m_stringResources.clear();
-}
+void KRResourceServer::releaseAllTextRsc() { m_stringResources.clear(); }
 
-void KRResourceServer::releaseAllImgRsc() {
-    m_imageResources.clear();
-}
+void KRResourceServer::releaseAllImgRsc() { m_imageResources.clear(); }
 
 void KRResourceServer::releaseFoldersMemory() {
     m_resourceFolder.clear();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRImageResource.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
-#include "framework/app/KRTextResource.h"
 
 // The process-wide registry of text and image resources, in the order in
 // which they were added, and the resource folder with its subfolders.
@@ -76,8 +76,7 @@ public:
     // Registers a new text resource with the id and the text and returns it;
     // s_lastTextRscId_PRIVATE is not changed and no file is written. For help
     // texts created on demand.
-    static KRTextResource* createRscAndAddInUndefinedTextResourceCSVFile(const KRStringC& id,
-                                                                        const KRStringW& text);
+    static KRTextResource* createRscAndAddInUndefinedTextResourceCSVFile(const KRStringC& id, const KRStringW& text);
 
     // ---- Image duplicates (not registered; the caller takes the first
     // reference) ----------------------------------------------------------------

@@ -3,9 +3,9 @@
 
 #include "framework/app/KRResourceServer.h"
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRImageIO.h"
 #include "framework/app/KRImageResource.h"
+#include "framework/core/KRCountedPtr.h"
 
 KRImageResource* KRResourceServer::loadAndAddImageRsc_PNG(const KRStringC& id, const KRStringW& file) {
     KRCountedPtr<KRImageResource> resource(new KRImageResource(id));

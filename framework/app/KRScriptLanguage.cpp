@@ -1,9 +1,5 @@
 #include "framework/app/KRScriptLanguage.h"
 
-bool KRScriptLanguage::executeScriptLine(const KRStringC&) {
-    return false;
-}
+bool KRScriptLanguage::executeScriptLine(const KRStringC&) { return false; }
 
-bool KRScriptLanguage::executeScriptLine(const KRStringW& line) {
-    return executeScriptLine(line.toUtf8());
-}
+bool KRScriptLanguage::executeScriptLine(const KRStringW& line) { return executeScriptLine(line.toUtf8()); }

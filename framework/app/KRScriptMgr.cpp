@@ -2,15 +2,15 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/params/KRFloatParam.h"
-#include "framework/params/KRIntParam.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRScriptLanguage.h"
 #include "framework/app/KRScriptTextServer.h"
-#include "framework/params/KRStringParam.h"
+#include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/core/KRStringServer.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRStringParam.h"
 
 #include <climits>
 #include <cstdarg>

@@ -22,11 +22,13 @@ size_t findCall(const KRStringW& line, size_t end, KRStringC& name) {
     static const KRStringW prefix(L"kr.");
     for (size_t at = line.find(prefix); at != KRStringW::npos && at < end; at = line.find(prefix, at + 1)) {
         // "kr." inside a longer name ("xkr.f(") is not the module.
-        if (at > 0 && isNameChar(line[at - 1], false))
+        if (at > 0 && isNameChar(line[at - 1], false)) {
             continue;
+        }
         size_t i = at + prefix.size();
-        while (i < line.size() && isNameChar(line[i], i == at + prefix.size()))
+        while (i < line.size() && isNameChar(line[i], i == at + prefix.size())) {
             ++i;
+        }
         if (i > at + prefix.size() && i < line.size() && line[i] == L'(') {
             name = KRStringW(line.substr(at + prefix.size(), i - at - prefix.size())).toUtf8();
             return i + 1;
@@ -46,9 +48,7 @@ void trimSpaces(KRStringW& text) {
     text.erase(0, first);
 }
 
-bool isQuote(wchar_t c) {
-    return c == L'\'' || c == L'"';
-}
+bool isQuote(wchar_t c) { return c == L'\'' || c == L'"'; }
 
 int hexDigitValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') {
@@ -198,8 +198,7 @@ void KRScriptTextServer::appendQuoted(KRStringC& out, const KRStringC& text) {
     out += '\'';
 }
 
-void KRScriptTextServer::appendExecCmdLine(KRStringC& out, const KRStringC& cmdId,
-                                           KRExecuteCommandEvent& event) {
+void KRScriptTextServer::appendExecCmdLine(KRStringC& out, const KRStringC& cmdId, KRExecuteCommandEvent& event) {
     out += "kr.ExecCmd(";
     appendQuoted(out, cmdId);
     getParamsString(out, event);

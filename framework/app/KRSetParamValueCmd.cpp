@@ -2,10 +2,10 @@
 
 #include "framework/app/KRBoundParamSource.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRSetParamValueURI.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRSetParamValueURI.h"
 
 KRSetParamValueCmd::KRSetParamValueCmd(const KRStringC& name) {
     // KRCommand is a virtual base: its id constructor is not the one that

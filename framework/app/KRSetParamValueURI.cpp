@@ -1,10 +1,12 @@
 #include "framework/app/KRSetParamValueURI.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework/math/KRColor3ub.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/math/KRColor4ub.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/params/KRColorParamBase.h"
 #include "framework/params/KREnumParam.h"
@@ -13,8 +15,6 @@
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRUndoMgr.h"
-#include "framework/app/KRUndoRedoEvent.h"
 #include "framework/params/KRVec3fParam.h"
 
 KR_TYPED_DEFINE(KRSetParamValueURI, KRUndoRedoItem, KRUndoRedoHandler);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/app/KRUndoRedoHandler.h"
+#include "framework/app/KRUndoRedoItem.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
-#include "framework/app/KRUndoRedoHandler.h"
-#include "framework/app/KRUndoRedoItem.h"
 
 class KRParam;
 class KRUndoRedoEvent;

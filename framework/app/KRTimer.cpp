@@ -1,7 +1,7 @@
 #include "framework/app/KRTimer.h"
 
-#include "framework/core/KRTimeServer.h"
 #include "framework/app/KRTimer_NO.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <climits>
 

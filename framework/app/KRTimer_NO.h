@@ -11,9 +11,8 @@ class MyQTimer;
 // A KRTimer therefore stays idle whatever is asked of it.
 //
 // Registered as "KRTimer_NO_Mac" (the desktop build's peer as
-// "KRTimer_NO_Qt"): files and the class registry know the peer by that name. The class builder and emptyClone make a peer without an
-// owner; copyClone makes a peer with the same owner (which keeps holding the
-// original).
+// "KRTimer_NO_Qt"): files and the class registry know the peer by that name. The class builder and emptyClone make a
+// peer without an owner; copyClone makes a peer with the same owner (which keeps holding the original).
 class KRTimer_NO : public virtual KRNativeObject {
     KR_TYPED_DECLARE();
 

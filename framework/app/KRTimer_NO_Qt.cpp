@@ -3,17 +3,15 @@
 
 #include "framework/app/KRTimer_NO.h"
 
-#include "framework/core/KRTimeServer.h"
 #include "framework/app/KRTimer.h"
 #include "framework/app/MyQTimer.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <QPointer>
 
 KR_TYPED_DEFINE_NAMED(KRTimer_NO, "KRTimer_NO_Qt", KRNativeObject);
 
-KRTimer_NO::~KRTimer_NO() {
-    releaseQtTimer();
-}
+KRTimer_NO::~KRTimer_NO() { releaseQtTimer(); }
 
 bool KRTimer_NO::onStartTimer() {
     KRTimer* owner = dynamic_cast<KRTimer*>(getOwner());

@@ -1,9 +1,9 @@
 #include "framework/app/KRUndoMgr.h"
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRUndoRedoEvent.h"
 #include "framework/app/KRUndoRedoItem.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/core/KRCountedPtr.h"
 
 KRUndoMgr* KRUndoMgr::s_mgr = nullptr;
 
@@ -124,6 +124,4 @@ bool KRUndoMgr::undoIsLocked() const { return m_curStack != nullptr ? m_curStack
 
 int KRUndoMgr::getUndoStepsCount() const { return m_curStack != nullptr ? m_curStack->getUndoStepsCount() : -1; }
 
-bool KRUndoMgr::goToStepsCount(int count) {
-    return m_curStack != nullptr ? m_curStack->goToStepsCount(count) : false;
-}
+bool KRUndoMgr::goToStepsCount(int count) { return m_curStack != nullptr ? m_curStack->goToStepsCount(count) : false; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KREvent.h"
 #include "framework/app/KRUndoRedoItem.h"
+#include "framework/core/KRCountedPtr.h"
 
 class KRTyped;
 class KRUndoRedoStack;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRCounted.h"
 #include "framework/app/KRSerializable.h"
+#include "framework/core/KRCounted.h"
 #include "framework/core/KRTyped.h"
 
 class KRNativeFormatIO;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRUndoRedoItem.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRUndoRedoItem.h"
 
 #include <cstdint>
 

@@ -43,7 +43,9 @@ public:
     KRArray(long long n, const T& value) { resize(n, value); }
     KRArray(std::initializer_list<T> values) { assignRange(values.begin(), values.end()); }
     template <typename It, typename = typename std::enable_if<!std::is_integral<It>::value>::type>
-    KRArray(It first, It last) { assignRange(first, last); }
+    KRArray(It first, It last) {
+        assignRange(first, last);
+    }
     KRArray(const KRArray& other) { assignRange(other.begin(), other.end()); }
     KRArray(KRArray&& other) noexcept { swap(other); }
     ~KRArray() { release(); }

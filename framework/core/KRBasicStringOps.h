@@ -20,11 +20,13 @@ int toPosition(size_t pos) {
 // the first element searches the whole string); -1 finds nothing.
 template <typename S>
 int findFirstOf(const S& s, typename S::value_type a, typename S::value_type b, int start) {
-    if (start == -1)
+    if (start == -1) {
         return -1;
+    }
     long long from = start < -1 ? static_cast<long long>(s.size()) + start : start;
-    if (from < 0)
+    if (from < 0) {
         from = 0;
+    }
     const size_t pa = s.find(a, static_cast<size_t>(from));
     const size_t pb = s.find(b, static_cast<size_t>(from));
     return toPosition<S>(pa < pb ? pa : pb);
@@ -39,18 +41,21 @@ int findLastOf(const S& s, typename S::value_type a, typename S::value_type b, i
     size_t from = S::npos;
     if (start < -1) {
         const long long shifted = static_cast<long long>(s.size()) + start;
-        if (shifted < 0)
+        if (shifted < 0) {
             return -1;
+        }
         from = static_cast<size_t>(shifted);
     } else if (start >= 0) {
         from = static_cast<size_t>(start);
     }
     const size_t pa = s.rfind(a, from);
     const size_t pb = s.rfind(b, from);
-    if (pa == S::npos)
+    if (pa == S::npos) {
         return toPosition<S>(pb);
-    if (pb == S::npos)
+    }
+    if (pb == S::npos) {
         return toPosition<S>(pa);
+    }
     return toPosition<S>(pa > pb ? pa : pb);
 }
 
@@ -59,24 +64,27 @@ int findLastOf(const S& s, typename S::value_type a, typename S::value_type b, i
 // An empty what leaves s unchanged. what and with may be s itself.
 template <typename S>
 void replaceAll(S& s, const S& what, const S& with) {
-    if (what.empty())
+    if (what.empty()) {
         return;
+    }
     if (&what == &s || &with == &s) {
         const S whatCopy(what);
         const S withCopy(with);
         replaceAll(s, whatCopy, withCopy);
         return;
     }
-    for (size_t pos = s.find(what); pos != S::npos; pos = s.find(what, pos + with.size()))
+    for (size_t pos = s.find(what); pos != S::npos; pos = s.find(what, pos + with.size())) {
         s.replace(pos, what.size(), with);
+    }
 }
 
 // Every element equal to a becomes b. Either may be an element of s.
 template <typename S>
 void replaceElement(S& s, typename S::value_type a, typename S::value_type b) {
     for (auto& element : s) {
-        if (element == a)
+        if (element == a) {
             element = b;
+        }
     }
 }
 
@@ -84,16 +92,18 @@ void replaceElement(S& s, typename S::value_type a, typename S::value_type b) {
 // or less appends nothing. pattern may be s itself.
 template <typename S>
 void appendPattern(S& s, int count, const S& pattern) {
-    if (count <= 0)
+    if (count <= 0) {
         return;
+    }
     if (&pattern == &s) {
         const S copy(pattern);
         appendPattern(s, count, copy);
         return;
     }
     s.reserve(s.size() + static_cast<size_t>(count) * pattern.size());
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         s.append(pattern);
+    }
 }
 
 }  // namespace KRBasicStringOps

@@ -3,9 +3,9 @@
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRClassType.h"
 
+#include <sys/types.h>
 #include <climits>
 #include <cstring>
-#include <sys/types.h>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are transferred in their little-endian memory form");
 static_assert(sizeof(char32_t) == 4, "mode-2 wide strings store 32-bit code points");
@@ -229,15 +229,15 @@ bool KRBinaryFile::readArrayCount(long long& n, long long itemBytes) const {
 // Scalars are read into a local first, so that a failed read leaves the
 // caller's value as it was.
 
-#define KR_BINARY_FILE_SCALAR(NAME, TYPE)                                                \
-    bool KRBinaryFile::write##NAME(TYPE v) { return writeBytes(&v, sizeof(v)); }         \
-    bool KRBinaryFile::read##NAME(TYPE& v) const {                                       \
-        TYPE read{};                                                                     \
-        if (!readBytes(&read, sizeof(read))) {                                           \
-            return false;                                                                \
-        }                                                                                \
-        v = read;                                                                        \
-        return true;                                                                     \
+#define KR_BINARY_FILE_SCALAR(NAME, TYPE)                                        \
+    bool KRBinaryFile::write##NAME(TYPE v) { return writeBytes(&v, sizeof(v)); } \
+    bool KRBinaryFile::read##NAME(TYPE& v) const {                               \
+        TYPE read{};                                                             \
+        if (!readBytes(&read, sizeof(read))) {                                   \
+            return false;                                                        \
+        }                                                                        \
+        v = read;                                                                \
+        return true;                                                             \
     }
 
 KR_BINARY_FILE_SCALAR(Int, int)
@@ -501,9 +501,7 @@ bool KRBinaryFile::readStringWArray(KRArray<KRStringW>& strings) const {
 
 void KRBinaryFile::rewindReadStringC(const KRStringC& s) const { seekBy(-writeStringC_getSize(s)); }
 
-void KRBinaryFile::rewindReadStringW(const KRStringW& s) const {
-    seekBy(-(4 + 4 * static_cast<long long>(s.size())));
-}
+void KRBinaryFile::rewindReadStringW(const KRStringW& s) const { seekBy(-(4 + 4 * static_cast<long long>(s.size()))); }
 
 // ---- Class types ----
 

@@ -230,7 +230,9 @@ void KRBoolArray::reserve(long long n) {
 
 long long KRBoolArray::getDynMemoryUsed() const { return storageBytes(); }
 
-long long KRBoolArray::getMemoryUsed() const { return getDynMemoryUsed() + static_cast<long long>(sizeof(KRBoolArray)); }
+long long KRBoolArray::getMemoryUsed() const {
+    return getDynMemoryUsed() + static_cast<long long>(sizeof(KRBoolArray));
+}
 
 void KRBoolArray::assign(long long n, bool value) {
     prepareAssign(n);

@@ -16,7 +16,9 @@ public:
     KRCountedPtr(const KRCountedPtr& other) : m_ptr(other.m_ptr) { acquire(m_ptr); }
     KRCountedPtr(KRCountedPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
     template <typename U>
-    KRCountedPtr(const KRCountedPtr<U>& other) : m_ptr(other.get()) { acquire(m_ptr); }
+    KRCountedPtr(const KRCountedPtr<U>& other) : m_ptr(other.get()) {
+        acquire(m_ptr);
+    }
     ~KRCountedPtr() { release(m_ptr); }
 
     // The new object is acquired before the old one is released, so assigning
@@ -39,7 +41,9 @@ public:
         return *this;
     }
     template <typename U>
-    KRCountedPtr& operator=(const KRCountedPtr<U>& other) { return *this = other.get(); }
+    KRCountedPtr& operator=(const KRCountedPtr<U>& other) {
+        return *this = other.get();
+    }
 
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }

@@ -12,18 +12,14 @@ namespace {
 // keeps huge day counts from walking millions of years month by month.
 constexpr long kDaysPerYearCycle = 23936532L;
 
-bool isRegularMonth(int month) {
-    return month >= 1 && month <= 12;
-}
+bool isRegularMonth(int month) { return month >= 1 && month <= 12; }
 
 // Month arithmetic of setAndFixDays, with the year kept within 16 bits.
 struct MonthCursor {
     int year;
     int month;
 
-    int length() const {
-        return numDayPerMonth(static_cast<unsigned short>(year), static_cast<unsigned char>(month));
-    }
+    int length() const { return numDayPerMonth(static_cast<unsigned short>(year), static_cast<unsigned char>(month)); }
     void stepBack() {
         --month;
         if (month < 1) {
@@ -42,13 +38,9 @@ struct MonthCursor {
 
 }  // namespace
 
-bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int numDayPerYear(unsigned short year) {
-    return isLeapYear(year) ? 366 : 365;
-}
+int numDayPerYear(unsigned short year) { return isLeapYear(year) ? 366 : 365; }
 
 int numDayPerMonth(unsigned short year, unsigned char month) {
     if (month == 2) {
@@ -120,8 +112,7 @@ KRDate KRDate::fromString(KRStringW text, KRStringW format) {
 
 KRStringC KRDate::toStringC(KRStringC /*format*/) const {
     KRStringC text;
-    text.printf("%4d-%d%d-%d%d", getYear(), getMonth() / 10, getMonth() % 10, getDay() / 10,
-                getDay() % 10);
+    text.printf("%4d-%d%d-%d%d", getYear(), getMonth() / 10, getMonth() % 10, getDay() / 10, getDay() % 10);
     return text;
 }
 
@@ -146,9 +137,7 @@ int KRDate::daysTo(const KRDate& other) const {
     return forward ? days : -days;
 }
 
-void KRDate::addDays(int n) {
-    setAndFixDays(*this, static_cast<long>(m_day) + n);
-}
+void KRDate::addDays(int n) { setAndFixDays(*this, static_cast<long>(m_day) + n); }
 
 void KRDate::addMonths(int n) {
     long month = static_cast<long>(m_month) + n;

@@ -1,8 +1,7 @@
 #include "framework/core/KRDateTime.h"
 
 bool KRDateTime::operator==(const KRDateTime& other) const {
-    return m_date == other.m_date && m_hour == other.m_hour && m_minute == other.m_minute &&
-           m_second == other.m_second;
+    return m_date == other.m_date && m_hour == other.m_hour && m_minute == other.m_minute && m_second == other.m_second;
 }
 
 bool KRDateTime::operator<(const KRDateTime& other) const {

@@ -9,10 +9,7 @@
 class KRDateTime {
 public:
     KRDateTime() = default;
-    KRDateTime(const KRDate& date, int hour, int minute, int second)
-        : m_date(date) {
-        setTime(hour, minute, second);
-    }
+    KRDateTime(const KRDate& date, int hour, int minute, int second) : m_date(date) { setTime(hour, minute, second); }
     KRDateTime(int year, int month, int day, int hour, int minute, int second)
         : KRDateTime(KRDate(year, month, day), hour, minute, second) {}
 

@@ -25,23 +25,18 @@ constexpr size_t kCurrentPathMaxBytes = 1 << 20;
 
 // A path the C library reads as the caller meant it: not empty, and without a
 // NUL byte that would silently end it early.
-bool usablePath(KRStringC const& path) {
-    return !path.empty() && path.find('\0') == KRStringC::npos;
-}
+bool usablePath(KRStringC const& path) { return !path.empty() && path.find('\0') == KRStringC::npos; }
 
-KRStringC utf8(KRStringW const& path) {
-    return path.toUtf8();
-}
+KRStringC utf8(KRStringW const& path) { return path.toUtf8(); }
 
 FILE* openPath(KRStringC const& path, const char* mode) {
-    if (!usablePath(path))
+    if (!usablePath(path)) {
         return nullptr;
+    }
     return std::fopen(path.c_str(), mode);
 }
 
-bool statPath(KRStringC const& path, struct stat& info) {
-    return usablePath(path) && ::stat(path.c_str(), &info) == 0;
-}
+bool statPath(KRStringC const& path, struct stat& info) { return usablePath(path) && ::stat(path.c_str(), &info) == 0; }
 
 bool sameFile(KRStringC const& a, KRStringC const& b) {
     struct stat infoA, infoB;
@@ -49,9 +44,7 @@ bool sameFile(KRStringC const& a, KRStringC const& b) {
 }
 
 // Closes a stream that was written to; false when the final flush failed.
-bool closeWritten(FILE* file) {
-    return std::fclose(file) == 0;
-}
+bool closeWritten(FILE* file) { return std::fclose(file) == 0; }
 
 bool writeBytes(FILE* file, const void* data, size_t byteCount) {
     return byteCount == 0 || std::fwrite(data, 1, byteCount, file) == byteCount;
@@ -60,8 +53,9 @@ bool writeBytes(FILE* file, const void* data, size_t byteCount) {
 // Writes the bytes as the whole new content of the file, or appends them.
 bool writeWholeFile(KRStringC const& path, const char* mode, KRStringC const& bytes) {
     FILE* file = openPath(path, mode);
-    if (!file)
+    if (!file) {
         return false;
+    }
     const bool written = writeBytes(file, bytes.data(), bytes.size());
     const bool closed = closeWritten(file);
     return written && closed;
@@ -74,23 +68,27 @@ bool readToEnd(FILE* file, KRStringC& content, long long limit) {
     char chunk[65536];
     while (limit < 0 || static_cast<long long>(content.size()) < limit) {
         size_t want = sizeof(chunk);
-        if (limit >= 0)
+        if (limit >= 0) {
             want = std::min(want, static_cast<size_t>(limit - static_cast<long long>(content.size())));
+        }
         const size_t got = std::fread(chunk, 1, want, file);
         content.append(chunk, got);
-        if (got < want)
+        if (got < want) {
             return !std::ferror(file);
+        }
     }
     return true;
 }
 
 // The size of a seekable stream, rewound to its start; -1 when it has none.
 long long streamSize(FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0)
+    if (std::fseek(file, 0, SEEK_END) != 0) {
         return -1;
+    }
     const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         return -1;
+    }
     return size;
 }
 
@@ -121,8 +119,9 @@ bool readFileBytes(KRStringC const& path, KRStringC& content, int maxBytes) {
 #if !LOFTAN_DESKTOP
 bool copyBytes(KRStringC const& from, KRStringC const& to) {
     FILE* source = openPath(from, "rb");
-    if (!source)
+    if (!source) {
         return false;
+    }
     // Opening the destination would truncate the source before it is read.
     if (sameFile(from, to)) {
         std::fclose(source);
@@ -153,8 +152,9 @@ bool copyBytes(KRStringC const& from, KRStringC const& to) {
     }
     std::fclose(source);
     ok = closeWritten(destination) && ok;
-    if (!ok && regularDestination)
+    if (!ok && regularDestination) {
         std::remove(to.c_str());
+    }
     return ok;
 }
 #endif  // !LOFTAN_DESKTOP
@@ -164,15 +164,17 @@ bool copyBytes(KRStringC const& from, KRStringC const& to) {
 // ---- Opening and raw reading ----------------------------------------------------
 
 FILE* KRDiskServer::fileOpen(KRStringW const& path, KRStringC const& mode) {
-    if (path.empty())
+    if (path.empty()) {
         return s_invalidFile;
+    }
     FILE* file = openPath(utf8(path), mode.c_str());
     return file ? file : s_invalidFile;
 }
 
 size_t KRDiskServer::fileRead(FILE* file, void* buffer, size_t byteCount) {
-    if (!file || !buffer)
+    if (!file || !buffer) {
         return 0;
+    }
     return std::fread(buffer, 1, byteCount, file);
 }
 
@@ -183,79 +185,53 @@ bool KRDiskServer::fileExists(KRStringC const& path) {
     return statPath(path, info);
 }
 
-bool KRDiskServer::fileExists(KRStringW const& path) {
-    return fileExists(utf8(path));
-}
+bool KRDiskServer::fileExists(KRStringW const& path) { return fileExists(utf8(path)); }
 
 #if !LOFTAN_DESKTOP
 
-bool KRDiskServer::folderExists(KRStringC const& path) {
-    return fileExists(path);
-}
+bool KRDiskServer::folderExists(KRStringC const& path) { return fileExists(path); }
 
-bool KRDiskServer::folderExists(KRStringW const& path) {
-    return fileExists(path);
-}
+bool KRDiskServer::folderExists(KRStringW const& path) { return fileExists(path); }
 
 #endif  // !LOFTAN_DESKTOP
 
-bool KRDiskServer::deleteFile(KRStringC const& path) {
-    return usablePath(path) && std::remove(path.c_str()) == 0;
-}
+bool KRDiskServer::deleteFile(KRStringC const& path) { return usablePath(path) && std::remove(path.c_str()) == 0; }
 
-bool KRDiskServer::deleteFile(KRStringW const& path) {
-    return deleteFile(utf8(path));
-}
+bool KRDiskServer::deleteFile(KRStringW const& path) { return deleteFile(utf8(path)); }
 
-bool KRDiskServer::deleteFolder(KRStringC const&) {
-    return false;
-}
+bool KRDiskServer::deleteFolder(KRStringC const&) { return false; }
 
-bool KRDiskServer::deleteFolder(KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::deleteFolder(KRStringW const&) { return false; }
 
-bool KRDiskServer::deleteMultipleFiles(KRStringC const&, KRStringC const&) {
-    return false;
-}
+bool KRDiskServer::deleteMultipleFiles(KRStringC const&, KRStringC const&) { return false; }
 
-bool KRDiskServer::deleteMultipleFiles(KRStringW const&, KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::deleteMultipleFiles(KRStringW const&, KRStringW const&) { return false; }
 
 bool KRDiskServer::renameFile(KRStringC const& from, KRStringC const& to) {
     return usablePath(from) && usablePath(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool KRDiskServer::renameFile(KRStringW const& from, KRStringW const& to) {
-    return renameFile(utf8(from), utf8(to));
-}
+bool KRDiskServer::renameFile(KRStringW const& from, KRStringW const& to) { return renameFile(utf8(from), utf8(to)); }
 
-bool KRDiskServer::moveFile(KRStringC const&, KRStringC const&) {
-    return false;
-}
+bool KRDiskServer::moveFile(KRStringC const&, KRStringC const&) { return false; }
 
-bool KRDiskServer::moveFile(KRStringW const&, KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::moveFile(KRStringW const&, KRStringW const&) { return false; }
 
 #if !LOFTAN_DESKTOP
 
-bool KRDiskServer::copyFile(KRStringC const& from, KRStringC const& to) {
-    return copyBytes(from, to);
-}
+bool KRDiskServer::copyFile(KRStringC const& from, KRStringC const& to) { return copyBytes(from, to); }
 
-bool KRDiskServer::copyFile(KRStringW const& from, KRStringW const& to) {
-    return copyBytes(utf8(from), utf8(to));
-}
+bool KRDiskServer::copyFile(KRStringW const& from, KRStringW const& to) { return copyBytes(utf8(from), utf8(to)); }
 
 #endif  // !LOFTAN_DESKTOP
 
 bool KRDiskServer::copyFile_override(KRStringC const& from, KRStringC const& to) {
-    if (sameFile(from, to))
+    if (sameFile(from, to)) {
         return false;
-    if (fileExists(to))
+    }
+    if (fileExists(to)) {
         std::remove(to.c_str());
+    }
     return copyFile(from, to);
 }
 
@@ -263,37 +239,21 @@ bool KRDiskServer::copyFile_override(KRStringW const& from, KRStringW const& to)
     return copyFile_override(utf8(from), utf8(to));
 }
 
-bool KRDiskServer::createFolder(KRStringC const& path) {
-    return usablePath(path) && ::mkdir(path.c_str(), 0777) == 0;
-}
+bool KRDiskServer::createFolder(KRStringC const& path) { return usablePath(path) && ::mkdir(path.c_str(), 0777) == 0; }
 
-bool KRDiskServer::createFolder(KRStringW const& path) {
-    return createFolder(utf8(path));
-}
+bool KRDiskServer::createFolder(KRStringW const& path) { return createFolder(utf8(path)); }
 
-bool KRDiskServer::createPath(KRStringC const&) {
-    return false;
-}
+bool KRDiskServer::createPath(KRStringC const&) { return false; }
 
-bool KRDiskServer::createPath(KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::createPath(KRStringW const&) { return false; }
 
-bool KRDiskServer::getFileDates(KRStringC const&, KRDateTime*, KRDateTime*, KRDateTime*) {
-    return false;
-}
+bool KRDiskServer::getFileDates(KRStringC const&, KRDateTime*, KRDateTime*, KRDateTime*) { return false; }
 
-bool KRDiskServer::getFileDates(KRStringW const&, KRDateTime*, KRDateTime*, KRDateTime*) {
-    return false;
-}
+bool KRDiskServer::getFileDates(KRStringW const&, KRDateTime*, KRDateTime*, KRDateTime*) { return false; }
 
-long long KRDiskServer::getFileSize(KRStringC const&) {
-    return 0;
-}
+long long KRDiskServer::getFileSize(KRStringC const&) { return 0; }
 
-long long KRDiskServer::getFileSize(KRStringW const&) {
-    return 0;
-}
+long long KRDiskServer::getFileSize(KRStringW const&) { return 0; }
 
 // ---- Whole files ------------------------------------------------------------------
 
@@ -311,8 +271,9 @@ bool KRDiskServer::readFileAsString(KRStringC const& path, KRStringC& content, i
 
 bool KRDiskServer::readFileAsString(KRStringW const& path, KRStringW& content, int maxBytes) {
     KRStringC bytes;
-    if (!readFileAsString(path, bytes, maxBytes))
+    if (!readFileAsString(path, bytes, maxBytes)) {
         return false;
+    }
     KRStringW::fromUtf8(content, bytes);
     return true;
 }
@@ -334,8 +295,9 @@ bool KRDiskServer::addTextToFile(KRStringC const& path, KRStringC const& text) {
 }
 
 bool KRDiskServer::addTextToFile(KRStringC const& path, char const* format, ...) {
-    if (!format)
+    if (!format) {
         return false;
+    }
     KRStringC text;
     va_list args;
     va_start(args, format);
@@ -347,64 +309,76 @@ bool KRDiskServer::addTextToFile(KRStringC const& path, char const* format, ...)
 // ---- Text lines and strings on an open stream ---------------------------------------
 
 bool KRDiskServer::writeTextLine(FILE* file, KRStringC const& text, bool endLine) {
-    if (!file)
+    if (!file) {
         return false;
-    if (!writeBytes(file, text.data(), text.size()))
+    }
+    if (!writeBytes(file, text.data(), text.size())) {
         return false;
+    }
     return !endLine || std::fputc('\n', file) != EOF;
 }
 
 bool KRDiskServer::writeTextLine(FILE* file, KRStringW const& text, bool endLine) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     // Code points in both builds, so that a file does not depend on the
     // build's wide element.
     const std::u32string codePoints = text.toCodePoints();
-    if (!writeBytes(file, codePoints.data(), codePoints.size() * sizeof(char32_t)))
+    if (!writeBytes(file, codePoints.data(), codePoints.size() * sizeof(char32_t))) {
         return false;
+    }
     const char32_t lineEnd = 10;
     return !endLine || writeBytes(file, &lineEnd, sizeof(lineEnd));
 }
 
 bool KRDiskServer::writeCString(FILE* file, KRStringC const& text) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     return writeBytes(file, text.c_str(), text.size() + 1);
 }
 
 bool KRDiskServer::readTextLine(FILE* file, KRStringC& line) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     KRStringC collected;
     for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-        if (c != '\r')
+        if (c != '\r') {
             collected.push_back(static_cast<char>(c));
+        }
     }
     line.swap(collected);
     return true;
 }
 
 bool KRDiskServer::readTextLine(FILE* file, KRStringW& line) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     std::u32string collected;
     char32_t c = 0;
-    while (std::fread(&c, 1, sizeof(c), file) == sizeof(c) && c != 10 && c != 13)
+    while (std::fread(&c, 1, sizeof(c), file) == sizeof(c) && c != 10 && c != 13) {
         collected.push_back(c);
+    }
     line = KRStringW::fromCodePoints(collected);
     return true;
 }
 
 bool KRDiskServer::readCString(FILE* file, KRStringC& text, KRArray<char>* work) {
-    if (!file)
+    if (!file) {
         return false;
+    }
     KRArray<char> local;
     KRArray<char>& bytes = work ? *work : local;
     bytes.clear();
-    if (bytes.capacity() < 20)
+    if (bytes.capacity() < 20) {
         bytes.reserve(20);
-    for (int c = std::fgetc(file); c != EOF && c != 0; c = std::fgetc(file))
+    }
+    for (int c = std::fgetc(file); c != EOF && c != 0; c = std::fgetc(file)) {
         bytes.push_back(static_cast<char>(c));
+    }
     text.assign(bytes.data(), static_cast<size_t>(bytes.size()));
     return true;
 }
@@ -416,26 +390,22 @@ KRStringW KRDiskServer::getCurrentPathW() {
     // grows while getcwd answers that it is too small.
     for (size_t size = kCurrentPathBytes; size <= kCurrentPathMaxBytes; size *= 2) {
         std::vector<char> buffer(size);
-        if (::getcwd(buffer.data(), buffer.size()))
+        if (::getcwd(buffer.data(), buffer.size())) {
             return KRStringW(KRStringC(buffer.data()));
-        if (errno != ERANGE)
+        }
+        if (errno != ERANGE) {
             break;
+        }
     }
     return KRStringW();
 }
 
-KRStringC KRDiskServer::getCurrentPath() {
-    return getCurrentPathW().toUtf8();
-}
+KRStringC KRDiskServer::getCurrentPath() { return getCurrentPathW().toUtf8(); }
 
 #if !LOFTAN_DESKTOP
 
-bool KRDiskServer::setCurrentPath(KRStringC const&) {
-    return false;
-}
+bool KRDiskServer::setCurrentPath(KRStringC const&) { return false; }
 
-bool KRDiskServer::setCurrentPath(KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::setCurrentPath(KRStringW const&) { return false; }
 
 #endif  // !LOFTAN_DESKTOP

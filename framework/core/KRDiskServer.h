@@ -241,8 +241,7 @@ public:
     // missing; true when it was written and the file closed cleanly.
     static bool addTextToFile(KRStringC const& path, KRStringC const& text);
     // Formats as KRStringC::printf does (cut at 2,047 bytes), then appends.
-    static bool addTextToFile(KRStringC const& path, char const* format, ...)
-        __attribute__((format(printf, 2, 3)));
+    static bool addTextToFile(KRStringC const& path, char const* format, ...) __attribute__((format(printf, 2, 3)));
 
     // ---- Text lines and strings on an open stream --------------------------
 

@@ -32,15 +32,17 @@ size_t lastDot(S const& text) {
 template <typename S>
 void replaceChar(S& text, CharOf<S> from, CharOf<S> to) {
     for (auto& c : text) {
-        if (c == from)
+        if (c == from) {
             c = to;
+        }
     }
 }
 
 template <typename S>
 S dotted(S const& ext) {
-    if (!ext.empty() && ext[0] == CharOf<S>('.'))
+    if (!ext.empty() && ext[0] == CharOf<S>('.')) {
         return ext;
+    }
     S result;
     result.push_back(CharOf<S>('.'));
     result += ext;
@@ -52,11 +54,13 @@ S dotted(S const& ext) {
 template <typename S>
 size_t extensionDot(S const& text) {
     const size_t dot = lastDot(text);
-    if (dot == S::npos)
+    if (dot == S::npos) {
         return S::npos;
+    }
     const size_t sep = lastSeparator(text);
-    if (sep != S::npos && dot < sep)
+    if (sep != S::npos && dot < sep) {
         return S::npos;
+    }
     return dot;
 }
 
@@ -92,16 +96,18 @@ void splitPath(S& folder, S& last, S const& fullIn, bool keepSeparator) {
 template <typename S>
 bool removeFolderPart(S& path) {
     const size_t sep = lastSeparator(path);
-    if (sep != S::npos)
+    if (sep != S::npos) {
         path.erase(0, sep + 1);
+    }
     return true;
 }
 
 template <typename S>
 bool cutAtLastSeparator(S& path, bool keepSeparator) {
     const size_t sep = lastSeparator(path);
-    if (sep == S::npos)
+    if (sep == S::npos) {
         return false;
+    }
     path.erase(keepSeparator ? sep + 1 : sep);
     return true;
 }
@@ -109,8 +115,9 @@ bool cutAtLastSeparator(S& path, bool keepSeparator) {
 template <typename S>
 S joinPath(S const& folder, S const& file) {
     S result = folder;
-    if (result.empty() || !isSeparator<S>(result.back()))
+    if (result.empty() || !isSeparator<S>(result.back())) {
         result.push_back(CharOf<S>('/'));
+    }
     result += file;
     return result;
 }
@@ -118,8 +125,9 @@ S joinPath(S const& folder, S const& file) {
 template <typename S>
 bool cutFromLastDot(S& name) {
     const size_t dot = lastDot(name);
-    if (dot == S::npos)
+    if (dot == S::npos) {
         return false;
+    }
     name.erase(dot);
     return true;
 }
@@ -168,25 +176,29 @@ S unixified(S text) {
 // the characters the step takes, its separator included.
 int leadingStep(KRStringW const& path, size_t start, size_t& stepLength) {
     size_t dots = 0;
-    while (start + dots < path.size() && dots < 3 && path[start + dots] == L'.')
+    while (start + dots < path.size() && dots < 3 && path[start + dots] == L'.') {
         ++dots;
-    if (dots == 0 || dots > 2)
+    }
+    if (dots == 0 || dots > 2) {
         return 0;
+    }
     const size_t end = start + dots;
     if (end == path.size()) {
         stepLength = dots;
         return static_cast<int>(dots);
     }
-    if (!isSeparator<KRStringW>(path[end]))
+    if (!isSeparator<KRStringW>(path[end])) {
         return 0;
+    }
     stepLength = dots + 1;
     return static_cast<int>(dots);
 }
 
 bool isAllSeparators(KRStringW const& text) {
     for (wchar_t c : text) {
-        if (!isSeparator<KRStringW>(c))
+        if (!isSeparator<KRStringW>(c)) {
             return false;
+        }
     }
     return true;
 }
@@ -195,21 +207,27 @@ bool isAllSeparators(KRStringW const& text) {
 // folder that cannot be cut (ending in a "." or ".." step) gets a ".." step
 // appended instead.
 KRStringW parentFolder(KRStringW folder) {
-    if (folder == L".")
+    if (folder == L".") {
         return KRStringW(L"..");
-    if (isAllSeparators(folder))
+    }
+    if (isAllSeparators(folder)) {
         return folder;
-    while (isSeparator<KRStringW>(folder.back()))
+    }
+    while (isSeparator<KRStringW>(folder.back())) {
         folder.pop_back();
+    }
     const size_t sep = lastSeparator(folder);
     const KRStringW last = sep == KRStringW::npos ? folder : KRStringW(folder.substr(sep + 1));
-    if (last == L"." || last == L"..")
+    if (last == L"." || last == L"..") {
         return joinPath(folder, KRStringW(L".."));
-    if (sep == KRStringW::npos)
+    }
+    if (sep == KRStringW::npos) {
         return KRStringW(L".");
+    }
     folder.erase(sep);
-    if (folder.empty() || isAllSeparators(folder))
+    if (folder.empty() || isAllSeparators(folder)) {
         folder.push_back(L'/');
+    }
     return folder;
 }
 
@@ -236,29 +254,17 @@ bool KRDiskServer::compareFileName_prepared1(KRStringW const& prepared, KRString
     return copy == prepared;
 }
 
-void KRDiskServer::unixifyFileName(KRStringC& path) {
-    replaceChar<KRStringC>(path, '\\', '/');
-}
+void KRDiskServer::unixifyFileName(KRStringC& path) { replaceChar<KRStringC>(path, '\\', '/'); }
 
-void KRDiskServer::unixifyFileName(KRStringW& path) {
-    replaceChar<KRStringW>(path, L'\\', L'/');
-}
+void KRDiskServer::unixifyFileName(KRStringW& path) { replaceChar<KRStringW>(path, L'\\', L'/'); }
 
-KRStringC KRDiskServer::getUnixifiedFileName(KRStringC const& path) {
-    return unixified<KRStringC>(path);
-}
+KRStringC KRDiskServer::getUnixifiedFileName(KRStringC const& path) { return unixified<KRStringC>(path); }
 
-KRStringW KRDiskServer::getUnixifiedFileName(KRStringW const& path) {
-    return unixified<KRStringW>(path);
-}
+KRStringW KRDiskServer::getUnixifiedFileName(KRStringW const& path) { return unixified<KRStringW>(path); }
 
-void KRDiskServer::windowsifyFileName(KRStringC& path) {
-    replaceChar<KRStringC>(path, '/', '\\');
-}
+void KRDiskServer::windowsifyFileName(KRStringC& path) { replaceChar<KRStringC>(path, '/', '\\'); }
 
-void KRDiskServer::windowsifyFileName(KRStringW& path) {
-    replaceChar<KRStringW>(path, L'/', L'\\');
-}
+void KRDiskServer::windowsifyFileName(KRStringW& path) { replaceChar<KRStringW>(path, L'/', L'\\'); }
 
 KRStringC KRDiskServer::getWindowsifiedFileName(KRStringC const& path) {
     KRStringC copy = path;
@@ -277,8 +283,9 @@ KRStringC KRDiskServer::removeFilenameInvalidChars(KRStringC const& name) {
     KRStringC result;
     result.reserve(name.size());
     for (char c : name) {
-        if (invalid.find(c) == std::string::npos)
+        if (invalid.find(c) == std::string::npos) {
             result.push_back(c);
+        }
     }
     return result;
 }
@@ -287,21 +294,15 @@ KRStringW KRDiskServer::removeFilenameInvalidChars(KRStringW const& name) {
     return KRStringServer::fromNonUnicode(removeFilenameInvalidChars(KRStringServer::toAscii(name)));
 }
 
-KRStringC KRDiskServer::cleanPath(KRStringC const& path) {
-    return path;
-}
+KRStringC KRDiskServer::cleanPath(KRStringC const& path) { return path; }
 
-KRStringW KRDiskServer::cleanPath(KRStringW const& path) {
-    return path;
-}
+KRStringW KRDiskServer::cleanPath(KRStringW const& path) { return path; }
 
 bool KRDiskServer::isRelativePath(KRStringC const& path) {
     return isRelativePath(KRStringServer::fromNonUnicode(path));
 }
 
-bool KRDiskServer::isRelativePath(KRStringW const& path) {
-    return !path.empty() && path[0] == L'.';
-}
+bool KRDiskServer::isRelativePath(KRStringW const& path) { return !path.empty() && path[0] == L'.'; }
 
 void KRDiskServer::makeUniqueFileName(KRStringC&) {}
 
@@ -311,27 +312,28 @@ void KRDiskServer::makeUniqueFileName(KRStringW&) {}
 
 bool KRDiskServer::makeFilenameWithExt(KRStringC& name, KRStringC const& ext) {
     const KRStringC withDot = dotted(ext);
-    if (name.endsWith(withDot, false))
+    if (name.endsWith(withDot, false)) {
         return false;
+    }
     name += withDot;
     return true;
 }
 
-bool KRDiskServer::makeFilenameWithExt(KRStringW&, KRStringW const&) {
-    return false;
-}
+bool KRDiskServer::makeFilenameWithExt(KRStringW&, KRStringW const&) { return false; }
 
 bool KRDiskServer::makeFilenameWithoutExt(KRStringC& name, KRStringC const& ext) {
     const KRStringC withDot = dotted(ext);
-    if (!name.endsWith(withDot, false))
+    if (!name.endsWith(withDot, false)) {
         return false;
+    }
     name.erase(name.size() - withDot.size());
     return true;
 }
 
 bool KRDiskServer::fileNameHasExtension(KRStringC const& name, KRStringC const& ext) {
-    if (ext.empty())
+    if (ext.empty()) {
         return false;
+    }
     return name.endsWith(dotted(ext), false);
 }
 
@@ -350,21 +352,18 @@ bool KRDiskServer::changeExtension(KRStringC& name, KRStringC const& ext) {
 
 bool KRDiskServer::changeExtension(KRStringW& name, KRStringW const& ext) {
     const size_t dot = lastDot(name);
-    if (dot == KRStringW::npos)
+    if (dot == KRStringW::npos) {
         name.push_back(L'.');
-    else
+    } else {
         name.erase(dot + 1);
+    }
     name += ext;
     return true;
 }
 
-bool KRDiskServer::removeExtension(KRStringC& name) {
-    return cutFromLastDot(name);
-}
+bool KRDiskServer::removeExtension(KRStringC& name) { return cutFromLastDot(name); }
 
-bool KRDiskServer::removeExtension(KRStringW& name) {
-    return cutFromLastDot(name);
-}
+bool KRDiskServer::removeExtension(KRStringW& name) { return cutFromLastDot(name); }
 
 KRStringC KRDiskServer::addSuffixToFileName(KRStringC const& name, KRStringC const& suffix) {
     return insertBeforeLastDot(name, suffix);
@@ -374,13 +373,9 @@ KRStringW KRDiskServer::addSuffixToFileName(KRStringW const& name, KRStringW con
     return insertBeforeLastDot(name, suffix);
 }
 
-KRStringC KRDiskServer::getFileNameExtension(KRStringC const& path) {
-    return extensionOf(path);
-}
+KRStringC KRDiskServer::getFileNameExtension(KRStringC const& path) { return extensionOf(path); }
 
-KRStringW KRDiskServer::getFileNameExtension(KRStringW const& path) {
-    return extensionOf(path);
-}
+KRStringW KRDiskServer::getFileNameExtension(KRStringW const& path) { return extensionOf(path); }
 
 // ---- Folders and file names -------------------------------------------------
 
@@ -424,13 +419,9 @@ void KRDiskServer::getPathComponents(KRStringW& folder, KRStringW& last, KRStrin
     splitPath(folder, last, full, keepSeparator);
 }
 
-bool KRDiskServer::removePathFromFilename(KRStringC& path) {
-    return removeFolderPart(path);
-}
+bool KRDiskServer::removePathFromFilename(KRStringC& path) { return removeFolderPart(path); }
 
-bool KRDiskServer::removePathFromFilename(KRStringW& path) {
-    return removeFolderPart(path);
-}
+bool KRDiskServer::removePathFromFilename(KRStringW& path) { return removeFolderPart(path); }
 
 bool KRDiskServer::extractPathFromFilename(KRStringC& out, KRStringC const& in, bool keepSeparator) {
     out = in;
@@ -474,20 +465,17 @@ KRStringW KRDiskServer::changeFileNameInPath(KRStringW const& full, KRStringW co
     return changeNameInPath(full, newName);
 }
 
-KRStringC KRDiskServer::incrementFileName(KRStringC const& full) {
-    return nextNumberedName(full);
-}
+KRStringC KRDiskServer::incrementFileName(KRStringC const& full) { return nextNumberedName(full); }
 
-KRStringW KRDiskServer::incrementFileName(KRStringW const& full) {
-    return nextNumberedName(full);
-}
+KRStringW KRDiskServer::incrementFileName(KRStringW const& full) { return nextNumberedName(full); }
 
 KRStringW KRDiskServer::absolutePath(KRStringW const& path, KRStringW const& base, bool baseIsFile) {
     size_t pos = 0;
     size_t stepLength = 0;
     int step = leadingStep(path, pos, stepLength);
-    if (step == 0)
+    if (step == 0) {
         return path;
+    }
     // A base file without a folder lies in the current folder, and so does an
     // empty base: neither may turn the result into a path from the root.
     KRStringW folder = base;
@@ -496,18 +484,22 @@ KRStringW KRDiskServer::absolutePath(KRStringW const& path, KRStringW const& bas
         // The root keeps its separator: "/s.txt" lies in "/".
         folder = sep == KRStringW::npos ? KRStringW() : KRStringW(base.substr(0, sep == 0 ? 1 : sep));
     }
-    if (folder.empty())
+    if (folder.empty()) {
         folder = L".";
+    }
     for (; step != 0; step = leadingStep(path, pos, stepLength)) {
-        if (step == 2)
+        if (step == 2) {
             folder = parentFolder(folder);
+        }
         pos += stepLength;
         // Repeated separators after a step belong to it: ".//x" is "./x".
-        while (pos < path.size() && isSeparator<KRStringW>(path[pos]))
+        while (pos < path.size() && isSeparator<KRStringW>(path[pos])) {
             ++pos;
+        }
     }
-    if (pos == path.size())
+    if (pos == path.size()) {
         return folder;
+    }
     return joinPath(folder, KRStringW(path.substr(pos)));
 }
 

@@ -11,25 +11,17 @@ namespace {
 
 // A zero element would end the path early for the system: such a path names
 // another file than the caller's, so it is refused.
-bool usablePath(KRStringW const& path) {
-    return path.find(char16_t(0)) == KRStringW::npos;
-}
+bool usablePath(KRStringW const& path) { return path.find(char16_t(0)) == KRStringW::npos; }
 
-bool usablePath(KRStringC const& path) {
-    return path.find('\0') == KRStringC::npos;
-}
+bool usablePath(KRStringC const& path) { return path.find('\0') == KRStringC::npos; }
 
 }  // namespace
 
 // QDir of an empty path is the current folder; a path naming a file is no
 // folder.
-bool KRDiskServer::folderExists(KRStringW const& path) {
-    return usablePath(path) && QDir(krToQString(path)).exists();
-}
+bool KRDiskServer::folderExists(KRStringW const& path) { return usablePath(path) && QDir(krToQString(path)).exists(); }
 
-bool KRDiskServer::folderExists(KRStringC const& path) {
-    return usablePath(path) && folderExists(KRStringW(path));
-}
+bool KRDiskServer::folderExists(KRStringC const& path) { return usablePath(path) && folderExists(KRStringW(path)); }
 
 bool KRDiskServer::copyFile(KRStringW const& from, KRStringW const& to) {
     return usablePath(from) && usablePath(to) && QFile::copy(krToQString(from), krToQString(to));
@@ -43,8 +35,6 @@ bool KRDiskServer::setCurrentPath(KRStringW const& path) {
     return usablePath(path) && QDir::setCurrent(krToQString(path));
 }
 
-bool KRDiskServer::setCurrentPath(KRStringC const& path) {
-    return usablePath(path) && setCurrentPath(KRStringW(path));
-}
+bool KRDiskServer::setCurrentPath(KRStringC const& path) { return usablePath(path) && setCurrentPath(KRStringW(path)); }
 
 #endif  // LOFTAN_DESKTOP

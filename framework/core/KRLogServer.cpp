@@ -41,14 +41,17 @@ namespace {
 // writes to a file of the user's choosing, so the last path component is
 // never followed.
 FILE* openUserLogFile(const KRStringW& path) {
-    if (path.empty())
+    if (path.empty()) {
         return nullptr;
+    }
     const int fd = ::open(path.toUtf8().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0644);
-    if (fd < 0)
+    if (fd < 0) {
         return nullptr;
+    }
     FILE* file = fdopen(fd, "a");
-    if (!file)
+    if (!file) {
         ::close(fd);
+    }
     return file;
 }
 
@@ -218,9 +221,7 @@ void KRLogServer::rebuildMargin() {
     m_marginOffsetString.appendPattern(m_blocsDepth, L"  ");
 }
 
-void KRLogServer::genericLog(int, int, const KRColor3ub&, const KRStringW& text) {
-    composeWindowLine(text);
-}
+void KRLogServer::genericLog(int, int, const KRColor3ub&, const KRStringW& text) { composeWindowLine(text); }
 
 KRStringW KRLogServer::composeWindowLine(const KRStringW& text) {
     if (!m_addTimeInLog) {
@@ -231,6 +232,4 @@ KRStringW KRLogServer::composeWindowLine(const KRStringW& text) {
 
 void KRLogServer::betaLog(const char*, ...) {}
 
-KRStringW getFolderBesideApp() {
-    return KRProcessServer::getCurrentAppFolder();
-}
+KRStringW getFolderBesideApp() { return KRProcessServer::getCurrentAppFolder(); }

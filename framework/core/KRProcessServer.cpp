@@ -30,9 +30,7 @@ KRStringC readLinkTarget(const char* link) {
 
 }  // namespace
 
-int KRProcessServer::getCurrentProcessID() {
-    return static_cast<int>(getpid());
-}
+int KRProcessServer::getCurrentProcessID() { return static_cast<int>(getpid()); }
 
 KRStringW KRProcessServer::getCurrentProcessFileName() {
     if (s_argv0_FullPath.empty()) {
@@ -47,22 +45,14 @@ KRStringW KRProcessServer::getCurrentProcessFolder() {
     return folder;
 }
 
-KRStringW KRProcessServer::getCurrentAppFolder() {
-    return getCurrentProcessFolder();
-}
+KRStringW KRProcessServer::getCurrentAppFolder() { return getCurrentProcessFolder(); }
 
 void KRProcessServer::setProcessPathFromArgv0(char*) {}
 
-int KRProcessServer::findRunningProcessID(const KRStringW&, bool, KRStringW*) {
-    return 0;
-}
+int KRProcessServer::findRunningProcessID(const KRStringW&, bool, KRStringW*) { return 0; }
 
 void KRProcessServer::findAllRunningProcessIDs(KRArray<int>&, const KRStringW&, bool) {}
 
-bool KRProcessServer::sendTextMessageToProcess(const KRStringW&, const KRStringW&, bool) {
-    return false;
-}
+bool KRProcessServer::sendTextMessageToProcess(const KRStringW&, const KRStringW&, bool) { return false; }
 
-bool KRProcessServer::sendTextMessageToProcess(int, const KRStringW&, bool) {
-    return false;
-}
+bool KRProcessServer::sendTextMessageToProcess(int, const KRStringW&, bool) { return false; }

@@ -2,6 +2,8 @@
 
 #include "framework/core/KRBasicStringOps.h"
 
+#include <locale.h>
+#include <strings.h>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -10,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
-#include <strings.h>
 
 // Built before every ordinary static object of the program (priority 101 runs
 // first), so other units' static initialisers may already return it.
@@ -25,11 +25,13 @@ constexpr size_t kFormatterBBytes = 4096;
 
 locale_t makeCLocale() {
     locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (!c)
+    if (!c) {
         return c;
+    }
     // newlocale consumes its base on success and leaves it on failure.
-    if (locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", c))
+    if (locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", c)) {
         return utf8;
+    }
     return c;
 }
 
@@ -47,12 +49,14 @@ locale_t cLocale() {
 class CLocaleScope {
 public:
     CLocaleScope() {
-        if (locale_t c = cLocale())
+        if (locale_t c = cLocale()) {
             m_previous = uselocale(c);
+        }
     }
     ~CLocaleScope() {
-        if (m_previous)
+        if (m_previous) {
             uselocale(m_previous);
+        }
     }
     CLocaleScope(const CLocaleScope&) = delete;
     CLocaleScope& operator=(const CLocaleScope&) = delete;
@@ -74,8 +78,9 @@ bool formatInto(char* buffer, size_t size, const char* format, va_list args, KRS
         CLocaleScope scope;
         written = vsnprintf(buffer, size, format, args);
     }
-    if (written < 0)
+    if (written < 0) {
         return false;
+    }
     size_t limit = static_cast<size_t>(written) < size ? static_cast<size_t>(written) : size - 1;
     text.assign(buffer, strnlen(buffer, limit));
     return true;
@@ -91,8 +96,9 @@ bool formatOnce(const char* format, va_list args, KRStringC& text) {
     va_copy(copy, args);
     const bool ok = formatInto(buffer, sizeof buffer, format, copy, text);
     va_end(copy);
-    if (!ok)
+    if (!ok) {
         text.clear();
+    }
     return ok;
 }
 
@@ -100,8 +106,9 @@ bool formatOnce(const char* format, va_list args, KRStringC& text) {
 // bytes when the first reports an error.
 KRStringC formatA(const char* format, va_list args) {
     KRStringC text;
-    if (!formatOnce<kFormatterABytes>(format, args, text))
+    if (!formatOnce<kFormatterABytes>(format, args, text)) {
         formatOnce<kFormatterARetryBytes>(format, args, text);
+    }
     return text;
 }
 
@@ -112,29 +119,30 @@ KRStringC formatB(const char* format, va_list args) {
     return text;
 }
 
-bool validBase(int base) {
-    return base == 0 || (base >= 2 && base <= 36);
-}
+bool validBase(int base) { return base == 0 || (base >= 2 && base <= 36); }
 
 // strtoll under the "C" locale; false when nothing was converted or on a
 // range error.
 bool parseLongLong(const char* text, int base, long long& value) {
-    if (!validBase(base))
+    if (!validBase(base)) {
         return false;
+    }
     char* end = nullptr;
     errno = 0;
     locale_t c = cLocale();
     long long parsed = c ? strtoll_l(text, &end, base, c) : strtoll(text, &end, base);
-    if (end == text || errno == ERANGE)
+    if (end == text || errno == ERANGE) {
         return false;
+    }
     value = parsed;
     return true;
 }
 
 bool parseInt32(const char* text, int base, int& value) {
     long long parsed = 0;
-    if (!parseLongLong(text, base, parsed) || parsed < INT_MIN || parsed > INT_MAX)
+    if (!parseLongLong(text, base, parsed) || parsed < INT_MIN || parsed > INT_MAX) {
         return false;
+    }
     value = static_cast<int>(parsed);
     return true;
 }
@@ -145,32 +153,37 @@ bool parseFloating(const char* text, T& value) {
     errno = 0;
     locale_t c = cLocale();
     T parsed;
-    if constexpr (sizeof(T) == sizeof(float))
+    if constexpr (sizeof(T) == sizeof(float)) {
         parsed = c ? strtof_l(text, &end, c) : strtof(text, &end);
-    else
+    } else {
         parsed = c ? strtod_l(text, &end, c) : strtod(text, &end);
+    }
     // A range error refuses the text when the result overflowed or rounded
     // to zero; a subnormal result is the nearest number of the type, as for
     // any other text, and what floatStr writes for it must read back.
-    if (end == text || (errno == ERANGE && (parsed == 0 || std::isinf(parsed))))
+    if (end == text || (errno == ERANGE && (parsed == 0 || std::isinf(parsed)))) {
         return false;
+    }
     value = parsed;
     return true;
 }
 
 template <typename T>
 T valueOrZero(bool parsed, T value, bool* ok) {
-    if (ok)
+    if (ok) {
         *ok = parsed;
+    }
     return parsed ? value : T(0);
 }
 
 bool bytesEqual(const char* a, const char* b, size_t n, bool caseSensitive) {
-    if (caseSensitive)
+    if (caseSensitive) {
         return memcmp(a, b, n) == 0;
+    }
     for (size_t i = 0; i < n; ++i) {
-        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) {
             return false;
+        }
     }
     return true;
 }
@@ -191,9 +204,7 @@ KRStringC KRStringC::operator+(std::string other) const {
     return KRStringC(std::move(other));
 }
 
-KRStringC KRStringC::operator+(const char* other) const {
-    return *this + KRStringC(other);
-}
+KRStringC KRStringC::operator+(const char* other) const { return *this + KRStringC(other); }
 
 KRStringC KRStringC::operator+(char c) const {
     KRStringC result(*this);
@@ -201,9 +212,7 @@ KRStringC KRStringC::operator+(char c) const {
     return result;
 }
 
-KRStringC operator+(const char* left, const KRStringC& right) {
-    return KRStringC(left) + right;
-}
+KRStringC operator+(const char* left, const KRStringC& right) { return KRStringC(left) + right; }
 
 void KRStringC::printf(const char* format, ...) {
     va_list args;
@@ -212,9 +221,7 @@ void KRStringC::printf(const char* format, ...) {
     va_end(args);
 }
 
-void KRStringC::printf_(const char* format, va_list args) {
-    assign(formatA(format, args));
-}
+void KRStringC::printf_(const char* format, va_list args) { assign(formatA(format, args)); }
 
 void KRStringC::appendPrintf(const char* format, ...) {
     va_list args;
@@ -224,8 +231,9 @@ void KRStringC::appendPrintf(const char* format, ...) {
 }
 
 bool KRStringC::insertPrintf(int pos, const char* format, ...) {
-    if (pos < 0 || static_cast<size_t>(pos) > size())
+    if (pos < 0 || static_cast<size_t>(pos) > size()) {
         return false;
+    }
     va_list args;
     va_start(args, format);
     KRStringC text = formatA(format, args);
@@ -250,9 +258,7 @@ KRStringC KRStringC::SPrintf(const char* format, ...) {
     return text;
 }
 
-KRStringC KRStringC::SPrintf_(const char* format, va_list args) {
-    return formatB(format, args);
-}
+KRStringC KRStringC::SPrintf_(const char* format, va_list args) { return formatB(format, args); }
 
 KRStringC KRStringC::intStr(int value) {
     KRStringC text;
@@ -282,59 +288,58 @@ int KRStringC::findLastOf(char a, char b, int start) const {
     return KRBasicStringOps::findLastOf<std::string>(*this, a, b, start);
 }
 
-bool KRStringC::contains(const KRStringC& text) const {
-    return find(text) != npos;
-}
+bool KRStringC::contains(const KRStringC& text) const { return find(text) != npos; }
 
-bool KRStringC::contains(char c) const {
-    return find(c) != npos;
-}
+bool KRStringC::contains(char c) const { return find(c) != npos; }
 
 int KRStringC::count(const KRStringC& text) const {
-    if (text.empty())
+    if (text.empty()) {
         return 0;
+    }
     int n = 0;
-    for (size_t pos = find(text); pos != npos; pos = find(text, pos + text.size()))
+    for (size_t pos = find(text); pos != npos; pos = find(text, pos + text.size())) {
         ++n;
+    }
     return n;
 }
 
 int KRStringC::count(char c) const {
     int n = 0;
-    for (char byte : *this)
+    for (char byte : *this) {
         n += byte == c;
+    }
     return n;
 }
 
 bool KRStringC::startsWith(const KRStringC& prefix, bool caseSensitive) const {
-    if (size() < prefix.size())
+    if (size() < prefix.size()) {
         return false;
+    }
     return bytesEqual(data(), prefix.data(), prefix.size(), caseSensitive);
 }
 
 bool KRStringC::endsWith(const KRStringC& suffix, bool caseSensitive) const {
-    if (size() < suffix.size())
+    if (size() < suffix.size()) {
         return false;
+    }
     return bytesEqual(data() + size() - suffix.size(), suffix.data(), suffix.size(), caseSensitive);
 }
 
-int KRStringC::cmp(const char* a, const char* b, int) {
-    return strcmp(a ? a : "", b ? b : "");
-}
+int KRStringC::cmp(const char* a, const char* b, int) { return strcmp(a ? a : "", b ? b : ""); }
 
-int KRStringC::cmpNoCase(const char* a, const char* b, int) {
-    return strcasecmp(a ? a : "", b ? b : "");
-}
+int KRStringC::cmpNoCase(const char* a, const char* b, int) { return strcasecmp(a ? a : "", b ? b : ""); }
 
 KRStringC& KRStringC::toUpper() {
-    for (char& c : *this)
+    for (char& c : *this) {
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
     return *this;
 }
 
 KRStringC& KRStringC::toLower() {
-    for (char& c : *this)
+    for (char& c : *this) {
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
     return *this;
 }
 
@@ -354,9 +359,7 @@ float KRStringC::toFloat(bool* ok) const {
     return valueOrZero(parsed, value, ok);
 }
 
-bool KRStringC::toFloat(float& value) const {
-    return parseFloating(c_str(), value);
-}
+bool KRStringC::toFloat(float& value) const { return parseFloating(c_str(), value); }
 
 double KRStringC::toDouble(bool* ok) const {
     double value = 0;
@@ -364,9 +367,7 @@ double KRStringC::toDouble(bool* ok) const {
     return valueOrZero(parsed, value, ok);
 }
 
-bool KRStringC::toDouble(double& value) const {
-    return parseFloating(c_str(), value);
-}
+bool KRStringC::toDouble(double& value) const { return parseFloating(c_str(), value); }
 
 int KRStringC::toInt(bool* ok, int base) const {
     int value = 0;
@@ -374,14 +375,13 @@ int KRStringC::toInt(bool* ok, int base) const {
     return valueOrZero(parsed, value, ok);
 }
 
-bool KRStringC::toInt(int& value, int base) const {
-    return parseInt32(c_str(), base, value);
-}
+bool KRStringC::toInt(int& value, int base) const { return parseInt32(c_str(), base, value); }
 
 bool KRStringC::toUInt(unsigned int& value, int base) const {
     int parsed = 0;
-    if (!parseInt32(c_str(), base, parsed))
+    if (!parseInt32(c_str(), base, parsed)) {
         return false;
+    }
     value = static_cast<unsigned int>(parsed);
     return true;
 }
@@ -395,8 +395,9 @@ long long KRStringC::toLong(bool* ok, int base) const {
 bool KRStringC::toLong(long& value, int base) const {
     static_assert(sizeof(long) == sizeof(long long), "long is 64-bit on the supported platforms");
     long long parsed = 0;
-    if (!parseLongLong(c_str(), base, parsed))
+    if (!parseLongLong(c_str(), base, parsed)) {
         return false;
+    }
     value = static_cast<long>(parsed);
     return true;
 }
@@ -405,13 +406,9 @@ void KRStringC::replace(const KRStringC& what, const KRStringC& with) {
     KRBasicStringOps::replaceAll<std::string>(*this, what, with);
 }
 
-void KRStringC::replace(const char& c, const KRStringC& with) {
-    replace(KRStringC(1, c), with);
-}
+void KRStringC::replace(const char& c, const KRStringC& with) { replace(KRStringC(1, c), with); }
 
-void KRStringC::replace(const char& a, const char& b) {
-    KRBasicStringOps::replaceElement<std::string>(*this, a, b);
-}
+void KRStringC::replace(const char& a, const char& b) { KRBasicStringOps::replaceElement<std::string>(*this, a, b); }
 
 void KRStringC::appendPattern(int count, const KRStringC& pattern) {
     KRBasicStringOps::appendPattern<std::string>(*this, count, pattern);

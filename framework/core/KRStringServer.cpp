@@ -179,9 +179,7 @@ bool makeWithQuotes(Str& text, char quote, char other, bool convertOther) {
     return true;
 }
 
-int clampLength(size_t n) {
-    return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
-}
+int clampLength(size_t n) { return n > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); }
 
 template <typename Str>
 int commonPrefix(const KRArray<Str>& texts) {
@@ -330,9 +328,7 @@ bool isSafeFloatFormat(const KRStringC& format) {
 
 // --- Conversions -------------------------------------------------------------
 
-KRStringW KRStringServer::fromNonUnicode(const char* text) {
-    return fromNonUnicode(KRStringC(text));
-}
+KRStringW KRStringServer::fromNonUnicode(const char* text) { return fromNonUnicode(KRStringC(text)); }
 
 KRStringW KRStringServer::fromNonUnicode(const KRStringC& text) {
     KRStringW out;
@@ -340,9 +336,7 @@ KRStringW KRStringServer::fromNonUnicode(const KRStringC& text) {
     return out;
 }
 
-KRStringC KRStringServer::toAscii(const wchar_t* text) {
-    return toAscii(KRStringW(text));
-}
+KRStringC KRStringServer::toAscii(const wchar_t* text) { return toAscii(KRStringW(text)); }
 
 KRStringC KRStringServer::toAscii(const KRStringW& text) {
     KRStringC out;
@@ -403,46 +397,35 @@ void KRStringServer::extractNextPart(KRStringC& part, const KRStringC& text, int
     extractNext(part, text, pos, &separator, 1);
 }
 
-void KRStringServer::extractNextPart(KRStringC& part, const KRStringC& text, int& pos,
-                                     const KRStringC& separator) {
+void KRStringServer::extractNextPart(KRStringC& part, const KRStringC& text, int& pos, const KRStringC& separator) {
     extractNext(part, text, pos, separator.data(), separator.size());
 }
 
-void KRStringServer::extractNextPart(KRStringW& part, const KRStringW& text, int& pos,
-                                     KRWChar separator) {
+void KRStringServer::extractNextPart(KRStringW& part, const KRStringW& text, int& pos, KRWChar separator) {
     extractNext(part, text, pos, &separator, 1);
 }
 
-void KRStringServer::splitParts(KRArray<KRStringC>& out, const KRStringC& text, char separator,
-                                int limit) {
+void KRStringServer::splitParts(KRArray<KRStringC>& out, const KRStringC& text, char separator, int limit) {
     splitWith(out, limit, [&](KRStringC& part, int& pos) { extractNextPart(part, text, pos, separator); });
 }
 
-void KRStringServer::splitParts(KRArray<KRStringC>& out, const KRStringC& text,
-                                const KRStringC& separator, int limit) {
+void KRStringServer::splitParts(KRArray<KRStringC>& out, const KRStringC& text, const KRStringC& separator, int limit) {
     splitWith(out, limit, [&](KRStringC& part, int& pos) { extractNextPart(part, text, pos, separator); });
 }
 
-void KRStringServer::splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator,
-                                int limit) {
+void KRStringServer::splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator, int limit) {
     splitWith(out, limit, [&](KRStringW& part, int& pos) { extractNextPart(part, text, pos, separator); });
 }
 
-void KRStringServer::splitMultiLine(KRArray<KRStringC>& out, const KRStringC& text) {
-    splitParts(out, text, '\n', -1);
-}
+void KRStringServer::splitMultiLine(KRArray<KRStringC>& out, const KRStringC& text) { splitParts(out, text, '\n', -1); }
 
 void KRStringServer::splitMultiLine(KRArray<KRStringW>& out, const KRStringW& text) {
     splitParts(out, text, L'\n', -1);
 }
 
-void KRStringServer::splitCmdLineArgs(KRArray<KRStringC>& out, const KRStringC& line) {
-    splitCmdLine(out, line);
-}
+void KRStringServer::splitCmdLineArgs(KRArray<KRStringC>& out, const KRStringC& line) { splitCmdLine(out, line); }
 
-void KRStringServer::splitCmdLineArgs(KRArray<KRStringW>& out, const KRStringW& line) {
-    splitCmdLine(out, line);
-}
+void KRStringServer::splitCmdLineArgs(KRArray<KRStringW>& out, const KRStringW& line) { splitCmdLine(out, line); }
 
 // --- Quotes and spaces -------------------------------------------------------
 
@@ -454,13 +437,9 @@ bool KRStringServer::removeSurroundingQuotes(KRStringW& text, bool repeat, bool 
     return removeQuotes(text, repeat, single, dbl);
 }
 
-bool KRStringServer::removeSurroundingSpaces(KRStringC& text) {
-    return removeSpaces(text);
-}
+bool KRStringServer::removeSurroundingSpaces(KRStringC& text) { return removeSpaces(text); }
 
-bool KRStringServer::removeSurroundingSpaces(KRStringW& text) {
-    return removeSpaces(text);
-}
+bool KRStringServer::removeSurroundingSpaces(KRStringW& text) { return removeSpaces(text); }
 
 bool KRStringServer::makeWithDoubleQuotes(KRStringC& text, bool convertSingle) {
     return makeWithQuotes(text, '"', '\'', convertSingle);
@@ -480,21 +459,13 @@ bool KRStringServer::makeWithSingleQuotes(KRStringW& text, bool convertDouble) {
 
 // --- Common prefix and suffix --------------------------------------------------
 
-int KRStringServer::computeBiggestCommonPrefix(const KRArray<KRStringC>& texts) {
-    return commonPrefix(texts);
-}
+int KRStringServer::computeBiggestCommonPrefix(const KRArray<KRStringC>& texts) { return commonPrefix(texts); }
 
-int KRStringServer::computeBiggestCommonPrefix(const KRArray<KRStringW>& texts) {
-    return commonPrefix(texts);
-}
+int KRStringServer::computeBiggestCommonPrefix(const KRArray<KRStringW>& texts) { return commonPrefix(texts); }
 
-int KRStringServer::computeBiggestCommonSuffix(const KRArray<KRStringC>& texts) {
-    return commonSuffix(texts);
-}
+int KRStringServer::computeBiggestCommonSuffix(const KRArray<KRStringC>& texts) { return commonSuffix(texts); }
 
-int KRStringServer::computeBiggestCommonSuffix(const KRArray<KRStringW>& texts) {
-    return commonSuffix(texts);
-}
+int KRStringServer::computeBiggestCommonSuffix(const KRArray<KRStringW>& texts) { return commonSuffix(texts); }
 
 // --- Number suffixes -----------------------------------------------------------
 
@@ -537,9 +508,7 @@ void KRStringServer::incrementSuffix(KRStringW& text, int increment, int first) 
 
 // --- Vector texts ----------------------------------------------------------------
 
-const KRStringC& KRStringServer::asStrFloatFormat() {
-    return m_asStrFormat;
-}
+const KRStringC& KRStringServer::asStrFloatFormat() { return m_asStrFormat; }
 
 bool KRStringServer::setAsStrFloatFormat(const KRStringC& format) {
     if (!isSafeFloatFormat(format)) {
@@ -549,9 +518,7 @@ bool KRStringServer::setAsStrFloatFormat(const KRStringC& format) {
     return true;
 }
 
-bool KRStringServer::isFloatFormat(const KRStringC& format) {
-    return isSafeFloatFormat(format);
-}
+bool KRStringServer::isFloatFormat(const KRStringC& format) { return isSafeFloatFormat(format); }
 
 KRStringC KRStringServer::formatComponents(const double* values, int count, const KRStringC& format) {
     const KRStringC element = isSafeFloatFormat(format) ? format : KRStringC("%f");
@@ -563,9 +530,7 @@ KRStringC KRStringServer::formatComponents(const double* values, int count, cons
     return KRStringC::SPrintf(pattern.c_str(), values[0], values[1]);
 }
 
-KRStringC KRStringServer::formatIntPair(int x, int y) {
-    return KRStringC::SPrintf("(%d, %d)", x, y);
-}
+KRStringC KRStringServer::formatIntPair(int x, int y) { return KRStringC::SPrintf("(%d, %d)", x, y); }
 
 // --- Result codes ------------------------------------------------------------------
 

@@ -67,8 +67,7 @@ public:
     // A negative pos on entry gives an empty part and pos -1; an empty
     // separator text finds no separator (the rest is the last part).
     static void extractNextPart(KRStringC& part, const KRStringC& text, int& pos, char separator);
-    static void extractNextPart(KRStringC& part, const KRStringC& text, int& pos,
-                                const KRStringC& separator);
+    static void extractNextPart(KRStringC& part, const KRStringC& text, int& pos, const KRStringC& separator);
     static void extractNextPart(KRStringW& part, const KRStringW& text, int& pos, KRWChar separator);
 
     // Appends the parts of text between separators: inner and leading empty
@@ -77,10 +76,8 @@ public:
     // those it held before the call) one more part is appended and the rest of
     // the text is dropped. An empty separator text gives the whole text.
     static void splitParts(KRArray<KRStringC>& out, const KRStringC& text, char separator, int limit);
-    static void splitParts(KRArray<KRStringC>& out, const KRStringC& text,
-                           const KRStringC& separator, int limit);
-    static void splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator,
-                           int limit);
+    static void splitParts(KRArray<KRStringC>& out, const KRStringC& text, const KRStringC& separator, int limit);
+    static void splitParts(KRArray<KRStringW>& out, const KRStringW& text, KRWChar separator, int limit);
     // splitParts at '\n' with no limit; a '\r' before the newline stays.
     static void splitMultiLine(KRArray<KRStringC>& out, const KRStringC& text);
     static void splitMultiLine(KRArray<KRStringW>& out, const KRStringW& text);
@@ -158,24 +155,21 @@ public:
     // "(x, y, z)" with format for each component (as double).
     template <typename V, std::enable_if_t<KRStringServerDetail::HasZ<V>::value, int> = 0>
     static KRStringC vecAsStr(const V& v, const KRStringC& format) {
-        const double values[3] = {static_cast<double>(v.x), static_cast<double>(v.y),
-                                  static_cast<double>(v.z)};
+        const double values[3] = {static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)};
         return formatComponents(values, 3, format);
     }
     // "(x, y)" with format for each component (as double).
-    template <typename V,
-              std::enable_if_t<!KRStringServerDetail::HasZ<V>::value &&
-                                   std::is_floating_point<KRStringServerDetail::XType<V>>::value,
-                               int> = 0>
+    template <typename V, std::enable_if_t<!KRStringServerDetail::HasZ<V>::value &&
+                                               std::is_floating_point<KRStringServerDetail::XType<V>>::value,
+                                           int> = 0>
     static KRStringC vecAsStr(const V& v, const KRStringC& format) {
         const double values[2] = {static_cast<double>(v.x), static_cast<double>(v.y)};
         return formatComponents(values, 2, format);
     }
     // "(x, y)" of an integer vector, "%d" each.
-    template <typename V,
-              std::enable_if_t<!KRStringServerDetail::HasZ<V>::value &&
-                                   std::is_integral<KRStringServerDetail::XType<V>>::value,
-                               int> = 0>
+    template <typename V, std::enable_if_t<!KRStringServerDetail::HasZ<V>::value &&
+                                               std::is_integral<KRStringServerDetail::XType<V>>::value,
+                                           int> = 0>
     static KRStringC vecAsStr(const V& v) {
         return formatIntPair(static_cast<int>(v.x), static_cast<int>(v.y));
     }

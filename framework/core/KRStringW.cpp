@@ -14,25 +14,20 @@ namespace {
 
 // Through unsigned so that the test is the same for a signed 32-bit and an
 // unsigned 16-bit element.
-bool isLatin1(KRWChar c) {
-    return static_cast<unsigned long>(c) < 256;
-}
+bool isLatin1(KRWChar c) { return static_cast<unsigned long>(c) < 256; }
 
-KRWChar mapUpper(KRWChar c) {
-    return isLatin1(c) ? static_cast<KRWChar>(toupper(static_cast<int>(c))) : c;
-}
+KRWChar mapUpper(KRWChar c) { return isLatin1(c) ? static_cast<KRWChar>(toupper(static_cast<int>(c))) : c; }
 
-KRWChar mapLower(KRWChar c) {
-    return isLatin1(c) ? static_cast<KRWChar>(tolower(static_cast<int>(c))) : c;
-}
+KRWChar mapLower(KRWChar c) { return isLatin1(c) ? static_cast<KRWChar>(tolower(static_cast<int>(c))) : c; }
 
 #if !LOFTAN_DESKTOP
 bool elementsEqual(const KRWChar* a, const KRWChar* b, size_t n, bool caseSensitive) {
     for (size_t i = 0; i < n; ++i) {
         KRWChar x = caseSensitive ? a[i] : mapLower(a[i]);
         KRWChar y = caseSensitive ? b[i] : mapLower(b[i]);
-        if (x != y)
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
@@ -41,26 +36,28 @@ bool elementsEqual(const KRWChar* a, const KRWChar* b, size_t n, bool caseSensit
 int compareElements(const KRWideString& a, const KRWideString& b) {
     size_t common = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < common; ++i) {
-        if (a[i] != b[i])
+        if (a[i] != b[i]) {
             return a[i] < b[i] ? -1 : 1;
+        }
     }
     long long diff = static_cast<long long>(a.size()) - static_cast<long long>(b.size());
-    if (diff > INT_MAX)
+    if (diff > INT_MAX) {
         return INT_MAX;
-    if (diff < INT_MIN)
+    }
+    if (diff < INT_MIN) {
         return INT_MIN;
+    }
     return static_cast<int>(diff);
 }
 
-KRWChar widen(char c) {
-    return static_cast<KRWChar>(static_cast<signed char>(c));
-}
+KRWChar widen(char c) { return static_cast<KRWChar>(static_cast<signed char>(c)); }
 
 // A place marker "%N" (N in 1..99, one or two digits) at `pos`: its number
 // and length, or 0.
 int markerAt(const KRWideString& s, size_t pos, size_t& length) {
-    if (s[pos] != L'%' || pos + 1 >= s.size() || s[pos + 1] < L'0' || s[pos + 1] > L'9')
+    if (s[pos] != L'%' || pos + 1 >= s.size() || s[pos + 1] < L'0' || s[pos + 1] > L'9') {
         return 0;
+    }
     int number = s[pos + 1] - L'0';
     length = 2;
     if (pos + 2 < s.size() && s[pos + 2] >= L'0' && s[pos + 2] <= L'9') {
@@ -80,8 +77,9 @@ KRStringW substitute(const KRStringW& s, const KRStringW* const* args, int argCo
     const KRStringW* forNumber[100] = {};
     int next = 0;
     for (int number = 1; number < 100 && next < argCount; ++number) {
-        if (present[number])
+        if (present[number]) {
             forNumber[number] = args[next++];
+        }
     }
     KRStringW result;
     result.reserve(s.size());
@@ -117,22 +115,30 @@ struct LeadInfo {
 };
 
 LeadInfo leadInfo(unsigned char b) {
-    if (b < 0x80)
+    if (b < 0x80) {
         return {1, 0, 0};
-    if (b >= 0xC2 && b <= 0xDF)
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
         return {2, 0x80, 0xBF};
-    if (b == 0xE0)
+    }
+    if (b == 0xE0) {
         return {3, 0xA0, 0xBF};
-    if (b == 0xED)
+    }
+    if (b == 0xED) {
         return {3, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF)
+    }
+    if (b >= 0xE1 && b <= 0xEF) {
         return {3, 0x80, 0xBF};
-    if (b == 0xF0)
+    }
+    if (b == 0xF0) {
         return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3)
+    }
+    if (b >= 0xF1 && b <= 0xF3) {
         return {4, 0x80, 0xBF};
-    if (b == 0xF4)
+    }
+    if (b == 0xF4) {
         return {4, 0x80, 0x8F};
+    }
     return {0, 0, 0};
 }
 
@@ -162,8 +168,9 @@ void decodeUtf8(const char* bytes, size_t size, KRWideString& out) {
             unsigned char b = in[next];
             unsigned char low = taken == 1 ? info.secondLow : 0x80;
             unsigned char high = taken == 1 ? info.secondHigh : 0xBF;
-            if (b < low || b > high)
+            if (b < low || b > high) {
                 break;
+            }
             value = (value << 6) | (b & 0x3F);
             ++next;
             ++taken;
@@ -180,9 +187,7 @@ void decodeUtf8(const char* bytes, size_t size, KRWideString& out) {
     }
 }
 
-bool hasUtf8Form(wchar_t v) {
-    return v >= 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
-}
+bool hasUtf8Form(wchar_t v) { return v >= 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF); }
 
 void encodeUtf8(const KRWideString& in, std::string& out) {
     out.clear();
@@ -209,25 +214,15 @@ void encodeUtf8(const KRWideString& in, std::string& out) {
 
 }  // namespace
 
-void KRStringWCodec::decode(const char* bytes, size_t size, KRWideString& out) {
-    decodeUtf8(bytes, size, out);
-}
+void KRStringWCodec::decode(const char* bytes, size_t size, KRWideString& out) { decodeUtf8(bytes, size, out); }
 
-void KRStringWCodec::decodeText(const KRStringC& text, KRWideString& out) {
-    decodeUtf8(text.data(), text.size(), out);
-}
+void KRStringWCodec::decodeText(const KRStringC& text, KRWideString& out) { decodeUtf8(text.data(), text.size(), out); }
 
-void KRStringWCodec::encode(const KRWideString& text, std::string& out) {
-    encodeUtf8(text, out);
-}
+void KRStringWCodec::encode(const KRWideString& text, std::string& out) { encodeUtf8(text, out); }
 
-void KRStringW::convertTo(KRStringC& out) const {
-    encodeUtf8(*this, out);
-}
+void KRStringW::convertTo(KRStringC& out) const { encodeUtf8(*this, out); }
 
-std::u32string KRStringW::toCodePoints() const {
-    return std::u32string(begin(), end());
-}
+std::u32string KRStringW::toCodePoints() const { return std::u32string(begin(), end()); }
 
 KRStringW KRStringW::fromCodePoints(const std::u32string& codePoints) {
     return KRStringW(KRWideString(codePoints.begin(), codePoints.end()));
@@ -236,34 +231,26 @@ KRStringW KRStringW::fromCodePoints(const std::u32string& codePoints) {
 #endif  // !LOFTAN_DESKTOP
 
 KRStringW::KRStringW(const char* text) {
-    if (text)
+    if (text) {
         KRStringWCodec::decode(text, std::char_traits<char>::length(text), *this);
+    }
 }
 
 KRStringW::KRStringW(const char* text, int length) {
-    if (text && length > 0)
+    if (text && length > 0) {
         KRStringWCodec::decode(text, static_cast<size_t>(length), *this);
+    }
 }
 
-KRStringW::KRStringW(const KRStringC& text) {
-    KRStringWCodec::decodeText(text, *this);
-}
+KRStringW::KRStringW(const KRStringC& text) { KRStringWCodec::decodeText(text, *this); }
 
-void KRStringW::fromUtf8(KRStringW& out, const KRStringC& in) {
-    KRStringWCodec::decodeText(in, out);
-}
+void KRStringW::fromUtf8(KRStringW& out, const KRStringC& in) { KRStringWCodec::decodeText(in, out); }
 
-void KRStringW::fromUtf8(const KRStringC& in) {
-    fromUtf8(*this, in);
-}
+void KRStringW::fromUtf8(const KRStringC& in) { fromUtf8(*this, in); }
 
-void KRStringW::convertFrom(const KRStringC& in) {
-    fromUtf8(*this, in);
-}
+void KRStringW::convertFrom(const KRStringC& in) { fromUtf8(*this, in); }
 
-void KRStringW::toUtf8(KRStringC& out, const KRStringW& in) {
-    KRStringWCodec::encode(in, out);
-}
+void KRStringW::toUtf8(KRStringC& out, const KRStringW& in) { KRStringWCodec::encode(in, out); }
 
 KRStringC KRStringW::toUtf8() const {
     KRStringC out;
@@ -271,9 +258,7 @@ KRStringC KRStringW::toUtf8() const {
     return out;
 }
 
-KRStringC KRStringW::getAsStringC() const {
-    return toUtf8();
-}
+KRStringC KRStringW::getAsStringC() const { return toUtf8(); }
 
 KRStringW KRStringW::operator+(const KRStringW& other) const {
     KRStringW result;
@@ -289,9 +274,7 @@ KRStringW KRStringW::operator+(KRWideString other) const {
     return KRStringW(std::move(other));
 }
 
-KRStringW KRStringW::operator+(const KRWChar* other) const {
-    return *this + KRStringW(other);
-}
+KRStringW KRStringW::operator+(const KRWChar* other) const { return *this + KRStringW(other); }
 
 KRStringW KRStringW::operator+(KRWChar c) const {
     KRStringW result(*this);
@@ -299,9 +282,7 @@ KRStringW KRStringW::operator+(KRWChar c) const {
     return result;
 }
 
-KRStringW operator+(const KRWChar* left, const KRStringW& right) {
-    return KRStringW(left) + right;
-}
+KRStringW operator+(const KRWChar* left, const KRStringW& right) { return KRStringW(left) + right; }
 
 void KRStringW::printf(const char* format, ...) {
     va_list args;
@@ -310,9 +291,7 @@ void KRStringW::printf(const char* format, ...) {
     va_end(args);
 }
 
-void KRStringW::printf_(const char* format, va_list args) {
-    fromUtf8(*this, KRStringC::SPrintf_(format, args));
-}
+void KRStringW::printf_(const char* format, va_list args) { fromUtf8(*this, KRStringC::SPrintf_(format, args)); }
 
 KRStringW KRStringW::SPrintf(const char* format, ...) {
     va_list args;
@@ -322,17 +301,11 @@ KRStringW KRStringW::SPrintf(const char* format, ...) {
     return text;
 }
 
-KRStringW KRStringW::SPrintf_(const char* format, va_list args) {
-    return KRStringW(KRStringC::SPrintf_(format, args));
-}
+KRStringW KRStringW::SPrintf_(const char* format, va_list args) { return KRStringW(KRStringC::SPrintf_(format, args)); }
 
-KRStringW KRStringW::intStr(int value) {
-    return SPrintf("%d", value);
-}
+KRStringW KRStringW::intStr(int value) { return SPrintf("%d", value); }
 
-KRStringW KRStringW::doubleStr(double value) {
-    return SPrintf("%f", value);
-}
+KRStringW KRStringW::doubleStr(double value) { return SPrintf("%f", value); }
 
 KRStringW KRStringW::arg(const KRStringW& a1) const {
     const KRStringW* args[] = {&a1};
@@ -376,36 +349,38 @@ int KRStringW::findLast(char c, int start, bool) const {
 #if !LOFTAN_DESKTOP
 
 bool KRStringW::startsWith(const KRStringW& prefix, bool caseSensitive) const {
-    if (size() < prefix.size())
+    if (size() < prefix.size()) {
         return false;
+    }
     return elementsEqual(data(), prefix.data(), prefix.size(), caseSensitive);
 }
 
 bool KRStringW::endsWith(const KRStringW& suffix, bool caseSensitive) const {
-    if (size() < suffix.size())
+    if (size() < suffix.size()) {
         return false;
+    }
     return elementsEqual(data() + size() - suffix.size(), suffix.data(), suffix.size(), caseSensitive);
 }
 
 #endif  // !LOFTAN_DESKTOP
 
-int KRStringW::compare(const KRStringW& other) const {
-    return compareElements(*this, other);
-}
+int KRStringW::compare(const KRStringW& other) const { return compareElements(*this, other); }
 
 int KRStringW::compareNoCase(const KRStringW& other) const {
     return compareElements(toUpperCopy(), other.toUpperCopy());
 }
 
 KRStringW& KRStringW::toUpper() {
-    for (KRWChar& c : *this)
+    for (KRWChar& c : *this) {
         c = mapUpper(c);
+    }
     return *this;
 }
 
 KRStringW& KRStringW::toLower() {
-    for (KRWChar& c : *this)
+    for (KRWChar& c : *this) {
         c = mapLower(c);
+    }
     return *this;
 }
 
@@ -421,63 +396,54 @@ KRStringW KRStringW::toLowerCopy() const {
 
 #if !LOFTAN_DESKTOP
 
-float KRStringW::toFloat(bool* ok) const {
-    return toUtf8().toFloat(ok);
-}
+float KRStringW::toFloat(bool* ok) const { return toUtf8().toFloat(ok); }
 
 #endif  // !LOFTAN_DESKTOP
 
 bool KRStringW::toFloat(float& value) const {
     bool ok = false;
     const float parsed = toFloat(&ok);
-    if (ok)
+    if (ok) {
         value = parsed;
+    }
     return ok;
 }
 
-double KRStringW::toDouble(bool* ok) const {
-    return toUtf8().toDouble(ok);
-}
+double KRStringW::toDouble(bool* ok) const { return toUtf8().toDouble(ok); }
 
-bool KRStringW::toDouble(double& value) const {
-    return toUtf8().toDouble(value);
-}
+bool KRStringW::toDouble(double& value) const { return toUtf8().toDouble(value); }
 
 #if !LOFTAN_DESKTOP
 
-int KRStringW::toInt(bool* ok, int base) const {
-    return toUtf8().toInt(ok, base);
-}
+int KRStringW::toInt(bool* ok, int base) const { return toUtf8().toInt(ok, base); }
 
 #endif  // !LOFTAN_DESKTOP
 
 bool KRStringW::toInt(int& value, int base) const {
     bool ok = false;
     const int parsed = toInt(&ok, base);
-    if (ok)
+    if (ok) {
         value = parsed;
+    }
     return ok;
 }
 
-long long KRStringW::toLong(bool* ok, int base) const {
-    return toUtf8().toLong(ok, base);
-}
+long long KRStringW::toLong(bool* ok, int base) const { return toUtf8().toLong(ok, base); }
 
 void KRStringW::replace(const KRStringW& what, const KRStringW& with) {
     KRBasicStringOps::replaceAll<KRWideString>(*this, what, with);
 }
 
-void KRStringW::replace(const KRWChar& c, const KRStringW& with) {
-    replace(KRStringW(1, c), with);
-}
+void KRStringW::replace(const KRWChar& c, const KRStringW& with) { replace(KRStringW(1, c), with); }
 
 void KRStringW::replace(const KRWChar& a, const KRWChar& b) {
     KRBasicStringOps::replaceElement<KRWideString>(*this, a, b);
 }
 
 bool KRStringW::insert(int pos, const KRStringW& text) {
-    if (pos < 0 || static_cast<size_t>(pos) > size())
+    if (pos < 0 || static_cast<size_t>(pos) > size()) {
         return false;
+    }
     KRWideString::insert(static_cast<size_t>(pos), text);
     return true;
 }

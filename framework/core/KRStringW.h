@@ -73,8 +73,8 @@ public:
     KRStringW(const KRStringC& text);
 
     using KRWideString::operator=;
-    using KRWideString::replace;
     using KRWideString::compare;
+    using KRWideString::replace;
 
     // ---- Conversion ----
 

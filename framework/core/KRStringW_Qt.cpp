@@ -27,22 +27,17 @@ template <typename It>
 KRWideString fromCodePointRange(It first, It last) {
     KRWideString out;
     out.reserve(static_cast<size_t>(last - first));
-    for (It it = first; it != last; ++it)
+    for (It it = first; it != last; ++it) {
         appendCodePoint(out, static_cast<char32_t>(*it));
+    }
     return out;
 }
 
-bool isHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-bool isLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-Qt::CaseSensitivity sensitivity(bool caseSensitive) {
-    return caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-}
+Qt::CaseSensitivity sensitivity(bool caseSensitive) { return caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive; }
 
 }  // namespace
 
@@ -61,26 +56,23 @@ void KRStringWCodec::encode(const KRWideString& text, std::string& out) {
     out.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-QString krToQString(const KRStringW& text) {
-    return QString::fromUtf16(text.data(), static_cast<int>(text.size()));
-}
+QString krToQString(const KRStringW& text) { return QString::fromUtf16(text.data(), static_cast<int>(text.size())); }
 
 KRStringW krFromQString(const QString& text) {
     return KRStringW(KRWideString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 KRStringW::KRStringW(const wchar_t* text) {
-    if (text)
+    if (text) {
         assign(fromCodePointRange(text, text + std::wcslen(text)));
+    }
 }
 
 KRStringW::KRStringW(const std::wstring& text) : KRWideString(fromCodePointRange(text.begin(), text.end())) {}
 
 // UTF-8, not Latin-1: 8-bit text is read back as UTF-8 everywhere, so any
 // other encoding here would not survive the trip back.
-void KRStringW::convertTo(KRStringC& out) const {
-    KRStringWCodec::encode(substr(0, find(char16_t(0))), out);
-}
+void KRStringW::convertTo(KRStringC& out) const { KRStringWCodec::encode(substr(0, find(char16_t(0))), out); }
 
 std::u32string KRStringW::toCodePoints() const {
     std::u32string out;
@@ -101,13 +93,9 @@ KRStringW KRStringW::fromCodePoints(const std::u32string& codePoints) {
     return KRStringW(fromCodePointRange(codePoints.begin(), codePoints.end()));
 }
 
-KRStringW KRStringW::operator+(const wchar_t* other) const {
-    return *this + KRStringW(other);
-}
+KRStringW KRStringW::operator+(const wchar_t* other) const { return *this + KRStringW(other); }
 
-KRStringW operator+(const wchar_t* left, const KRStringW& right) {
-    return KRStringW(left) + right;
-}
+KRStringW operator+(const wchar_t* left, const KRStringW& right) { return KRStringW(left) + right; }
 
 bool KRStringW::startsWith(const KRStringW& prefix, bool caseSensitive) const {
     return krToQString(*this).startsWith(krToQString(prefix), sensitivity(caseSensitive));
@@ -120,16 +108,18 @@ bool KRStringW::endsWith(const KRStringW& suffix, bool caseSensitive) const {
 float KRStringW::toFloat(bool* ok) const {
     bool parsed = false;
     const float value = krToQString(*this).toFloat(&parsed);
-    if (ok)
+    if (ok) {
         *ok = parsed;
+    }
     return parsed ? value : 0.0f;
 }
 
 int KRStringW::toInt(bool* ok, int base) const {
     bool parsed = false;
     const int value = krToQString(*this).toInt(&parsed, base);
-    if (ok)
+    if (ok) {
         *ok = parsed;
+    }
     return parsed ? value : 0;
 }
 

@@ -129,8 +129,8 @@ int runDetached(const KRStringC& program, char* const* argv) {
     close(fds[0]);
     // A host that ignores SIGCHLD has its children reaped by the kernel, and
     // waitpid cannot tell the status: the pipe alone answers then.
-    const bool intermediateOk = intermediateStatus < 0 ||
-                                (WIFEXITED(intermediateStatus) && WEXITSTATUS(intermediateStatus) == 0);
+    const bool intermediateOk =
+        intermediateStatus < 0 || (WIFEXITED(intermediateStatus) && WEXITSTATUS(intermediateStatus) == 0);
     return intermediateOk && got == 0 ? 0 : -1;
 }
 
@@ -161,13 +161,9 @@ KRStringW KRSystemServer::getEnvVar(const KRStringW& name) {
     return value ? KRStringW(value) : KRStringW();
 }
 
-KRStringW KRSystemServer::getUserName() {
-    return getEnvVar("USER");
-}
+KRStringW KRSystemServer::getUserName() { return getEnvVar("USER"); }
 
-KRStringW KRSystemServer::getTempFolder() {
-    return getEnvVar("TMPDIR");
-}
+KRStringW KRSystemServer::getTempFolder() { return getEnvVar("TMPDIR"); }
 
 KRStringW KRSystemServer::getComputerName() {
     char name[512];
@@ -187,9 +183,7 @@ KRStringW KRSystemServer::getPublicDocumentsFolder() {
     return folder;
 }
 
-KRStringW KRSystemServer::getCurrentModuleFileName() {
-    return KRStringW();
-}
+KRStringW KRSystemServer::getCurrentModuleFileName() { return KRStringW(); }
 
 int KRSystemServer::idealThreadCount() {
     const unsigned int count = std::thread::hardware_concurrency();
@@ -262,13 +256,9 @@ long long KRSystemServer::launchApplication(const KRStringW& application, const 
     return launchApplication(KRStringServer::toAscii(application), KRStringServer::toAscii(arguments), wait);
 }
 
-long long KRSystemServer::launchApplication(const KRStringC&, const KRArray<KRStringC>&, bool) {
-    return -1;
-}
+long long KRSystemServer::launchApplication(const KRStringC&, const KRArray<KRStringC>&, bool) { return -1; }
 
-long long KRSystemServer::launchApplication(const KRStringW&, const KRArray<KRStringW>&, bool) {
-    return -1;
-}
+long long KRSystemServer::launchApplication(const KRStringW&, const KRArray<KRStringW>&, bool) { return -1; }
 
 // The engine reports no memory figures; the desktop build reads them
 // (KRSystemServer_Qt.cpp).
@@ -278,19 +268,11 @@ void KRSystemServer::getGlobalMemoryInfo(unsigned long long& a, unsigned long lo
     a = b = c = d = 0;
 }
 
-void KRSystemServer::getCurrentProcessMemoryUsage(unsigned long long& a, unsigned long long& b) {
-    a = b = 0;
-}
+void KRSystemServer::getCurrentProcessMemoryUsage(unsigned long long& a, unsigned long long& b) { a = b = 0; }
 
-unsigned long long KRSystemServer::getCurrentProcessMemoryUsage() {
-    return 0;
-}
+unsigned long long KRSystemServer::getCurrentProcessMemoryUsage() { return 0; }
 
-void KRSystemServer::getCurrentProcessPeakMemoryUsage(unsigned long long& a, unsigned long long& b) {
-    a = b = 0;
-}
+void KRSystemServer::getCurrentProcessPeakMemoryUsage(unsigned long long& a, unsigned long long& b) { a = b = 0; }
 
-unsigned long long KRSystemServer::getCurrentProcessPeakMemoryUsage() {
-    return 0;
-}
+unsigned long long KRSystemServer::getCurrentProcessPeakMemoryUsage() { return 0; }
 #endif

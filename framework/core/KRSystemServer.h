@@ -89,10 +89,8 @@ public:
     // Both texts encoded to UTF-8, then the 8-bit form.
     static long long launchApplication(const KRStringW& application, const KRStringW& arguments, bool wait);
     // Not available in this build: nothing is launched, -1.
-    static long long launchApplication(const KRStringC& application, const KRArray<KRStringC>& arguments,
-                                       bool wait);
-    static long long launchApplication(const KRStringW& application, const KRArray<KRStringW>& arguments,
-                                       bool wait);
+    static long long launchApplication(const KRStringC& application, const KRArray<KRStringC>& arguments, bool wait);
+    static long long launchApplication(const KRStringW& application, const KRArray<KRStringW>& arguments, bool wait);
 
 #if LOFTAN_DESKTOP
     // ---- Network hardware (desktop build only) ----

@@ -23,8 +23,9 @@ void appendLinkAddress(KRArray<unsigned char>& addresses, const sockaddr_ll& lin
         addresses.push_back(link.sll_addr[i]);
         allZero = allZero && link.sll_addr[i] == 0;
     }
-    if (allZero)
+    if (allZero) {
         addresses.resize(start);
+    }
 }
 
 // A /proc text whole (those files report no size); empty when it cannot be
@@ -32,12 +33,14 @@ void appendLinkAddress(KRArray<unsigned char>& addresses, const sockaddr_ll& lin
 KRStringC readProcText(const char* path) {
     KRStringC text;
     FILE* file = std::fopen(path, "r");
-    if (!file)
+    if (!file) {
         return text;
+    }
     char buffer[4096];
     size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1 << 20))
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1 << 20)) {
         text.append(buffer, read);
+    }
     std::fclose(file);
     return text;
 }
@@ -69,13 +72,16 @@ unsigned long long KRSystemServer::procFigure(const KRStringC& text, const char*
     for (const char* line = data; line && *line;) {
         if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') {
             const char* digits = line + keyLength + 1;
-            while (*digits == ' ' || *digits == '\t')
+            while (*digits == ' ' || *digits == '\t') {
                 ++digits;
-            if (!std::isdigit(static_cast<unsigned char>(*digits)))
+            }
+            if (!std::isdigit(static_cast<unsigned char>(*digits))) {
                 return 0;
+            }
             unsigned long long kib = 0;
-            for (; std::isdigit(static_cast<unsigned char>(*digits)); ++digits)
+            for (; std::isdigit(static_cast<unsigned char>(*digits)); ++digits) {
                 kib = saturatedSum(saturatedProduct(kib, 10), static_cast<unsigned long long>(*digits - '0'));
+            }
             return saturatedProduct(kib, 1024);
         }
         line = std::strchr(line, '\n');
@@ -88,14 +94,16 @@ void KRSystemServer::getGlobalMemoryInfo(unsigned long long& a, unsigned long lo
                                          unsigned long long& d) {
     a = b = c = d = 0;
     struct sysinfo info;
-    if (::sysinfo(&info) != 0)
+    if (::sysinfo(&info) != 0) {
         return;
+    }
     const unsigned long long unit = info.mem_unit != 0 ? info.mem_unit : 1;
     const unsigned long long totalRam = saturatedProduct(info.totalram, unit);
     const unsigned long long freeSwap = saturatedProduct(info.freeswap, unit);
     unsigned long long availableRam = procFigure(readProcText("/proc/meminfo"), "MemAvailable");
-    if (availableRam == 0)
+    if (availableRam == 0) {
         availableRam = saturatedProduct(info.freeram, unit);
+    }
     a = saturatedSum(totalRam, saturatedProduct(info.totalswap, unit));
     b = saturatedSum(availableRam, freeSwap);
     c = totalRam;
@@ -121,16 +129,18 @@ unsigned long long KRSystemServer::getCurrentProcessPeakMemoryUsage() {
 void KRSystemServer::getMACAddresses(KRArray<unsigned char>& addresses) {
     addresses.reserve(addresses.size() + 12);
     ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
+    if (::getifaddrs(&list) != 0) {
         return;
+    }
     appendMACAddresses(addresses, list);
     ::freeifaddrs(list);
 }
 
 void KRSystemServer::appendMACAddresses(KRArray<unsigned char>& addresses, const ifaddrs* list) {
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr != nullptr && entry->ifa_addr->sa_family == AF_PACKET)
+        if (entry->ifa_addr != nullptr && entry->ifa_addr->sa_family == AF_PACKET) {
             appendLinkAddress(addresses, *reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr));
+        }
     }
 }
 

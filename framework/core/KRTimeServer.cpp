@@ -11,9 +11,7 @@
 
 namespace {
 
-std::time_t systemClock() {
-    return std::time(nullptr);
-}
+std::time_t systemClock() { return std::time(nullptr); }
 
 std::atomic<KRTimeServer::ClockSource> s_clockSource{&systemClock};
 std::atomic<KRTimeServer::LocalTimeSource> s_localTimeSource{nullptr};
@@ -22,9 +20,7 @@ std::atomic<KRTimeServer::LocalTimeSource> s_localTimeSource{nullptr};
 std::atomic<std::time_t> start_time{0};
 std::atomic<bool> s_timingInitDone{false};
 
-std::time_t now() {
-    return s_clockSource.load()();
-}
+std::time_t now() { return s_clockSource.load()(); }
 
 bool readLocalTime(std::tm& out) {
     const KRTimeServer::LocalTimeSource source = s_localTimeSource.load();
@@ -62,14 +58,12 @@ struct Name {
     const char* longName;
 };
 
-const Name kDays[] = {{"Mon", "Monday"},   {"Tue", "Tuesday"}, {"Wed", "Wednesday"},
-                      {"Thu", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"},
-                      {"Sun", "Sunday"}};
+const Name kDays[] = {{"Mon", "Monday"}, {"Tue", "Tuesday"},  {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+                      {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
 
-const Name kMonths[] = {{"Jan", "January"}, {"Feb", "February"}, {"Mar", "March"},
-                        {"Apr", "April"},   {"May", "May"},      {"Jun", "June"},
-                        {"Jul", "July"},    {"Aug", "August"},   {"Sep", "September"},
-                        {"Oct", "October"}, {"Nov", "November"}, {"Dec", "December"}};
+const Name kMonths[] = {{"Jan", "January"},   {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
+                        {"May", "May"},       {"Jun", "June"},     {"Jul", "July"},     {"Aug", "August"},
+                        {"Sep", "September"}, {"Oct", "October"},  {"Nov", "November"}, {"Dec", "December"}};
 
 template <size_t N>
 KRStringC nameAt(const Name (&names)[N], int index, bool shortName) {
@@ -131,21 +125,13 @@ long long KRTimeServer::getAppTimeInMS() {
     return static_cast<long long>(ms);
 }
 
-std::clock_t KRTimeServer::clock() {
-    return std::clock();
-}
+std::clock_t KRTimeServer::clock() { return std::clock(); }
 
-void KRTimeServer::sleep(unsigned int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void KRTimeServer::sleep(unsigned int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-long long KRTimeServer::getSysTimeInMS() {
-    return 0;
-}
+long long KRTimeServer::getSysTimeInMS() { return 0; }
 
-double KRTimeServer::getSysTimeInS() {
-    return 0.0;
-}
+double KRTimeServer::getSysTimeInS() { return 0.0; }
 
 void KRTimeServer::getSystemDate(int& year, int& month, int& day, bool /*flag*/) {
     std::tm t{};
@@ -162,8 +148,7 @@ void KRTimeServer::getSystemDate(KRDate& date) {
     date.setDate(year, month, day);
 }
 
-void KRTimeServer::getSystemTime(int& hour, int& minute, int& second, int& millisecond,
-                                 bool /*flag*/) {
+void KRTimeServer::getSystemTime(int& hour, int& minute, int& second, int& millisecond, bool /*flag*/) {
     millisecond = 0;
     std::tm t{};
     if (!readLocalTime(t)) {
@@ -173,8 +158,8 @@ void KRTimeServer::getSystemTime(int& hour, int& minute, int& second, int& milli
     timeOf(t, hour, minute, second);
 }
 
-void KRTimeServer::getSystemTime(int& year, int& month, int& day, int& hour, int& minute,
-                                 int& second, int& millisecond, bool /*flag*/) {
+void KRTimeServer::getSystemTime(int& year, int& month, int& day, int& hour, int& minute, int& second, int& millisecond,
+                                 bool /*flag*/) {
     millisecond = 0;
     std::tm t{};
     if (!readLocalTime(t)) {
@@ -187,29 +172,21 @@ void KRTimeServer::getSystemTime(int& year, int& month, int& day, int& hour, int
 
 void KRTimeServer::getSystemDateTime(KRDateTime& /*dateTime*/, bool /*flag*/) {}
 
-int KRTimeServer::getDayOfWeek(bool /*flag*/) {
-    return 0;
-}
+int KRTimeServer::getDayOfWeek(bool /*flag*/) { return 0; }
 
 KRStringC KRTimeServer::getDayOfWeekAsString(bool shortName, bool flag) {
     return getDayAsString(getDayOfWeek(flag), shortName);
 }
 
-KRStringC KRTimeServer::getDayAsString(int day, bool shortName) {
-    return nameAt(kDays, day, shortName);
-}
+KRStringC KRTimeServer::getDayAsString(int day, bool shortName) { return nameAt(kDays, day, shortName); }
 
-KRStringC KRTimeServer::getMonthAsString(int month, bool shortName) {
-    return nameAt(kMonths, month, shortName);
-}
+KRStringC KRTimeServer::getMonthAsString(int month, bool shortName) { return nameAt(kMonths, month, shortName); }
 
 void KRTimeServer::setClockSource(ClockSource source) {
     s_clockSource.store(source != nullptr ? source : &systemClock);
 }
 
-void KRTimeServer::setLocalTimeSource(LocalTimeSource source) {
-    s_localTimeSource.store(source);
-}
+void KRTimeServer::setLocalTimeSource(LocalTimeSource source) { s_localTimeSource.store(source); }
 
 void KRTimeServer::resetForTesting() {
     setClockSource(nullptr);

@@ -58,8 +58,8 @@ public:
     static void getSystemTime(int& hour, int& minute, int& second, int& millisecond, bool flag);
     // Local date and time from one reading (so they never straddle midnight);
     // millisecond 0; all 0 when the local time cannot be told.
-    static void getSystemTime(int& year, int& month, int& day, int& hour, int& minute, int& second,
-                              int& millisecond, bool flag);
+    static void getSystemTime(int& year, int& month, int& day, int& hour, int& minute, int& second, int& millisecond,
+                              bool flag);
     // Not provided by the engine: the target is left as it is.
     static void getSystemDateTime(KRDateTime& dateTime, bool flag);
     // Not provided by the engine: always day 0 (Monday).

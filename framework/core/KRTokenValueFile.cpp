@@ -9,31 +9,31 @@
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool isLineEnd(char c) {
-    return c == '\n' || c == '\r';
-}
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 // Float to int toward zero, defined for every input: NaN gives 0 and values
 // beyond the int range give its nearest end.
 int truncateToInt(float value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
-    if (value >= 2147483648.0f)
+    }
+    if (value >= 2147483648.0f) {
         return INT_MAX;
-    if (value <= -2147483648.0f)
+    }
+    if (value <= -2147483648.0f) {
         return INT_MIN;
+    }
     return static_cast<int>(value);
 }
 
 bool isFalseWord(KRStringW const& text) {
     static const wchar_t* const falseWords[] = {L"No", L"0", L"False", L"#f"};
     for (const wchar_t* word : falseWords) {
-        if (text.compareNoCase(KRStringW(word)) == 0)
+        if (text.compareNoCase(KRStringW(word)) == 0) {
             return true;
+        }
     }
     return false;
 }
@@ -42,32 +42,28 @@ bool isFalseWord(KRStringW const& text) {
 
 KRTokenValueFile::KRTokenValueFile() = default;
 
-KRTokenValueFile::~KRTokenValueFile() {
-    close();
-}
+KRTokenValueFile::~KRTokenValueFile() { close(); }
 
 void KRTokenValueFile::onTokenRead(KRStringW const&, KRStringW const&) {}
 
-void KRTokenValueFile::setFileFormat(int) {
-    m_fileFormat = 1;
-}
+void KRTokenValueFile::setFileFormat(int) { m_fileFormat = 1; }
 
-bool KRTokenValueFile::open(KRStringW path, const char* mode) {
-    return open(path.toUtf8(), mode);
-}
+bool KRTokenValueFile::open(KRStringW path, const char* mode) { return open(path.toUtf8(), mode); }
 
 bool KRTokenValueFile::open(KRStringC path, const char* mode) {
     close();
     // A NUL inside the path would make the C library open another file.
-    if (path.empty() || path.find('\0') != KRStringC::npos || !mode || !*mode)
+    if (path.empty() || path.find('\0') != KRStringC::npos || !mode || !*mode) {
         return false;
+    }
     m_file = std::fopen(path.c_str(), mode);
     return m_file != nullptr;
 }
 
 bool KRTokenValueFile::close() {
-    if (!m_file)
+    if (!m_file) {
         return true;
+    }
     const bool flushed = std::fclose(m_file) == 0;
     m_file = nullptr;
     return flushed;
@@ -77,8 +73,9 @@ bool KRTokenValueFile::close() {
 
 bool KRTokenValueFile::parseFile(KRStringW path) {
     KRStringC text;
-    if (!KRDiskServer::readFileAsString(path, text, -1))
+    if (!KRDiskServer::readFileAsString(path, text, -1)) {
         return false;
+    }
     parseText(&text[0]);
     return true;
 }
@@ -104,10 +101,12 @@ void KRTokenValueFile::parseText(char* text) {
         char* end = findEndOfLine(line);
         char* stop = end ? end : line + std::strlen(line);
         char* start = line;
-        while (start < stop && isBlank(*start))
+        while (start < stop && isBlank(*start)) {
             ++start;
-        while (stop > start && isBlank(stop[-1]))
+        }
+        while (stop > start && isBlank(stop[-1])) {
             --stop;
+        }
         const char saved = *stop;
         *stop = '\0';
         parseLine(start);
@@ -117,11 +116,13 @@ void KRTokenValueFile::parseText(char* text) {
 }
 
 bool KRTokenValueFile::parseLine(const char* line) {
-    if (!line)
+    if (!line) {
         return true;
+    }
     const char* equals = std::strchr(line, '=');
-    if (!equals)
+    if (!equals) {
         return true;
+    }
     const KRStringC tokenC(line, static_cast<size_t>(equals - line));
     const KRStringC valueC(equals + 1);
     const KRStringW tokenW(tokenC);
@@ -137,64 +138,74 @@ bool KRTokenValueFile::parseLine(const char* line) {
 }
 
 char* KRTokenValueFile::findEndOfLine(char* text) {
-    if (!text)
+    if (!text) {
         return nullptr;
+    }
     for (char* c = text; *c; ++c) {
-        if (isLineEnd(*c))
+        if (isLineEnd(*c)) {
             return c;
+        }
     }
     return nullptr;
 }
 
 char* KRTokenValueFile::findNextLine(char* text) {
     char* c = findEndOfLine(text);
-    if (!c)
+    if (!c) {
         return nullptr;
-    while (isLineEnd(*c))
+    }
+    while (isLineEnd(*c)) {
         ++c;
+    }
     return *c ? c : nullptr;
 }
 
 // ---- Lookups ---------------------------------------------------------------------
 
 long long KRTokenValueFile::findTokenC(const char* token) const {
-    if (!token)
+    if (!token) {
         return -1;
+    }
     for (long long i = 0; i < m_tokensC.size(); ++i) {
-        if (m_tokensC[i] == token)
+        if (m_tokensC[i] == token) {
             return i;
+        }
     }
     return -1;
 }
 
 bool KRTokenValueFile::getStringC(const char* token, KRStringC& value) const {
     const long long i = findTokenC(token);
-    if (i < 0)
+    if (i < 0) {
         return false;
+    }
     value = m_valuesC[i];
     return true;
 }
 
 bool KRTokenValueFile::getStringW(const char* token, KRStringW& value) const {
     const long long i = findTokenC(token);
-    if (i < 0)
+    if (i < 0) {
         return false;
+    }
     value = m_valuesW[i];
     return true;
 }
 
 bool KRTokenValueFile::getStringW(KRStringW token, KRStringW& value) const {
     const long long i = m_tokensW.find(token);
-    if (i < 0)
+    if (i < 0) {
         return false;
+    }
     value = m_valuesW[i];
     return true;
 }
 
 bool KRTokenValueFile::getBool(const char* token, bool& value) const {
     KRStringW text;
-    if (!getStringW(token, text))
+    if (!getStringW(token, text)) {
         return false;
+    }
     value = paramToBool(text);
     return true;
 }
@@ -211,37 +222,27 @@ bool KRTokenValueFile::getFloat(const char* token, float& value) const {
 
 // ---- Conversions -------------------------------------------------------------------
 
-bool KRTokenValueFile::paramToBool(const char* text) {
-    return paramToBool(KRStringW(text));
-}
+bool KRTokenValueFile::paramToBool(const char* text) { return paramToBool(KRStringW(text)); }
 
-bool KRTokenValueFile::paramToBool(KRStringW const& text) {
-    return !isFalseWord(text);
-}
+bool KRTokenValueFile::paramToBool(KRStringW const& text) { return !isFalseWord(text); }
 
-int KRTokenValueFile::paramToInt(KRStringW const& text) {
-    return text.toInt(nullptr, 10);
-}
+int KRTokenValueFile::paramToInt(KRStringW const& text) { return text.toInt(nullptr, 10); }
 
-float KRTokenValueFile::paramToFloat(KRStringW const& text) {
-    return text.toFloat(nullptr);
-}
+float KRTokenValueFile::paramToFloat(KRStringW const& text) { return text.toFloat(nullptr); }
 
-int KRTokenValueFile::paramToInt(const char* text) {
-    return truncateToInt(paramToFloat(text));
-}
+int KRTokenValueFile::paramToInt(const char* text) { return truncateToInt(paramToFloat(text)); }
 
-float KRTokenValueFile::paramToFloat(const char* text) {
-    return KRStringC(text).toFloat(nullptr);
-}
+float KRTokenValueFile::paramToFloat(const char* text) { return KRStringC(text).toFloat(nullptr); }
 
 KRStringC KRTokenValueFile::paramToString(const char* text) {
-    if (!text)
+    if (!text) {
         return KRStringC();
+    }
     const KRStringC all(text);
     const size_t first = all.find_first_not_of('"');
-    if (first == KRStringC::npos)
+    if (first == KRStringC::npos) {
         return KRStringC();
+    }
     const size_t last = all.find_last_not_of('"');
     return all.substr(first, last - first + 1);
 }
@@ -251,8 +252,9 @@ KRStringC KRTokenValueFile::paramToString(const char* text) {
 // Lines are assembled whole rather than formatted, so long values are never
 // cut and no locale takes part.
 bool KRTokenValueFile::writeLine(const char* token, KRStringC const& value) {
-    if (!m_file || !token)
+    if (!m_file || !token) {
         return false;
+    }
     KRStringC line(token);
     line += '=';
     line += value;
@@ -260,13 +262,9 @@ bool KRTokenValueFile::writeLine(const char* token, KRStringC const& value) {
     return std::fwrite(line.data(), 1, line.size(), m_file) == line.size();
 }
 
-bool KRTokenValueFile::write(const char* token, const char* value) {
-    return writeLine(token, KRStringC(value));
-}
+bool KRTokenValueFile::write(const char* token, const char* value) { return writeLine(token, KRStringC(value)); }
 
-bool KRTokenValueFile::writeStringC(const char* token, KRStringC value) {
-    return writeLine(token, value);
-}
+bool KRTokenValueFile::writeStringC(const char* token, KRStringC value) { return writeLine(token, value); }
 
 bool KRTokenValueFile::writeStringW(KRStringC token, KRStringW value) {
     return writeLine(token.c_str(), value.toUtf8());
@@ -276,9 +274,7 @@ bool KRTokenValueFile::writeStringW(KRStringW token, KRStringW value) {
     return writeLine(token.toUtf8().c_str(), value.toUtf8());
 }
 
-bool KRTokenValueFile::writeInt(const char* token, int value) {
-    return writeLine(token, KRStringC::intStr(value));
-}
+bool KRTokenValueFile::writeInt(const char* token, int value) { return writeLine(token, KRStringC::intStr(value)); }
 
 bool KRTokenValueFile::writeFloat(const char* token, float value) {
     return writeLine(token, KRStringC::floatStr(value));
@@ -305,11 +301,13 @@ void KRTokenValueFile::replaceToken(const char* token, KRStringW value) {
 }
 
 bool KRTokenValueFile::writeBufferedTokens(KRStringW path) {
-    if (!open(KRStringServer::toAscii(path), "w"))
+    if (!open(KRStringServer::toAscii(path), "w")) {
         return false;
+    }
     bool written = true;
-    for (long long i = 0; i < m_tokensC.size() && written; ++i)
+    for (long long i = 0; i < m_tokensC.size() && written; ++i) {
         written = writeLine(m_tokensC[i].c_str(), m_valuesW[i].toUtf8());
+    }
     const bool closed = close();
     return written && closed;
 }

@@ -59,63 +59,63 @@ bool derivesFrom(const KRClassType& base) {
 #define KR_TYPED_CONCAT_IMPL_(a, b) a##b
 #define KR_TYPED_CONCAT_(a, b) KR_TYPED_CONCAT_IMPL_(a, b)
 
-#define KR_TYPED_DECLARE()                                                                          \
-public:                                                                                             \
-    static KRClassType* s_classType;                                                                \
-    static const KRClassType* getOrCreateClassType();                                               \
-    static const KRClassType* getClassTypeStatic() { return getOrCreateClassType(); }               \
-    static KRTyped* classBuilder();                                                                 \
-    static KRTyped* classCaster(KRTyped* object);                                                   \
-    static bool classDerivesFrom(const KRClassType& base);                                          \
-    const KRClassType* getClassType() const override { return getOrCreateClassType(); }           \
-    KRTyped* copyClone() const override;                                                            \
+#define KR_TYPED_DECLARE()                                                              \
+public:                                                                                 \
+    static KRClassType* s_classType;                                                    \
+    static const KRClassType* getOrCreateClassType();                                   \
+    static const KRClassType* getClassTypeStatic() { return getOrCreateClassType(); }   \
+    static KRTyped* classBuilder();                                                     \
+    static KRTyped* classCaster(KRTyped* object);                                       \
+    static bool classDerivesFrom(const KRClassType& base);                              \
+    const KRClassType* getClassType() const override { return getOrCreateClassType(); } \
+    KRTyped* copyClone() const override;                                                \
     KRTyped* emptyClone() const override
 
-#define KR_TYPED_DECLARE_INSTANCE(X)                                    \
-    template <>                                                         \
-    KRClassType* X::s_classType;                                        \
-    template <>                                                         \
-    const KRClassType* X::getOrCreateClassType();                       \
-    template <>                                                         \
-    KRTyped* X::classBuilder();                                         \
-    template <>                                                         \
-    KRTyped* X::classCaster(KRTyped* object);                           \
-    template <>                                                         \
-    bool X::classDerivesFrom(const KRClassType& base);                  \
-    template <>                                                         \
-    KRTyped* X::copyClone() const;                                      \
-    template <>                                                         \
+#define KR_TYPED_DECLARE_INSTANCE(X)                   \
+    template <>                                        \
+    KRClassType* X::s_classType;                       \
+    template <>                                        \
+    const KRClassType* X::getOrCreateClassType();      \
+    template <>                                        \
+    KRTyped* X::classBuilder();                        \
+    template <>                                        \
+    KRTyped* X::classCaster(KRTyped* object);          \
+    template <>                                        \
+    bool X::classDerivesFrom(const KRClassType& base); \
+    template <>                                        \
+    KRTyped* X::copyClone() const;                     \
+    template <>                                        \
     KRTyped* X::emptyClone() const
 
-#define KR_TYPED_DEFINE_IMPL_(PREFIX, X, NAME, BUILD, EMPTY, COPY, ...)                              \
-    PREFIX KRClassType* X::s_classType = nullptr;                                                    \
-    PREFIX const KRClassType* X::getOrCreateClassType() {                                            \
-        return KRClassType::getOrCreate(X::s_classType, NAME, &X::classBuilder, &X::classCaster,     \
-                                        &X::classDerivesFrom);                                       \
-    }                                                                                                \
-    PREFIX KRTyped* X::classBuilder() { return BUILD; }                                              \
-    PREFIX KRTyped* X::classCaster(KRTyped* object) { return KRTypedDetail::castTo<X>(object); }     \
-    PREFIX bool X::classDerivesFrom(const KRClassType& base) {                                       \
-        return KRTypedDetail::derivesFrom<X, __VA_ARGS__>(base);                                     \
-    }                                                                                                \
-    PREFIX KRTyped* X::copyClone() const { return COPY; }                                            \
-    PREFIX KRTyped* X::emptyClone() const { return EMPTY; }                                          \
-    namespace {                                                                                      \
-    [[maybe_unused]] const KRClassType* const KR_TYPED_CONCAT_(krTypeRegisteredAtLoad_, __COUNTER__) = \
-        X::getOrCreateClassType();                                                                   \
-    }                                                                                                \
+#define KR_TYPED_DEFINE_IMPL_(PREFIX, X, NAME, BUILD, EMPTY, COPY, ...)                                  \
+    PREFIX KRClassType* X::s_classType = nullptr;                                                        \
+    PREFIX const KRClassType* X::getOrCreateClassType() {                                                \
+        return KRClassType::getOrCreate(X::s_classType, NAME, &X::classBuilder, &X::classCaster,         \
+                                        &X::classDerivesFrom);                                           \
+    }                                                                                                    \
+    PREFIX KRTyped* X::classBuilder() { return BUILD; }                                                  \
+    PREFIX KRTyped* X::classCaster(KRTyped* object) { return KRTypedDetail::castTo<X>(object); }         \
+    PREFIX bool X::classDerivesFrom(const KRClassType& base) {                                           \
+        return KRTypedDetail::derivesFrom<X, __VA_ARGS__>(base);                                         \
+    }                                                                                                    \
+    PREFIX KRTyped* X::copyClone() const { return COPY; }                                                \
+    PREFIX KRTyped* X::emptyClone() const { return EMPTY; }                                              \
+    namespace {                                                                                          \
+    [[maybe_unused]] const KRClassType* const KR_TYPED_CONCAT_(krTypeRegisteredAtLoad_,                  \
+                                                               __COUNTER__) = X::getOrCreateClassType(); \
+    }                                                                                                    \
     static_assert(true, "")
 
 #define KR_TYPED_CONCRETE_BUILD_(X) static_cast<KRTyped*>(new X())
 #define KR_TYPED_CONCRETE_COPY_(X) static_cast<KRTyped*>(new X(*this))
 
-#define KR_TYPED_DEFINE_NAMED(X, NAME, ...)                                                          \
-    KR_TYPED_DEFINE_IMPL_(, X, NAME, KR_TYPED_CONCRETE_BUILD_(X), KR_TYPED_CONCRETE_BUILD_(X),       \
+#define KR_TYPED_DEFINE_NAMED(X, NAME, ...)                                                    \
+    KR_TYPED_DEFINE_IMPL_(, X, NAME, KR_TYPED_CONCRETE_BUILD_(X), KR_TYPED_CONCRETE_BUILD_(X), \
                           KR_TYPED_CONCRETE_COPY_(X), __VA_ARGS__)
 #define KR_TYPED_DEFINE(X, ...) KR_TYPED_DEFINE_NAMED(X, #X, __VA_ARGS__)
 #define KR_TYPED_DEFINE_ABSTRACT(X, ...) KR_TYPED_DEFINE_IMPL_(, X, #X, nullptr, nullptr, nullptr, __VA_ARGS__)
 
-#define KR_TYPED_DEFINE_INSTANCE(X, ...)                                                             \
+#define KR_TYPED_DEFINE_INSTANCE(X, ...)                                                                \
     KR_TYPED_DEFINE_IMPL_(template <>, X, #X, KR_TYPED_CONCRETE_BUILD_(X), KR_TYPED_CONCRETE_BUILD_(X), \
                           KR_TYPED_CONCRETE_COPY_(X), __VA_ARGS__)
 #define KR_TYPED_DEFINE_ABSTRACT_INSTANCE(X, ...) \

@@ -140,8 +140,7 @@ float KRBasicGeom::distPointSegment(const KRVec3f& p, const KRSegment& seg, floa
     return distPointSegment(p, seg.m_a, seg.m_b, t, nearest);
 }
 
-float KRBasicGeom::distPointSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b, float& t,
-                                    KRVec3f& nearest) {
+float KRBasicGeom::distPointSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b, float& t, KRVec3f& nearest) {
     nearest = nearestOnSegment(p, a, b, t);
     return p.distance(nearest);
 }
@@ -158,8 +157,7 @@ float KRBasicGeom::sqrDistPointSegment(const KRVec2f& p, const KRVec2f& a, const
     return nearest.squaredDistance(p);
 }
 
-float KRBasicGeom::sqrDistPointSegment2D(float& t, KRVec2f& nearest, const float* a, const float* b,
-                                         const float* p) {
+float KRBasicGeom::sqrDistPointSegment2D(float& t, KRVec2f& nearest, const float* a, const float* b, const float* p) {
     const KRVec2f pp(p[0], p[1]);
     nearest = nearestOnSegment(pp, KRVec2f(a[0], a[1]), KRVec2f(b[0], b[1]), t);
     return nearest.squaredDistance(pp);
@@ -255,8 +253,8 @@ float KRBasicGeom::distPointPointSet(const KRVec3f& p, const KRArray<KRVec3f>& p
 void spherisePoint(KRVec3f& out, const KRVec3f& p, float radius) { out = p * (radius / p.length()); }
 
 void spherisePoint(KRVec3f& out, const KRVec3f& p, float radius, float power) {
-    const float sum = std::pow(std::fabs(p.x), power) + std::pow(std::fabs(p.y), power) +
-                      std::pow(std::fabs(p.z), power);
+    const float sum =
+        std::pow(std::fabs(p.x), power) + std::pow(std::fabs(p.y), power) + std::pow(std::fabs(p.z), power);
     out = p * (radius / std::pow(sum, 1.0f / power));
 }
 
@@ -309,7 +307,6 @@ void normal3Pts(KRVec3f& out, const KRVec3f& a, const KRVec3f& b, const KRVec3f&
     }
 }
 
-void normal3Pts(KRVec3f& out, const KRVec3f* points, int i, int j, int k, bool normalizeEdges,
-                bool normalizeResult) {
+void normal3Pts(KRVec3f& out, const KRVec3f* points, int i, int j, int k, bool normalizeEdges, bool normalizeResult) {
     normal3Pts(out, points[i], points[j], points[k], normalizeEdges, normalizeResult);
 }

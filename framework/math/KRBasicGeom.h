@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
 #include "framework/math/KRLine.h"
 #include "framework/math/KRPlane.h"
 #include "framework/math/KRSegment.h"
-#include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3d.h"
 #include "framework/math/KRVec3f.h"
@@ -66,8 +66,7 @@ public:
     // nearest point.
     static float distPointSegment(const KRVec3f& p, const KRSegment& seg, float& t);
     static float distPointSegment(const KRVec3f& p, const KRSegment& seg, float& t, KRVec3f& nearest);
-    static float distPointSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b, float& t,
-                                  KRVec3f& nearest);
+    static float distPointSegment(const KRVec3f& p, const KRVec3f& a, const KRVec3f& b, float& t, KRVec3f& nearest);
     // 2D forms. A zero-length segment (a = b) gives |p - a| with nearest = a
     // (and t = 0).
     static float distPointSegment(const KRVec2f& p, const KRVec2f& a, const KRVec2f& b, KRVec2f& nearest);
@@ -89,8 +88,7 @@ public:
     // the parameters of the closest points. A zero-length segment counts as
     // the point m_a (tSeg = 0, parallel = true).
     static float distLineSegment(const KRLine& line, const KRSegment& seg, float& tLine, float& tSeg);
-    static float distLineSegment(const KRLine& line, const KRSegment& seg, float& tLine, float& tSeg,
-                                 bool& parallel);
+    static float distLineSegment(const KRLine& line, const KRSegment& seg, float& tLine, float& tSeg, bool& parallel);
 
     // Distance from p to the nearest point of points and its index (the first
     // of equal minima). An empty array gives 0 and leaves index unchanged.
@@ -163,8 +161,8 @@ public:
     // unless parallel: 1 when both lie in [0, 1], 2 otherwise, 3 when the
     // unit directions' cross product is within 1e-5 of 0 or a segment has no
     // length (nothing written).
-    static int inter2dSegmentSegment(float* pt, float& t1, float& t2, const float* a, const float* b,
-                                     const float* c, const float* d);
+    static int inter2dSegmentSegment(float* pt, float& t1, float& t2, const float* a, const float* b, const float* c,
+                                     const float* d);
     // Crossing of the segment ab with the line x = X (y = Y): 1 with y (x)
     // written when the segment spans the line (inclusive); 4 when the segment
     // lies on the line; 2 otherwise.
@@ -174,15 +172,13 @@ public:
     // xMin <= x <= xMax): the crossing is written whenever the segment spans
     // the line, and the result is 1 only when it lies in the range
     // (inclusive). 4 for a segment on the line, whatever the range.
-    static int inter2dSegmentVerticalSegment(const float* a, const float* b, float x, float yMin, float yMax,
-                                             float& y);
+    static int inter2dSegmentVerticalSegment(const float* a, const float* b, float x, float yMin, float yMax, float& y);
     static int inter2dSegmentHorizontalSegment(const float* a, const float* b, float y, float xMin, float xMax,
                                                float& x);
     // Whether the segment ab has a point on the boundary of the box's x-y
     // rectangle: 1 or 2 (a segment strictly inside gives 2). aInside, bInside:
     // whether each end lies in the rectangle (inclusive).
-    static int inter2dSegmentBBox(const float* a, const float* b, const KRBBox3f& box, bool& aInside,
-                                  bool& bInside);
+    static int inter2dSegmentBBox(const float* a, const float* b, const KRBBox3f& box, bool& aInside, bool& bInside);
 
     // ---- Closest points of 3D lines (1 = unique closest points, 3 = parallel) ----
 
@@ -200,8 +196,8 @@ public:
                              const KRLine_d& line2);
     // Directions of any length; parallel when |d1|^2 |d2|^2 - (d1.d2)^2 < 1e-50
     // (a threshold that depends on the directions' scale): 3, nothing written.
-    static int interLineLine_UnNormalizedDir(KRVec3d& pt1, KRVec3d& pt2, double& t1, double& t2,
-                                             const KRLine_d& line1, const KRLine_d& line2);
+    static int interLineLine_UnNormalizedDir(KRVec3d& pt1, KRVec3d& pt2, double& t1, double& t2, const KRLine_d& line1,
+                                             const KRLine_d& line2);
     // Parameters of the closest points only, unit directions expected.
     static int calcLineLineNearestPoints(float& t1, float& t2, const KRLine& line1, const KRLine& line2);
     static int calcLineLineNearestPoints(double& t1, double& t2, const KRLine_d& line1, const KRLine_d& line2);
@@ -238,8 +234,7 @@ public:
     // 2 beyond that (pt and t unclamped) or for a zero-length segment (nothing
     // written); 3 parallel, 5 in the plane (pt and t untouched).
     static int interSegmentPlane(KRVec3f& pt, float& t, const KRSegment& seg, const KRPlane& plane, float tol);
-    static int interSegmentPlane(KRVec3d& pt, double& t, const KRSegment_d& seg, const KRPlane_d& plane,
-                                 double tol);
+    static int interSegmentPlane(KRVec3d& pt, double& t, const KRSegment_d& seg, const KRPlane_d& plane, double tol);
     // The line common to two planes: direction n1 x n2 (not normalised),
     // point the line's point nearest to the origin: 1. Parallel normals
     // (|n1 x n2|^2 < 1e-5): 4 when the offsets are within 1e-5 of each other
@@ -253,8 +248,8 @@ public:
     // The same, and the entry face (each -1 minimum, 1 maximum, 0 not that
     // axis); true when the line crosses the box over a parameter interval of
     // at least 1e-7.
-    static bool interLineBoundingBox(float& tNear, float& tFar, int& faceX, int& faceY, int& faceZ,
-                                     const KRLine& line, const KRBBox3f& box);
+    static bool interLineBoundingBox(float& tNear, float& tFar, int& faceX, int& faceY, int& faceZ, const KRLine& line,
+                                     const KRBBox3f& box);
     // Clipping of the line by three slabs (p1, p2), (p3, p4), (p5, p6); a slab
     // the line does not cross imposes nothing. All four outputs are always
     // written, with no test of tNear against tFar.
@@ -265,8 +260,8 @@ public:
     // abc: pt = a + u (b - a) + v (c - a), inside = the point lies in the
     // triangle (edges included), 1 whether inside or not. 2 (inside false)
     // when the line is parallel to the plane or the triangle is degenerate.
-    static int interLineTriangle(KRVec3f& pt, float& u, float& v, bool& inside, const KRLine& line,
-                                 const KRVec3f& a, const KRVec3f& b, const KRVec3f& c);
+    static int interLineTriangle(KRVec3f& pt, float& u, float& v, bool& inside, const KRLine& line, const KRVec3f& a,
+                                 const KRVec3f& b, const KRVec3f& c);
     // Orthogonal projection of p on the plane of triangle abc, with u, v and
     // inside as interLineTriangle: 1, or 2 for a degenerate triangle.
     static int projectPointOnTrianglePlane(KRVec3f& pt, float& u, float& v, bool& inside, const KRVec3f& p,
@@ -313,5 +308,4 @@ float Cote(const KRVec3f& a, const KRVec3f& b, float length, float& halfAngle);
 void normal3Pts(KRVec3f& out, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c, bool normalizeEdges,
                 bool normalizeResult);
 // The same with points[i], points[j], points[k].
-void normal3Pts(KRVec3f& out, const KRVec3f* points, int i, int j, int k, bool normalizeEdges,
-                bool normalizeResult);
+void normal3Pts(KRVec3f& out, const KRVec3f* points, int i, int j, int k, bool normalizeEdges, bool normalizeResult);

@@ -40,8 +40,7 @@ bool anyNearest(double a, double b, double c, double e1, double e2, double& t1, 
 
 // Closest points of two float lines, widened to double with the directions
 // normalised by the zero rule. False when parallel.
-bool floatLinesNearest(const KRLine& line1, const KRLine& line2, KRVec3d& q1, KRVec3d& q2, double& t1,
-                       double& t2) {
+bool floatLinesNearest(const KRLine& line1, const KRLine& line2, KRVec3d& q1, KRVec3d& q2, double& t1, double& t2) {
     const KRVec3d p1(line1.m_point);
     const KRVec3d p2(line2.m_point);
     const KRVec3d d1 = KRBasicGeom::unitZeroRule(KRVec3d(line1.m_dir));
@@ -293,8 +292,7 @@ int KRBasicGeom::interSegmentPlane(KRVec3f& pt, float& t, const KRSegment& seg, 
     return segmentPlane(pt, t, seg, plane, tol);
 }
 
-int KRBasicGeom::interSegmentPlane(KRVec3d& pt, double& t, const KRSegment_d& seg, const KRPlane_d& plane,
-                                   double tol) {
+int KRBasicGeom::interSegmentPlane(KRVec3d& pt, double& t, const KRSegment_d& seg, const KRPlane_d& plane, double tol) {
     return segmentPlane(pt, t, seg, plane, tol);
 }
 
@@ -364,10 +362,9 @@ bool KRBasicGeom::interLineBoundingBox(float& tNear, float& tFar, int& faceX, in
     return std::fabs(tNear - tFar) >= kBoxDirEps;
 }
 
-void KRBasicGeom::interLineViewingVolume(KRVec3f& pNear, KRVec3f& pFar, float& tNear, float& tFar,
-                                         const KRLine& line, const KRPlane& p1, const KRPlane& p2,
-                                         const KRPlane& p3, const KRPlane& p4, const KRPlane& p5,
-                                         const KRPlane& p6) {
+void KRBasicGeom::interLineViewingVolume(KRVec3f& pNear, KRVec3f& pFar, float& tNear, float& tFar, const KRLine& line,
+                                         const KRPlane& p1, const KRPlane& p2, const KRPlane& p3, const KRPlane& p4,
+                                         const KRPlane& p5, const KRPlane& p6) {
     const KRPlane* pairs[3][2] = {{&p1, &p2}, {&p3, &p4}, {&p5, &p6}};
     tNear = -kNoBound;
     tFar = kNoBound;
@@ -386,8 +383,8 @@ void KRBasicGeom::interLineViewingVolume(KRVec3f& pNear, KRVec3f& pFar, float& t
     pFar = line.pointAt(tFar);
 }
 
-int KRBasicGeom::interLineTriangle(KRVec3f& pt, float& u, float& v, bool& inside, const KRLine& line,
-                                   const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
+int KRBasicGeom::interLineTriangle(KRVec3f& pt, float& u, float& v, bool& inside, const KRLine& line, const KRVec3f& a,
+                                   const KRVec3f& b, const KRVec3f& c) {
     const KRVec3f e1 = b - a;
     const KRVec3f e2 = c - a;
     const KRVec3f s = line.m_point - a;

@@ -62,8 +62,8 @@ int segmentAxisSegment(const float* a, const float* b, int k, float value, float
 
 }  // namespace
 
-int KRBasicGeom::inter2dLineLine(float* pt, float& t1, float& t2, const float* p1, const float* d1,
-                                 const float* p2, const float* d2) {
+int KRBasicGeom::inter2dLineLine(float* pt, float& t1, float& t2, const float* p1, const float* d1, const float* p2,
+                                 const float* d2) {
     const float cr = cross2(d1[0], d1[1], d2[0], d2[1]);
     if (inWindow(cr, kParallelCross)) {
         return kParallel;
@@ -96,8 +96,8 @@ int KRBasicGeom::inter2dSegmentSegment(const float* a, const float* b, const flo
     return kComputed;
 }
 
-int KRBasicGeom::inter2dSegmentSegment(float* pt, float& t1, float& t2, const float* a, const float* b,
-                                       const float* c, const float* d) {
+int KRBasicGeom::inter2dSegmentSegment(float* pt, float& t1, float& t2, const float* a, const float* b, const float* c,
+                                       const float* d) {
     KRVec2f e1(b[0] - a[0], b[1] - a[1]);
     KRVec2f e2(d[0] - c[0], d[1] - c[1]);
     const float len1 = e1.normalize();
@@ -136,8 +136,7 @@ int KRBasicGeom::inter2dSegmentHorizontalSegment(const float* a, const float* b,
     return segmentAxisSegment(a, b, 1, y, xMin, xMax, x);
 }
 
-int KRBasicGeom::inter2dSegmentBBox(const float* a, const float* b, const KRBBox3f& box, bool& aInside,
-                                    bool& bInside) {
+int KRBasicGeom::inter2dSegmentBBox(const float* a, const float* b, const KRBBox3f& box, bool& aInside, bool& bInside) {
     const float lo[2] = {box.m_min.x, box.m_min.y};
     const float hi[2] = {box.m_max.x, box.m_max.y};
     const auto inRect = [&lo, &hi](const float* p) {

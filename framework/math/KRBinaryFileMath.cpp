@@ -27,8 +27,7 @@ namespace {
 // The stored widths of the layout; each type must be exactly its fields.
 static_assert(sizeof(KRVec2f) == 8 && sizeof(KRVec3f) == 12 && sizeof(KRVec3d) == 24 && sizeof(KRVec2i) == 8,
               "vectors are stored as their packed components");
-static_assert(sizeof(KRColor3ub) == 3 && sizeof(KRColor4ub) == 4 && sizeof(KRColor3f) == 12 &&
-                  sizeof(KRColor4f) == 16,
+static_assert(sizeof(KRColor3ub) == 3 && sizeof(KRColor4ub) == 4 && sizeof(KRColor3f) == 12 && sizeof(KRColor4f) == 16,
               "colours are stored as their packed channels");
 static_assert(sizeof(KRMatrix4f::m) == 64, "a matrix is stored as its 16 floats");
 static_assert(std::is_trivially_copyable<KRVec3f>::value && std::is_trivially_copyable<KRVec3d>::value &&

@@ -12,9 +12,7 @@ void KRColor4ub::setRGBA(const KRColor4f& c) {
     a = KRColorChannel::floatToByte(c.a);
 }
 
-void KRColor4ub::setRGBA(const KRColor3ub& c, unsigned char alpha) {
-    set(c.r, c.g, c.b, alpha);
-}
+void KRColor4ub::setRGBA(const KRColor3ub& c, unsigned char alpha) { set(c.r, c.g, c.b, alpha); }
 
 void KRColor4ub::setRGBA(const KRColor3f& c, unsigned char alpha) {
     setRGB(c);
@@ -26,9 +24,7 @@ void KRColor4ub::setRGBA(const KRColor3f& c, float alpha) {
     a = KRColorChannel::floatToByte(alpha);
 }
 
-void KRColor4ub::setRGB(const KRColor4f& c) {
-    setRGBA(c);
-}
+void KRColor4ub::setRGB(const KRColor4f& c) { setRGBA(c); }
 
 void KRColor4ub::setRGB(const KRColor3ub& c) {
     r = c.r;

@@ -40,13 +40,9 @@ KRColor3ub toByte(const KRColor3f& c) {
                       KRColorChannel::floatToByte(c.b));
 }
 
-float maxOf(const KRColor3f& c) {
-    return std::max(c.r, std::max(c.g, c.b));
-}
+float maxOf(const KRColor3f& c) { return std::max(c.r, std::max(c.g, c.b)); }
 
-float minOf(const KRColor3f& c) {
-    return std::min(c.r, std::min(c.g, c.b));
-}
+float minOf(const KRColor3f& c) { return std::min(c.r, std::min(c.g, c.b)); }
 
 // The hue shared by the three models, not wrapped: red wins a tie with
 // green or blue, then green.
@@ -165,33 +161,31 @@ float clampUnit(T t) {
     return static_cast<float>(t);
 }
 
-bool isRampType(int type) {
-    return type >= 0 && type <= 5;
-}
+bool isRampType(int type) { return type >= 0 && type <= 5; }
 
 // The ramp of the type at t in [0, 1]; other types leave out unchanged.
 void rampColor(KRColor4ub& out, float t, int type) {
     switch (type) {
-    case 0:
-        out.setRGBA(KRColorServer::getYellowToRedColor(t), static_cast<unsigned char>(255));
-        return;
-    case 1:
-        out.setRGBA(KRColorServer::getGreenToRedColor(t), static_cast<unsigned char>(255));
-        return;
-    case 2:
-        out.setRGBA(KRColorServer::getColdToWarmColor(t), static_cast<unsigned char>(255));
-        return;
-    case 3:
-        out.setRGBA(KRColor3f(1.0f - t, 1.0f - t, 1.0f - t), static_cast<unsigned char>(255));
-        return;
-    case 4:
-        out.setRGBA(KRColor3f(t, t, t), static_cast<unsigned char>(255));
-        return;
-    case 5:
-        out = KRColorServer::getMixedColor(KRColorServer::m_mixColors, t);
-        return;
-    default:
-        return;
+        case 0:
+            out.setRGBA(KRColorServer::getYellowToRedColor(t), static_cast<unsigned char>(255));
+            return;
+        case 1:
+            out.setRGBA(KRColorServer::getGreenToRedColor(t), static_cast<unsigned char>(255));
+            return;
+        case 2:
+            out.setRGBA(KRColorServer::getColdToWarmColor(t), static_cast<unsigned char>(255));
+            return;
+        case 3:
+            out.setRGBA(KRColor3f(1.0f - t, 1.0f - t, 1.0f - t), static_cast<unsigned char>(255));
+            return;
+        case 4:
+            out.setRGBA(KRColor3f(t, t, t), static_cast<unsigned char>(255));
+            return;
+        case 5:
+            out = KRColorServer::getMixedColor(KRColorServer::m_mixColors, t);
+            return;
+        default:
+            return;
     }
 }
 
@@ -345,99 +339,53 @@ int spreadLevel(int l, int count) {
 
 // ---- Colour models ----
 
-void KRColorServer::RGBtoHSL(KRColor3f& hsl, const KRColor3f& rgb) {
-    hsl = rgbToHsl(rgb);
-}
+void KRColorServer::RGBtoHSL(KRColor3f& hsl, const KRColor3f& rgb) { hsl = rgbToHsl(rgb); }
 
-void KRColorServer::RGBtoHSL(KRColor3ub& hsl, const KRColor3ub& rgb) {
-    hsl = toByte(rgbToHsl(toFloat(rgb)));
-}
+void KRColorServer::RGBtoHSL(KRColor3ub& hsl, const KRColor3ub& rgb) { hsl = toByte(rgbToHsl(toFloat(rgb))); }
 
-KRColor3f KRColorServer::RGBtoHSL(const KRColor3f& rgb) {
-    return rgbToHsl(rgb);
-}
+KRColor3f KRColorServer::RGBtoHSL(const KRColor3f& rgb) { return rgbToHsl(rgb); }
 
-KRColor3ub KRColorServer::RGBtoHSL(const KRColor3ub& rgb) {
-    return toByte(rgbToHsl(toFloat(rgb)));
-}
+KRColor3ub KRColorServer::RGBtoHSL(const KRColor3ub& rgb) { return toByte(rgbToHsl(toFloat(rgb))); }
 
-void KRColorServer::HSLtoRGB(KRColor3f& rgb, const KRColor3f& hsl) {
-    rgb = hslToRgb(hsl);
-}
+void KRColorServer::HSLtoRGB(KRColor3f& rgb, const KRColor3f& hsl) { rgb = hslToRgb(hsl); }
 
-void KRColorServer::HSLtoRGB(KRColor3ub& rgb, const KRColor3ub& hsl) {
-    rgb = toByte(hslToRgb(toFloat(hsl)));
-}
+void KRColorServer::HSLtoRGB(KRColor3ub& rgb, const KRColor3ub& hsl) { rgb = toByte(hslToRgb(toFloat(hsl))); }
 
-KRColor3f KRColorServer::HSLtoRGB(const KRColor3f& hsl) {
-    return hslToRgb(hsl);
-}
+KRColor3f KRColorServer::HSLtoRGB(const KRColor3f& hsl) { return hslToRgb(hsl); }
 
-KRColor3ub KRColorServer::HSLtoRGB(const KRColor3ub& hsl) {
-    return toByte(hslToRgb(toFloat(hsl)));
-}
+KRColor3ub KRColorServer::HSLtoRGB(const KRColor3ub& hsl) { return toByte(hslToRgb(toFloat(hsl))); }
 
-void KRColorServer::RGBtoHSV(KRColor3f& hsv, const KRColor3f& rgb) {
-    hsv = rgbToHsv(rgb);
-}
+void KRColorServer::RGBtoHSV(KRColor3f& hsv, const KRColor3f& rgb) { hsv = rgbToHsv(rgb); }
 
-void KRColorServer::RGBtoHSV(KRColor3ub& hsv, const KRColor3ub& rgb) {
-    hsv = toByte(rgbToHsv(toFloat(rgb)));
-}
+void KRColorServer::RGBtoHSV(KRColor3ub& hsv, const KRColor3ub& rgb) { hsv = toByte(rgbToHsv(toFloat(rgb))); }
 
-KRColor3f KRColorServer::RGBtoHSV(const KRColor3f& rgb) {
-    return rgbToHsv(rgb);
-}
+KRColor3f KRColorServer::RGBtoHSV(const KRColor3f& rgb) { return rgbToHsv(rgb); }
 
-KRColor3ub KRColorServer::RGBtoHSV(const KRColor3ub& rgb) {
-    return toByte(rgbToHsv(toFloat(rgb)));
-}
+KRColor3ub KRColorServer::RGBtoHSV(const KRColor3ub& rgb) { return toByte(rgbToHsv(toFloat(rgb))); }
 
-void KRColorServer::HSVtoRGB(KRColor3f& rgb, const KRColor3f& hsv) {
-    rgb = hsvToRgb(hsv);
-}
+void KRColorServer::HSVtoRGB(KRColor3f& rgb, const KRColor3f& hsv) { rgb = hsvToRgb(hsv); }
 
-void KRColorServer::HSVtoRGB(KRColor3ub& rgb, const KRColor3ub& hsv) {
-    rgb = toByte(hsvToRgb(toFloat(hsv)));
-}
+void KRColorServer::HSVtoRGB(KRColor3ub& rgb, const KRColor3ub& hsv) { rgb = toByte(hsvToRgb(toFloat(hsv))); }
 
-KRColor3f KRColorServer::HSVtoRGB(const KRColor3f& hsv) {
-    return hsvToRgb(hsv);
-}
+KRColor3f KRColorServer::HSVtoRGB(const KRColor3f& hsv) { return hsvToRgb(hsv); }
 
-KRColor3ub KRColorServer::HSVtoRGB(const KRColor3ub& hsv) {
-    return toByte(hsvToRgb(toFloat(hsv)));
-}
+KRColor3ub KRColorServer::HSVtoRGB(const KRColor3ub& hsv) { return toByte(hsvToRgb(toFloat(hsv))); }
 
-void KRColorServer::RGBtoHSI(KRColor3f& hsi, const KRColor3f& rgb) {
-    hsi = rgbToHsi(rgb);
-}
+void KRColorServer::RGBtoHSI(KRColor3f& hsi, const KRColor3f& rgb) { hsi = rgbToHsi(rgb); }
 
-void KRColorServer::RGBtoHSI(KRColor3ub& hsi, const KRColor3ub& rgb) {
-    hsi = toByte(rgbToHsi(toFloat(rgb)));
-}
+void KRColorServer::RGBtoHSI(KRColor3ub& hsi, const KRColor3ub& rgb) { hsi = toByte(rgbToHsi(toFloat(rgb))); }
 
-KRColor3f KRColorServer::RGBtoHSI(const KRColor3f& rgb) {
-    return rgbToHsi(rgb);
-}
+KRColor3f KRColorServer::RGBtoHSI(const KRColor3f& rgb) { return rgbToHsi(rgb); }
 
-KRColor3ub KRColorServer::RGBtoHSI(const KRColor3ub& rgb) {
-    return toByte(rgbToHsi(toFloat(rgb)));
-}
+KRColor3ub KRColorServer::RGBtoHSI(const KRColor3ub& rgb) { return toByte(rgbToHsi(toFloat(rgb))); }
 
 void KRColorServer::HSItoRGB(KRColor3f&, const KRColor3f&) {}
 
-void KRColorServer::HSItoRGB(KRColor3ub& rgb, const KRColor3ub&) {
-    rgb = KRColor3ub();
-}
+void KRColorServer::HSItoRGB(KRColor3ub& rgb, const KRColor3ub&) { rgb = KRColor3ub(); }
 
-KRColor3f KRColorServer::HSItoRGB(const KRColor3f&) {
-    return KRColor3f();
-}
+KRColor3f KRColorServer::HSItoRGB(const KRColor3f&) { return KRColor3f(); }
 
-KRColor3ub KRColorServer::HSItoRGB(const KRColor3ub&) {
-    return KRColor3ub();
-}
+KRColor3ub KRColorServer::HSItoRGB(const KRColor3ub&) { return KRColor3ub(); }
 
 // ---- Mixes and scalings ----
 
@@ -466,13 +414,11 @@ KRColor4ub KRColorServer::getMixedColor(const KRColor4ub& a, const KRColor4ub& b
     return getMixedColor(a, b, 1.0f - t, t);
 }
 
-KRColor3ub KRColorServer::getMixedColor(const KRColor3ub& a, const KRColor3ub& b, unsigned char wa,
-                                        unsigned char wb) {
+KRColor3ub KRColorServer::getMixedColor(const KRColor3ub& a, const KRColor3ub& b, unsigned char wa, unsigned char wb) {
     return KRColor3ub(mixByte(a.r, b.r, wa, wb), mixByte(a.g, b.g, wa, wb), mixByte(a.b, b.b, wa, wb));
 }
 
-KRColor4ub KRColorServer::getMixedColor(const KRColor4ub& a, const KRColor4ub& b, unsigned char wa,
-                                        unsigned char wb) {
+KRColor4ub KRColorServer::getMixedColor(const KRColor4ub& a, const KRColor4ub& b, unsigned char wa, unsigned char wb) {
     return KRColor4ub(mixByte(a.r, b.r, wa, wb), mixByte(a.g, b.g, wa, wb), mixByte(a.b, b.b, wa, wb),
                       mixByte(a.a, b.a, wa, wb));
 }
@@ -496,9 +442,8 @@ KRColor3ub KRColorServer::getMixedColor(const KRArray<KRColor3ub>& colors, float
 }
 
 KRColor4ub KRColorServer::getMixedColor(const KRArray<KRColor4ub>& colors, float t) {
-    return gradient(colors, t, kWhite, [](const KRColor4ub& a, const KRColor4ub& b, float f) {
-        return getMixedColor(a, b, 1.0f - f, f);
-    });
+    return gradient(colors, t, kWhite,
+                    [](const KRColor4ub& a, const KRColor4ub& b, float f) { return getMixedColor(a, b, 1.0f - f, f); });
 }
 
 KRColor3f KRColorServer::getScaledSL(const KRColor3f& c, float sFactor, float lFactor) {
@@ -534,9 +479,7 @@ KRColor3f KRColorServer::getColdToWarmColor(float t) {
     return hslRamp(KRColor3f(0.5f, 1.0f, 0.5f), KRColor3f(0.0f, 1.0f, 0.5f), t);
 }
 
-KRColor3f KRColorServer::getWhiteToBlackColor(float t) {
-    return KRColor3f(1.0f - t, 1.0f - t, 1.0f - t);
-}
+KRColor3f KRColorServer::getWhiteToBlackColor(float t) { return KRColor3f(1.0f - t, 1.0f - t, 1.0f - t); }
 
 KRColor3f KRColorServer::getWhiteToRedColor(float t) {
     return hslRamp(KRColor3f(0.0f, 0.0f, 1.0f), KRColor3f(0.0f, 1.0f, 0.5f), t);
@@ -556,17 +499,11 @@ KRColor3f KRColorServer::getCyclicColor5(int i) {
     return s_cyclicColors5[(i % 5 + 5) % 5];
 }
 
-KRColor3f KRColorServer::getCyclicColor12(int i) {
-    return s_cyclicColors12[(i % 12 + 12) % 12];
-}
+KRColor3f KRColorServer::getCyclicColor12(int i) { return s_cyclicColors12[(i % 12 + 12) % 12]; }
 
-KRColor3ub KRColorServer::getCyclicColor5_3ub(int i) {
-    return toByte(getCyclicColor5(i));
-}
+KRColor3ub KRColorServer::getCyclicColor5_3ub(int i) { return toByte(getCyclicColor5(i)); }
 
-KRColor3ub KRColorServer::getCyclicColor12_3ub(int i) {
-    return toByte(getCyclicColor12(i));
-}
+KRColor3ub KRColorServer::getCyclicColor12_3ub(int i) { return toByte(getCyclicColor12(i)); }
 
 // ---- Values to colours ----
 
@@ -595,8 +532,8 @@ void KRColorServer::genColorsFromValues(KRArray<KRColor4ub>& out, const KRArray<
     linearArray(out, values, type, min, max);
 }
 
-void KRColorServer::genColorsFromValues(KRArray<KRColor4ub>& out, const KRArray<double>& values, int type,
-                                        double min, double max) {
+void KRColorServer::genColorsFromValues(KRArray<KRColor4ub>& out, const KRArray<double>& values, int type, double min,
+                                        double max) {
     linearArray(out, values, type, min, max);
 }
 
@@ -631,14 +568,14 @@ void KRColorServer::partialUpdateColorsFromValues(const KRArray<int>& items, KRA
 }
 
 void KRColorServer::partialUpdateColorsFromValues_LogScale(const KRArray<int>& items, KRArray<KRColor4ub>& colors,
-                                                           const KRArray<float>& values, int type, float,
-                                                           float max, float decades) {
+                                                           const KRArray<float>& values, int type, float, float max,
+                                                           float decades) {
     logListed(items, colors, values, type, max, decades);
 }
 
 void KRColorServer::partialUpdateColorsFromValues_LogScale(const KRArray<int>& items, KRArray<KRColor4ub>& colors,
-                                                           const KRArray<double>& values, int type, double,
-                                                           double max, double decades) {
+                                                           const KRArray<double>& values, int type, double, double max,
+                                                           double decades) {
     logListed(items, colors, values, type, max, decades);
 }
 

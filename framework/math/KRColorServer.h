@@ -168,8 +168,8 @@ public:
                                                        const KRArray<float>& values, int type, float min, float max,
                                                        float decades);
     static void partialUpdateColorsFromValues_LogScale(const KRArray<int>& items, KRArray<KRColor4ub>& colors,
-                                                       const KRArray<double>& values, int type, double min,
-                                                       double max, double decades);
+                                                       const KRArray<double>& values, int type, double min, double max,
+                                                       double decades);
 
     // ---- Others ----
     // Replaces out by about n distinct colours spread over a cube of red and

@@ -179,8 +179,8 @@ bool KRGLUTrianguler::triangulatePolygon(KRArray<int>& triangles, const KRArray<
     return runNonIndexed(triangles, nullptr, nullptr, points, indexOffset);
 }
 
-bool KRGLUTrianguler::triangulatePolygon(KRArray<int>& triangles, KRArray<KRVec2f>& newPoints,
-                                         KRArray<float>& weights, const KRArray<KRVec2f>& points, int indexOffset) {
+bool KRGLUTrianguler::triangulatePolygon(KRArray<int>& triangles, KRArray<KRVec2f>& newPoints, KRArray<float>& weights,
+                                         const KRArray<KRVec2f>& points, int indexOffset) {
     return runNonIndexed(triangles, &newPoints, &weights, points, indexOffset);
 }
 

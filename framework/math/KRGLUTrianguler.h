@@ -67,8 +67,8 @@ public:
     // contourStarts[k + 1]) (the starts begin at 0 and end at points.size()):
     // with the default rule, a contour running the other way round inside
     // another is a hole in it. No new-point output.
-    bool triangulatePolygon(KRArray<int>& triangles, const KRArray<KRVec2f>& points,
-                            const KRArray<int>& contourStarts, int indexOffset);
+    bool triangulatePolygon(KRArray<int>& triangles, const KRArray<KRVec2f>& points, const KRArray<int>& contourStarts,
+                            int indexOffset);
     // Indexed: the polygon is given as indices into points. triangles receives
     // point indices, corners beside each the vertex number it came from (its
     // position in polygon, or polygon.size() + k for the k-th created vertex).

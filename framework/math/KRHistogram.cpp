@@ -39,9 +39,7 @@ void KRHistogram::setHistoScope(int scopeMin, int scopeMax) {
     m_scopeMax = scopeMax;
 }
 
-void KRHistogram::setStepSize(double stepSize) {
-    m_stepSize = stepSize;
-}
+void KRHistogram::setStepSize(double stepSize) { m_stepSize = stepSize; }
 
 void KRHistogram::addValue(double v) {
     int bin = 0;
@@ -87,9 +85,7 @@ int KRHistogram::getCounter2(int bin) const {
     return m_counters[k];
 }
 
-double KRHistogram::getMeanValue() const {
-    return m_count == 0 ? 0.0 : m_total / m_count;
-}
+double KRHistogram::getMeanValue() const { return m_count == 0 ? 0.0 : m_total / m_count; }
 
 int KRHistogram::getNumEqualOrSmaller(double v) const {
     long long bin = 0;

@@ -54,10 +54,10 @@ void silence(cholmod_common& common) {
 // How a matrix is handed to CHOLMOD.
 struct CopyPlan {
     int n = 0;
-    size_t entries = 0;     // entries copied
-    int stype = 1;          // which triangle CHOLMOD reads: 1 upper, -1 lower
-    bool transpose = false; // rows scattered into columns
-    bool dropZeros = false; // entries equal to 0.0 left out
+    size_t entries = 0;      // entries copied
+    int stype = 1;           // which triangle CHOLMOD reads: 1 upper, -1 lower
+    bool transpose = false;  // rows scattered into columns
+    bool dropZeros = false;  // entries equal to 0.0 left out
 };
 
 // The triangle CHOLMOD's columns hold after the copy decides which one it
@@ -429,8 +429,7 @@ cholmod_common* KRLinearSolver::beginSolve() {
     return common;
 }
 
-bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common* common,
-                              cholmod_sparse* a) {
+bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common* common, cholmod_sparse* a) {
     auto job = std::make_shared<KRLinearSolveJob>();
     job->common = common;
     job->ownsCommon = !m_store;

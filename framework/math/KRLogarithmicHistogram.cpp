@@ -8,9 +8,7 @@
 namespace {
 
 // Values the histogram cannot count: negative, NaN or infinite.
-bool isCountable(double v) {
-    return v >= 0.0 && std::isfinite(v);
-}
+bool isCountable(double v) { return v >= 0.0 && std::isfinite(v); }
 
 }  // namespace
 
@@ -99,9 +97,7 @@ int KRLogarithmicHistogram::getCounter(int power) const {
     return m_counters[k];
 }
 
-double KRLogarithmicHistogram::getMeanValue() const {
-    return m_count == 0 ? 0.0 : m_total / m_count;
-}
+double KRLogarithmicHistogram::getMeanValue() const { return m_count == 0 ? 0.0 : m_total / m_count; }
 
 int KRLogarithmicHistogram::getNumEqualOrSmaller(int power) const {
     const long long k = static_cast<long long>(m_topPower) - power;

@@ -99,8 +99,7 @@ template <typename T>
 void closedFormEigenValues(T a00, T a01, T a02, T a11, T a12, T a22, T* out, T kThird, T kCosThird) {
     const T tr = a00 + a11 + a22;
     const T s2 = a00 * a22 + a00 * a11 + a11 * a22 - a01 * a01 - a02 * a02 - a12 * a12;
-    const T det = a00 * a11 * a22 + T(2) * a01 * a02 * a12 - a00 * a12 * a12 - a11 * a02 * a02 -
-                  a22 * a01 * a01;
+    const T det = a00 * a11 * a22 + T(2) * a01 * a02 * a12 - a00 * a12 * a12 - a11 * a02 * a02 - a22 * a01 * a01;
     // Q is a sum of squares over 9 in exact arithmetic; rounding may push it
     // just below zero near a triple root.
     T q3 = tr * tr / T(9) - s2 / T(3);
@@ -148,8 +147,8 @@ void closedFormOf(const float* m, T* out, T kThird, T kCosThird) {
 
 }  // namespace
 
-void KRMatrix3f::getValue(float& a00, float& a01, float& a02, float& a10, float& a11, float& a12,
-                          float& a20, float& a21, float& a22) const {
+void KRMatrix3f::getValue(float& a00, float& a01, float& a02, float& a10, float& a11, float& a12, float& a20,
+                          float& a21, float& a22) const {
     a00 = m[0];
     a01 = m[3];
     a02 = m[6];
@@ -243,8 +242,7 @@ void KRMatrix3f::symmetricComputeEigenPairs_Jacobi(KREigenPair3f* pairs, int max
     // This solver stops at sm <= tol and treats g <= tol as negligible; the
     // kernel tests strictly below its tolerance, so it gets the next double.
     const double strictTol = std::nextafter(tol, std::numeric_limits<double>::infinity());
-    KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(values, vectors, count, rows, true, maxSweeps,
-                                                       strictTol);
+    KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(values, vectors, count, rows, true, maxSweeps, strictTol);
     for (int k = 0; k < 3; ++k) {
         pairs[k].vector = KRVec3f(float(vectors[k][0]), float(vectors[k][1]), float(vectors[k][2]));
         pairs[k].value = float(values[k]);

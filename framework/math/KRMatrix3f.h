@@ -14,8 +14,8 @@ public:
     int m_matrixType = 0;
 
     // The nine values row by row: a00, a01, a02, a10, ... a22.
-    void getValue(float& a00, float& a01, float& a02, float& a10, float& a11, float& a12, float& a20,
-                  float& a21, float& a22) const;
+    void getValue(float& a00, float& a01, float& a02, float& a10, float& a11, float& a12, float& a20, float& a21,
+                  float& a22) const;
     // Does nothing: the type field is not maintained.
     void updateMatrixType() {}
 

@@ -94,8 +94,8 @@ template <typename T>
 void multMatricesT(T* out, const T* a, const T* b) {
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
-            out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] +
-                             a[12 + r] * b[4 * c + 3];
+            out[4 * c + r] =
+                a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
         }
     }
 }
@@ -149,8 +149,8 @@ void transpose3x3T(T* out, const T* a) {
 // Row r of M * (p, pw), accumulated in double.
 template <typename TM, typename TV>
 double rowTimes(const TM* m, int r, const TV* p, double pw) {
-    return double(m[r]) * double(p[0]) + double(m[4 + r]) * double(p[1]) +
-           double(m[8 + r]) * double(p[2]) + double(m[12 + r]) * pw;
+    return double(m[r]) * double(p[0]) + double(m[4 + r]) * double(p[1]) + double(m[8 + r]) * double(p[2]) +
+           double(m[12 + r]) * pw;
 }
 
 // Projective transform of the first n (2 or 3) components.
@@ -595,20 +595,12 @@ double KRMatrixCode::det4(const double* a) { return det4T(a); }
 
 void KRMatrixCode::multMatrices(float* out, const float* a, const float* b) { multMatricesT(out, a, b); }
 void KRMatrixCode::multMatrices(double* out, const double* a, const double* b) { multMatricesT(out, a, b); }
-void KRMatrixCode::multAffineMatrices(float* out, const float* a, const float* b) {
-    multAffineMatricesT(out, a, b);
-}
-void KRMatrixCode::multAffineMatrices(double* out, const double* a, const double* b) {
-    multAffineMatricesT(out, a, b);
-}
+void KRMatrixCode::multAffineMatrices(float* out, const float* a, const float* b) { multAffineMatricesT(out, a, b); }
+void KRMatrixCode::multAffineMatrices(double* out, const double* a, const double* b) { multAffineMatricesT(out, a, b); }
 void KRMatrixCode::multColRow(float* out, const float* c, const float* r) { multColRowT(out, c, r); }
 void KRMatrixCode::multColRow(double* out, const double* c, const double* r) { multColRowT(out, c, r); }
-void KRMatrixCode::multMatrices3x3(float* out, const float* a, const float* b) {
-    multMatrices3x3T(out, a, b);
-}
-void KRMatrixCode::multMatrices3x3(double* out, const double* a, const double* b) {
-    multMatrices3x3T(out, a, b);
-}
+void KRMatrixCode::multMatrices3x3(float* out, const float* a, const float* b) { multMatrices3x3T(out, a, b); }
+void KRMatrixCode::multMatrices3x3(double* out, const double* a, const double* b) { multMatrices3x3T(out, a, b); }
 void KRMatrixCode::transposeMatrix3x3(float* out, const float* a) { transpose3x3T(out, a); }
 void KRMatrixCode::transposeMatrix3x3(double* out, const double* a) { transpose3x3T(out, a); }
 
@@ -625,23 +617,13 @@ void KRMatrixCode::multColRow3x3(double* out, const double* c, const double* r) 
 void KRMatrixCode::multMatrixVec3f(float* out, const float* m, const float* p) { projectT(out, m, p, 3); }
 void KRMatrixCode::multMatrixVec3d(double* out, const float* m, const double* p) { projectT(out, m, p, 3); }
 void KRMatrixCode::multMatrixVec3d(double* out, const double* m, const double* p) { projectT(out, m, p, 3); }
-void KRMatrixCode::multMatrixVec2fVec3f(float* out, const float* m, const float* p) {
-    projectT(out, m, p, 2);
-}
-void KRMatrixCode::multMatrixVec2dVec3d(double* out, const float* m, const double* p) {
-    projectT(out, m, p, 2);
-}
+void KRMatrixCode::multMatrixVec2fVec3f(float* out, const float* m, const float* p) { projectT(out, m, p, 2); }
+void KRMatrixCode::multMatrixVec2dVec3d(double* out, const float* m, const double* p) { projectT(out, m, p, 2); }
 void KRMatrixCode::multMatrixVec4f(float* out, const float* m, const float* p) { multVec4T(out, m, p); }
 void KRMatrixCode::multMatrixVec4d(double* out, const double* m, const double* p) { multVec4T(out, m, p); }
-void KRMatrixCode::multAffineMatrixVec3f(float* out, const float* m, const float* p) {
-    affineVecT(out, m, p, 1.0);
-}
-void KRMatrixCode::multAffineMatrixVec3d(double* out, const float* m, const double* p) {
-    affineVecT(out, m, p, 1.0);
-}
-void KRMatrixCode::multAffineMatrixVec3d(double* out, const double* m, const double* p) {
-    affineVecT(out, m, p, 1.0);
-}
+void KRMatrixCode::multAffineMatrixVec3f(float* out, const float* m, const float* p) { affineVecT(out, m, p, 1.0); }
+void KRMatrixCode::multAffineMatrixVec3d(double* out, const float* m, const double* p) { affineVecT(out, m, p, 1.0); }
+void KRMatrixCode::multAffineMatrixVec3d(double* out, const double* m, const double* p) { affineVecT(out, m, p, 1.0); }
 void KRMatrixCode::multAffineMatrixVec3fAsDir(float* out, const float* m, const float* p) {
     affineVecT(out, m, p, 0.0);
 }

@@ -281,17 +281,16 @@ public:
     // Three distinct values come ordered by increasing absolute value; with a
     // double root the order is (single, double, double) when the single one
     // is the smaller, (double, double, single) otherwise.
-    static void computeEigenValuesSymmetric3x3(double m00, double m01, double m02, double m11,
-                                               double m12, double m22, double& l0, double& l1,
-                                               double& l2);
+    static void computeEigenValuesSymmetric3x3(double m00, double m01, double m02, double m11, double m12, double m22,
+                                               double& l0, double& l1, double& l2);
     // Cyclic Jacobi eigen-decomposition of the symmetric matrix given by
     // rows (only its upper triangle is read). vectors[i] is the unit
     // eigenvector of values[i]; count the number of rotations. Sweeps stop
     // after maxSweeps (none when <= 0) or once the off-diagonal sum falls
     // below tolerance. With sort, pairs are ordered by increasing |value|.
-    static void computeEigenPairsSymmetric3x3_Jacobi(double* values, double (*vectors)[3],
-                                                     int& count, const double* const* rows,
-                                                     bool sort, int maxSweeps, double tolerance);
+    static void computeEigenPairsSymmetric3x3_Jacobi(double* values, double (*vectors)[3], int& count,
+                                                     const double* const* rows, bool sort, int maxSweeps,
+                                                     double tolerance);
 
     // ---- Fast roots (x positive and normal; other x give meaningless values) ----
 

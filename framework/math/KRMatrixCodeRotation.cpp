@@ -142,8 +142,7 @@ void quaternionToMatrixT(T* out, const T* q) {
 // A half turn has w = 0 and R = 2 a a^T - I: the chosen diagonal element
 // gives one axis component (R(i,i) = 2 a_i^2 - 1) and the symmetric sums give
 // the other two (R(i,j) + R(j,i) = 4 a_i a_j).
-void halfTurnAxis(double* v, double m0, double m5, double m10, double s2_8, double s6_9,
-                  double s1_4) {
+void halfTurnAxis(double* v, double m0, double m5, double m10, double s2_8, double s6_9, double s1_4) {
     if (m10 > m5) {
         v[2] = std::sqrt((1.0 + m10) * 0.5);
         v[0] = s2_8 / (4.0 * v[2]);
@@ -170,8 +169,8 @@ int rotMatrixToQuaternionT(T* out, const T* m) {
         q[2] = (double(m[8]) - double(m[2])) * k;
         q[3] = (double(m[1]) - double(m[4])) * k;
     } else {
-        halfTurnAxis(q + 1, m[0], m[5], m[10], double(m[2]) + double(m[8]),
-                     double(m[6]) + double(m[9]), double(m[1]) + double(m[4]));
+        halfTurnAxis(q + 1, m[0], m[5], m[10], double(m[2]) + double(m[8]), double(m[6]) + double(m[9]),
+                     double(m[1]) + double(m[4]));
     }
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     for (int i = 0; i < 4; ++i) {
@@ -199,8 +198,7 @@ double eulerMismatch(const double* a, const T* m) {
     const double c1 = std::cos(a[1]), s1 = std::sin(a[1]);
     const double c2 = std::cos(a[2]), s2 = std::sin(a[2]);
     return std::fabs(c1 * c2 - double(m[0])) + std::fabs(s0 * s1 * c2 - c0 * s2 - double(m[4])) +
-           std::fabs(c0 * s1 * c2 + s0 * s2 - double(m[8])) +
-           std::fabs(s0 * s1 * s2 + c0 * c2 - double(m[5])) +
+           std::fabs(c0 * s1 * c2 + s0 * s2 - double(m[8])) + std::fabs(s0 * s1 * s2 + c0 * c2 - double(m[5])) +
            std::fabs(c0 * s1 * s2 - s0 * c2 - double(m[9])) + std::fabs(c0 * c1 - double(m[10]));
 }
 
@@ -217,14 +215,8 @@ int matrixToEulerT(T* angles, const T* m) {
     const double z1 = std::asin(clampUnit(double(m[1]) / b));
     const double z2 = std::asin(clampUnit(-double(m[1]) / b));
     const double candidates[8][3] = {
-        {a1, y1, z1},
-        {kPi - a1, y1, z1},
-        {a1, y1, kPi - z1},
-        {kPi - a1, y1, kPi - z1},
-        {a2, y2, z2},
-        {kPi - a2, y2, z2},
-        {a2, y2, kPi - z2},
-        {kPi - a2, y2, kPi - z2},
+        {a1, y1, z1}, {kPi - a1, y1, z1}, {a1, y1, kPi - z1}, {kPi - a1, y1, kPi - z1},
+        {a2, y2, z2}, {kPi - a2, y2, z2}, {a2, y2, kPi - z2}, {kPi - a2, y2, kPi - z2},
     };
     double keptError = 100.0;
     double keptSquares = 0.0;
@@ -232,8 +224,7 @@ int matrixToEulerT(T* angles, const T* m) {
         const double error = eulerMismatch(c, m);
         const double squares = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
         const bool first = (keptError == 100.0);
-        const bool better = error < 1.5 * keptError + 1e-21 &&
-                            (keptSquares > squares || keptError > 0.001);
+        const bool better = error < 1.5 * keptError + 1e-21 && (keptSquares > squares || keptError > 0.001);
         if (!first && !better) {
             continue;
         }
@@ -384,8 +375,7 @@ void sortByMagnitude(T& l0, T& l1, T& l2, double (*vectors)[3]) {
 }
 
 // One Jacobi rotation annihilating a(p, q) of the upper triangle a.
-void jacobiRotate(double (*a)[3], double* values, double* z, double (*vectors)[3], int p, int q,
-                  bool smallAngle) {
+void jacobiRotate(double (*a)[3], double* values, double* z, double (*vectors)[3], int p, int q, bool smallAngle) {
     double h = values[q] - values[p];
     double t;
     if (smallAngle && h != 0.0) {
@@ -441,14 +431,12 @@ struct InvSqrtTable {
 };
 
 float invSqrtEstimate(float x) {
-    const unsigned char* table = KRMatrixCode::m_invSqrtTable != nullptr
-                                     ? KRMatrixCode::m_invSqrtTable
-                                     : KRMatrixCode::initInvSqrtTable();
+    const unsigned char* table =
+        KRMatrixCode::m_invSqrtTable != nullptr ? KRMatrixCode::m_invSqrtTable : KRMatrixCode::initInvSqrtTable();
     std::uint32_t xBits;
     std::memcpy(&xBits, &x, sizeof xBits);
     const std::uint32_t exponent = (xBits >> 23) & 0xFFu;
-    const std::uint32_t yBits =
-        (((380u - exponent) >> 1) << 23) | (std::uint32_t(table[(xBits >> 17) & 0x7Fu]) << 15);
+    const std::uint32_t yBits = (((380u - exponent) >> 1) << 23) | (std::uint32_t(table[(xBits >> 17) & 0x7Fu]) << 15);
     float y;
     std::memcpy(&y, &yBits, sizeof y);
     return y;
@@ -517,15 +505,12 @@ void KRMatrixCode::applyQuatOn(float* out, const float* q, const float* v) { app
 void KRMatrixCode::applyQuatOn(double* out, const double* q, const double* v) { applyQuatOnT(out, q, v); }
 
 double quatNorm(const float* q) {
-    return std::sqrt(double(q[0] * q[0]) + double(q[1] * q[1]) + double(q[2] * q[2]) +
-                     double(q[3] * q[3]));
+    return std::sqrt(double(q[0] * q[0]) + double(q[1] * q[1]) + double(q[2] * q[2]) + double(q[3] * q[3]));
 }
 
 // ---- Conversions ----
 
-void KRMatrixCode::axisToQuaternion(float* out, const float* axis, float angle) {
-    axisToQuaternionT(out, axis, angle);
-}
+void KRMatrixCode::axisToQuaternion(float* out, const float* axis, float angle) { axisToQuaternionT(out, axis, angle); }
 void KRMatrixCode::axisToQuaternion(double* out, const double* axis, double angle) {
     axisToQuaternionT(out, axis, angle);
 }
@@ -535,18 +520,12 @@ void KRMatrixCode::axisToQuaternionU(float* out, const float* axis, float angle)
 void KRMatrixCode::axisToQuaternionU(double* out, const double* axis, double angle) {
     axisToQuaternionUT(out, axis, angle);
 }
-void KRMatrixCode::quaternionToAxis(float* axis, float* angle, const float* q) {
-    quaternionToAxisT(axis, angle, q);
-}
-void KRMatrixCode::quaternionToAxis(double* axis, double* angle, const double* q) {
-    quaternionToAxisT(axis, angle, q);
-}
+void KRMatrixCode::quaternionToAxis(float* axis, float* angle, const float* q) { quaternionToAxisT(axis, angle, q); }
+void KRMatrixCode::quaternionToAxis(double* axis, double* angle, const double* q) { quaternionToAxisT(axis, angle, q); }
 void KRMatrixCode::quaternionToMatrix(float* out, const float* q) { quaternionToMatrixT(out, q); }
 void KRMatrixCode::quaternionToMatrix(double* out, const double* q) { quaternionToMatrixT(out, q); }
 int KRMatrixCode::RotMatrixToQuaternion(float* out, const float* m) { return rotMatrixToQuaternionT(out, m); }
-int KRMatrixCode::RotMatrixToQuaternion(double* out, const double* m) {
-    return rotMatrixToQuaternionT(out, m);
-}
+int KRMatrixCode::RotMatrixToQuaternion(double* out, const double* m) { return rotMatrixToQuaternionT(out, m); }
 void KRMatrixCode::eulerToQuaternion(float* out, const float* angles) { eulerToQuaternionT(out, angles); }
 void KRMatrixCode::eulerToQuaternion(double* out, const double* angles) { eulerToQuaternionT(out, angles); }
 void KRMatrixCode::eulerToMatrix(float* out, const float* angles) { setRotate(out, angles); }
@@ -614,14 +593,12 @@ void KRMatrixCode::jacobi4x4f(float* values, float (*vectors)[3], int& count, co
     }
 }
 
-void KRMatrixCode::computeEigenValuesSymmetric3x3(double m00, double m01, double m02, double m11,
-                                                  double m12, double m22, double& l0, double& l1,
-                                                  double& l2) {
+void KRMatrixCode::computeEigenValuesSymmetric3x3(double m00, double m01, double m02, double m11, double m12,
+                                                  double m22, double& l0, double& l1, double& l2) {
     const double trace = m00 + m11 + m22;
     const double m = trace / 3.0;
     const double q = m00 * m11 + m00 * m22 + m11 * m22 - m01 * m01 - m02 * m02 - m12 * m12;
-    const double det = m00 * m11 * m22 + 2.0 * m01 * m02 * m12 - m00 * m12 * m12 -
-                       m11 * m02 * m02 - m22 * m01 * m01;
+    const double det = m00 * m11 * m22 + 2.0 * m01 * m02 * m12 - m00 * m12 * m12 - m11 * m02 * m02 - m22 * m01 * m01;
     // P is a sum of squares over 6 in exact arithmetic; rounding may push it
     // just below zero for a near-triple root.
     const double p = std::max(m * m - q / 3.0, 0.0);
@@ -650,9 +627,8 @@ void KRMatrixCode::computeEigenValuesSymmetric3x3(double m00, double m01, double
     sortByMagnitude(l0, l1, l2, nullptr);
 }
 
-void KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(double* values, double (*vectors)[3],
-                                                        int& count, const double* const* rows,
-                                                        bool sort, int maxSweeps,
+void KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(double* values, double (*vectors)[3], int& count,
+                                                        const double* const* rows, bool sort, int maxSweeps,
                                                         double tolerance) {
     double a[3][3] = {};
     double b[3];

@@ -114,7 +114,6 @@ constexpr KRVec2f operator*(float s, const KRVec2f& v) { return v * s; }
 
 // Constant-initialised: usable from any static initialiser.
 inline constexpr KRVec2f KRVec2f::s_zero{0.0f, 0.0f};
-inline constexpr KRVec2f KRVec2f::s_axis[4] = {
-    {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
+inline constexpr KRVec2f KRVec2f::s_axis[4] = {{1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, -1.0f}};
 
 static_assert(sizeof(KRVec2f) == 2 * sizeof(float), "KRVec2f is two packed floats");

@@ -176,8 +176,8 @@ constexpr KRVec3f operator*(float s, const KRVec3f& v) { return v * s; }
 
 // Constant-initialised: usable from any static initialiser.
 inline constexpr KRVec3f KRVec3f::s_zero{0.0f, 0.0f, 0.0f};
-inline constexpr KRVec3f KRVec3f::s_axis[6] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
-                                               {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
+inline constexpr KRVec3f KRVec3f::s_axis[6] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                                               {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f}};
 
 static_assert(sizeof(KRVec3f) == 3 * sizeof(float), "KRVec3f is three packed floats");
 

@@ -1,8 +1,8 @@
 #include "framework/misc/KRHttpRequestImpl.h"
 
+#include "framework/core/KRStringW_Qt.h"
 #include "framework/misc/KRNetworkReply.h"
 #include "framework/misc/KRNetworkRequest.h"
-#include "framework/core/KRStringW_Qt.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -142,7 +142,8 @@ bool KRHttpRequestImpl::doHttpRequest(KRNetworkReply* reply, KRNetworkRequest& r
     if (request.method == 1) {
         platformReply = s_qnam->get(platformRequest);
     } else {
-        platformRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        platformRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  QStringLiteral("application/x-www-form-urlencoded"));
         const KRStringC body = KRNetworkRequest::encodeItems(request.queryItems);
         platformReply = s_qnam->post(platformRequest, QByteArray(body.data(), static_cast<int>(body.size())));
     }

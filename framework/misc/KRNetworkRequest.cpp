@@ -1,7 +1,7 @@
 #include "framework/misc/KRNetworkRequest.h"
 
-#include "framework/params/KRStringParam.h"
 #include "framework/core/KRStringW_Qt.h"
+#include "framework/params/KRStringParam.h"
 
 #include <QByteArray>
 

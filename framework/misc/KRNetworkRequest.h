@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/params/KRParamPool.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamPool.h"
 
 // What an HTTP request sends: the URL, the form or query items (one string
 // parameter per item: its id is the name, its value the value, in the

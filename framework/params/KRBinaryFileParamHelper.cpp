@@ -30,8 +30,7 @@ std::unique_ptr<KRParam> createParamOfClass(const KRClassType& type) {
 }  // namespace
 
 bool KRBinaryFileParamHelper::valueTaken(RecordResult result) {
-    return result == RecordResult::kLoaded || result == RecordResult::kConverted ||
-           result == RecordResult::kCreated;
+    return result == RecordResult::kLoaded || result == RecordResult::kConverted || result == RecordResult::kCreated;
 }
 
 void KRBinaryFileParamHelper::writeParamValue(const KRParam* param) {
@@ -40,17 +39,11 @@ void KRBinaryFileParamHelper::writeParamValue(const KRParam* param) {
     }
 }
 
-void KRBinaryFileParamHelper::writeParamTypeAndValue(const KRParam* param) {
-    writeParamValue(param);
-}
+void KRBinaryFileParamHelper::writeParamTypeAndValue(const KRParam* param) { writeParamValue(param); }
 
-bool KRBinaryFileParamHelper::readParamValue(KRParam* param) {
-    return param != nullptr && param->onLoadValue(m_file);
-}
+bool KRBinaryFileParamHelper::readParamValue(KRParam* param) { return param != nullptr && param->onLoadValue(m_file); }
 
-bool KRBinaryFileParamHelper::readParamTypeAndValue(KRParam* param) {
-    return readParamValue(param);
-}
+bool KRBinaryFileParamHelper::readParamTypeAndValue(KRParam* param) { return readParamValue(param); }
 
 bool KRBinaryFileParamHelper::readParamValue(KRParam* param, const KRClassType& storedClass) {
     if (param == nullptr) {
@@ -92,8 +85,7 @@ bool KRBinaryFileParamHelper::writeParamRecordBloc(const KRParam* param, int blo
 }
 
 KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readParamRecordBloc(
-    KRParamPool& pool, const KRBinFileBlocHeader& header, const KRBinaryFile::ReadBlocData& data,
-    KRParam** receiver) {
+    KRParamPool& pool, const KRBinFileBlocHeader& header, const KRBinaryFile::ReadBlocData& data, KRParam** receiver) {
     KRParam* taker = nullptr;
     const RecordResult result = readRecordBody(pool, header, data, taker);
     // Whatever the record held, the next bloc starts at this bloc's end.
@@ -104,9 +96,10 @@ KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readParamRecordBl
     return result;
 }
 
-KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readRecordBody(
-    KRParamPool& pool, const KRBinFileBlocHeader& header, const KRBinaryFile::ReadBlocData& data,
-    KRParam*& receiver) {
+KRBinaryFileParamHelper::RecordResult KRBinaryFileParamHelper::readRecordBody(KRParamPool& pool,
+                                                                              const KRBinFileBlocHeader& header,
+                                                                              const KRBinaryFile::ReadBlocData& data,
+                                                                              KRParam*& receiver) {
     if (!m_file.isOpen() || data.startPos < 0 || header.size < kMinRecordBlocSize || !blocIsWhole(header, data)) {
         return RecordResult::kDamaged;
     }

@@ -12,13 +12,9 @@ KRBoolParam::KRBoolParam(const KRStringC& id, bool value) : KRParam(id), m_value
 
 KRBoolParam::~KRBoolParam() = default;
 
-bool KRBoolParam::isAtDefaultValue() const {
-    return m_value == m_defaultValue;
-}
+bool KRBoolParam::isAtDefaultValue() const { return m_value == m_defaultValue; }
 
-void KRBoolParam::setWithDefaultValue() {
-    setValue(m_defaultValue, nullptr);
-}
+void KRBoolParam::setWithDefaultValue() { setValue(m_defaultValue, nullptr); }
 
 bool KRBoolParam::copyValue(const KRParam* from, KRTyped* source) {
     bool value = false;
@@ -44,9 +40,7 @@ bool KRBoolParam::getValueAsStringC(KRStringC& out) const {
     return true;
 }
 
-int KRBoolParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KRBoolParam));
-}
+int KRBoolParam::getMemoryUsed() const { return static_cast<int>(sizeof(KRBoolParam)); }
 
 bool KRBoolParam::onLoadValue(KRBinaryFile& file) {
     bool value = false;
@@ -57,9 +51,7 @@ bool KRBoolParam::onLoadValue(KRBinaryFile& file) {
     return true;
 }
 
-void KRBoolParam::onSaveValue(KRBinaryFile& file) const {
-    file.writeBoolAsChar(m_value);
-}
+void KRBoolParam::onSaveValue(KRBinaryFile& file) const { file.writeBoolAsChar(m_value); }
 
 void KRBoolParam::setValue(bool value, KRTyped* source) {
     if (value == m_value) {
@@ -73,9 +65,7 @@ void KRBoolParam::setValue(bool value, KRTyped* source) {
     setValue_AutoSaveStuff();
 }
 
-void KRBoolParam::switchValue(KRTyped* source) {
-    setValue(!m_value, source);
-}
+void KRBoolParam::switchValue(KRTyped* source) { setValue(!m_value, source); }
 
 void KRBoolParam::setDefaultValue(bool value, bool alsoSetValue) {
     m_defaultValue = value;
@@ -84,6 +74,4 @@ void KRBoolParam::setDefaultValue(bool value, bool alsoSetValue) {
     }
 }
 
-void KRBoolParam::fireValueChangedEvent(KRBoolValueChangedEvent& event) const {
-    fireValueChangedToListeners(event);
-}
+void KRBoolParam::fireValueChangedEvent(KRBoolValueChangedEvent& event) const { fireValueChangedToListeners(event); }

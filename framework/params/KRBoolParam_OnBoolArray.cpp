@@ -2,10 +2,10 @@
 
 #include "framework/params/KRBoolParam_OnBoolArray.h"
 
+#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
 
 KR_TYPED_DEFINE(KRBoolParam_OnBoolArray, KRBoolParam);
 

@@ -18,8 +18,7 @@ KRColor4Param::KRColor4Param() = default;
 
 KRColor4Param::KRColor4Param(const KRStringC& id) : KRParam(id) {}
 
-KRColor4Param::KRColor4Param(const KRStringC& id, const KRColor4ub& color)
-    : KRParam(id), KRValueParam(color, color) {}
+KRColor4Param::KRColor4Param(const KRStringC& id, const KRColor4ub& color) : KRParam(id), KRValueParam(color, color) {}
 
 KRColor4Param::~KRColor4Param() = default;
 
@@ -29,22 +28,12 @@ void KRColor4Param::setColor3ub(const KRColor3ub& color) {
     setValue(rgba, nullptr);
 }
 
-KRColor3ub KRColor4Param::getColor3ub() const {
-    return rgbOf(getValue());
-}
+KRColor3ub KRColor4Param::getColor3ub() const { return rgbOf(getValue()); }
 
-void KRColor4Param::setColor4ub(const KRColor4ub& color) {
-    setValue(color, nullptr);
-}
+void KRColor4Param::setColor4ub(const KRColor4ub& color) { setValue(color, nullptr); }
 
-KRColor3ub KRColor4Param::getDefaultColor3ub() const {
-    return rgbOf(getDefaultValue());
-}
+KRColor3ub KRColor4Param::getDefaultColor3ub() const { return rgbOf(getDefaultValue()); }
 
-bool KRColor4Param::readPayload(KRBinaryFile& file, KRColor4ub& color) {
-    return file.readColor4ub(color);
-}
+bool KRColor4Param::readPayload(KRBinaryFile& file, KRColor4ub& color) { return file.readColor4ub(color); }
 
-void KRColor4Param::writePayload(KRBinaryFile& file, const KRColor4ub& color) {
-    file.writeColor4ub(color);
-}
+void KRColor4Param::writePayload(KRBinaryFile& file, const KRColor4ub& color) { file.writeColor4ub(color); }

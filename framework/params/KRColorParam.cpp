@@ -22,9 +22,7 @@ KRColorParam::KRColorParam(const KRStringC& id, const KRColor3ub& color) : KRPar
 
 KRColorParam::~KRColorParam() = default;
 
-void KRColorParam::setColor3ub(const KRColor3ub& color) {
-    setValue(color, nullptr);
-}
+void KRColorParam::setColor3ub(const KRColor3ub& color) { setValue(color, nullptr); }
 
 void KRColorParam::setColor4ub(const KRColor4ub& color) {
     KRColor3ub rgb;
@@ -32,18 +30,10 @@ void KRColorParam::setColor4ub(const KRColor4ub& color) {
     setValue(rgb, nullptr);
 }
 
-KRColor4ub KRColorParam::getColor4ub() const {
-    return opaque(getValue());
-}
+KRColor4ub KRColorParam::getColor4ub() const { return opaque(getValue()); }
 
-KRColor4ub KRColorParam::getDefaultColor4ub() const {
-    return opaque(getDefaultValue());
-}
+KRColor4ub KRColorParam::getDefaultColor4ub() const { return opaque(getDefaultValue()); }
 
-bool KRColorParam::readPayload(KRBinaryFile& file, KRColor3ub& color) {
-    return file.readColor3ub(color);
-}
+bool KRColorParam::readPayload(KRBinaryFile& file, KRColor3ub& color) { return file.readColor3ub(color); }
 
-void KRColorParam::writePayload(KRBinaryFile& file, const KRColor3ub& color) {
-    file.writeColor3ub(color);
-}
+void KRColorParam::writePayload(KRBinaryFile& file, const KRColor3ub& color) { file.writeColor3ub(color); }

@@ -29,13 +29,9 @@ bool KRDateParam::copyValue(const KRParam* from, KRTyped*) {
     return true;
 }
 
-bool KRDateParam::isAtDefaultValue() const {
-    return false;
-}
+bool KRDateParam::isAtDefaultValue() const { return false; }
 
-int KRDateParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KRDateParam));
-}
+int KRDateParam::getMemoryUsed() const { return static_cast<int>(sizeof(KRDateParam)); }
 
 bool KRDateParam::onLoadValue(KRBinaryFile& file) {
     int year = 0;

@@ -1,9 +1,9 @@
 #include "framework/params/KREnumParam.h"
 
-#include "framework/core/KRBinaryFile.h"
-#include "framework/params/KRIntParam.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/core/KRBinaryFile.h"
 #include "framework/core/KRStringServer.h"
+#include "framework/params/KRIntParam.h"
 
 #include <climits>
 
@@ -19,13 +19,9 @@ KREnumParam::~KREnumParam() = default;
 
 // ---- Value interface --------------------------------------------------------
 
-bool KREnumParam::isAtDefaultValue() const {
-    return m_selectedIndex == m_defaultIndex;
-}
+bool KREnumParam::isAtDefaultValue() const { return m_selectedIndex == m_defaultIndex; }
 
-void KREnumParam::setWithDefaultValue() {
-    setSelectedItem(m_defaultIndex, nullptr);
-}
+void KREnumParam::setWithDefaultValue() { setSelectedItem(m_defaultIndex, nullptr); }
 
 bool KREnumParam::copyValue(const KRParam* from, KRTyped*) {
     if (from == nullptr) {
@@ -58,9 +54,7 @@ bool KREnumParam::setValueAsInt(int value) {
     return true;
 }
 
-bool KREnumParam::setValueAsFloat(float value) {
-    return setValueAsInt(truncateToInt(value));
-}
+bool KREnumParam::setValueAsFloat(float value) { return setValueAsInt(truncateToInt(value)); }
 
 bool KREnumParam::getValueAsInt(int& out) const {
     out = m_selectedIndex;
@@ -81,9 +75,7 @@ bool KREnumParam::getValueAsStringC(KRStringC& out) const {
     return true;
 }
 
-int KREnumParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KREnumParam));
-}
+int KREnumParam::getMemoryUsed() const { return static_cast<int>(sizeof(KREnumParam)); }
 
 bool KREnumParam::onLoadValue(KRBinaryFile& file) {
     int index = 0;
@@ -94,9 +86,7 @@ bool KREnumParam::onLoadValue(KRBinaryFile& file) {
     return true;
 }
 
-void KREnumParam::onSaveValue(KRBinaryFile& file) const {
-    file.writeInt(m_selectedIndex);
-}
+void KREnumParam::onSaveValue(KRBinaryFile& file) const { file.writeInt(m_selectedIndex); }
 
 void KREnumParam::validate() {
     if (m_validateCallback != nullptr) {
@@ -187,9 +177,7 @@ void KREnumParam::setDefaultSelectedItemFromUserID(int userId, bool alsoSelect) 
     }
 }
 
-KRStringC KREnumParam::getDefaultSelectedItemId() const {
-    return getItemIdFromIndex(m_defaultIndex);
-}
+KRStringC KREnumParam::getDefaultSelectedItemId() const { return getItemIdFromIndex(m_defaultIndex); }
 
 // ---- Item list --------------------------------------------------------------------
 
@@ -212,9 +200,7 @@ bool KREnumParam::addItem(KRTextResource* text, KRImageResource* image, bool fir
     return true;
 }
 
-void KREnumParam::endAddItems() {
-    fireGlobalParamModif();
-}
+void KREnumParam::endAddItems() { fireGlobalParamModif(); }
 
 void KREnumParam::setAllItems(const KRArray<KRStringC>& ids, bool initIndexes) {
     clearItems(false);
@@ -236,8 +222,7 @@ void KREnumParam::setAllItems(const KRArray<KRStringC>& ids, bool initIndexes) {
     fireGlobalParamModif();
 }
 
-void KREnumParam::easySetAllItems(const KRArray<KRStringC>* ids, const KRArray<KRStringW>* texts,
-                                  bool initSelection) {
+void KREnumParam::easySetAllItems(const KRArray<KRStringC>* ids, const KRArray<KRStringW>* texts, bool initSelection) {
     clearItems(false);
     if (initSelection && m_selectedIndex == -1) {
         m_selectedIndex = 0;
@@ -284,9 +269,7 @@ const KRStringC& KREnumParam::getItemIdFromIndex(int index) const {
 
 // ---- Fires ----------------------------------------------------------------------
 
-void KREnumParam::fireValueChangedEvent(KREnumValueChangedEvent& event) const {
-    fireValueChangedToListeners(event);
-}
+void KREnumParam::fireValueChangedEvent(KREnumValueChangedEvent& event) const { fireValueChangedToListeners(event); }
 
 void KREnumParam::fireGlobalParamModifEvent(KREnumParamGlobalModifEvent& event) const {
     getListeners().fire([&event](KRParamListener& listener) { listener.onGlobalParamModif(event); });

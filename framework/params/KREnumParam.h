@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
 #include "framework/params/KREnumParamEvents.h"
 #include "framework/params/KREnumParamItem.h"
 #include "framework/params/KRParamWithTextRsc.h"
-#include "framework/core/KRStringC.h"
-#include "framework/core/KRStringW.h"
 
 // A parameter whose value is one choice out of an ordered list of items.
 //

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRImageResource.h"
-#include "framework/core/KRStringC.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
 
 // One choice of an enumeration parameter: the text resource and/or the image
 // resource that show it. Either may be null. A plain value: copying an item

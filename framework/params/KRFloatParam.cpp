@@ -13,24 +13,24 @@ constexpr float kHighest = std::numeric_limits<float>::max();
 // The value type each displayed unit from 1 to 10 implies.
 char valueTypeOfUnit(char unit) {
     switch (unit) {
-    case KRFloatParam::kUnitMetres:
-        return KRFloatParam::kTypeLength;
-    case KRFloatParam::kUnitSquareMetres:
-        return KRFloatParam::kTypeArea;
-    case KRFloatParam::kUnitCubicMetres:
-        return KRFloatParam::kTypeVolume;
-    case KRFloatParam::kUnitRatio:
-    case KRFloatParam::kUnitPercent:
-        return KRFloatParam::kTypeRatio;
-    case KRFloatParam::kUnitRadians:
-    case KRFloatParam::kUnitDegrees:
-        return KRFloatParam::kTypeAngle;
-    case KRFloatParam::kUnitSeconds:
-    case KRFloatParam::kUnitMinutes:
-    case KRFloatParam::kUnitOtherTime:
-        return KRFloatParam::kTypeTime;
-    default:
-        return -1;
+        case KRFloatParam::kUnitMetres:
+            return KRFloatParam::kTypeLength;
+        case KRFloatParam::kUnitSquareMetres:
+            return KRFloatParam::kTypeArea;
+        case KRFloatParam::kUnitCubicMetres:
+            return KRFloatParam::kTypeVolume;
+        case KRFloatParam::kUnitRatio:
+        case KRFloatParam::kUnitPercent:
+            return KRFloatParam::kTypeRatio;
+        case KRFloatParam::kUnitRadians:
+        case KRFloatParam::kUnitDegrees:
+            return KRFloatParam::kTypeAngle;
+        case KRFloatParam::kUnitSeconds:
+        case KRFloatParam::kUnitMinutes:
+        case KRFloatParam::kUnitOtherTime:
+            return KRFloatParam::kTypeTime;
+        default:
+            return -1;
     }
 }
 
@@ -74,13 +74,9 @@ bool KRFloatParam::getValueAsStringC(KRStringC& out) const {
     return true;
 }
 
-bool KRFloatParam::readPayload(KRBinaryFile& file, float& value) {
-    return file.readFloat(value);
-}
+bool KRFloatParam::readPayload(KRBinaryFile& file, float& value) { return file.readFloat(value); }
 
-void KRFloatParam::writePayload(KRBinaryFile& file, float value) {
-    file.writeFloat(value);
-}
+void KRFloatParam::writePayload(KRBinaryFile& file, float value) { file.writeFloat(value); }
 
 void KRFloatParam::setDisplayedUnit(char unit, bool alsoSetValueType) {
     m_displayedUnit = unit;
@@ -90,6 +86,4 @@ void KRFloatParam::setDisplayedUnit(char unit, bool alsoSetValueType) {
     }
 }
 
-void KRFloatParam::fireValueChangedEvent(KRFloatValueChangedEvent& event) const {
-    fireValueChangedToListeners(event);
-}
+void KRFloatParam::fireValueChangedEvent(KRFloatValueChangedEvent& event) const { fireValueChangedToListeners(event); }

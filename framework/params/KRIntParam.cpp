@@ -51,18 +51,10 @@ bool KRIntParam::getValueAsStringC(KRStringC& out) const {
     return true;
 }
 
-bool KRIntParam::readPayload(KRBinaryFile& file, int& value) {
-    return file.readInt(value);
-}
+bool KRIntParam::readPayload(KRBinaryFile& file, int& value) { return file.readInt(value); }
 
-void KRIntParam::writePayload(KRBinaryFile& file, int value) {
-    file.writeInt(value);
-}
+void KRIntParam::writePayload(KRBinaryFile& file, int value) { file.writeInt(value); }
 
-void KRIntParam::fireValueChangedEvent(KRIntValueChangedEvent& event) const {
-    fireValueChangedToListeners(event);
-}
+void KRIntParam::fireValueChangedEvent(KRIntValueChangedEvent& event) const { fireValueChangedToListeners(event); }
 
-void KRIntParam::fireMinMaxValueChangedEvent(KREvent& event) const {
-    KRParam::fireMinMaxValueChangedEvent(event);
-}
+void KRIntParam::fireMinMaxValueChangedEvent(KREvent& event) const { KRParam::fireMinMaxValueChangedEvent(event); }

@@ -16,9 +16,7 @@ KRParam::AutoSaveRequestHandler KRParam::s_autoSaveRequestHandler = nullptr;
 
 KRParam::KRParam() = default;
 
-KRParam::KRParam(const KRStringC& id) {
-    setId_internal(id);
-}
+KRParam::KRParam(const KRStringC& id) { setId_internal(id); }
 
 KRParam::KRParam(const KRParam& other)
     : KRTyped(other),
@@ -32,15 +30,11 @@ KRParam::~KRParam() {
     fireParamDeleteEvent(event);
 }
 
-bool KRParam::isAtDefaultValue() const {
-    return true;
-}
+bool KRParam::isAtDefaultValue() const { return true; }
 
 void KRParam::setWithDefaultValue() {}
 
-bool KRParam::copyValue(const KRParam*, KRTyped*) {
-    return false;
-}
+bool KRParam::copyValue(const KRParam*, KRTyped*) { return false; }
 
 bool KRParam::swapValue(KRParam* other, KRTyped* source) {
     if (other == nullptr) {
@@ -59,9 +53,7 @@ bool KRParam::swapValue(KRParam* other, KRTyped* source) {
     return true;
 }
 
-bool KRParam::getValueAsBool(bool&) const {
-    return false;
-}
+bool KRParam::getValueAsBool(bool&) const { return false; }
 
 bool KRParam::getValueAsInt(int& out) const {
     float value = 0.0f;
@@ -72,29 +64,17 @@ bool KRParam::getValueAsInt(int& out) const {
     return true;
 }
 
-bool KRParam::getValueAsFloat(float&) const {
-    return false;
-}
+bool KRParam::getValueAsFloat(float&) const { return false; }
 
-bool KRParam::getValueAsVec3f(KRVec3f&) const {
-    return false;
-}
+bool KRParam::getValueAsVec3f(KRVec3f&) const { return false; }
 
-bool KRParam::getValueAsStringC(KRStringC&) const {
-    return false;
-}
+bool KRParam::getValueAsStringC(KRStringC&) const { return false; }
 
-bool KRParam::getValueAsStringW(KRStringW&) const {
-    return false;
-}
+bool KRParam::getValueAsStringW(KRStringW&) const { return false; }
 
-int KRParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KRParam));
-}
+int KRParam::getMemoryUsed() const { return static_cast<int>(sizeof(KRParam)); }
 
-bool KRParam::onLoadValue(KRBinaryFile&) {
-    return true;
-}
+bool KRParam::onLoadValue(KRBinaryFile&) { return true; }
 
 void KRParam::onSaveValue(KRBinaryFile&) const {}
 
@@ -133,9 +113,7 @@ void KRParam::removeListener(KRParamListener* listener) {
     listener->onRemovedFromParam(this);
 }
 
-void KRParam::removeAllListeners() {
-    m_listeners.removeAll();
-}
+void KRParam::removeAllListeners() { m_listeners.removeAll(); }
 
 void KRParam::setValue_AutoSaveStuff() const {
     if (hasFlags(kAutoSavePreference) && s_autoSaveRequestHandler != nullptr) {
@@ -159,9 +137,7 @@ void KRParam::fireRemovedFromPoolEvent(KRParamRemovedFromPoolEvent& event) const
     m_listeners.fire([&event](KRParamListener& listener) { listener.onParamRemovedFromPool(event); });
 }
 
-void KRParam::addPoolEntry_internal(KRParamPool* pool) {
-    m_pools.push_back(pool);
-}
+void KRParam::addPoolEntry_internal(KRParamPool* pool) { m_pools.push_back(pool); }
 
 void KRParam::removePoolEntry_internal(KRParamPool* pool) {
     const long long at = m_pools.find(pool);

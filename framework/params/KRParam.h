@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRExecutiveLayerObject.h"
-#include "framework/params/KRListenerArray.h"
-#include "framework/params/KRParamListener.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
-#include "framework/app/KRTextResource.h"
+#include "framework/params/KRListenerArray.h"
+#include "framework/params/KRParamListener.h"
 
 class KRBinaryFile;
 class KRColor4ub;

@@ -50,8 +50,7 @@ void KRParamIdIndex::remove(const KRParam* param, long long rank) {
     }
 }
 
-void KRParamIdIndex::rename(KRParam* param, const KRStringC& formerId,
-                            const KRArray<KRCountedPtr<KRParam>>& entries) {
+void KRParamIdIndex::rename(KRParam* param, const KRStringC& formerId, const KRArray<KRCountedPtr<KRParam>>& entries) {
     const auto former = m_lists.find(formerId);
     if (former == m_lists.end()) {
         return;

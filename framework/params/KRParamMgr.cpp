@@ -8,9 +8,7 @@ constexpr int kMainPoolReserve = 1000;
 
 }  // namespace
 
-KRParamMgr::KRParamMgr() {
-    m_mainPool.reserve(kMainPoolReserve);
-}
+KRParamMgr::KRParamMgr() { m_mainPool.reserve(kMainPoolReserve); }
 
 KRParamMgr::~KRParamMgr() = default;
 
@@ -33,6 +31,4 @@ void KRParamMgr::releaseSingleton() {
     delete mgr;
 }
 
-KRParamPool* KRParamMgr::getMainPoolOfSingleton() {
-    return s_mgr == nullptr ? nullptr : &s_mgr->m_mainPool;
-}
+KRParamPool* KRParamMgr::getMainPoolOfSingleton() { return s_mgr == nullptr ? nullptr : &s_mgr->m_mainPool; }

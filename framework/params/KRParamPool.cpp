@@ -1,5 +1,6 @@
 #include "framework/params/KRParamPool.h"
 
+#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
@@ -9,7 +10,6 @@
 #include "framework/params/KRParamListener.h"
 #include "framework/params/KRParamRemovedFromPoolEvent.h"
 #include "framework/params/KRParamServer.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
 #include "framework/params/KRVec3fParam.h"
@@ -117,9 +117,7 @@ void KRParamPool::onParamIdChanged_internal(KRParam* param, const KRStringC& for
     m_index.rename(param, formerId, m_params);
 }
 
-KRParam* KRParamPool::findParam(const KRStringC& id) const {
-    return m_index.findFirst(id);
-}
+KRParam* KRParamPool::findParam(const KRStringC& id) const { return m_index.findFirst(id); }
 
 KRParam* KRParamPool::getNextParam(int& index) const {
     if (index < 0 || index >= m_params.size()) {
@@ -197,9 +195,7 @@ void KRParamPool::removeParam(KRParam* param) {
     }
 }
 
-void KRParamPool::removeParam(const KRStringC& id) {
-    removeParam(findParam(id));
-}
+void KRParamPool::removeParam(const KRStringC& id) { removeParam(findParam(id)); }
 
 void KRParamPool::removeAllParams() {
     for (long long i = m_params.size() - 1; i >= 0; --i) {
@@ -251,13 +247,9 @@ void KRParamPool::setAllUndoSensitive(bool undoSensitive) {
 
 // ---- Typed lookups ------------------------------------------------------
 
-KRBoolParam* KRParamPool::findBoolParam(const KRStringC& id) const {
-    return dynamic_cast<KRBoolParam*>(findParam(id));
-}
+KRBoolParam* KRParamPool::findBoolParam(const KRStringC& id) const { return dynamic_cast<KRBoolParam*>(findParam(id)); }
 
-KRIntParam* KRParamPool::findIntParam(const KRStringC& id) const {
-    return dynamic_cast<KRIntParam*>(findParam(id));
-}
+KRIntParam* KRParamPool::findIntParam(const KRStringC& id) const { return dynamic_cast<KRIntParam*>(findParam(id)); }
 
 KRFloatParam* KRParamPool::findFloatParam(const KRStringC& id) const {
     return dynamic_cast<KRFloatParam*>(findParam(id));
@@ -283,9 +275,7 @@ KRStringParam* KRParamPool::findStringParam(const KRStringC& id) const {
     return dynamic_cast<KRStringParam*>(findParam(id));
 }
 
-KREnumParam* KRParamPool::findEnumParam(const KRStringC& id) const {
-    return dynamic_cast<KREnumParam*>(findParam(id));
-}
+KREnumParam* KRParamPool::findEnumParam(const KRStringC& id) const { return dynamic_cast<KREnumParam*>(findParam(id)); }
 
 // ---- Creation -----------------------------------------------------------
 
@@ -338,8 +328,7 @@ KRColorParam* KRParamPool::createColorParam(KRParamListener* listener, const KRS
     return keep(KRParamServer::simpleCreateColorParam(listener, rscId, id));
 }
 
-KRColor4Param* KRParamPool::createColor4Param(KRParamListener* listener, const KRStringC& rscId,
-                                              const KRStringC& id) {
+KRColor4Param* KRParamPool::createColor4Param(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id) {
     if (KRColor4Param* reused = findReusable<KRColor4Param>(id)) {
         return reused;
     }

@@ -2,10 +2,10 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRParam.h"
-#include "framework/params/KRParamIdIndex.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamIdIndex.h"
 
 class KRBoolParam;
 class KRColor4Param;
@@ -162,8 +162,8 @@ public:
     KRStringParam* createStringParam(KRParamListener* listener, const KRStringC& id);
     // Items from itemIds (selection and default 0 when there is one), user
     // ids when userIds is not null, help text found from the label or the id.
-    KREnumParam* createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds,
-                                 const KRStringC& rscId, const KRStringC& id, const KRArray<int>* userIds);
+    KREnumParam* createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds, const KRStringC& rscId,
+                                 const KRStringC& id, const KRArray<int>* userIds);
     // Label resource id = id, no user ids.
     KREnumParam* createEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds, const KRStringC& id);
     // Label resource id = id.

@@ -1,5 +1,6 @@
 #include "framework/params/KRParamServer.h"
 
+#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
@@ -7,7 +8,6 @@
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamListener.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRVec3fParam.h"
 
 namespace {

@@ -27,18 +27,14 @@ public:
     static KRBoolParam* simpleCreateBoolParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id,
                                               bool buttonStyle);
     static KRIntParam* simpleCreateIntParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id);
-    static KRFloatParam* simpleCreateFloatParam(KRParamListener* listener, const KRStringC& rscId,
-                                                const KRStringC& id);
-    static KRVec3fParam* simpleCreateVec3fParam(KRParamListener* listener, const KRStringC& rscId,
-                                                const KRStringC& id);
-    static KRColorParam* simpleCreateColorParam(KRParamListener* listener, const KRStringC& rscId,
-                                                const KRStringC& id);
+    static KRFloatParam* simpleCreateFloatParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id);
+    static KRVec3fParam* simpleCreateVec3fParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id);
+    static KRColorParam* simpleCreateColorParam(KRParamListener* listener, const KRStringC& rscId, const KRStringC& id);
     static KRColor4Param* simpleCreateColor4Param(KRParamListener* listener, const KRStringC& rscId,
                                                   const KRStringC& id);
     // Also: the help text found from the label or the id; the items from
     // itemIds (selection and default 0 when there is at least one); the
     // items' user ids when userIds is not null.
     static KREnumParam* simpleCreateEnumParam(KRParamListener* listener, const KRArray<KRStringC>& itemIds,
-                                              const KRStringC& rscId, const KRStringC& id,
-                                              const KRArray<int>* userIds);
+                                              const KRStringC& rscId, const KRStringC& id, const KRArray<int>* userIds);
 };

@@ -4,9 +4,7 @@ KR_TYPED_DEFINE(KRParamWithTextRsc, KRParam);
 
 KRParamWithTextRsc::~KRParamWithTextRsc() = default;
 
-const KRTextResource* KRParamWithTextRsc::getTextRscEloI() const {
-    return m_textRsc.get();
-}
+const KRTextResource* KRParamWithTextRsc::getTextRscEloI() const { return m_textRsc.get(); }
 
 void KRParamWithTextRsc::autoSetHelpRscFromId() {
     if (getHelpTextRsc() != nullptr || !m_textRsc) {

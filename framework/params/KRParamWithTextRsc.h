@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/params/KRParam.h"
-#include "framework/app/KRTextResource.h"
 
 // A parameter with a label: the text resource that names it to the user,
 // found by resource id when the parameter is created. The base of every

@@ -13,13 +13,9 @@ KRPointerParam::KRPointerParam(const KRPointerParam& other)
 
 KRPointerParam::~KRPointerParam() = default;
 
-bool KRPointerParam::isAtDefaultValue() const {
-    return m_value == nullptr;
-}
+bool KRPointerParam::isAtDefaultValue() const { return m_value == nullptr; }
 
-void KRPointerParam::setWithDefaultValue() {
-    setValue(nullptr, nullptr);
-}
+void KRPointerParam::setWithDefaultValue() { setValue(nullptr, nullptr); }
 
 bool KRPointerParam::copyValue(const KRParam* from, KRTyped* source) {
     const KRPointerParam* pointer = dynamic_cast<const KRPointerParam*>(from);
@@ -30,16 +26,10 @@ bool KRPointerParam::copyValue(const KRParam* from, KRTyped* source) {
     return true;
 }
 
-int KRPointerParam::getMemoryUsed() const {
-    return static_cast<int>(sizeof(KRPointerParam));
-}
+int KRPointerParam::getMemoryUsed() const { return static_cast<int>(sizeof(KRPointerParam)); }
 
-bool KRPointerParam::onLoadValue(KRBinaryFile&) {
-    return true;
-}
+bool KRPointerParam::onLoadValue(KRBinaryFile&) { return true; }
 
 void KRPointerParam::onSaveValue(KRBinaryFile&) const {}
 
-void KRPointerParam::setValue(void* value, KRTyped*) {
-    m_value = value;
-}
+void KRPointerParam::setValue(void* value, KRTyped*) { m_value = value; }

@@ -24,9 +24,7 @@ void KRSafeParamListener::onParamDelete(KREvent& event) {
     m_params.erase(m_params.begin() + i);
 }
 
-void KRSafeParamListener::onAddedToParam(KRParam* param) {
-    m_params.push_back(KRCountedPtr<KRParam>(param));
-}
+void KRSafeParamListener::onAddedToParam(KRParam* param) { m_params.push_back(KRCountedPtr<KRParam>(param)); }
 
 void KRSafeParamListener::onRemovedFromParam(KRParam* param) {
     if (m_detaching) {

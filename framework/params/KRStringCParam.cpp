@@ -3,8 +3,8 @@
 #include "framework/core/KRBinaryFile.h"
 #include "framework/core/KRStringServer.h"
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 
 KR_TYPED_DEFINE(KRStringCParam, KRParamWithTextRsc);
 
@@ -42,13 +42,9 @@ KRStringCParam::KRStringCParam(const KRStringC& id, const char* value) : KRParam
 
 KRStringCParam::~KRStringCParam() = default;
 
-bool KRStringCParam::isAtDefaultValue() const {
-    return m_value == m_defaultValue;
-}
+bool KRStringCParam::isAtDefaultValue() const { return m_value == m_defaultValue; }
 
-void KRStringCParam::setWithDefaultValue() {
-    setValue(m_defaultValue);
-}
+void KRStringCParam::setWithDefaultValue() { setValue(m_defaultValue); }
 
 bool KRStringCParam::copyValue(const KRParam* from, KRTyped*) {
     KRStringC text;
@@ -77,9 +73,7 @@ bool KRStringCParam::getValueAsBool(bool& out) const {
     return false;
 }
 
-bool KRStringCParam::getValueAsFloat(float& out) const {
-    return readLeadingFloat(m_value.c_str(), out);
-}
+bool KRStringCParam::getValueAsFloat(float& out) const { return readLeadingFloat(m_value.c_str(), out); }
 
 bool KRStringCParam::getValueAsStringC(KRStringC& out) const {
     out = m_value;
@@ -91,13 +85,9 @@ bool KRStringCParam::getValueAsStringW(KRStringW& out) const {
     return true;
 }
 
-int KRStringCParam::getMemoryUsed() const {
-    return memoryUsedOf(sizeof(KRStringCParam), m_value.capacity());
-}
+int KRStringCParam::getMemoryUsed() const { return memoryUsedOf(sizeof(KRStringCParam), m_value.capacity()); }
 
-void KRStringCParam::onSaveValue(KRBinaryFile& file) const {
-    file.writeStringC(m_value);
-}
+void KRStringCParam::onSaveValue(KRBinaryFile& file) const { file.writeStringC(m_value); }
 
 bool KRStringCParam::onLoadValue(KRBinaryFile& file) {
     // Read into a local: a short read must not replace a good text by a

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/params/KRParamWithTextRsc.h"
 #include "framework/core/KRStringC.h"
-#include "framework/params/KRStringCValueChangedEvent.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamWithTextRsc.h"
+#include "framework/params/KRStringCValueChangedEvent.h"
 
 // A parameter holding 8-bit text (UTF-8 by convention) with a default. Any
 // text is accepted as it stands: no length limit, no validation, no

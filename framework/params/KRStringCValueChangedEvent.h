@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/params/KRParamValueChangedEvent.h"
 #include "framework/core/KRStringC.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 class KRStringCParam;
 

@@ -13,13 +13,9 @@ KRStringParam::KRStringParam(const KRStringC& id, const KRStringW& value) : KRPa
 
 KRStringParam::~KRStringParam() = default;
 
-bool KRStringParam::isAtDefaultValue() const {
-    return m_value == m_defaultValue;
-}
+bool KRStringParam::isAtDefaultValue() const { return m_value == m_defaultValue; }
 
-void KRStringParam::setWithDefaultValue() {
-    setValue(m_defaultValue, nullptr);
-}
+void KRStringParam::setWithDefaultValue() { setValue(m_defaultValue, nullptr); }
 
 bool KRStringParam::copyValue(const KRParam* from, KRTyped* source) {
     if (from == nullptr) {
@@ -51,9 +47,7 @@ int KRStringParam::getMemoryUsed() const {
     return memoryUsedOf(sizeof(KRStringParam), 4ULL * static_cast<unsigned long long>(m_value.capacity()));
 }
 
-void KRStringParam::onSaveValue(KRBinaryFile& file) const {
-    file.writeStringW(m_value);
-}
+void KRStringParam::onSaveValue(KRBinaryFile& file) const { file.writeStringW(m_value); }
 
 bool KRStringParam::onLoadValue(KRBinaryFile& file) {
     KRStringW text;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/params/KRParamWithTextRsc.h"
 #include "framework/core/KRStringC.h"
-#include "framework/params/KRStringValueChangedEvent.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamWithTextRsc.h"
+#include "framework/params/KRStringValueChangedEvent.h"
 
 // A parameter holding wide text (one code point per element) with a default:
 // user-visible text such as the user names of scene objects. Any text is

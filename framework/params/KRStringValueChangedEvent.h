@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/params/KRParamValueChangedEvent.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamValueChangedEvent.h"
 
 class KRStringParam;
 

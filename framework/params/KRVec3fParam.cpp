@@ -72,10 +72,6 @@ KRVec3f KRVec3fParam::clampIntoRange(const KRVec3f& value) const {
                    clampComponent(value.z, min.z, max.z));
 }
 
-void KRVec3fParam::fireValueChangedEvent(KRVec3fValueChangedEvent& event) const {
-    fireValueChangedToListeners(event);
-}
+void KRVec3fParam::fireValueChangedEvent(KRVec3fValueChangedEvent& event) const { fireValueChangedToListeners(event); }
 
-void KRVec3fParam::fireMinMaxValueChangedEvent(KREvent& event) const {
-    KRParam::fireMinMaxValueChangedEvent(event);
-}
+void KRVec3fParam::fireMinMaxValueChangedEvent(KREvent& event) const { KRParam::fireMinMaxValueChangedEvent(event); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/params/KRRangedParam.h"
 #include "framework/math/KRVec3f.h"
+#include "framework/params/KRRangedParam.h"
 #include "framework/params/KRVec3fParamEvents.h"
 
 // A parameter holding a 3D vector of floats with a default and a range kept
@@ -21,8 +21,7 @@
 // KRVec3fValueChangedEvent with the source and the former value;
 // setMinMaxValue fires a KRVec3fMinMaxChangedEvent through the class's own
 // fireMinMaxValueChangedEvent.
-class KRVec3fParam
-    : public KRRangedParam<KRVec3fParam, KRVec3f, KRVec3fValueChangedEvent, KRVec3fMinMaxChangedEvent> {
+class KRVec3fParam : public KRRangedParam<KRVec3fParam, KRVec3f, KRVec3fValueChangedEvent, KRVec3fMinMaxChangedEvent> {
     KR_TYPED_DECLARE();
 
     // Empty id, value and default (0, 0, 0), the full finite range on every

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/math/KRVec3f.h"
 #include "framework/params/KRParamMinMaxChangedEvent.h"
 #include "framework/params/KRParamValueChangedEvent.h"
-#include "framework/math/KRVec3f.h"
 
 class KRVec3fParam;
 

@@ -1,7 +1,7 @@
 #include "framework/ui/KRAdvEventTimer.h"
 
-#include "framework/ui/KRAdvancedEventsMgr.h"
 #include "framework/app/KRTimerEvents.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
 
 void KRAdvEventTimer::onNotify(KRNotifyTimerEvent& event) {
     if (KRAdvancedEventsMgr::m_curMgr != nullptr) {

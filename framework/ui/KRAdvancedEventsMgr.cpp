@@ -1,7 +1,7 @@
 #include "framework/ui/KRAdvancedEventsMgr.h"
 
-#include "framework/ui/KRAdvEventTimer.h"
 #include "framework/app/KRModifierFlags.h"
+#include "framework/ui/KRAdvEventTimer.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
@@ -88,21 +88,21 @@ bool KRAdvancedEventsMgr::handleAdvancedMouseEvents(KRMouseEvent& event, KRUICom
     m_lastEvent.setPosition(event.getPosition());
     m_lastEvent.setModifiers(event.getModifiers());
     switch (event.getType()) {
-    case kKRMouseEvent_Move:
-    case kKRMouseEvent_Drag:
-        handleMove(event, component);
-        break;
-    case kKRMouseEvent_Pressed:
-        handlePress(event, component);
-        break;
-    case kKRMouseEvent_Released:
-        handleRelease(event, component);
-        break;
-    case kKRMouseEvent_DoubleClick:
-        handleDoublePress(event, component);
-        break;
-    default:
-        break;
+        case kKRMouseEvent_Move:
+        case kKRMouseEvent_Drag:
+            handleMove(event, component);
+            break;
+        case kKRMouseEvent_Pressed:
+            handlePress(event, component);
+            break;
+        case kKRMouseEvent_Released:
+            handleRelease(event, component);
+            break;
+        case kKRMouseEvent_DoubleClick:
+            handleDoublePress(event, component);
+            break;
+        default:
+            break;
     }
     const bool sole = m_mouseQueue.size() == 1 && m_mouseQueue[0].m_event.getType() == event.getType();
     bool soleConsumed = false;
@@ -116,22 +116,22 @@ bool KRAdvancedEventsMgr::handleAdvancedMouseEvents(KRMouseEvent& event, KRUICom
 int KRAdvancedEventsMgr::endGesture(int index) {
     int type = kKRMouseEvent_None;
     switch (m_buttonStates[index]) {
-    case kPressed:
-        stopTimer(index);
-        type = kKRMouseEvent_Click;
-        break;
-    case kDoublePressed:
-        stopTimer(index);
-        type = kKRMouseEvent_DoubleClick;
-        break;
-    case kDragging:
-        type = kKRMouseEvent_DragEnd;
-        break;
-    case kDoubleDragging:
-        type = kKRMouseEvent_DoubleDragEnd;
-        break;
-    default:
-        break;
+        case kPressed:
+            stopTimer(index);
+            type = kKRMouseEvent_Click;
+            break;
+        case kDoublePressed:
+            stopTimer(index);
+            type = kKRMouseEvent_DoubleClick;
+            break;
+        case kDragging:
+            type = kKRMouseEvent_DragEnd;
+            break;
+        case kDoubleDragging:
+            type = kKRMouseEvent_DoubleDragEnd;
+            break;
+        default:
+            break;
     }
     m_buttonStates[index] = kIdle;
     return type;
@@ -399,12 +399,13 @@ bool KRAdvancedEventsMgr::handleAdvancedKeyEvents(KRKeyEvent& event, KRUICompone
         const int kind = index >= 0 ? m_longKeys[index]->m_kind : 0;
         // A repeated up of a key still waiting is typed again; the other
         // kinds end only at the real release.
-        const bool ends = kind == kKeyDownWaiting || ((kind == kSecondKeyDown || kind == kLongKeyStarted) && !event.isAutoRepeat());
+        const bool ends =
+            kind == kKeyDownWaiting || ((kind == kSecondKeyDown || kind == kLongKeyStarted) && !event.isAutoRepeat());
         if (ends) {
             if (!event.isAutoRepeat()) {
                 removeLongKeyDatasByKeyCode(code);
             }
-            derived.setKeyEventType(kind == kKeyDownWaiting ? kKRKeyEvent_Typed
+            derived.setKeyEventType(kind == kKeyDownWaiting  ? kKRKeyEvent_Typed
                                     : kind == kSecondKeyDown ? kKRKeyEvent_DoubleKey
                                                              : kKRKeyEvent_LongKeyEnd);
             pushKeyEventInQueue(derived, component);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/KRAdvEventQueueItem.h"
 #include "framework/core/KRArray.h"
+#include "framework/ui/KRAdvEventQueueItem.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRSafeUICompPtr.h"

@@ -5,20 +5,21 @@
 // The manager that saw the level open is the one that closes it; a guard
 // opened while there is none has nothing to close.
 KRAutoStartEndComponentTreeModif::KRAutoStartEndComponentTreeModif() {
-    if (KRUIComponentsMgr::s_mgr)
+    if (KRUIComponentsMgr::s_mgr) {
         KRUIComponentsMgr::s_mgr->startComponentTreeModif();
-    else
+    } else {
         m_ended = true;
+    }
 }
 
-KRAutoStartEndComponentTreeModif::~KRAutoStartEndComponentTreeModif() {
-    endItNow();
-}
+KRAutoStartEndComponentTreeModif::~KRAutoStartEndComponentTreeModif() { endItNow(); }
 
 void KRAutoStartEndComponentTreeModif::endItNow() {
-    if (m_ended)
+    if (m_ended) {
         return;
+    }
     m_ended = true;
-    if (KRUIComponentsMgr::s_mgr)
+    if (KRUIComponentsMgr::s_mgr) {
         KRUIComponentsMgr::s_mgr->endComponentTreeModif();
+    }
 }

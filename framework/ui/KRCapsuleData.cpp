@@ -63,8 +63,9 @@ void addQuad(KRArray<int>& tris, int a, int b, int c, int d) {
 void toPixels(KRArray<KRVec2i>& out, const KRArray<KRVec2f>& points) {
     out.clear();
     out.reserve(points.size());
-    for (const KRVec2f& p : points)
+    for (const KRVec2f& p : points) {
         out.push_back(KRVec2i(static_cast<int>(p.x), static_cast<int>(p.y)));
+    }
 }
 
 }  // namespace
@@ -109,14 +110,8 @@ void KRCapsuleData::buildDatas(const KRDrawCapsuleOptions& o) {
     addQuarterRound(bottomTriangles, n + 4, 13);
 }
 
-void KRCapsuleData::updateOutline_PixPos() {
-    toPixels(outlinePix, outline);
-}
+void KRCapsuleData::updateOutline_PixPos() { toPixels(outlinePix, outline); }
 
-void KRCapsuleData::updateOutline_InnerOffset_PixPos() {
-    toPixels(innerOutlinePix, innerOutline);
-}
+void KRCapsuleData::updateOutline_InnerOffset_PixPos() { toPixels(innerOutlinePix, innerOutline); }
 
-void KRCapsuleData::updateOutline_OutterOffset_PixPos() {
-    toPixels(outerOutlinePix, outerOutline);
-}
+void KRCapsuleData::updateOutline_OutterOffset_PixPos() { toPixels(outerOutlinePix, outerOutline); }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/ui/KRDrawCapsuleServer.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRDrawCapsuleServer.h"
 
 // The geometry of a capsule: 18 outline points (a quarter arc of four points
 // at each corner, and a point on each side at the height of the band), at

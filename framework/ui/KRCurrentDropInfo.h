@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
 
 class KRUIComponent;

@@ -1,8 +1,8 @@
 #include "framework/ui/KRDrawCapsuleServer.h"
 
-#include "framework/ui/KRCapsuleData.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/math/KRColorServer.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRCapsuleData.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRPaintDriver_3D.h"
 
@@ -14,9 +14,7 @@ bool sameFrame(const KRDrawCapsuleOptions& a, const KRDrawCapsuleOptions& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-void sendColor(const KRColor4ub& c) {
-    glColor4ub(c.r, c.g, c.b, c.a);
-}
+void sendColor(const KRColor4ub& c) { glColor4ub(c.r, c.g, c.b, c.a); }
 
 void sendTriangles(const KRCapsuleData& data, const KRArray<int>& tris, float height) {
     for (int index : tris) {
@@ -28,8 +26,9 @@ void sendTriangles(const KRCapsuleData& data, const KRArray<int>& tris, float he
 void sendLineLoop(const KRArray<KRVec2f>& points, const KRColor4ub& color, float height) {
     sendColor(color);
     glBegin(GL_LINE_LOOP);
-    for (const KRVec2f& p : points)
+    for (const KRVec2f& p : points) {
         glVertex2f(p.x, height - p.y);
+    }
     glEnd();
 }
 
@@ -47,12 +46,15 @@ void drawCapsuleWithOpenGL(const KRPaintDriver_3D& driver, const KRCapsuleData& 
     sendColor(o.bottomColor);
     sendTriangles(data, data.bottomTriangles, height);
     glEnd();
-    if (o.drawHighlight)
+    if (o.drawHighlight) {
         sendLineLoop(data.outline, o.highlightColor, height);
-    if (o.drawShadow)
+    }
+    if (o.drawShadow) {
         sendLineLoop(data.outerOutline, o.shadowColor, height);
-    if (lighting)
+    }
+    if (lighting) {
         glEnable(GL_LIGHTING);
+    }
 }
 
 // The colour composed over the background by its alpha, opaque.
@@ -63,16 +65,18 @@ KRColor3ub overBackground(const KRColor4ub& c, const KRColor3ub& back) {
 // The capsule's points are system-window coordinates; the driver draws in
 // the painted component's.
 void toComponent(const KRPaintDriver& driver, KRArray<KRVec2i>& points) {
-    for (KRVec2i& p : points)
+    for (KRVec2i& p : points) {
         p = driver.sysWinToComponent(p);
+    }
 }
 
 // An outline ends where the right edge meets the title bar, above its first
 // point: drawn open it would leave that stretch of the right edge out (the
 // OpenGL branch draws it as a loop).
 void drawClosed(KRPaintDriver& driver, const KRArray<KRVec2i>& outline) {
-    if (outline.size() == 0)
+    if (outline.size() == 0) {
         return;
+    }
     KRArray<KRVec2i> loop = outline;
     loop.push_back(outline[0]);
     driver.drawPolyline(loop);
@@ -106,9 +110,7 @@ void drawWithImages(KRPaintDriver& driver, KRCapsuleData& data, const KRDrawCaps
 
 }  // namespace
 
-KRDrawCapsuleCache::~KRDrawCapsuleCache() {
-    delete data;
-}
+KRDrawCapsuleCache::~KRDrawCapsuleCache() { delete data; }
 
 void KRDrawCapsuleServer::drawCapsule(KRPaintDriver& driver, const KRDrawCapsuleOptions& options,
                                       KRDrawCapsuleCache& cache) {
@@ -121,8 +123,9 @@ void KRDrawCapsuleServer::drawCapsule(KRPaintDriver& driver, const KRDrawCapsule
     // The geometry follows the position and size only; colours and outline
     // switches are those of this call.
     auto* glDriver = driver.isGLDriver() ? dynamic_cast<KRPaintDriver_3D*>(&driver) : nullptr;
-    if (glDriver != nullptr)
+    if (glDriver != nullptr) {
         glDriver->drawWithOpenGL([&] { drawCapsuleWithOpenGL(*glDriver, *cache.data, options); });
-    else
+    } else {
         drawWithImages(driver, *cache.data, options);
+    }
 }

@@ -1,9 +1,9 @@
 #include "framework/ui/KRFPSCounter.h"
 
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRStringParam.h"
 #include "framework/core/KRStringW.h"
 #include "framework/core/KRTimeServer.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRStringParam.h"
 
 #include <algorithm>
 
@@ -21,9 +21,7 @@ float smoothed(float periodSum, int count, float previous) {
 }
 
 // Durations from a clock that went back (a test clock, a restart) count as 0.
-float elapsedSince(double start, double now) {
-    return static_cast<float>(std::max(0.0, now - start));
-}
+float elapsedSince(double start, double now) { return static_cast<float>(std::max(0.0, now - start)); }
 
 KRStringParam* applicationFpsParam() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
@@ -32,43 +30,40 @@ KRStringParam* applicationFpsParam() {
 
 }  // namespace
 
-void KRFPSCounter::startPaintView() {
-    startPaintView(KRTimeServer::getAppTimeInS());
-}
+void KRFPSCounter::startPaintView() { startPaintView(KRTimeServer::getAppTimeInS()); }
 
 void KRFPSCounter::startPaintView(double now) {
     m_paintStartTime = now;
     m_painting = true;
 }
 
-void KRFPSCounter::beforePaintChildren() {
-    beforePaintChildren(KRTimeServer::getAppTimeInS());
-}
+void KRFPSCounter::beforePaintChildren() { beforePaintChildren(KRTimeServer::getAppTimeInS()); }
 
 void KRFPSCounter::beforePaintChildren(double now) {
-    if (!m_painting)
+    if (!m_painting) {
         return;
+    }
     const float d = elapsedSince(m_paintStartTime, now);
     m_lastBeforeChildrenDuration = d;
     m_sumBeforeChildrenDuration += d;
     ++m_beforeChildrenCount;
 }
 
-void KRFPSCounter::stopPaintView() {
-    stopPaintView(KRTimeServer::getAppTimeInS());
-}
+void KRFPSCounter::stopPaintView() { stopPaintView(KRTimeServer::getAppTimeInS()); }
 
 void KRFPSCounter::stopPaintView(double now) {
-    if (!m_painting)
+    if (!m_painting) {
         return;
+    }
     const float d = elapsedSince(m_paintStartTime, now);
     m_painting = false;
     ++m_paintCount;
     m_paintStartTime = d;
     m_lastPaintDuration = d;
     m_sumPaintDuration += d;
-    if (reportIsDue(now))
+    if (reportIsDue(now)) {
         report(now);
+    }
 }
 
 bool KRFPSCounter::reportIsDue(double now) const {

@@ -6,25 +6,27 @@ KRArray<unsigned int> KRGLBufferMgr::m_buffersToRelease;
 bool KRGLBufferMgr::s_loaderInitialized = false;
 
 void KRGLBufferMgr::onInitApp() {
-    if (m_buffersToRelease.capacity() < kReservedBufferIds)
+    if (m_buffersToRelease.capacity() < kReservedBufferIds) {
         m_buffersToRelease.reserve(kReservedBufferIds);
+    }
 }
 
-void KRGLBufferMgr::addBufferToRelease(unsigned int bufferId, unsigned int) {
-    m_buffersToRelease.push_back(bufferId);
-}
+void KRGLBufferMgr::addBufferToRelease(unsigned int bufferId, unsigned int) { m_buffersToRelease.push_back(bufferId); }
 
 void KRGLBufferMgr::releaseBuffersToRelease() {
-    if (m_buffersToRelease.empty())
+    if (m_buffersToRelease.empty()) {
         return;
-    if (glDeleteBuffers != nullptr)
+    }
+    if (glDeleteBuffers != nullptr) {
         glDeleteBuffers(static_cast<GLsizei>(m_buffersToRelease.size()), m_buffersToRelease.data());
+    }
     m_buffersToRelease.clear();
 }
 
 bool KRGLBufferMgr::initExtensionLoader() {
-    if (!s_loaderInitialized)
+    if (!s_loaderInitialized) {
         s_loaderInitialized = glewInit() == GLEW_OK;
+    }
     return s_loaderInitialized;
 }
 
@@ -32,11 +34,13 @@ bool KRGLBufferMgr::initExtensionLoader() {
 // current: calling one then would jump to address 0.
 void KRGLBufferMgr::glGenBuffer(unsigned int* id) {
     *id = 0;
-    if (glGenBuffers != nullptr)
+    if (glGenBuffers != nullptr) {
         glGenBuffers(1, id);
+    }
 }
 
 void KRGLBufferMgr::glDeleteBuffer(unsigned int* id) {
-    if (glDeleteBuffers != nullptr)
+    if (glDeleteBuffers != nullptr) {
         glDeleteBuffers(1, id);
+    }
 }

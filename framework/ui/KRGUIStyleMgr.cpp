@@ -1,11 +1,11 @@
 #include "framework/ui/KRGUIStyleMgr.h"
 
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/math/KRColorServer.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
-#include "framework/math/KRColorServer.h"
-#include "framework/app/KRImageResource.h"
 #include "framework/params/KRParamMgr.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
@@ -17,13 +17,10 @@ KRGUIStyleMgr* KRGUIStyleMgr::s_mgr = nullptr;
 namespace {
 
 const KRColor3ub kSelectBlue(64, 180, 255);
-const char* const kTopWinIconIds[8] = {"topwin-close",       "topwin-close-hl", "topwin-minimize",
-                                       "topwin-minimize-hl", "topwin-maximize", "topwin-maximize-hl",
-                                       "popupbtn-icon",      "popupbtn-icon-hl"};
+const char* const kTopWinIconIds[8] = {"topwin-close",    "topwin-close-hl",    "topwin-minimize", "topwin-minimize-hl",
+                                       "topwin-maximize", "topwin-maximize-hl", "popupbtn-icon",   "popupbtn-icon-hl"};
 
-bool hasFourBytes(const KRImage& image) {
-    return image.hasPixels() && image.getDepth() == 4;
-}
+bool hasFourBytes(const KRImage& image) { return image.hasPixels() && image.getDepth() == 4; }
 
 bool hasColourBytes(const KRImage& image) {
     return image.hasPixels() && (image.getDepth() == 3 || image.getDepth() == 4);
@@ -48,17 +45,17 @@ template <typename Op>
 void forEachPixel(KRImage& image, Op op) {
     const size_t count = static_cast<size_t>(image.getWidth()) * image.getHeight();
     unsigned char* p = image.getPixels();
-    for (size_t i = 0; i < count; ++i, p += image.getDepth())
+    for (size_t i = 0; i < count; ++i, p += image.getDepth()) {
         op(p);
+    }
 }
 
-unsigned char clampByte(int v) {
-    return static_cast<unsigned char>(std::min(255, std::max(0, v)));
-}
+unsigned char clampByte(int v) { return static_cast<unsigned char>(std::min(255, std::max(0, v))); }
 
 void raiseAlpha(KRImage& image, unsigned char* p, unsigned char floor) {
-    if (image.getDepth() == 4 && p[3] < floor)
+    if (image.getDepth() == 4 && p[3] < floor) {
         p[3] = floor;
+    }
 }
 
 // Applies op to each pixel of a horizontal (or vertical) segment, clipped.
@@ -66,40 +63,47 @@ template <typename Op>
 void forSegment(KRImage& image, int from, int to, int at, bool horizontal, Op op) {
     const int length = horizontal ? image.getWidth() : image.getHeight();
     const int across = horizontal ? image.getHeight() : image.getWidth();
-    if (at < 0 || at >= across)
+    if (at < 0 || at >= across) {
         return;
-    for (int i = std::max(0, from); i < std::min(to, length); ++i)
+    }
+    for (int i = std::max(0, from); i < std::min(to, length); ++i) {
         op(horizontal ? pixelAt(image, i, at) : pixelAt(image, at, i));
+    }
 }
 
 void darken(KRImage& image, unsigned char* p, int keep) {
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         p[k] = static_cast<unsigned char>(p[k] * keep / 255);
+    }
     raiseAlpha(image, p, KRGUIStyleMgr::aoPixelAlphaMin);
 }
 
 void segAO(KRImage& image, int from, int to, int at, bool horizontal, unsigned char strength) {
-    if (!hasColourBytes(image))
+    if (!hasColourBytes(image)) {
         return;
+    }
     forSegment(image, from, to, at, horizontal, [&](unsigned char* p) { darken(image, p, 255 - strength); });
 }
 
 void segHL(KRImage& image, int from, int to, int at, bool horizontal, const KRColor4ub& colour) {
-    if (!hasFourBytes(image))
+    if (!hasFourBytes(image)) {
         return;
+    }
     int c[3];
     channelsOf(image, colour, c);
     forSegment(image, from, to, at, horizontal, [&](unsigned char* p) {
         raiseAlpha(image, p, KRGUIStyleMgr::hlPixelAlphaMin);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             p[k] = clampByte(p[k] + c[k] * colour.a / 255);
+        }
         p[3] = clampByte(p[3] + colour.a);
     });
 }
 
 void segAlpha(KRImage& image, int from, int to, int at, bool horizontal, unsigned char alpha) {
-    if (!hasFourBytes(image))
+    if (!hasFourBytes(image)) {
         return;
+    }
     forSegment(image, from, to, at, horizontal, [&](unsigned char* p) { p[3] = alpha; });
 }
 
@@ -136,13 +140,9 @@ void forCornerSquare(KRImage& image, const CornerSquare& s, int r, Op op) {
     }
 }
 
-bool onRing(float d, float R) {
-    return d > R - 0.5f && d < R + 0.5f;
-}
+bool onRing(float d, float R) { return d > R - 0.5f && d < R + 0.5f; }
 
-KRColor3ub scaledBy(const KRColor3ub& c, float factor) {
-    return KRColorServer::getScaledL(c, factor);
-}
+KRColor3ub scaledBy(const KRColor3ub& c, float factor) { return KRColorServer::getScaledL(c, factor); }
 
 // a * 127 / 255 + b * 128 / 255 per channel.
 KRColor3ub halfMix(const KRColor3ub& a, const KRColor3ub& b) {
@@ -156,8 +156,9 @@ void newFilledImage(KRImage& image, int w, int h, const KRColor3ub& colour, unsi
 
 void splitIntoSlots(const KRImage& in, KRGUIStyleImageSlot slots[3], int wl, int wm, int wr) {
     KRGUIStyleMgr::splitImageH3(in, slots[0].image, slots[1].image, slots[2].image, wl, wm, wr);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         slots[k].setCache();
+    }
 }
 
 KRColorParam* ownedColorParam(const char* id, const KRColor3ub& colour) {
@@ -166,59 +167,62 @@ KRColorParam* ownedColorParam(const char* id, const KRColor3ub& colour) {
 
 }  // namespace
 
-void KRGUIStyleImageSlot::setCache() {
-    cache.setImagePtr(image.hasPixels() ? &image : nullptr, false);
-}
+void KRGUIStyleImageSlot::setCache() { cache.setImagePtr(image.hasPixels() ? &image : nullptr, false); }
 
 void KRGUIStyleImageSlot::clear() {
     cache.releaseCache();
     image.clear();
 }
 
-KRGUIStyleMgr::~KRGUIStyleMgr() {
-    release();
-}
+KRGUIStyleMgr::~KRGUIStyleMgr() { release(); }
 
 // ---- Pixel operations ----
 
 void KRGUIStyleMgr::makeRoundCorner(KRImage& image, int corner, int radius, bool) {
-    if (!hasFourBytes(image))
+    if (!hasFourBytes(image)) {
         return;
+    }
     const CornerSquare s = cornerSquare(image, corner, radius, 0);
     forCornerSquare(image, s, radius, [&](unsigned char* p, float d) {
-        if (d >= s.R + 0.5f)
+        if (d >= s.R + 0.5f) {
             p[3] = 0;
-        else if (d > s.R - 0.5f)
+        } else if (d > s.R - 0.5f) {
             p[3] = static_cast<unsigned char>((s.R + 0.5f - d) * 255.0f);
+        }
     });
 }
 
 void KRGUIStyleMgr::addQRoundAO(KRImage& image, int corner, int radius, int, unsigned char strength, bool) {
-    if (!hasColourBytes(image))
+    if (!hasColourBytes(image)) {
         return;
+    }
     const CornerSquare s = cornerSquare(image, corner, radius, 0);
     forCornerSquare(image, s, radius, [&](unsigned char* p, float d) {
-        if (!onRing(d, s.R))
+        if (!onRing(d, s.R)) {
             return;
+        }
         const int w = static_cast<unsigned char>((1.0f - 2.0f * std::fabs(d - s.R)) * 255.0f);
         darken(image, p, 255 - w * strength / 255);
     });
 }
 
 void KRGUIStyleMgr::addQRoundHL(KRImage& image, int corner, int radius, int inset, const KRColor4ub& colour, bool) {
-    if (!hasFourBytes(image))
+    if (!hasFourBytes(image)) {
         return;
+    }
     int c[3];
     channelsOf(image, colour, c);
     const CornerSquare s = cornerSquare(image, corner, radius, inset);
     forCornerSquare(image, s, radius, [&](unsigned char* p, float d) {
-        if (!onRing(d, s.R))
+        if (!onRing(d, s.R)) {
             return;
+        }
         const int v = static_cast<unsigned char>(2.0f * 255.0f * std::fabs(d - s.R));
         const int k = (255 - v) * colour.a / 255;
         raiseAlpha(image, p, hlPixelAlphaMin);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             p[i] = clampByte(p[i] + c[i] * k / 255);
+        }
         p[3] = clampByte(p[3] + k);
     });
 }
@@ -248,17 +252,20 @@ void KRGUIStyleMgr::setAlphaOnVSeg(KRImage& image, int y0, int y1, int x, unsign
 }
 
 void KRGUIStyleMgr::addVerticalGradientHL(KRImage& image, int y0, int y1, const KRColor4ub& colour) {
-    if (!hasColourBytes(image) || y1 <= y0)
+    if (!hasColourBytes(image) || y1 <= y0) {
         return;
+    }
     int c[3];
     channelsOf(image, colour, c);
     for (int y = std::max(0, y0); y < std::min(y1, image.getHeight()); ++y) {
         const int e = static_cast<unsigned char>((y1 - y) * colour.a / (y1 - y0));
         forSegment(image, 0, image.getWidth(), y, true, [&](unsigned char* p) {
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 p[k] = clampByte(p[k] + c[k] * e / 255);
-            if (image.getDepth() == 4)
+            }
+            if (image.getDepth() == 4) {
                 p[3] = clampByte(p[3] + e);
+            }
         });
     }
 }
@@ -268,8 +275,9 @@ void KRGUIStyleMgr::buildDisabledImage(KRImage& out, const KRImage& in) {
     const _KRImagePacking packing = out.getPacking();
     const bool colour = packing == KRImagePacking_RGBA || packing == KRImagePacking_RGB ||
                         packing == KRImagePacking_BGRA || packing == KRImagePacking_BGR;
-    if (!colour || !out.hasPixels())
+    if (!colour || !out.hasPixels()) {
         return;
+    }
     forEachPixel(out, [](unsigned char* p) {
         const unsigned char grey = static_cast<unsigned char>((p[0] + p[1] + p[2]) >> 2);
         p[0] = p[1] = p[2] = grey;
@@ -277,16 +285,19 @@ void KRGUIStyleMgr::buildDisabledImage(KRImage& out, const KRImage& in) {
 }
 
 void KRGUIStyleMgr::modulateWithColor(KRImage& image, const KRColor4ub& colour) {
-    if (!hasColourBytes(image))
+    if (!hasColourBytes(image)) {
         return;
+    }
     int c[3];
     channelsOf(image, colour, c);
     const bool alpha = image.getDepth() == 4;
     forEachPixel(image, [&](unsigned char* p) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             p[k] = static_cast<unsigned char>(p[k] * c[k] / 255);
-        if (alpha)
+        }
+        if (alpha) {
             p[3] = static_cast<unsigned char>(p[3] * colour.a / 255);
+        }
     });
 }
 
@@ -304,8 +315,9 @@ void KRGUIStyleMgr::mixWithBkg(KRImage& out, const KRImage& in) const {
     const size_t count = static_cast<size_t>(in.getWidth()) * in.getHeight();
     for (size_t i = 0; i < count; ++i, src += 4, dst += 3) {
         const int a = src[3];
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             dst[k] = static_cast<unsigned char>((src[k] * a + (255 - a) * b[k]) / 255);
+        }
     }
     out.swap(result);
 }
@@ -352,8 +364,9 @@ void KRGUIStyleMgr::init() {
     radioTextColors[2] = ownedColorParam("radbut-txtcol-sel", KRColor3ub(220, 220, 230));
     radioTextColors[3] = ownedColorParam("radbut-txtcol-disabled", KRColor3ub(160, 160, 165));
     radioTextColors[4] = ownedColorParam("radbut-txtcol-disabled", KRColor3ub(160, 160, 165));
-    for (int s = 0; s < kNumStates; ++s)
+    for (int s = 0; s < kNumStates; ++s) {
         radioButtonImages[s] = checkBoxImages[s];
+    }
     buildTopWindowImages();
     buildFlowSeparators();
 }
@@ -381,8 +394,9 @@ void KRGUIStyleMgr::createColorParams() {
 }
 
 void KRGUIStyleMgr::buildButtonImages() {
-    if (KRUIComponentsInternal::s_UIScalingFactor < 0.0f)
+    if (KRUIComponentsInternal::s_UIScalingFactor < 0.0f) {
         KRUIComponentsInternal::updateUIScalingFactor();
+    }
     const float factor = KRUIComponentsInternal::s_UIScalingFactor;
     const int h = factor > 0.0f ? static_cast<int>(22.0f * factor + 0.5f) : 22;
     const KRColor3ub base = buttonColorParam->getColor3ub();
@@ -405,20 +419,23 @@ void KRGUIStyleMgr::buildButtonImages() {
         addVerticalGradientHL(image, 1, h - 1, hl);
         const unsigned char a = states[s].strength;
         const KRColor4ub second(200, 200, 255, states[s].hlAlpha);
-        for (int corner = 0; corner < 4; ++corner)
+        for (int corner = 0; corner < 4; ++corner) {
             makeRoundCorner(image, corner, 5, false);
+        }
         addHSegAO(image, 5, 26, 0, a);
         addHSegAO(image, 5, 26, h - 1, a);
         addVSegAO(image, 5, h - 5, 0, a);
         addVSegAO(image, 5, h - 5, 31, a);
-        for (int corner = 0; corner < 4; ++corner)
+        for (int corner = 0; corner < 4; ++corner) {
             addQRoundAO(image, corner, 5, 0, a, false);
+        }
         addHSegHL(image, 5, 26, 1, second);
         addHSegHL(image, 5, 26, h - 2, second);
         addVSegHL(image, 5, h - 5, 1, second);
         addVSegHL(image, 5, h - 5, 30, second);
-        for (int corner = 0; corner < 4; ++corner)
+        for (int corner = 0; corner < 4; ++corner) {
             addQRoundHL(image, corner, 4, 1, second, false);
+        }
         buttonImages[s] = rsc;
     }
 }
@@ -440,15 +457,17 @@ void KRGUIStyleMgr::buildButtonSeparators() {
             for (int j = 2; j < h - 2; ++j) {
                 const int c = j - h / 2;
                 const int d = static_cast<unsigned char>((1.0f - std::fabs(c / half)) * 0.5f * 255.0f);
-                if (d == 0)
+                if (d == 0) {
                     continue;
+                }
                 const KRColor3ub* targets[2] = {&darks[s], &lights[s]};
                 KRImage* images[2] = {&buttonSepDark[s].image, &buttonSepLight[s].image};
                 for (int i = 0; i < 2; ++i) {
                     unsigned char* p = pixelAt(*images[i], 0, j);
                     const int t[3] = {targets[i]->r, targets[i]->g, targets[i]->b};
-                    for (int k = 0; k < 3; ++k)
+                    for (int k = 0; k < 3; ++k) {
                         p[k] = static_cast<unsigned char>((p[k] * (255 - d) + t[k] * d) >> 8);
+                    }
                 }
             }
         }
@@ -462,8 +481,9 @@ void KRGUIStyleMgr::buildSliderImages() {
     sliderButtonRsc = KRResourceServer::findImageRsc("slider-button");
     sliderButtonSlidingRsc = KRResourceServer::findImageRsc("slider-button-sliding");
     if (sliderLineRsc) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             mixWithBkg(sliderLine[k].image, sliderLineRsc->getImage());
+        }
         buildDisabledImage(sliderLine[3].image, sliderLine[0].image);
     }
     if (sliderButtonRsc) {
@@ -471,8 +491,9 @@ void KRGUIStyleMgr::buildSliderImages() {
         sliderButton[1].image.copy(sliderButtonRsc->getImage(), false);
         buildDisabledImage(sliderButton[3].image, sliderButtonRsc->getImage());
     }
-    if (sliderButtonSlidingRsc)
+    if (sliderButtonSlidingRsc) {
         sliderButton[2].image.copy(sliderButtonSlidingRsc->getImage(), false);
+    }
     for (int k = 0; k < 4; ++k) {
         sliderLine[k].setCache();
         sliderButton[k].setCache();
@@ -481,13 +502,16 @@ void KRGUIStyleMgr::buildSliderImages() {
 
 void KRGUIStyleMgr::buildCheckBoxImages() {
     const char* const ids[4] = {"checkbox", "checkbox-hl", "checkbox-sel", "checkbox-disabled"};
-    for (int s = 0; s < 4; ++s)
+    for (int s = 0; s < 4; ++s) {
         checkBoxImages[s] = KRResourceServer::findImageRsc(ids[s]);
-    if (!checkBoxImages[3])
+    }
+    if (!checkBoxImages[3]) {
         checkBoxImages[3] = KRResourceServer::duplicateImgRsc(checkBoxImages[0].get(), "checkbox-disabled", false);
+    }
     checkBoxImages[4] = KRResourceServer::duplicateImgRsc(checkBoxImages[2].get(), "checkbox-sel-disabled", false);
-    if (checkBoxImages[4])
+    if (checkBoxImages[4]) {
         checkBoxImages[4]->getImage().mixWithColor(KRColor3ub(0, 0, 0), 92);
+    }
 }
 
 void KRGUIStyleMgr::buildTopWindowImages() {
@@ -511,13 +535,15 @@ void KRGUIStyleMgr::buildTopWindowImages() {
         const int m = (546 - 42 * y) / 13;
         const int add[3] = {m * 180 / 255, m * 185 / 255, m * 215 / 255};
         forSegment(title, 0, 32, y, true, [&](unsigned char* p) {
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 p[k] = clampByte(p[k] + add[k]);
+            }
             p[3] = clampByte(p[3] + m);
         });
     }
-    for (int corner : {0, 3})
+    for (int corner : {0, 3}) {
         makeRoundCorner(title, corner, 4, false);
+    }
     addHSegAO(title, 4, 27, 0, s);
     addVSegAO(title, 4, 17, 0, s);
     addVSegAO(title, 4, 17, 31, s);
@@ -548,8 +574,9 @@ void KRGUIStyleMgr::buildTopWindowImages() {
 
         KRImage foot;
         newFilledImage(foot, 32, 4, bottoms[v], alpha);
-        for (int corner : {1, 2})
+        for (int corner : {1, 2}) {
             makeRoundCorner(foot, corner, 4, false);
+        }
         for (int corner : {1, 2}) {
             addQRoundAO(foot, corner, 4, 0, s, false);
             addQRoundHL(foot, corner, 3, 1, hl, false);
@@ -566,15 +593,17 @@ void KRGUIStyleMgr::buildTopWindowImages() {
 
 void KRGUIStyleMgr::buildFlowSeparators() {
     separatorHRsc = KRResourceServer::findImageRsc("separatorH");
-    if (!separatorHRsc)
+    if (!separatorHRsc) {
         return;
+    }
     const KRColor4ub modulations[3] = {KRColor4ub(128, 128, 200, 162), KRColor4ub(190, 210, 230, 255),
                                        KRColor4ub(150, 160, 170, 255)};
     for (int v = 1; v <= 4; ++v) {
         KRImage copy;
         copy.copy(separatorHRsc->getImage(), false);
-        if (v <= 3)
+        if (v <= 3) {
             modulateWithColor(copy, modulations[v - 1]);
+        }
         splitIntoSlots(copy, flowSepH[v], 12, 8, 12);
         for (int k = 0; k < 3; ++k) {
             flowSepH[v][k].image.rotate90(flowSepV[v][k].image, true);
@@ -585,8 +614,9 @@ void KRGUIStyleMgr::buildFlowSeparators() {
 
 void KRGUIStyleMgr::release() {
     auto clearSlots = [](KRGUIStyleImageSlot* slots, int count) {
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             slots[k].clear();
+        }
     };
     for (int s = 0; s < kNumStates; ++s) {
         buttonImages[s] = nullptr;
@@ -611,8 +641,9 @@ void KRGUIStyleMgr::release() {
         clearSlots(topFrameSide[v], 3);
         clearSlots(topFrameBottom[v], 3);
     }
-    for (KRImagePaintCache& icon : topWinIcons)
+    for (KRImagePaintCache& icon : topWinIcons) {
         icon.releaseCache();
+    }
     sliderLineRsc = sliderButtonRsc = sliderButtonSlidingRsc = separatorHRsc = nullptr;
     backColorParam = buttonHLColorParam = nullptr;
     topWinTopColorParam = topWinBottomColorParam = topWinTopBarColorParam = buttonColorParam = nullptr;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRImage.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/math/KRColor4ub.h"
 #include "framework/params/KRColorParam.h"
-#include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRImage.h"
 #include "framework/ui/KRImagePaintCache.h"
-#include "framework/app/KRImageResource.h"
 
 class KRColor4Param;
 
@@ -66,12 +66,10 @@ public:
     static void makeRoundCorner(KRImage& image, int corner, int radius, bool unused);
     // Darkens the corner circle's edge ring with the strength; alpha at
     // least the AO floor.
-    static void addQRoundAO(KRImage& image, int corner, int radius, int unused, unsigned char strength,
-                            bool unused2);
+    static void addQRoundAO(KRImage& image, int corner, int radius, int unused, unsigned char strength, bool unused2);
     // Lightens the edge ring of the corner circle moved inward by the inset
     // (4-byte packings); alpha at least the highlight floor.
-    static void addQRoundHL(KRImage& image, int corner, int radius, int inset, const KRColor4ub& colour,
-                            bool unused);
+    static void addQRoundHL(KRImage& image, int corner, int radius, int inset, const KRColor4ub& colour, bool unused);
     static void addHSegAO(KRImage& image, int x0, int x1, int y, unsigned char strength);
     static void addVSegAO(KRImage& image, int y0, int y1, int x, unsigned char strength);
     static void addHSegHL(KRImage& image, int x0, int x1, int y, const KRColor4ub& colour);

@@ -1,10 +1,10 @@
 #include "framework/ui/KRHotKey.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
-#include "framework/ui/KRKeyEvent.h"
-#include "framework/native/Qt/KRQtKeyCodes.h"
 #include "framework/core/KRStringW_Qt.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRKeyEvent.h"
 
 #include <QKeySequence>
 
@@ -24,20 +24,26 @@ KRStringW KRHotKey::toString() const {
         // Built by hand: the platform's own text for Delete differs between
         // systems, and the hot-key texts must read the same everywhere.
         KRStringW text;
-        if (m_modifiers & kKRModifierControl)
+        if (m_modifiers & kKRModifierControl) {
             text += KRStringW("Ctrl+");
-        if (m_modifiers & kKRModifierShift)
+        }
+        if (m_modifiers & kKRModifierShift) {
             text += KRStringW("Shift+");
-        if (m_modifiers & kKRModifierAlt)
+        }
+        if (m_modifiers & kKRModifierAlt) {
             text += KRStringW("Alt+");
+        }
         return text + KRStringW("Del");
     }
     int key = KRKeyCodeToQt(m_keyCode);
-    if (m_modifiers & kKRModifierControl)
+    if (m_modifiers & kKRModifierControl) {
         key |= Qt::CTRL;
-    if (m_modifiers & kKRModifierShift)
+    }
+    if (m_modifiers & kKRModifierShift) {
         key |= Qt::SHIFT;
-    if (m_modifiers & kKRModifierAlt)
+    }
+    if (m_modifiers & kKRModifierAlt) {
         key |= Qt::ALT;
+    }
     return krFromQString(QKeySequence(key).toString(QKeySequence::PortableText));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRExecutiveLayerObject.h"
 #include "framework/app/KRModifierFlags.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringW.h"
 
 class KRBoolParam;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/ui/KRHotKey.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/KRHotKey.h"
 
 class KRCommand;
 class KRHotKeyEvent;
@@ -55,8 +55,7 @@ public:
     bool addHotKey_Param(int keyCode, KRModifierFlags modifiers, const KRStringC& id, bool);
     // Gives the hot key (of any context) that combination and target; false
     // for a null hot key or target.
-    bool updShortCut(KRHotKey* hotKey, int keyCode, KRModifierFlags modifiers, KRExecutiveLayerObject* target,
-                     bool);
+    bool updShortCut(KRHotKey* hotKey, int keyCode, KRModifierFlags modifiers, KRExecutiveLayerObject* target, bool);
     // Removes one of this context's hot keys; false for any other pointer.
     bool rmvShortCut(KRHotKey* hotKey);
     // Removes every hot key without marking the manager modified.

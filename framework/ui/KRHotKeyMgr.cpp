@@ -1,16 +1,16 @@
 #include "framework/ui/KRHotKeyMgr.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRHotKeyContext.h"
 #include "framework/ui/KRHotKeyFile.h"
 #include "framework/ui/KRKeyEvent.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/ui/KRMessageBox.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/core/KRStringServer.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 KRHotKeyMgr* KRHotKeyMgr::s_mgr = nullptr;
@@ -24,8 +24,9 @@ constexpr int kLastHitCount = 5;
 const char* const kRootContextName = "root-context";
 
 void redrawAllDocumentViews() {
-    if (KRApplication::s_app)
+    if (KRApplication::s_app) {
         KRApplication::s_app->redrawAllDocumentViews();
+    }
 }
 
 // Empty without a data folder: the files never land in the working folder.
@@ -34,9 +35,7 @@ KRStringW localDataFile(const char* name) {
     return folder.empty() ? KRStringW() : KRDiskServer::concatPathAndFileName(folder, KRStringC(name));
 }
 
-KRStringW orUserFile(const KRStringW& path) {
-    return path.empty() ? KRHotKeyMgr::getUserShortCutFilePath() : path;
-}
+KRStringW orUserFile(const KRStringW& path) { return path.empty() ? KRHotKeyMgr::getUserShortCutFilePath() : path; }
 
 // What the file's record stands for: a bool param (any kind but 0) or a
 // command; null when there is none of that id.
@@ -50,25 +49,29 @@ KRExecutiveLayerObject* findTarget(const KRHotKeyFile::Record& record) {
 
 void applyRecord(KRHotKeyContext& context, const KRHotKeyFile::Record& record) {
     KRExecutiveLayerObject* target = findTarget(record);
-    if (!target)
+    if (!target) {
         return;
+    }
     if (KRHotKey* existing = context.findHotKey(record.keyCode, record.modifiers)) {
         context.updShortCut(existing, record.keyCode, record.modifiers, target, false);
         return;
     }
-    if (record.kind != 0)
+    if (record.kind != 0) {
         context.addHotKey_Param(record.keyCode, record.modifiers, record.targetId, false);
-    else
+    } else {
         context.addHotKey_Cmd(record.keyCode, record.modifiers, record.targetId, false);
+    }
 }
 
 // The name the question shows for a target: its text, else its id.
 KRStringC displayText(const KRExecutiveLayerObject* target) {
-    if (!target)
+    if (!target) {
         return KRStringC();
+    }
     const KRTextResource* text = target->getTextRscEloI();
-    if (text && !text->getText().empty())
+    if (text && !text->getText().empty()) {
         return KRStringServer::toAscii(text->getText());
+    }
     return target->getId();
 }
 
@@ -85,8 +88,9 @@ bool userKeepsOtherHotKey(const KRHotKey& existing) {
 }  // namespace
 
 void KRHotKeyMgr::initShortCutMgr() {
-    if (!s_mgr)
+    if (!s_mgr) {
         s_mgr = new KRHotKeyMgr();
+    }
 }
 
 void KRHotKeyMgr::releaseShortCutMgr() {
@@ -105,8 +109,9 @@ KRHotKeyMgr::KRHotKeyMgr() {
 
 KRHotKeyMgr::~KRHotKeyMgr() {
     // The manager made every context, so it deletes them all.
-    for (KRHotKeyContext* context : m_contexts)
+    for (KRHotKeyContext* context : m_contexts) {
         delete context;
+    }
     m_contexts.clear();
 }
 
@@ -118,22 +123,25 @@ KRHotKeyContext* KRHotKeyMgr::createHotKeyContext(const KRStringC& name, KRHotKe
 
 KRHotKeyContext* KRHotKeyMgr::getContext(const KRStringC& name) const {
     for (KRHotKeyContext* context : m_contexts) {
-        if (context->getName() == name)
+        if (context->getName() == name) {
             return context;
+        }
     }
     return nullptr;
 }
 
 void KRHotKeyMgr::setCurrentContext(const KRStringC& name) {
-    if (KRHotKeyContext* context = getContext(name))
+    if (KRHotKeyContext* context = getContext(name)) {
         m_currentContext = context;
+    }
 }
 
 KRHotKey* KRHotKeyMgr::findHotKey(int keyCode, KRModifierFlags modifiers, KRHotKeyContext** found) const {
     for (KRHotKeyContext* context = m_currentContext; context; context = context->getParent()) {
         if (KRHotKey* hotKey = context->findHotKey(keyCode, modifiers)) {
-            if (found)
+            if (found) {
                 *found = context;
+            }
             return hotKey;
         }
     }
@@ -143,8 +151,9 @@ KRHotKey* KRHotKeyMgr::findHotKey(int keyCode, KRModifierFlags modifiers, KRHotK
 KRHotKey* KRHotKeyMgr::findHotKey(const KRExecutiveLayerObject* target, KRHotKeyContext** found) const {
     for (KRHotKeyContext* context = m_currentContext; context; context = context->getParent()) {
         if (KRHotKey* hotKey = context->findHotKey(target)) {
-            if (found)
+            if (found) {
                 *found = context;
+            }
             return hotKey;
         }
     }
@@ -152,18 +161,21 @@ KRHotKey* KRHotKeyMgr::findHotKey(const KRExecutiveLayerObject* target, KRHotKey
 }
 
 bool KRHotKeyMgr::doKeyEvent(KRKeyEvent& event) {
-    if (event.isModifierKey(true))
+    if (event.isModifierKey(true)) {
         return false;
+    }
     for (KRHotKeyContext* context = m_currentContext; context; context = context->getParent()) {
-        if (context->doKeyEvent(event))
+        if (context->doKeyEvent(event)) {
             return true;
+        }
     }
     return false;
 }
 
 void KRHotKeyMgr::clearShortCuts() {
-    for (KRHotKeyContext* context : m_contexts)
+    for (KRHotKeyContext* context : m_contexts) {
         context->clearShortCuts();
+    }
 }
 
 KRStringW KRHotKeyMgr::getDefaultShortCutFilePath() { return localDataFile("default-hotkeys.data"); }
@@ -184,14 +196,17 @@ bool KRHotKeyMgr::loadShortCuts(const KRStringW& path) {
     const KRStringW source = orUserFile(path);
     KRArray<KRHotKeyFile::ContextBlock> blocks;
     const KRHotKeyFile::ReadResult result = KRHotKeyFile::read(source, blocks);
-    if (result == KRHotKeyFile::kDamaged)
+    if (result == KRHotKeyFile::kDamaged) {
         KRLogServer::userLog("Hot keys not loaded: '%s' is damaged", KRStringServer::toAscii(source).c_str());
+    }
     for (const KRHotKeyFile::ContextBlock& block : blocks) {
         KRHotKeyContext* context = getContext(block.name);
-        if (!context)
+        if (!context) {
             continue;
-        for (const KRHotKeyFile::Record& record : block.records)
+        }
+        for (const KRHotKeyFile::Record& record : block.records) {
             applyRecord(*context, record);
+        }
     }
     return result == KRHotKeyFile::kRead || result == KRHotKeyFile::kNoHotKeys;
 }
@@ -209,8 +224,9 @@ bool KRHotKeyMgr::resetShortCuts() {
 }
 
 bool KRHotKeyMgr::startDefineHotKeyStep(KRUIComponent* component, KRExecutiveLayerObject* target) {
-    if (!target)
+    if (!target) {
         return false;
+    }
     m_defineStepActive = true;
     m_defineComponent = component;
     m_defineTarget = target;
@@ -228,19 +244,22 @@ void KRHotKeyMgr::endDefineHotKeyStep() {
 }
 
 void KRHotKeyMgr::saveUserFileIfModified() {
-    if (m_modified)
+    if (m_modified) {
         saveShortCuts(KRStringW());
+    }
 }
 
 void KRHotKeyMgr::removeTargetHotKey() {
-    if (KRHotKey* hotKey = m_currentContext->findHotKey(m_defineTarget.get()))
+    if (KRHotKey* hotKey = m_currentContext->findHotKey(m_defineTarget.get())) {
         m_currentContext->rmvShortCut(hotKey);
+    }
 }
 
 KRHotKey* KRHotKeyMgr::findForDefinition(int keyCode, KRModifierFlags modifiers, KRHotKeyContext*& context) const {
     context = m_currentContext;
-    if (KRHotKey* hotKey = m_currentContext->findHotKey(keyCode, modifiers))
+    if (KRHotKey* hotKey = m_currentContext->findHotKey(keyCode, modifiers)) {
         return hotKey;
+    }
     context = m_rootContext;
     return m_rootContext->findHotKey(keyCode, modifiers);
 }
@@ -251,8 +270,9 @@ void KRHotKeyMgr::onKeyEvent_DefHotKeyStep(KRKeyEvent& event) {
         event.consume();
         return;
     }
-    if (event.getKeyEventType() != kKRKeyEvent_Up)
+    if (event.getKeyEventType() != kKRKeyEvent_Up) {
         return;
+    }
     const int keyCode = event.getKeyCode();
     const KRModifierFlags modifiers = event.getModifiers() & kKRModifierKeyMask;
     if (event.isModifierKey(true) || keyCode == 0) {
@@ -285,22 +305,25 @@ bool KRHotKeyMgr::assignDefinedKey(int keyCode, KRModifierFlags modifiers) {
     const KRHotKey* existing = findForDefinition(keyCode, modifiers, context);
     // The target's own binding goes only once the user agreed to take the
     // combination from another target: a No keeps everything as it was.
-    if (existing && existing->getTarget() != target && userKeepsOtherHotKey(*existing))
+    if (existing && existing->getTarget() != target && userKeepsOtherHotKey(*existing)) {
         return false;
+    }
     removeTargetHotKey();
     // Looked up again: the removal moved the hot keys after it.
     KRHotKey* taken = findForDefinition(keyCode, modifiers, context);
     const bool assigned = taken ? context->updShortCut(taken, keyCode, modifiers, target, false)
                                 : m_currentContext->addHotKey(keyCode, modifiers, target, false);
-    if (!assigned)
+    if (!assigned) {
         KRMessageBox::messageBox(KRStringServer::fromNonUnicode(KRStringC("Warning")),
                                  KRStringServer::fromNonUnicode(KRStringC("Failed To Assign hotkey")));
+    }
     return true;
 }
 
 void KRHotKeyMgr::recordHit(const KRStringC& text) {
-    if (s_lastHitHotKeys_text.size() != kLastHitCount)
+    if (s_lastHitHotKeys_text.size() != kLastHitCount) {
         s_lastHitHotKeys_text.resize(kLastHitCount);
+    }
     s_lastHitHotKeys_text[s_lastHitHotKeys_cycleStart] = text;
     s_lastHitHotKeys_FinalStringInvalid = true;
     s_lastHitHotKeys_cycleStart = (s_lastHitHotKeys_cycleStart + 1) % kLastHitCount;
@@ -308,8 +331,9 @@ void KRHotKeyMgr::recordHit(const KRStringC& text) {
 
 void KRHotKeyMgr::updateLastHotKeysText() {
     m_lastHitHotKeysText.clear();
-    if (s_lastHitHotKeys_text.size() != kLastHitCount)
+    if (s_lastHitHotKeys_text.size() != kLastHitCount) {
         return;
+    }
     const int start = s_lastHitHotKeys_cycleStart;
     m_lastHitHotKeysText += s_lastHitHotKeys_text[start];
     for (int step = 1; step < kLastHitCount; ++step) {

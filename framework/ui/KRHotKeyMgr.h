@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRExecutiveLayerObject.h"
 #include "framework/app/KRModifierFlags.h"
-#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 class KRHotKey;
 class KRHotKeyContext;

@@ -1,8 +1,8 @@
 #include "framework/ui/KRImagePaintCache.h"
 
+#include "framework/app/KRImage.h"
 #include "framework/ui/KRGLBufferMgr.h"
 #include "framework/ui/KRGLImageFormat.h"
-#include "framework/app/KRImage.h"
 #include "framework/ui/KRQtServer.h"
 
 #include <GL/glew.h>
@@ -18,8 +18,9 @@ public:
     MyQPixmap(const MyQPixmap&) = delete;
     MyQPixmap& operator=(const MyQPixmap&) = delete;
     ~MyQPixmap() override {
-        if (m_owner != nullptr && m_owner->m_qtPixmap == this)
+        if (m_owner != nullptr && m_owner->m_qtPixmap == this) {
             m_owner->m_qtPixmap = nullptr;
+        }
     }
 
     // The cache lets go of the pixmap without destroying it.
@@ -40,8 +41,9 @@ KRImagePaintCache::~KRImagePaintCache() {
 }
 
 void KRImagePaintCache::deleteOwnedImage() {
-    if (m_ownsImage)
+    if (m_ownsImage) {
         delete m_image;
+    }
     m_image = nullptr;
 }
 
@@ -57,8 +59,9 @@ void KRImagePaintCache::setImagePtr(KRImage* image, bool owned) {
 
 void KRImagePaintCache::releaseCache() {
     releaseQtPixmap();
-    if (m_ownsImage)
+    if (m_ownsImage) {
         deleteOwnedImage();
+    }
 }
 
 void KRImagePaintCache::releaseQtPixmap() {
@@ -67,24 +70,28 @@ void KRImagePaintCache::releaseQtPixmap() {
 }
 
 void KRImagePaintCache::releaseQtPixmap_MemoryLeak() {
-    if (m_qtPixmap != nullptr)
+    if (m_qtPixmap != nullptr) {
         m_qtPixmap->forgetOwner();
+    }
     m_qtPixmap = nullptr;
 }
 
 KRImagePaintCachePerShObjRC& KRImagePaintCache::entry(int rcId) const {
-    if (m_perContext.size() <= rcId)
+    if (m_perContext.size() <= rcId) {
         m_perContext.resize(rcId + 1);
+    }
     return m_perContext[rcId];
 }
 
 unsigned int KRImagePaintCache::getTextureId(int rcId) const {
     // A window without context has no id (-1): nothing to hold.
-    if (rcId < 0)
+    if (rcId < 0) {
         return 0;
+    }
     KRImagePaintCachePerShObjRC& e = entry(rcId);
-    if (e.textureId != 0 || m_image == nullptr)
+    if (e.textureId != 0 || m_image == nullptr) {
         return e.textureId;
+    }
     glEnable(GL_TEXTURE_2D);
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -97,8 +104,8 @@ unsigned int KRImagePaintCache::getTextureId(int rcId) const {
         GLint alignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, format.components, m_image->getWidth(), m_image->getHeight(), 0,
-                     format.format, GL_UNSIGNED_BYTE, m_image->getPixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, format.components, m_image->getWidth(), m_image->getHeight(), 0, format.format,
+                     GL_UNSIGNED_BYTE, m_image->getPixels());
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -107,50 +114,60 @@ unsigned int KRImagePaintCache::getTextureId(int rcId) const {
 }
 
 void KRImagePaintCache::releaseTextureId(int rcId) {
-    if (rcId < 0)
+    if (rcId < 0) {
         return;
+    }
     KRImagePaintCachePerShObjRC& e = entry(rcId);
-    if (e.textureId == 0)
+    if (e.textureId == 0) {
         return;
+    }
     GLuint id = e.textureId;
     glDeleteTextures(1, &id);
     e.textureId = 0;
 }
 
 unsigned int KRImagePaintCache::getPBOId(int rcId) const {
-    if (rcId < 0)
+    if (rcId < 0) {
         return 0;
+    }
     KRImagePaintCachePerShObjRC& e = entry(rcId);
-    if (e.pboId != 0 || m_image == nullptr)
+    if (e.pboId != 0 || m_image == nullptr) {
         return e.pboId;
+    }
     KRGLBufferMgr::glGenBuffer(&e.pboId);
-    if (e.pboId == 0)
+    if (e.pboId == 0) {
         return 0;
+    }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, e.pboId);
     KRGLImageFormat format;
-    if (KRGLImageFormat::ofPacking(m_image->getPacking(), format))
+    if (KRGLImageFormat::ofPacking(m_image->getPacking(), format)) {
         glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(m_image->getByteCount()), m_image->getPixels(),
                      GL_STATIC_DRAW);
+    }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     return e.pboId;
 }
 
 void KRImagePaintCache::releasePBOId(int rcId) {
-    if (rcId < 0)
+    if (rcId < 0) {
         return;
+    }
     KRImagePaintCachePerShObjRC& e = entry(rcId);
-    if (e.pboId == 0)
+    if (e.pboId == 0) {
         return;
+    }
     KRGLBufferMgr::glDeleteBuffer(&e.pboId);
     e.pboId = 0;
 }
 
 QPixmap* KRImagePaintCache::getQtPixmap() const {
-    if (m_qtPixmap != nullptr)
+    if (m_qtPixmap != nullptr) {
         return m_qtPixmap;
+    }
     // Qt ends the process when a pixmap is made without a GUI application.
-    if (m_image == nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    if (m_image == nullptr || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
+    }
     KRImage converted;
     const QImage image = KRQtServer::kr2qtImg(*m_image, converted);
     m_qtPixmap = new MyQPixmap(this);

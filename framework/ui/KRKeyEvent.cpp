@@ -25,10 +25,11 @@ std::int32_t modifierOfKey(int keyCode) {
 }
 
 const char* typePrefix(int type) {
-    static const char* const prefixes[] = {"",          "DOWN : ",    "UP : ",       "TYPEd : ",
-                                           "DBL_KEY : ", "START_LKEY : ", "END_LKEY : "};
-    if (type < 0 || type >= static_cast<int>(sizeof(prefixes) / sizeof(prefixes[0])))
+    static const char* const prefixes[] = {
+        "", "DOWN : ", "UP : ", "TYPEd : ", "DBL_KEY : ", "START_LKEY : ", "END_LKEY : "};
+    if (type < 0 || type >= static_cast<int>(sizeof(prefixes) / sizeof(prefixes[0]))) {
         return "";
+    }
     return prefixes[type];
 }
 
@@ -50,21 +51,24 @@ const char* modifierKeyText(int keyCode) {
 }  // namespace
 
 bool KRKeyEvent::isModifierKey(bool withExtraKeys) const {
-    if (m_keyCode >= kKRKey_Shift && m_keyCode <= kKRKey_Meta)
+    if (m_keyCode >= kKRKey_Shift && m_keyCode <= kKRKey_Meta) {
         return true;
+    }
     return withExtraKeys && (m_keyCode == kKRKey_Tab || m_keyCode == kKRKey_CapsLock);
 }
 
 KRModifierFlags KRKeyEvent::getKeyModifierFlags_AfterKeyEvent() const {
     KRModifierFlags flags = getKeyModifierFlags();
     const std::int32_t bit = modifierOfKey(m_keyCode);
-    if (bit == 0)
+    if (bit == 0) {
         return flags;
+    }
     const bool held = m_type == kKRKeyEvent_Down || m_type == kKRKeyEvent_Typed || m_type == kKRKeyEvent_LongKeyStart;
-    if (held)
+    if (held) {
         flags |= bit;
-    else
+    } else {
         flags &= ~bit;
+    }
     return flags;
 }
 
@@ -74,12 +78,15 @@ KRStringC KRKeyEvent::getKeyEventDesc() const {
     text += modifierKeyText(m_keyCode);
     const KRModifierFlags current = KRKeyboardServer::getCurrentKeyModifiers(false);
     text += "(modifiers = ";
-    if ((current & kKRModifierControl) != 0)
+    if ((current & kKRModifierControl) != 0) {
         text += "CTRL ";
-    if ((current & kKRModifierShift) != 0)
+    }
+    if ((current & kKRModifierShift) != 0) {
         text += "SHIFT ";
-    if ((current & kKRModifierAlt) != 0)
+    }
+    if ((current & kKRModifierAlt) != 0) {
         text += "ALT ";
+    }
     text += ")";
     return text;
 }

@@ -19,14 +19,18 @@ int showWithQt(const KRMessageBox::Request& request) {
     QMessageBox box;
     box.setWindowTitle(krToQString(request.title));
     box.setText(krToQString(request.text));
-    if (request.buttons > 0)
+    if (request.buttons > 0) {
         box.setStandardButtons(QMessageBox::StandardButtons(request.buttons));
-    if (request.icon > 0)
+    }
+    if (request.icon > 0) {
         box.setIcon(static_cast<QMessageBox::Icon>(request.icon));
-    if (request.textFormat > 0)
+    }
+    if (request.textFormat > 0) {
         box.setTextFormat(static_cast<Qt::TextFormat>(request.textFormat));
-    if (request.stayOnTop)
+    }
+    if (request.stayOnTop) {
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    }
     return box.exec();
 }
 

@@ -7,8 +7,9 @@
 KR_TYPED_DEFINE(KRMouseEvent, KRUIEvent);
 
 KRMouseEvent::KRMouseEvent(const KRTyped* object) {
-    if (const auto* other = dynamic_cast<const KRMouseEvent*>(object))
+    if (const auto* other = dynamic_cast<const KRMouseEvent*>(object)) {
         *this = *other;
+    }
 }
 
 KRMouseEvent::KRMouseEvent(const KRMouseEvent& other) : KRTyped(other), KREvent(other), KRUIEvent(other) {
@@ -16,16 +17,15 @@ KRMouseEvent::KRMouseEvent(const KRMouseEvent& other) : KRTyped(other), KREvent(
 }
 
 KRMouseEvent& KRMouseEvent::operator=(const KRMouseEvent& other) {
-    if (this == &other)
+    if (this == &other) {
         return *this;
+    }
     KRUIEvent::operator=(other);
     copyFields(other);
     return *this;
 }
 
-KRMouseEvent::~KRMouseEvent() {
-    releaseTabletEventData();
-}
+KRMouseEvent::~KRMouseEvent() { releaseTabletEventData(); }
 
 void KRMouseEvent::copyFields(const KRMouseEvent& other) {
     m_type = other.m_type;
@@ -37,14 +37,16 @@ void KRMouseEvent::copyFields(const KRMouseEvent& other) {
         releaseTabletEventData();
         return;
     }
-    if (!m_tablet)
+    if (!m_tablet) {
         m_tablet = new KRTabletEventData();
+    }
     *m_tablet = *other.m_tablet;
 }
 
 KRTabletEventData* KRMouseEvent::getTabletEventData() const {
-    if (!m_tablet)
+    if (!m_tablet) {
         m_tablet = new KRTabletEventData();
+    }
     return m_tablet;
 }
 
@@ -67,11 +69,12 @@ const char* KRMouseEvent::strMouseButton(int button) {
 }
 
 const char* KRMouseEvent::strMouseEvent(int type) {
-    static const char* const texts[] = {"unk",      "Enter",     "Leave",      "Move",       "Drag",
-                                        "Wheel",    "PRESSED",   "RELEASED",   "CLICK",      "DBL_CLICK",
+    static const char* const texts[] = {"unk",        "Enter",    "Leave",          "Move",        "Drag",
+                                        "Wheel",      "PRESSED",  "RELEASED",       "CLICK",       "DBL_CLICK",
                                         "START_DRAG", "END_DRAG", "START_DBL_DRAG", "END_DBL_DRAG"};
-    if (type < 0 || type >= static_cast<int>(sizeof(texts) / sizeof(texts[0])))
+    if (type < 0 || type >= static_cast<int>(sizeof(texts) / sizeof(texts[0]))) {
         return "unk";
+    }
     return texts[type];
 }
 
@@ -81,15 +84,14 @@ KRStringC KRMouseEvent::toString() const {
 }
 
 bool KRMouseEvent::is(int button, int type, KRModifierFlags modifiers, bool exact) const {
-    if (!is(button, type))
+    if (!is(button, type)) {
         return false;
+    }
     const std::int32_t held = getKeyModifierFlags();
     return exact ? held == modifiers : (held & modifiers) == modifiers;
 }
 
-bool KRMouseEvent::is(int button, int type) const {
-    return m_type == type && m_button == button;
-}
+bool KRMouseEvent::is(int button, int type) const { return m_type == type && m_button == button; }
 
 bool KRMouseEvent::isBetweenPressedAndStartDrag(int button) const {
     KRAdvancedEventsMgr* mgr = KRAdvancedEventsMgr::m_curMgr;

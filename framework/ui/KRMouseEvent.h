@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/KRUIEvent.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRUIEvent.h"
 
 // What happened to the mouse. Raw presses, releases and moves come from the
 // native peers; the advanced events manager makes clicks, drags and double

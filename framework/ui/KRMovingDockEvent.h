@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/KRUIEvent.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRUIEvent.h"
 
 class KRDockingContext;
 

@@ -1,9 +1,9 @@
 #include "framework/ui/KRPaintDriver.h"
 
-#include "framework/core/KRArray.h"
-#include "framework/ui/KRImagePaintCache.h"
-#include "framework/core/KRStringServer.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/ui/KRImagePaintCache.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -30,9 +30,7 @@ KRPixRect moved(const KRPixRect& r, const KRVec2i& offset) {
     return out;
 }
 
-KRVec2i origin(const KRPixRect& r) {
-    return KRVec2i(r.m_xMin, r.m_yMin);
-}
+KRVec2i origin(const KRPixRect& r) { return KRVec2i(r.m_xMin, r.m_yMin); }
 
 }  // namespace
 
@@ -44,24 +42,28 @@ KRPaintDriver::KRPaintDriver(const KRPaintDriver& other)
       m_isGLDriver(other.m_isGLDriver) {}
 
 void KRPaintDriver::drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) {
-    if (const KRImage* image = cache.getImage())
+    if (const KRImage* image = cache.getImage()) {
         drawImage(*image, pos);
+    }
 }
 
 void KRPaintDriver::drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size) {
-    if (const KRImage* image = cache.getImage())
+    if (const KRImage* image = cache.getImage()) {
         drawTileImage(*image, pos, size);
+    }
 }
 
 void KRPaintDriver::drawTileSubImage(const KRImagePaintCache& cache, const KRPixRect& src, const KRVec2i& pos,
                                      const KRPixSize& size) {
-    if (const KRImage* image = cache.getImage())
+    if (const KRImage* image = cache.getImage()) {
         drawTileSubImage(*image, src, pos, size);
+    }
 }
 
 void KRPaintDriver::drawText(const KRTextResource* resource, const KRVec2i& pos) {
-    if (resource)
+    if (resource) {
         drawText(resource->getText(), pos);
+    }
 }
 
 void KRPaintDriver::drawMultiLineText(const KRStringW& text, const KRVec2i& pos) {
@@ -69,10 +71,12 @@ void KRPaintDriver::drawMultiLineText(const KRStringW& text, const KRVec2i& pos)
     KRStringServer::splitMultiLine(lines, text);
     // splitMultiLine drops an empty last part; a text ending with a line
     // break still draws its empty last line.
-    if (!text.empty() && text.back() == '\n')
+    if (!text.empty() && text.back() == '\n') {
         lines.push_back(KRStringW());
-    for (long long i = 0; i < lines.size(); ++i)
+    }
+    for (long long i = 0; i < lines.size(); ++i) {
         drawText(lines[i], KRVec2i(pos.x, pos.y + kMultiLinePitch * static_cast<int>(i)));
+    }
 }
 
 void KRPaintDriver::drawMultiLineText(const KRStringC& text, const KRVec2i& pos) {
@@ -80,13 +84,12 @@ void KRPaintDriver::drawMultiLineText(const KRStringC& text, const KRVec2i& pos)
 }
 
 void KRPaintDriver::getStringSize(KRPixSize& out, const KRTextResource* resource) {
-    if (resource)
+    if (resource) {
         getStringSize(out, resource->getText());
+    }
 }
 
-void KRPaintDriver::setClip(const KRPixRect& rect) {
-    setClipSysWin(moved(rect, origin(m_rectRelativeToDC)));
-}
+void KRPaintDriver::setClip(const KRPixRect& rect) { setClipSysWin(moved(rect, origin(m_rectRelativeToDC))); }
 
 void KRPaintDriver::setClipSysWin(const KRPixRect& rect) {
     m_curClipSysWin = rect;
@@ -98,9 +101,7 @@ void KRPaintDriver::removeClip() {
     m_curClipSysWin.m_isEmpty = true;
 }
 
-void KRPaintDriver::setColor(const KRColor3ub& color) {
-    m_color = KRColor4ub(color.r, color.g, color.b, m_color.a);
-}
+void KRPaintDriver::setColor(const KRColor3ub& color) { m_color = KRColor4ub(color.r, color.g, color.b, m_color.a); }
 
 KRPixRect KRPaintDriver::modifyRectRelativeToDcForChild(const KRVec2i& childPos, const KRPixSize& childSize) {
     const KRPixRect previous = m_rectRelativeToDC;
@@ -123,23 +124,16 @@ KRPixRect KRPaintDriver::getCurClip() const {
     return out;
 }
 
-KRVec2i KRPaintDriver::componentToSysWin(const KRVec2i& p) const {
-    return p + origin(m_rectRelativeToDC);
-}
+KRVec2i KRPaintDriver::componentToSysWin(const KRVec2i& p) const { return p + origin(m_rectRelativeToDC); }
 
-KRPixRect KRPaintDriver::componentToSysWin(const KRPixRect& r) const {
-    return moved(r, origin(m_rectRelativeToDC));
-}
+KRPixRect KRPaintDriver::componentToSysWin(const KRPixRect& r) const { return moved(r, origin(m_rectRelativeToDC)); }
 
-KRVec2i KRPaintDriver::sysWinToComponent(const KRVec2i& p) const {
-    return p - origin(m_rectRelativeToDC);
-}
+KRVec2i KRPaintDriver::sysWinToComponent(const KRVec2i& p) const { return p - origin(m_rectRelativeToDC); }
 
-KRPixRect KRPaintDriver::sysWinToComponent(const KRPixRect& r) const {
-    return moved(r, -origin(m_rectRelativeToDC));
-}
+KRPixRect KRPaintDriver::sysWinToComponent(const KRPixRect& r) const { return moved(r, -origin(m_rectRelativeToDC)); }
 
 void KRPaintDriver::updateCurFontBaseLineOffset() {
-    if (QFont* font = getQFont())
+    if (QFont* font = getQFont()) {
         m_curFontBaseLineOffset = QFontMetrics(*font).ascent();
+    }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework/math/KRColor3ub.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRPixSize.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/core/KRTyped.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/math/KRVec2i.h"
 
 template <typename T>

@@ -1,9 +1,9 @@
 #include "framework/ui/KRPaintDriver_GL.h"
 
-#include "framework/ui/KRGLImageFormat.h"
 #include "framework/app/KRImage.h"
-#include "framework/ui/KRImagePaintCache.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/ui/KRGLImageFormat.h"
+#include "framework/ui/KRImagePaintCache.h"
 #include "framework/ui/KRUIPrefs.h"
 #include "framework/ui/KRWindow3D.h"
 
@@ -37,8 +37,9 @@ bool placeRasterAtWindowPoint(float x, float y, int windowHeight) {
     glRasterPos2i(0, windowHeight);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (valid == GL_FALSE)
+    if (valid == GL_FALSE) {
         return false;
+    }
     GLfloat at[4] = {0, 0, 0, 0};
     glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
     glBitmap(0, 0, 0, 0, x - at[0], y - at[1], nullptr);
@@ -49,21 +50,22 @@ bool placeRasterAtWindowPoint(float x, float y, int windowHeight) {
 
 KRPaintDriver_GL::KRPaintDriver_GL() : m_blitWithDrawPixels(KRUIPrefs::blitImagesWithDrawPixels()) {}
 
-KRPaintDriver_GL::KRPaintDriver_GL(const KRPaintDriver_GL& other)
-    : KRPaintDriver_GL() {
+KRPaintDriver_GL::KRPaintDriver_GL(const KRPaintDriver_GL& other) : KRPaintDriver_GL() {
     m_isGLDriver = other.m_isGLDriver;
     m_blitWithDrawPixels = other.m_blitWithDrawPixels;
     m_in2DMode = other.m_in2DMode;
 }
 
 void KRPaintDriver_GL::enter2DMode() {
-    if (m_in2DMode)
+    if (m_in2DMode) {
         return;
+    }
     m_in2DMode = true;
     KRPixSize view(m_rectRelativeToDC.m_xMax - m_rectRelativeToDC.m_xMin,
                    m_rectRelativeToDC.m_yMax - m_rectRelativeToDC.m_yMin);
-    if (m_window3D != nullptr)
+    if (m_window3D != nullptr) {
         view = m_window3D->getSize();
+    }
     m_viewHeight2D = static_cast<float>(view.height);
     glPushAttrib(GL_VIEWPORT_BIT);
     glViewport(0, 0, view.width, view.height);
@@ -80,8 +82,9 @@ void KRPaintDriver_GL::enter2DMode() {
 }
 
 void KRPaintDriver_GL::leave2DMode() {
-    if (!m_in2DMode)
+    if (!m_in2DMode) {
         return;
+    }
     m_in2DMode = false;
     glPopAttrib();
     glMatrixMode(GL_PROJECTION);
@@ -98,13 +101,9 @@ void KRPaintDriver_GL::eraseBackGround(const KRColor4ub& c) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void KRPaintDriver_GL::sendColor(const KRColor4ub& c) const {
-    glColor4ub(c.r, c.g, c.b, c.a);
-}
+void KRPaintDriver_GL::sendColor(const KRColor4ub& c) const { glColor4ub(c.r, c.g, c.b, c.a); }
 
-void KRPaintDriver_GL::sendVertex(int x, int y) const {
-    glVertex2i(x, m_windowHeight - y);
-}
+void KRPaintDriver_GL::sendVertex(int x, int y) const { glVertex2i(x, m_windowHeight - y); }
 
 void KRPaintDriver_GL::sendCorner(int x, int y) const {
     glVertex2f(static_cast<float>(x) - 0.5f, static_cast<float>(m_windowHeight - y) + 0.5f);
@@ -161,22 +160,17 @@ void KRPaintDriver_GL::fillRectangle(const KRVec2i& pos, const KRPixSize& size) 
     glEnd();
 }
 
-void KRPaintDriver_GL::drawText(const KRStringC& text, const KRVec2i& pos) {
-    drawText(KRStringW(text), pos);
-}
+void KRPaintDriver_GL::drawText(const KRStringC& text, const KRVec2i& pos) { drawText(KRStringW(text), pos); }
 
 void KRPaintDriver_GL::drawText(const KRTextResource* resource, const KRVec2i& pos) {
-    if (resource != nullptr)
+    if (resource != nullptr) {
         drawText(resource->getText(), pos);
+    }
 }
 
-void KRPaintDriver_GL::getStringSize(KRPixSize& out, const KRStringW&) {
-    out = KRPixSize(0, 0);
-}
+void KRPaintDriver_GL::getStringSize(KRPixSize& out, const KRStringW&) { out = KRPixSize(0, 0); }
 
-void KRPaintDriver_GL::getStringSize(KRPixSize& out, const KRStringC&) {
-    out = KRPixSize(0, 0);
-}
+void KRPaintDriver_GL::getStringSize(KRPixSize& out, const KRStringC&) { out = KRPixSize(0, 0); }
 
 void KRPaintDriver_GL::drawImage(const KRImage& img, const KRVec2i& pos) {
     blit(img, nullptr, wholeImage(img), pos, KRPixSize(img.getWidth(), img.getHeight()), false);
@@ -194,20 +188,23 @@ void KRPaintDriver_GL::drawTileSubImage(const KRImage& img, const KRPixRect& src
 }
 
 void KRPaintDriver_GL::drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) {
-    if (const KRImage* img = cache.getImage())
+    if (const KRImage* img = cache.getImage()) {
         blit(*img, &cache, wholeImage(*img), pos, KRPixSize(img->getWidth(), img->getHeight()), false);
+    }
 }
 
 void KRPaintDriver_GL::drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size) {
-    if (const KRImage* img = cache.getImage())
+    if (const KRImage* img = cache.getImage()) {
         blit(*img, &cache, wholeImage(*img), pos, size, true);
+    }
 }
 
 void KRPaintDriver_GL::drawTileSubImage(const KRImagePaintCache& cache, const KRPixRect& src, const KRVec2i& pos,
                                         const KRPixSize& size) {
     const KRImage* img = cache.getImage();
-    if (img == nullptr)
+    if (img == nullptr) {
         return;
+    }
     // The pixel buffer holds the whole image: a part of it is transferred
     // from the image itself.
     blit(*img, m_blitWithDrawPixels ? nullptr : &cache, src, pos, size, false);
@@ -215,15 +212,17 @@ void KRPaintDriver_GL::drawTileSubImage(const KRImagePaintCache& cache, const KR
 
 void KRPaintDriver_GL::blit(const KRImage& img, const KRImagePaintCache* cache, const KRPixRect& src,
                             const KRVec2i& pos, const KRPixSize& size, bool smoothed) {
-    if (!KRGLImageFormat::isDrawable(img) || size.width <= 0 || size.height <= 0)
+    if (!KRGLImageFormat::isDrawable(img) || size.width <= 0 || size.height <= 0) {
         return;
+    }
     enter2DMode();
     glEnable(GL_BLEND);
     const KRVec2i at = componentToSysWin(pos);
-    if (m_blitWithDrawPixels)
+    if (m_blitWithDrawPixels) {
         transferPixels(img, cache, src, at, size);
-    else
+    } else {
         drawTexturedQuad(img, cache, src, at, size, smoothed);
+    }
 }
 
 void KRPaintDriver_GL::drawTexturedQuad(const KRImage& img, const KRImagePaintCache* cache, const KRPixRect& src,
@@ -273,21 +272,24 @@ void KRPaintDriver_GL::drawTexturedQuad(const KRImage& img, const KRImagePaintCa
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (temporary)
+    if (temporary) {
         glDeleteTextures(1, &texture);
+    }
 }
 
 void KRPaintDriver_GL::transferPixels(const KRImage& img, const KRImagePaintCache* cache, const KRPixRect& src,
                                       const KRVec2i& at, const KRPixSize& size) {
     // The unpack settings read only the source rectangle: one reaching out
     // of the image would read past its pixels.
-    if (!insideImage(src, img))
+    if (!insideImage(src, img)) {
         return;
+    }
     // Rows go down from the top-left corner, so the first image row is at
     // the top, as in the textured quads.
     if (!placeRasterAtWindowPoint(static_cast<float>(at.x), static_cast<float>(m_windowHeight - at.y),
-                                  m_windowHeight))
+                                  m_windowHeight)) {
         return;
+    }
     KRGLImageFormat format;
     KRGLImageFormat::ofPacking(img.getPacking(), format);
     const int width = src.m_xMax - src.m_xMin;

@@ -42,8 +42,7 @@ class KRPaintDriver_GL : public KRPaintDriver_3D {
     void eraseBackGround(const KRColor4ub& c) override;
     void drawImage(const KRImage& img, const KRVec2i& pos) override;
     void drawTileImage(const KRImage& img, const KRVec2i& pos, const KRPixSize& size) override;
-    void drawTileSubImage(const KRImage& img, const KRPixRect& src, const KRVec2i& pos,
-                          const KRPixSize& size) override;
+    void drawTileSubImage(const KRImage& img, const KRPixRect& src, const KRVec2i& pos, const KRPixSize& size) override;
     // Through the cache's texture or pixel buffer of the view's render
     // context, made on first use and kept.
     void drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) override;

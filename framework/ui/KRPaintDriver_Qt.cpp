@@ -1,10 +1,10 @@
 #include "framework/ui/KRPaintDriver_Qt.h"
 
-#include "framework/ui/KRFont.h"
 #include "framework/app/KRImage.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/ui/KRFont.h"
 #include "framework/ui/KRImagePaintCache.h"
 #include "framework/ui/KRQtServer.h"
-#include "framework/core/KRStringW_Qt.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,13 +13,9 @@
 
 namespace {
 
-QPoint toQt(const KRVec2i& p) {
-    return QPoint(p.x, p.y);
-}
+QPoint toQt(const KRVec2i& p) { return QPoint(p.x, p.y); }
 
-QColor toQt(const KRColor4ub& c) {
-    return QColor(c.r, c.g, c.b, c.a);
-}
+QColor toQt(const KRColor4ub& c) { return QColor(c.r, c.g, c.b, c.a); }
 
 QRect targetRect(const KRVec2i& sysWinPos, const KRPixSize& size) {
     return QRect(sysWinPos.x, sysWinPos.y, size.width, size.height);
@@ -28,8 +24,9 @@ QRect targetRect(const KRVec2i& sysWinPos, const KRPixSize& size) {
 }  // namespace
 
 KRPaintDriver_Qt::~KRPaintDriver_Qt() {
-    for (QFont* font : m_fontStack)
+    for (QFont* font : m_fontStack) {
         delete font;
+    }
 }
 
 void KRPaintDriver_Qt::eraseBackGround(const KRColor4ub& c) {
@@ -43,25 +40,29 @@ void KRPaintDriver_Qt::eraseBackGround(const KRColor4ub& c) {
 void KRPaintDriver_Qt::drawImage(const KRImage& img, const KRVec2i& pos) {
     KRImage converted;
     const QImage image = KRQtServer::kr2qtImg(img, converted);
-    if (!image.isNull())
+    if (!image.isNull()) {
         m_painter->drawImage(toQt(componentToSysWin(pos)), image);
+    }
 }
 
 void KRPaintDriver_Qt::drawTileImage(const KRImage& img, const KRVec2i& pos, const KRPixSize& size) {
     KRImage converted;
     const QImage image = KRQtServer::kr2qtImg(img, converted);
-    if (!image.isNull())
+    if (!image.isNull()) {
         m_painter->drawImage(targetRect(componentToSysWin(pos), size), image, image.rect());
+    }
 }
 
 void KRPaintDriver_Qt::drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) {
-    if (const QPixmap* pixmap = cache.getQtPixmap())
+    if (const QPixmap* pixmap = cache.getQtPixmap()) {
         m_painter->drawPixmap(toQt(componentToSysWin(pos)), *pixmap);
+    }
 }
 
 void KRPaintDriver_Qt::drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size) {
-    if (const QPixmap* pixmap = cache.getQtPixmap())
+    if (const QPixmap* pixmap = cache.getQtPixmap()) {
         m_painter->drawPixmap(targetRect(componentToSysWin(pos), size), *pixmap, pixmap->rect());
+    }
 }
 
 void KRPaintDriver_Qt::drawLine(const KRVec2i& a, const KRVec2i& b) {
@@ -83,19 +84,22 @@ void KRPaintDriver_Qt::fillRectangle(const KRVec2i& pos, const KRPixSize& size) 
 void KRPaintDriver_Qt::drawPolyline(const KRArray<KRVec2i>& points) {
     QPolygon polyline;
     polyline.reserve(static_cast<int>(points.size()));
-    for (const KRVec2i& p : points)
+    for (const KRVec2i& p : points) {
         polyline.append(toQt(componentToSysWin(p)));
-    if (polyline.size() == 1)
+    }
+    if (polyline.size() == 1) {
         m_painter->drawPoint(polyline[0]);
-    else
+    } else {
         m_painter->drawPolyline(polyline);
+    }
 }
 
 void KRPaintDriver_Qt::fillPolygon(const KRArray<KRVec2i>& points) {
     QPolygon polygon;
     polygon.reserve(static_cast<int>(points.size()));
-    for (const KRVec2i& p : points)
+    for (const KRVec2i& p : points) {
         polygon.append(toQt(p));
+    }
     m_painter->setBrush(QBrush(toQt(m_color)));
     m_painter->drawPolygon(polygon, Qt::OddEvenFill);
 }
@@ -105,22 +109,19 @@ void KRPaintDriver_Qt::drawText(const KRStringW& text, const KRVec2i& pos) {
     m_painter->drawText(p.x, p.y + m_painter->fontMetrics().ascent(), krToQString(text));
 }
 
-void KRPaintDriver_Qt::drawText(const KRStringC& text, const KRVec2i& pos) {
-    drawText(KRStringW(text), pos);
-}
+void KRPaintDriver_Qt::drawText(const KRStringC& text, const KRVec2i& pos) { drawText(KRStringW(text), pos); }
 
 void KRPaintDriver_Qt::setFont(const KRFont& font) {
     m_painter->setFont(font.getQFont());
     updateCurFontBaseLineOffset();
 }
 
-void KRPaintDriver_Qt::pushCurFont() {
-    m_fontStack.push_back(new QFont(m_painter->font()));
-}
+void KRPaintDriver_Qt::pushCurFont() { m_fontStack.push_back(new QFont(m_painter->font())); }
 
 void KRPaintDriver_Qt::popCurFont() {
-    if (m_fontStack.empty())
+    if (m_fontStack.empty()) {
         return;
+    }
     QFont* font = m_fontStack.back();
     m_fontStack.pop_back();
     m_painter->setFont(*font);
@@ -128,18 +129,14 @@ void KRPaintDriver_Qt::popCurFont() {
     updateCurFontBaseLineOffset();
 }
 
-QFont* KRPaintDriver_Qt::getQFont() {
-    return const_cast<QFont*>(&m_painter->font());
-}
+QFont* KRPaintDriver_Qt::getQFont() { return const_cast<QFont*>(&m_painter->font()); }
 
 void KRPaintDriver_Qt::getStringSize(KRPixSize& out, const KRStringW& text) {
     const QRect r = m_painter->fontMetrics().boundingRect(krToQString(text));
     out = KRPixSize(r.right() - r.left() + 1, r.bottom() - r.top() + 1);
 }
 
-void KRPaintDriver_Qt::getStringSize(KRPixSize& out, const KRStringC& text) {
-    getStringSize(out, KRStringW(text));
-}
+void KRPaintDriver_Qt::getStringSize(KRPixSize& out, const KRStringC& text) { getStringSize(out, KRStringW(text)); }
 
 void KRPaintDriver_Qt::setClipSysWin(const KRPixRect& r) {
     KRPaintDriver::setClipSysWin(r);

@@ -15,9 +15,7 @@ constexpr GLbitfield kNativeStateBits =
 
 }  // namespace
 
-KRPaintDriver_Qt_GL::KRPaintDriver_Qt_GL() {
-    m_in2DMode = false;
-}
+KRPaintDriver_Qt_GL::KRPaintDriver_Qt_GL() { m_in2DMode = false; }
 
 KRPaintDriver_Qt_GL::KRPaintDriver_Qt_GL(const KRPaintDriver_Qt_GL& other)
     : KRTyped(other),
@@ -31,8 +29,9 @@ void KRPaintDriver_Qt_GL::setPainter(QPainter* painter) {
 }
 
 void KRPaintDriver_Qt_GL::beginQtPainter() {
-    if (m_painterActive || !m_painter)
+    if (m_painterActive || !m_painter) {
         return;
+    }
     m_painterActive = true;
     m_painter->begin(m_glWidget);
     m_painter->setBackgroundMode(Qt::TransparentMode);
@@ -40,20 +39,20 @@ void KRPaintDriver_Qt_GL::beginQtPainter() {
 }
 
 void KRPaintDriver_Qt_GL::endQtPainter() {
-    if (!m_painterActive)
+    if (!m_painterActive) {
         return;
+    }
     enter2DMode();
     m_painter->end();
     m_painterActive = false;
 }
 
-void KRPaintDriver_Qt_GL::ensurePainter() {
-    beginQtPainter();
-}
+void KRPaintDriver_Qt_GL::ensurePainter() { beginQtPainter(); }
 
 void KRPaintDriver_Qt_GL::enter2DMode() {
-    if (m_in2DMode)
+    if (m_in2DMode) {
         return;
+    }
     m_in2DMode = true;
     glDisable(GL_CULL_FACE);
     if (!m_painterActive) {
@@ -65,11 +64,13 @@ void KRPaintDriver_Qt_GL::enter2DMode() {
 }
 
 void KRPaintDriver_Qt_GL::leave2DMode() {
-    if (!m_in2DMode)
+    if (!m_in2DMode) {
         return;
+    }
     m_in2DMode = false;
-    if (!m_painterActive)
+    if (!m_painterActive) {
         return;
+    }
     m_painter->beginNativePainting();
     glPushAttrib(kNativeStateBits);
 }
@@ -134,8 +135,9 @@ void KRPaintDriver_Qt_GL::drawTileImage(const KRImagePaintCache& cache, const KR
 
 void KRPaintDriver_Qt_GL::drawTileSubImage(const KRImagePaintCache& cache, const KRPixRect& src, const KRVec2i& pos,
                                            const KRPixSize& size) {
-    if (const KRImage* img = cache.getImage())
+    if (const KRImage* img = cache.getImage()) {
         drawTileSubImage(*img, src, pos, size);
+    }
 }
 
 void KRPaintDriver_Qt_GL::drawLine(const KRVec2i& a, const KRVec2i& b) {
@@ -153,8 +155,9 @@ void KRPaintDriver_Qt_GL::fillRectangle(const KRVec2i& pos, const KRPixSize& siz
 }
 
 void KRPaintDriver_Qt_GL::drawText(const KRStringW& text, const KRVec2i& pos) {
-    if (text.empty() || !m_useQtPainter)
+    if (text.empty() || !m_useQtPainter) {
         return;
+    }
     enter2DMode();
     painterOps().drawText(text, pos);
 }
@@ -164,27 +167,21 @@ void KRPaintDriver_Qt_GL::setFont(const KRFont& font) {
     updateCurFontBaseLineOffset();
 }
 
-void KRPaintDriver_Qt_GL::pushCurFont() {
-    m_painterOps.pushCurFont();
-}
+void KRPaintDriver_Qt_GL::pushCurFont() { m_painterOps.pushCurFont(); }
 
 void KRPaintDriver_Qt_GL::popCurFont() {
     m_painterOps.popCurFont();
     updateCurFontBaseLineOffset();
 }
 
-QFont* KRPaintDriver_Qt_GL::getQFont() {
-    return m_painter ? m_painterOps.getQFont() : nullptr;
-}
+QFont* KRPaintDriver_Qt_GL::getQFont() { return m_painter ? m_painterOps.getQFont() : nullptr; }
 
 void KRPaintDriver_Qt_GL::getStringSize(KRPixSize& out, const KRStringW& text) {
     ensurePainter();
     m_painterOps.getStringSize(out, text);
 }
 
-void KRPaintDriver_Qt_GL::getStringSize(KRPixSize& out, const KRStringC& text) {
-    getStringSize(out, KRStringW(text));
-}
+void KRPaintDriver_Qt_GL::getStringSize(KRPixSize& out, const KRStringC& text) { getStringSize(out, KRStringW(text)); }
 
 void KRPaintDriver_Qt_GL::setClipSysWin(const KRPixRect& r) {
     KRPaintDriver::setClipSysWin(r);
@@ -194,8 +191,9 @@ void KRPaintDriver_Qt_GL::setClipSysWin(const KRPixRect& r) {
 
 void KRPaintDriver_Qt_GL::removeClip() {
     KRPaintDriver::removeClip();
-    if (m_painterActive)
+    if (m_painterActive) {
         m_painterOps.removeClip();
+    }
 }
 
 void KRPaintDriver_Qt_GL::setColor(const KRColor4ub& c) {

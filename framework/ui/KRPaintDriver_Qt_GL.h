@@ -60,8 +60,7 @@ class KRPaintDriver_Qt_GL : public KRPaintDriver_GL {
     void eraseBackGround(const KRColor4ub& c) override;
     void drawImage(const KRImage& img, const KRVec2i& pos) override;
     void drawTileImage(const KRImage& img, const KRVec2i& pos, const KRPixSize& size) override;
-    void drawTileSubImage(const KRImage& img, const KRPixRect& src, const KRVec2i& pos,
-                          const KRPixSize& size) override;
+    void drawTileSubImage(const KRImage& img, const KRPixRect& src, const KRVec2i& pos, const KRPixSize& size) override;
     // The painter draws the cache's pixmap; OpenGL its texture or buffer.
     void drawImage(const KRImagePaintCache& cache, const KRVec2i& pos) override;
     void drawTileImage(const KRImagePaintCache& cache, const KRVec2i& pos, const KRPixSize& size) override;
@@ -96,8 +95,7 @@ private:
     KRPaintDriver_Qt& painterOps();
     // The OpenGL drawing with useQtPainter off, else the painter's in 2D
     // mode.
-    void drawEither(const std::function<void()>& withOpenGL,
-                    const std::function<void(KRPaintDriver_Qt&)>& withPainter);
+    void drawEither(const std::function<void()>& withOpenGL, const std::function<void(KRPaintDriver_Qt&)>& withPainter);
 
     QPainter* m_painter = nullptr;
     QGLWidget* m_glWidget = nullptr;

@@ -6,8 +6,9 @@ KR_TYPED_DEFINE(KRPaintEvent, KRUIEvent);
 // p - childPosition in the child.
 KRPixRect KRPaintEvent::modifyDirtyRectForChild(const KRVec2i& childPosition) {
     const KRPixRect previous = m_dirtyRect;
-    if (m_dirtyRect.m_isEmpty)
+    if (m_dirtyRect.m_isEmpty) {
         return previous;
+    }
     m_dirtyRect.m_xMin -= childPosition.x;
     m_dirtyRect.m_xMax -= childPosition.x;
     m_dirtyRect.m_yMin -= childPosition.y;

@@ -2,9 +2,7 @@
 
 #include "framework/ui/KRUIComponent.h"
 
-KRSafeUICompPtr::KRSafeUICompPtr(KRUIComponent* component) {
-    hold(component);
-}
+KRSafeUICompPtr::KRSafeUICompPtr(KRUIComponent* component) { hold(component); }
 
 KRSafeUICompPtr::KRSafeUICompPtr(const KRSafeUICompPtr& other) : KRUIComponentListener(other) {
     hold(other.m_component);
@@ -20,21 +18,23 @@ KRSafeUICompPtr& KRSafeUICompPtr::operator=(KRUIComponent* component) {
     return *this;
 }
 
-KRSafeUICompPtr::~KRSafeUICompPtr() {
-    hold(nullptr);
-}
+KRSafeUICompPtr::~KRSafeUICompPtr() { hold(nullptr); }
 
 void KRSafeUICompPtr::onComponentDeleted(KRUIComponent* component) {
-    if (m_component == component)
+    if (m_component == component) {
         hold(nullptr);
+    }
 }
 
 void KRSafeUICompPtr::hold(KRUIComponent* component) {
-    if (component == m_component)
+    if (component == m_component) {
         return;
-    if (m_component)
+    }
+    if (m_component) {
         m_component->removeComponentListener(this);
+    }
     m_component = component;
-    if (m_component)
+    if (m_component) {
         m_component->addComponentListener(this);
+    }
 }

@@ -4,11 +4,11 @@
 #include "framework/app/KRCommandServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRFmkParams.h"
-#include "framework/ui/KRHotKeyEvent.h"
-#include "framework/ui/KRKeyEvent.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRHotKeyEvent.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRToolMgr.h"
 #include "framework/ui/KRToolSwitchParam.h"
 
@@ -16,25 +16,29 @@ KR_TYPED_DEFINE(KRTool, KRHotKeyScopeInterface);
 
 bool KREnterToolEvent::isFromHotKey() const {
     const auto* command = dynamic_cast<const KRExecuteCommandEvent*>(m_source);
-    if (!command)
+    if (!command) {
         return false;
+    }
     return command->getSourceType() == KRExecuteCommandEvent::kSourceHotKey ||
            dynamic_cast<const KRKeyEvent*>(command->getSource()) != nullptr;
 }
 
 KRTool::~KRTool() {
     // The pool may keep the param: it must no longer reach this tool.
-    if (m_switchParam && m_switchParam->getTool() == this)
+    if (m_switchParam && m_switchParam->getTool() == this) {
         m_switchParam->setTool(nullptr);
+    }
 }
 
 KRToolSwitchParam* KRTool::getParamForUI() {
-    if (m_switchParam)
+    if (m_switchParam) {
         return m_switchParam.get();
+    }
     m_switchParam = new KRToolSwitchParam();
     m_switchParam->setTool(this);
-    if (KRParamMgr::s_mgr)
+    if (KRParamMgr::s_mgr) {
         KRParamMgr::s_mgr->getMainPool().addParam(m_switchParam.get());
+    }
     return m_switchParam.get();
 }
 
@@ -51,13 +55,15 @@ void KRTool::goToStep(int step) {
 }
 
 void KRTool::redrawViews() {
-    if (KRToolMgr::s_mgrFmk)
+    if (KRToolMgr::s_mgrFmk) {
         KRToolMgr::s_mgrFmk->redrawViews();
+    }
 }
 
 void KRTool::redrawView(const KRUIEvent& event) {
-    if (KRToolMgr::s_mgrFmk)
+    if (KRToolMgr::s_mgrFmk) {
         KRToolMgr::s_mgrFmk->redrawView(event);
+    }
 }
 
 namespace {
@@ -65,20 +71,20 @@ namespace {
 // The value a key event asks for, false when it asks for none.
 bool wantedValue(const KRKeyEvent& key, bool present, bool& wanted) {
     switch (key.getKeyEventType()) {
-    case kKRKeyEvent_Down: {
-        const KRBoolParam* atTap =
-            KRFmkParams::s_fmkParams ? KRFmkParams::s_fmkParams->getToolsReturnsAtTapParam() : nullptr;
-        wanted = atTap && atTap->getValue() ? !present : true;
-        return true;
-    }
-    case kKRKeyEvent_LongKeyStart:
-        wanted = true;
-        return true;
-    case kKRKeyEvent_LongKeyEnd:
-        wanted = false;
-        return true;
-    default:
-        return false;
+        case kKRKeyEvent_Down: {
+            const KRBoolParam* atTap =
+                KRFmkParams::s_fmkParams ? KRFmkParams::s_fmkParams->getToolsReturnsAtTapParam() : nullptr;
+            wanted = atTap && atTap->getValue() ? !present : true;
+            return true;
+        }
+        case kKRKeyEvent_LongKeyStart:
+            wanted = true;
+            return true;
+        case kKRKeyEvent_LongKeyEnd:
+            wanted = false;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -86,8 +92,9 @@ bool wantedValue(const KRKeyEvent& key, bool present, bool& wanted) {
 
 void KRTool::onHotKeyEvent(KRHotKeyEvent& event) {
     KRKeyEvent* key = event.getKeyEvent();
-    if (!key)
+    if (!key) {
         return;
+    }
     const bool present = m_switchParam && m_switchParam->getValue();
     bool wanted = false;
     if (key->isAutoRepeat() || !wantedValue(*key, present, wanted) || wanted == present) {
@@ -101,7 +108,8 @@ void KRTool::onHotKeyEvent(KRHotKeyEvent& event) {
     command.setRememberAsRepeatLast(true);
     KRCommandServer::executeBoolParamModifCommand(getParamForUI(), wanted, command);
     event.setShowText(true);
-    if (KRApplication::s_app)
+    if (KRApplication::s_app) {
         KRApplication::s_app->redrawAllDocumentViews();
+    }
     key->consume();
 }

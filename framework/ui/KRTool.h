@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/KRHotKeyScopeInterface.h"
 #include "framework/core/KRStringC.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/core/KRTyped.h"
+#include "framework/ui/KRHotKeyScopeInterface.h"
 
 class KRBBox3f;
 class KRKeyEvent;

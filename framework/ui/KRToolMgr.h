@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRCommandHandler.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "framework/core/KRStringC.h"
+#include "framework/ui/KRMouseEvent.h"
 
 class KRCommand;
 class KRKeyEvent;

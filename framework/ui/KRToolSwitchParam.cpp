@@ -4,9 +4,9 @@
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRFmkParams.h"
-#include "framework/ui/KRKeyEvent.h"
 #include "framework/app/KRReplayHooks.h"
 #include "framework/app/KRScriptTextServer.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRTool.h"
 #include "framework/ui/KRToolMgr.h"
 
@@ -20,41 +20,44 @@ const KRBoolParam* toolsReturnsAtTap() {
 }
 
 void executeWithId(KRCommand* command, KRExecuteCommandEvent& event, const KRStringC& toolId) {
-    if (!command)
+    if (!command) {
         return;
+    }
     event.setArgAsStringC(KRStringC("id"), toolId, true);
     command->execute(event);
 }
 
 }  // namespace
 
-KRToolSwitchParam::KRToolSwitchParam() {
-    setFlags(getFlags() & ~(kUndoSensitive | kDocumentLockSensitive));
-}
+KRToolSwitchParam::KRToolSwitchParam() { setFlags(getFlags() & ~(kUndoSensitive | kDocumentLockSensitive)); }
 
 void KRToolSwitchParam::setTool(KRTool* tool) {
     m_tool = tool;
-    if (!tool)
+    if (!tool) {
         return;
+    }
     setId_internal(tool->getToolId());
     setTextRsc(tool->getToolNameRsc());
 }
 
 void KRToolSwitchParam::onHotKeyEvent(KRHotKeyEvent& event) {
-    if (m_tool)
+    if (m_tool) {
         m_tool->onHotKeyEvent(event);
+    }
 }
 
 void KRToolSwitchParam::setValue(bool value, KRTyped* source) {
-    if (value == getValue() || !m_tool)
+    if (value == getValue() || !m_tool) {
         return;
+    }
     KRCountedPtr<KRTool> tool = m_tool;
     const KRStringC toolId = tool->getToolId();
     const bool feedback = tool->launchAsFeedback(source);
     KRBoolParam::setValue(value, source);
     KRToolMgr* mgr = KRToolMgr::s_mgrFmk;
-    if (!mgr || (!value && !mgr->getCurrentTool(false) && !feedback))
+    if (!mgr || (!value && !mgr->getCurrentTool(false) && !feedback)) {
         return;
+    }
     recordReplayLine(value, feedback, toolId);
     KRExecuteCommandEvent event;
     event.setSource(source);
@@ -67,30 +70,35 @@ void KRToolSwitchParam::setValue(bool value, KRTyped* source) {
         mgr->returnToPreviousTool(event);
         return;
     }
-    if (value)
+    if (value) {
         executeWithId(mgr->getSetCurrentToolCommand(), event, toolId);
-    else if (KRCommand* leave = mgr->getLeaveCurrentToolCommand())
+    } else if (KRCommand* leave = mgr->getLeaveCurrentToolCommand()) {
         leave->execute(event);
+    }
 }
 
 bool KRToolSwitchParam::returnsToPrevious(bool value, const KRStringC& toolId, const KRTyped* source) const {
     const auto* key = dynamic_cast<const KRKeyEvent*>(source);
-    if (!key)
+    if (!key) {
         return false;
-    if (KRApplication::s_app && KRApplication::s_app->getStartUpStep() != 0)
+    }
+    if (KRApplication::s_app && KRApplication::s_app->getStartUpStep() != 0) {
         return false;
+    }
     const KRBoolParam* atTap = toolsReturnsAtTap();
     const _KRKeyEventType type = key->getKeyEventType();
-    if (atTap && !atTap->getValue() && (type == kKRKeyEvent_Down || type == kKRKeyEvent_Typed))
+    if (atTap && !atTap->getValue() && (type == kKRKeyEvent_Down || type == kKRKeyEvent_Typed)) {
         return false;
+    }
     return !value && !toolId.empty() && toolId == KRToolMgr::s_mgrFmk->getCurrentToolId();
 }
 
 // A feedback tool switched off is recorded with its id, so that the replayed
 // line stops it.
 void KRToolSwitchParam::recordReplayLine(bool value, bool feedback, const KRStringC& toolId) {
-    if (!KRReplayHooks::recording())
+    if (!KRReplayHooks::recording()) {
         return;
+    }
     KRStringC line(feedback ? (value ? "kr.StartFeedback(" : "kr.StopFeedback(") : "kr.SetCurrentTool(");
     KRScriptTextServer::appendQuoted(line, value || feedback ? toolId : KRStringC());
     line += ")";

@@ -36,8 +36,9 @@ void KRUICompAnimTimer::fillTimeInfo(KRUIAnimKeyFrameEvent& event) const {
 }
 
 void KRUICompAnimTimer::onNotify(KRNotifyTimerEvent& tick) {
-    if (!m_component)
+    if (!m_component) {
         return;
+    }
     KRUIAnimKeyFrameEvent frame;
     frame.setTimeStamp(tick.getTimeStamp());
     fillTimeInfo(frame);
@@ -47,18 +48,21 @@ void KRUICompAnimTimer::onNotify(KRNotifyTimerEvent& tick) {
 }
 
 void KRUICompAnimTimer::onDurationEnded(KRTimerDurationEndedEvent&) {
-    if (!m_component)
+    if (!m_component) {
         return;
+    }
     ++m_tickDepth;
-    if (m_component->hasFlag(KRUIComponent::kFlagAnimationRunning))
+    if (m_component->hasFlag(KRUIComponent::kFlagAnimationRunning)) {
         m_component->endAnimation();
+    }
     afterTick();
 }
 
 void KRUICompAnimTimer::afterTick() {
     --m_tickDepth;
-    if (!m_retired || m_tickDepth > 0)
+    if (!m_retired || m_tickDepth > 0) {
         return;
+    }
     s_retiredTimers.push_back(this);
     if (!QCoreApplication::instance()) {
         // Nothing but the direct caller ticks the timer, and the timer
@@ -66,8 +70,9 @@ void KRUICompAnimTimer::afterTick() {
         deleteRetiredTimers();
         return;
     }
-    if (s_deletionQueued)
+    if (s_deletionQueued) {
         return;
+    }
     s_deletionQueued = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { deleteRetiredTimers(); }, Qt::QueuedConnection);
@@ -86,6 +91,7 @@ void KRUICompAnimTimer::deleteRetiredTimers() {
     s_deletionQueued = false;
     KRArray<KRUICompAnimTimer*> retired;
     retired.swap(s_retiredTimers);
-    for (KRUICompAnimTimer* timer : retired)
+    for (KRUICompAnimTimer* timer : retired) {
         delete timer;
+    }
 }

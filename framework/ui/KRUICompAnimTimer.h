@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRTimer.h"
 #include "framework/core/KRArray.h"
 #include "framework/ui/KRStartUIAnimOptions.h"
-#include "framework/app/KRTimer.h"
 
 class KRUIAnimKeyFrameEvent;
 class KRUIComponent;

@@ -1,14 +1,14 @@
 #include "framework/ui/KRUICompTreeDebuggerContent.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/app/KRCommand.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
-#include "framework/ui/widgets/KRSysListView.h"
 #include "framework/ui/KRUICompTreeDebuggerTreeView.h"
 #include "framework/ui/KRUIComponentTreeDebugger.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 KRUICompTreeDebuggerContent* KRUICompTreeDebuggerContent::s_open = nullptr;
 
@@ -22,8 +22,9 @@ KRSysListView* newList(const char* debugString, const KRPixSize& preferred, std:
     auto* list = new KRSysListView();
     list->setDebugString(KRStringC(debugString));
     list->setKeySize(kKRKeySize_Preferred, preferred, true, true);
-    for (const char* title : titles)
+    for (const char* title : titles) {
         list->addColumn(KRStringW(title), kColumnWidth, -1);
+    }
     return list;
 }
 
@@ -32,20 +33,23 @@ void addLabelledLines(KRSysListView& list, const char* const* labels, int count)
     KRSysListView::Line line;
     line.cells.resize(list.getColumns().size());
     list.resizeLines(count, line);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         list.setCellText(KRStringW(labels[i]), i, 0);
+    }
 }
 
 void setCell(KRSysListView* list, int line, int column, const KRStringC& text) {
-    if (list)
+    if (list) {
         list->setCellText(KRStringW(text), line, column);
+    }
 }
 
 }  // namespace
 
 KRUICompTreeDebuggerContent::~KRUICompTreeDebuggerContent() {
-    if (s_open == this)
+    if (s_open == this) {
         s_open = nullptr;
+    }
     Debugger::changeSelection(nullptr);
 }
 
@@ -67,12 +71,12 @@ void KRUICompTreeDebuggerContent::build(KRUIComponent& window) {
 
     m_propertiesList = newList("ListView_Properties_UICompDbg", KRPixSize(250, 400), {"Prop", "Value"});
     addLabelledLines(*m_propertiesList, Debugger::s_propertyLabels, Debugger::kNumPropertyLines);
-    m_eventsList =
-        newList("ListView_Events_UICompDbg", KRPixSize(300, 400), {"Event", "Value", "Win", "TimeStamp"});
+    m_eventsList = newList("ListView_Events_UICompDbg", KRPixSize(300, 400), {"Event", "Value", "Win", "TimeStamp"});
     addLabelledLines(*m_eventsList, Debugger::s_eventLabels, Debugger::kNumEventLines);
 
-    if (KRUIComponent* selected = Debugger::getSelectedComponent())
+    if (KRUIComponent* selected = Debugger::getSelectedComponent()) {
         Debugger::selectComponent(selected, true);
+    }
 
     setOrientation(1);
     setFlowLayoutMode(kKRFlowLayout_Proportional);
@@ -102,8 +106,9 @@ KRFlowLayout* KRUICompTreeDebuggerContent::buildButtons() {
     row->setOrientation(0);
     row->setFlowLayoutMode(kKRFlowLayout_Sequential);
     for (KRCommand* command : Debugger::s_debuggerObject.buildCommands()) {
-        if (KRUIComponent* button = KRUIServer::createWidget(command))
+        if (KRUIComponent* button = KRUIServer::createWidget(command)) {
             row->addChild(button, -1);
+        }
     }
     const int height = row->getKeySize(kKRKeySize_Preferred).height;
     row->setKeySize(kKRKeySize_Maximum, KRPixSize(-1, height), true, false);
@@ -111,68 +116,81 @@ KRFlowLayout* KRUICompTreeDebuggerContent::buildButtons() {
 }
 
 void KRUICompTreeDebuggerContent::fillTreeView(bool clear) {
-    if (!m_treeView)
+    if (!m_treeView) {
         return;
+    }
     const bool wasChanging = m_changingTree;
     m_changingTree = true;
-    if (clear)
+    if (clear) {
         m_treeView->clearTree();
+    }
     KRUIComponent* root = KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mgr->getRootComponent() : nullptr;
-    for (int i = 0; root && i < root->getNumChildren(); ++i)
+    for (int i = 0; root && i < root->getNumChildren(); ++i) {
         addUICompInTreeView_Rec(m_treeView, root->getChild(i), nullptr);
-    if (clear)
+    }
+    if (clear) {
         m_treeView->requestNativeObjectUpdate();
+    }
     m_changingTree = wasChanging;
 }
 
 void KRUICompTreeDebuggerContent::showSelection(KRUIComponent* component, bool expand) {
-    if (!m_treeView)
+    if (!m_treeView) {
         return;
+    }
     const bool wasChanging = m_changingTree;
     m_changingTree = true;
     m_treeView->deselectAllItems();
     if (KRUICompTreeDebuggerItem* item = m_treeView->findComponentItem(component)) {
         m_treeView->selectItem(item, true);
-        if (expand)
+        if (expand) {
             m_treeView->expandParents(item);
+        }
     }
     m_changingTree = wasChanging;
     updateSelectedCompInfo();
 }
 
 void KRUICompTreeDebuggerContent::onTreeItemsTaken(const KRArray<KRTreeViewItem*>& items) {
-    if (m_changingTree)
+    if (m_changingTree) {
         return;
+    }
     KRUIComponent* candidate = nullptr;
     if (items.size() == 1) {
-        if (const auto* item = dynamic_cast<const KRUICompTreeDebuggerItem*>(items[0]))
+        if (const auto* item = dynamic_cast<const KRUICompTreeDebuggerItem*>(items[0])) {
             candidate = item->getComponent();
+        }
     }
-    if (candidate != Debugger::getSelectedComponent())
+    if (candidate != Debugger::getSelectedComponent()) {
         Debugger::changeSelection(candidate);
+    }
     updateSelectedCompInfo();
 }
 
 void KRUICompTreeDebuggerContent::updateSelectedCompInfo() {
     KRUIComponent* selected = Debugger::getSelectedComponent();
-    if (!selected || !m_propertiesList)
+    if (!selected || !m_propertiesList) {
         return;
-    for (int line = 0; line < Debugger::kNumPropertyLines; ++line)
+    }
+    for (int line = 0; line < Debugger::kNumPropertyLines; ++line) {
         setCell(m_propertiesList, line, 1, Debugger::propertyValue(*selected, line));
+    }
 }
 
 void KRUICompTreeDebuggerContent::updateLastMouseEventText(const KRMouseEvent& event, KRUIComponent* receiver) {
     int line = -1;
     KRStringC value;
-    if (Debugger::mouseEventLine(event, line, value))
+    if (Debugger::mouseEventLine(event, line, value)) {
         writeEventLine(event, receiver, line, value);
+    }
 }
 
 void KRUICompTreeDebuggerContent::updateLastKeyEventText(const KRKeyEvent& event, KRUIComponent* receiver) {
     int line = -1;
     KRStringC value;
-    if (Debugger::keyEventLine(event, line, value))
+    if (Debugger::keyEventLine(event, line, value)) {
         writeEventLine(event, receiver, line, value);
+    }
 }
 
 void KRUICompTreeDebuggerContent::writeEventLine(const KREvent& event, KRUIComponent* receiver, int line,
@@ -191,11 +209,13 @@ void KRUICompTreeDebuggerContent::setWinText(const KREvent&, KRUIComponent* rece
 }
 
 void addUICompInTreeView_Rec(KRTreeView* tree, KRUIComponent* component, KRTreeViewItem* parent) {
-    if (!tree || !component)
+    if (!tree || !component) {
         return;
+    }
     auto* item = new KRUICompTreeDebuggerItem(component);
     item->texts[0] = KRStringW(KRUIComponentTreeDebugger::itemText(*component));
     tree->insertNewItem(item, parent, -1);
-    for (int i = 0; i < component->getNumChildren(); ++i)
+    for (int i = 0; i < component->getNumChildren(); ++i) {
         addUICompInTreeView_Rec(tree, component->getChild(i), item);
+    }
 }

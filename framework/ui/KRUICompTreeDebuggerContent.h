@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
 #include "framework/core/KRStringC.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
 
 class KREvent;
 class KRKeyEvent;

@@ -14,15 +14,18 @@ bool KRUICompTreeDebuggerItem::dataIsSelected() const {
 }
 
 bool KRUICompTreeDebuggerItem::dataIsExpanded() const {
-    if (KRTreeViewItem::dataIsExpanded())
+    if (KRTreeViewItem::dataIsExpanded()) {
         return true;
+    }
     const KRUIComponent* component = m_component.get();
-    if (!component)
+    if (!component) {
         return false;
+    }
     const KRUIComponent* selected = KRUIComponentTreeDebugger::getSelectedComponent();
     for (const KRUIComponent* above = selected ? selected->getParent() : nullptr; above; above = above->getParent()) {
-        if (above == component)
+        if (above == component) {
             return true;
+        }
     }
     return false;
 }
@@ -30,21 +33,24 @@ bool KRUICompTreeDebuggerItem::dataIsExpanded() const {
 // The user data alone may name a component that has gone and whose address
 // a new one now has.
 KRUICompTreeDebuggerItem* KRUICompTreeDebuggerTreeView::findComponentItem(KRUIComponent* component) {
-    if (!component)
+    if (!component) {
         return nullptr;
+    }
     auto* item = dynamic_cast<KRUICompTreeDebuggerItem*>(findItemFromUserDataPtr(component));
     return item && item->getComponent() == component ? item : nullptr;
 }
 
 void KRUICompTreeDebuggerTreeView::onItemSelectionChanged() {
-    if (KRUICompTreeDebuggerContent* window = KRUICompTreeDebuggerContent::getOpen())
+    if (KRUICompTreeDebuggerContent* window = KRUICompTreeDebuggerContent::getOpen()) {
         window->onTreeItemsTaken(getSelectedItems());
+    }
 }
 
 void KRUICompTreeDebuggerTreeView::onCurrentItemChanged(KRTreeViewItem* current, KRTreeViewItem*) {
     KRUICompTreeDebuggerContent* window = KRUICompTreeDebuggerContent::getOpen();
-    if (!window)
+    if (!window) {
         return;
+    }
     if (!current) {
         window->onTreeItemsTaken(getSelectedItems());
         return;

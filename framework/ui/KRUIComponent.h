@@ -1,18 +1,18 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework/core/KRCounted.h"
-#include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRListenerArray.h"
 #include "framework/app/KRNativeObjectContainer.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRArray.h"
+#include "framework/core/KRCounted.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/core/KRTyped.h"
-#include "framework/ui/KRUIComponentListener.h"
-#include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/params/KRListenerArray.h"
+#include "framework/ui/KRUIComponentListener.h"
 
 #include <cstdint>
 

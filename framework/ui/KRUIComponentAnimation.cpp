@@ -6,8 +6,9 @@
 #include "framework/ui/KRUICompAnimTimer.h"
 
 bool KRUIComponent::startAnimation(KRStartUIAnimOptions& options) {
-    if (hasFlag(kFlagAnimationRunning))
+    if (hasFlag(kFlagAnimationRunning)) {
         return false;
+    }
     auto* timer = new KRUICompAnimTimer(this, options);
     timer->startTimer();
     KRUICompAnimTimer::s_animTimers.push_back(timer);
@@ -16,12 +17,14 @@ bool KRUIComponent::startAnimation(KRStartUIAnimOptions& options) {
 }
 
 bool KRUIComponent::endAnimation() {
-    if (!hasFlag(kFlagAnimationRunning))
+    if (!hasFlag(kFlagAnimationRunning)) {
         return false;
+    }
     KRArray<KRUICompAnimTimer*>& timers = KRUICompAnimTimer::s_animTimers;
     for (long long i = 0; i < timers.size(); ++i) {
-        if (timers[i]->getComponent() != this)
+        if (timers[i]->getComponent() != this) {
             continue;
+        }
         KRUICompAnimTimer* timer = timers[i];
         timers.erase(timers.begin() + i);
         timer->retire();

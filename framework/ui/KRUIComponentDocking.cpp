@@ -6,9 +6,6 @@
 
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRDoDockEvent.h"
-#include "framework/ui/layouts/KRDockGhostComp.h"
-#include "framework/ui/layouts/KRDockingContext.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMovingDockEvent.h"
 #include "framework/ui/KRMovingDockedCompOutsideEvent.h"
@@ -17,6 +14,9 @@
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 namespace {
 
@@ -35,8 +35,9 @@ void destroyContext() {
 // component is a widget and one can be made.
 KRUIComponent* copyOfWidget(const KRUIComponent* component) {
     KRExecutiveLayerObject* object = nullptr;
-    if (!KRUIWidgetFactory::current().getWidgetObject(component, object))
+    if (!KRUIWidgetFactory::current().getWidgetObject(component, object)) {
         return nullptr;
+    }
     return KRUIServer::createWidget(object);
 }
 
@@ -49,13 +50,16 @@ bool isInside(const KRVec2i& pos, const KRPixSize& size) {
 // in its coordinates. Null without a main frame or outside it.
 KRUIComponent* pickInMainFrame(const KRVec2i& screenPos, KRVec2i& posInFound) {
     KRFrame* main = KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mgr->getMainFrame() : nullptr;
-    if (!main)
+    if (!main) {
         return nullptr;
+    }
     const KRVec2i pos = KRUIServer::screenToComponentPos(main, screenPos);
-    if (KRUIComponent* found = main->pickChildComponent(pos, posInFound, true))
+    if (KRUIComponent* found = main->pickChildComponent(pos, posInFound, true)) {
         return found;
-    if (!isInside(pos, main->getSize()))
+    }
+    if (!isInside(pos, main->getSize())) {
         return nullptr;
+    }
     posInFound = pos;
     return main;
 }
@@ -82,17 +86,20 @@ KRUIComponent* targetInMainFrame(const KRDockingContext& context, KRMovingDockEv
 // component while the mouse stays inside it (told when the mouse leaves
 // it), else what lies under the mouse in the main frame. Null for a
 // component without parent.
-KRCountedPtr<KRUIComponent> findFirstTarget(KRDockingContext& context, KRUIComponent& moving,
-                                            const KRMouseEvent& event, KRMovingDockEvent& move) {
+KRCountedPtr<KRUIComponent> findFirstTarget(KRDockingContext& context, KRUIComponent& moving, const KRMouseEvent& event,
+                                            KRMovingDockEvent& move) {
     KRCountedPtr<KRUIComponent> parent = moving.getParent();
-    if (!parent)
+    if (!parent) {
         return nullptr;
-    if (isFloating(&moving))
+    }
+    if (isFloating(&moving)) {
         return targetInMainFrame(context, move);
+    }
     move.setMovingCompPos(moving.getPosition());
     move.setMousePos(moving.getPosition() + event.getPosition());
-    if (isInside(move.getMousePos(), parent->getSize()))
+    if (isInside(move.getMousePos(), parent->getSize())) {
         return parent;
+    }
     KRMovingDockedCompOutsideEvent outside(&context);
     parent->onMovingDockedCompOutside(outside);
     return targetInMainFrame(context, move);
@@ -105,8 +112,9 @@ bool offerMove(KRDockingContext& context, KRUIComponent* first, KRMovingDockEven
     while (target) {
         context.m_lastTarget = target;
         target->onMovingDockComp(event);
-        if (event.getHandled())
+        if (event.getHandled()) {
             return true;
+        }
         event.translatePositions(target->getPosition());
         target = target->getParent();
     }
@@ -125,8 +133,9 @@ bool askParentToLetGo(KRDockingContext& context, KRUIComponent& component, KRUIC
     KRCountedPtr<KRUIComponent> floating = &component;
     if (!start.getAccept()) {
         floating = allowCopy ? copyOfWidget(&component) : nullptr;
-        if (!floating)
+        if (!floating) {
             return false;
+        }
         floating->setSize(component.getSize());
         context.m_movingComp = floating;
     } else if (!start.getDetachNow()) {
@@ -143,8 +152,9 @@ bool askParentToLetGo(KRDockingContext& context, KRUIComponent& component, KRUIC
 
 bool KRUIComponent::startMoveComp(KRMouseEvent& event, bool allowCopy) {
     KRUIComponent* parent = getParent();
-    if (KRUIComponentsInternal::s_dockingContext || !parent)
+    if (KRUIComponentsInternal::s_dockingContext || !parent) {
         return false;
+    }
     KRCountedPtr<KRUIComponent> hold = this;
     KRDockingContext* context = new KRDockingContext();
     KRUIComponentsInternal::s_dockingContext = context;
@@ -162,8 +172,9 @@ bool KRUIComponent::startMoveComp(KRMouseEvent& event, bool allowCopy) {
     KRUIComponent* ghost = new KRDockGhostComp();
     context->m_ghostComp = ghost;
     const KRPixSize& size = context->m_size;
-    for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred})
+    for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred}) {
         ghost->setKeySize(kind, size, true, true);
+    }
     ghost->setSize(size);
     captureMouse(kDragCapture);
     return true;
@@ -172,8 +183,9 @@ bool KRUIComponent::startMoveComp(KRMouseEvent& event, bool allowCopy) {
 void KRUIComponent::doMoveComp(KRMouseEvent& event) {
     KRDockingContext* context = KRUIComponentsInternal::s_dockingContext;
     KRCountedPtr<KRUIComponent> moving = context ? context->m_movingComp : nullptr;
-    if (!moving)
+    if (!moving) {
         return;
+    }
     KRCountedPtr<KRUIComponent> hold = this;
     const KRVec2i screenPos = KRUIServer::getMouseScreenPos();
     const KRModifierFlags keys = event.getKeyModifierFlags();
@@ -181,26 +193,30 @@ void KRUIComponent::doMoveComp(KRMouseEvent& event) {
     move.setModifiers(event.getModifiers());
     move.setMouseScreenPos(screenPos);
     move.setShiftHeld(keys == kKRModifierShift);
-    const bool searchTarget = !(context->m_floatingFrame && context->m_floatingFrame->getModal()) &&
-                              keys != kKRModifierControl;
-    if (searchTarget && !offerMove(*context, findFirstTarget(*context, *moving, event, move).get(), move))
+    const bool searchTarget =
+        !(context->m_floatingFrame && context->m_floatingFrame->getModal()) && keys != kKRModifierControl;
+    if (searchTarget && !offerMove(*context, findFirstTarget(*context, *moving, event, move).get(), move)) {
         context->m_lastTarget = nullptr;
-    if (!move.getHandled())
+    }
+    if (!move.getHandled()) {
         context->putMovingCompInFloatingFrame();
+    }
     const KRVec2i corner = screenPos - context->m_grabPos;
     KRUIComponent* parent = moving->getParent();
-    if (KRFrame* frame = dynamic_cast<KRFrame*>(parent))
+    if (KRFrame* frame = dynamic_cast<KRFrame*>(parent)) {
         frame->setFramePosition(corner);
-    else
+    } else {
         moving->setPosition(parent ? KRUIServer::screenToComponentPos(parent, corner) : KRVec2i());
+    }
     event.consume();
 }
 
 void KRUIComponent::endMoveComp() {
     releaseMouseCapture(true, kDragRelease);
     KRDockingContext* context = KRUIComponentsInternal::s_dockingContext;
-    if (!context)
+    if (!context) {
         return;
+    }
     KRCountedPtr<KRUIComponent> hold = this;
     if (KRCountedPtr<KRUIComponent> target = context->m_lastTarget) {
         KRDoDockEvent drop(context);
@@ -210,8 +226,9 @@ void KRUIComponent::endMoveComp() {
         // A target that did not take the component leaves it floating: the
         // frame goes only once it is empty.
         if (frame && !frame->isAncestorOf(context->m_movingComp.get())) {
-            if (KRUIComponentsMgr::s_mgr)
+            if (KRUIComponentsMgr::s_mgr) {
                 KRUIComponentsMgr::s_mgr->removeFrame(frame);
+            }
             context->m_floatingFrame = nullptr;
         }
     }
@@ -221,18 +238,21 @@ void KRUIComponent::endMoveComp() {
 void KRUIComponent::onMovingDockedCompOutside(KRMovingDockedCompOutsideEvent& event) {
     KRDockingContext* context = event.getDockingContext();
     KRUIComponent* ghost = context ? context->m_ghostComp.get() : nullptr;
-    if (!ghost || ghost->getParent() != this)
+    if (!ghost || ghost->getParent() != this) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     removeChild(ghost);
 }
 
 void KRUIComponent::onDoDockComp(KRDoDockEvent& event) {
     KRDockingContext* context = event.getDockingContext();
-    if (!context || !context->m_ghostComp)
+    if (!context || !context->m_ghostComp) {
         return;
+    }
     KRUIComponent* moving = context->m_movingComp.get();
-    if (moving && moving->getParent() == this && context->m_ghostComp->getParent() == this)
+    if (moving && moving->getParent() == this && context->m_ghostComp->getParent() == this) {
         context->copyGhostPosAndSizeToMovingComp();
+    }
     context->removeGhostCompFromUITree();
 }

@@ -4,7 +4,6 @@
 #include "framework/ui/KRUIComponent.h"
 
 #include "framework/app/KRAutoProtectFromDelete.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
@@ -13,6 +12,7 @@
 #include "framework/ui/KRUIComponentTreeDebugger.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIInputHooks.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 namespace {
 
@@ -25,15 +25,17 @@ KRSafeUICompPtr s_theGeomChangingFrame;
 bool s_theGeomChangingFrame_isPos = false;
 
 void recordEvent(KRUIEvent& event, KRUIComponent* component) {
-    if (KRUIInputHooks* hooks = KRUIInputHooks::get())
+    if (KRUIInputHooks* hooks = KRUIInputHooks::get()) {
         hooks->recordEvent(event, component);
+    }
     KRUIComponentTreeDebugger::setLastEvent(event, component);
 }
 
 void sendTopWindowEvent(KRUIComponent* component, int kind) {
     KRUIInputHooks* hooks = KRUIInputHooks::get();
-    if (!hooks || !component)
+    if (!hooks || !component) {
         return;
+    }
     KRTopWindowEvent event(kind);
     hooks->sendTopWindowEvent(component, event);
 }
@@ -44,9 +46,7 @@ bool isCtrlAltOnly(KRModifierFlags modifiers) {
            (kKRModifierAlt | kKRModifierControl);
 }
 
-bool isMainFrame(const KRUIComponent* component) {
-    return KRUIComponentsInternal::isOfClass(component, "KRMainFrame");
-}
+bool isMainFrame(const KRUIComponent* component) { return KRUIComponentsInternal::isOfClass(component, "KRMainFrame"); }
 
 // A main frame's window starts or goes on moving (isPos) or resizing; a
 // null frame ends the change under way. The end is told when the mouse next
@@ -54,10 +54,11 @@ bool isMainFrame(const KRUIComponent* component) {
 void signalChangingFrameGeom(bool isPos, KRUIComponent* frame) {
     KRUIComponent* held = s_theGeomChangingFrame.get();
     if (held) {
-        if (held == frame)
+        if (held == frame) {
             return;
-        sendTopWindowEvent(held, s_theGeomChangingFrame_isPos ? KRTopWindowEvent::kMoveEnded
-                                                              : KRTopWindowEvent::kResizeEnded);
+        }
+        sendTopWindowEvent(
+            held, s_theGeomChangingFrame_isPos ? KRTopWindowEvent::kMoveEnded : KRTopWindowEvent::kResizeEnded);
         if (!frame) {
             s_theGeomChangingFrame = nullptr;
             s_theGeomChangingFrame_isPos = isPos;
@@ -73,15 +74,14 @@ void signalChangingFrameGeom(bool isPos, KRUIComponent* frame) {
 
 }  // namespace
 
-bool KRUIComponent::isInMovingContext() {
-    return KRUIComponentsInternal::s_dockingContext != nullptr;
-}
+bool KRUIComponent::isInMovingContext() { return KRUIComponentsInternal::s_dockingContext != nullptr; }
 
 // True when the event is outside the current pop-up and the pop-up kept it.
 bool KRUIComponent::offerToPopUp(KRMouseEvent& event, bool isButton) {
     KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
-    if (!popUp)
+    if (!popUp) {
         return false;
+    }
     // A pop-up taken out of the tree is closed, even while someone still
     // holds it: it would otherwise swallow every click of the program.
     if (!popUp->hasFlag(kFlagAttachedToRoot)) {
@@ -89,8 +89,9 @@ bool KRUIComponent::offerToPopUp(KRMouseEvent& event, bool isButton) {
         return false;
     }
     for (const KRUIComponent* at = this; at; at = at->getParent()) {
-        if (at == popUp)
+        if (at == popUp) {
             return false;
+        }
     }
     return isButton ? popUp->onMouseButtonOutsideEvent(event) : popUp->onMouseMoveOutsideEvent(event);
 }
@@ -109,8 +110,9 @@ void KRUIComponent::endMove() {
 void KRUIComponent::signalMouseButtonEvent(KRMouseEvent& event) {
     recordEvent(event, this);
     const KRModifierFlags modifiers = event.getModifiers();
-    if (offerToPopUp(event, true))
+    if (offerToPopUp(event, true)) {
         return;
+    }
     if (isInMovingContext() && event.getType() == kKRMouseEvent_DragEnd) {
         endMove();
         return;
@@ -137,8 +139,9 @@ void KRUIComponent::signalMouseButtonEvent(KRMouseEvent& event) {
 void KRUIComponent::signalMouseMoveEvent(KRMouseEvent& event) {
     recordEvent(event, this);
     signalChangingFrameGeom(true, nullptr);
-    if (offerToPopUp(event, false))
+    if (offerToPopUp(event, false)) {
         return;
+    }
     if (isInMovingContext()) {
         doMoveComp(event);
         askRepaint();
@@ -168,12 +171,15 @@ void KRUIComponent::signalKeyEvent(KRKeyEvent& event) {
     }
     KRUIComponentsInternal::updateDrawWidgetsHelp(&event, nullptr);
     onKeyEvent(event);
-    if (!hooks)
+    if (!hooks) {
         return;
-    if (!event.isConsumed())
+    }
+    if (!event.isConsumed()) {
         hooks->dispatchKeyEventToHandlerStack(event);
-    if (!event.isConsumed())
+    }
+    if (!event.isConsumed()) {
         hooks->doHotKeyEvent(event);
+    }
 }
 
 void KRUIComponent::signalMouseEvent_Dispatch(KRMouseEvent& event) {
@@ -189,27 +195,30 @@ void KRUIComponent::signalMouseEvent_Dispatch(KRMouseEvent& event) {
             }
             // The capture change may have taken the component out of the
             // tree, or left only this hold on it.
-            if (!hasFlag(kFlagAttachedToRoot))
+            if (!hasFlag(kFlagAttachedToRoot)) {
                 return;
-            if (!hold.wasOwned() && getRefCount() == 1)
+            }
+            if (!hold.wasOwned() && getRefCount() == 1) {
                 return;
+            }
             releasesLast = getRefCount() == 1;
         }
-        if (releasesLast)
+        if (releasesLast) {
             return;
+        }
     }
     switch (event.getType()) {
-    case kKRMouseEvent_Enter:
-    case kKRMouseEvent_Leave:
-        signalMouseEvent(event);
-        return;
-    case kKRMouseEvent_Move:
-    case kKRMouseEvent_Drag:
-        signalMouseMoveEvent(event);
-        return;
-    default:
-        signalMouseButtonEvent(event);
-        return;
+        case kKRMouseEvent_Enter:
+        case kKRMouseEvent_Leave:
+            signalMouseEvent(event);
+            return;
+        case kKRMouseEvent_Move:
+        case kKRMouseEvent_Drag:
+            signalMouseMoveEvent(event);
+            return;
+        default:
+            signalMouseButtonEvent(event);
+            return;
     }
 }
 
@@ -218,18 +227,23 @@ void KRUIComponent::signalChangePosition(const KRVec2i& position) {
     // component takes the place without moving the window again, so that
     // what remembers a window's place reads where it is.
     setPosition_internal(position, 1);
-    if (getNumChildren() > 0)
+    if (getNumChildren() > 0) {
         sendTopWindowEvent(getChild(0), KRTopWindowEvent::kMoved);
-    if (isMainFrame(this))
+    }
+    if (isMainFrame(this)) {
         signalChangingFrameGeom(true, this);
+    }
 }
 
 void KRUIComponent::signalChangeSize(const KRPixSize& size) {
     setSize_internal(size, 1);
-    if (getNumChildren() > 0)
+    if (getNumChildren() > 0) {
         sendTopWindowEvent(getChild(0), KRTopWindowEvent::kResized);
-    if (dynamic_cast<KRFrame*>(this))
+    }
+    if (dynamic_cast<KRFrame*>(this)) {
         askRepaint();
-    if (isMainFrame(this))
+    }
+    if (isMainFrame(this)) {
         signalChangingFrameGeom(false, this);
+    }
 }

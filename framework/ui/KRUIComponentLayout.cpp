@@ -4,9 +4,9 @@
 #include "framework/ui/KRUIComponent.h"
 
 #include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/core/KRStringW_Qt.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/core/KRStringW_Qt.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QFont>
@@ -14,21 +14,16 @@
 
 namespace {
 
-std::uint16_t validBit(int kind, int dimension) {
-    return static_cast<std::uint16_t>(1u << (2 * kind + dimension));
-}
+std::uint16_t validBit(int kind, int dimension) { return static_cast<std::uint16_t>(1u << (2 * kind + dimension)); }
 
-std::uint16_t fixedBit(int kind, int dimension) {
-    return static_cast<std::uint16_t>(1u << (2 * kind + dimension + 6));
-}
+std::uint16_t fixedBit(int kind, int dimension) { return static_cast<std::uint16_t>(1u << (2 * kind + dimension + 6)); }
 
-int& dimensionOf(KRPixSize& size, int dimension) {
-    return dimension == 0 ? size.width : size.height;
-}
+int& dimensionOf(KRPixSize& size, int dimension) { return dimension == 0 ? size.width : size.height; }
 
 int scaled(int value, bool scale) {
-    if (!scale || value <= 0)
+    if (!scale || value <= 0) {
         return value;
+    }
     return static_cast<int>(value * KRUIComponentsInternal::s_UIScalingFactor + 0.5);
 }
 
@@ -56,40 +51,47 @@ bool KRUIComponent::storeComputedDimension(KRKeySizeTypesEnum kind, int dimensio
 }
 
 void KRUIComponent::tellParentKeySizeChanged(KRKeySizeTypesEnum kind, int dimension) {
-    if (KRUIComponent* parent = getParent())
+    if (KRUIComponent* parent = getParent()) {
         parent->onChildKeySizeChanged(this, kind, dimension);
+    }
 }
 
 const KRPixSize& KRUIComponent::getKeySize(KRKeySizeTypesEnum kind) {
-    if (isKeySizeValid(kind, 0) && isKeySizeValid(kind, 1))
+    if (isKeySizeValid(kind, 0) && isKeySizeValid(kind, 1)) {
         return m_keySizes[kind];
+    }
     bool changed[2] = {false, false};
     if (isVisible()) {
         const bool need[2] = {!isKeySizeValid(kind, 0) && !isKeySizeFixed(kind, 0),
                               !isKeySizeValid(kind, 1) && !isKeySizeFixed(kind, 1)};
         const int dimensions = (need[0] ? 1 : 0) | (need[1] ? 2 : 0);
         KRPixSize candidate(-2, -2);
-        if (!computeKeySize(candidate, kind, dimensions))
+        if (!computeKeySize(candidate, kind, dimensions)) {
             return m_keySizes[kind];
+        }
         for (int d = 0; d < 2; ++d) {
-            if (need[d])
+            if (need[d]) {
                 changed[d] = storeComputedDimension(kind, d, dimensionOf(candidate, d));
+            }
         }
     } else {
-        for (int d = 0; d < 2; ++d)
+        for (int d = 0; d < 2; ++d) {
             changed[d] = storeComputedDimension(kind, d, 0);
+        }
     }
     for (int d = 0; d < 2; ++d) {
-        if (changed[d])
+        if (changed[d]) {
             tellParentKeySizeChanged(kind, d);
+        }
     }
     return m_keySizes[kind];
 }
 
 int KRUIComponent::getKeySize(KRKeySizeTypesEnum kind, int dimension) {
     int& stored = dimensionOf(m_keySizes[kind], dimension);
-    if (isKeySizeValid(kind, dimension))
+    if (isKeySizeValid(kind, dimension)) {
         return stored;
+    }
     int value = 0;
     if (isVisible()) {
         if (isKeySizeFixed(kind, dimension)) {
@@ -97,14 +99,16 @@ int KRUIComponent::getKeySize(KRKeySizeTypesEnum kind, int dimension) {
             return stored;
         }
         KRPixSize candidate(-2, -2);
-        if (!computeKeySize(candidate, kind, dimension + 1))
+        if (!computeKeySize(candidate, kind, dimension + 1)) {
             return stored;
+        }
         value = dimensionOf(candidate, dimension);
     }
     const int before = stored;
     storeComputedDimension(kind, dimension, value);
-    if (stored != before)
+    if (stored != before) {
         tellParentKeySizeChanged(kind, dimension);
+    }
     return stored;
 }
 
@@ -113,8 +117,9 @@ bool KRUIComponent::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int)
         out = getChild(0)->getKeySize(kind);
         return true;
     }
-    if (kind == kKRKeySize_Preferred)
+    if (kind == kKRKeySize_Preferred) {
         return false;
+    }
     out = KRPixSize(-1, -1);
     return true;
 }
@@ -123,25 +128,30 @@ void KRUIComponent::setKeySize(KRKeySizeTypesEnum kind, const KRPixSize& size, b
     const KRPixSize value(scaled(size.width, scale), scaled(size.height, scale));
     KRPixSize& stored = m_keySizes[kind];
     const bool changed[2] = {stored.width != value.width, stored.height != value.height};
-    if (fix)
+    if (fix) {
         m_keySizeState |= fixedBit(kind, 0) | fixedBit(kind, 1);
-    if (!changed[0] && !changed[1])
+    }
+    if (!changed[0] && !changed[1]) {
         return;
+    }
     stored = value;
     m_keySizeState |= validBit(kind, 0) | validBit(kind, 1);
     for (int d = 0; d < 2; ++d) {
-        if (changed[d])
+        if (changed[d]) {
             tellParentKeySizeChanged(kind, d);
+        }
     }
 }
 
 void KRUIComponent::setKeySize(KRKeySizeTypesEnum kind, int dimension, int value, bool fix, bool scale) {
     const int wanted = scaled(value, scale);
     int& stored = dimensionOf(m_keySizes[kind], dimension);
-    if (fix)
+    if (fix) {
         m_keySizeState |= fixedBit(kind, dimension);
-    if (stored == wanted)
+    }
+    if (stored == wanted) {
         return;
+    }
     stored = wanted;
     m_keySizeState |= validBit(kind, dimension);
     tellParentKeySizeChanged(kind, dimension);
@@ -154,12 +164,14 @@ void KRUIComponent::invalidateKeySize(KRKeySizeTypesEnum kind) {
         invalidateKeySize(kKRKeySize_Preferred);
         return;
     }
-    if (isKeySizeFixed(kind, 0) && isKeySizeFixed(kind, 1))
+    if (isKeySizeFixed(kind, 0) && isKeySizeFixed(kind, 1)) {
         return;
+    }
     if (KRUIComponent* parent = getParent()) {
         for (int d = 0; d < 2; ++d) {
-            if (isKeySizeValid(kind, d))
+            if (isKeySizeValid(kind, d)) {
                 parent->onChildKeySizeInvalidated(this, kind, d);
+            }
         }
     }
     m_keySizeState &= static_cast<std::uint16_t>(~(validBit(kind, 0) | validBit(kind, 1)));
@@ -172,25 +184,29 @@ void KRUIComponent::invalidateKeySize(KRKeySizeTypesEnum kind, int dimension) {
         invalidateKeySize(kKRKeySize_Maximum, dimension);
         return;
     }
-    if (isKeySizeFixed(kind, dimension))
+    if (isKeySizeFixed(kind, dimension)) {
         return;
+    }
     KRUIComponent* parent = getParent();
-    if (parent && isKeySizeValid(kind, dimension))
+    if (parent && isKeySizeValid(kind, dimension)) {
         parent->onChildKeySizeInvalidated(this, kind, dimension);
+    }
     m_keySizeState &= static_cast<std::uint16_t>(~validBit(kind, dimension));
 }
 
 void KRUIComponent::onChildKeySizeChanged(KRUIComponent*, KRKeySizeTypesEnum kind, int dimension) {
-    if (dimension == -1)
+    if (dimension == -1) {
         invalidateKeySize(kind);
-    else
+    } else {
         invalidateKeySize(kind, dimension);
+    }
     markForLayout();
 }
 
 void KRUIComponent::onChildKeySizeInvalidated(KRUIComponent* child, KRKeySizeTypesEnum kind, int dimension) {
-    if (child && child->isVisible())
+    if (child && child->isVisible()) {
         onChildKeySizeChanged(child, kind, dimension);
+    }
 }
 
 void KRUIComponent::onChildVisibilityChanged(KRUIComponent*) {
@@ -203,10 +219,12 @@ void KRUIComponent::fit() {
     KRPixSize size = getKeySize(kKRKeySize_Preferred);
     for (int d = 0; d < 2; ++d) {
         int& value = dimensionOf(size, d);
-        if (value == -1)
+        if (value == -1) {
             value = getKeySize(kKRKeySize_Minimum, d);
-        if (value == -1)
+        }
+        if (value == -1) {
             value = 1;
+        }
     }
     setSize_internal(size, 0);
 }
@@ -230,15 +248,18 @@ void KRUIComponent::callLayouting_Rec(bool repaint) {
     if (hasFlag(kFlagLayoutPending)) {
         layout();
         setFlag(kFlagLayoutPending, false);
-        if (repaint)
+        if (repaint) {
             askRepaint();
+        }
     }
     if (hasFlag(kFlagRelativePosPending)) {
-        if (KRUIComponent_NO* peer = getNativeObject())
+        if (KRUIComponent_NO* peer = getNativeObject()) {
             peer->updateRelativePos();
+        }
         setFlag(kFlagRelativePosPending, false);
-        if (repaint)
+        if (repaint) {
             askRepaint();
+        }
     }
     for (int i = 0; i < getNumChildren(); ++i) {
         KRCountedPtr<KRUIComponent> child(getChild(i));
@@ -249,8 +270,9 @@ void KRUIComponent::callLayouting_Rec(bool repaint) {
 void KRUIComponent::callUpdateRelativePos_Rec() {
     KRAutoProtectFromDelete self(this);
     if (hasFlag(kFlagRelativePosPending)) {
-        if (KRUIComponent_NO* peer = getNativeObject())
+        if (KRUIComponent_NO* peer = getNativeObject()) {
             peer->updateRelativePos();
+        }
         setFlag(kFlagRelativePosPending, false);
     }
     for (int i = 0; i < getNumChildren(); ++i) {
@@ -269,15 +291,17 @@ void KRUIComponent::getTextRectSize(KRPixSize& out, const KRStringW& text, const
 }
 
 void KRUIComponent::getTextRectSize(KRPixSize& out, const KRStringW& text) {
-    if (KRUIComponentsInternal::s_defaultFont)
+    if (KRUIComponentsInternal::s_defaultFont) {
         getTextRectSize(out, text, *KRUIComponentsInternal::s_defaultFont);
-    else
+    } else {
         getTextRectSize(out, text, QFont());
+    }
 }
 
 void KRUIComponent::getTextRectSize(KRPixSize& out, const KRStringW& text, KRPaintDriver& driver) {
-    if (QFont* font = driver.getQFont())
+    if (QFont* font = driver.getQFont()) {
         getTextRectSize(out, text, *font);
-    else
+    } else {
         getTextRectSize(out, text);
+    }
 }

@@ -11,25 +11,26 @@
 
 namespace {
 
-bool inTreeModif() {
-    return KRUIComponentsMgr::s_mgr && KRUIComponentsMgr::s_mgr->isInTreeModif();
-}
+bool inTreeModif() { return KRUIComponentsMgr::s_mgr && KRUIComponentsMgr::s_mgr->isInTreeModif(); }
 
 }  // namespace
 
 KRUIComponent_NO* KRUIComponent::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
+    if (KRNativeObject* held = getHeldNativeObject()) {
         return static_cast<KRUIComponent_NO*>(held);
+    }
     KRUIComponent_NO* peer = KRNativePeerFactory::current().createComponentPeer(this);
     takeNativeObject(peer);
-    if (peer && !inTreeModif() && hasFlag(kFlagPeerUpdatePending))
+    if (peer && !inTreeModif() && hasFlag(kFlagPeerUpdatePending)) {
         peer->update();
+    }
     return peer;
 }
 
 void KRUIComponent::requestNativeObjectUpdate() {
-    if (inTreeModif() && !hasFlag(kFlagPeerUpdatePending))
+    if (inTreeModif() && !hasFlag(kFlagPeerUpdatePending)) {
         KRUIComponentsMgr::s_mgr->addComponentToUpdate(this);
+    }
     setFlag(kFlagPeerUpdatePending, true);
     setFlagOnAllChildren_Rec(kFlagPeerUpdatePending, true, true);
 }
@@ -38,20 +39,23 @@ void KRUIComponent::requestNativeObjectUpdate() {
 // component updates at once): it runs once.
 void KRUIComponent::runPendingUpdate() {
     KRUIComponent_NO* peer = getNativeObject();
-    if (peer && hasFlag(kFlagPeerUpdatePending))
+    if (peer && hasFlag(kFlagPeerUpdatePending)) {
         peer->update();
+    }
 }
 
 bool KRUIComponent::updateNOIfNeeded() {
-    if (inTreeModif() || !hasFlag(kFlagPeerUpdatePending))
+    if (inTreeModif() || !hasFlag(kFlagPeerUpdatePending)) {
         return false;
+    }
     runPendingUpdate();
     return true;
 }
 
 bool KRUIComponent::updateNativeObjects_Rec() {
-    if (inTreeModif() || !hasFlag(kFlagPeerUpdatePending))
+    if (inTreeModif() || !hasFlag(kFlagPeerUpdatePending)) {
         return false;
+    }
     KRAutoProtectFromDelete self(this);
     runPendingUpdate();
     bool updated = true;
@@ -71,15 +75,17 @@ KRUIComponent* KRUIComponent::findFirstParentComponentWithSystemWindow(KRVec2i& 
     offset = KRVec2i(0, 0);
     if (includeThis) {
         KRUIComponent_NO* peer = getNativeObject();
-        if (peer && peer->isUsingSystemWindow())
+        if (peer && peer->isUsingSystemWindow()) {
             return this;
+        }
     }
     KRUIComponent* left = this;
     for (KRUIComponent* at = getParent(); at; at = at->getParent()) {
         offset += left->getPosition();
         KRUIComponent_NO* peer = at->getNativeObject();
-        if (peer && peer->isUsingSystemWindow())
+        if (peer && peer->isUsingSystemWindow()) {
             return at;
+        }
         left = at;
     }
     return nullptr;
@@ -88,26 +94,30 @@ KRUIComponent* KRUIComponent::findFirstParentComponentWithSystemWindow(KRVec2i& 
 bool KRUIComponent::computeRelativePos(KRVec2i& out, const KRUIComponent* ancestor) const {
     out = KRVec2i(0, 0);
     for (const KRUIComponent* at = this; at; at = at->getParent()) {
-        if (at == ancestor)
+        if (at == ancestor) {
             return true;
+        }
         out += at->getPosition();
     }
     return false;
 }
 
 void KRUIComponent::setQtWindowFlags(int flags) {
-    if (KRUIComponent_NO* peer = getNativeObject())
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->krSetQtWindowFlags(flags);
+    }
 }
 
 void KRUIComponent::setQtWindowFlag(int bits, bool on) {
-    if (KRUIComponent_NO* peer = getNativeObject())
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->krSetQtWindowFlag(bits, on);
+    }
 }
 
 void KRUIComponent::setQtWindowAttribute(int attribute, bool on) {
-    if (KRUIComponent_NO* peer = getNativeObject())
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->krSetQtWindowAttribute(attribute, on);
+    }
 }
 
 int KRUIComponent::getQtWindowFlags() {
@@ -129,8 +139,9 @@ bool KRUIComponent::getQtWindowAttribute(int attribute) {
 
 bool KRUIComponent::requestFocus() {
     KRUIComponent_NO* peer = getNativeObject();
-    if (!peer)
+    if (!peer) {
         return false;
+    }
     peer->requestFocus();
     KRUIComponentsInternal::s_focusComp = this;
     return true;
@@ -138,8 +149,9 @@ bool KRUIComponent::requestFocus() {
 
 void KRUIComponent::releaseFocus() {
     KRUIComponent_NO* peer = getNativeObject();
-    if (!peer)
+    if (!peer) {
         return;
+    }
     peer->releaseFocus();
     KRUIComponentsInternal::s_focusComp = nullptr;
 }
@@ -150,21 +162,21 @@ bool KRUIComponent::hasFocus() {
 }
 
 bool KRUIComponent::captureMouse(KRCaptureMouseCaseEnum reason) {
-    if (isCapturingMouse())
+    if (isCapturingMouse()) {
         return false;
+    }
     KRUIComponentsInternal::changeMouseCaptureComp(this, true, reason);
     return true;
 }
 
 void KRUIComponent::releaseMouseCapture(bool onlyIfCapturing, KRCaptureMouseCaseEnum reason) {
-    if (onlyIfCapturing && !isCapturingMouse())
+    if (onlyIfCapturing && !isCapturingMouse()) {
         return;
+    }
     KRUIComponentsInternal::changeMouseCaptureComp(nullptr, true, reason);
 }
 
-bool KRUIComponent::isCapturingMouse() {
-    return KRUIComponentsInternal::s_mouseCaptureComp.get() == this;
-}
+bool KRUIComponent::isCapturingMouse() { return KRUIComponentsInternal::s_mouseCaptureComp.get() == this; }
 
 bool KRUIComponent::setUseChildWindow(bool use) {
     setFlag(kFlagUseChildWindow, use);

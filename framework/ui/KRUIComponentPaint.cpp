@@ -24,8 +24,9 @@ KRPixRect ownArea(const KRPixSize& size) {
 }  // namespace
 
 void KRUIComponent::callComponentPaint_Rec(KRPaintDriver& driver, KRPaintEvent& event) {
-    if (!isVisible())
+    if (!isVisible()) {
         return;
+    }
     KRAutoProtectFromDelete self(this);
     onPaint(driver, event);
     const KRPixRect savedClip = driver.getCurClipSysWin();
@@ -33,15 +34,18 @@ void KRUIComponent::callComponentPaint_Rec(KRPaintDriver& driver, KRPaintEvent& 
     for (int i = 0; i < getNumChildren(); ++i) {
         KRCountedPtr<KRUIComponent> child(getChild(i));
         KRUIComponent_NO* peer = child->getNativeObject();
-        if ((peer && peer->mustStopRecursivePainting()) || !child->isVisible())
+        if ((peer && peer->mustStopRecursivePainting()) || !child->isVisible()) {
             continue;
+        }
         const KRPixSize& size = child->getSize();
-        if (size.width <= 0 || size.height <= 0)
+        if (size.width <= 0 || size.height <= 0) {
             continue;
+        }
         const KRPixRect previousRect = driver.modifyRectRelativeToDcForChild(child->getPosition(), size);
         const KRPixRect previousDirty = event.modifyDirtyRectForChild(child->getPosition());
-        if (event.hasDirtyRect())
+        if (event.hasDirtyRect()) {
             event.setDirtyRect(event.getDirtyRect().intersectWith(ownArea(size)));
+        }
         const KRPixRect clip =
             hadClip ? savedClip.intersectWith(driver.getRectRelativeToDC()) : driver.getRectRelativeToDC();
         if (!coversNoPixel(clip)) {
@@ -51,10 +55,11 @@ void KRUIComponent::callComponentPaint_Rec(KRPaintDriver& driver, KRPaintEvent& 
         driver.setRectRelativeToDC(previousRect);
         event.setDirtyRect(previousDirty);
     }
-    if (hadClip)
+    if (hadClip) {
         driver.setClipSysWin(savedClip);
-    else
+    } else {
         driver.removeClip();
+    }
     onAfterPaintChildren(driver);
 }
 
@@ -63,27 +68,32 @@ void KRUIComponent::askRepaint() {
         paintImmediatly();
         return;
     }
-    if (KRUIComponent_NO* peer = getNativeObject())
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->onAskRepaint();
+    }
 }
 
 void KRUIComponent::askPartialRepaint(const KRPixRect& rect) {
-    if (KRUIShellHooks::playingScript())
+    if (KRUIShellHooks::playingScript()) {
         paintImmediatly();
-    if (KRUIComponent_NO* peer = getNativeObject())
+    }
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->onAskPartialRepaint(rect);
+    }
 }
 
 void KRUIComponent::paintImmediatly() {
-    if (KRUIComponent_NO* peer = getNativeObject())
+    if (KRUIComponent_NO* peer = getNativeObject()) {
         peer->onPaintImmediatly();
+    }
 }
 
 void KRUIComponent::paintImmediatlyRec() {
     KRAutoProtectFromDelete self(this);
     KRUIComponent_NO* peer = getNativeObject();
-    if (peer && peer->isUsingSystemWindow())
+    if (peer && peer->isUsingSystemWindow()) {
         paintImmediatly();
+    }
     for (int i = 0; i < getNumChildren(); ++i) {
         KRCountedPtr<KRUIComponent> child(getChild(i));
         child->paintImmediatlyRec();

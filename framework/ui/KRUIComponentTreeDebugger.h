@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRCommandHandler.h"
-#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 class KRCommand;
 class KREvent;

@@ -3,8 +3,8 @@
 #include "framework/app/KRApplication.h"
 #include "framework/core/KRClassType.h"
 #include "framework/ui/KRFont.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRKeyboardServer.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,17 +32,17 @@ constexpr int kDefaultFontDesignPixels = 12;
 // The key that shows the widgets' help while held.
 constexpr int kWidgetHelpKey = 4;
 
-bool inBackgroundMode() {
-    return KRApplication::s_app && KRApplication::s_app->getBackgroundMode();
-}
+bool inBackgroundMode() { return KRApplication::s_app && KRApplication::s_app->getBackgroundMode(); }
 
 // The platform desktop exists once a Qt GUI application runs.
 bool desktopFactor(float& factor) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         return false;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen) {
         return false;
+    }
     factor = static_cast<float>(screen->logicalDotsPerInchX() / 96.0);
     return true;
 }
@@ -55,17 +55,21 @@ void KRUIComponentsInternal::updateUIScalingFactor() {
         return;
     }
     float factor = 0.0f;
-    if (desktopFactor(factor))
+    if (desktopFactor(factor)) {
         s_UIScalingFactor = factor;
+    }
 }
 
 void KRUIComponentsInternal::initDefaultFont() {
-    if (!s_defaultFont)
+    if (!s_defaultFont) {
         s_defaultFont = new KRFont();
-    if (s_UIScalingFactor < 0.0f)
+    }
+    if (s_UIScalingFactor < 0.0f) {
         updateUIScalingFactor();
-    if (s_UIScalingFactor > 0.0f)
+    }
+    if (s_UIScalingFactor > 0.0f) {
         s_defaultFont->setPixelSize(static_cast<int>(s_UIScalingFactor * kDefaultFontDesignPixels + 0.5f));
+    }
     s_defaultFont->setFamily(KRStringW(L"Segoe UI"));
     s_defaultFontHeight = s_defaultFont->getHeight();
 }
@@ -81,49 +85,57 @@ void KRUIComponentsInternal::setCurPopUpWindow(KRFrame* frame) {
     s_canCloseCurPopUpAtLeave = false;
 }
 
-void KRUIComponentsInternal::setCanCloseCurPopUpAtLeave(bool canClose) {
-    s_canCloseCurPopUpAtLeave = canClose;
-}
+void KRUIComponentsInternal::setCanCloseCurPopUpAtLeave(bool canClose) { s_canCloseCurPopUpAtLeave = canClose; }
 
 void KRUIComponentsInternal::setCanCloseCurPopUpAtLeaveAfterComponentModif(KRUIComponent* component) {
-    if (s_curPopUpWindow && s_curPopUpWindow->isAncestorOf(component))
+    if (s_curPopUpWindow && s_curPopUpWindow->isAncestorOf(component)) {
         s_canCloseCurPopUpAtLeave = true;
+    }
 }
 
 void KRUIComponentsInternal::closeCurPopUpWindow() {
-    if (!s_curPopUpWindow)
+    if (!s_curPopUpWindow) {
         return;
+    }
     s_curPopUpWindow->stopPopUp();
     s_canCloseCurPopUpAtLeave = false;
 }
 
 void KRUIComponentsInternal::closeCurPopUpWindow_IfNotAncestor(KRUIComponent* component) {
-    if (s_curPopUpWindow && !s_curPopUpWindow->isAncestorOf(component))
+    if (s_curPopUpWindow && !s_curPopUpWindow->isAncestorOf(component)) {
         closeCurPopUpWindow();
+    }
 }
 
 void KRUIComponentsInternal::changeMouseCaptureComp(KRUIComponent* c, bool force, KRCaptureMouseCaseEnum) {
     KRUIComponent* holder = s_mouseCaptureComp.get();
-    if (holder == c)
+    if (holder == c) {
         return;
-    if (holder && !force && c == holder->findFirstParentComponentWithSystemWindow(true))
+    }
+    if (holder && !force && c == holder->findFirstParentComponentWithSystemWindow(true)) {
         return;
-    if (!holder && !c && !force)
+    }
+    if (!holder && !c && !force) {
         return;
+    }
     s_mouseCaptureComp = c;
-    if (holder)
+    if (holder) {
         holder->onMouseCaptureLost();
-    if (c)
+    }
+    if (c) {
         c->onMouseCaptureGained();
+    }
     if (force && c) {
-        if (KRUIComponent* window = c->findFirstParentComponentWithSystemWindow(true))
+        if (KRUIComponent* window = c->findFirstParentComponentWithSystemWindow(true)) {
             window->getNativeObject();
+        }
     }
 }
 
 void KRUIComponentsInternal::setLastMouseMoveComponent(KRUIComponent* component, KRMouseEvent*) {
-    if (s_lastMouseMoveComponent.get() != component)
+    if (s_lastMouseMoveComponent.get() != component) {
         s_lastMouseMoveComponent = component;
+    }
 }
 
 // Nothing draws the widgets' help on this platform, whose key query always

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/ui/KRUIComponent.h"
 
 class KRDockingContext;

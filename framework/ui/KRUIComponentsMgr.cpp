@@ -1,14 +1,14 @@
 #include "framework/ui/KRUIComponentsMgr.h"
 
 #include "framework/app/KRAutoProtectFromDelete.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
 #include "framework/core/KRClassType.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 #include "framework/ui/KRUIRootComponent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QEvent>
 
@@ -39,11 +39,13 @@ bool isPlatformPaintEvent(const KRBackInEventLoopEvent& event) {
 
 KRUIComponent* findById(KRUIComponent* at, const KRStringC& id) {
     const KRStringC* own = at->getComponentId();
-    if (own && *own == id)
+    if (own && *own == id) {
         return at;
+    }
     for (int i = 0; i < at->getNumChildren(); ++i) {
-        if (KRUIComponent* found = findById(at->getChild(i), id))
+        if (KRUIComponent* found = findById(at->getChild(i), id)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -68,24 +70,28 @@ KRUIComponentsMgr::~KRUIComponentsMgr() {
     m_toUpdate.clear();
     m_toUpdateRelativePos.clear();
     delete m_nativeObject;
-    if (s_mgr == this)
+    if (s_mgr == this) {
         s_mgr = nullptr;
+    }
 }
 
 // ---- Bracket ------------------------------------------------------------------------
 
 void KRUIComponentsMgr::startComponentTreeModif() {
     ++m_treeModifDepth;
-    if (m_nativeObject)
+    if (m_nativeObject) {
         m_nativeObject->onStartComponentTreeModif();
+    }
 }
 
 void KRUIComponentsMgr::endComponentTreeModif() {
     --m_treeModifDepth;
-    if (m_nativeObject)
+    if (m_nativeObject) {
         m_nativeObject->onEndComponentTreeModif();
-    if (m_treeModifDepth != 0 || !m_root)
+    }
+    if (m_treeModifDepth != 0 || !m_root) {
         return;
+    }
     m_ending = true;
     KRAutoProtectFromDelete holdRoot(m_root);
     m_root->setFlag(KRUIComponent::kFlagPeerUpdatePending, true);
@@ -96,10 +102,12 @@ void KRUIComponentsMgr::endComponentTreeModif() {
         KRUIComponent* component = m_toUpdate[i];
         KRAutoProtectFromDelete hold(component);
         KRUIComponent* parent = component->getParent();
-        if (parent && parent->hasFlag(KRUIComponent::kFlagPeerUpdatePending))
+        if (parent && parent->hasFlag(KRUIComponent::kFlagPeerUpdatePending)) {
             continue;
-        if (component->updateNativeObjects_Rec())
+        }
+        if (component->updateNativeObjects_Rec()) {
             component->askRepaint();
+        }
     }
     m_toUpdate.clear();
     m_ending = false;
@@ -111,30 +119,35 @@ void KRUIComponentsMgr::signalComponentDeleted(KRUIComponent* component) {
 }
 
 void KRUIComponentsMgr::addComponentToUpdate(KRUIComponent* component) {
-    if (component)
+    if (component) {
         m_toUpdate.push_back(component);
+    }
 }
 
 void KRUIComponentsMgr::addComponentToUpdate_IfNotAlreadyAdded(KRUIComponent* component) {
-    if (!component)
+    if (!component) {
         return;
+    }
     for (KRUIComponent* queued : m_toUpdate) {
-        if (queued == component)
+        if (queued == component) {
             return;
+        }
     }
     m_toUpdate.push_back(component);
 }
 
 void KRUIComponentsMgr::addComponentToUpdateRelativePos(KRUIComponent* component) {
-    if (component)
+    if (component) {
         m_toUpdateRelativePos.push_back(component);
+    }
 }
 
 // ---- Passes -----------------------------------------------------------------------
 
 void KRUIComponentsMgr::validateAllLayouts(bool repaint) {
-    if (!m_layoutPending || !m_root)
+    if (!m_layoutPending || !m_root) {
         return;
+    }
     m_layoutPending = false;
     m_root->callLayouting_Rec(repaint);
 }
@@ -152,23 +165,27 @@ void KRUIComponentsMgr::backInEventLoop(KRBackInEventLoopEvent& event) {
 // ---- Frames -----------------------------------------------------------------------
 
 KRFloatingFrame* KRUIComponentsMgr::addInFloatingFrame(KRUIComponent* c, bool onTopOfMainFrame, bool fit) {
-    if (!c || !m_root)
+    if (!c || !m_root) {
         return nullptr;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     KRFloatingFrame* frame = new KRFloatingFrame();
     frame->setMainComponent(c);
-    if (fit)
+    if (fit) {
         frame->fit();
+    }
     frame->setFramePosition(KRVec2i(0, 0));
-    if (onTopOfMainFrame)
+    if (onTopOfMainFrame) {
         frame->setOnTopOfMainFrame();
+    }
     m_root->addChild(frame, -1);
     return frame;
 }
 
 KRFrame* KRUIComponentsMgr::addInPopUpWindow(KRUIComponent* c) {
-    if (!m_root)
+    if (!m_root) {
         return nullptr;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     KRFloatingFrame* frame = new KRFloatingFrame();
     frame->setPopUpMode(2);
@@ -178,25 +195,29 @@ KRFrame* KRUIComponentsMgr::addInPopUpWindow(KRUIComponent* c) {
 }
 
 void KRUIComponentsMgr::removeFrame(KRUIComponent* frame) {
-    if (!frame || !m_root)
+    if (!frame || !m_root) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     m_root->removeChild(frame);
 }
 
 void KRUIComponentsMgr::removeAllFrames() {
-    if (!m_root)
+    if (!m_root) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     m_root->removeAllChildren();
 }
 
 bool KRUIComponentsMgr::removeComponent(KRUIComponent* c) {
     KRUIComponent* parent = c ? c->getParent() : nullptr;
-    if (!parent)
+    if (!parent) {
         return false;
-    if (dynamic_cast<KRFloatingFrame*>(parent) || (isTopWindowContainer(parent) && parent->getNumChildren() == 1))
+    }
+    if (dynamic_cast<KRFloatingFrame*>(parent) || (isTopWindowContainer(parent) && parent->getNumChildren() == 1)) {
         return removeComponent(parent);
+    }
     KRAutoStartEndComponentTreeModif bracket;
     return parent->removeChild(c);
 }
@@ -207,31 +228,29 @@ KRUIComponent* KRUIComponentsMgr::findComponent(const KRStringC& id, KRUICompone
 }
 
 KRUIComponent* KRUIComponentsMgr::findTopComponent(KRUIComponent* c) {
-    if (!c || !c->hasFlag(KRUIComponent::kFlagAttachedToRoot))
+    if (!c || !c->hasFlag(KRUIComponent::kFlagAttachedToRoot)) {
         return nullptr;
+    }
     KRUIComponent* at = c;
-    while (at->getParent() && at->getParent() != m_root)
+    while (at->getParent() && at->getParent() != m_root) {
         at = at->getParent();
+    }
     return at;
 }
 
 KRFloatingFrame* KRUIComponentsMgr::componentIsInFloatingFrame(KRUIComponent* c) {
     KRUIComponent* parent = c ? c->getParent() : nullptr;
-    if (KRFloatingFrame* frame = dynamic_cast<KRFloatingFrame*>(parent))
+    if (KRFloatingFrame* frame = dynamic_cast<KRFloatingFrame*>(parent)) {
         return frame;
-    if (isTopWindowContainer(parent))
+    }
+    if (isTopWindowContainer(parent)) {
         return dynamic_cast<KRFloatingFrame*>(parent->getParent());
+    }
     return nullptr;
 }
 
-void KRUIComponentsMgr::setMainFrame(KRFrame* frame) {
-    m_mainFrame = frame;
-}
+void KRUIComponentsMgr::setMainFrame(KRFrame* frame) { m_mainFrame = frame; }
 
-KRFrame* KRUIComponentsMgr::getMainFrame() const {
-    return m_mainFrame.get();
-}
+KRFrame* KRUIComponentsMgr::getMainFrame() const { return m_mainFrame.get(); }
 
-KRUIComponent* KRUIComponentsMgr::getRootComponent() const {
-    return m_root;
-}
+KRUIComponent* KRUIComponentsMgr::getRootComponent() const { return m_root; }

@@ -1,13 +1,13 @@
 #include "framework/ui/KRUIPrefs.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRBoolParam_OnBoolArray.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefMgr.h"
-#include "framework/app/KRResourceServer.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 
 KRUIPrefs* KRUIPrefs::s_prefs = nullptr;
 
@@ -25,8 +25,9 @@ const LogSwitch kLogDocking = {"log-channel-docking", 26, "Log Docking"};
 
 KRBoolParam* createLogSwitch(const KRParamPool& pool, const LogSwitch& log) {
     if (pool.m_reuseOnCreate) {
-        if (auto* existing = dynamic_cast<KRBoolParam_OnBoolArray*>(pool.findParam(log.id)))
+        if (auto* existing = dynamic_cast<KRBoolParam_OnBoolArray*>(pool.findParam(log.id))) {
             return existing;
+        }
     }
     return KRBoolParam_OnBoolArray::create_LogEnabled(log.id, log.channel);
 }
@@ -52,8 +53,9 @@ int selectedIndex(const KREnumParam* param, int otherwise) {
 }  // namespace
 
 void KRUIPrefs::initPrefs() {
-    if (s_prefs == nullptr)
+    if (s_prefs == nullptr) {
         s_prefs = new KRUIPrefs();
+    }
 }
 
 void KRUIPrefs::releasePrefs() {
@@ -63,10 +65,12 @@ void KRUIPrefs::releasePrefs() {
 
 void KRUIPrefs::createPreferences() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
-    if (pool == nullptr)
+    if (pool == nullptr) {
         return;
-    for (const LogSwitch* log : {&kLogUICompCreation, &kLogMouseCapture, &kLogDocking})
+    }
+    for (const LogSwitch* log : {&kLogUICompCreation, &kLogMouseCapture, &kLogDocking}) {
         KRResourceServer::addTextRsc_PRIVATE(log->id, log->text);
+    }
 
     logUICompCreation = createLogSwitch(*pool, kLogUICompCreation);
     logMouseCapture = createLogSwitch(*pool, kLogMouseCapture);
@@ -81,17 +85,19 @@ void KRUIPrefs::createPreferences() {
     dbgDisableBlitImgIn3D = createSwitch(*pool, "dbg-disable-blitImg-in-3D-param");
     dbgDisableTextInButton3D = createSwitch(*pool, "dbg-disable-text-in-button3D-param");
     dbgDisableBlitImgInButton3D = createSwitch(*pool, "dbg-disable-blitImg-in-button3D-param");
-    topWinDraw3DMode = createChoice(*pool, "topwin-draw3d-mode", {"rect line", "rect transpa", "capsule", "blur caps"},
-                                    "capsule");
+    topWinDraw3DMode =
+        createChoice(*pool, "topwin-draw3d-mode", {"rect line", "rect transpa", "capsule", "blur caps"}, "capsule");
 }
 
 void KRUIPrefs::releasePreferences() {
-    for (KRBoolParam** p : {&logUICompCreation, &logMouseCapture, &disablePopupCloseOnCapLost, &dbgShowMouseCaptureComp,
-                            &logDocking, &dbgDisableTextIn3D, &dbgDisableBlitImgIn3D, &dbgDisableTextInButton3D,
-                            &dbgDisableBlitImgInButton3D})
+    for (KRBoolParam** p :
+         {&logUICompCreation, &logMouseCapture, &disablePopupCloseOnCapLost, &dbgShowMouseCaptureComp, &logDocking,
+          &dbgDisableTextIn3D, &dbgDisableBlitImgIn3D, &dbgDisableTextInButton3D, &dbgDisableBlitImgInButton3D}) {
         *p = nullptr;
-    for (KREnumParam** p : {&driverGLBlitImgMode, &ftglMode, &topWinDraw3DMode})
+    }
+    for (KREnumParam** p : {&driverGLBlitImgMode, &ftglMode, &topWinDraw3DMode}) {
         *p = nullptr;
+    }
 }
 
 void KRUIPrefs::buildPrefWindowPanels() {
@@ -99,8 +105,9 @@ void KRUIPrefs::buildPrefWindowPanels() {
     // group ("debug-pref-grp"); none is made yet, so the window is only
     // built and the sub-group titles registered.
     KRAutoStartEndComponentTreeModif treeModif;
-    if (KRPrefMgr::s_prefMgr != nullptr)
+    if (KRPrefMgr::s_prefMgr != nullptr) {
         KRPrefMgr::s_prefMgr->getPrefWindow();
+    }
     KRResourceServer::addTextRsc_PRIVATE("debug-paintDrv-pref-sgrp", "Dbg PaintDrv");
     KRResourceServer::addTextRsc_PRIVATE("debug-topWin-pref-sgrp", "Dbg GUI");
 }

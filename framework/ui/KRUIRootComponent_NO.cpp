@@ -5,6 +5,7 @@
 KR_TYPED_DEFINE(KRUIRootComponent_NO, KRUIComponent_NO);
 
 void KRUIRootComponent_NO::update() {
-    if (KRUIComponent* root = getComponent())
+    if (KRUIComponent* root = getComponent()) {
         root->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+    }
 }

@@ -2,15 +2,15 @@
 
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/core/KRStringServer.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsMgr.h"
-#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 #include "framework/ui/KRUIWidgetFactory.h"
 
 namespace {
@@ -90,7 +90,8 @@ KRUIComponent* KRUIServer::findUICompFromELO(KRExecutiveLayerObject* object, KRU
     return nullptr;
 }
 
-KRUIComponent* KRUIServer::findUICompFromELOid(const KRStringC& id, KRUIComponent* from, KRExecutiveLayerObject** found) {
+KRUIComponent* KRUIServer::findUICompFromELOid(const KRStringC& id, KRUIComponent* from,
+                                               KRExecutiveLayerObject** found) {
     KRExecutiveLayerObject* object = nullptr;
     if (KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton()) {
         object = pool->findParam(id);

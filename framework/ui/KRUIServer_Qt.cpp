@@ -3,8 +3,8 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRStringW_Qt.h"
 
 #include <QApplication>
@@ -28,7 +28,8 @@ bool hasCursorPlatform() {
 // still hold its image while an override cursor shows it.
 const QCursor& crossCursor() {
     static const QCursor* cross = [] {
-        const KRStringW path = KRDiskServer::concatPathAndFileName(KRResourceServer::m_imagesFolder, KRStringC("cursor_cross.png"));
+        const KRStringW path =
+            KRDiskServer::concatPathAndFileName(KRResourceServer::m_imagesFolder, KRStringC("cursor_cross.png"));
         const QPixmap image(krToQString(path));
         return new QCursor(image, image.width() / 2, image.height() / 2);
     }();

@@ -1,9 +1,5 @@
 #include "framework/ui/KRUIShellHooks.h"
 
-bool KRUIShellHooks::playingScript() {
-    return get() && get()->isPlayingScript();
-}
+bool KRUIShellHooks::playingScript() { return get() && get()->isPlayingScript(); }
 
-bool KRUIShellHooks::inPause() {
-    return get() && get()->isInPause();
-}
+bool KRUIShellHooks::inPause() { return get() && get()->isInPause(); }

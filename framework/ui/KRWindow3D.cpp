@@ -1,9 +1,9 @@
 #include "framework/ui/KRWindow3D.h"
 
+#include "framework/native/Qt/KRWindow3D_NO.h"
 #include "framework/ui/KRFPSCounter.h"
 #include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/KRWindow3DMgr.h"
-#include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include <algorithm>
 
@@ -17,9 +17,7 @@ void removeWindow(KRArray<KRWindow3D*>& windows, KRWindow3D* window) {
 
 }  // namespace
 
-KRWindow3D::KRWindow3D() : m_fpsCounter(new KRFPSCounter()) {
-    setFlag(kFlagInWindow3D, true);
-}
+KRWindow3D::KRWindow3D() : m_fpsCounter(new KRFPSCounter()) { setFlag(kFlagInWindow3D, true); }
 
 KRWindow3D::KRWindow3D(const KRWindow3D& other)
     : KRTyped(other),
@@ -34,8 +32,9 @@ KRWindow3D::KRWindow3D(const KRWindow3D& other)
       m_qtToGLScaleY(other.m_qtToGLScaleY),
       m_scaleNeedsUpdate(other.m_scaleNeedsUpdate),
       m_realSize(other.m_realSize) {
-    if (other.m_sharedObjectsWindow || !other.m_sharingWindows.empty())
+    if (other.m_sharedObjectsWindow || !other.m_sharingWindows.empty()) {
         shareObjectsWithWindow(const_cast<KRWindow3D*>(&other));
+    }
 }
 
 KRWindow3D::~KRWindow3D() {
@@ -44,25 +43,27 @@ KRWindow3D::~KRWindow3D() {
     KRWindow3DMgr::m_mgr.onWindow3DDestroyed(this);
 }
 
-bool KRWindow3D::setUseChildWindow(bool) {
-    return false;
-}
+bool KRWindow3D::setUseChildWindow(bool) { return false; }
 
 KRWindow3D* KRWindow3D::sharingRoot() {
     KRWindow3D* root = this;
-    while (root->m_sharedObjectsWindow)
+    while (root->m_sharedObjectsWindow) {
         root = root->m_sharedObjectsWindow;
+    }
     return root;
 }
 
 void KRWindow3D::shareObjectsWithWindow(KRWindow3D* other) {
-    if (!other)
+    if (!other) {
         return;
+    }
     KRWindow3D* root = other->sharingRoot();
-    if (root == this || root == m_sharedObjectsWindow)
+    if (root == this || root == m_sharedObjectsWindow) {
         return;
-    if (m_sharedObjectsWindow)
+    }
+    if (m_sharedObjectsWindow) {
         removeWindow(m_sharedObjectsWindow->m_sharingWindows, this);
+    }
     for (KRWindow3D* sharer : m_sharingWindows) {
         sharer->m_sharedObjectsWindow = root;
         root->m_sharingWindows.push_back(sharer);
@@ -79,8 +80,9 @@ void KRWindow3D::leaveSharingGroup() {
         removeWindow(m_sharedObjectsWindow->m_sharingWindows, this);
         m_sharedObjectsWindow = nullptr;
     }
-    if (m_sharingWindows.empty())
+    if (m_sharingWindows.empty()) {
         return;
+    }
     KRWindow3D* newRoot = m_sharingWindows[0];
     newRoot->m_sharedObjectsWindow = nullptr;
     for (long long i = 1; i < m_sharingWindows.size(); ++i) {
@@ -91,19 +93,22 @@ void KRWindow3D::leaveSharingGroup() {
 }
 
 KRUIComponent_NO* KRWindow3D::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
+    if (KRNativeObject* held = getHeldNativeObject()) {
         return static_cast<KRUIComponent_NO*>(held);
+    }
     KRUIComponent_NO* peer = KRNativePeerFactory::current().createWindow3DPeer(this);
-    if (!peer)
+    if (!peer) {
         return nullptr;
+    }
     takeNativeObject(peer);
     updateNOIfNeeded();
     return peer;
 }
 
 void KRWindow3D::useOpengGL(bool on) {
-    if (on == m_usingOpenGL)
+    if (on == m_usingOpenGL) {
         return;
+    }
     m_usingOpenGL = on;
     setFlag(kFlagInWindow3D, on);
     setFlagOnAllChildren_Rec(kFlagInWindow3D, on, true);
@@ -112,29 +117,28 @@ void KRWindow3D::useOpengGL(bool on) {
 void KRWindow3D::onGLContextCreated() {
     const int previous = m_renderContextId;
     m_renderContextId = static_cast<int>(KRWindow3DMgr::m_mgr.getRenderContextIds().getNewUId());
-    if (previous != -1)
+    if (previous != -1) {
         KRWindow3DMgr::m_mgr.getRenderContextIds().releaseUId(static_cast<unsigned int>(previous));
+    }
 }
 
 void KRWindow3D::onGLContextDeleted() {
-    if (m_renderContextId == -1)
+    if (m_renderContextId == -1) {
         return;
+    }
     KRWindow3DMgr::m_mgr.getRenderContextIds().releaseUId(static_cast<unsigned int>(m_renderContextId));
     m_renderContextId = -1;
 }
 
-void KRWindow3D::onStartDrawing() {
-    m_fpsCounter->startPaintView();
-}
+void KRWindow3D::onStartDrawing() { m_fpsCounter->startPaintView(); }
 
-void KRWindow3D::onEndDrawing() {
-    m_fpsCounter->stopPaintView();
-}
+void KRWindow3D::onEndDrawing() { m_fpsCounter->stopPaintView(); }
 
 const KRPixSize& KRWindow3D::getRealSize() {
     m_realSize = getSize();
-    if (m_scaleNeedsUpdate)
+    if (m_scaleNeedsUpdate) {
         KRWindow3D_NO::qtSizeToOpenGL_Update(this);
+    }
     return m_realSize;
 }
 
@@ -155,17 +159,14 @@ void KRWindow3D::invalidateWholeWindow() {
 }
 
 void KRWindow3D::invalidateRect(const KRVec2i& pos, const KRPixSize& size) {
-    if (m_wholeWindowInvalid)
+    if (m_wholeWindowInvalid) {
         return;
+    }
     KRPixRect rect;
     rect.set(pos, size);
     m_invalidRects.push_back(rect);
 }
 
-void KRWindow3D::invalidate_StartRedraw() {
-    clearInvalidAreas();
-}
+void KRWindow3D::invalidate_StartRedraw() { clearInvalidAreas(); }
 
-void KRWindow3D::invalidate_EndRedraw() {
-    clearInvalidAreas();
-}
+void KRWindow3D::invalidate_EndRedraw() { clearInvalidAreas(); }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRArray.h"
 #include "framework/ui/KRUIComponent.h"
 
 #include <memory>

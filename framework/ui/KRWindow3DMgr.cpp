@@ -1,16 +1,18 @@
 #include "framework/ui/KRWindow3DMgr.h"
 
-#include "framework/ui/KRWindow3D.h"
 #include "framework/native/Qt/KRWindow3D_NO.h"
+#include "framework/ui/KRWindow3D.h"
 
 KRWindow3DMgr KRWindow3DMgr::m_mgr;
 
 bool KRWindow3DMgr::makeCurrentContextWindow3D(KRWindow3D* window) {
-    if (window == nullptr)
+    if (window == nullptr) {
         return true;
+    }
     auto* peer = dynamic_cast<KRWindow3D_NO*>(window->getNativeObject());
-    if (peer == nullptr || !peer->makeCurrentGLContext())
+    if (peer == nullptr || !peer->makeCurrentGLContext()) {
         return false;
+    }
     m_currentContextWindow3D = window;
     return true;
 }
@@ -20,8 +22,10 @@ bool KRWindow3DMgr::isCurrentContext_RCId(int id) const {
 }
 
 void KRWindow3DMgr::onWindow3DDestroyed(KRWindow3D* window) {
-    if (m_mainWindow3D == window)
+    if (m_mainWindow3D == window) {
         m_mainWindow3D = nullptr;
-    if (m_currentContextWindow3D == window)
+    }
+    if (m_currentContextWindow3D == window) {
         m_currentContextWindow3D = nullptr;
+    }
 }

@@ -4,8 +4,8 @@
 #include "framework3d/io/KRInputFileServer.h"
 #include "framework3d/io/KRObjLineFunctions.h"
 #include "framework3d/io/KRObjNumberServer.h"
-#include "framework3d/scene/KRTexture.h"
 #include "framework3d/io/MeshDataReceiver.h"
+#include "framework3d/scene/KRTexture.h"
 
 #include <sys/stat.h>
 
@@ -17,22 +17,14 @@ namespace {
 
 constexpr int kMaxVertexValues = 7;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool isLineEnd(char c) {
-    return c == '\n' || c == '\r';
-}
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-bool isDigit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // A character at which a number or a face corner may end.
-bool endsValue(char c) {
-    return isBlank(c) || isLineEnd(c) || c == '#' || c == '\\';
-}
+bool endsValue(char c) { return isBlank(c) || isLineEnd(c) || c == '#' || c == '\\'; }
 
 // The value that starts at p, to quote in a refusal: up to its end, at most
 // a few bytes, none that would break the log line.
@@ -56,13 +48,9 @@ bool startsWithUtf16Mark(FILE* file) {
     return (first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE);
 }
 
-bool isValidUtf8(const KRStringC& text) {
-    return KRStringW(text).toUtf8() == text;
-}
+bool isValidUtf8(const KRStringC& text) { return KRStringW(text).toUtf8() == text; }
 
-int hexValue(char c) {
-    return c <= '9' ? c - '0' : c - 'a' + 10;
-}
+int hexValue(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 
 // Counts from comments are hints for reserving room: a record takes at least
 // two bytes of the file, so no hint may reserve more than that allows.
@@ -562,9 +550,9 @@ bool KRGenericObjReader<R>::checkIndexRanges(const R& receiver) {
     };
     for (const Check& check : checks) {
         if (check.use.largest >= check.count) {
-            m_errorMessage = KRStringC::SPrintf("line %d: %s index %d is out of range (the file holds %lld %s)",
-                                                check.use.line, check.kind, check.use.largest + 1, check.count,
-                                                check.records);
+            m_errorMessage =
+                KRStringC::SPrintf("line %d: %s index %d is out of range (the file holds %lld %s)", check.use.line,
+                                   check.kind, check.use.largest + 1, check.count, check.records);
             return false;
         }
     }
@@ -602,8 +590,7 @@ void KRGenericObjReader<R>::decodePolypaint(R& receiver) const {
 }
 
 template <typename R>
-void KRGenericObjReader<R>::setRun(KRArray<int>& starts, KRArray<KRStringC>& names, const KRStringC& name,
-                                   int face) {
+void KRGenericObjReader<R>::setRun(KRArray<int>& starts, KRArray<KRStringC>& names, const KRStringC& name, int face) {
     if (starts.back() == face) {
         names.back() = name;
         return;
@@ -636,9 +623,9 @@ void KRGenericObjReader<R>::warn(const KRStringC& text) {
 template <typename R>
 void KRGenericObjReader<R>::readMaterials(const KRStringW& name) {
     KRStringC whyNot;
-    FILE* file = folder.empty() ? nullptr
-                                : KRInputFileServer::openRegularFile(KRDiskServer::concatPathAndFileName(folder, name),
-                                                                     whyNot);
+    FILE* file = folder.empty()
+                     ? nullptr
+                     : KRInputFileServer::openRegularFile(KRDiskServer::concatPathAndFileName(folder, name), whyNot);
     if (!file) {
         file = KRInputFileServer::openRegularFile(name, whyNot);
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/io/KRObjLineScanner.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework3d/io/KRObjLineScanner.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
 #include <cstdio>
 

@@ -1,21 +1,21 @@
 #include "framework3d/io/KRIOFormat_Obj.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
 #include "framework/core/KRDiskServer.h"
-#include "framework3d/io/KRIOServer.h"
-#include "framework3d/scene/KRMaterialMgr.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework3d/scene/KRScene.h"
 #include "framework/core/KRStringServer.h"
 #include "framework/core/KRTypedMacros.h"
+#include "framework3d/io/KRIOServer.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/scene/KRScene.h"
 
 KR_TYPED_DEFINE(KRIOFormat_Obj, KRIOFormat);
 
 namespace {
 
 constexpr bool kObjFormatFlags[KRIOFormat::kNumFormatFlags] = {true, true, true, true, true, false,
-                                                                true, true, true, true, false};
+                                                               true, true, true, true, false};
 
 // The material of the first material run when it names one, else the first
 // material; null without materials.

@@ -1,11 +1,11 @@
 #include "framework3d/io/KRIOFormat_ZemMesh.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/app/KRApplication.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/scene/KRScene.h"
 #include "framework/core/KRTypedMacros.h"
 #include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRScene.h"
 
 KR_TYPED_DEFINE(KRIOFormat_ZemMesh, KRIOFormat);
 

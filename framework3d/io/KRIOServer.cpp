@@ -1,14 +1,14 @@
 #include "framework3d/io/KRIOServer.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework3d/mesh/KRMesh.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 
 const char* const KRIOServer::s_cleanBadFacesArg = "clean-bad-faces";
 const char* const KRIOServer::s_removeUnusedPointsArg = "rmv-unused-points";
@@ -235,8 +235,8 @@ void KRIOServer::cleanMeshIrregularities(KRMesh& mesh, CleanMeshData& data) {
     }
 }
 
-void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent,
-                                           bool allowBadFaces, bool allowUnusedPoints, bool allowManifold) {
+void KRIOServer::doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent, bool allowBadFaces,
+                                           bool allowUnusedPoints, bool allowManifold) {
     const bool badFaces = allowBadFaces && importSwitch(commandEvent, s_cleanBadFacesArg, s_cleanBadFacesParamId, true);
     const bool unusedPoints =
         allowUnusedPoints && importSwitch(commandEvent, s_removeUnusedPointsArg, s_removeUnusedPointsParamId, true);

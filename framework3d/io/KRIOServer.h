@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/io/KRIOFormat.h"
 #include "framework/core/KRStringW.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRIOFormat.h"
 
 class KRExecuteCommandEvent;
 class KRMesh;
@@ -58,8 +58,8 @@ public:
     // import command's arguments, each defaulting to its 3D parameter (true,
     // true, false without the parameters; a null event has no arguments), and
     // combined with what the format allows.
-    static void doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent,
-                                          bool allowBadFaces, bool allowUnusedPoints, bool allowManifold);
+    static void doMeshPostProcessOnImport(KRMesh& mesh, const KRExecuteCommandEvent* commandEvent, bool allowBadFaces,
+                                          bool allowUnusedPoints, bool allowManifold);
     // The same with what the format allows and the options' command event;
     // the path is not read. A null format allows nothing.
     static void doMeshPostProcessOnImport(KRMesh& mesh, const KRStringW& path, KRIOFormat* format,

@@ -1,12 +1,12 @@
 #include "framework3d/io/KRIOServer.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
 #include "framework/core/KRDiskServer.h"
+#include "framework/core/KRStringServer.h"
 #include "framework3d/io/KRIOFormatMgr.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/scene/KRScene.h"
-#include "framework/core/KRStringServer.h"
 
 namespace {
 

@@ -10,9 +10,7 @@ bool KRInputFileServer::isRegularFile(const KRStringC& path) {
            S_ISREG(info.st_mode);
 }
 
-bool KRInputFileServer::isRegularFile(const KRStringW& path) {
-    return isRegularFile(path.toUtf8());
-}
+bool KRInputFileServer::isRegularFile(const KRStringW& path) { return isRegularFile(path.toUtf8()); }
 
 FILE* KRInputFileServer::openRegularFile(const KRStringW& path, KRStringC& whyNot) {
     const KRStringC bytes = path.toUtf8();

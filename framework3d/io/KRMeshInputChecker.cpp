@@ -1,16 +1,16 @@
 #include "framework3d/io/KRMeshInputChecker.h"
 
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshLimits.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopology.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSelection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/io/KRObjExportOptions.h"
-#include "framework3d/io/KRObjImportDatas.h"
-#include "framework3d/io/KRObjImportOptions.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRObjExportOptions.h"
+#include "framework3d/io/KRObjImportDatas.h"
+#include "framework3d/io/KRObjImportOptions.h"
 
 #include <cstdio>
 
@@ -58,15 +58,13 @@ public:
     // first, then all "vt", then all "vn", then the faces; with
     // writeMaterials the material file beside it. 1 when the OBJ file was
     // written, else 0.
-    int exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>& objects,
-                      const KRObjExportOptions* options);
+    int exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>& objects, const KRObjExportOptions* options);
     // exportObjects of the scene's visible objects, parents before children.
     int exportScene(const KRStringW& path, const KRScene& scene, const KRObjExportOptions* options);
 
     // Appends the children of parent depth first; an invisible child is
     // skipped with its whole subtree.
-    static void extractAllObject_REC(const KRScene& scene, const KRSceneObject* parent,
-                                     KRArray<KRSceneObject*>& out);
+    static void extractAllObject_REC(const KRScene& scene, const KRSceneObject* parent, KRArray<KRSceneObject*>& out);
     // One "v" ("vn") line per vector, values printed with the conversion
     // letter (g, G, e, E; anything else f) and the precision.
     static void printVertices(KRObjTextWriter& out, KRStaticArray<const KRVec3f> vertices, unsigned char format,

@@ -1,17 +1,17 @@
 #include "framework3d/io/KRObjIO.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
-#include "framework3d/mesh/KR3DShapeServer.h"
-#include "framework3d/io/KRAtomicFileWriter.h"
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRDiskServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
+#include "framework/core/KRStringServer.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
 #include "framework3d/io/KRObjMeshWriter.h"
 #include "framework3d/io/KRObjTextWriter.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRScene.h"
-#include "framework/core/KRStringServer.h"
 
 #include <list>
 #include <map>
@@ -338,14 +338,14 @@ int KRObjIO::exportMesh(const KRStringW& path, const KR3DShape& shape, const KRO
     const std::map<int, KRStringC> names = ids ? meshMaterialNames(*mesh, *ids) : std::map<int, KRStringC>();
     const KRStringW materialPath = materialFilePath(path);
     const bool withMaterials = chosen.writeMaterials && !names.empty();
-    if (withMaterials && !writeFileSafely(materialPath, [&](KRObjTextWriter& out) {
-            writeMeshMaterials(out, *mesh, names, chosen);
-        })) {
+    if (withMaterials &&
+        !writeFileSafely(materialPath, [&](KRObjTextWriter& out) { writeMeshMaterials(out, *mesh, names, chosen); })) {
         return 0;
     }
-    return writeFileSafely(path, [&](KRObjTextWriter& out) {
-               writeMeshRecords(out, *mesh, chosen, withMaterials ? &materialPath : nullptr, names);
-           })
+    return writeFileSafely(path,
+                           [&](KRObjTextWriter& out) {
+                               writeMeshRecords(out, *mesh, chosen, withMaterials ? &materialPath : nullptr, names);
+                           })
                ? 1
                : 0;
 }
@@ -376,13 +376,15 @@ int KRObjIO::exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>&
     }
     const std::map<const KRMaterial*, KRStringC> materialNames = nameObjectMaterials(entries);
     const KRStringW materialPath = materialFilePath(path);
-    const bool withMaterials = chosen.writeMaterials && someMaterial && writeFileSafely(materialPath, [&](KRObjTextWriter& out) {
-                                   writeObjectMaterials(out, entries, materialNames, chosen);
-                               });
-    return writeFileSafely(path, [&](KRObjTextWriter& out) {
-               writeObjects(out, entries, chosen, withMaterials ? &materialPath : nullptr,
-                            withMaterials ? &materialNames : nullptr);
-           })
+    const bool withMaterials =
+        chosen.writeMaterials && someMaterial && writeFileSafely(materialPath, [&](KRObjTextWriter& out) {
+            writeObjectMaterials(out, entries, materialNames, chosen);
+        });
+    return writeFileSafely(path,
+                           [&](KRObjTextWriter& out) {
+                               writeObjects(out, entries, chosen, withMaterials ? &materialPath : nullptr,
+                                            withMaterials ? &materialNames : nullptr);
+                           })
                ? 1
                : 0;
 }

@@ -1,19 +1,19 @@
 #include "framework3d/io/KRObjIO.h"
 
 #include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
 #include "framework3d/io/KRGenericObjReader.h"
 #include "framework3d/io/KRInputFileServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/io/MeshDataReceiver.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/core/KRStringServer.h"
-#include "framework3d/io/MeshDataReceiver.h"
+#include "framework3d/scene/KRMaterial.h"
 
 #include <unordered_map>
 
@@ -138,12 +138,12 @@ void buildVertexMaps(KRMesh& mesh, MeshDataReceiver& receiver, const KRObjImport
         maps.easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, receiver.polypaintColors,
                                      KRMeshMapBase::kTargetVertex, nullptr);
     } else if (options.importVertexColors && receiver.hasColorPerPosition(vertices)) {
-        maps.easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, receiver.vertexColors,
-                                     KRMeshMapBase::kTargetVertex, nullptr);
+        maps.easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, receiver.vertexColors, KRMeshMapBase::kTargetVertex,
+                                     nullptr);
     }
     if (options.importMask && receiver.maskValues.size() == vertices && vertices > 0) {
-        KRMeshMap<unsigned short>* mask = maps.easySwapMap<unsigned short>(
-            KRMeshMaps::s_maskMapId, receiver.maskValues, KRMeshMapBase::kTargetVertex, nullptr);
+        KRMeshMap<unsigned short>* mask = maps.easySwapMap<unsigned short>(KRMeshMaps::s_maskMapId, receiver.maskValues,
+                                                                           KRMeshMapBase::kTargetVertex, nullptr);
         maps.easySetDescription(KRMeshMaps::s_maskMapId, "ZBrush Mask as 'unsigned short'");
         if (mask) {
             mask->colorMode = kMaskColorMode;
@@ -162,7 +162,8 @@ void buildMaterialIds(KRMesh& mesh, const Reader& reader) {
     }
     KRArray<int> ids(mesh.getNumFaces(), -1);
     for (long long run = 0; run < reader.materialRunStarts.size(); ++run) {
-        const int end = run + 1 < reader.materialRunStarts.size() ? reader.materialRunStarts[run + 1] : mesh.getNumFaces();
+        const int end =
+            run + 1 < reader.materialRunStarts.size() ? reader.materialRunStarts[run + 1] : mesh.getNumFaces();
         fillFaces(ids, reader.materialRunStarts[run], end, reader.materialIds[run]);
     }
     KRMeshMaps& maps = mesh.getMeshMapsForModif();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
 // What an OBJ import hands back beside the mesh: the detected exporter, the
 // materials of the MTL files and the runs of faces per material, object and

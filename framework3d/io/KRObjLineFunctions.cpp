@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRDiskServer.h"
-#include "framework3d/io/KRInputFileServer.h"
 #include "framework/core/KRStringServer.h"
+#include "framework3d/io/KRInputFileServer.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/math/KRColor4f.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/math/KRColor4f.h"
+#include "framework/math/KRColor4ub.h"
 
 // The text helpers of the OBJ and MTL statements that carry names, file
 // names and colours ("usemtl", "mtllib", "newmtl", "map_Kd", "Kd"...).

@@ -1,15 +1,15 @@
 #include "framework3d/io/KRObjMeshWriter.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMap.h"
-#include "framework3d/maps/KRMeshMapServer.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/io/KRObjExportOptions.h"
 #include "framework3d/io/KRObjIO.h"
 #include "framework3d/io/KRObjTextWriter.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMapServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ void KRObjMeshWriter::chooseNormals() {
     const KRArray<KRVec3f>& cornerNormals = cache->getCornerNormals();
     m_averagedNormals.resize(m_mesh.getNumVertices());
     for (int v = 0; v < m_mesh.getNumVertices(); ++v) {
-        m_averagedNormals[v] = KRMeshNormalsCache::getAverageVtxNormal_FromCornerNormals(v, topology->v2c, cornerNormals);
+        m_averagedNormals[v] =
+            KRMeshNormalsCache::getAverageVtxNormal_FromCornerNormals(v, topology->v2c, cornerNormals);
     }
     m_normals = &m_averagedNormals;
 }
@@ -88,13 +89,9 @@ void KRObjMeshWriter::chooseColors() {
     m_colors = colors && colors->size() == m_mesh.getNumVertices() ? colors : nullptr;
 }
 
-int KRObjMeshWriter::getNumUVs() const {
-    return m_uvCoords ? static_cast<int>(m_uvCoords->size()) : 0;
-}
+int KRObjMeshWriter::getNumUVs() const { return m_uvCoords ? static_cast<int>(m_uvCoords->size()) : 0; }
 
-int KRObjMeshWriter::getNumNormals() const {
-    return m_normals ? static_cast<int>(m_normals->size()) : 0;
-}
+int KRObjMeshWriter::getNumNormals() const { return m_normals ? static_cast<int>(m_normals->size()) : 0; }
 
 void KRObjMeshWriter::writeVertices(KRObjTextWriter& out) const {
     if (!m_colors) {

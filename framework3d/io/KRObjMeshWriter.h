@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/math/KRColor3ub.h"
 #include "framework/core/KRStringC.h"
+#include "framework/math/KRColor3ub.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
 

@@ -19,9 +19,7 @@ constexpr int kMaxFastSignificant = 17;
 constexpr int kMaxFastFixedPrecision = 9;
 constexpr int kMaxPrecision = 20;
 
-bool isDigit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 u128 pow10u(int n) {
     u128 v = 1;
@@ -31,9 +29,7 @@ u128 pow10u(int n) {
     return v;
 }
 
-float withSign(float magnitude, bool negative) {
-    return negative ? -magnitude : magnitude;
-}
+float withSign(float magnitude, bool negative) { return negative ? -magnitude : magnitude; }
 
 // The float nearest d: from the largest float plus half its spacing on,
 // infinity.
@@ -75,8 +71,7 @@ const char* parseWord(const char* p, const char* end, bool negative, float& valu
 
 // value = mantissa * 10^exponent, correctly rounded where the fast paths
 // allow it; otherwise the exact text goes to from_chars.
-float assemble(std::uint64_t mantissa, int exponent, bool exact, bool negative, const char* digits,
-               const char* end) {
+float assemble(std::uint64_t mantissa, int exponent, bool exact, bool negative, const char* digits, const char* end) {
     if (mantissa == 0) {
         return withSign(0.0f, negative);
     }
@@ -133,9 +128,7 @@ u128 divideRounded(u128 num, u128 den) {
     return (twice > den || (twice == den && (q & 1))) ? q + 1 : q;
 }
 
-bool fitsShift(u128 value, int shift) {
-    return shift < 128 && (value >> (127 - shift)) == 0;
-}
+bool fitsShift(u128 value, int shift) { return shift < 128 && (value >> (127 - shift)) == 0; }
 
 // mantissa * 2^exponent * 10^k rounded to an integer; false when the exact
 // computation does not fit 128 bits.
@@ -178,8 +171,7 @@ bool scaledRounded(std::uint32_t mantissa, int exponent, int k, u128& out) {
 // The value rounded to `significant` digits: digits in [10^(s-1), 10^s) and
 // the decimal exponent of the first digit. False when the fast path cannot
 // compute it exactly (the caller then falls back).
-bool roundSignificant(std::uint32_t mantissa, int exponent, int significant, std::uint64_t& digits,
-                      int& exp10) {
+bool roundSignificant(std::uint32_t mantissa, int exponent, int significant, std::uint64_t& digits, int& exp10) {
     exp10 = static_cast<int>(std::floor(std::log10(static_cast<double>(mantissa)) + exponent * 0.30102999566398120));
     const u128 low = pow10u(significant - 1);
     const u128 high = low * 10;
@@ -217,9 +209,7 @@ int digitCount(std::uint64_t value) {
     return n;
 }
 
-char* writeUnsigned(char* out, std::uint64_t value) {
-    return writeDigits(out, value, digitCount(value));
-}
+char* writeUnsigned(char* out, std::uint64_t value) { return writeDigits(out, value, digitCount(value)); }
 
 char* writeExponent(char* out, int exp10, bool upper) {
     *out++ = upper ? 'E' : 'e';
@@ -338,7 +328,7 @@ bool formatSignificantFast(char*& out, std::uint32_t mantissa, int exponent, cha
 }
 
 char* formatFallback(char* out, float value, char conversion, int precision) {
-    const std::chars_format format = (conversion == 'f') ? std::chars_format::fixed
+    const std::chars_format format = (conversion == 'f')                        ? std::chars_format::fixed
                                      : (conversion == 'e' || conversion == 'E') ? std::chars_format::scientific
                                                                                 : std::chars_format::general;
     char* start = out;

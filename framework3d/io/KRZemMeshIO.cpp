@@ -1,19 +1,19 @@
 #include "framework3d/io/KRZemMeshIO.h"
 
-#include "framework3d/io/KRAtomicFileWriter.h"
 #include "framework/core/KRBinaryFile.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/core/KRLogServer.h"
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
 #include "framework3d/maps/KRMeshMapServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/math/KRVec2f.h"
-#include "framework/math/KRVec3f.h"
+#include "framework3d/scene/KRMaterial.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 

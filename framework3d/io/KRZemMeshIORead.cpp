@@ -7,19 +7,18 @@
 #include "framework/math/KRColorServer.h"
 #include "framework3d/io/KRIOServer.h"
 #include "framework3d/io/KRInputFileServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSelection.h"
 
 #include <memory>
-
 
 static_assert(sizeof(KRColor3ub) == 3 && sizeof(KRColor3f) == 12, "colour blocks are read as raw bytes");
 

@@ -1,8 +1,8 @@
 #include "framework3d/maps/KRMeshBoolMap.h"
 
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework/core/KRArrayServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/mesh/KRToNewToOld.h"
 
 #include <algorithm>

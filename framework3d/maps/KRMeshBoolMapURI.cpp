@@ -1,8 +1,8 @@
 #include "framework3d/maps/KRMeshBoolMapURI.h"
 
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRMeshBoolMapURI, KRMeshMapBaseURI);
 

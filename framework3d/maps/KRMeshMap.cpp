@@ -1,7 +1,7 @@
 #include "framework3d/maps/KRMeshMap.h"
 
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRToNewToOld.h"
 
 #include <algorithm>

@@ -147,13 +147,17 @@ bool KRMeshMapBase::readExtraDatas(const KRBinaryFile& file, KRNativeFormatIO& i
 
 // ---- Base bodies of the per-element protocol ----
 
-long long KRMeshMapBase::getMemoryUsed() const { return static_cast<long long>(sizeof(KRMeshMapBase)) + getDynMemoryUsed(); }
+long long KRMeshMapBase::getMemoryUsed() const {
+    return static_cast<long long>(sizeof(KRMeshMapBase)) + getDynMemoryUsed();
+}
 
 long long KRMeshMapBase::getDynMemoryUsed() const { return 0; }
 
 float KRMeshMapBase::getFloatValueAt_(int) const { return 0.0f; }
 
-float KRMeshMapBase::getFloatValueAt(int index) const { return checkIndexValid(index) ? getFloatValueAt_(index) : 0.0f; }
+float KRMeshMapBase::getFloatValueAt(int index) const {
+    return checkIndexValid(index) ? getFloatValueAt_(index) : 0.0f;
+}
 
 int KRMeshMapBase::getSize() const { return 0; }
 
@@ -167,7 +171,9 @@ bool KRMeshMapBase::appendOtherMap(const KRMeshMapBase&) { return false; }
 
 void KRMeshMapBase::fitNewSize(int) {}
 
-bool KRMeshMapBase::buildFromOtherMapAndOtherToThis(const KRMeshMapBase&, KRStaticArray<const int>, int) { return false; }
+bool KRMeshMapBase::buildFromOtherMapAndOtherToThis(const KRMeshMapBase&, KRStaticArray<const int>, int) {
+    return false;
+}
 
 bool KRMeshMapBase::buildFromOtherMapAndThisToOther(const KRMeshMapBase&, KRStaticArray<const int>) { return false; }
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "framework/app/KRFourCharCode.h"
+#include "framework/app/KRSerializable.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework/math/KRHistogram.h"
-#include "framework/math/KRLogarithmicHistogram.h"
-#include "framework3d/maps/KRMeshMapExtraData.h"
-#include "framework/app/KRSerializable.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/math/KRHistogram.h"
+#include "framework/math/KRLogarithmicHistogram.h"
+#include "framework3d/maps/KRMeshMapExtraData.h"
 
 class KRBinaryFile;
 class KRMeshMaps;
@@ -106,13 +106,11 @@ public:
     virtual bool buildFromOtherMapAndThisToOther(const KRMeshMapBase& other, KRStaticArray<const int> thisToOther);
     // Rebuilds this map from the values of other whose filter bit equals keep,
     // at most n of them.
-    virtual bool buildFromOtherMapAndBoolArray(const KRMeshMapBase& other, const KRBoolArray& filter, bool keep,
-                                               int n);
+    virtual bool buildFromOtherMapAndBoolArray(const KRMeshMapBase& other, const KRBoolArray& filter, bool keep, int n);
     // Hands each chart's values to that chart's container, under this map's
     // id.
     virtual bool addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& containers,
-                                              const KRArray<int>& chartOfElement,
-                                              const KRArray<int>& chartSizes) const;
+                                              const KRArray<int>& chartOfElement, const KRArray<int>& chartSizes) const;
     // A plain copy (copyClone) when no remap array is given, null otherwise.
     virtual KRMeshMapBase* createCopy(const KRArray<int>* toOld, const KRArray<int>* toNew, int newCount) const;
 

@@ -1,13 +1,13 @@
 #include "framework3d/maps/KRMeshMapBaseURI.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/app/KRApplication.h"
-#include "framework/core/KRBinaryFile.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework/core/KRStringServer.h"
 #include "framework/app/KRUndoRedoEvent.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRStringServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRScene.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRMeshMapBaseURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 
@@ -23,8 +23,7 @@ bool KRMeshMapBaseURI::describe(const char* prefix, KRStringW& desc) const {
 
 KRMeshMaps* KRMeshMapBaseURI::findMaps(KRUndoRedoEvent& event) const {
     KRScene* scene = getScene(event);
-    const auto* object =
-        scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(objectUId)) : nullptr;
+    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(objectUId)) : nullptr;
     KRMesh* mesh = object != nullptr ? object->getBaseMesh(meshChannel) : nullptr;
     return mesh != nullptr ? &mesh->getMeshMapsForModif() : nullptr;
 }
@@ -37,8 +36,7 @@ bool KRMeshMapBaseURI::writeIdentity(KRBinaryFile& file) const {
 }
 
 bool KRMeshMapBaseURI::readIdentity(const KRBinaryFile& file) {
-    return file.readUInt(objectUId) && file.readInt16(meshChannel) && file.readInt16(target) &&
-           file.readStringC(mapId);
+    return file.readUInt(objectUId) && file.readInt16(meshChannel) && file.readInt16(target) && file.readStringC(mapId);
 }
 
 void KRMeshMapBaseURI::endApplication(KRUndoRedoEvent& event) {

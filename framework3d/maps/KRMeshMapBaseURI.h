@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework/core/KRStringC.h"
 #include "framework/app/KRUndoRedoEvent.h"
 #include "framework/app/KRUndoRedoHandler.h"
+#include "framework/core/KRStringC.h"
+#include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 class KRBinaryFile;

@@ -1,7 +1,7 @@
 #include "framework3d/maps/KRMeshMapDeleteURI.h"
 
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRSetCurMapURI.h"
 
 KR_TYPED_DEFINE(KRMeshMapDeleteURI, KRMeshMapBaseURI);
@@ -44,9 +44,7 @@ void KRMeshMapDeleteURI::onUndoRedo(KRUndoRedoEvent& event) {
     endApplication(event);
 }
 
-bool KRMeshMapDeleteURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const {
-    return describe("DelMap:", desc);
-}
+bool KRMeshMapDeleteURI::onGetDesc(const KRUndoRedoItem*, KRStringW& desc) const { return describe("DelMap:", desc); }
 
 std::int64_t KRMeshMapDeleteURI::onGetMemoryUsed(KRUndoRedoItem*) const {
     return static_cast<std::int64_t>(sizeof(KRSetCurMapURI));

@@ -45,9 +45,7 @@ bool KRMeshMapExtraData_ItemSize::onSerialize(KRNativeFormatIO& io) const {
     return io.getBinaryFile().writeFloat(itemSize);
 }
 
-bool KRMeshMapExtraData_ItemSize::onDeserialize(KRNativeFormatIO& io) {
-    return io.getBinaryFile().readFloat(itemSize);
-}
+bool KRMeshMapExtraData_ItemSize::onDeserialize(KRNativeFormatIO& io) { return io.getBinaryFile().readFloat(itemSize); }
 
 bool KRMeshMapExtraData_OtherMaps::onSerialize(KRNativeFormatIO& io) const {
     KRBinaryFile& file = io.getBinaryFile();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRSerializable.h"
 #include "framework/core/KRArray.h"
+#include "framework/core/KRStringC.h"
 #include "framework/math/KRColor4ub.h"
 #include "framework/math/KRHistogram.h"
 #include "framework/math/KRLogarithmicHistogram.h"
-#include "framework/app/KRSerializable.h"
-#include "framework/core/KRStringC.h"
 
 class KRNativeFormatIO;
 

@@ -4,12 +4,12 @@
 
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/maps/KRSubSelAlgoBase.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ bool KRMeshMapServer::buildEdgeCreaseFromSmoothingGroups(KRBoolArray& flags, con
 }
 
 bool KRMeshMapServer::buildShadingBreaksFromSmoothingGroups(KRBoolArray& flags, const KRArray<unsigned int>& groups,
-                                                           const KRMeshTopology& topology) {
+                                                            const KRMeshTopology& topology) {
     flagEdgesBetweenMasks(flags, groups, topology,
                           [](unsigned int first, unsigned int other) { return (first & other) == 0; });
     return true;

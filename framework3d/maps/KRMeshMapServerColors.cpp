@@ -2,9 +2,9 @@
 
 #include "framework3d/maps/KRMeshMapServer.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "framework3d/maps/KRMeshMaps.h"
 
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshBBoxCache.h"
+#include "framework/core/KRStringServer.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
-#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapsUndoHooks.h"
+#include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
+#include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSetMeshMapOptions.h"
-#include "framework/core/KRStringServer.h"
+#include "framework3d/scene/KRMaterial.h"
 
 #include <limits>
 #include <memory>
@@ -421,8 +421,7 @@ void KRMeshMaps::deleteMap_internal(int index) {
         // The map is out of the list already: the caches see no visibility.
         _visibilityMapChanged();
     } else {
-        const bool vertexColorsShown =
-            (m_displayModeFlags & kShowVertexColorsFlag) != 0 && map->id == s_polypaintMapId;
+        const bool vertexColorsShown = (m_displayModeFlags & kShowVertexColorsFlag) != 0 && map->id == s_polypaintMapId;
         const bool maskShown = (m_displayModeFlags & kShowMaskFlag) != 0 && map->id == s_maskMapId;
         if (vertexColorsShown || maskShown) {
             m_colorsNeedUpdate = true;
@@ -716,10 +715,10 @@ void KRMeshMaps::_masksMapChanged() {}
 
 // ---- The instances of the templates ----
 
-#define KR_MESH_MAPS_VALUE_TYPE_INSTANCES(T)                                                                       \
-    template KRMeshMap<T>* KRMeshMaps::getOrCreateMap_internal<T>(const KRStringC&, int, bool*);                   \
-    template KRMeshMap<T>* KRMeshMaps::easySwapMap_internal<T>(const KRStringC&, KRArray<T>&, int,                 \
-                                                               const KRSetMeshMapOptions*);                        \
+#define KR_MESH_MAPS_VALUE_TYPE_INSTANCES(T)                                                                           \
+    template KRMeshMap<T>* KRMeshMaps::getOrCreateMap_internal<T>(const KRStringC&, int, bool*);                       \
+    template KRMeshMap<T>* KRMeshMaps::easySwapMap_internal<T>(const KRStringC&, KRArray<T>&, int,                     \
+                                                               const KRSetMeshMapOptions*);                            \
     template KRMeshMap<T>* KRMeshMaps::easySwapMap<T>(const KRStringC&, KRArray<T>&, int, const KRSetMeshMapOptions*); \
     template void KRMeshMaps::deleteMapExtractData_internal<T>(const KRStringC&, KRArray<T>&, int, KRStringC*)
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "framework/app/KRFourCharCode.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework/math/KRColor4ub.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRFourCharCode.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRTyped.h"
+#include "framework/math/KRColor4ub.h"
 
 class KR3DShape;
 class KRMesh;
@@ -204,9 +204,7 @@ public:
     bool computeColors_Generic(KRArray<KRColor4ub>& colors, const KRStringC& id) const;
     bool partialUpdateColors_Generic(KRArray<KRColor4ub>& colors, const KRMeshMapBase* map,
                                      const KRArray<int>& items) const;
-    bool computeIndexedColors_Generic(KRArray<KRColor4ub>&, KRArray<int>&, const KRMeshMapBase*) const {
-        return false;
-    }
+    bool computeIndexedColors_Generic(KRArray<KRColor4ub>&, KRArray<int>&, const KRMeshMapBase*) const { return false; }
     // Explicit colours (colour mode 6) on a boolean map, not of edge uses.
     void easySetColorForBoolMap(KRMeshBoolMap* map, const KRColor4ub& unsetColor, const KRColor4ub& setColor);
     void easySetColor_LastBoolMap(const KRColor4ub& unsetColor, const KRColor4ub& setColor);

@@ -3,13 +3,13 @@
 
 #include "framework3d/maps/KRMeshMaps.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/math/KRColorServer.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/maps/KRPolygroupColorMapping.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 
 #include <limits>
 
@@ -235,7 +235,8 @@ bool KRMeshMaps::computeColors_Generic(KRArray<KRColor4ub>& colors, const KRMesh
 
 bool KRMeshMaps::computePolygroupColors(KRArray<KRColor4ub>& colors, const KRArray<int>& values) const {
     const KRArray<KRColor3ub> palette = getPolygroupColorMapping();
-    const KR3DShapeSOBase* object = dynamic_cast<const KRMesh*>(m_owner) != nullptr ? m_owner->getSceneObject() : nullptr;
+    const KR3DShapeSOBase* object =
+        dynamic_cast<const KRMesh*>(m_owner) != nullptr ? m_owner->getSceneObject() : nullptr;
     const float f = object != nullptr ? object->displayOptions.displayValue : 1.0f;
     if (f == 1.0f) {
         buildColorsByCycles(colors, values, palette);
@@ -303,8 +304,7 @@ bool KRMeshMaps::partialUpdateColors_Generic(KRArray<KRColor4ub>& colors, const 
 
 // ---- Explicit colours on boolean maps ----
 
-void KRMeshMaps::easySetColorForBoolMap(KRMeshBoolMap* map, const KRColor4ub& unsetColor,
-                                        const KRColor4ub& setColor) {
+void KRMeshMaps::easySetColorForBoolMap(KRMeshBoolMap* map, const KRColor4ub& unsetColor, const KRColor4ub& setColor) {
     if (map == nullptr || map->target == KRMeshMapBase::kTargetEdgeUse) {
         return;
     }

@@ -1,15 +1,15 @@
 #include "framework3d/maps/KRMeshMapsSceneUndoHooks.h"
 
-#include "framework3d/mesh/KR3DShape.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshBoolMapURI.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapDeleteURI.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshTMapURI.h"
+#include "framework3d/mesh/KR3DShape.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneMeshHooks.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include "framework3d/maps/KRMeshMaps.h"
 
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapsUndoHooks.h"
+#include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/scene/KRMaterial.h"
 
 #include <cmath>
 
@@ -58,9 +58,7 @@ KRMeshBoolMap* KRMeshMaps::getHardEdgesForm(int target, bool convert) const {
 
 KRMeshBoolMap* KRMeshMaps::getHardEdges_AsEdgeMap(bool convert) const { return getHardEdgesForm(kEdge, convert); }
 
-KRMeshBoolMap* KRMeshMaps::getHardEdges_AsEdgeUseMap(bool convert) const {
-    return getHardEdgesForm(kEdgeUse, convert);
-}
+KRMeshBoolMap* KRMeshMaps::getHardEdges_AsEdgeUseMap(bool convert) const { return getHardEdgesForm(kEdgeUse, convert); }
 
 const KRBoolArray* KRMeshMaps::getHardEdges_AsEdge(bool convert) const {
     const KRMeshBoolMap* map = getHardEdges_AsEdgeMap(convert);
@@ -273,8 +271,8 @@ void KRMeshMaps::setMeshMaterials(const KRArray<KRMaterial*>& materials) {
 
 // ---- Boolean maps by id ----
 
-KRMeshBoolMap* KRMeshMaps::easySetBoolMapFromIndices(const KRStringC& id, KRStaticArray<const int> indices,
-                                                     int target, const KRSetMeshMapOptions* options) {
+KRMeshBoolMap* KRMeshMaps::easySetBoolMapFromIndices(const KRStringC& id, KRStaticArray<const int> indices, int target,
+                                                     const KRSetMeshMapOptions* options) {
     const KRMesh* mesh = getOwnerMesh();
     if (mesh == nullptr) {
         return nullptr;
@@ -331,8 +329,7 @@ template bool KRMeshMaps::_getBoolMapAsBoolArray<unsigned char>(KRBoolArray&, co
                                                                 unsigned char);
 
 bool KRMeshMaps::getBoolMapAsBoolArray(KRBoolArray& out, const KRStringC& id) const {
-    if (_getBoolMapAsBoolArray<int>(out, id, *this, 0) ||
-        _getBoolMapAsBoolArray<unsigned char>(out, id, *this, 0)) {
+    if (_getBoolMapAsBoolArray<int>(out, id, *this, 0) || _getBoolMapAsBoolArray<unsigned char>(out, id, *this, 0)) {
         return true;
     }
     const KRBoolArray* flags = getBoolMapArray(id);

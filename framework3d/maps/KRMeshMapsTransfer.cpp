@@ -3,11 +3,11 @@
 
 #include "framework3d/maps/KRMeshMaps.h"
 
-#include "framework3d/scene/KRMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRTopoModif.h"
+#include "framework3d/scene/KRMaterial.h"
 
 #include <utility>
 

@@ -166,6 +166,7 @@ void KRMeshSelections::removeAllBadSizedSelections() {}
 
 void KRMeshSelections::addSelectionsFromOtherWithOtherToThis(const KRMeshSelections&, int, const KRArray<int>&, int) {}
 
-void KRMeshSelections::addSelectionsFromOtherWithBoolArray(const KRMeshSelections&, int, const KRBoolArray&, bool, int) {}
+void KRMeshSelections::addSelectionsFromOtherWithBoolArray(const KRMeshSelections&, int, const KRBoolArray&, bool,
+                                                           int) {}
 
 bool KRMeshSelections::transferSelectionFromOther(KRMeshSelections&, const KRStringC&, int, bool) { return false; }

@@ -1,7 +1,7 @@
 #include "framework3d/maps/KRMeshSelections.h"
 
-#include "framework/core/KRBinaryFile.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/core/KRBinaryFile.h"
 #include "framework3d/maps/KRSelection.h"
 
 #include <memory>
@@ -37,8 +37,8 @@ private:
 
 // One selection bloc: a class name and its record. A bloc naming any other
 // class is skipped: only a KRSelection is ever constructed from it.
-bool readSelectionBloc(KRNativeFormatIO& io, const KRBinFileBlocHeader& header,
-                       const KRBinaryFile::ReadBlocData& start, KRReadSelections& read) {
+bool readSelectionBloc(KRNativeFormatIO& io, const KRBinFileBlocHeader& header, const KRBinaryFile::ReadBlocData& start,
+                       KRReadSelections& read) {
     KRBinaryFile& file = io.getBinaryFile();
     std::unique_ptr<KRSelection> selection(file.readClassTypeAndCreateObj<KRSelection>());
     if (selection == nullptr) {

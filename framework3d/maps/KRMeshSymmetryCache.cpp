@@ -13,9 +13,8 @@ KR_TYPED_DEFINE(KRMeshSymmetryCache, KRMeshCacheBase);
 
 namespace {
 
-constexpr int kCompletionFlags =
-    KRMeshSymmetryCache::kEdgesCompleteFlag | KRMeshSymmetryCache::kFacesCompleteFlag |
-    KRMeshSymmetryCache::kPlaneEdgesBuiltFlag;
+constexpr int kCompletionFlags = KRMeshSymmetryCache::kEdgesCompleteFlag | KRMeshSymmetryCache::kFacesCompleteFlag |
+                                 KRMeshSymmetryCache::kPlaneEdgesBuiltFlag;
 
 // The new index of an old vertex, -1 when it was removed or the renumbering
 // is not known.
@@ -38,8 +37,7 @@ int renumberedVertex(int v, const KRToNewToOld& remap, const KRArray<int>& inver
 
 KRMeshSymmetryCache::KRMeshSymmetryCache() { clearCache(); }
 
-KRMeshSymmetryCache::KRMeshSymmetryCache(const KRMeshSymmetryCache& other)
-    : KRTyped(other), KRMeshCacheBase() {
+KRMeshSymmetryCache::KRMeshSymmetryCache(const KRMeshSymmetryCache& other) : KRTyped(other), KRMeshCacheBase() {
     copy(other);
 }
 

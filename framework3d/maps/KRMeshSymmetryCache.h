@@ -2,12 +2,12 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework/math/KRMatrix4f.h"
-#include "framework3d/mesh/KRMeshCacheBase.h"
-#include "framework/math/KRPlane.h"
 #include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework/math/KRPlane.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMesh;
 struct KRStartingFromEdgeSymmetryResult;
@@ -182,10 +182,9 @@ public:
     static void computeRegion_Vec(KRBoolArray& out, const KRArray<KRVec3f>& points, const KRVec3f& normal,
                                   const KRVec3f& center);
     static int computePointRegion(const KRVec3f& p, int axis, const KRVec3f& center, float tolerance);
-    static int computePointRegion_Vec(const KRVec3f& p, const KRVec3f& normal, const KRVec3f& center,
-                                      float tolerance);
-    static void computePointsType(KRArray<int>& out, const KRArray<KRVec3f>& points, int axis,
-                                  const KRVec3f& center, float tolerance);
+    static int computePointRegion_Vec(const KRVec3f& p, const KRVec3f& normal, const KRVec3f& center, float tolerance);
+    static void computePointsType(KRArray<int>& out, const KRArray<KRVec3f>& points, int axis, const KRVec3f& center,
+                                  float tolerance);
     static void computePointsType_Vec(KRArray<int>& out, const KRStaticArray<const KRVec3f>& points,
                                       const KRVec3f& normal, const KRVec3f& center, float tolerance);
 
@@ -223,8 +222,8 @@ public:
     void findEdgesWithinProbaScope(const ProbaScope& scope, KRArray<int>* lists);
     void computeCentralSpine_StartingFromEdge(int edge, int axis, KRArray<KRTopoItem>& spine, KRBoolArray& sideFaces,
                                               int& switches);
-    void calcRoopFromEdge(KRArray<KRTopoItem>& items, KRBoolArray& firstSide, KRBoolArray& secondSide,
-                          int& switches, int edge, int axis, bool forward);
+    void calcRoopFromEdge(KRArray<KRTopoItem>& items, KRBoolArray& firstSide, KRBoolArray& secondSide, int& switches,
+                          int edge, int axis, bool forward);
     void computeTopologicalSymmetry_StartingFromEdge(int edge, int axis, KRStartingFromEdgeSymmetryResult& result);
     // Installs the result and derives the plane from the paired positions;
     // false, leaving the cache without symmetry, when the pairs give no

@@ -3,9 +3,9 @@
 #include "framework/math/KRBBox3f.h"
 #include "framework/math/KRIndexedSort.h"
 #include "framework/math/KRMatrixCode.h"
+#include "framework3d/maps/KRSymCacheComparator.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/maps/KRSymCacheComparator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,8 +316,8 @@ bool KRMeshSymmetryCache::computeCacheForOneAxis(KRArray<int>& map, KRBoolArray&
 }
 
 bool KRMeshSymmetryCache::computeCacheForOneAxis_Vec(KRArray<int>& map, KRBoolArray& up, int& count,
-                                                     const KRStaticArray<const KRVec3f>& points,
-                                                     const KRVec3f& normal, const KRVec3f& center, float tolerance) {
+                                                     const KRStaticArray<const KRVec3f>& points, const KRVec3f& normal,
+                                                     const KRVec3f& center, float tolerance) {
     KRVec3f unit;
     if (points.empty() || !unitNormalOf(normal, unit)) {
         return false;

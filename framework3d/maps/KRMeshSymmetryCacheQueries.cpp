@@ -412,4 +412,6 @@ void KRMeshSymmetryCache::updateSymPlaneEdgesCache() {
     }
 }
 
-void KRMeshSymmetryCache::updateSymPlaneEdgesCache() const { const_cast<KRMeshSymmetryCache*>(this)->updateSymPlaneEdgesCache(); }
+void KRMeshSymmetryCache::updateSymPlaneEdgesCache() const {
+    const_cast<KRMeshSymmetryCache*>(this)->updateSymPlaneEdgesCache();
+}

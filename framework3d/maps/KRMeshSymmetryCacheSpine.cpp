@@ -94,7 +94,9 @@ private:
         const int a = m_topo.edges[2LL * e];
         return a == v ? m_topo.edges[2LL * e + 1] : a;
     }
-    bool isClosedFan() const { return m_fanEdges.size() == m_fanCorners.size() + 1 && m_fanEdges.back() == m_fanEdges.front(); }
+    bool isClosedFan() const {
+        return m_fanEdges.size() == m_fanCorners.size() + 1 && m_fanEdges.back() == m_fanEdges.front();
+    }
 
     State stepAlongEdge(const State& at);
     State stepThroughFace(const State& at);
@@ -222,11 +224,11 @@ KRSpineWalk::State KRSpineWalk::crossFace(int c, bool countsSwitch) {
 
 KRSpineWalk::State KRSpineWalk::stepAlongEdge(const State& at) {
     KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
-                                                                  at.edge, true, true);
+                                                                      at.edge, true, true);
     if (m_fanCorners.empty() && m_topo.e2c.getBlocSize(at.edge) == 1) {
         // A border edge allows a start from one sense only.
         KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(m_fanCorners, m_fanEdges, m_mesh, at.vertex,
-                                                                      at.edge, false, true);
+                                                                          at.edge, false, true);
     }
     const long long n = m_fanCorners.size();
     if (n == 0) {
@@ -250,7 +252,7 @@ KRSpineWalk::State KRSpineWalk::stepAlongEdge(const State& at) {
 KRSpineWalk::State KRSpineWalk::stepThroughFace(const State& at) {
     bool reverse = true;
     KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(m_fanCorners, m_fanEdges, m_mesh, at.corner,
-                                                                    reverse, true);
+                                                                        reverse, true);
     const long long n = m_fanCorners.size();
     if (n == 0 || !isClosedFan()) {
         return State{};
@@ -430,8 +432,8 @@ void KRMeshSymmetryCache::findEdgesWithinProbaScope(const ProbaScope& scope, KRA
     }
 }
 
-void KRMeshSymmetryCache::calcRoopFromEdge(KRArray<KRTopoItem>& items, KRBoolArray& firstSide,
-                                           KRBoolArray& secondSide, int& switches, int edge, int axis, bool forward) {
+void KRMeshSymmetryCache::calcRoopFromEdge(KRArray<KRTopoItem>& items, KRBoolArray& firstSide, KRBoolArray& secondSide,
+                                           int& switches, int edge, int axis, bool forward) {
     switches = 0;
     if (mesh == nullptr) {
         return;

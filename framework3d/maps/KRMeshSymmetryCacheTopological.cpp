@@ -5,11 +5,11 @@
 
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/maps/KRCornerCycle.h"
+#include "framework3d/maps/KRStartingFromEdgeSymmetryResult.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/maps/KRStartingFromEdgeSymmetryResult.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,8 +482,8 @@ bool KRMeshSymmetryCache::deriveSymmetryPlane(int axis) {
     }
     m_symPlaneAxisIndex = snapped;
     m_symPlaneAxis = normal;
-    m_symPlaneCenter = numOnPlane > 0 ? onPlaneSum / static_cast<float>(numOnPlane)
-                                      : midPointSum / static_cast<float>(numPairs);
+    m_symPlaneCenter =
+        numOnPlane > 0 ? onPlaneSum / static_cast<float>(numOnPlane) : midPointSum / static_cast<float>(numPairs);
     setPlaneAndMatrices(m_symPlaneAxis, m_symPlaneCenter);
     return true;
 }

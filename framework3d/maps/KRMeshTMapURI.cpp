@@ -1,8 +1,8 @@
 #include "framework3d/maps/KRMeshTMapURI.h"
 
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE_INSTANCE(KRMeshTMapURI<unsigned char>, KRMeshMapBaseURI);
 KR_TYPED_DEFINE_INSTANCE(KRMeshTMapURI<unsigned short>, KRMeshMapBaseURI);

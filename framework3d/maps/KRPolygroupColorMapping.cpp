@@ -1,9 +1,9 @@
 #include "framework3d/maps/KRPolygroupColorMapping.h"
 
+#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/core/KRCriticalSection.h"
 #include "framework/core/KRDiskServer.h"
-#include "framework/app/KRResourceServer.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "framework3d/maps/KRSelection.h"
 
 #include "framework/app/KRFourCharCode.h"
+#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
@@ -458,4 +458,6 @@ long long KRSelection::getDynMemoryUsed() const {
     return bytes + static_cast<long long>(m_id.capacity());
 }
 
-long long KRSelection::getMemoryUsed() const { return static_cast<long long>(sizeof(KRSelection)) + getDynMemoryUsed(); }
+long long KRSelection::getMemoryUsed() const {
+    return static_cast<long long>(sizeof(KRSelection)) + getDynMemoryUsed();
+}

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRSerializable.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRFlaggedIndexArray.h"
-#include "framework/app/KRSerializable.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework3d/mesh/KRTopoItem.h"
@@ -74,7 +74,9 @@ public:
     static int getChannelIndex(int type, bool uv);
     // The accessors below require a type that has a slot.
     const KRFlaggedIndexArray<int>& getSelectedItems(KRTopoItemType type, bool uv) const;
-    const KRFlaggedIndexArray<int>& getSelectedItems(KRTopoItemType type) const { return getSelectedItems(type, false); }
+    const KRFlaggedIndexArray<int>& getSelectedItems(KRTopoItemType type) const {
+        return getSelectedItems(type, false);
+    }
     const KRFlaggedIndexArray<int>& getSelectedItemsOnUVs(KRTopoItemType type) const {
         return getSelectedItems(type, true);
     }
@@ -92,7 +94,9 @@ public:
     // The bit array, created and brought up to date first.
     const KRBoolArray& getSelectedItemsFlags(KRTopoItemType type, bool uv) const;
     const KRBoolArray& getSelectedItemsFlags(KRTopoItemType type) const { return getSelectedItemsFlags(type, false); }
-    const KRBoolArray& getSelectedItemsFlagsOnUVs(KRTopoItemType type) const { return getSelectedItemsFlags(type, true); }
+    const KRBoolArray& getSelectedItemsFlagsOnUVs(KRTopoItemType type) const {
+        return getSelectedItemsFlags(type, true);
+    }
     const KRBoolArray& getMainChannelSelectedItemsFlags() const;
     // Type 0 stands for the main channel's type.
     int getNumSelectedItems(KRTopoItemType type, bool uv) const;

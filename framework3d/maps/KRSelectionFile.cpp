@@ -1,7 +1,7 @@
 #include "framework3d/maps/KRSelection.h"
 
-#include "framework/core/KRBinaryFile.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/core/KRBinaryFile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "framework3d/maps/KRSelection.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 
 const KRSelection* KRSelection::getSymSelCache() const {
     if (!m_symSelCacheValid) {

@@ -382,8 +382,7 @@ void KRSelection::pushInterpolatedValues(int slot, const KRArrayByBlocs<int>& so
                 ++selectedCount;
             }
         }
-        const bool take = weights != nullptr ? selectedWeight >= 0.5f * totalWeight
-                                             : 2 * selectedCount >= last - first;
+        const bool take = weights != nullptr ? selectedWeight >= 0.5f * totalWeight : 2 * selectedCount >= last - first;
         if (take) {
             selected.setBit(b);
         }

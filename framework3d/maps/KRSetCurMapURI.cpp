@@ -1,8 +1,8 @@
 #include "framework3d/maps/KRSetCurMapURI.h"
 
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRNativeFormatIO.h"
 
 KR_TYPED_DEFINE(KRSetCurMapURI, KRMeshMapBaseURI);
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 bool KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const KRMeshTopology& topology,
-                                              const KRBoolArray& edgeUseFlags) {
+                                                  const KRBoolArray& edgeUseFlags) {
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
     if (cache.fae.empty()) {
         cache.build_fae();
@@ -24,7 +24,7 @@ bool KRSubSelAlgoBase::convertEdgeUseMapToEdgeMap(KRBoolArray& edgeFlags, const 
 }
 
 bool KRSubSelAlgoBase::convertEdgeMapToEdgeUseMap(KRBoolArray& edgeUseFlags, const KRMeshTopology& topology,
-                                              const KRBoolArray& edgeFlags) {
+                                                  const KRBoolArray& edgeFlags) {
     const KRMeshTopoCache& cache = *topology.getTopoCache(false);
     if (cache.e2c.offsets.size() <= 1) {
         cache.build_edges_e2c();

@@ -3,8 +3,8 @@
 
 #include "framework3d/maps/KRSubSelAlgoBase.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 namespace {
@@ -86,7 +86,7 @@ const KRMeshTopoCache& cacheWithEdgeUses(const KRMeshTopology& topology) {
 }  // namespace
 
 void KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRArray<int>& faceTags,
-                                                        const KRMeshTopology& topology, bool withBorderEdges) {
+                                                            const KRMeshTopology& topology, bool withBorderEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     edgeFlags.resize(cache.numEdges, false);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
@@ -95,19 +95,19 @@ void KRSubSelAlgoBase::buildIntegerFaceMapBoundaryEdgeFlags(KRBoolArray& edgeFla
 }
 
 void KRSubSelAlgoBase::buildMaterialBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                                  const KRMeshTopology& topology, bool withBorderEdges) {
+                                                      const KRMeshTopology& topology, bool withBorderEdges) {
     buildFaceMapBordersIfPresent(edgeFlags, mesh, topology, KRMeshMaps::s_materialIdsMapId, withBorderEdges);
 }
 
 void KRSubSelAlgoBase::buildPolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                                   const KRMeshTopology& topology, bool withBorderEdges) {
+                                                       const KRMeshTopology& topology, bool withBorderEdges) {
     krValidTopoCache(topology);
     buildFaceMapBordersIfPresent(edgeFlags, mesh, topology, KRMeshMaps::s_polygroupMapId, withBorderEdges);
 }
 
 template <typename T>
 bool KRSubSelAlgoBase::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KRArray<T>& faceTags,
-                                            const KRMeshTopology& topology, bool withBorderEdges) {
+                                                const KRMeshTopology& topology, bool withBorderEdges) {
     const KRMeshTopoCache& cache = cacheWithEdgeUses(topology);
     edgeFlags.resize(cache.numEdges, false);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
@@ -117,10 +117,10 @@ bool KRSubSelAlgoBase::selectFaceGroupsBoundary(KRBoolArray& edgeFlags, const KR
 }
 
 template bool KRSubSelAlgoBase::selectFaceGroupsBoundary<int>(KRBoolArray&, const KRArray<int>&, const KRMeshTopology&,
-                                                          bool);
+                                                              bool);
 
 void KRSubSelAlgoBase::buildOnePolygroupBoundaryEdgeFlags(KRBoolArray& edgeFlags, const KRMesh& mesh,
-                                                      const KRMeshTopology& topology, int group) {
+                                                          const KRMeshTopology& topology, int group) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     const KRArray<int>* tags = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     if (tags == nullptr) {

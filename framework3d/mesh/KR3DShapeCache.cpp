@@ -39,6 +39,4 @@ void KR3DShapeCache::swapCacheState(KR3DShapeCache& other) {
 KRCacheBuildTimer::KRCacheBuildTimer(float& buildTime)
     : m_buildTime(buildTime), m_start(KRTimeServer::getAppTimeInS()) {}
 
-KRCacheBuildTimer::~KRCacheBuildTimer() {
-    m_buildTime = static_cast<float>(KRTimeServer::getAppTimeInS() - m_start);
-}
+KRCacheBuildTimer::~KRCacheBuildTimer() { m_buildTime = static_cast<float>(KRTimeServer::getAppTimeInS() - m_start); }

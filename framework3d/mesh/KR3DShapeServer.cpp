@@ -1,11 +1,11 @@
 #include "framework3d/mesh/KR3DShapeServer.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCounted.h"
-#include "framework3d/mesh/KRCurvSegmentData.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/core/KRStringC.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/core/KRTyped.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRCurvSegmentData.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMesh;
 

@@ -1,10 +1,10 @@
 #include "framework3d/mesh/KRDelaunayTriAlgo.h"
 
-#include "framework/math/KRColor3ub.h"
 #include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "framework/core/KRStringW.h"
+#include "framework/math/KRColor3ub.h"
 #include "framework/math/KRVec3d.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 
 // The only unit that includes CGAL: its headers are large and slow to compile.
 // Its advice, on standard error, to keep a constraint hierarchy is declined.

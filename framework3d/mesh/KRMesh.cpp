@@ -1,19 +1,19 @@
 #include "framework3d/mesh/KRMesh.h"
 
 #include "framework/app/KRFourCharCode.h"
-#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 #include "framework3d/mesh/KRMeshLimits.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework3d/maps/KRMeshSelections.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
@@ -56,12 +56,7 @@ KRMesh& KRMesh::getMeshCopyForUndo() {
 KRMesh::KRMesh() { createOwnedParts(); }
 
 KRMesh::KRMesh(const KRMesh& other)
-    : KRTyped(other),
-      KRTopology(),
-      KRMeshTopology(),
-      KREmbedding3D(),
-      KRColoredMesh(),
-      KR3DShape() {
+    : KRTyped(other), KRTopology(), KRMeshTopology(), KREmbedding3D(), KRColoredMesh(), KR3DShape() {
     createOwnedParts();
     try {
         copy(other, false);
@@ -329,8 +324,7 @@ void KRMesh::onBeforeTopoModif(KRTopoModif&) {
 
 void KRMesh::onAfterTopoModif(KRTopoModif& notice) {
     KRMeshSceneHooks* hooks = KRMeshSceneHooks::get();
-    if (hooks != nullptr && s_meshCopyForUndo_InitialMeshPtr == this &&
-        KRMeshSceneHooks::shapeMustRecordUndo(*this)) {
+    if (hooks != nullptr && s_meshCopyForUndo_InitialMeshPtr == this && KRMeshSceneHooks::shapeMustRecordUndo(*this)) {
         KRMesh& previous = getMeshCopyForUndo();
         previous.clearCaches(true);
         hooks->pushFullMeshUndo(*this, previous, false);
@@ -352,9 +346,7 @@ void KRMesh::onAfterTopoModif(KRTopoModif& notice) {
 
 KRMeshCentersCache* KRMesh::getCentersCache(bool build) const { return buildIfAsked(centersCache, this, build); }
 
-KRMeshTrianglesCache* KRMesh::getTrianglesCache(bool build) const {
-    return buildIfAsked(trianglesCache, this, build);
-}
+KRMeshTrianglesCache* KRMesh::getTrianglesCache(bool build) const { return buildIfAsked(trianglesCache, this, build); }
 
 KRMeshSymmetryCache* KRMesh::getSymmetryCache(bool build) const { return buildIfAsked(symmetryCache, this, build); }
 

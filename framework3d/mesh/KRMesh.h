@@ -1,12 +1,12 @@
 #pragma once
 
-#include "framework3d/mesh/KR3DShape.h"
 #include "framework/core/KRArray.h"
-#include "framework/math/KRBBox3f.h"
-#include "framework3d/mesh/KRColoredMesh.h"
-#include "framework3d/mesh/KREmbedding3D.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRFlaggedIndexArray.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/mesh/KR3DShape.h"
+#include "framework3d/mesh/KRColoredMesh.h"
+#include "framework3d/mesh/KREmbedding3D.h"
 #include "framework3d/mesh/KRMeshTopology.h"
 #include "framework3d/mesh/KRTopoItem.h"
 

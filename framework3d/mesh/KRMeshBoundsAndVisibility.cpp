@@ -1,8 +1,8 @@
 #include "framework3d/mesh/KRMesh.h"
 
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"

@@ -1,12 +1,12 @@
 #include "framework3d/mesh/KRMeshCentersCache.h"
 
+#include "framework/math/KRVec3d.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
-#include "framework/math/KRVec3d.h"
 
 #include <cmath>
 #include <new>
@@ -500,8 +500,8 @@ void KRMeshCentersCache::buildVertexAngleDefects(KRArray<float>& out) const {
             if (v < 0 || v >= vertices) {
                 continue;
             }
-            sums[v] += anglesStored ? static_cast<double>(cornerAngles[c])
-                                    : cornerAngle(faces, positions, c, start, end);
+            sums[v] +=
+                anglesStored ? static_cast<double>(cornerAngles[c]) : cornerAngle(faces, positions, c, start, end);
             used[v] = 1;
         }
     });

@@ -2,9 +2,9 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/math/KRVec3f.h"
 #include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
 #include "framework3d/mesh/KRMeshCacheBase.h"
-#include "framework/math/KRVec3f.h"
 
 // Per-item measures of a mesh: face and edge centres, edge lengths, dihedral
 // edge angles, corner angles, corner cotangents (triangle meshes only) and

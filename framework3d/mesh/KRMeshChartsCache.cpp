@@ -196,7 +196,7 @@ void KRMeshChartsCache::buildBoundaryLoopsSubCache() const {
     }
     try {
         KRMeshTopoAlgoBase::computeChartsBoundaryLoops(boundaryLoopsAsVertices, boundaryLoopsAsEdges, chartIdByFace,
-                                                   getNumCharts(), *topology, true);
+                                                       getNumCharts(), *topology, true);
     } catch (const std::bad_alloc&) {
         clearLoopsSubCache();
         throw;

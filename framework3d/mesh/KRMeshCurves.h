@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework/core/KRTyped.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
 
 class KRMesh;
 class KRMeshTopoModifData;

@@ -1,14 +1,14 @@
 #include "framework3d/mesh/KRMeshFaceTriangulator.h"
 
+#include "framework/app/KRProgressBar.h"
+#include "framework/math/KRGLUTrianguler.h"
 #include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRDelaunayTriAlgo.h"
 #include "framework3d/mesh/KRFaceLoops.h"
-#include "framework/math/KRGLUTrianguler.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRProgressBar.h"
 
 #include <algorithm>
 #include <cmath>

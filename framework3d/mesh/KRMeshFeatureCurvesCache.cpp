@@ -1,14 +1,14 @@
 #include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 
+#include "framework/app/KRUABIndexList.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <cfloat>
 #include <utility>

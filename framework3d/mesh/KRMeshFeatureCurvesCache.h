@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRIncrFlagArray.h"
-#include "framework3d/mesh/KRMeshCacheBase.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
 
 // The feature curves of a mesh, along which moved points snap: chains of
 // feature edges, an edge being a feature edge when it lies on a polygroup

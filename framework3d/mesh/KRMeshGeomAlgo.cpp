@@ -1,10 +1,10 @@
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
 
 #include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRSegment.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/math/KRSegment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,7 @@ void newellSum(Vec& out, long long n, PointOf pointOf) {
 
 template <typename Vec, typename Scalar>
 void newellSum(Vec& out, const KRStaticArray<const KRVec3f>& positions, const KRStaticArray<const int>& vertices) {
-    newellSum<Vec, Scalar>(out, vertices.size(),
-                           [&](long long i) -> const KRVec3f& { return positions[vertices[i]]; });
+    newellSum<Vec, Scalar>(out, vertices.size(), [&](long long i) -> const KRVec3f& { return positions[vertices[i]]; });
 }
 
 // The normalised sum of the normals of the faces of an edge's corners, the
@@ -126,8 +125,7 @@ KRVec3f KRMeshGeomAlgo::calcEdgeNormal_NGon(const KRMeshTopoCache& cache, const 
     return edgeNormal(cache.e2c, faceNormals, edge, [&cache](int c) { return cache.c2f[c]; });
 }
 
-KRVec3f KRMeshGeomAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals,
-                                          int edge) {
+KRVec3f KRMeshGeomAlgo::calcEdgeNormal_MM(const KRMeshTopoCache& cache, const KRArray<KRVec3f>& faceNormals, int edge) {
     const _KRMeshType type = cache.topology != nullptr ? cache.topology->getMeshType() : kKRNGonMeshType;
     if (type == kKRTriMeshType) {
         return calcEdgeNormal_Tri(cache.e2c, faceNormals, edge);
@@ -182,8 +180,8 @@ float KRMeshGeomAlgo::distanceVertexEdge(int vertex, int edge, const KRArray<int
 }
 
 float KRMeshGeomAlgo::distancePointEdge(const KRVec3f& p, int edge, const KRArray<int>&,
-                                        const KRArray<int>& edgeVertices,
-                                        const KRStaticArray<const KRVec3f>& positions, float& t) {
+                                        const KRArray<int>& edgeVertices, const KRStaticArray<const KRVec3f>& positions,
+                                        float& t) {
     const KRSegment segment(positions[edgeVertices[2 * edge]], positions[edgeVertices[2 * edge + 1]]);
     return KRBasicGeom::distPointSegment(p, segment, t);
 }

@@ -58,8 +58,7 @@ public:
     static void calcFaceNormal_NotNormalized(KRVec3f& out, const KRStaticArray<const KRVec3f>& points);
     static void calcFaceNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& points);
     // (P[t1] - P[t0]) x (P[t2] - P[t0]) normalised, for three vertex indices.
-    static void calcTriangleNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions,
-                                   const int* triangle);
+    static void calcTriangleNormal(KRVec3f& out, const KRStaticArray<const KRVec3f>& positions, const int* triangle);
     // The normalised sum over the vertex's corners of (P(next) - P(c)) x
     // (P(prev) - P(c)): twice each corner triangle's area, so large faces
     // weigh more. Zero for a vertex without corners.
@@ -87,8 +86,7 @@ public:
     // a vertex in the middle of a straight planar border has defect pi.
     static float calcVertexAngleDefect(int vertex, const KRMesh& mesh, bool degrees);
     // The defect the vertex would have at position; the other vertices stay.
-    static float calcVertexAngleDefect_OtherPos(const KRVec3f& position, int vertex, const KRMesh& mesh,
-                                                bool degrees);
+    static float calcVertexAngleDefect_OtherPos(const KRVec3f& position, int vertex, const KRMesh& mesh, bool degrees);
     // Per vertex 2 pi (360 with degrees) minus the sum of the given corner
     // angles of its corners, which must be in the unit degrees names.
     static void calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh, const KRArray<float>& cornerAngles,
@@ -123,9 +121,8 @@ public:
     // UV points).
     static float calcEdgeLength2(const KRMeshTopology& topology, const KRArray<int>& edges, int edge);
     // distancePointEdge from the position of vertex v.
-    static float distanceVertexEdge(int vertex, int edge, const KRArray<int>& corners,
-                                    const KRArray<int>& edgeVertices, const KRStaticArray<const KRVec3f>& positions,
-                                    float& t);
+    static float distanceVertexEdge(int vertex, int edge, const KRArray<int>& corners, const KRArray<int>& edgeVertices,
+                                    const KRStaticArray<const KRVec3f>& positions, float& t);
     // Distance from p to the segment of edge e (edgeVertices[2e] to
     // edgeVertices[2e+1]); t is the segment parameter of the nearest point.
     // corners is not read.

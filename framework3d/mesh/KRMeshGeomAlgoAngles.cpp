@@ -118,12 +118,11 @@ float KRMeshGeomAlgo::calcVertexAngleDefect(int vertex, const KRMesh& mesh, bool
 float KRMeshGeomAlgo::calcVertexAngleDefect_OtherPos(const KRVec3f& position, int vertex, const KRMesh& mesh,
                                                      bool degrees) {
     const KRStaticArray<KRVec3f>& positions = KR3DShapeServer::getVertices(mesh);
-    return vertexAngleDefect(mesh, vertex, degrees,
-                             [&](int v) { return v == vertex ? position : positions[v]; });
+    return vertexAngleDefect(mesh, vertex, degrees, [&](int v) { return v == vertex ? position : positions[v]; });
 }
 
-void KRMeshGeomAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh,
-                                           const KRArray<float>& cornerAngles, bool degrees) {
+void KRMeshGeomAlgo::calcVertexAngleDefect(KRArray<float>& out, const KRMesh& mesh, const KRArray<float>& cornerAngles,
+                                           bool degrees) {
     const int vertexCount = mesh.getNumVertices();
     out.resize(vertexCount, 0.0f);
     const KRArrayByBlocs<int>& vertexToCorners = KR3DShapeServer::getVertexToCorners(&mesh);
@@ -153,8 +152,8 @@ float KRMeshGeomAlgo::calcEdgesDirAngle(const KRArray<int>& edges, const KRStati
                                         int e1, int e2, int vertex) {
     const KRVec3f& p = positions[vertex];
     const KRVec3f leaving = edges[2 * e1] == vertex ? positions[edges[2 * e1 + 1]] - p
-                                                     : positions[edges[2 * e1]] - positions[edges[2 * e1 + 1]];
+                                                    : positions[edges[2 * e1]] - positions[edges[2 * e1 + 1]];
     const KRVec3f arriving = edges[2 * e2] == vertex ? p - positions[edges[2 * e2 + 1]]
-                                                      : positions[edges[2 * e2 + 1]] - positions[edges[2 * e2]];
+                                                     : positions[edges[2 * e2 + 1]] - positions[edges[2 * e2]];
     return static_cast<float>(cornerAngleFromEdges(leaving, arriving));
 }

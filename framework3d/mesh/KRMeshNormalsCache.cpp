@@ -1,14 +1,14 @@
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 
+#include "framework/math/KRVec3d.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoAdapterVisit.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/math/KRVec3d.h"
 
 #include <cmath>
 #include <new>
@@ -233,8 +233,7 @@ bool indicesNameTheNormals(const KRArray<int>& indices, long long normalCount) {
 }  // namespace
 
 // A copy has no owner: the clone may outlive the original's mesh.
-KRMeshNormalsCache::KRMeshNormalsCache(const KRMeshNormalsCache& other)
-    : KRTyped(other), KRMeshCacheBase(other) {
+KRMeshNormalsCache::KRMeshNormalsCache(const KRMeshNormalsCache& other) : KRTyped(other), KRMeshCacheBase(other) {
     mesh = nullptr;
     copy(other);
 }
@@ -473,8 +472,8 @@ KRVec3f KRMeshNormalsCache::getAverageVtxNormal_FromCornerNormals(int vertex,
     return sumOverBloc(vertex, vertexToCorners, cornerNormals, 1);
 }
 
-void fixMinusOneNormalIndicesAroundVertex(KRArray<int>& normalIndices, KRArray<KRVec3f>& normals,
-                                          const KRMesh& mesh, int vertex) {
+void fixMinusOneNormalIndicesAroundVertex(KRArray<int>& normalIndices, KRArray<KRVec3f>& normals, const KRMesh& mesh,
+                                          int vertex) {
     const KRArrayByBlocs<int>& v2c = mesh.getTopoCache(true)->v2c;
     if (vertex < 0 || vertex >= v2c.getNumBlocs()) {
         return;
@@ -507,9 +506,9 @@ void KRMeshNormalsCache::buildSmoothNormals() const {
         if (mesh->getMeshType() == kKRTriMeshType) {
             const KRMeshTrianglesCache* triangles = mesh->getTrianglesCache(true);
             triangles->makeNormalsCurrent();
-            walkSmoothNormals(*mesh, KRTriangleCornerVectors{triangles->triangleNormals.data(),
-                                                             triangles->triangleAreas.data()},
-                              normalIndices, normals);
+            walkSmoothNormals(
+                *mesh, KRTriangleCornerVectors{triangles->triangleNormals.data(), triangles->triangleAreas.data()},
+                normalIndices, normals);
         } else if (!cornerNormals.empty()) {
             walkSmoothNormals(*mesh, KRUnitCornerVectors{cornerNormals.data()}, normalIndices, normals);
         } else {

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
-#include "framework3d/mesh/KRMeshCacheBase.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
 
 class KRMesh;
 
@@ -108,5 +108,5 @@ private:
 
 // Gives the corners of the vertex that have no normal index (the corners of
 // the other fans of a non-manifold vertex) one shared new normal (1, 0, 0).
-void fixMinusOneNormalIndicesAroundVertex(KRArray<int>& normalIndices, KRArray<KRVec3f>& normals,
-                                          const KRMesh& mesh, int vertex);
+void fixMinusOneNormalIndicesAroundVertex(KRArray<int>& normalIndices, KRArray<KRVec3f>& normals, const KRMesh& mesh,
+                                          int vertex);

@@ -128,9 +128,7 @@ bool KRMeshRenderCache::willHaveRenderUVs() const {
     return uvs->getNumCorners() > 0;
 }
 
-bool KRMeshRenderCache::willHaveRenderColors() const {
-    return mesh != nullptr && !mesh->getColorIndices().empty();
-}
+bool KRMeshRenderCache::willHaveRenderColors() const { return mesh != nullptr && !mesh->getColorIndices().empty(); }
 
 // ---- Render arrays ----
 

@@ -2,10 +2,10 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/math/KRColor4ub.h"
-#include "framework3d/mesh/KRMeshCacheBase.h"
-#include "framework3d/mesh/KRMeshRenderCacheIDs.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
+#include "framework3d/mesh/KRMeshRenderCacheIDs.h"
 
 // The mesh cache reserved for drawing: flat per-render-vertex arrays, index
 // arrays and the graphics ids a drawing back end would fill from the mesh.

@@ -20,9 +20,7 @@ void KRMeshSceneHooks::pushUVMoveUndo(KRMeshUVs&, KRArray<int>&, KRArray<KRVec2f
 
 void KRMeshSceneHooks::pushUVSetUndo(KRMeshUVs&, KRMeshUVs&) {}
 
-KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const {
-    return FeatureCurveSources();
-}
+KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const { return FeatureCurveSources(); }
 
 KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::featureCurveSources() {
     return s_hooks != nullptr ? s_hooks->getFeatureCurveSources() : FeatureCurveSources();

@@ -104,8 +104,8 @@ int mirrorNewVertex(KRMeshTopoModifData_Buffers& buffers, const KRMirrorContext&
     return appended;
 }
 
-bool mirrorNewVertices(KRArray<int>& mirrorOfNew, KRMeshTopoModifData_Buffers& buffers,
-                       const KRMeshTopoModifData& edit, const KRMirrorContext& context) {
+bool mirrorNewVertices(KRArray<int>& mirrorOfNew, KRMeshTopoModifData_Buffers& buffers, const KRMeshTopoModifData& edit,
+                       const KRMirrorContext& context) {
     const KRStaticArray<const KRVec3f> added = newVerticesOf(edit);
     if (added.empty()) {
         return true;
@@ -115,8 +115,8 @@ bool mirrorNewVertices(KRArray<int>& mirrorOfNew, KRMeshTopoModifData_Buffers& b
         return false;
     }
     buffers.positions = KRArray<KRVec3f>(added.begin(), added.end());
-    const bool withWeights = edit.interpWeights != nullptr &&
-                             edit.interpWeights->size() == edit.interpSources->getNumItems();
+    const bool withWeights =
+        edit.interpWeights != nullptr && edit.interpWeights->size() == edit.interpSources->getNumItems();
     buffers.sources = *edit.interpSources;
     if (withWeights) {
         buffers.weights = *edit.interpWeights;
@@ -162,8 +162,8 @@ int sideOfAddedFace(const KRMesh& faces, int f, int toOld, const KRMirrorContext
 
 // Which added faces are kept: those on the side most added faces lie on,
 // and those across the plane; the others give way to their mirrors.
-void chooseKeptFaces(KRBoolArray& kept, const KRMesh& faces, const KRArray<int>* toOld,
-                     const KRMirrorContext& context, const KRMeshTopoModifData_Buffers& buffers) {
+void chooseKeptFaces(KRBoolArray& kept, const KRMesh& faces, const KRArray<int>* toOld, const KRMirrorContext& context,
+                     const KRMeshTopoModifData_Buffers& buffers) {
     const int count = faces.getNumFaces();
     kept.assign(count, true);
     if (toOld == nullptr || toOld->size() != count) {
@@ -261,8 +261,8 @@ void mirrorAddedFaces(KRMeshTopoModifData_Buffers& buffers, const KRMeshTopoModi
 
 }  // namespace
 
-bool symmetrizeTopoModif(KRMeshTopoModifData& mirrored, KRMeshTopoModifData_Buffers& buffers,
-                         KRMeshTopoModifData& edit, KRMesh& mesh) {
+bool symmetrizeTopoModif(KRMeshTopoModifData& mirrored, KRMeshTopoModifData_Buffers& buffers, KRMeshTopoModifData& edit,
+                         KRMesh& mesh) {
     mirrored.symmetrize = false;
     if (edit.verticesToSwap != nullptr || edit.newFaceStarts != nullptr || edit.newCornerIndices != nullptr) {
         return false;
@@ -289,7 +289,8 @@ bool symmetrizeTopoModif(KRMeshTopoModifData& mirrored, KRMeshTopoModifData_Buff
     mirrorAddedFaces(buffers, edit, mirrorOfNew, context);
 
     if (!buffers.positions.empty()) {
-        mirrored.addNewVertices(buffers.positions, &buffers.sources, buffers.weights.empty() ? nullptr : &buffers.weights);
+        mirrored.addNewVertices(buffers.positions, &buffers.sources,
+                                buffers.weights.empty() ? nullptr : &buffers.weights);
     }
     if (!buffers.removeFlags.empty()) {
         mirrored.removeFaces(buffers.removeFlags);

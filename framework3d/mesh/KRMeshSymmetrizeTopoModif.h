@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 class KRMeshTopoModifData;
 
@@ -28,5 +28,5 @@ struct KRMeshTopoModifData_Buffers {
 // applied instead of edit; on false the edit is applied as it is. Only edits
 // that add vertices, remove faces and add faces are mirrored. The extra maps
 // of edit move to mirrored.
-bool symmetrizeTopoModif(KRMeshTopoModifData& mirrored, KRMeshTopoModifData_Buffers& buffers,
-                         KRMeshTopoModifData& edit, KRMesh& mesh);
+bool symmetrizeTopoModif(KRMeshTopoModifData& mirrored, KRMeshTopoModifData_Buffers& buffers, KRMeshTopoModifData& edit,
+                         KRMesh& mesh);

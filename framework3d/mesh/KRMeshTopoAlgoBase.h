@@ -125,16 +125,16 @@ public:
                                           bool faceFlagValue, const KRBoolArray* edgeFlags, bool blockingEdgeFlag);
     // Flags (and lists, ascending) the vertices of the listed faces, or of
     // one chart of the topology's charts cache.
-    static void getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
-                                      const KRMeshTopology& topology, KRStaticArray<const int> faces);
-    static void getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
-                                      const KRMeshTopology& topology, int chart);
+    static void getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags, const KRMeshTopology& topology,
+                                      KRStaticArray<const int> faces);
+    static void getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags, const KRMeshTopology& topology,
+                                      int chart);
     // The border loops of one chart as vertex and edge cycles, in the faces'
     // winding direction; with splitButterflyLoops a loop through a pinch
     // vertex is cut into loops passing once through it.
     static void computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
-                                             const KRArray<int>& chartOfFace, int chart,
-                                             const KRMeshTopology& topology, bool splitButterflyLoops);
+                                             const KRArray<int>& chartOfFace, int chart, const KRMeshTopology& topology,
+                                             bool splitButterflyLoops);
     // The border loops of every chart (one loop list per chart), as the
     // charts cache keeps them.
     static void computeChartsBoundaryLoops(KRArray<KRArrayByBlocs<int>>& vertexLoops,

@@ -208,8 +208,8 @@ void oneChartLoops(const Adapter& adapter, const KRMeshTopoCache& cache, KRArray
 template <typename Adapter>
 class ChartsLoops {
 public:
-    ChartsLoops(const Adapter& adapter, const KRMeshTopoCache& cache, const KRArray<int>& chartIdByFace,
-                int chartCount, bool split)
+    ChartsLoops(const Adapter& adapter, const KRMeshTopoCache& cache, const KRArray<int>& chartIdByFace, int chartCount,
+                bool split)
         : m_adapter(adapter),
           m_cache(cache),
           m_chartIdByFace(chartIdByFace),
@@ -306,8 +306,8 @@ private:
 }  // namespace
 
 void KRMeshTopoAlgoBase::computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopVertices, KRArrayByBlocs<int>& loopEdges,
-                                                  const KRArray<int>& chartOfFace, int chart,
-                                                  const KRMeshTopology& topology, bool splitButterflyLoops) {
+                                                      const KRArray<int>& chartOfFace, int chart,
+                                                      const KRMeshTopology& topology, bool splitButterflyLoops) {
     loopVertices.clear();
     loopEdges.clear();
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
@@ -317,9 +317,9 @@ void KRMeshTopoAlgoBase::computeOneChartBoundaryLoops(KRArrayByBlocs<int>& loopV
 }
 
 void KRMeshTopoAlgoBase::computeChartsBoundaryLoops(KRArray<KRArrayByBlocs<int>>& vertexLoops,
-                                                KRArray<KRArrayByBlocs<int>>& edgeLoops,
-                                                const KRArray<int>& chartIdByFace, int chartCount,
-                                                const KRMeshTopology& topology, bool splitButterflies) {
+                                                    KRArray<KRArrayByBlocs<int>>& edgeLoops,
+                                                    const KRArray<int>& chartIdByFace, int chartCount,
+                                                    const KRMeshTopology& topology, bool splitButterflies) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
         ChartsLoops<std::decay_t<decltype(adapter)>>(adapter, cache, chartIdByFace, chartCount, splitButterflies)

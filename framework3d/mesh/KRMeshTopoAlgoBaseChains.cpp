@@ -1,9 +1,9 @@
 // Edge chains: connected edge groups, chains through vertices of two listed
 // edges, and the graph of chains and their end nodes.
 
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 
@@ -257,8 +257,8 @@ int nodeOf(const KRArray<int>& vertexToNode, int v) { return v < 0 ? -1 : vertex
 }  // namespace
 
 void KRMeshTopoAlgoBase::groupConnectedEdges(KRArrayByBlocs<int>& groups, const KRArray<int>& edges,
-                                         const KRTopology& topology, const KRBoolArray* stopVertices,
-                                         KRBoolArray* candidateEdges) {
+                                             const KRTopology& topology, const KRBoolArray* stopVertices,
+                                             KRBoolArray* candidateEdges) {
     groups.clear();
     const KRMeshTopology* meshTopology = krAsMeshTopology(topology);
     if (meshTopology == nullptr) {
@@ -314,8 +314,9 @@ void KRMeshTopoAlgoBase::groupConnectedEdges(KRArrayByBlocs<int>& groups, const 
 }
 
 void KRMeshTopoAlgoBase::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& chainEdges,
-                                                       KRArrayByBlocs<int>& chainVertices, const KRArray<int>& edges,
-                                                       const KRTopology& topology, GroupConnectedEdgesDatas& datas) {
+                                                           KRArrayByBlocs<int>& chainVertices,
+                                                           const KRArray<int>& edges, const KRTopology& topology,
+                                                           GroupConnectedEdgesDatas& datas) {
     chainEdges.clear();
     chainVertices.clear();
     const KRMeshTopology* meshTopology = krAsMeshTopology(topology);
@@ -326,8 +327,8 @@ void KRMeshTopoAlgoBase::groupConnectedEdges_ManifoldBlocs(KRArrayByBlocs<int>& 
 }
 
 bool KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(KRArrayByBlocs<int>& nodeChains, KRArray<int>& nodeVertices,
-                                                  const KRArrayByBlocs<int>& chainVertices, int vertexCount,
-                                                  ComputeMetaEdgeConnectivityDatas& datas) {
+                                                      const KRArrayByBlocs<int>& chainVertices, int vertexCount,
+                                                      ComputeMetaEdgeConnectivityDatas& datas) {
     const long long chainCount = chainVertices.getNumBlocs();
     KRArray<int>* chainEndNodes = datas.outChainEndNodes;
     if (chainEndNodes != nullptr) {

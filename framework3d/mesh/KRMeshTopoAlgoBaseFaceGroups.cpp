@@ -1,10 +1,10 @@
 // Face groups: faces linked through shared edges, over all faces or a subset,
 // and the vertices of a set of faces.
 
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
-#include "framework/app/KRUABIndexList.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void prepareFaceGroups(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace, c
 }  // namespace
 
 void KRMeshTopoAlgoBase::groupConnectedFaces(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
-                                         const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
+                                             const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
     if (topology.getNumCorners() == 0) {
         groups.clear();
         groupOfFace.clear();
@@ -96,14 +96,14 @@ void KRMeshTopoAlgoBase::groupConnectedFaces(KRArrayByBlocs<int>& groups, KRArra
 }
 
 void KRMeshTopoAlgoBase::groupConnectedFaces_Manifold(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
-                                                  const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
+                                                      const KRMeshTopology& topology, const KRBoolArray* barrierEdges) {
     groupConnectedFaces(groups, groupOfFace, topology, barrierEdges);
 }
 
 void KRMeshTopoAlgoBase::groupConnectedFacesSubSel(KRArrayByBlocs<int>& groups, KRArray<int>& groupOfFace,
-                                               const KRMeshTopology& topology, const KRBoolArray& faceFlags,
-                                               bool faceFlagValue, const KRBoolArray* edgeFlags,
-                                               bool blockingEdgeFlag) {
+                                                   const KRMeshTopology& topology, const KRBoolArray& faceFlags,
+                                                   bool faceFlagValue, const KRBoolArray* edgeFlags,
+                                                   bool blockingEdgeFlag) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     prepareFaceGroups(groups, groupOfFace, topology);
     auto takesPart = [&faceFlags, faceFlagValue](int f) { return krBitOrFalse(faceFlags, f) == faceFlagValue; };
@@ -116,7 +116,7 @@ void KRMeshTopoAlgoBase::groupConnectedFacesSubSel(KRArrayByBlocs<int>& groups, 
 }
 
 void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
-                                           const KRMeshTopology& topology, KRStaticArray<const int> faces) {
+                                               const KRMeshTopology& topology, KRStaticArray<const int> faces) {
     KRBoolArray localFlags;
     KRBoolArray& flags = vertexFlags != nullptr ? *vertexFlags : localFlags;
     const int vertexCount = topology.getNumVertices();
@@ -136,7 +136,7 @@ void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArr
 }
 
 void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArray* vertexFlags,
-                                           const KRMeshTopology& topology, int chart) {
+                                               const KRMeshTopology& topology, int chart) {
     const KRArrayByBlocs<int>& charts = topology.getChartsCache(true)->chartsFaceBlocs;
     KRStaticArray<const int> faces;
     if (chart >= 0 && chart < charts.getNumBlocs()) {
@@ -146,7 +146,7 @@ void KRMeshTopoAlgoBase::getVerticesOfOneChart(KRArray<int>* vertices, KRBoolArr
 }
 
 void KRMeshTopoAlgoBase::groupConnectedVerticesSubSel(KRArrayByBlocs<int>&, const KRMeshTopology&, const KRBoolArray&,
-                                                  bool, const KRBoolArray*) {}
+                                                      bool, const KRBoolArray*) {}
 
 void KRMeshTopoAlgoBase::findExternalLoopAndMakeItFirst(KRArrayByBlocs<int>&, KRArrayByBlocs<int>&, KRArray<float>&,
-                                                    const KRMeshTopology&, int, int) {}
+                                                        const KRMeshTopology&, int, int) {}

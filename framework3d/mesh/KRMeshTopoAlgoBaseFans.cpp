@@ -196,8 +196,9 @@ bool loopSides(const Adapter& adapter, const KRMeshTopoCache& cache, KRArray<int
 }  // namespace
 
 void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(KRArray<int>& corners, KRArray<int>& edges,
-                                                                     const KRMeshTopology& topology, int startCorner,
-                                                                     bool& reverse, bool withEndEdges) {
+                                                                         const KRMeshTopology& topology,
+                                                                         int startCorner, bool& reverse,
+                                                                         bool withEndEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
         walkFromCorner(adapter, cache, corners, edges, startCorner, reverse, withEndEdges);
@@ -205,8 +206,8 @@ void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromCorner(KRArray
 }
 
 bool KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<int>& corners, KRArray<int>& edges,
-                                                           const KRMeshTopology& topology, int vertex, bool reverse,
-                                                           int startCorner) {
+                                                               const KRMeshTopology& topology, int vertex, bool reverse,
+                                                               int startCorner) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     bool single = false;
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
@@ -216,9 +217,9 @@ bool KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<int>& cor
 }
 
 void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<KRArray<int>>& cornerFans,
-                                                           KRArray<KRArray<int>>& edgeFans,
-                                                           const KRMeshTopology& topology, int vertex, bool reverse,
-                                                           int startCorner) {
+                                                               KRArray<KRArray<int>>& edgeFans,
+                                                               const KRMeshTopology& topology, int vertex, bool reverse,
+                                                               int startCorner) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
         allFans(adapter, cache, cornerFans, edgeFans, vertex, reverse, startCorner);
@@ -226,8 +227,8 @@ void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(KRArray<KRArray<i
 }
 
 void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(KRArray<int>& corners, KRArray<int>& edges,
-                                                                   const KRMeshTopology& topology, int vertex,
-                                                                   int edge, bool reverse, bool withEndEdges) {
+                                                                       const KRMeshTopology& topology, int vertex,
+                                                                       int edge, bool reverse, bool withEndEdges) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
         walkFromEdge(adapter, cache, corners, edges, vertex, edge, reverse, withEndEdges);
@@ -235,9 +236,9 @@ void KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(KRArray<i
 }
 
 bool KRMeshTopoAlgoBase::find2HalfEdgeListFromLoop(KRArray<int>& sideCorners, KRArray<int>& otherSideCorners,
-                                               const KRMeshTopology& topology,
-                                               const KRStaticArray<const int>& loopEdges,
-                                               const KRStaticArray<const int>& loopVertices) {
+                                                   const KRMeshTopology& topology,
+                                                   const KRStaticArray<const int>& loopEdges,
+                                                   const KRStaticArray<const int>& loopVertices) {
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     sideCorners.clear();
     otherSideCorners.clear();

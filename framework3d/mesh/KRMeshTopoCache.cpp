@@ -248,9 +248,7 @@ int KRMeshTopoCache::ownerVertexCount() const {
 
 int KRMeshTopoCache::ownerCornerCount() const { return topology != nullptr ? topology->getNumCorners() : 0; }
 
-bool KRMeshTopoCache::isNGonOwner() const {
-    return topology != nullptr && topology->getMeshType() == kKRNGonMeshType;
-}
+bool KRMeshTopoCache::isNGonOwner() const { return topology != nullptr && topology->getMeshType() == kKRNGonMeshType; }
 
 bool KRMeshTopoCache::has_v2c() const {
     return !v2c.offsets.empty() && v2c.getNumBlocs() == ownerVertexCount() && v2c.getNumItems() == ownerCornerCount();

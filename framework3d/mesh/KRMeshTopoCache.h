@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMeshTopoCacheBase.h"
 #include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRMeshTopoCacheBase.h"
 
 class KRMeshTopology;
 struct KRTopoItem;

@@ -261,8 +261,7 @@ const KRArray<int>& KRMeshTopoCache::getOrFillCornerToFace(KRArray<int>& scratch
     }
 }
 
-int KRMeshTopoCache::findEdgeFrom2Vertices(int va, int vb, const KRArray<int>& edges,
-                                           const KRArrayByBlocs<int>& v2e) {
+int KRMeshTopoCache::findEdgeFrom2Vertices(int va, int vb, const KRArray<int>& edges, const KRArrayByBlocs<int>& v2e) {
     for (int e : v2e.getBloc(va)) {
         if (hasEnd(edges, e, vb)) {
             return e;

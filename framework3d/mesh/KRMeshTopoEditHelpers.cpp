@@ -1,9 +1,9 @@
 #include "framework3d/mesh/KRMeshTopoEditHelpers.h"
 
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRToNewToOld.h"
 

@@ -1,18 +1,18 @@
 #include "framework3d/mesh/KRMesh.h"
 
 #include "framework/app/KRFourCharCode.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/mesh/KRMeshSymmetrizeTopoModif.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoEditHelpers.h"
@@ -444,8 +444,8 @@ bool KRMesh::addNewFaces(const KRMesh& faces, const KRMeshTopology::KRFacesModif
     }
     KRArray<int> toOldFaces;
     KRMeshTopology::KRFacesModifDesc description;
-    const bool withToOld = desc != nullptr && desc->toOldFaces != nullptr &&
-                           desc->toOldFaces->size() == faces.getNumFaces();
+    const bool withToOld =
+        desc != nullptr && desc->toOldFaces != nullptr && desc->toOldFaces->size() == faces.getNumFaces();
     if (withToOld) {
         for (int f = 0; f < getNumFaces(); ++f) {
             toOldFaces.push_back(f);

@@ -1,7 +1,7 @@
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 
 KRMeshTopoModifData::KRMeshTopoModifData() = default;
 
@@ -107,8 +107,8 @@ bool KRMeshTopoModifData::buildToOldCornersIfPossible() {
     if (!someFaceFlaggedForRemoval()) {
         return false;
     }
-    if (addFacesMesh != nullptr || newCornerIndices != nullptr || newFaceStarts != nullptr ||
-        editedMesh == nullptr || oldFaceStarts == nullptr) {
+    if (addFacesMesh != nullptr || newCornerIndices != nullptr || newFaceStarts != nullptr || editedMesh == nullptr ||
+        oldFaceStarts == nullptr) {
         return false;
     }
     const KRBoolArray& removed = facesToRemove.getBoolArray();

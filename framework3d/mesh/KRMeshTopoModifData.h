@@ -4,10 +4,10 @@
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRFlaggedIndexArray.h"
-#include "framework3d/mesh/KRMeshType.h"
 #include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRToNewToOld.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshType.h"
+#include "framework3d/mesh/KRToNewToOld.h"
 
 class KRMesh;
 class KRMeshMaps;

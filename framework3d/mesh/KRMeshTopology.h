@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/mesh/KRMeshType.h"
 #include "framework/core/KRStaticArray.h"
+#include "framework3d/mesh/KRMeshType.h"
 #include "framework3d/mesh/KRTopology.h"
 
 class KRBoolArray;

@@ -135,9 +135,8 @@ void KRMeshTreeCache::onAfterPointsValueModif(KRSetVerticesData&) {
         return;
     }
     const KRArray<int> noCornerToFace;
-    krVisitTopoAdapter(*mesh, noCornerToFace, [&](const auto& faces) {
-        refitNodes(treeNodes, treeFaceIndices, faces, mesh->getPositions());
-    });
+    krVisitTopoAdapter(*mesh, noCornerToFace,
+                       [&](const auto& faces) { refitNodes(treeNodes, treeFaceIndices, faces, mesh->getPositions()); });
     KRBBox3f vertices;
     vertices.add(mesh->getPositions());
     rootBox = vertices;
@@ -163,8 +162,8 @@ bool KRMeshTreeCache::buildFacesBBoxAndIndices(KRArray<KRBBox3f>& faceBoxes, KRA
     return true;
 }
 
-void KRMeshTreeCache::computeBBox_V3(KRBBox3f& box, const KRArray<KRBBox3f>& faceBoxes,
-                                     const KRArray<int>& faceIndices, int start, int end) {
+void KRMeshTreeCache::computeBBox_V3(KRBBox3f& box, const KRArray<KRBBox3f>& faceBoxes, const KRArray<int>& faceIndices,
+                                     int start, int end) {
     if (start >= end) {
         box = KRBBox3f();
         return;

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/math/KRBBox3f.h"
-#include "framework3d/mesh/KRMeshCacheBase.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMeshCacheBase.h"
 
 struct KRTopoItem;
 
@@ -83,8 +83,8 @@ public:
     void projectPointOnMesh(int& face, int& triangle, KRVec3f& position, float& distance, const KRVec3f& point,
                             float maxDistance) const;
     // The same over the faces of one chart, with the default radius.
-    void projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance,
-                                 const KRVec3f& point, int chart) const;
+    void projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance, const KRVec3f& point,
+                                 int chart) const;
     // The projection with the default radius as a face item, or a vertex item
     // after snapping; kind 0, index -1 when nothing is found.
     void projectPointOnMesh(KRTopoItem& item, KRVec3f& position, float& distance, const KRVec3f& point,

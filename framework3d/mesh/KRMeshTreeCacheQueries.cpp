@@ -1,13 +1,13 @@
 // The queries of the face tree: closest points, boxes and groups by depth.
 
 #include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRPlane.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/math/KRPlane.h"
 #include "framework3d/mesh/KRTopoItem.h"
 
 #include <algorithm>
@@ -219,14 +219,13 @@ void KRMeshTreeCache::projectPointOnMeshChart(int& face, int& triangle, KRVec3f&
     if (mesh != nullptr) {
         best.distance = defaultRadius(*mesh);
         const KRArray<int>& chartOfFace = mesh->getChartsCache(true)->chartIdByFace;
-        searchMesh(*this, best, point,
-                   [&](int f) { return f < chartOfFace.size() && chartOfFace[f] == chart; });
+        searchMesh(*this, best, point, [&](int f) { return f < chartOfFace.size() && chartOfFace[f] == chart; });
     }
     report(best, face, triangle, position, distance);
 }
 
-void KRMeshTreeCache::projectPointOnMesh(KRTopoItem& item, KRVec3f& position, float& distance,
-                                         const KRVec3f& point, SnapData& snap) const {
+void KRMeshTreeCache::projectPointOnMesh(KRTopoItem& item, KRVec3f& position, float& distance, const KRVec3f& point,
+                                         SnapData& snap) const {
     int face = -1;
     int triangle = -1;
     projectPointOnMesh(face, triangle, position, distance, point, -1.0f);
@@ -238,8 +237,8 @@ void KRMeshTreeCache::projectPointOnMesh(KRTopoItem& item, KRVec3f& position, fl
     snapPointOnMesh(*mesh, item, unused, position, face, snap);
 }
 
-void KRMeshTreeCache::snapPointOnMesh(const KRMesh& mesh, KRTopoItem& item, KRVec3f&, const KRVec3f& position,
-                                      int face, SnapData& snap) {
+void KRMeshTreeCache::snapPointOnMesh(const KRMesh& mesh, KRTopoItem& item, KRVec3f&, const KRVec3f& position, int face,
+                                      SnapData& snap) {
     item.type = kKRTopoItemFace;
     item.index = face;
     if (snap.vertexSnapDistSq < 0.0f) {

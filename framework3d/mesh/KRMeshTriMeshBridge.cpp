@@ -1,14 +1,14 @@
 #include "framework3d/mesh/KRMeshTriMeshBridge.h"
 
 #include "framework/math/KRColor3ub.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
-#include "framework3d/mesh/KRMeshCurves.h"
-#include "framework3d/mesh/KRMeshFaceTriangulator.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshFaceTriangulator.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 

@@ -1,12 +1,12 @@
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include "framework/math/KRGLUTrianguler.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3d.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshFaceTriangulator.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/mesh/KRTriangleNormalsRepair.h"
-#include "framework/math/KRVec2f.h"
-#include "framework/math/KRVec3d.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 #include "framework3d/mesh/KRMeshTriangulationEdges.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 
 const KRBoolArray& getTriangulationHalfEdgeFlags(const KRMesh& mesh) {
     static const KRBoolArray s_none;

@@ -9,7 +9,7 @@ void KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArr
 }
 
 void KRMeshUVTopoAlgoBase::computeSeamEdgesFromMeshUVs(KRBoolArray& flags, KRArray<int>* list, const KRMesh& mesh,
-                                                   const KRMeshUVs& uvs) {
+                                                       const KRMeshUVs& uvs) {
     const KRMeshTopoCache& meshTopo = *mesh.getTopoCache(true);
     uvs.takeMeshTypeOfMesh();
     const KRMeshTopoCache& uvTopo = *uvs.getTopoCache(true);

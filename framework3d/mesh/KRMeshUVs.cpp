@@ -51,8 +51,7 @@ KRMeshUVs::KRMeshUVs() {
     m_meshUVsCache->meshUVs = this;
 }
 
-KRMeshUVs::KRMeshUVs(const KRMeshUVs& other)
-    : KRTyped(other), KRTopology(), KRMeshTopology(), KREmbedding2D() {
+KRMeshUVs::KRMeshUVs(const KRMeshUVs& other) : KRTyped(other), KRTopology(), KRMeshTopology(), KREmbedding2D() {
     m_meshUVsCache = new KRMeshUVsCache();
     m_meshUVsCache->meshUVs = this;
     try {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStringW.h"
 #include "framework3d/mesh/KREmbedding2D.h"
 #include "framework3d/mesh/KRMeshTopology.h"
-#include "framework/core/KRStringW.h"
 
 class KRMesh;
 class KRMeshUVsCache;

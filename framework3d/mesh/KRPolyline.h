@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework3d/mesh/KR3DShape.h"
 #include "framework/core/KRArray.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KR3DShape.h"
 
 // A free-standing chain of 3D points that a scene object can hold like a
 // mesh (curve nodes of imported files become polylines). A closed polyline

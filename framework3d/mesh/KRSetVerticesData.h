@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
 
 class KRMesh;
 struct KRTopoItem;

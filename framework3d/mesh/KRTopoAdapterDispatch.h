@@ -29,9 +29,7 @@ inline const KRMeshTopology* krAsMeshTopology(const KRTopology& topology) {
 }
 
 // The topology cache of a face storage, built first when it is not valid.
-inline const KRMeshTopoCache& krValidTopoCache(const KRMeshTopology& topology) {
-    return *topology.getTopoCache(true);
-}
+inline const KRMeshTopoCache& krValidTopoCache(const KRMeshTopology& topology) { return *topology.getTopoCache(true); }
 
 // The number of entries of block i, 0 for a block the array does not hold.
 inline int krBlocSizeOrZero(const KRArrayByBlocs<int>& blocs, long long i) {

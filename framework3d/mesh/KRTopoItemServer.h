@@ -33,8 +33,8 @@ public:
     // A face the item touches: a face item's own index; for a vertex or an
     // edge the face of the first corner of its bloc; -1 for any other kind, or
     // an item with no corner (an index that names no bloc counts as none).
-    static int getFaceFromItem(const KRTopoItem& item, const KRArrayByBlocs<int>& v2c,
-                               const KRArrayByBlocs<int>& e2c, const KRArray<int>& c2f);
+    static int getFaceFromItem(const KRTopoItem& item, const KRArrayByBlocs<int>& v2c, const KRArrayByBlocs<int>& e2c,
+                               const KRArray<int>& c2f);
     // The same, answering the face named by near (a face item) when the
     // vertex or edge has a corner in it.
     static int getFaceFromItem(const KRTopoItem& item, const KRTopoItem& near, const KRArrayByBlocs<int>& v2c,
@@ -45,8 +45,7 @@ public:
                                const KRArrayByBlocs<int>& e2c, const KRArray<int>& c2f);
 
     // One entry per item: its index when it is of the given kind, else -1.
-    static void extractItemsByType_sameSize(KRArray<int>& out, KRTopoItemType type,
-                                            const KRArray<KRTopoItem>& items);
+    static void extractItemsByType_sameSize(KRArray<int>& out, KRTopoItemType type, const KRArray<KRTopoItem>& items);
     // The indices of the items of the given kind, in their order.
     static void extractItemsByType(KRArray<int>& out, KRTopoItemType type, const KRArray<KRTopoItem>& items);
     // One item of the given kind per index.

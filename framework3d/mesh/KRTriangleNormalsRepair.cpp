@@ -23,7 +23,7 @@ float KRTriangleNormalsRepair::degenerateAreaThreshold() const {
 }
 
 void KRTriangleNormalsRepair::collectNeighbours(int t, const KRBoolArray& flagged, KRArray<Neighbour>& good,
-                                            KRArray<Neighbour>& bad) const {
+                                                KRArray<Neighbour>& bad) const {
     const KRMeshTopoCache& topo = *mesh->getTopoCache(false);
     good.clear();
     bad.clear();
@@ -43,7 +43,7 @@ void KRTriangleNormalsRepair::collectNeighbours(int t, const KRBoolArray& flagge
 }
 
 bool KRTriangleNormalsRepair::chooseNormal(KRVec3f& out, const KRArray<KRVec3f>& normals, KRArray<Neighbour>& good,
-                                       const KRArray<Neighbour>& bad) {
+                                           const KRArray<Neighbour>& bad) {
     const long long g = good.size();
     if (g == 0) {
         return false;
@@ -93,7 +93,7 @@ bool KRTriangleNormalsRepair::chooseNormal(KRVec3f& out, const KRArray<KRVec3f>&
 }
 
 int KRTriangleNormalsRepair::fixDegeneratedTrianglesNormals(KRArray<KRVec3f>& normals, const KRArray<float>& areas,
-                                                        int mode, const KRBoolArray*) {
+                                                            int mode, const KRBoolArray*) {
     if (mesh == nullptr || mesh->getMeshType() != kKRTriMeshType) {
         return 0;
     }

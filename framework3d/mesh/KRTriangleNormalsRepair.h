@@ -39,8 +39,7 @@ private:
         float sharedEdgeLength;
     };
 
-    void collectNeighbours(int t, const KRBoolArray& flagged, KRArray<Neighbour>& good,
-                           KRArray<Neighbour>& bad) const;
+    void collectNeighbours(int t, const KRBoolArray& flagged, KRArray<Neighbour>& good, KRArray<Neighbour>& bad) const;
     static bool chooseNormal(KRVec3f& out, const KRArray<KRVec3f>& normals, KRArray<Neighbour>& good,
                              const KRArray<Neighbour>& bad);
 };

@@ -1,14 +1,14 @@
 #include "framework3d/scene/KR3DShapeSOBase.h"
 
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/app/KRFmkParams.h"
-#include "framework3d/scene/KRMaterialMgr.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 #include <memory>
 
@@ -177,7 +177,8 @@ bool KR3DShapeSOBase::_onSerialize(KRNativeFormatIO& io, bool withSceneObject, b
     ok = file.writeColor4ub(d.edgeColor) && ok;
     ok = file.writeUInt8(d.displayMeshCurves) && ok;
     ok = file.writeBoolsAsChar(d.displaySwitchA, d.displaySwitchB, d.displaySwitchC, d.displaySwitchD,
-                               d.displaySwitchE) && ok;
+                               d.displaySwitchE) &&
+         ok;
     ok = file.writeFloat(d.displayValue) && ok;
     ok = file.endWriteBloc(true) && ok;
     return file.writeEmptyBloc(static_cast<int>(KRNativeFormatIO_Fmk3D::kEndBlocId)) && ok;

@@ -8,9 +8,8 @@ KR_TYPED_DEFINE(KRBasicMaterial, KRMaterial);
 
 KRBasicMaterial::~KRBasicMaterial() {
     // From the last declared channel back to the first.
-    KRTextureUse* uses[] = {&specularTex, &lightMapTex,    &otherTex,   &occlusionTex,
-                            &shininessTex, &reflectionTex, &displaceMapTex, &bumpMapTex,
-                            &normalMapTex, &ambientTex,    &diffuseTex};
+    KRTextureUse* uses[] = {&specularTex,    &lightMapTex, &otherTex,     &occlusionTex, &shininessTex, &reflectionTex,
+                            &displaceMapTex, &bumpMapTex,  &normalMapTex, &ambientTex,   &diffuseTex};
     for (KRTextureUse* use : uses) {
         use->texture = nullptr;
     }

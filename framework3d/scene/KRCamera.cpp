@@ -1,8 +1,8 @@
 #include "framework3d/scene/KRCamera.h"
 
+#include "framework/core/KRBinaryFile.h"
 #include "framework/math/KRBBoxAlgo.h"
 #include "framework/math/KRBasicGeom.h"
-#include "framework/core/KRBinaryFile.h"
 #include "framework/math/KRMatrixCode.h"
 #include "framework/math/KRPlane.h"
 
@@ -430,8 +430,7 @@ KRVec3f KRCamera::getWorldVecFromPixelAtPoint(const KRVec2i& d, const KRVec3f& p
     const KRVec3f n = world2NSC(p);
     const float w = static_cast<float>(m_viewportSize.width);
     const float h = static_cast<float>(m_viewportSize.height);
-    return NSC2world(KRVec3f(n.x + 2.0f * static_cast<float>(d.x) / w, n.y - 2.0f * static_cast<float>(d.y) / h,
-                             n.z)) -
+    return NSC2world(KRVec3f(n.x + 2.0f * static_cast<float>(d.x) / w, n.y - 2.0f * static_cast<float>(d.y) / h, n.z)) -
            p;
 }
 
@@ -579,10 +578,10 @@ bool KRCamera::write(KRBinaryFile& file) const {
 
 bool KRCamera::read(const KRBinaryFile& file) {
     int mode = 0;
-    const bool ok = file.readVec3f(m_position) && file.readVec3f(m_viewDirection) &&
-                    file.readVec3f(m_centralPoint) && file.readVec3f(m_upVector) && file.readInt(mode) &&
-                    file.readFloat(m_fov) && file.readFloat(m_orthoSize) && file.readFloat(m_ratio) &&
-                    file.readFloat(m_projParams[4]) && file.readFloat(m_projParams[5]);
+    const bool ok = file.readVec3f(m_position) && file.readVec3f(m_viewDirection) && file.readVec3f(m_centralPoint) &&
+                    file.readVec3f(m_upVector) && file.readInt(mode) && file.readFloat(m_fov) &&
+                    file.readFloat(m_orthoSize) && file.readFloat(m_ratio) && file.readFloat(m_projParams[4]) &&
+                    file.readFloat(m_projParams[5]);
     m_projMode = mode == kOrthographic ? kOrthographic : kPerspective;
     viewingModified();
     nearFarModified();

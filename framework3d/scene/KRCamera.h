@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/app/KRPixSize.h"
 #include "framework/math/KRBBox3f.h"
 #include "framework/math/KRLine.h"
 #include "framework/math/KRMatrix4f.h"
-#include "framework/app/KRPixSize.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec2i.h"
 #include "framework/math/KRVec3f.h"

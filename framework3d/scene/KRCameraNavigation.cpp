@@ -2,8 +2,8 @@
 
 #include "framework/math/KRBBoxAlgo.h"
 #include "framework/math/KRBasicGeom.h"
-#include "framework3d/scene/KRFmk3DParams.h"
 #include "framework/math/KRMatrixCode.h"
+#include "framework3d/scene/KRFmk3DParams.h"
 
 #include <cmath>
 

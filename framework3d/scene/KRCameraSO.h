@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/core/KRStringW.h"
 #include "framework3d/scene/KRCamera.h"
 #include "framework3d/scene/KRSceneObject.h"
-#include "framework/core/KRStringW.h"
 
 // A node holding one camera. The label is copied with the object and is
 // neither stored nor shown.

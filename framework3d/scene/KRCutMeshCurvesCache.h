@@ -39,8 +39,8 @@ public:
     };
     typedef void (*ProjectFunction)(KRCurvOnMesh& out, const KRCurvOnMesh& curve, const KRMesh& mesh,
                                     const ProjectOptions& options);
-    typedef void (*ConvertFunction)(KRArray<KRContiguousCurvOnMesh>& out, const KRCurvOnMesh& curve,
-                                    const KRMesh& mesh, const ConvertOptions& options);
+    typedef void (*ConvertFunction)(KRArray<KRContiguousCurvOnMesh>& out, const KRCurvOnMesh& curve, const KRMesh& mesh,
+                                    const ConvertOptions& options);
     // Null functions remove them.
     static void installCurveAlgorithms(ProjectFunction project, ConvertFunction convert);
 
@@ -72,8 +72,7 @@ public:
     // edge's normal, inside a face the normal of the face of the segment that
     // starts there (zero without one), the last point the previous point's
     // (zero for a single point).
-    static void setCurvFromContiguousCurvOnWorkingRefMesh(KRCurvOnMesh& curve,
-                                                          const KRContiguousCurvOnMesh& contiguous,
+    static void setCurvFromContiguousCurvOnWorkingRefMesh(KRCurvOnMesh& curve, const KRContiguousCurvOnMesh& contiguous,
                                                           const KRMesh& mesh);
     // Projects curve onto mesh and converts it into curves, in one call,
     // touching no cache. False, curves untouched, without the algorithms.

@@ -1,17 +1,17 @@
 #include "framework3d/scene/KRFmk3DParams.h"
 
-#include "framework3d/scene/KRApplication3D.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRApplication3D.h"
 #include "framework3d/scene/KRScene.h"
-#include "framework/app/KRTextResource.h"
 
 const KRStringC KRFmk3DParams::s_selObjOnlyId("sel-obj-only");
 const KRStringC KRFmk3DParams::s_symEnableId("sym-enable");
@@ -75,8 +75,7 @@ const KRFmk3DParams::Spec kSpecs[KRFmk3DParams::kNumParams] = {
     {"cam-vsubj", Kind::kBool, 0, 0, 0, 0, kPref, 0, false, false, false, nullptr},
     {"cam-headup", Kind::kBool, 1, 0, 0, 0, kPref, 0, false, false, false, nullptr},
     {"cam-H-dollyspeed", Kind::kFloat, 3.0f, 0.6f, 15.0f, 0, kPrefDisplay, 0, false, false, false, nullptr},
-    {"cam-V-dollyspeed", Kind::kFloat, 1.8f, kDollyMin, kDollyMax, 0, kPrefDisplay, 0, false, false, false,
-     nullptr},
+    {"cam-V-dollyspeed", Kind::kFloat, 1.8f, kDollyMin, kDollyMax, 0, kPrefDisplay, 0, false, false, false, nullptr},
     {"cam-zoomspeed", Kind::kFloat, 1.8f, kDollyMin, kDollyMax, 0, kPrefDisplay, 0, false, false, false, nullptr},
     {"cam-keydollyangle", Kind::kFloat, 0.08726646f, 0.0043633231f, 0.34906584f, 7, kPref, 0, false, false, false,
      nullptr},
@@ -243,7 +242,8 @@ KRParam* KRFmk3DParams::getParam(const KRStringC& id) const {
 
 bool KRFmk3DParams::getBool(const KRStringC& id) {
     const int slot = slotOf(id);
-    const auto* param = s_obj != nullptr && slot >= 0 ? dynamic_cast<const KRBoolParam*>(s_obj->m_params[slot]) : nullptr;
+    const auto* param =
+        s_obj != nullptr && slot >= 0 ? dynamic_cast<const KRBoolParam*>(s_obj->m_params[slot]) : nullptr;
     if (param != nullptr) {
         return param->getValue();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringC.h"
 #include "framework/params/KRParamListener.h"
 #include "framework3d/scene/KRSceneListener.h"
-#include "framework/core/KRStringC.h"
 
 class KRParam;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A change of a mesh's whole content: the item keeps the content from

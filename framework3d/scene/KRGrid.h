@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/KRCountedPtr.h"
 #include "framework/math/KRBBox3f.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRVec3fParam.h"

@@ -1,15 +1,20 @@
 #include "framework3d/scene/KRGridSO.h"
 
-#include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
 
 KR_TYPED_DEFINE(KRGridSO, KRSceneObject);
 
 KRGridSO::KRGridSO() { registerGridParams(); }
 
 KRGridSO::KRGridSO(const KRGridSO& other)
-    : KRTyped(other), KRCounted(other), KRSerializable(other), KRSceneObject(other), KRListener(other),
-      KRParamListener(other), grid(other.grid) {
+    : KRTyped(other),
+      KRCounted(other),
+      KRSerializable(other),
+      KRSceneObject(other),
+      KRListener(other),
+      KRParamListener(other),
+      grid(other.grid) {
     // The scene-object part already lists the shared parameters.
     getParams().addListenerToAll(this);
 }
@@ -56,11 +61,11 @@ bool KRGridSO::onDeserialize(KRNativeFormatIO& io) {
     KRBinaryFileParamHelper params(io.getBinaryFile());
     int version = 0;
     return file.readInt(version) && params.readParamValue(grid.enableX) && params.readParamValue(grid.enableY) &&
-           file.readBoolAsChar(grid.flagA) && params.readParamValue(grid.center) &&
-           params.readParamValue(grid.axisX) && params.readParamValue(grid.axisY) &&
-           params.readParamValue(grid.cellSize) && params.readParamValue(grid.cellCount) &&
-           file.readBoolAsChar(grid.flagB) && params.readParamValue(grid.lineWidth) &&
-           params.readParamValue(grid.color) && params.readParamValue(grid.fillColor);
+           file.readBoolAsChar(grid.flagA) && params.readParamValue(grid.center) && params.readParamValue(grid.axisX) &&
+           params.readParamValue(grid.axisY) && params.readParamValue(grid.cellSize) &&
+           params.readParamValue(grid.cellCount) && file.readBoolAsChar(grid.flagB) &&
+           params.readParamValue(grid.lineWidth) && params.readParamValue(grid.color) &&
+           params.readParamValue(grid.fillColor);
 }
 
 void KRGridSO::getNodeBBox(KRBBox3f& box, bool) const { grid.calcBBox(box); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/scene/KRGrid.h"
 #include "framework/params/KRParamListener.h"
+#include "framework3d/scene/KRGrid.h"
 #include "framework3d/scene/KRSceneObject.h"
 
 // A scene object carrying a grid: the grid's parameters are the object's

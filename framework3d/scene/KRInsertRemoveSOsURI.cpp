@@ -1,10 +1,10 @@
 #include "framework3d/scene/KRInsertRemoveSOsURI.h"
 
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRInsertRemoveSOsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

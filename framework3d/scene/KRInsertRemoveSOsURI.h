@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRUndoRedoHandler.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRUndoRedoHandler.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 class KRSceneObject;

@@ -22,6 +22,5 @@ bool KRLight::write(KRBinaryFile& file) const {
 bool KRLight::read(const KRBinaryFile& file) {
     return file.readStringW(name) && file.readInt(kind) && file.readVec3f(position) && file.readVec3f(direction) &&
            file.readFloat(floatA) && file.readFloat(floatB) && file.readFloat(floatC) && file.readColor4ub(colorA) &&
-           file.readColor4ub(colorB) && file.readColor4ub(colorC) && file.readFloat(floatD) &&
-           file.readFloat(floatE);
+           file.readColor4ub(colorB) && file.readColor4ub(colorC) && file.readFloat(floatD) && file.readFloat(floatE);
 }

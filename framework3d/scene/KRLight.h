@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/math/KRColor4ub.h"
 #include "framework/core/KRStringW.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/math/KRVec3f.h"
 
 class KRBinaryFile;

@@ -12,8 +12,7 @@ bool KRLightSO::onSerialize(KRNativeFormatIO& io) const {
 
 bool KRLightSO::onDeserialize(KRNativeFormatIO& io) {
     int version = 0;
-    return KRSceneObject::onDeserialize(io) && io.getBinaryFile().readInt(version) &&
-           light.read(io.getBinaryFile());
+    return KRSceneObject::onDeserialize(io) && io.getBinaryFile().readInt(version) && light.read(io.getBinaryFile());
 }
 
 void KRLightSO::getDescriptionString(KRStringW& out) const {

@@ -1,13 +1,13 @@
 #include "framework3d/scene/KRMaterialMgr.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/app/KRApplication.h"
-#include "framework3d/scene/KRAutoSaveDefaultMaterialsTimer.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/params/KREnumParam.h"
 #include "framework/app/KRNativeFormatIO.h"
-#include "framework3d/scene/KRScene.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRStringServer.h"
+#include "framework/params/KREnumParam.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRAutoSaveDefaultMaterialsTimer.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <algorithm>
 
@@ -104,9 +104,9 @@ void KRMaterialMgr::registerAllTexturesAndMaterialsInScene(KRScene* scene) {
         if (!known) {
             addMaterial(basic);
         }
-        for (KRTextureUse* use : {&basic->diffuseTex, &basic->normalMapTex, &basic->ambientTex, &basic->specularTex,
-                                  &basic->bumpMapTex, &basic->displaceMapTex, &basic->occlusionTex,
-                                  &basic->lightMapTex}) {
+        for (KRTextureUse* use :
+             {&basic->diffuseTex, &basic->normalMapTex, &basic->ambientTex, &basic->specularTex, &basic->bumpMapTex,
+              &basic->displaceMapTex, &basic->occlusionTex, &basic->lightMapTex}) {
             _registerOneTextureFromScene(use->texture);
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/scene/KRSODisplayOptions.h"
-#include "framework/params/KRSafeParamListener.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRSafeParamListener.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRSODisplayOptions.h"
 
 class KREnumParam;
 class KRPixSize;

@@ -1,7 +1,7 @@
 #include "framework3d/scene/KRMeshUVsURI.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/scene/KRUndoRecordCheck.h"
 
 KR_TYPED_DEFINE(KRMeshUVsURI, KRUndoRedoItem3D, KRUndoRedoHandler);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework/app/KRUndoRedoHandler.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A topological change of one UV set of a mesh (its UV faces with its

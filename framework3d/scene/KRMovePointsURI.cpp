@@ -1,10 +1,10 @@
 #include "framework3d/scene/KRMovePointsURI.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/scene/KRUndoRecordCheck.h"
-#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMovePointsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

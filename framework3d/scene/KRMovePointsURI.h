@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRUndoRedoHandler.h"
-#include "framework3d/scene/KRUndoRedoItem3D.h"
+#include "framework/core/KRArray.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // Moved vertices of a mesh: the index list (empty: every vertex) and the
 // positions the listed vertices had. Undo and redo hand them back to the

@@ -1,9 +1,9 @@
 #include "framework3d/scene/KRMoveSceneObjectURI.h"
 
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"
-#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMoveSceneObjectURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

@@ -1,11 +1,11 @@
 #include "framework3d/scene/KRMoveUVsURI.h"
 
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/mesh/KRSetUVCoordsData.h"
 #include "framework3d/scene/KRUndoRecordCheck.h"
-#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRMoveUVsURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRUndoRedoHandler.h"
-#include "framework3d/scene/KRUndoRedoItem3D.h"
+#include "framework/core/KRArray.h"
 #include "framework/math/KRVec2f.h"
+#include "framework3d/scene/KRUndoRedoItem3D.h"
 
 class KRMeshUVs;
 

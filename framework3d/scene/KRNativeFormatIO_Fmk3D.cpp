@@ -1,11 +1,11 @@
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/params/KRBoolParam.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/scene/KRCamera.h"
 #include "framework3d/scene/KRFmk3DParams.h"
 #include "framework3d/scene/KRMaterial.h"
-#include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"
 #include "framework3d/scene/KRSceneObjectRef.h"
@@ -115,8 +115,8 @@ bool KRNativeFormatIO_Fmk3D::readSceneObjectUId(KRNativeFormatIO& io, KRSceneObj
     // rather than let a few bytes claim hundreds of megabytes.
     const long long fileBytes = file.getPosition() + std::max(0LL, file.bytesLeft());
     if (claimed && static_cast<long long>(uid) >= kUIdsAnyFileMayName + 8 * fileBytes) {
-        reader->setRecordError(KRStringC::SPrintf("the UId %u is beyond what a file of %lld bytes numbers", uid,
-                                                  fileBytes));
+        reader->setRecordError(
+            KRStringC::SPrintf("the UId %u is beyond what a file of %lld bytes numbers", uid, fileBytes));
         return false;
     }
     object->setUId(uid);

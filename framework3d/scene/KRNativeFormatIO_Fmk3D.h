@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/app/KRNativeFormatIO.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 

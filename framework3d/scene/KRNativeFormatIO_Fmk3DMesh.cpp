@@ -1,15 +1,15 @@
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include <limits>

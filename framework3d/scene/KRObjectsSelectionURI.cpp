@@ -1,9 +1,9 @@
 #include "framework3d/scene/KRObjectsSelectionURI.h"
 
 #include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/app/KRUndoRedoEvent.h"
 
 KR_TYPED_DEFINE(KRObjectsSelectionURI, KRUndoRedoItem3D, KRUndoRedoHandler);
 

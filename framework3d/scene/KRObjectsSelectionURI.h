@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRUndoRedoHandler.h"
+#include "framework/core/KRArray.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // The list of selected objects put in place. Each application selects the

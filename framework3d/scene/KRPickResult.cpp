@@ -1,7 +1,7 @@
 #include "framework3d/scene/KRPickResult.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/scene/KRSceneObject.h"
 
 void KRPickResultSafeSOPtr::onClearSceneObjectPtr() {

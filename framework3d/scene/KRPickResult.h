@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework3d/scene/KRSafeSOPtr.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
+#include "framework3d/scene/KRSafeSOPtr.h"
 
 class KR3DShape;
 class KRMesh;

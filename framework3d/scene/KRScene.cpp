@@ -1,24 +1,24 @@
 #include "framework3d/scene/KRScene.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoEvent.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRPointerParam.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/scene/KRApplication3D.h"
 #include "framework3d/scene/KRFmk3DParams.h"
 #include "framework3d/scene/KRGrid.h"
 #include "framework3d/scene/KRInsertRemoveSOsURI.h"
 #include "framework3d/scene/KRLight.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework/params/KRPointerParam.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRSceneEvents.h"
 #include "framework3d/scene/KRSetNameURI.h"
-#include "framework/core/KRTimeServer.h"
-#include "framework/app/KRUndoMgr.h"
-#include "framework/app/KRUndoRedoEvent.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 KR_TYPED_DEFINE_IMPL_(, KRScene, "KRScene", new KRScene(), new KRScene(), new KRScene(), KRTyped);
 
@@ -523,7 +523,8 @@ KRLight* makeLight(int kind, const KRVec3f& position, const KRColor4ub& a, const
 }  // namespace
 
 void KRScene::setupDefaultLights() {
-    m_defaultLights.push_back(makeLight(2, KRVec3f(-80, 0, 5), KRColor4ub(119, 119, 105, 178), KRColor4ub(8, 8, 7, 12)));
+    m_defaultLights.push_back(
+        makeLight(2, KRVec3f(-80, 0, 5), KRColor4ub(119, 119, 105, 178), KRColor4ub(8, 8, 7, 12)));
     KRLight* second = makeLight(1, KRVec3f(80, 0, 5), KRColor4ub(110, 116, 107, 165), KRColor4ub(8, 9, 8, 12));
     second->direction = KRVec3f(80, 0, 5);
     second->direction.normalize();

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "framework/app/KRUIdGenerator2.h"
 #include "framework/core/KRArray.h"
-#include "framework/math/KRBBox3f.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTyped.h"
+#include "framework/math/KRBBox3f.h"
 #include "framework/params/KRListenerArray.h"
 #include "framework/params/KRParamListener.h"
-#include "framework/core/KRTyped.h"
 #include "framework3d/scene/KRSceneAddObjectOptions.h"
 #include "framework3d/scene/KRSceneListener.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/core/KRStringW.h"
-#include "framework/app/KRUIdGenerator2.h"
 
 class KR3DShape;
 class KR3DShapeSO;

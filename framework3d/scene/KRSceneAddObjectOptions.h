@@ -10,9 +10,7 @@ struct KRSceneAddObjectOptions {
     static constexpr int kAfter = 2;
 
     static KRSceneAddObjectOptions AfterSelectedObjects() { return KRSceneAddObjectOptions(); }
-    static KRSceneAddObjectOptions After(KRSceneObject* object) {
-        return KRSceneAddObjectOptions{kAfter, object, -1};
-    }
+    static KRSceneAddObjectOptions After(KRSceneObject* object) { return KRSceneAddObjectOptions{kAfter, object, -1}; }
     static KRSceneAddObjectOptions InParent(KRSceneObject* parent, int index) {
         return KRSceneAddObjectOptions{kInParent, parent, index};
     }

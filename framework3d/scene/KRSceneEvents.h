@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KREvent.h"
 #include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRArray.h"
 
 class KRScene;
 class KRSceneObject;

@@ -1,17 +1,17 @@
 #include "framework3d/scene/KRSceneMeshHooks.h"
 
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/scene/KRFmk3DParams.h"
 #include "framework3d/scene/KRFullMeshURI.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/scene/KRMeshUVsURI.h"
 #include "framework3d/scene/KRMovePointsURI.h"
 #include "framework3d/scene/KRMoveUVsURI.h"
-#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneEvents.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 KRScene* KRSceneMeshHooks::sceneOf(const KR3DShape& shape) {
     const KR3DShapeSOBase* object = shape.getSceneObject();
@@ -44,8 +44,8 @@ void KRSceneMeshHooks::pushFullMeshUndo(KRMesh& mesh, KRMesh& previous, bool dec
     }
 }
 
-void KRSceneMeshHooks::signalContentChanged(KR3DShapeSOBase& object, unsigned int code, KRTyped* changed,
-                                            int number, long long word1, long long word2) {
+void KRSceneMeshHooks::signalContentChanged(KR3DShapeSOBase& object, unsigned int code, KRTyped* changed, int number,
+                                            long long word1, long long word2) {
     KRSOContentChangedEvent event;
     event.changeCode = code;
     event.item = changed;

@@ -14,8 +14,8 @@ public:
     // Successive whole-mesh changes of one object within one undo step give
     // one item holding the content from before the first.
     void pushFullMeshUndo(KRMesh& mesh, KRMesh& previous, bool declareImportantChange) override;
-    void signalContentChanged(KR3DShapeSOBase& object, unsigned int code, KRTyped* changed, int number,
-                              long long word1, long long word2) override;
+    void signalContentChanged(KR3DShapeSOBase& object, unsigned int code, KRTyped* changed, int number, long long word1,
+                              long long word2) override;
     LastVertexMoveItem getLastVertexMoveItem(const KRMesh& mesh) const override;
     void pushVertexMoveUndo(KRMesh& mesh, KRArray<int>& vertexIndices, KRArray<KRVec3f>& previousPositions,
                             bool declareImportantChange) override;

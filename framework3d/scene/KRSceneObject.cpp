@@ -1,18 +1,18 @@
 #include "framework3d/scene/KRSceneObject.h"
 
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework/math/KRMatrixCode.h"
 #include "framework3d/scene/KRApplication3D.h"
 #include "framework3d/scene/KRFmk3DParams.h"
 #include "framework3d/scene/KRInsertRemoveSOsURI.h"
-#include "framework/math/KRMatrixCode.h"
 #include "framework3d/scene/KRMoveSceneObjectURI.h"
-#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneEvents.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/app/KRUndoMgr.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 KR_TYPED_DEFINE(KRSceneObject, KRTyped, KRSerializable);
 

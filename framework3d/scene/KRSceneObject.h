@@ -1,15 +1,15 @@
 #pragma once
 
+#include "framework/app/KRSerializable.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/params/KRListenerArray.h"
 #include "framework/math/KRMatrix4d.h"
+#include "framework/params/KRListenerArray.h"
 #include "framework/params/KRParamPool.h"
+#include "framework/params/KRStringParam.h"
 #include "framework3d/scene/KRSOComponent.h"
 #include "framework3d/scene/KRSOListener.h"
-#include "framework/app/KRSerializable.h"
-#include "framework/params/KRStringParam.h"
 
 class KRBBox3f;
 class KRBinaryFile;

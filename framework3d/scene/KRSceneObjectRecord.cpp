@@ -1,7 +1,7 @@
 #include "framework3d/scene/KRSceneObject.h"
 
-#include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 // The scene-object record: UId, placement, matrix type, then (from layout 1)

@@ -1,13 +1,13 @@
 #include "framework3d/scene/KRSelectionMgr.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
-#include "framework3d/mesh/KRMesh.h"
+#include "framework/app/KRUndoMgr.h"
 #include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework3d/scene/KRObjectsSelectionURI.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"
-#include "framework/app/KRUndoMgr.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRStringW.h"
 #include "framework/app/KRUndoRedoHandler.h"
+#include "framework/core/KRStringW.h"
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
 // A name put in place: the user name of the object of objectUId, or the

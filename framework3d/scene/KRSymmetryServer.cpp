@@ -1,10 +1,10 @@
 #include "framework3d/scene/KRSymmetryServer.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ bool KRSymmetryServer::computeSymUnionSelection(KRSelection& out, const KRSelect
     }
     const KRTopoItemType type = in.getMainChannelItemType();
     const bool uv = in.isMainChannelOnUVs();
-    return computeSymUnionSelection(out.getSelectedItems_(type, uv), in.getSelectedItems(type, uv), type, uv,
-                                    *mesh, options);
+    return computeSymUnionSelection(out.getSelectedItems_(type, uv), in.getSelectedItems(type, uv), type, uv, *mesh,
+                                    options);
 }
 
 int KRSymmetryServer::chooseRegionFromEdgeSelection(const KRBoolArray& edges, const KRMesh& mesh) {

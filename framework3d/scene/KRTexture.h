@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/core/KRCounted.h"
 #include "framework/app/KRImage.h"
 #include "framework/app/KRSerializable.h"
+#include "framework/core/KRCounted.h"
 #include "framework/core/KRStringW.h"
 
 // An image file a material channel points at: its path, display name, the id

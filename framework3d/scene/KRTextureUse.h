@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRCountedPtr.h"
-#include "framework3d/scene/KRTexture.h"
 #include "framework/math/KRVec2f.h"
+#include "framework3d/scene/KRTexture.h"
 
 class KRBinaryFile;
 

@@ -1,12 +1,12 @@
 #include "framework3d/scene/KRUndoRedoItem3D.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
-#include "framework3d/scene/KRApplication3D.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/scene/KRScene.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoEvent.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/scene/KRScene.h"
 
 KR_TYPED_DEFINE_ABSTRACT(KRUndoRedoItem3D, KRUndoRedoItem);
 
@@ -17,9 +17,9 @@ KRScene* KRUndoRedoItem3D::getScene(KRUndoRedoEvent& event) {
 
 KRMesh* KRUndoRedoItem3D::findCurrentMesh(KRUndoRedoEvent& event, int objectUId) {
     KRScene* scene = getScene(event);
-    const auto* object = scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(
-                                                scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
-                                          : nullptr;
+    const auto* object =
+        scene != nullptr ? dynamic_cast<KR3DShapeSOBase*>(scene->findSOFromUId(static_cast<unsigned int>(objectUId)))
+                         : nullptr;
     return object != nullptr ? dynamic_cast<KRMesh*>(object->get3DShape(-1)) : nullptr;
 }
 

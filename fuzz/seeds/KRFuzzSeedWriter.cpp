@@ -1,30 +1,30 @@
 #include "KRFuzzSeedWriter.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRBasicMaterial.h"
-#include "framework3d/scene/KRCameraSO.h"
 #include "KRFuzzEnv.h"
 #include "KRFuzzHostCase.h"
-#include "framework3d/scene/KRGroupSO.h"
-#include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/scene/KRLightSO.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshFileFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTubeFixtures.h"
-#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
-#include "framework3d/io/KRObjExportOptions.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework3d/scene/KRRootSO.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework3d/maps/KRSelection.h"
-#include "framework3d/scene/KRTexture.h"
-#include "framework/app/KRUndoRedoStack.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "engine/ZozedudeSavedCase.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework3d/io/KRObjExportOptions.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/io/fbx/KRIOFormat_Fbx.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRCameraSO.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRLightSO.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
+#include "framework3d/scene/KRRootSO.h"
+#include "framework3d/scene/KRScene.h"
+#include "framework3d/scene/KRTexture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -167,10 +167,11 @@ bool KRFuzzSeedWriter::writeNativeMeshes() {
             options.writeFaceStartsFirst = startsFirst;
             options.writeCurveNormals = startsFirst;
             const std::string path = scratch("seed.zmh");
-            ok = report(KRZemMeshIO().exportMesh(KRStringW(path.c_str()), *named.second, options),
-                        "the native file of " + named.first) &&
-                 put("zemmesh", named.first + (startsFirst ? "_starts_first.zmh" : ".zmh"), KRFuzzEnv::readFile(path)) &&
-                 ok;
+            ok =
+                report(KRZemMeshIO().exportMesh(KRStringW(path.c_str()), *named.second, options),
+                       "the native file of " + named.first) &&
+                put("zemmesh", named.first + (startsFirst ? "_starts_first.zmh" : ".zmh"), KRFuzzEnv::readFile(path)) &&
+                ok;
         }
     }
     return ok;
@@ -190,7 +191,8 @@ bool KRFuzzSeedWriter::writeObjFiles() {
         ok = report(KRObjIO().exportMesh(KRStringW(path.c_str()), *named.second, &options) == 1,
                     "the OBJ file of " + named.first) &&
              put("obj", named.first + ".obj",
-                 std::string(1, '\x1f') + KRFuzzEnv::readFile(path) + "\n#%%mtl\n" + KRFuzzEnv::readFile(scratch("in.mtl"))) &&
+                 std::string(1, '\x1f') + KRFuzzEnv::readFile(path) + "\n#%%mtl\n" +
+                     KRFuzzEnv::readFile(scratch("in.mtl"))) &&
              ok;
     }
     return ok;
@@ -215,8 +217,8 @@ bool KRFuzzSeedWriter::writeFbxFiles() {
             const std::string name = std::string("scene_") + std::to_string(year) + ".fbx";
             ok = report(format.fileExport(KRStringW(path.c_str()), scene, options) == KRIOFormat::kSuccess,
                         "the FBX file " + name) &&
-                 put(binary ? "fbx_binary" : "fbx_ascii", name, std::string(1, binary ? '\xfa' : '\xf8') +
-                                                                    KRFuzzEnv::readFile(path)) &&
+                 put(binary ? "fbx_binary" : "fbx_ascii", name,
+                     std::string(1, binary ? '\xfa' : '\xf8') + KRFuzzEnv::readFile(path)) &&
                  ok;
         }
     }
@@ -227,7 +229,8 @@ bool KRFuzzSeedWriter::writeFbxFiles() {
         }
         const std::string bytes = KRFuzzEnv::readFile(entry.path().string());
         const bool binary = bytes.rfind("Kaydara FBX Binary", 0) == 0;
-        ok = put(binary ? "fbx_binary" : "fbx_ascii", entry.path().filename().string(), std::string(1, '\xfa') + bytes) &&
+        ok = put(binary ? "fbx_binary" : "fbx_ascii", entry.path().filename().string(),
+                 std::string(1, '\xfa') + bytes) &&
              ok;
     }
     return ok;

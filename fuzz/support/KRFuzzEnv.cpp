@@ -1,16 +1,16 @@
 #include "KRFuzzEnv.h"
 
+#include "LoftanLib.h"
 #include "framework/app/KRApplication.h"
-#include "framework3d/scene/KRApplication3D.h"
 #include "framework/core/KRLogServer.h"
-#include "framework3d/scene/KRMaterialMgr.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRMeshInputChecker.h"
 #include "framework/core/KRProcessServer.h"
+#include "framework/core/KRStringW.h"
+#include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"
-#include "framework/core/KRStringW.h"
-#include "LoftanLib.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "KRFuzzFbxRound.h"
 
+#include "KRFuzzEnv.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
-#include "KRFuzzEnv.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneObject.h"

@@ -170,9 +170,9 @@ std::string KRFuzzHostCase::encode() const {
     const HostMesh& m = mesh;
     const int numVertices = static_cast<int>(m.vertices.size() / 3);
     const bool normals = !m.normals.empty() || !m.normalIndices.empty();
-    const uint8_t extras = static_cast<uint8_t>((normals ? 1 : 0) | (m.materialIds.empty() ? 0 : 2) |
-                                                (m.colors.empty() ? 0 : 4) | (m.polygroups.empty() ? 0 : 8) |
-                                                (rawPositions ? 16 : 0) | (saveCase ? 32 : 0));
+    const uint8_t extras =
+        static_cast<uint8_t>((normals ? 1 : 0) | (m.materialIds.empty() ? 0 : 2) | (m.colors.empty() ? 0 : 4) |
+                             (m.polygroups.empty() ? 0 : 8) | (rawPositions ? 16 : 0) | (saveCase ? 32 : 0));
     out.byte(faceKind).byte(extras);
     out.uint16(static_cast<uint16_t>(numVertices)).uint16(static_cast<uint16_t>(numFaces()));
     if (faceKind == kRawStarts) {

@@ -76,6 +76,7 @@ std::string KRFuzzSettingsCheck::differences(const Zozedude_RemeshingData& a, co
     d.exact("FreezeBordersCoef", a.FreezeBordersCoef, b.FreezeBordersCoef);
     d.exact("CurvatureAdaptivness", a.CurvatureAdaptivness, b.CurvatureAdaptivness);
     // Written only when positive; left out, it reads as "automatic".
-    d.same("MaxThreadCount", a.MaxThreadCount > 0 ? a.MaxThreadCount : -1, b.MaxThreadCount > 0 ? b.MaxThreadCount : -1);
+    d.same("MaxThreadCount", a.MaxThreadCount > 0 ? a.MaxThreadCount : -1,
+           b.MaxThreadCount > 0 ? b.MaxThreadCount : -1);
     return d.text();
 }

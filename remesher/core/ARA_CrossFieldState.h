@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "remesher/param/KRSparseMatrixDyn.h"
 #include "framework/math/KRVec3f.h"
+#include "remesher/param/KRSparseMatrixDyn.h"
 
 struct SmoothVFCSData;
 

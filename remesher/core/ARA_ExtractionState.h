@@ -3,9 +3,9 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRMeshTopoCache;
 struct VertexNode;

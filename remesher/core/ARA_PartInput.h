@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "remesher/core/KRAutoRetopoCurv.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
 
 class KRAutoRetopoAlgo;
 class KRCurvatureDirAlgo;

@@ -1,10 +1,10 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBarServer.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/app/KRProgressBarServer.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 
 const KRStringW KRAutoRetopoAlgo::s_DEBUG_SaveStepsFolder_DEFAULT;
 bool KRAutoRetopoAlgo::s_DEBUG_SaveSteps = false;

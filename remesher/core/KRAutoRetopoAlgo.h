@@ -1,29 +1,29 @@
 #pragma once
 
-#include "remesher/core/ARA_SubMeshData.h"
+#include "algo/refmesh/KRRefMeshExtractedCurve.h"
 #include "framework/app/KRAppThreadHandler.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
-#include "remesher/core/KRAutoRetopoCurv.h"
-#include "framework/math/KRBBox3f.h"
 #include "framework/core/KRBoolArray.h"
-#include "remesher/param/KRConstrainedSolverDriver.h"
 #include "framework/core/KRCountedPtr.h"
-#include "remesher/core/KRCrossFieldOptions.h"
-#include "remesher/core/KRCutGraphOptions.h"
-#include "remesher/core/KRCurvatureDirAlgo.h"
-#include "remesher/core/KRExtractionOptions.h"
+#include "framework/core/KRStaticArray.h"
+#include "framework/core/KRStringC.h"
+#include "framework/core/KRStringW.h"
+#include "framework/math/KRBBox3f.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/core/KRCrossFieldOptions.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
+#include "remesher/core/KRCutGraphOptions.h"
+#include "remesher/core/KRExtractionOptions.h"
 #include "remesher/core/KRParametrizationOptions.h"
 #include "remesher/core/KRPartOutcome.h"
-#include "algo/refmesh/KRRefMeshExtractedCurve.h"
 #include "remesher/core/KRResultOptions.h"
 #include "remesher/core/KRRunOutcome.h"
 #include "remesher/core/KRSizeFieldOptions.h"
 #include "remesher/core/KRSplitOptions.h"
-#include "framework/core/KRStaticArray.h"
-#include "framework/core/KRStringC.h"
-#include "framework/core/KRStringW.h"
+#include "remesher/param/KRConstrainedSolverDriver.h"
 #include "remesher/param/ReplaceVarEquation.h"
 
 class KRAutoRetopoAlgo_SpanningTree;
@@ -286,7 +286,7 @@ public:
     // Flags over the UV edges that open every handle left by the current cut;
     // kDone, or kAborted (flags unchanged). The tree is not used.
     KRPartOutcome buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
-                                            const KRAutoRetopoAlgo_SpanningTree& tree);
+                                                      const KRAutoRetopoAlgo_SpanningTree& tree);
     // Every edge but the dual-tree edges (face to parent; roots, their own
     // parent, name no edge) and the border edges.
     static void buildDualSpanningTreeEdgeFlags(KRBoolArray& flags, const KRMeshTopoCache& cache,
@@ -331,10 +331,8 @@ public:
     // points on each circle of curvature, as far as before allows.
     void boundTELGrowthByCurvature(ARA_SubMeshData& part, const KRArray<float> (&before)[2]) const;
     int evalFinalNumQuadWithCurrentTEL(ARA_SubMeshData& part, const KRArray<float>& tel0, const KRArray<float>& tel1);
-    int evalFinalNumQuadWithCurrentTEL_1(ARA_SubMeshData& part, const KRArray<float>& tel0,
-                                         const KRArray<float>& tel1);
-    int evalFinalNumQuadWithCurrentTEL_2(ARA_SubMeshData& part, const KRArray<float>& tel0,
-                                         const KRArray<float>& tel1);
+    int evalFinalNumQuadWithCurrentTEL_1(ARA_SubMeshData& part, const KRArray<float>& tel0, const KRArray<float>& tel1);
+    int evalFinalNumQuadWithCurrentTEL_2(ARA_SubMeshData& part, const KRArray<float>& tel0, const KRArray<float>& tel1);
     void updateFreezeBorderFixedTELFlags(ARA_SubMeshData& part, char unused);
     void freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData& part);
     void updateBorderDistanceTriMap(ARA_SubMeshData& part, char unused);
@@ -437,12 +435,9 @@ public:
                                                 KRArray<KRSparseVectorDyn<double>>& constraints, KRArray<double>& rhs,
                                                 int nCols, KRArray<ReplaceVarEquation>& localEqs,
                                                 KRArray<int>& varToLocalEqu, KRArray<int>& castCoefs);
-    void calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(ARA_SubMeshData& part,
-                                                             KRChooseVarsToRoundEvent<double>& event,
-                                                             const KRArray<double>& localSolution,
-                                                             const KRArray<int>& varToLocal,
-                                                             const KRArray<ReplaceVarEquation>& localEqs,
-                                                             const KRArray<int>& varToLocalEqu);
+    void calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(
+        ARA_SubMeshData& part, KRChooseVarsToRoundEvent<double>& event, const KRArray<double>& localSolution,
+        const KRArray<int>& varToLocal, const KRArray<ReplaceVarEquation>& localEqs, const KRArray<int>& varToLocalEqu);
     // After the solve of a mirrored part: the features of the mirrored half
     // become the mirror images of the computed half's.
     void symmetrizeSingularVertices(ARA_SubMeshData& part);
@@ -650,7 +645,8 @@ private:
 
     bool startSmoothVFStep();
     void copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part);
-    KRPartOutcome buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots, const KRBoolArray& trusted);
+    KRPartOutcome buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots,
+                                            const KRBoolArray& trusted);
     KRPartOutcome solveSmoothDirections(ARA_SubMeshData& part, bool mix);
     void computeTargetAngles(ARA_SubMeshData& part, CrossFieldSolve& s);
     float crossFieldDataWeight(const ARA_SubMeshData& part, int t) const;

@@ -2,9 +2,9 @@
 // boundary loops of a mesh.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <algorithm>

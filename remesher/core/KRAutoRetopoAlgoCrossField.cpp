@@ -3,14 +3,14 @@
 // period jump, then the frames, the solve and the singular vertices.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/KRCrossFieldServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMeshCentersCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRCrossFieldServer.h"
 
 #include <cfloat>
 
@@ -66,7 +66,8 @@ KRPartOutcome KRAutoRetopoAlgo::computeSmoothVF(ARA_SubMeshData& part) {
     if (startSmoothVFStep()) {
         return KRPartOutcome::kAborted;
     }
-    const KRPartOutcome candidates = mix ? buildPotentialPeriodJumpEdges_MIX(part) : buildPotentialPeriodJumpEdges_SMOOTHING(part);
+    const KRPartOutcome candidates =
+        mix ? buildPotentialPeriodJumpEdges_MIX(part) : buildPotentialPeriodJumpEdges_SMOOTHING(part);
     if (candidates != KRPartOutcome::kDone) {
         return candidates;
     }
@@ -169,7 +170,7 @@ KRPartOutcome KRAutoRetopoAlgo::buildPotentialPeriodJumpEdges_SMOOTHING(ARA_SubM
 }
 
 KRPartOutcome KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part, const KRBoolArray& roots,
-                                                const KRBoolArray& trusted) {
+                                                          const KRBoolArray& trusted) {
     const KRMesh& mesh = *part.inputRefMesh;
     const KRMeshTopoCache* topo = mesh.getTopoCache(true);
     const KRArray<KRVec3f>& centers = mesh.getCentersCache(true)->getFaceCenters();

@@ -5,12 +5,12 @@
 // and asks again until nothing is left.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/KRConstrainedSolver.h"
-#include "remesher/core/KRCrossFieldServer.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRCrossFieldServer.h"
 #include "remesher/core/SmoothVFCSData.h"
+#include "remesher/param/KRConstrainedSolver.h"
 
 #include <cmath>
 
@@ -89,8 +89,8 @@ void KRAutoRetopoAlgo::runCrossFieldRound(KRChooseVarsToRoundEvent<double>& even
         event.touchedUnknowns = &data.changedRows;
         event.systemChanged = true;
     }
-    event.lastRound = !added || (data.roundedEdgeCount == data.edgeCandidateCount &&
-                                 data.roundedTriCount == data.weakTriCount);
+    event.lastRound =
+        !added || (data.roundedEdgeCount == data.edgeCandidateCount && data.roundedTriCount == data.weakTriCount);
     event.result = 1;
 }
 
@@ -125,16 +125,14 @@ void KRAutoRetopoAlgo::classifyUpdatedItems(ARA_SubMeshData& part, const KRChoos
     }
 }
 
-void KRAutoRetopoAlgo::classifyCandidate(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event,
-                                         int i) {
+void KRAutoRetopoAlgo::classifyCandidate(ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int i) {
     SmoothVFCSData& data = *part.smoothVFCSData;
     const int e = (*data.candidateEdges)[i];
     int A = -1;
     int B = -1;
     KRCrossFieldServer::edgeFaces(*data.edgeCorners, e, A, B);
-    const double k =
-        (part.adjRefDirAngles[e] - currentFieldAngle(part, event, A) + currentFieldAngle(part, event, B)) /
-        KRCrossFieldServer::kQuarterTurnF;
+    const double k = (part.adjRefDirAngles[e] - currentFieldAngle(part, event, A) + currentFieldAngle(part, event, B)) /
+                     KRCrossFieldServer::kQuarterTurnF;
     const RoundedValue r = roundQuarterTurnValue(k);
     data.edgeRoundError[i] = r.error;
     data.edgeRoundValue[i] = r.value;
@@ -147,8 +145,7 @@ void KRAutoRetopoAlgo::classifyWeakTriangle(ARA_SubMeshData& part, const KRChoos
     if (t >= data.triBuckets.size()) {
         return;
     }
-    const double k =
-        (currentFieldAngle(part, event, t) - part.triTargetAngles[t]) / KRCrossFieldServer::kQuarterTurnF;
+    const double k = (currentFieldAngle(part, event, t) - part.triTargetAngles[t]) / KRCrossFieldServer::kQuarterTurnF;
     const RoundedValue r = roundQuarterTurnValue(k);
     data.triRoundError[t] = r.error;
     data.triRoundValue[t] = r.value;
@@ -250,7 +247,8 @@ void KRAutoRetopoAlgo::AddEquationIterMethod_addEdgeEquation(ARA_SubMeshData& pa
     const int uA = triToUnknown[A];
     const int uB = triToUnknown[B];
     const double w = crossFieldOptions.vfMode == 0 ? crossFieldOptions.smoothVFEdgeWeight : 1.0;
-    const double term = w * (part.adjRefDirAngles[e] - KRCrossFieldServer::kQuarterTurnF * data.edgeRoundValue[candidate]);
+    const double term =
+        w * (part.adjRefDirAngles[e] - KRCrossFieldServer::kQuarterTurnF * data.edgeRoundValue[candidate]);
     KRSparseMatrixDyn<double>& matrix = part.smoothVFMatrix;
     if (uA >= 0) {
         KRSparseVectorDyn<double>& row = matrix.lines[uA];
@@ -283,8 +281,8 @@ void KRAutoRetopoAlgo::AddEquationIterMethod_addTPJEquation(ARA_SubMeshData& par
     const int u = (*part.roundingContext.varToUnknown)[triangle];
     if (u >= 0) {
         part.smoothVFMatrix.lines[u].addValue(u, 1.0);
-        part.smoothVFRhs[u] += KRCrossFieldServer::kQuarterTurnF * data.triRoundValue[triangle] +
-                               part.triTargetAngles[triangle];
+        part.smoothVFRhs[u] +=
+            KRCrossFieldServer::kQuarterTurnF * data.triRoundValue[triangle] + part.triTargetAngles[triangle];
         data.changedRows.push_back(u);
     }
     data.unlinkWeakTriangle(triangle);

@@ -5,15 +5,15 @@
 // time; the final jumps are read off the solved angles.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/KRConstrainedSolver.h"
-#include "remesher/core/KRCrossFieldServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRCrossFieldServer.h"
 #include "remesher/core/SmoothVFCSData.h"
+#include "remesher/param/KRConstrainedSolver.h"
 
 #include <cmath>
 
@@ -54,9 +54,13 @@ bool isFinite(double x) { return std::isfinite(x); }
 
 bool KRAutoRetopoAlgo::CrossFieldSolve::has(int t, unsigned char role) const { return (roles[t] & role) != 0; }
 
-KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part) { return solveSmoothDirections(part, false); }
+KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_SMOOTHING(ARA_SubMeshData& part) {
+    return solveSmoothDirections(part, false);
+}
 
-KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_MIX(ARA_SubMeshData& part) { return solveSmoothDirections(part, true); }
+KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections_MIX(ARA_SubMeshData& part) {
+    return solveSmoothDirections(part, true);
+}
 
 KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, bool mix) {
     KRScopedProgressLevel level(*progressBar, 1.0f);
@@ -471,8 +475,9 @@ void KRAutoRetopoAlgo::mirrorPeriodJumps(ARA_SubMeshData& part, const CrossField
         if (mirrorFaces[A] == mA) {
             p = -p;
         }
-        const float turns = static_cast<float>(part.adjRefDirAngles[e] - part.triFieldAngles[A] + part.triFieldAngles[B]) /
-                            static_cast<float>(KRCrossFieldServer::kQuarterTurnF);
+        const float turns =
+            static_cast<float>(part.adjRefDirAngles[e] - part.triFieldAngles[A] + part.triFieldAngles[B]) /
+            static_cast<float>(KRCrossFieldServer::kQuarterTurnF);
         part.edgePeriodJumps[e] = p + 4 * KRCrossFieldServer::roundHalfAwayFromZero((turns - p) * 0.25f);
     }
 }

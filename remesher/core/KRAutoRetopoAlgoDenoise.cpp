@@ -1,8 +1,8 @@
 // Denoising of the reference mesh with its hard edges protected.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "algo/refmesh/KRDenoiseAlgo.h"
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "algo/refmesh/KRDenoiseAlgo.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 namespace {

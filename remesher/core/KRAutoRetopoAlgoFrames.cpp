@@ -4,10 +4,10 @@
 // triangle into the plane of the first.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/KRCrossFieldServer.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRCrossFieldServer.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 // border edges that are not frozen, and the walks along boundary loops.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 const KRStringC KRAutoRetopoAlgo::s_fbVtxFlagsMapId("FB_vtxFlags");
@@ -18,7 +18,8 @@ constexpr int kVertexTarget = 2;
 
 // The map's values when it holds one per vertex of mesh; null otherwise.
 const KRArray<unsigned char>* vertexFlagsOf(const KRMesh& mesh) {
-    const KRArray<unsigned char>* values = mesh.getMeshMaps().getMapArray<unsigned char>(KRAutoRetopoAlgo::s_fbVtxFlagsMapId);
+    const KRArray<unsigned char>* values =
+        mesh.getMeshMaps().getMapArray<unsigned char>(KRAutoRetopoAlgo::s_fbVtxFlagsMapId);
     if (values == nullptr || values->size() != mesh.getNumVertices()) {
         return nullptr;
     }
@@ -32,8 +33,7 @@ bool edgeIsSet(const KRBoolArray& flags, int edge) { return edge >= 0 && edge < 
 // back to start (-1). passed(position) is told the start position and every
 // position passed before the one returned.
 template <typename Passed>
-int walkToFrozenVertex(KRStaticArray<const int> loop, const unsigned char* flags, int start, int step,
-                       Passed passed) {
+int walkToFrozenVertex(KRStaticArray<const int> loop, const unsigned char* flags, int start, int step, Passed passed) {
     const int n = static_cast<int>(loop.size());
     if (n == 0 || flags == nullptr) {
         return -1;

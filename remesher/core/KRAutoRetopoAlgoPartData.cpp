@@ -90,11 +90,11 @@ long long smoothFieldBytes(const ARA_SubMeshData& p) {
 }
 
 long long cuttingAndSizeBytes(const ARA_SubMeshData& p) {
-    return sumBytes(p.unfrozenEdges, p.cutEdgeList, p.cutEdges, p.genusCutEdges, p.genusCutEdgeFlags,
-                    p.extraCutEdges, p.extraCutEdgeFlags, p.partialPoleVertices, p.edgeBlocJunctions, p.edgeBlocs,
-                    p.edgeBlocSideAUVs, p.edgeBlocSideBUVs, p.edgeBlocRotations, p.offsetEdgeBlocs,
-                    p.edgeBlocOffsetVar, p.triTEL[0], p.triTEL[1], p.borderDistTri, p.borderDistNextTri,
-                    p.borderDistCorner, p.borderDistEdgeLength, p.sweepTEL);
+    return sumBytes(p.unfrozenEdges, p.cutEdgeList, p.cutEdges, p.genusCutEdges, p.genusCutEdgeFlags, p.extraCutEdges,
+                    p.extraCutEdgeFlags, p.partialPoleVertices, p.edgeBlocJunctions, p.edgeBlocs, p.edgeBlocSideAUVs,
+                    p.edgeBlocSideBUVs, p.edgeBlocRotations, p.offsetEdgeBlocs, p.edgeBlocOffsetVar, p.triTEL[0],
+                    p.triTEL[1], p.borderDistTri, p.borderDistNextTri, p.borderDistCorner, p.borderDistEdgeLength,
+                    p.sweepTEL);
 }
 
 long long uvSystemBytes(const ARA_SubMeshData& p) {
@@ -104,8 +104,8 @@ long long uvSystemBytes(const ARA_SubMeshData& p) {
                     p.constrainedEdges, p.constrainedEdgeFlags, p.interpCurvEdgeBlocs, p.interpCurvBlocRefVar,
                     p.interpCurvBlocCoord, p.interpCurvUVEdgeKind, p.interpCurvExcludedEdges,
                     p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemMatrixByColumns,
-                    p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown, p.unknownToVar,
-                    p.uvSquareMatrix, p.uvSquareRhs);
+                    p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown,
+                    p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
 }
 
 long long meshingBytes(const ARA_SubMeshData& p) {
@@ -113,8 +113,8 @@ long long meshingBytes(const ARA_SubMeshData& p) {
                     p.resultToRefVertex, p.meshingFloats, p.meshingFlags, p.meshingLists[0], p.meshingLists[1],
                     p.meshingLists[2], p.meshingLists[3], p.meshingExtraList, p.meshingBoolArrays[0],
                     p.meshingBoolArrays[1], p.meshingBoolArrays[2], p.meshingBoolArrays[3], p.curvesBlocsA,
-                    p.curvesBlocsB, p.curvesLists[0], p.curvesLists[1], p.curvesFlags, p.curvesBlocsC,
-                    p.curvesListC, p.curvesFlags2, p.curves) +
+                    p.curvesBlocsB, p.curvesLists[0], p.curvesLists[1], p.curvesFlags, p.curvesBlocsC, p.curvesListC,
+                    p.curvesFlags2, p.curves) +
            p.resultMesh.getDynMemoryUsed();
 }
 
@@ -288,8 +288,8 @@ long long KRAutoRetopoAlgo::getMemoryUsed(const ARA_SubMeshData& p) const {
 
 long long KRAutoRetopoAlgo::getDynMemoryUsed() const {
     long long total = refMesh.getDynMemoryUsed() + outputMesh.getDynMemoryUsed() +
-                      curvatureDirTemplate.getDynMemoryUsed() + usedPolygroups.getDynMemoryUsed() +
-                      bytesOf(subMeshes) + bytesOf(curves);
+                      curvatureDirTemplate.getDynMemoryUsed() + usedPolygroups.getDynMemoryUsed() + bytesOf(subMeshes) +
+                      bytesOf(curves);
     for (const ARA_SubMeshData* part : subMeshes) {
         total += getMemoryUsed(*part);
     }

@@ -1,10 +1,10 @@
 // The phase pipeline of one part and the rounding events of its solves.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <exception>
 #include <new>

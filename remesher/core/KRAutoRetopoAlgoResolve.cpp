@@ -1,10 +1,10 @@
 // Parts whose checked result is damaged, solved again other ways.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
 #include "remesher/core/KRPartResolveWays.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
 
 namespace {
 
@@ -78,9 +78,10 @@ KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) 
 
 KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
     if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
-        KRLogServer::userLog("Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
-                             "entries takes too long to solve twice",
-                             part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
+        KRLogServer::userLog(
+            "Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
+            "entries takes too long to solve twice",
+            part.partIndex, part.resultReport.describe().c_str(), part.uvNormalMatrixEntries);
         return KRPartOutcome::kDone;
     }
     KRLogServer::userLog("Part %d: the result is damaged (%s); solving it again another way", part.partIndex,

@@ -2,14 +2,14 @@
 // output.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/editing/KRProjectOnRefMeshAlgo.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/editing/KRProjectOnRefMeshAlgo.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <new>
 

@@ -3,13 +3,13 @@
 // the field turns once.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/KRAutoRetopoCurv.h"
-#include "remesher/core/KRCrossFieldServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/core/KRCrossFieldServer.h"
 #include "remesher/core/KRSingularityCancelling.h"
 
 #include <cmath>
@@ -96,7 +96,8 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
             continue;
         }
         const float defect = static_cast<float>(turning.turning) - static_cast<float>(turning.cornerAngles);
-        bool turnsOnce = crossFieldOptions.singularTurningTest && -kTurningTolerance < defect && defect < kTurningTolerance;
+        bool turnsOnce =
+            crossFieldOptions.singularTurningTest && -kTurningTolerance < defect && defect < kTurningTolerance;
         if (turnsOnce && symmetry && v < chartOfVertex.size() && chartOfVertex[v] != -1 && part.symInfoValid) {
             // The mirrored half gets its singular vertices from the other
             // half; only the plane's own vertices stay.
@@ -127,13 +128,12 @@ int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
     for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
         userCurve = userCurve || (curve != nullptr && curve->curveIndex >= 0);
     }
-    if (crossFieldOptions.vfMode != 0 || crossFieldOptions.skipSingularities != 0 || part.singularVertices.size() < 2 || userCurve ||
-        (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
+    if (crossFieldOptions.vfMode != 0 || crossFieldOptions.skipSingularities != 0 || part.singularVertices.size() < 2 ||
+        userCurve || (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
         return 0;
     }
     KRSingularityCancelling::Settings settings;
-    settings.cellSize =
-        part.targetQuadCount > 0 ? std::sqrt(mesh.getMeshArea() / part.targetQuadCount) : part.baseTEL;
+    settings.cellSize = part.targetQuadCount > 0 ? std::sqrt(mesh.getMeshArea() / part.targetQuadCount) : part.baseTEL;
     settings.edgeWeight = crossFieldOptions.smoothVFEdgeWeight;
     if (KRSingularityCancelling::cancelClosePairs(part, settings) > 0) {
         buildVertexSingularities(part);

@@ -2,12 +2,12 @@
 // and the quad target, and the parts too small to remesh.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <algorithm>
 #include <climits>
@@ -123,8 +123,8 @@ bool KRAutoRetopoAlgo::splitRefMesh() {
     releaseRefSubMeshs();
     KRArray<KRMesh*> parts;
     KRArray<int> faceIndexInPart;
-    KRMeshTopoAlgo::SplitMeshOptions options = {false,   false,   false,   symmetryOn,      true, true, false,
-                                                false,   false,   nullptr, nullptr, &faceIndexInPart};
+    KRMeshTopoAlgo::SplitMeshOptions options = {false, false, false, symmetryOn, true,    true,
+                                                false, false, false, nullptr,    nullptr, &faceIndexInPart};
     if (KRMeshTopoAlgo::splitMeshByCharts(parts, refMesh, options) != RC_OK) {
         return false;
     }
@@ -228,7 +228,8 @@ void KRAutoRetopoAlgo::sharePartQuadTargets() {
     // quad count asks for a total, which the raised parts must not push up.
     KRArray<int> counts;
     if (splitOptions.targetEdgeLength > 0.0f) {
-        counts = quadCountsByArea(ratios, static_cast<double>(area / (splitOptions.targetEdgeLength * splitOptions.targetEdgeLength)));
+        counts = quadCountsByArea(
+            ratios, static_cast<double>(area / (splitOptions.targetEdgeLength * splitOptions.targetEdgeLength)));
     } else {
         KRBoolArray skipped(static_cast<int>(subMeshes.size()), false);
         for (int i = 0; i < skipped.size(); ++i) {

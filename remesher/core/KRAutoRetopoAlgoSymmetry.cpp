@@ -2,8 +2,8 @@
 // symmetry information.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "remesher/core/KRAutoRetopoCurv.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
 
 KR_TYPED_DEFINE(KRAutoRetopoCurv, KRTyped);
 
@@ -17,8 +17,7 @@ void KRAutoRetopoCurv::validateCurveForCalcVF(ARA_SubMeshData& part) const {
     if (part.inputRefMesh == nullptr) {
         return;
     }
-    inputMeshCache.validateApproxCurveOnOutputMesh(*part.inputRefMesh, inputMeshCache.curveOnInputMesh,
-                                                   curve.type);
+    inputMeshCache.validateApproxCurveOnOutputMesh(*part.inputRefMesh, inputMeshCache.curveOnInputMesh, curve.type);
 }
 
 const KRArray<KRTopoItem>& KRAutoRetopoCurv::partItems(ARA_SubMeshData& part) const {

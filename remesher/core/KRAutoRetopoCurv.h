@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRCounted.h"
+#include "framework/core/KRTyped.h"
 #include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework3d/scene/KRCutMeshCurvesCache.h"
-#include "framework/core/KRTyped.h"
 
 class KRMesh;
 struct ARA_SubMeshData;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "remesher/core/KRAutoRetopoSettings.h"
 #include "framework/core/KRCountedPtr.h"
-#include "remesher/core/KRRunOutcome.h"
 #include "framework/core/KRStringC.h"
+#include "remesher/core/KRAutoRetopoSettings.h"
+#include "remesher/core/KRRunOutcome.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "remesher/core/KRSplitOptions.h"
 #include "framework/core/KRStringC.h"
+#include "remesher/core/KRSplitOptions.h"
 
 // Everything the remeshing driver tells the remesher before a run: the
 // settings of the reference-mesh builder and those of the remesher itself,

@@ -34,8 +34,7 @@ void KRCurvDataByRadius::clear() {
 long long KRCurvDataByRadius::getDynMemoryUsed() const {
     return bytesOf(vtxTensors) + bytesOf(vtxNeighbourCounts) + bytesOf(triDirs) + bytesOf(minorCurvatures) +
            bytesOf(majorCurvatures) + bytesOf(meanCurvatures) + bytesOf(gaussCurvatures) +
-           reliableFlags.getDynMemoryUsed() + stableFlags.getDynMemoryUsed() + bytesOf(triFlags) +
-           bytesOf(triWeights);
+           reliableFlags.getDynMemoryUsed() + stableFlags.getDynMemoryUsed() + bytesOf(triFlags) + bytesOf(triWeights);
 }
 
 float KRCurvDataByRadius::relativeAnisotropy(float minor, float major) {

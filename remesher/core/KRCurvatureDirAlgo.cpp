@@ -1,11 +1,11 @@
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework/math/KRNumericServer.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRProgressBarServer.h"
+#include "framework/math/KRNumericServer.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,13 +230,13 @@ long long bytesOf(const KRArray<T>& array) {
 
 long long KRCurvatureDirAlgo::getDynMemoryUsed() const {
     long long total = bytesOf(curves) + bytesOf(evalRadii) + bytesOf(radiusDatas) + bestData.getDynMemoryUsed() +
-                      bytesOf(radiusWindowScores) + bytesOf(radiusCurvThresholds) +
-                      symSkipTriFlags.getDynMemoryUsed() + symSkipVtxFlags.getDynMemoryUsed() + bytesOf(edgeAngles) +
-                      bytesOf(edgeDirs) + bytesOf(edgeTensors) + stopVtxFlags.getDynMemoryUsed() +
-                      bytesOf(userCurveVtxDist) + bytesOf(userCurveVtxSeed) + bytesOf(userCurveSeedCurve) +
-                      bytesOf(userCurveSeedItem) + bytesOf(userCurveTriDist) + bytesOf(bestRadiusIndex) +
-                      bytesOf(numReliableRadii) + bytesOf(numStableRadii) + bytesOf(vtxAngleDefects) +
-                      bytesOf(threadDatas) + bytesOf(smoothedRadiusIndex);
+                      bytesOf(radiusWindowScores) + bytesOf(radiusCurvThresholds) + symSkipTriFlags.getDynMemoryUsed() +
+                      symSkipVtxFlags.getDynMemoryUsed() + bytesOf(edgeAngles) + bytesOf(edgeDirs) +
+                      bytesOf(edgeTensors) + stopVtxFlags.getDynMemoryUsed() + bytesOf(userCurveVtxDist) +
+                      bytesOf(userCurveVtxSeed) + bytesOf(userCurveSeedCurve) + bytesOf(userCurveSeedItem) +
+                      bytesOf(userCurveTriDist) + bytesOf(bestRadiusIndex) + bytesOf(numReliableRadii) +
+                      bytesOf(numStableRadii) + bytesOf(vtxAngleDefects) + bytesOf(threadDatas) +
+                      bytesOf(smoothedRadiusIndex);
     for (const KRCurvDataByRadius& record : radiusDatas) {
         total += record.getDynMemoryUsed();
     }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "remesher/core/KRAppThreadData_CalcVF.h"
 #include "framework/app/KRAppThreadHandler.h"
 #include "framework/core/KRArray.h"
-#include "remesher/core/KRAutoRetopoCurv.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRCriticalSection.h"
-#include "remesher/core/KRCurvDataByRadius.h"
 #include "framework/math/KRMatrix3d.h"
-#include "remesher/core/KRPartOutcome.h"
 #include "framework/math/KRSymMatrix3d.h"
 #include "framework/math/KRVec3f.h"
+#include "remesher/core/KRAppThreadData_CalcVF.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/core/KRCurvDataByRadius.h"
+#include "remesher/core/KRPartOutcome.h"
 
 class KRAutoRetopoAlgo;
 class KRMesh;

@@ -5,9 +5,9 @@
 // preferred. Imposed triangles keep their direction and only take curvatures.
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cfloat>
@@ -28,9 +28,9 @@ double lineAngle(const KRVec3f& u, const KRVec3f& v) {
     if (lengths == 0.0) {
         return 0.0;
     }
-    const double c = std::fabs(static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y +
-                               static_cast<double>(u.z) * v.z) /
-                     lengths;
+    const double c =
+        std::fabs(static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y + static_cast<double>(u.z) * v.z) /
+        lengths;
     return c >= 1.0 ? 0.0 : std::acos(c);
 }
 

@@ -3,11 +3,11 @@
 // from the user curves that tightens the reliability test near them.
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
+#include "framework/app/KRUABIndexList.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <cfloat>
 
@@ -92,8 +92,7 @@ void KRCurvatureDirAlgo::propagateUserCurveDistances(KRArray<int>& seeds) {
         const KRAutoRetopoCurv& c = *curves[userCurveSeedCurve[s]];
         const KRCurvOnMesh& form = formOnPart(c);
         const int item = userCurveSeedItem[s];
-        const KRVec3f reference =
-            item < form.points.size() ? form.points[item] : p[form.items[item].index];
+        const KRVec3f reference = item < form.points.size() ? form.points[item] : p[form.items[item].index];
         const float reach = 2.0f * c.curve.influenceRadius;
         for (long long i = topo->v2e.offsets[w]; i < topo->v2e.offsets[w + 1]; ++i) {
             const int u = topo->v2v[i];
@@ -192,8 +191,8 @@ void KRCurvatureDirAlgo::insertEdgeCurveDirections(const KRAutoRetopoCurv& c) {
     for (long long i = 0; i + 1 < items.size(); ++i) {
         const KRTopoItem& a = items[i];
         const KRTopoItem& b = items[i + 1];
-        if (a.type != kKRTopoItemVertex || b.type != kKRTopoItemVertex || a.index < 0 || b.index < 0 ||
-            a.index >= nV || b.index >= nV) {
+        if (a.type != kKRTopoItemVertex || b.type != kKRTopoItemVertex || a.index < 0 || b.index < 0 || a.index >= nV ||
+            b.index >= nV) {
             continue;
         }
         const int e = KRMeshTopoCache::findEdgeFrom2Vertices(a.index, b.index, topo->edges, topo->v2e);

@@ -5,15 +5,15 @@
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
 #include "framework/app/KRAppThreadMgr.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRParallelServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/core/KRParallelServer.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/core/KRSystemServer.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,9 +60,9 @@ double signedDihedralAngle(const KRVec3f& na, const KRVec3f& nb, const KRVec3f& 
     if (lengths == 0.0) {
         return 0.0;
     }
-    const double c = (static_cast<double>(na.x) * nb.x + static_cast<double>(na.y) * nb.y +
-                      static_cast<double>(na.z) * nb.z) /
-                     lengths;
+    const double c =
+        (static_cast<double>(na.x) * nb.x + static_cast<double>(na.y) * nb.y + static_cast<double>(na.z) * nb.z) /
+        lengths;
     const double angle = c <= -1.0 ? M_PI : (c >= 1.0 ? 0.0 : std::acos(c));
     return s < 0.0 ? angle : -angle;
 }
@@ -370,8 +370,7 @@ void KRCurvatureDirAlgo::buildVtxTensorField_Dist3D_MT(KRAppThreadData_CalcVF& r
     });
 }
 
-void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTensorField_MT(
-    KRAppThreadData_CalcVF& rec) {
+void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTensorField_MT(KRAppThreadData_CalcVF& rec) {
     const int k = rec.radiusIndex;
     KRCurvDataByRadius& record = radiusDatas[k];
     const float C = curvatureThresholdFromBBoxRatioEnabled ? curvatureThreshold : 0.0f;

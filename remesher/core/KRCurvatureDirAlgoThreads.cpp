@@ -3,13 +3,13 @@
 // best-radius choice and three smoothing passes of the chosen radius index.
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
+#include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRAppThread.h"
 #include "framework/app/KRAppThreadMgr.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
 
 #include <cmath>
 

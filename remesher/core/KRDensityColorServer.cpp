@@ -37,8 +37,7 @@ void KRDensityColorServer::getDensityCoefFromColor(float& density, const KRColor
 }
 
 void TS_colorToDensity(float& density, const unsigned char* rgb, float minDensity, float maxDensity) {
-    KRDensityColorServer::getDensityCoefFromColor(density, KRColor3ub(rgb[0], rgb[1], rgb[2]), minDensity,
-                                                  maxDensity);
+    KRDensityColorServer::getDensityCoefFromColor(density, KRColor3ub(rgb[0], rgb[1], rgb[2]), minDensity, maxDensity);
 }
 
 void TS_densityToColor(unsigned char* rgb, float density, float minDensity, float maxDensity) {

@@ -22,16 +22,14 @@ bool scaleDensity(ARA_SubMeshData& part, double factor) {
 }
 
 double densityStep(const KRAutoRetopoAlgo& algo) {
-    return algo.sizeFieldOptions.exactQuadCount ? KRPartResolveWays::kExactCountDensityStep : KRPartResolveWays::kDensityStep;
+    return algo.sizeFieldOptions.exactQuadCount ? KRPartResolveWays::kExactCountDensityStep
+                                                : KRPartResolveWays::kDensityStep;
 }
 
-bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    return scaleDensity(part, 1.0 + densityStep(algo));
-}
+bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) { return scaleDensity(part, 1.0 + densityStep(algo)); }
 
 bool coarserGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    return part.targetQuadCount >= KRPartResolveWays::kMinCoarserTarget &&
-           scaleDensity(part, 1.0 - densityStep(algo));
+    return part.targetQuadCount >= KRPartResolveWays::kMinCoarserTarget && scaleDensity(part, 1.0 - densityStep(algo));
 }
 
 }  // namespace

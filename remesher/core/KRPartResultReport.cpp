@@ -59,8 +59,7 @@ KRStringC KRPartResultReport::describe() const {
         appendItem(text, KRStringC::SPrintf("%d piece%s for %d", resultPieces, plural(resultPieces), inputPieces));
     }
     if (resultLoops != inputLoops) {
-        appendItem(text,
-                   KRStringC::SPrintf("%d border loop%s for %d", resultLoops, plural(resultLoops), inputLoops));
+        appendItem(text, KRStringC::SPrintf("%d border loop%s for %d", resultLoops, plural(resultLoops), inputLoops));
     }
     if (genusDifference(inputGenus, resultGenus) > 0) {
         const int in = sum(inputGenus);
@@ -69,12 +68,11 @@ KRStringC KRPartResultReport::describe() const {
                                    : KRStringC::SPrintf("genus %d for %d", out, in));
     }
     if (newNonManifoldEdges > 0) {
-        appendItem(text, KRStringC::SPrintf("%d non-manifold edge%s", newNonManifoldEdges,
-                                            plural(newNonManifoldEdges)));
+        appendItem(text,
+                   KRStringC::SPrintf("%d non-manifold edge%s", newNonManifoldEdges, plural(newNonManifoldEdges)));
     }
     if (newDegenerateFaces > 0) {
-        appendItem(text,
-                   KRStringC::SPrintf("%d degenerate face%s", newDegenerateFaces, plural(newDegenerateFaces)));
+        appendItem(text, KRStringC::SPrintf("%d degenerate face%s", newDegenerateFaces, plural(newDegenerateFaces)));
     }
     if (turnedFaces > 0) {
         appendItem(text, KRStringC::SPrintf("%d face%s turned over", turnedFaces, plural(turnedFaces)));

@@ -3,15 +3,15 @@
 // constraints it leaves leave no free vertex between them. Defined here, next
 // to the part record they read, because this library links to the builder's.
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoCurv.h"
 #include "algo/curves/KRCutMeshAlgo.h"
 #include "algo/editing/KRDensifyAlgo.h"
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
 
 namespace {
 

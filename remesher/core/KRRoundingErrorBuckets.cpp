@@ -96,8 +96,8 @@ bool KRRoundingErrorBuckets::sumBounds(int bucket, double& lo, double& hi) const
     // sum of m non-negative terms is within (m - 1) u of the exact sum, and
     // the conversions below add a few roundings more.
     const double exactLo = std::ldexp(static_cast<double>(m_fixedSums[bucket]), -kFractionBits);
-    const double exactHi = std::ldexp(static_cast<double>(m_fixedSums[bucket] + static_cast<KRUInt128>(m)),
-                                      -kFractionBits);
+    const double exactHi =
+        std::ldexp(static_cast<double>(m_fixedSums[bucket] + static_cast<KRUInt128>(m)), -kFractionBits);
     const double relative = std::ldexp(static_cast<double>(m + 4), -52);
     lo = exactLo * (1.0 - relative);
     hi = exactHi * (1.0 + relative);

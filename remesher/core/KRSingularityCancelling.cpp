@@ -1,12 +1,12 @@
 #include "remesher/core/KRSingularityCancelling.h"
 
+#include "framework/math/KRLinearSolver.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoCurv.h"
 #include "remesher/core/KRCrossFieldServer.h"
 #include "remesher/core/KRCurvatureDirAlgo.h"
-#include "framework/math/KRLinearSolver.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "algo/editing/KRDissolveAlgo.h"
 #include "framework/math/KRBBox3f.h"
 #include "framework/math/KRBasicGeom.h"
-#include "algo/editing/KRDissolveAlgo.h"
+#include "framework/math/KRSegment.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "remesher/meshing/KRMeshingBlockServer.h"
-#include "framework/math/KRSegment.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ private:
             if (krBitOrFalse(m_part.outVtxBorderFlags, p)) {
                 continue;
             }
-            const float d = KRBasicGeom::distPointSegment(positions[p], KRSegment(m_partPositions[a], m_partPositions[b]));
+            const float d =
+                KRBasicGeom::distPointSegment(positions[p], KRSegment(m_partPositions[a], m_partPositions[b]));
             if (d < m_tolerance) {
                 if (p >= m_part.outVtxBorderFlags.size()) {
                     m_part.outVtxBorderFlags.resize(m_part.resultMesh.getNumVertices(), false);

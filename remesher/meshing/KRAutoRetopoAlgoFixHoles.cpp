@@ -1,13 +1,13 @@
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRPolygonRecordServer.h"
-#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <algorithm>
 
@@ -48,8 +48,8 @@ public:
     void closeQuad(const KRArray<int>& quad, const KRMesh& result, float weldLimit) {
         const KRMeshTopoCache& topo = *result.getTopoCache(true);
         if (KRPolygonRecordServer::closeQuadByTargetWeld(m_weldCorners, m_weldVertices, quad,
-                                                         KRStaticArray<const KRVec3f>(result.getPositions()),
-                                                         topo.v2c, weldLimit) == 0) {
+                                                         KRStaticArray<const KRVec3f>(result.getPositions()), topo.v2c,
+                                                         weldLimit) == 0) {
             queueFace(quad);
         }
     }
@@ -236,8 +236,7 @@ bool onUnfrozenBorder(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, int o
     return item.type == kKRTopoItemEdge && krBitOrFalse(part.unfrozenEdges, item.index);
 }
 
-void fillGapLoop(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, HoleFixes& fixes,
-                 const KRArray<int>& gap) {
+void fillGapLoop(ARA_SubMeshData& part, const KRAutoRetopoAlgo& algo, HoleFixes& fixes, const KRArray<int>& gap) {
     const int n = static_cast<int>(gap.size());
     KRBoolArray marked(n, false);
     int last = -1;

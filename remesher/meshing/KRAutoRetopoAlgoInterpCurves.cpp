@@ -2,17 +2,17 @@
 // along, flagged before the tracing, and the cut of the result along them
 // after the n-gon conversion, so that the result carries edge chains there.
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "algo/curves/KRCutMeshAlgo.h"
-#include "remesher/meshing/KRInterpCurveResultMaps.h"
-#include "remesher/meshing/KRInterpCurveServer.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
 
 #include <algorithm>
 

@@ -1,14 +1,15 @@
 // The quad extraction of one part, from its integer-grid UVs to its finished
 // quad mesh: the order of the stages, their switches and result codes.
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/io/KRIOServer.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRMeshingFoldRepair.h"
 #include "remesher/meshing/KRMeshingIslands.h"
@@ -16,7 +17,6 @@
 #include "remesher/meshing/KRMeshingResultCheck.h"
 #include "remesher/meshing/KRMeshingRunObjects.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
-#include "framework/app/KRProgressBar.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 
 #include <functional>
@@ -301,8 +301,7 @@ KRPartOutcome finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         }
         stage();
     }
-    return KRMeshingBlockServer::refreshAndMustAbort(part) ? KRPartOutcome::kAborted
-                                                          : KRPartOutcome::kDone;
+    return KRMeshingBlockServer::refreshAndMustAbort(part) ? KRPartOutcome::kAborted : KRPartOutcome::kDone;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The mirror of the merged output across the active symmetry axes.
 
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "algo/editing/KRMirrorAndWeldAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 int KRAutoRetopoAlgo::doFinalOuputMeshMirroring() {
     if (!symmetryOn) {

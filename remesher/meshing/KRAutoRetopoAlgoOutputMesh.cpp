@@ -1,10 +1,10 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
-#include "framework/app/KRProgressBar.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"

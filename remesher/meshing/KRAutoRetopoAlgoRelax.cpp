@@ -1,17 +1,17 @@
 // The relax of a part's quad result towards the edge lengths and directions
 // of the part's size and cross fields, on the part surface.
 
+#include "algo/editing/KRGridRelaxAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/core/KRCurvatureDirAlgo.h"
 #include "remesher/meshing/KRGridDirServer.h"
-#include "algo/editing/KRGridRelaxAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
-#include "algo/topology/KRSubSelAlgo.h"
-#include "framework3d/mesh/KRTopoAdapterDispatch.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 
 #include <cfloat>

@@ -1,17 +1,17 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "framework/math/KRBBox3f.h"
-#include "remesher/meshing/KRGridDir.h"
-#include "remesher/meshing/KRGridDirServer.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/math/KRBBox3f.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRGridDirServer.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRMeshingPartView.h"
 #include "remesher/meshing/KRMeshingUVCheck.h"
 #include "remesher/meshing/KRPolygonRecordServer.h"
-#include "framework/app/KRProgressBar.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"
@@ -237,7 +237,7 @@ bool KRAutoRetopoAlgo::tricoteQuad(ARA_SubMeshData& part, VertexNode* node, int 
         if (reached->isSeed() && reached->refItem.type == kKRTopoItemVertex) {
             nextDir = arrivalDir;
             if (!KRGridDirServer::findNextUvDirAndTriForSingularVtx(part, reached->refItem.index, triangle, nextDir,
-                                                                     uv) ||
+                                                                    uv) ||
                 triangle < 0) {
                 return false;
             }

@@ -1,14 +1,14 @@
 // The carry-over of the input's vertex colours onto a part's quad result.
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "framework/math/KRColor3ub.h"
 #include "framework/math/KRColor4ub.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
 
 #include <cstring>
 

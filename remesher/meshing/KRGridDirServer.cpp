@@ -1,9 +1,9 @@
 #include "remesher/meshing/KRGridDirServer.h"
 
+#include "framework3d/mesh/KRTopoItem.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRGridDir.h"
 #include "remesher/meshing/KRMeshingPartView.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 
 namespace {
@@ -107,7 +107,8 @@ bool KRGridDirServer::getMatchingDir(ARA_SubMeshData& part, int& outDir, int tri
     if (vertex < 0) {
         return false;
     }
-    if (view.uvIndexOf(triA, view.localCornerOf(triA, vertex)) == view.uvIndexOf(triB, view.localCornerOf(triB, vertex))) {
+    if (view.uvIndexOf(triA, view.localCornerOf(triA, vertex)) ==
+        view.uvIndexOf(triB, view.localCornerOf(triB, vertex))) {
         return true;
     }
     const int maxSteps = static_cast<int>(view.cornersAround(vertex).size());

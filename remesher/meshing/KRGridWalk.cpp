@@ -24,7 +24,8 @@ int signOf(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }
 int directionOf(int coord, bool increasing) { return coord + (increasing ? 0 : 2); }
 
 KRVec3f combine(const KRVec3f& a, double wa, const KRVec3f& b, double wb, const KRVec3f& c, double wc) {
-    return KRVec3f(static_cast<float>(a.x * wa + b.x * wb + c.x * wc), static_cast<float>(a.y * wa + b.y * wb + c.y * wc),
+    return KRVec3f(static_cast<float>(a.x * wa + b.x * wb + c.x * wc),
+                   static_cast<float>(a.y * wa + b.y * wb + c.y * wc),
                    static_cast<float>(a.z * wa + b.z * wb + c.z * wc));
 }
 
@@ -204,8 +205,7 @@ int KRGridWalk::findExit(const KRGridLineCrossings& lines, Exit& exit) const {
     if (count == 0) {
         return kNoExit;
     }
-    const double entryValue =
-        m_state.entry == Entry::corner ? lines.movingOf(m_state.entryIndex) : m_state.entryValue;
+    const double entryValue = m_state.entry == Entry::corner ? lines.movingOf(m_state.entryIndex) : m_state.entryValue;
     for (int i = 0; i < count; ++i) {
         signs[i] = compareWithEntry(lines, candidates[i]);
         if (signs[i] == 0 && m_state.entry != Entry::edge) {
@@ -257,8 +257,8 @@ int KRGridWalk::findExit(const KRGridLineCrossings& lines, Exit& exit) const {
     return kArrived;
 }
 
-bool KRGridWalk::chooseStopValue(const KRGridLineCrossings& lines, const Exit& exit, double& target,
-                                 bool& sameValue, bool& inRange) const {
+bool KRGridWalk::chooseStopValue(const KRGridLineCrossings& lines, const Exit& exit, double& target, bool& sameValue,
+                                 bool& inRange) const {
     const double s0 = m_state.s0;
     const double up = s0 + 1.0;
     const double down = s0 - 1.0;
@@ -456,8 +456,7 @@ int KRGridWalk::arrive(const KRGridLineCrossings& lines, const Exit& exit, doubl
     return kArrived;
 }
 
-bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const Exit& exit,
-                                 KRVec3f& position) const {
+bool KRGridWalk::arrivalPosition(const KRVec2f& uv, int corner, int edge, const Exit& exit, KRVec3f& position) const {
     if (corner >= 0) {
         // A vertex without a finite position has no fallback: the node
         // would carry it into the output.
@@ -490,8 +489,8 @@ KRVec3f KRGridWalk::edgePosition(int localEdge, const KRVec2f& uv) const {
     }
     const double dx = static_cast<double>(uvB.x) - uvA.x;
     const double dy = static_cast<double>(uvB.y) - uvA.y;
-    const double t = ((uv.x - static_cast<double>(uvA.x)) * dx + (uv.y - static_cast<double>(uvA.y)) * dy) /
-                     (dx * dx + dy * dy);
+    const double t =
+        ((uv.x - static_cast<double>(uvA.x)) * dx + (uv.y - static_cast<double>(uvA.y)) * dy) / (dx * dx + dy * dy);
     return lerp(m_view.position(a), m_view.position(b), t);
 }
 
@@ -564,8 +563,8 @@ VertexNode* KRGridWalk::findOrCreateNode(const KRVec2f& uv, const KRVec3f& posit
         return false;
     };
     const bool widen = vertex >= 0 || meshEdge >= 0 || exit.corner >= 0;
-    if (VertexNode* found = KRVertexNodeServer::findExistingVertexNode(
-            m_part, triangle, exit.crossing.edge, position, widen, m_part.snapTolerance, sameElement)) {
+    if (VertexNode* found = KRVertexNodeServer::findExistingVertexNode(m_part, triangle, exit.crossing.edge, position,
+                                                                       widen, m_part.snapTolerance, sameElement)) {
         return found;
     }
     VertexNode* node = KRVertexNodeServer::pushNewVertexNode(m_part, triangle, position, uv);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "remesher/meshing/KRGridLineCrossings.h"
-#include "remesher/meshing/KRMeshingPartView.h"
 #include "framework/math/KRVec2f.h"
 #include "framework/math/KRVec3f.h"
+#include "remesher/meshing/KRGridLineCrossings.h"
+#include "remesher/meshing/KRMeshingPartView.h"
 
 class KRAutoRetopoAlgo;
 struct ARA_SubMeshData;
@@ -111,8 +111,7 @@ private:
     bool barycentricPosition(const KRVec2f& uv, KRVec3f& position) const;
     KRVec3f edgePosition(int localEdge, const KRVec2f& uv) const;
     KRVec3f fallbackPosition(const KRVec2f& uv, const Exit& exit) const;
-    VertexNode* findOrCreateNode(const KRVec2f& uv, const KRVec3f& position, int corner, int edge,
-                                 const Exit& exit);
+    VertexNode* findOrCreateNode(const KRVec2f& uv, const KRVec3f& position, int corner, int edge, const Exit& exit);
     void recordLinks(const Arrival& out);
     int outgoingDir(int fromEntry) const;
 

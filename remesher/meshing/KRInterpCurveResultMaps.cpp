@@ -1,13 +1,13 @@
 #include "remesher/meshing/KRInterpCurveResultMaps.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/meshing/KRInterpCurveServer.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "remesher/meshing/KRNGonToQuadAlgo.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <cmath>
 

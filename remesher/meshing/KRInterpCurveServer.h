@@ -3,8 +3,8 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRStaticArray.h"
-#include "framework3d/mesh/KRTopoItem.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRTopoItem.h"
 
 class KRContiguousCurvOnMesh;
 class KRMesh;

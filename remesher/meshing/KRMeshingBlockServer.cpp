@@ -1,13 +1,13 @@
 #include "remesher/meshing/KRMeshingBlockServer.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 #include "remesher/meshing/KRMeshingFoldRepair.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework/math/KRBasicGeom.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <cfloat>
 
@@ -249,7 +249,8 @@ private:
         KRArray<int> others;
         for (const int e : partTopo.v2e.getBloc(partVertex)) {
             if (partTopo.e2c.getBlocSize(e) == 1) {
-                others.push_back(partTopo.edges[2 * e] == partVertex ? partTopo.edges[2 * e + 1] : partTopo.edges[2 * e]);
+                others.push_back(partTopo.edges[2 * e] == partVertex ? partTopo.edges[2 * e + 1]
+                                                                     : partTopo.edges[2 * e]);
             }
         }
         if (others.size() != 2) {

@@ -1,8 +1,8 @@
 #include "remesher/meshing/KRMeshingIslands.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework/core/KRLogServer.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
 
 namespace {

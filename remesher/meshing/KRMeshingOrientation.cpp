@@ -1,11 +1,11 @@
 #include "remesher/meshing/KRMeshingOrientation.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <algorithm>

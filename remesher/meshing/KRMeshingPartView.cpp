@@ -1,7 +1,7 @@
 #include "remesher/meshing/KRMeshingPartView.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
 
 KRMeshingPartView::KRMeshingPartView(const ARA_SubMeshData& part)
     : m_part(part),

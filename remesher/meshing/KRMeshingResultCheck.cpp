@@ -1,12 +1,12 @@
 #include "remesher/meshing/KRMeshingResultCheck.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,8 +113,8 @@ int KRMeshingResultCheck::countTurnedFaces(const ARA_SubMeshData& part) {
     }
     int turned = 0;
     for (int f = 0; f < result.getNumFaces(); ++f) {
-        const double dot = KRMeshingOrientation::faceAreaVector(result, f).dot(
-            KRMeshingOrientation::partNormalAt(part, result, f));
+        const double dot =
+            KRMeshingOrientation::faceAreaVector(result, f).dot(KRMeshingOrientation::partNormalAt(part, result, f));
         turned += dot < 0.0 ? 1 : 0;
     }
     return turned;

@@ -1,9 +1,9 @@
 #include "remesher/meshing/KRMeshingUVCheck.h"
 
+#include "framework/core/KRLogServer.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRExactGeomServer.h"
 #include "remesher/meshing/KRGridDir.h"
-#include "framework/core/KRLogServer.h"
 #include "remesher/meshing/KRMeshingPartView.h"
 
 #include <algorithm>
@@ -63,8 +63,8 @@ bool seamMatches(const KRMeshingPartView& view, int triangle, int k) {
             tx = dx;
             ty = dy;
         }
-        const double magnitude = std::max({std::fabs(x), std::fabs(y), std::fabs(double(there.x)),
-                                           std::fabs(double(there.y))});
+        const double magnitude =
+            std::max({std::fabs(x), std::fabs(y), std::fabs(double(there.x)), std::fabs(double(there.y))});
         if (!sameUpToFloatRounding(dx, tx, magnitude) || !sameUpToFloatRounding(dy, ty, magnitude) ||
             !sameUpToFloatRounding(dx, std::round(dx), magnitude) ||
             !sameUpToFloatRounding(dy, std::round(dy), magnitude)) {

@@ -325,8 +325,7 @@ void KRNGonToQuadAlgo::dissolveVertexWith2AdjQuadsAnd2AdjEdges() {
         const KRStaticArray<const int> corners = topo.v2c.getBloc(v);
         const int faceA = cornerFace(*mesh, corners[0]);
         const int faceB = cornerFace(*mesh, corners[1]);
-        const bool quads = type == kKRQuadMeshType ||
-                           (mesh->getFaceSize(faceA) == 4 && mesh->getFaceSize(faceB) == 4);
+        const bool quads = type == kKRQuadMeshType || (mesh->getFaceSize(faceA) == 4 && mesh->getFaceSize(faceB) == 4);
         if (quads && !shareAllCorners(*mesh, faceA, faceB)) {
             marked.push_back(edges[0]);
             marked.push_back(edges[1]);

@@ -171,8 +171,8 @@ public:
     int doCornerChaussette_F999F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int f0,
                                  int c1, int c2, int c3, int f4);
     int doChaussette_9FxF9(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b);
-    int doCornerChaussette_F9F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a,
-                               int b, int c);
+    int doCornerChaussette_F9F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b,
+                               int c);
 
     // ---- Pairing of odd n-gons ----
     // 0 when the mesh has no corners, else 1.

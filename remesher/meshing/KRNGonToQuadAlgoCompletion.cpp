@@ -4,10 +4,10 @@
 // joined to the nearest other one, or to a border edge, by a path across the
 // faces, and the edges that an odd number of paths cross are split at their
 // middle. Every face then has an even corner count and is cut into quads.
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
-#include "framework/app/KRUABIndexList.h"
 
 namespace {
 
@@ -16,7 +16,10 @@ namespace {
 class OddFacePathSearch {
 public:
     OddFacePathSearch(const KRMesh& mesh, const KRMeshTopoCache& topo)
-        : m_mesh(mesh), m_topo(topo), m_entry(mesh.getNumFaces(), -1), m_stamp(mesh.getNumFaces(), -1),
+        : m_mesh(mesh),
+          m_topo(topo),
+          m_entry(mesh.getNumFaces(), -1),
+          m_stamp(mesh.getNumFaces(), -1),
           m_queue(mesh.getNumFaces()) {}
 
     // Toggles the edges of the path from face to its partner in split;
@@ -152,8 +155,7 @@ bool KRNGonToQuadAlgo::splitEdgesToQuads() {
     return true;
 }
 
-void KRNGonToQuadAlgo::queueQuadsOfEvenFace(const KRArray<int>& corners, const KRArray<char>& isMidpoint,
-                                            int face) {
+void KRNGonToQuadAlgo::queueQuadsOfEvenFace(const KRArray<int>& corners, const KRArray<char>& isMidpoint, int face) {
     const int n = static_cast<int>(corners.size());
     if (n == 4 || n % 2 == 1) {
         // A quad already, or an odd face no path reached: kept as it is.

@@ -11,14 +11,14 @@ using Flags = KRNGonToQuadAlgo::_CornerAngleFlags;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kFlatLimit = 0.47123894;       // 27 degrees
-constexpr double kConvexLow = 0.9424779;        // 54 degrees
-constexpr double kConvexHigh = 2.1991148;       // 126 degrees
-constexpr double kSpikeLimit = 2.670354;        // 153 degrees
-constexpr double kHexMaxAbove = 3.7699115;      // 216 degrees
-constexpr double kHexBelowPiMax = 2.576106;     // 147.6 degrees
-constexpr double kHexMinAbove = 0.5654867;      // 32.4 degrees
-constexpr double kQuadLikeLow = kPi / 4.0;      // 45 degrees
+constexpr double kFlatLimit = 0.47123894;    // 27 degrees
+constexpr double kConvexLow = 0.9424779;     // 54 degrees
+constexpr double kConvexHigh = 2.1991148;    // 126 degrees
+constexpr double kSpikeLimit = 2.670354;     // 153 degrees
+constexpr double kHexMaxAbove = 3.7699115;   // 216 degrees
+constexpr double kHexBelowPiMax = 2.576106;  // 147.6 degrees
+constexpr double kHexMinAbove = 0.5654867;   // 32.4 degrees
+constexpr double kQuadLikeLow = kPi / 4.0;   // 45 degrees
 constexpr double kQuadLikeHigh = 3.0 * kPi / 4.0;
 constexpr double kQuadTurnTolerance = 0.3490658503988659;  // 20 degrees
 

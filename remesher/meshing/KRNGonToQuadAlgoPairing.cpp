@@ -1,9 +1,9 @@
+#include "framework/app/KRUABIndexList.h"
 #include "framework/math/KRIndexedSort.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <limits>
@@ -95,8 +95,8 @@ int KRNGonToQuadAlgo::makePairWiseStuff(KRBoolArray& candidates) {
             continue;
         }
         const float cost = distance[fa] + distance[fb] + 1.0f;
-        const long long key = static_cast<long long>(std::min(seed[fa], seed[fb])) * odd.size() +
-                              std::max(seed[fa], seed[fb]);
+        const long long key =
+            static_cast<long long>(std::min(seed[fa], seed[fb])) * odd.size() + std::max(seed[fa], seed[fb]);
         const auto known = pairOfSeeds.find(key);
         if (known == pairOfSeeds.end()) {
             pairOfSeeds.emplace(key, static_cast<int>(pairs.size()));
@@ -130,8 +130,7 @@ int KRNGonToQuadAlgo::makePairWiseStuff(KRBoolArray& candidates) {
         std::reverse(stripEdges.begin(), stripEdges.end());
         stripEdges.push_back(e);
         stripEdges.insert(stripEdges.end(), edgesB.begin(), edgesB.end());
-        if (!ngonMesh ||
-            (mesh->getFaceSize(stripFaces.front()) <= 7 && mesh->getFaceSize(stripFaces.back()) <= 7)) {
+        if (!ngonMesh || (mesh->getFaceSize(stripFaces.front()) <= 7 && mesh->getFaceSize(stripFaces.back()) <= 7)) {
             makeQuadsFromIPxPIStrip(stripFaces, stripEdges);
         }
     }

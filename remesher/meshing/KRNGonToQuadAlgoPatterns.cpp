@@ -49,15 +49,15 @@ KRVec3f unit(KRVec3f v) {
 
 }  // namespace
 
-int KRNGonToQuadAlgo::doCornerChaussette_F999F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra,
-                                               int face, int f0, int c1, int c2, int c3, int f4) {
+int KRNGonToQuadAlgo::doCornerChaussette_F999F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
+                                               int f0, int c1, int c2, int c3, int f4) {
     const FaceCorners corners(faces, face);
     const KRVec3f p2 = getVertexPos(corners.vertex(c2));
-    const KRVec3f position =
-        p2 + unit(getVertexPos(corners.vertex(c3)) - p2) *
-                 (getVertexPos(corners.vertex(f0)) - getVertexPos(corners.vertex(c1))).length() +
-        unit(getVertexPos(corners.vertex(c1)) - p2) *
-            (getVertexPos(corners.vertex(f4)) - getVertexPos(corners.vertex(c3))).length();
+    const KRVec3f position = p2 +
+                             unit(getVertexPos(corners.vertex(c3)) - p2) *
+                                 (getVertexPos(corners.vertex(f0)) - getVertexPos(corners.vertex(c1))).length() +
+                             unit(getVertexPos(corners.vertex(c1)) - p2) *
+                                 (getVertexPos(corners.vertex(f4)) - getVertexPos(corners.vertex(c3))).length();
     const int added = newVertex_start(position);
     newVertex_addFromVerticesItem(corners.vertex(c2), 1.0f);
     newVertex_addFromVerticesItem(corners.vertex(f0), 1.0f);
@@ -72,8 +72,8 @@ int KRNGonToQuadAlgo::doCornerChaussette_F999F(KRArrayByBlocs<int>& faces, NGonA
     return 1;
 }
 
-int KRNGonToQuadAlgo::doChaussette_9FxF9(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
-                                         int a, int b) {
+int KRNGonToQuadAlgo::doChaussette_9FxF9(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a,
+                                         int b) {
     const FaceCorners corners(faces, face);
     const int afterA = corners.step(a, 1);
     const int beforeA = corners.step(a, -1);
@@ -92,16 +92,16 @@ int KRNGonToQuadAlgo::doChaussette_9FxF9(KRArrayByBlocs<int>& faces, NGonAloneNe
     newVertex_addFromVerticesItem(corners.vertex(b), -0.6f);
     closeNewVertexSources();
 
-    replaceFace(faces, extra, face,
-                blocsOf({corners.run({}, afterA, beforeB, {n2, n1}),
-                         corners.run({}, b, afterB, {n2, corners.vertex(beforeB)}),
-                         corners.run({n1, n2}, afterB, beforeA, {}),
-                         corners.run({}, a, afterA, {n1, corners.vertex(beforeA)})}));
+    replaceFace(
+        faces, extra, face,
+        blocsOf({corners.run({}, afterA, beforeB, {n2, n1}), corners.run({}, b, afterB, {n2, corners.vertex(beforeB)}),
+                 corners.run({n1, n2}, afterB, beforeA, {}),
+                 corners.run({}, a, afterA, {n1, corners.vertex(beforeA)})}));
     return 1;
 }
 
-int KRNGonToQuadAlgo::doCornerChaussette_F9F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra,
-                                             int face, int a, int b, int c) {
+int KRNGonToQuadAlgo::doCornerChaussette_F9F(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face,
+                                             int a, int b, int c) {
     const FaceCorners corners(faces, face);
     const int added = newVertex_start(getVertexPos(corners.vertex(a)) + getVertexPos(corners.vertex(c)) -
                                       getVertexPos(corners.vertex(b)));

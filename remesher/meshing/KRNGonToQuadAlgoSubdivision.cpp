@@ -1,14 +1,14 @@
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework/math/KRBasicGeom.h"
 #include "framework/math/KRGLUTrianguler.h"
-#include "remesher/meshing/KRGridMesh.h"
-#include "remesher/meshing/KRGridMeshAlgo.h"
 #include "framework/math/KRLine.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
-#include "remesher/meshing/KRNGonToQuadAlgo.h"
 #include "framework/math/KRSegment.h"
 #include "framework/math/KRVec2f.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRGridMesh.h"
+#include "remesher/meshing/KRGridMeshAlgo.h"
+#include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ using Flags = KRNGonToQuadAlgo::_CornerAngleFlags;
 using ExtraData = KRNGonToQuadAlgo::NGonAloneNewFacesExtraData;
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kSpikeLimit = 2.670354f;       // 153 degrees
+constexpr float kSpikeLimit = 2.670354f;        // 153 degrees
 constexpr float kNearlyStraightTurn = kPi / 4;  // 45 degrees
 
 // The kinds of one face of the list, read by local position (wrapping).
@@ -360,15 +360,13 @@ bool KRNGonToQuadAlgo::doPatterns(KRArrayByBlocs<int>& faces, NGonAloneNewFacesE
     }
     for (int b = 0; b < n; ++b) {
         if (kinds.is(b, Flags::kConvex) && kinds.is(b - 1, Flags::kFlat) && kinds.is(b + 1, Flags::kFlat)) {
-            return doCornerChaussette_F9F(faces, extra, face, kinds.item(b - 1), kinds.item(b), kinds.item(b + 1)) ==
-                   1;
+            return doCornerChaussette_F9F(faces, extra, face, kinds.item(b - 1), kinds.item(b), kinds.item(b + 1)) == 1;
         }
     }
     return false;
 }
 
-bool KRNGonToQuadAlgo::doCheapestQuadCutOff(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra,
-                                            int face) {
+bool KRNGonToQuadAlgo::doCheapestQuadCutOff(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face) {
     const FaceKinds kinds(faces, extra, face);
     int best = -1;
     float bestCost = 0.0f;
@@ -427,8 +425,8 @@ void KRNGonToQuadAlgo::splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesEx
     replaceFace(faces, extra, face, parts);
 }
 
-void KRNGonToQuadAlgo::splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a,
-                                 int b, int c) {
+void KRNGonToQuadAlgo::splitFace(KRArrayByBlocs<int>& faces, NGonAloneNewFacesExtraData& extra, int face, int a, int b,
+                                 int c) {
     const int start = faces.offsets[face];
     const int n = faces.offsets[face + 1] - start;
     const KRArray<int> corners = faceCopy(faces, face);
@@ -505,8 +503,8 @@ bool KRNGonToQuadAlgo::cutIsIntersectingPoly(const KRArrayByBlocs<int>& faces, i
     return false;
 }
 
-void KRNGonToQuadAlgo::penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces, int face, int a, int b,
-                                               float length, float& cost) const {
+void KRNGonToQuadAlgo::penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces, int face, int a, int b, float length,
+                                               float& cost) const {
     KRVec3f direction = getVertexPos(faces.items[a]) - getVertexPos(faces.items[b]);
     if (length > 0.0f) {
         direction *= 1.0f / length;
@@ -525,9 +523,8 @@ void KRNGonToQuadAlgo::penalyseCutCostByAngles(const KRArrayByBlocs<int>& faces,
     }
 }
 
-void KRNGonToQuadAlgo::calcFrontNormalizedAbcisseCurviligneInFace(KRArray<float>& s,
-                                                                  KRStaticArray<const int> corners, int from,
-                                                                  int to) const {
+void KRNGonToQuadAlgo::calcFrontNormalizedAbcisseCurviligneInFace(KRArray<float>& s, KRStaticArray<const int> corners,
+                                                                  int from, int to) const {
     const int n = static_cast<int>(corners.size());
     if (s.size() < n) {
         s.resize(n, 0.0f);

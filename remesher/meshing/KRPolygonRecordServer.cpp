@@ -1,10 +1,10 @@
 #include "remesher/meshing/KRPolygonRecordServer.h"
 
+#include "framework/core/KRBoolArray.h"
+#include "framework/math/KRVec3d.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework/core/KRBoolArray.h"
 #include "remesher/meshing/KRGridDirServer.h"
-#include "framework/math/KRVec3d.h"
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"
 

@@ -54,8 +54,8 @@ public:
 
 private:
     static void recordIds(ARA_SubMeshData& part, const KRArray<int>& ids);
-    static void numberAndMarkTraced(ARA_SubMeshData& part, KRArray<VertexNode*>& nodes,
-                                    const KRArray<int>& directions, const KRArray<int>& triangles);
+    static void numberAndMarkTraced(ARA_SubMeshData& part, KRArray<VertexNode*>& nodes, const KRArray<int>& directions,
+                                    const KRArray<int>& triangles);
     static void mergeZeroProgressSteps(ARA_SubMeshData& part, KRArray<VertexNode*>& nodes, KRArray<int>& triangles,
                                        KRArray<char>& sameValue);
     static void recordLoop(ARA_SubMeshData& part, KRArray<VertexNode*>& nodes);

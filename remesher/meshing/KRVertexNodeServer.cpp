@@ -1,11 +1,11 @@
 #include "remesher/meshing/KRVertexNodeServer.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework/math/KRBasicGeom.h"
-#include "remesher/meshing/KRExactGeomServer.h"
-#include "remesher/meshing/KRMeshingPartView.h"
 #include "framework/math/KRSegment.h"
 #include "framework/math/KRVec3d.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/meshing/KRExactGeomServer.h"
+#include "remesher/meshing/KRMeshingPartView.h"
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"
 
@@ -114,7 +114,8 @@ void KRVertexNodeServer::snapVertexNodeOnTopoItems(ARA_SubMeshData& part, Vertex
     const int triangle = node->triangle;
     float limit = triangleAreas[triangle] / 100000.0f;
     for (int k = 0; k < 3; ++k) {
-        const KRSegment edge(view.position(view.vertexOf(triangle, k)), view.position(view.vertexOf(triangle, (k + 1) % 3)));
+        const KRSegment edge(view.position(view.vertexOf(triangle, k)),
+                             view.position(view.vertexOf(triangle, (k + 1) % 3)));
         KRVec3f nearest;
         const float distance = KRBasicGeom::sqrDistPointSegment(node->position, edge, nearest);
         const int edgeIndex = view.edgeOf(triangle, k);
@@ -134,7 +135,8 @@ void KRVertexNodeServer::snapVertexNodeOnTopoItems_PostTricotage(ARA_SubMeshData
     const KRMeshingPartView view(part);
     double distances[3];
     for (int k = 0; k < 3; ++k) {
-        distances[k] = KRVec3d(node->position).squaredDistance(KRVec3d(view.position(view.vertexOf(node->triangle, k))));
+        distances[k] =
+            KRVec3d(node->position).squaredDistance(KRVec3d(view.position(view.vertexOf(node->triangle, k))));
     }
     double limit = maxSquaredDistance;
     for (int k = 0; k < 3; ++k) {
@@ -161,8 +163,8 @@ bool KRVertexNodeServer::getTriIsReversed(ARA_SubMeshData& part, int triangle) {
         return part.triUVReversed[triangle] == 1;
     }
     const KRMeshingPartView view(part);
-    const bool reversed = KRExactGeomServer::orient2d(view.uvOf(triangle, 0), view.uvOf(triangle, 1),
-                                                      view.uvOf(triangle, 2)) < 0;
+    const bool reversed =
+        KRExactGeomServer::orient2d(view.uvOf(triangle, 0), view.uvOf(triangle, 1), view.uvOf(triangle, 2)) < 0;
     if (cachable) {
         part.triUVReversed[triangle] = reversed ? 1 : 2;
     }

@@ -45,8 +45,7 @@ public:
     // Ties the node to the nearest edge of its triangle closer (squared)
     // than the triangle's entry of triangleAreas / 100000; the earlier edge
     // on a tie. The position does not change.
-    static void snapVertexNodeOnTopoItems(ARA_SubMeshData& part, VertexNode* node,
-                                          const KRArray<float>& triangleAreas);
+    static void snapVertexNodeOnTopoItems(ARA_SubMeshData& part, VertexNode* node, const KRArray<float>& triangleAreas);
     // Moves the node exactly onto the nearest vertex of its triangle closer
     // (squared) than maxSquaredDistance, and ties it to it; the earlier
     // corner on a tie. Nothing for a node without triangle.
@@ -61,8 +60,8 @@ public:
     static bool getTriIsReversed(ARA_SubMeshData& part, int triangle);
 
 private:
-    static VertexNode* searchChain(const ARA_SubMeshData& part, int triangle, const KRVec3f& position,
-                                   float tolerance, const NodeFilter* accept);
+    static VertexNode* searchChain(const ARA_SubMeshData& part, int triangle, const KRVec3f& position, float tolerance,
+                                   const NodeFilter* accept);
     static VertexNode* createChainedNode(ARA_SubMeshData& part, int triangle, const KRVec3f& position,
                                          const KRVec2f& uv);
 };

@@ -4,13 +4,13 @@
 // are too narrow to be a grid pole.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/KRCurvatureDirAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 

@@ -4,16 +4,16 @@
 // topology made from it.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "algo/topology/KRSubSelAlgo.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/editing/KRMeshUVTopoAlgo.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/topology/KRSubSelAlgo.h"
+#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
 #include "remesher/param/KRUVCutServer.h"
 
 namespace {

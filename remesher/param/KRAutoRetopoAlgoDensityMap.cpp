@@ -3,9 +3,9 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "framework/math/KRColor3ub.h"
-#include "remesher/core/KRDensityColorServer.h"
 #include "framework3d/maps/KRMeshMapServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "remesher/core/KRDensityColorServer.h"
 
 void KRAutoRetopoAlgo::getDensityCoefFromColor(float& density, const KRColor3ub& color, float minDensity,
                                                float maxDensity) {
@@ -33,7 +33,8 @@ int KRAutoRetopoAlgo::calcLocalTargetEdgeLengthFromPolyPainting(ARA_SubMeshData&
     const KRArray<int>& corners = mesh.getCornerIndices();
     const auto density = [&](int corner) {
         float d = 1.0f;
-        getDensityCoefFromColor(d, (*colors)[corners[corner]], sizeFieldOptions.colorMapMinDensity, sizeFieldOptions.colorMapMaxDensity);
+        getDensityCoefFromColor(d, (*colors)[corners[corner]], sizeFieldOptions.colorMapMinDensity,
+                                sizeFieldOptions.colorMapMaxDensity);
         return d;
     };
     if (sizeFieldOptions.sizeFieldMode == 0) {

@@ -5,8 +5,8 @@
 // equations inside each bloc, constraint rows at its ends).
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/param/KRReplaceEquationOps.h"

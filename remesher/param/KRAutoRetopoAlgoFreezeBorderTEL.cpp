@@ -4,13 +4,13 @@
 // into the triangles near the border.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "framework/app/KRUABIndexList.h"
 #include "framework/math/KRBasicGeom.h"
+#include "framework/math/KRSegment.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/math/KRSegment.h"
-#include "framework/app/KRUABIndexList.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <limits>
@@ -61,7 +61,8 @@ void KRAutoRetopoAlgo::freezeBorders_initTELFromBorders_Constant(ARA_SubMeshData
         return;
     }
     const KRArray<unsigned char>* frozen = mesh->getMeshMaps().getMapArray<unsigned char>(s_fbVtxFlagsMapId);
-    const float spacing = calcBaseTELFromBorders(mesh, sizeFieldOptions.freezeBordersCoefInv, &part.unfrozenEdges, frozen);
+    const float spacing =
+        calcBaseTELFromBorders(mesh, sizeFieldOptions.freezeBordersCoefInv, &part.unfrozenEdges, frozen);
     if (spacing > 0.0f) {
         part.baseTEL = spacing;
     }
@@ -257,7 +258,8 @@ void KRAutoRetopoAlgo::calcUVs_sweepCase_updateTEL(ARA_SubMeshData& part) {
         for (int i = 0; i < part.triTEL[k].size() && i < part.borderDistDirTri[k].size(); ++i) {
             const float d = part.borderDistDirTri[k][i];
             if (d <= sizeFieldOptions.sweepDistance) {
-                part.triTEL[k][i] /= d / sizeFieldOptions.sweepDistance * (1.0f - sizeFieldOptions.sweepFactor) + sizeFieldOptions.sweepFactor;
+                part.triTEL[k][i] /= d / sizeFieldOptions.sweepDistance * (1.0f - sizeFieldOptions.sweepFactor) +
+                                     sizeFieldOptions.sweepFactor;
             }
         }
     }

@@ -6,11 +6,11 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRUABIndexList.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopology.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/app/KRUABIndexList.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <limits>
@@ -285,7 +285,7 @@ bool straightenOnce(KRBoolArray& cut, KRArray<int>& degree, const KRMeshTopoCach
 }  // namespace
 
 KRPartOutcome KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
-                                                          const KRAutoRetopoAlgo_SpanningTree&) {
+                                                                    const KRAutoRetopoAlgo_SpanningTree&) {
     KRMesh& mesh = *part.inputRefMesh;
     KRMeshUVs& uvs = KRUVCutServer::partUVs(mesh);
     uvs.takeMeshTypeOfMesh();

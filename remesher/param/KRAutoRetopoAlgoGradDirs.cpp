@@ -3,12 +3,12 @@
 // gradient across every edge.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "framework/math/KRMatrix3f.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework/math/KRMatrix3f.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/param/KRUVCutServer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Replace equations of the remesher's constrained systems: the Gauss-Jordan
 // conversion of constraint rows, the substitution into other equations and
 // the bookkeeping of equation sets.
-#include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/param/KRRational.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRReplaceEquationRows.h"
@@ -36,9 +36,7 @@ struct Elimination {
         const int v = unknownToVar[unknown];
         return classes == nullptr || v >= classes->size() || (*classes)[v] == 0;
     }
-    bool firstCellIs(int r, int unknown) const {
-        return !rows[r].cells.empty() && rows[r].cells[0].index == unknown;
-    }
+    bool firstCellIs(int r, int unknown) const { return !rows[r].cells.empty() && rows[r].cells[0].index == unknown; }
 };
 
 bool isUnitValue(double v) { return v == 1.0 || v == -1.0; }
@@ -56,7 +54,8 @@ int choosePivotRow(Elimination& el, int o, int d, CCS2REGaussOptions& options) {
     int cell = -1;
     int row = -1;
     if (findUnitPivotInOtherColumns(cell, row, el.rows, o, limit)) {
-        swapTwoUnknownsForHalfIntegerIssue(el.rows, el.unknownToVar, el.varToUnknown, d, el.rows[row].cells[cell].index);
+        swapTwoUnknownsForHalfIntegerIssue(el.rows, el.unknownToVar, el.varToUnknown, d,
+                                           el.rows[row].cells[cell].index);
         return row;
     }
     int best = -1;
@@ -225,14 +224,14 @@ bool KRAutoRetopoAlgo::convertConstraintSystemToReplaceEqu_Gauss(ARA_SubMeshData
 }
 
 void KRAutoRetopoAlgo::applyReplaceEquations(KRArray<KRSparseVectorDyn<double>>& rows,
-                                             const KRArray<ReplaceVarEquation>& equations,
-                                             const KRArray<int>& varToEqu, const ApplyReplEquOptions& options) const {
+                                             const KRArray<ReplaceVarEquation>& equations, const KRArray<int>& varToEqu,
+                                             const ApplyReplEquOptions& options) const {
     __applyReplaceEquations(rows, equations, varToEqu, options, *this);
 }
 
 void KRAutoRetopoAlgo::applyReplaceEquations(KRArray<ReplaceVarEquation>& targets,
-                                             const KRArray<ReplaceVarEquation>& replacing,
-                                             const KRArray<int>& varToEqu, const ApplyReplEquOptions& options) const {
+                                             const KRArray<ReplaceVarEquation>& replacing, const KRArray<int>& varToEqu,
+                                             const ApplyReplEquOptions& options) const {
     const int count = static_cast<int>(targets.size());
     const int first = options.firstRow < 0 ? 0 : options.firstRow;
     const int end = options.endRow < 0 ? count : options.endRow;
@@ -252,8 +251,7 @@ void KRAutoRetopoAlgo::applyReplaceEquations(KRArray<KRSparseVectorDyn<KRRationa
                                              const KRArray<ReplaceVarEquation>&, const KRArray<int>&,
                                              const ApplyReplEquOptions&) const {}
 
-void KRAutoRetopoAlgo::pushReplaceEquationsBySwap(KRArray<ReplaceVarEquation>& dest,
-                                                  KRArray<ReplaceVarEquation>& src) {
+void KRAutoRetopoAlgo::pushReplaceEquationsBySwap(KRArray<ReplaceVarEquation>& dest, KRArray<ReplaceVarEquation>& src) {
     for (ReplaceVarEquation& equation : src) {
         if (equation.var != -1) {
             dest.push_new().swap(equation);
@@ -306,8 +304,8 @@ bool KRAutoRetopoAlgo::DEBUG_checkEquationsNotUsingAlreadyReplacedVars(const KRA
 }
 
 bool KRAutoRetopoAlgo::DEBUG_checkReplaceEquationsNotUsingForbiddenReplaceVars(ARA_SubMeshData&,
-                                                                                const KRArray<ReplaceVarEquation>&,
-                                                                                const KRStringC&) const {
+                                                                               const KRArray<ReplaceVarEquation>&,
+                                                                               const KRStringC&) const {
     // A debug hook of the conversion: it reports nothing in this system.
     return true;
 }

@@ -5,10 +5,10 @@
 // the quad count must be exact.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/KRAutoRetopoTELFilters.h"
-#include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/app/KRProgressBar.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
+#include "remesher/param/KRAutoRetopoTELFilters.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
@@ -178,7 +178,8 @@ KRPartOutcome KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& p
     return KRPartOutcome::kDone;
 }
 
-KRPartOutcome KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state, bool& corrected) {
+KRPartOutcome KRAutoRetopoAlgo::filterAndSmoothTEL(ARA_SubMeshData& part, TELBounds& bounds, int& state,
+                                                   bool& corrected) {
     const bool frozen = part.fbVtxFlags != nullptr;
     KRScopedProgressLevel nested(*progressBar, 1.0f);
     for (const float w : {1.0f, 1.0f, 1.0f}) {

@@ -4,12 +4,12 @@
 // triangle) and equals the length of the same direction across each edge.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/core/KRCurvDataByRadius.h"
-#include "remesher/param/KRJacobiCGSolver.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/math/KRLinearSolver.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRCurvDataByRadius.h"
+#include "remesher/param/KRJacobiCGSolver.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 #include "remesher/param/KRUVCutServer.h"
 
@@ -233,7 +233,8 @@ void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<doub
         if (t < curvFlags.size() && (curvFlags[t] & KRCurvDataByRadius::kCurvaturesSet) != 0) {
             for (int k = 0; k < 2; ++k) {
                 const double r = span > 0.0 ? (part.maxTEL - part.triTEL[k][t]) / span : 0.0;
-                w[2 * t + k] = sizeFieldOptions.telDataWeight * (1.0 + sizeFieldOptions.telDataWeightGain * std::clamp(r, 0.0, 1.0));
+                w[2 * t + k] = sizeFieldOptions.telDataWeight *
+                               (1.0 + sizeFieldOptions.telDataWeightGain * std::clamp(r, 0.0, 1.0));
             }
         }
         const int c = frozen && t < part.borderDistCorner.size() ? part.borderDistCorner[t] : -1;
@@ -271,7 +272,8 @@ KRPartOutcome KRAutoRetopoAlgo::smoothTELByLeastSquares(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return KRPartOutcome::kAborted;
     }
-    system.addEdgeRows(w, sizeFieldOptions.telSmoothWeightMode, sizeFieldOptions.telSmoothWeightMin, sizeFieldOptions.telSmoothWeightFactor);
+    system.addEdgeRows(w, sizeFieldOptions.telSmoothWeightMode, sizeFieldOptions.telSmoothWeightMin,
+                       sizeFieldOptions.telSmoothWeightFactor);
     progressBar->startNextStep();
     if (progressBar->mustAbort()) {
         return KRPartOutcome::kAborted;

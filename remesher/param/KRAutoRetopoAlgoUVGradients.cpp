@@ -5,10 +5,10 @@
 // between rounding rounds.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 #include "remesher/param/KRUVCutServer.h"
 

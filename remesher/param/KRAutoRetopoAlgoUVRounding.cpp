@@ -4,15 +4,15 @@
 // last every integer variable left.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/KRConstrainedSolver.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
+#include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
-#include "framework/math/KRUVsMaths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,17 +5,17 @@
 // UVs, whose integer grid the quad extraction traces.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
-#include "remesher/param/CCS2REGaussOptions.h"
-#include "remesher/param/KRConstrainedSolver.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/core/KRTimeServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
+#include "remesher/param/CCS2REGaussOptions.h"
+#include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRReplaceEquationRows.h"
-#include "algo/refmesh/KRScopedProgressLevel.h"
-#include "framework/core/KRTimeServer.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVFoldUntangling.h"
 #include "remesher/param/KRUVSolveSnapshot.h"
@@ -145,8 +145,8 @@ double fieldCellCount(const ARA_SubMeshData& part) {
     for (long long t = 0; t < T; ++t) {
         const KRVec3f& a = p[corners[3 * t]];
         const double area = 0.5 * (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a).length();
-        const double cell = perTriangle ? double(part.triangleTEL(0, t)) * part.triangleTEL(1, t)
-                                        : double(part.baseTEL) * part.baseTEL;
+        const double cell =
+            perTriangle ? double(part.triangleTEL(0, t)) * part.triangleTEL(1, t) : double(part.baseTEL) * part.baseTEL;
         cells += cell > 0.0 ? area / cell : 0.0;
     }
     return cells;
@@ -168,9 +168,7 @@ void scaleTEL(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, float factor)
     part.baseTELV *= factor;
 }
 
-double countMiss(const ARA_SubMeshData& part, double cells) {
-    return std::fabs(cells / part.targetQuadCount - 1.0);
-}
+double countMiss(const ARA_SubMeshData& part, double cells) { return std::fabs(cells / part.targetQuadCount - 1.0); }
 
 // Without ExactQuadCount the size field only shrinks its lengths where the
 // surface bends, which on detailed meshes asks for several times the quads
@@ -257,8 +255,9 @@ KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
     if (part.targetQuadCount > 0 && !sizeFieldOptions.exactQuadCount && part.fbVtxFlags == nullptr) {
         scaleFieldToQuadTarget(*this, part);
     }
-    const KRPartOutcome result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr ? solveTowardsQuadTarget(*this, part)
-                                                                              : calcUVs_buildAndSolveSystem(part);
+    const KRPartOutcome result = part.targetQuadCount > 0 && part.fbVtxFlags == nullptr
+                                     ? solveTowardsQuadTarget(*this, part)
+                                     : calcUVs_buildAndSolveSystem(part);
     if (result != KRPartOutcome::kDone) {
         calcUVs_releaseMemory(part);
         return result;
@@ -544,9 +543,10 @@ void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
 }
 
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,
-                                    KRArray<double>& solution) {
-    const float levelSize = parametrizationOptions.uvRoundingOn ? static_cast<float>(parametrizationOptions.uvStep1Rounds * 3 + 15)
-                                         : static_cast<float>(part.integerUnknownCount + 1);
+                                              KRArray<double>& solution) {
+    const float levelSize = parametrizationOptions.uvRoundingOn
+                                ? static_cast<float>(parametrizationOptions.uvStep1Rounds * 3 + 15)
+                                : static_cast<float>(part.integerUnknownCount + 1);
     KRScopedProgressLevel level(*progressBar, levelSize);
     progressBar->startNextStep(parametrizationOptions.uvRoundingOn ? 5.0f : 1.0f);
     if (progressBar->mustAbort()) {
@@ -561,8 +561,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrain
     solver.whileSolving = progressBar->throttledRefresh();
     UVSolveScope scope(part, solver);
     bool solved = solver.solveSystem(solution);
-    if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite &&
-        solver.failRound == -1) {
+    if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite && solver.failRound == -1) {
         fixNotSymDefPosSystem(part.uvSquareMatrix);
         part.calcUVs_roundingStep = 0;
         solved = solver.solveSystem(solution);

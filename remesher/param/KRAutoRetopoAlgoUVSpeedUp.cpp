@@ -6,16 +6,16 @@
 // border runs and singular vertices are soft rows there.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRUABIndexList.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
 #include "remesher/param/KRConstrainedSolver.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/app/KRProgressBar.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRReplaceEquationRows.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
-#include "framework/app/KRUABIndexList.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 
@@ -255,8 +255,7 @@ void collectPairs(const KRMeshTopoCache& uvTopo, const KRArray<KRVec2f>& uvs, in
 
 // The vertex path from the pair's seed A through its connecting edge to its
 // seed B.
-void connectingPath(const KRMeshTopoCache& uvTopo, const RegionPass& pass, const RegionPair& pair,
-                    KRArray<int>& path) {
+void connectingPath(const KRMeshTopoCache& uvTopo, const RegionPass& pass, const RegionPair& pair, KRArray<int>& path) {
     path.clear();
     const auto backToSeed = [&](int v, KRArray<int>& out) {
         out.push_back(v);
@@ -572,8 +571,7 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
     if (parametrizationOptions.uvAntiSpiral) {
         calcUVs_step2_AntiSpiral_addConstraintEquations(event, constraints, constraintRhs);
     }
-    __applyReplaceEquations(soft.lines, part.replaceEquations, part.varToReplaceEquIndex, ApplyReplEquOptions(),
-                            *this);
+    __applyReplaceEquations(soft.lines, part.replaceEquations, part.varToReplaceEquIndex, ApplyReplEquOptions(), *this);
     KRArray<int> castCoefs(part.integerCastCoefs);
     castCoefs.resize(nCols, 1);
     KRArray<ReplaceVarEquation> localEqs;

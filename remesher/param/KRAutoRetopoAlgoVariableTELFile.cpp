@@ -67,8 +67,10 @@ bool KRAutoRetopoAlgo::saveVariableTEL(ARA_SubMeshData& part) {
     ok = file.endWriteBloc(true) && ok;
     ok = ok && file.writeBlocHeader(KRBinFileBlocHeader(kInfoBloc)) && file.writeInt(part.targetQuadCount) &&
          file.writeFloat(part.baseTEL) && file.writeFloat(part.inputRefMesh->getMeshArea()) &&
-         file.writeFloat(sizeFieldOptions.varDensityRatio) && file.writeBoolAsChar(sizeFieldOptions.useVertexColorMap) &&
-         file.writeFloat(sizeFieldOptions.colorMapMinDensity) && file.writeFloat(sizeFieldOptions.colorMapMaxDensity) && file.writeInt(sizeFieldOptions.sizeFieldMode);
+         file.writeFloat(sizeFieldOptions.varDensityRatio) &&
+         file.writeBoolAsChar(sizeFieldOptions.useVertexColorMap) &&
+         file.writeFloat(sizeFieldOptions.colorMapMinDensity) && file.writeFloat(sizeFieldOptions.colorMapMaxDensity) &&
+         file.writeInt(sizeFieldOptions.sizeFieldMode);
     ok = ok && file.endWriteBloc(true);
     ok = ok && file.writeBlocHeader(KRBinFileBlocHeader(kValuesBloc)) && file.writeArray(values);
     ok = ok && file.endWriteBloc(true);

@@ -1,11 +1,11 @@
 #include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
 
+#include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRUnionFind.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRUABIndexList.h"
 #include "remesher/param/KRUVCutServer.h"
-#include "framework/core/KRUnionFind.h"
 
 #include <algorithm>
 #include <limits>

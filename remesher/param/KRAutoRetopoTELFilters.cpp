@@ -1,7 +1,7 @@
 #include "remesher/param/KRAutoRetopoTELFilters.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>

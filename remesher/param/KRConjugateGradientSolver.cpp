@@ -303,8 +303,8 @@ void KRConjugateGradientSolver<T>::calcJacobiInvDiag(KRArray<T>& invDiag, const 
     }
     for (int i = 0; i < n; ++i) {
         const KRArray<KRIndexAndValueCell<T>>& cells = A.lines[i].cells;
-        const KRIndexAndValueCell<T>* at = std::lower_bound(
-            cells.begin(), cells.end(), KRIndexAndValueCell<T>(i, T(0)), KRSparseVectorDyn_Comparator<T>());
+        const KRIndexAndValueCell<T>* at = std::lower_bound(cells.begin(), cells.end(), KRIndexAndValueCell<T>(i, T(0)),
+                                                            KRSparseVectorDyn_Comparator<T>());
         if (at != cells.end() && at->index == i && at->value != T(0)) {
             invDiag[i] = T(1) / at->value;
         }

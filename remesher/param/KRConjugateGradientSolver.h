@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "remesher/param/KRFlatSparseRows.h"
 #include "framework/core/KRIncrFlagArray.h"
+#include "remesher/param/KRFlatSparseRows.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 
 // The support of a vector in the local conjugate gradient: the rows where it
@@ -57,8 +57,7 @@ public:
     // changed. The work vectors stay with the solver object, so that the
     // solves of one object on one system cost their support, not the system
     // size.
-    bool solve_WithLocalCG(KRArray<T>& x, KRArray<int>& startSet, const KRSparseMatrixDyn<T>& A,
-                           const KRArray<T>& b);
+    bool solve_WithLocalCG(KRArray<T>& x, KRArray<int>& startSet, const KRSparseMatrixDyn<T>& A, const KRArray<T>& b);
     // The unknowns the last local solve may have changed (its last support);
     // empty before the first one.
     const KRArray<int>& lastLocalSupport() const { return m_support.rows; }

@@ -1,9 +1,9 @@
 #include "remesher/param/KRConstrainedSolver.h"
 
+#include "framework/app/KRUABIndexList.h"
+#include "framework/math/KRLinearSolver.h"
 #include "remesher/param/KRConjugateGradientSolver.h"
 #include "remesher/param/KRConstrainedSolverRounding.h"
-#include "framework/math/KRLinearSolver.h"
-#include "framework/app/KRUABIndexList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,8 @@ constexpr int kNotPositiveDefiniteStatus = 1;
 // The cell of index in a normalized line; null when there is none.
 template <typename T>
 KRIndexAndValueCell<T>* findCell(KRSparseVectorDyn<T>& line, int index) {
-    KRIndexAndValueCell<T>* at = std::lower_bound(line.cells.begin(), line.cells.end(),
-                                                  KRIndexAndValueCell<T>(index, T(0)),
-                                                  KRSparseVectorDyn_Comparator<T>());
+    KRIndexAndValueCell<T>* at = std::lower_bound(
+        line.cells.begin(), line.cells.end(), KRIndexAndValueCell<T>(index, T(0)), KRSparseVectorDyn_Comparator<T>());
     return at != line.cells.end() && at->index == index ? at : nullptr;
 }
 
@@ -223,11 +222,10 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
 }
 
 template <typename T>
-bool KRConstrainedSolver<T>::chooseOwnValues(KRChooseVarsToRoundEvent<T>& event, const KRArray<T>& x,
-                                             T& budgetState) {
+bool KRConstrainedSolver<T>::chooseOwnValues(KRChooseVarsToRoundEvent<T>& event, const KRArray<T>& x, T& budgetState) {
     if (multiVarRounding) {
-        findMultiMinRoundingError(event.chosenVars, event.chosenValues, x, integerVars, integerCastCoefs,
-                                  roundedFlags, maxRoundingError, budgetState);
+        findMultiMinRoundingError(event.chosenVars, event.chosenValues, x, integerVars, integerCastCoefs, roundedFlags,
+                                  maxRoundingError, budgetState);
         return !event.chosenVars.empty();
     }
     long long best = -1;

@@ -2,12 +2,12 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRStringC.h"
 #include "framework/math/KRCholmodFactorization.h"
 #include "remesher/param/KRConstrainedSolverDriver.h"
 #include "remesher/param/KRFlatSparseRows.h"
 #include "remesher/param/KRSparseMatrix.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
-#include "framework/core/KRStringC.h"
 
 #include <functional>
 

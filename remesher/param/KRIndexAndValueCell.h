@@ -10,8 +10,6 @@ struct KRIndexAndValueCell {
     KRIndexAndValueCell() = default;
     KRIndexAndValueCell(int i, T v) : index(i), value(v) {}
 
-    bool operator==(const KRIndexAndValueCell& other) const {
-        return index == other.index && value == other.value;
-    }
+    bool operator==(const KRIndexAndValueCell& other) const { return index == other.index && value == other.value; }
     bool operator!=(const KRIndexAndValueCell& other) const { return !(*this == other); }
 };

@@ -32,8 +32,7 @@ bool belowLimit(int index, int limit) { return limit == -1 || index < limit; }
 }  // namespace
 
 bool isNearInteger(double x) {
-    return std::fabs(x) <= kIntegerTolerance ||
-           std::trunc(x - kIntegerTolerance) != std::trunc(x + kIntegerTolerance);
+    return std::fabs(x) <= kIntegerTolerance || std::trunc(x - kIntegerTolerance) != std::trunc(x + kIntegerTolerance);
 }
 
 void rmvLeafAtOrigin(const KRArray<int>& varToEqu, int fixedCount, KRSparseVectorDyn<double>& row) {
@@ -174,9 +173,7 @@ void swapTwoUnknownsForHalfIntegerIssue(KRArray<KRSparseVectorDyn<double>>& rows
     varToUnknown[unknownToVar[b]] = b;
 }
 
-void pushVector(KRSparseVectorDyn<double>& dst, const KRSparseVectorDyn<double>& src, int) {
-    dst.cells = src.cells;
-}
+void pushVector(KRSparseVectorDyn<double>& dst, const KRSparseVectorDyn<double>& src, int) { dst.cells = src.cells; }
 
 bool RealToRational(KRRational& out, double x) {
     for (int d = 1; d <= kLargestDenominator; ++d) {

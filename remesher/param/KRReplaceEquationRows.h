@@ -1,8 +1,8 @@
 #pragma once
 
-#include "remesher/param/CCS2REGaussOptions.h"
 #include "framework/core/KRArray.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/param/KRSparseVectorDyn.h"
 #include "remesher/param/ReplaceVarEquation.h"
 

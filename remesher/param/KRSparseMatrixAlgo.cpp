@@ -7,9 +7,7 @@
 namespace {
 
 // The count of lines in the other storage order: the range of minor indices.
-int minorCount(int nCols, int nRows, bool rowMajor) {
-    return std::max(0, rowMajor ? nCols : nRows);
-}
+int minorCount(int nCols, int nRows, bool rowMajor) { return std::max(0, rowMajor ? nCols : nRows); }
 
 // Counting sort of the cells of `lineCount` lines into the other storage
 // order. forEachCell(l, f) calls f(minor, value) for each cell of line l.

@@ -70,9 +70,8 @@ void mergeSortedUnion(KRArray<int>& out, KRStaticArray<const int> list, KRArray<
 }  // namespace
 
 template <typename T>
-void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M,
-                                   const KRSparseMatrix<T>& Mc, const KRArray<T>& W,
-                                   const KRDoMtWMOptions& options) {
+void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
+                                   const KRArray<T>& W, const KRDoMtWMOptions& options) {
     const int n = std::max(0, M.nCols);
     out.indices.clear();
     out.values.clear();

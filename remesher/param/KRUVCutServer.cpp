@@ -1,9 +1,9 @@
 #include "remesher/param/KRUVCutServer.h"
 
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <algorithm>
 

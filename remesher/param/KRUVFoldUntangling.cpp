@@ -1,10 +1,10 @@
 #include "remesher/param/KRUVFoldUntangling.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 #include "remesher/param/KRUVUntangler.h"
@@ -290,8 +290,8 @@ void verticesWithinRings(const KRMesh& mesh, const KRArray<int>& seeds, int ring
 // one of them moves, the other unknowns taken at their solved values.
 class Region {
 public:
-    Region(const PartSystem& system, const KRMesh& mesh, const KRArray<int>& vertices,
-           const KRArray<double>& solution, int maxTriangles, const KRBoolArray* released = nullptr)
+    Region(const PartSystem& system, const KRMesh& mesh, const KRArray<int>& vertices, const KRArray<double>& solution,
+           int maxTriangles, const KRBoolArray* released = nullptr)
         : m_system(system), m_released(released) {
         const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
         for (const int v : vertices) {
@@ -548,7 +548,8 @@ private:
     // keeps its exact coordinate beside a neighbour on the same line).
     bool recastable(int u) const {
         if (!m_integer.getBit(u) || m_system.constrained(u) ||
-            m_part.m_calcUVs_integerVarFlags[m_part.unknownToVar[u]] == KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER) {
+            m_part.m_calcUVs_integerVarFlags[m_part.unknownToVar[u]] ==
+                KRAutoRetopoAlgo::INTVARFLAG_FOR_FREEZE_BORDER) {
             return false;
         }
         const double q = m_solution[u] / m_steps[u];
@@ -697,8 +698,8 @@ void castNamedUnknowns(const ARA_SubMeshData& part, KRArray<int>& integers, KRAr
 }  // namespace
 
 KRUVFoldUntangling::Report KRUVFoldUntangling::untangle(ARA_SubMeshData& part, const KRArray<int>& integerUnknowns,
-                                                        const KRArray<double>& integerSteps,
-                                                        KRArray<double>& solution, const Settings& settings) {
+                                                        const KRArray<double>& integerSteps, KRArray<double>& solution,
+                                                        const Settings& settings) {
     Report report;
     if (part.algo == nullptr || part.inputRefMesh == nullptr || part.unknownToVar.size() != solution.size()) {
         return report;

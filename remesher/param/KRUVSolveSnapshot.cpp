@@ -1,8 +1,8 @@
 #include "remesher/param/KRUVSolveSnapshot.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRUVCutServer.h"
 
 void KRUVSolveSnapshot::take(const ARA_SubMeshData& part) {

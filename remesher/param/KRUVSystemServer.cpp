@@ -1,9 +1,9 @@
 #include "remesher/param/KRUVSystemServer.h"
 
-#include "remesher/core/ARA_SubMeshData.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "KRAppWindowTestEnv.h"
 
+#include "app/KRTopWindowMgr.h"
 #include "framework/app/KRExecutiveLayerObject.h"
 #include "framework/ui/widgets/KRLabel.h"
-#include "app/KRTopWindowMgr.h"
 
-#include <filesystem>
 #include <stdlib.h>
+#include <filesystem>
 
 KR_TYPED_DEFINE(KRStandInWidget, KRUIComponent);
 
@@ -50,16 +50,19 @@ void KRAppWindowTest::TearDown() {
 }
 
 std::string KRAppWindowTest::widgetIds(const KRUIComponent* component) {
-    if (!component)
+    if (!component) {
         return std::string();
+    }
     std::string ids;
     KRExecutiveLayerObject* object = nullptr;
-    if (KRUIWidgetFactory::current().getWidgetObject(component, object) && object)
+    if (KRUIWidgetFactory::current().getWidgetObject(component, object) && object) {
         ids = object->getId().c_str();
+    }
     for (int i = 0; i < component->getNumChildren(); ++i) {
         const std::string below = widgetIds(component->getChild(i));
-        if (!below.empty())
+        if (!below.empty()) {
             ids += (ids.empty() ? "" : " ") + below;
+        }
     }
     return ids;
 }

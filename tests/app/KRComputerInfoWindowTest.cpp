@@ -5,18 +5,18 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "app/KRComputerInfoWindow.h"
-#include "framework/ui/widgets/KRLabelLeftRight.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
+#include "app/KRTopWindowClass.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRResourceServer.h"
-#include "framework/core/KRSystemServer.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "framework/app/KRTextResource.h"
-#include "app/KRTopWindowClass.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 #include <climits>
 #include <filesystem>
@@ -46,15 +46,17 @@ protected:
         std::string lines;
         if (auto* line = dynamic_cast<const KRLabelLeftRight*>(component)) {
             KRStringW label;
-            if (line->getLeftLabelParam())
+            if (line->getLeftLabelParam()) {
                 line->getLeftLabelParam()->getValueAsStringW(label);
+            }
             const KRParam* fact = line->getRightLabelParam();
             lines = label.toUtf8() + "=" + (fact ? fact->getId() : KRStringC());
         }
         for (int i = 0; i < component->getNumChildren(); ++i) {
             const std::string below = factLines(component->getChild(i));
-            if (!below.empty())
+            if (!below.empty()) {
                 lines += (lines.empty() ? "" : " ") + below;
+            }
         }
         return lines;
     }
@@ -62,8 +64,9 @@ protected:
     std::string allFiles() const {
         std::string all;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
-            if (!entry.is_regular_file())
+            if (!entry.is_regular_file()) {
                 continue;
+            }
             std::ifstream file(entry.path(), std::ios::binary);
             std::ostringstream bytes;
             bytes << file.rdbuf();
@@ -85,8 +88,9 @@ TEST(KRComputerInfoWindowText, MACAddressesJoinBytesAndGroups) {
     };
     for (const Case& c : cases) {
         KRArray<unsigned char> bytes;
-        for (unsigned char byte : c.bytes)
+        for (unsigned char byte : c.bytes) {
             bytes.push_back(byte);
+        }
         EXPECT_EQ(KRComputerInfoWindow::macAddressesText(bytes), KRStringC(c.text));
     }
 }
@@ -101,8 +105,9 @@ TEST(KRComputerInfoWindowText, FiguresInKiBAreClampedToAnInt) {
         {140737488355328ULL, INT_MAX},
         {~0ULL, INT_MAX},
     };
-    for (const auto& [bytes, kib] : cases)
+    for (const auto& [bytes, kib] : cases) {
         EXPECT_EQ(KRComputerInfoWindow::kibFigure(bytes), kib) << bytes;
+    }
 }
 
 TEST_F(KRComputerInfoWindowTest, TheWindowShowsThisMachinesFigures) {
@@ -118,22 +123,24 @@ TEST_F(KRComputerInfoWindowTest, TheWindowShowsThisMachinesFigures) {
     EXPECT_GT(shown->getVirtualMemoryAvailable()->getValue(), 0);
     EXPECT_LE(shown->getVirtualMemoryAvailable()->getValue(), shown->getTotalVirtualMem()->getValue());
     for (KRIntParam* process : {shown->getProcessVirtualMemUsed(), shown->getProcessPhysicalMemUsed(),
-                                shown->getProcessVirtualPeakMemUsed(), shown->getProcessPhysicalPeakMemUsed()})
+                                shown->getProcessVirtualPeakMemUsed(), shown->getProcessPhysicalPeakMemUsed()}) {
         EXPECT_GT(process->getValue(), 0) << process->getId();
+    }
     EXPECT_GE(shown->getProcessVirtualPeakMemUsed()->getValue(), shown->getProcessVirtualMemUsed()->getValue());
     EXPECT_GE(shown->getIdealThreadCount()->getValue(), 1);
     EXPECT_EQ(shown->getComputerName()->getValue(), KRSystemServer::getComputerName());
 
     // Facts are read-only text lines, each following its param; no param
     // widget lets the user change one.
-    EXPECT_EQ(factLines(shown),
-              "TotalVirtualMem (Ko)=m_totalVirtualMem VirtualMemoryAvailable (Ko)=m_virtualMemoryAvailable "
-              "m_totalPhysicalMemory (Ko)=m_totalPhysicalMemory m_PhysicalMemoryAvailable (Ko)=m_PhysicalMemoryAvailable "
-              "User Name=m_userName Computer Name=m_computerName MAC=m_mainMACAddress "
-              "Ideal #Thread=m_idealThreadCount VirtualMemUsed (Ko)=m_processVirtualMemUsed "
-              "PhysicalMemUsed (Ko)=m_processPhysicalMemUsed VirtualPeakMemUsed (Ko)=m_processVirtualPeakMemUsed "
-              "PhysicalPeakMemUsed (Ko)=m_processPhysicalPeakMemUsed GL_VENDOR=GL_VENDOR GL_RENDERER=GL_RENDERER "
-              "GL_VERSION=GL_VERSION GL_SHADING_LANGUAGE_VERSION=GL_SHADING_LANGUAGE_VERSION");
+    EXPECT_EQ(
+        factLines(shown),
+        "TotalVirtualMem (Ko)=m_totalVirtualMem VirtualMemoryAvailable (Ko)=m_virtualMemoryAvailable "
+        "m_totalPhysicalMemory (Ko)=m_totalPhysicalMemory m_PhysicalMemoryAvailable (Ko)=m_PhysicalMemoryAvailable "
+        "User Name=m_userName Computer Name=m_computerName MAC=m_mainMACAddress "
+        "Ideal #Thread=m_idealThreadCount VirtualMemUsed (Ko)=m_processVirtualMemUsed "
+        "PhysicalMemUsed (Ko)=m_processPhysicalMemUsed VirtualPeakMemUsed (Ko)=m_processVirtualPeakMemUsed "
+        "PhysicalPeakMemUsed (Ko)=m_processPhysicalPeakMemUsed GL_VENDOR=GL_VENDOR GL_RENDERER=GL_RENDERER "
+        "GL_VERSION=GL_VERSION GL_SHADING_LANGUAGE_VERSION=GL_SHADING_LANGUAGE_VERSION");
     EXPECT_EQ(widgetIds(shown), "") << "no param widget";
     EXPECT_EQ(KRResourceServer::findTextRsc(KRStringC("m_totalVirtualMem"))->getText(),
               KRStringW(L"TotalVirtualMem (Ko)"));
@@ -175,8 +182,9 @@ TEST_F(KRComputerInfoWindowTest, TheNamesReachNoPreferenceFileAndNoLog) {
     ASSERT_NE(shown, nullptr);
     // Made preferences by someone else, they are still kept out.
     for (KRParam* named : {static_cast<KRParam*>(shown->getUserName()), static_cast<KRParam*>(shown->getComputerName()),
-                           static_cast<KRParam*>(shown->getMainMACAddress())})
+                           static_cast<KRParam*>(shown->getMainMACAddress())}) {
         named->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    }
     setOpen(false);
     setOpen(true);
     KRPrefMgr::s_prefMgr->savePreferences();
@@ -185,8 +193,9 @@ TEST_F(KRComputerInfoWindowTest, TheNamesReachNoPreferenceFileAndNoLog) {
 
     const std::string written = allFiles();
     EXPECT_NE(written.find("a line of the log"), std::string::npos);
-    for (const char* id : {"m_userName", "m_computerName", "m_mainMACAddress"})
+    for (const char* id : {"m_userName", "m_computerName", "m_mainMACAddress"}) {
         EXPECT_EQ(written.find(id), std::string::npos) << id;
+    }
     const std::string host = KRSystemServer::getComputerName().toUtf8();
     if (!host.empty()) {
         EXPECT_EQ(written.find(host), std::string::npos);

@@ -5,21 +5,21 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommandMgr.h"
 #include "app/KREULAWindow.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFourCharCode.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/app/KROnAppInitStepEvent.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefMgr.h"
-#include "framework/ui/widgets/KRTextEdit.h"
-#include "app/KRTopWindowClass.h"
 #include "framework/ui/KRTopWindowEvent.h"
-#include "app/KRTopWindowMgr.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,9 +50,7 @@ protected:
     static KREULAWindow* window() {
         return dynamic_cast<KREULAWindow*>(KREULAWindow::m_topWindowClassStatic->getWindow());
     }
-    static KRBoolParam* agreed() {
-        return KRParamMgr::s_mgr->getMainPool().findBoolParam(KRStringC("EULA-agreed"));
-    }
+    static KRBoolParam* agreed() { return KRParamMgr::s_mgr->getMainPool().findBoolParam(KRStringC("EULA-agreed")); }
     static void press(const char* id) { KRCommandMgr::s_mgr->findCommand(KRStringC(id))->execute(); }
     std::string autoSavePath() const { return folder() + "/auto-save-prefs.pref"; }
 };

@@ -5,12 +5,12 @@
 
 #include "app/KRFileDialogServer.h"
 
+#include "KRUITestEnv.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRPrefMgr.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefMgr.h"
-#include "KRUITestEnv.h"
-#include "LoftanTestEnv.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,9 +73,9 @@ TEST_F(KRFileDialogs, EachDialogAnswersTheChoiceOrNothingWhenCancelled) {
     EXPECT_TRUE(out.empty());
 
     ASSERT_EQ(dialogs.asked.size(), 6u);
-    const std::vector<KRFileDialogServer::Kind> kinds{KRFileDialogServer::kOpenFile, KRFileDialogServer::kOpenFile,
+    const std::vector<KRFileDialogServer::Kind> kinds{KRFileDialogServer::kOpenFile,   KRFileDialogServer::kOpenFile,
                                                       KRFileDialogServer::kOpenFolder, KRFileDialogServer::kOpenFolder,
-                                                      KRFileDialogServer::kSaveFile, KRFileDialogServer::kSaveFile};
+                                                      KRFileDialogServer::kSaveFile,   KRFileDialogServer::kSaveFile};
     for (size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(dialogs.asked[i].kind, kinds[i]) << i;
     }
@@ -94,12 +94,10 @@ TEST_F(KRFileDialogs, TheKeyedOpenDialogStartsWhereTheLastChoiceWas) {
         AnsweredDialogs dialogs({"/m/meshes/a.obj", "", "/m/other/b.obj"});
         KRStringW out;
         const KRStringC key("mesh");
-        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"),
-                                                       nullptr));
-        EXPECT_FALSE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"),
-                                                        nullptr));
-        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"),
-                                                       nullptr));
+        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"), nullptr));
+        EXPECT_FALSE(
+            KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"), nullptr));
+        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), key, w("Open"), nullptr));
         ASSERT_EQ(dialogs.asked.size(), 3u);
         EXPECT_EQ(dialogs.asked[0].folder, w("/first"));
         EXPECT_EQ(dialogs.asked[1].folder, w("/m/meshes"));
@@ -113,8 +111,8 @@ TEST_F(KRFileDialogs, TheKeyedOpenDialogStartsWhereTheLastChoiceWas) {
 
     AnsweredDialogs withoutPrefs({"/m/c.obj"});
     KRStringW out;
-    EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), KRStringC("mesh"),
-                                                   w("Open"), nullptr));
+    EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, w("obj (*.obj)"), 0, w("/first"), KRStringC("mesh"), w("Open"),
+                                                   nullptr));
     EXPECT_EQ(withoutPrefs.asked.at(0).folder, w("/first"));
 }
 
@@ -127,10 +125,10 @@ TEST_F(KRFileDialogs, EachKeyedDialogStartsInItsLastFolderElseTheHomeFolder) {
         AnsweredDialogs dialogs({"/m/scripts/a.py", "/m/saved/b.py", "", ""});
         KRStringW out;
         const KRStringW filter(u"py (*.py)");
-        EXPECT_TRUE(KRFileDialogServer::openFileDialog(out, filter, 0, KRStringW(), KRStringC("open"), w("Open"),
-                                                       nullptr));
-        EXPECT_TRUE(KRFileDialogServer::saveFileDialog(out, filter, 0, KRStringW(), KRStringC("save"), w("Save"),
-                                                       nullptr));
+        EXPECT_TRUE(
+            KRFileDialogServer::openFileDialog(out, filter, 0, KRStringW(), KRStringC("open"), w("Open"), nullptr));
+        EXPECT_TRUE(
+            KRFileDialogServer::saveFileDialog(out, filter, 0, KRStringW(), KRStringC("save"), w("Save"), nullptr));
         KRFileDialogServer::openFileDialog(out, filter, 0, KRStringW(), KRStringC("open"), w("Open"), nullptr);
         KRFileDialogServer::saveFileDialog(out, filter, 0, KRStringW(), KRStringC("save"), w("Save"), nullptr);
         ASSERT_EQ(dialogs.asked.size(), 4u);

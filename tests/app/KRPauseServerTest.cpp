@@ -5,19 +5,19 @@
 
 #include "KRAppWindowTestEnv.h"
 
+#include "app/KRDebugDrawItem.h"
+#include "app/KRPauseServer.h"
+#include "app/KRPauseWindow.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
 #include "framework/app/KRCommandMgr.h"
-#include "app/KRDebugDrawItem.h"
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/KRFrameEvent.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "framework/params/KRParamMgr.h"
-#include "app/KRPauseServer.h"
-#include "app/KRPauseWindow.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRFrameEvent.h"
 #include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/widgets/KRLabel.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTimer>
@@ -76,13 +76,15 @@ protected:
         QTimer driver;
         driver.setInterval(1);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (KRPauseServer::getCurStep() != KRPauseServer::kPaused)
+            if (KRPauseServer::getCurStep() != KRPauseServer::kPaused) {
                 return;
+            }
             stopped = true;
-            if (next < actions.size())
+            if (next < actions.size()) {
                 actions[next++]();
-            else
+            } else {
                 KRPauseServer::onFinish();
+            }
         });
         bool timedOut = false;
         QTimer watchdog;
@@ -107,7 +109,7 @@ protected:
 
 TEST_F(KRPauseServerTest, TheWindowHoldsItsTextButtonsAndCountInAFrame) {
     KRPauseWindow& built = window();
-    const char* ids[] = {"Pause-Next",  "Pause-Play",   "Pause-Finish", "Pause-Play5",
+    const char* ids[] = {"Pause-Next",   "Pause-Play",   "Pause-Finish", "Pause-Play5",
                          "Pause-Play10", "Pause-Play50", "Pause-PlayN"};
     for (const char* id : ids) {
         KRCommand* cmd = KRCommandMgr::s_mgr->findCommand(KRStringC(id));
@@ -134,8 +136,9 @@ TEST_F(KRPauseServerTest, TheWindowHoldsItsTextButtonsAndCountInAFrame) {
     EXPECT_EQ(frame->getTitle()->getText(), KRStringW(L"Pause Window"));
     EXPECT_EQ(frame->getPosition(), KRVec2i(30, 110));
 
-    EXPECT_EQ(widgetIds(&built), "Pause-Next Pause-Play Pause-Finish Pause-Play5 Pause-Play10 Pause-Play50 "
-                                 "Pause-PlayN Pause-play-N-value");
+    EXPECT_EQ(widgetIds(&built),
+              "Pause-Next Pause-Play Pause-Finish Pause-Play5 Pause-Play10 Pause-Play50 "
+              "Pause-PlayN Pause-play-N-value");
     KRUIComponent* firstLine = built.getChild(0)->getChild(0);
     auto* label = dynamic_cast<KRLabel*>(firstLine->getChild(0));
     ASSERT_NE(label, nullptr);
@@ -164,9 +167,9 @@ TEST_F(KRPauseServerTest, NextNextFinishStopsThreeTimesUntilBackInTheMainLoop) {
     // A new sequence opens the window again.
     bool shown = false;
     EXPECT_EQ(runPausePoints(2, {[&] {
-                  shown = windowShown();
-                  KRPauseServer::onNext();
-              }}),
+                                 shown = windowShown();
+                                 KRPauseServer::onNext();
+                             }}),
               "SS");
     EXPECT_TRUE(shown);
     EXPECT_EQ(KRPauseServer::getCurStep(), KRPauseServer::kFinished);
@@ -188,7 +191,8 @@ TEST_F(KRPauseServerTest, PlayAndPlayNLetTheirCountOfPausePointsPass) {
          },
          6, "SPPPSP"},
         {"Play", run(&KRPauseWindow::getPlayCmd), 12, "SPPPPPPPPPPP"},
-        {"a close request", [] {
+        {"a close request",
+         [] {
              KRTopWindowEvent close(11, 1);
              window().onTopWindowEvent(close);
          },
@@ -226,9 +230,9 @@ TEST_F(KRPauseServerTest, ClosingTheFrameLetsTheComputationRunAndTheNextSequence
     backInMainLoop();
     bool shown = false;
     EXPECT_EQ(runPausePoints(1, {[&] {
-                  shown = windowShown();
-                  KRPauseServer::onNext();
-              }}),
+                                 shown = windowShown();
+                                 KRPauseServer::onNext();
+                             }}),
               "S");
     EXPECT_TRUE(shown);
 }

@@ -6,29 +6,29 @@
 
 #include "KRTopWindowTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
+#include "KRRecordingPaintDriver.h"
+#include "app/KRPrefWindow.h"
+#include "app/KRTopWindowClass.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRCommandServer.h"
-#include "framework/params/KREnumParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/params/KRIntParam.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "framework/app/KRPrefMgr.h"
-#include "app/KRPrefWindow.h"
-#include "KRRecordingPaintDriver.h"
 #include "framework/app/KRResourceServer.h"
-#include "app/KRTopWindowClass.h"
-#include "framework/ui/KRUIServer.h"
-#include "framework/ui/KRUIWidgetFactory.h"
-#include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,14 +70,16 @@ class RecordingWidgetFactory : public KRUIWidgetFactory {
 public:
     KRUIComponent* createWidget(KRExecutiveLayerObject* object) override {
         auto* command = dynamic_cast<KRCommand*>(object);
-        if (!command)
+        if (!command) {
             return nullptr;
+        }
         made.push_back("button:" + std::string(command->getId().c_str()));
         return new CommandButton(command);
     }
     KRUIComponent* createEnumParamWidget(KREnumParam* param) override {
-        if (!param)
+        if (!param) {
             return nullptr;
+        }
         made.push_back("enum:" + std::string(param->getId().c_str()));
         auto* widget = new KREnumParamWidget();
         widget->setParam(param, KRParamWidget::kNoObjectId);
@@ -96,8 +98,9 @@ protected:
     void SetUp() override {
         KRTopWindowTest::SetUp();
         m_previousFactory = KRUIWidgetFactory::install(&factory);
-        for (const char* id : {"G", "H", "S1", "S2", "S3"})
+        for (const char* id : {"G", "H", "S1", "S2", "S3"}) {
             KRResourceServer::addTextRsc_PRIVATE(id, id);
+        }
         KRUndoMgr::initSingleton();
         m_stack.setUndoRedoEnabled(true);
         KRUndoMgr::s_mgr->setCurStack(&m_stack);
@@ -120,8 +123,9 @@ protected:
     }
     static std::vector<std::string> itemIds(const KREnumParam& list) {
         std::vector<std::string> ids;
-        for (int i = 0; i < list.getNumItems(); ++i)
+        for (int i = 0; i < list.getNumItems(); ++i) {
             ids.push_back(list.getItemIdFromIndex(i).c_str());
+        }
         return ids;
     }
 
@@ -297,8 +301,9 @@ TEST_F(KRPrefWindowTest, LoadAndResetRepaintTheMainFrameTooAndTheBarsFitTheFrame
         const char* command;
         Ids repaints;
     };
-    for (const Case& c : {Case{"pref-win-save", {"repaint:prefs"}}, Case{"pref-win-load", {"repaint:prefs", "repaint:main"}},
-                          Case{"pref-reset-all", {"repaint:prefs", "repaint:main"}}}) {
+    for (const Case& c :
+         {Case{"pref-win-save", {"repaint:prefs"}}, Case{"pref-win-load", {"repaint:prefs", "repaint:main"}},
+          Case{"pref-reset-all", {"repaint:prefs", "repaint:main"}}}) {
         KRUITestLog::clear();
         EXPECT_TRUE(runCommand(c.command));
         EXPECT_EQ(KRUITestLog::withPrefix("repaint:"), c.repaints) << c.command;
@@ -348,4 +353,4 @@ TEST_F(KRPrefWindowTest, ThePreferenceManagerBuildsTheWindowOnceAndItsCommandsGo
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,15 +1,15 @@
 #include "app/KRReplayMgr.h"
 
-#include "framework/params/KRBoolParam.h"
+#include "KRReplayTestEnv.h"
+#include "KRTestFileSizeLimit.h"
+#include "app/KRFileDialogServer.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "app/KRFileDialogServer.h"
-#include "framework/ui/KRMessageBox.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "KRReplayTestEnv.h"
-#include "KRTestFileSizeLimit.h"
+#include "framework/ui/KRMessageBox.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,8 +154,8 @@ TEST_F(KRReplayRecorder, ARefiredBlocReplacesThePreviousOneInTheViewOnly) {
         recorder()->ADD_SCRIPT(KRStringC("second"));
         recorder()->lastScriptBloc_END(KRStringC("slider"));
         EXPECT_EQ(m_view.lines(), c.view);
-        EXPECT_EQ(replayText(), std::string("kr.ReinitApplication()\nfirst\n") + (c.lineBetween ? "between\n" : "") +
-                                    "second\n");
+        EXPECT_EQ(replayText(),
+                  std::string("kr.ReinitApplication()\nfirst\n") + (c.lineBetween ? "between\n" : "") + "second\n");
         EXPECT_EQ(recorder()->getBlocDepth(), 0);
     }
 }

@@ -1,13 +1,13 @@
 // The recorder's note of the widget under the mouse, on recording peers
 // whose model screen places the main frame at the screen's corner.
 
-#include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "KRRecordingPeer.h"
 #include "KRReplayTestEnv.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 namespace {

@@ -2,21 +2,21 @@
 // one: a command with text that needs escaping and parameter changes made
 // through the command server come back with the same values.
 
+#include "KRRecordingPeer.h"
+#include "KRUITestEnv.h"
+#include "LoftanTestEnv.h"
+#include "app/KRReplayMgr.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRCommandServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "KRRecordingPeer.h"
-#include "app/KRReplayMgr.h"
 #include "framework/params/KRStringParam.h"
-#include "KRUITestEnv.h"
-#include "LoftanTestEnv.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "KRReplayTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/app/KRScriptMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LoftanTestEnv.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRReplayScriptView.h"
-#include "LoftanTestEnv.h"
 
 #include <string>
 #include <vector>

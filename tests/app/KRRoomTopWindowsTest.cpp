@@ -4,11 +4,11 @@
 
 #include "KRTopWindowTestEnv.h"
 
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowRoomHooks.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/layouts/KRRoom.h"
 #include "framework/ui/layouts/KRTopWindow.h"
-#include "app/KRTopWindowClass.h"
-#include "app/KRTopWindowRoomHooks.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class RoomTestPanel : public virtual KRUIComponent, public virtual KRTopWindow {
     KR_TYPED_DECLARE();
 };
 
-} // namespace
+}  // namespace
 
 KR_TYPED_DEFINE(RoomTestPanel, KRUIComponent, KRTopWindow);
 
@@ -44,8 +44,9 @@ TEST_F(KRRoomTopWindowsTest, TheWindowsInContainersAreClosedThroughTheirClasses)
     KRTopWindowClass* many = KRTopWindow::buildTopWindowClassForNonSingleton(type, KRStringC("room-many"));
 
     KRCountedPtr<KRUIComponent> docked = single->getWindowInContainer(2, 1, 0, 0);
-    if (!docked || docked.get() == single->getWindow()->asComponent())
+    if (!docked || docked.get() == single->getWindow()->asComponent()) {
         GTEST_SKIP() << "no top-window container kind is registered";
+    }
     ASSERT_TRUE(single->getWinStateParam()->getValue());
     KRCountedPtr<KRTopWindow> unkept = many->createWindow();
     KRCountedPtr<KRUIComponent> classless(new RoomTestPanel());
@@ -67,4 +68,4 @@ TEST_F(KRRoomTopWindowsTest, TheWindowsInContainersAreClosedThroughTheirClasses)
     EXPECT_EQ(parent->getNumChildren(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -6,21 +6,21 @@
 
 #include "KRTopWindowTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
 #include "app/KRFileDialogServer.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/KRMessageBox.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRReplayScriptWindow.h"
-#include "framework/app/KRScriptMgr.h"
 #include "app/KRScriptWindow.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRScriptMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRMessageBox.h"
+#include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 #include "framework/ui/widgets/KRWidgetFactory.h"
 
 #include <QLineEdit>
@@ -125,7 +125,8 @@ TEST_F(KRScriptWindowTest, AConsoleRunsItsOwnTextThroughTheCommandGrammarOnly) {
     KRCountedPtr<KRScriptWindow> first = console();
     KRCountedPtr<KRScriptWindow> second = console();
     EXPECT_NE(first->getPlayCmd(), second->getPlayCmd());
-    for (KRCommand* cmd : {first->getPlayCmd(), first->getPlaySelectionCmd(), first->getLoadCmd(), first->getSaveCmd()}) {
+    for (KRCommand* cmd :
+         {first->getPlayCmd(), first->getPlaySelectionCmd(), first->getLoadCmd(), first->getSaveCmd()}) {
         ASSERT_NE(cmd, nullptr);
         EXPECT_TRUE(cmd->hasFlags(KRCommand::kNoReplayLine));
         EXPECT_FALSE(cmd->hasFlags(KRCommand::kDefaultCommand));
@@ -172,8 +173,9 @@ TEST_F(KRScriptWindowTest, AConsoleNamesEachLineItCannotRunInItsMessages) {
         window->getEdit()->setText(KRStringC(c.text));
         window->onExecuteCommand(window->getPlayCmd(), event);
         const KRStringC shown = textOf(*window->getMessages()).toUtf8();
-        for (const char* part : c.shown)
+        for (const char* part : c.shown) {
             EXPECT_NE(shown.find(part), std::string::npos) << shown;
+        }
     }
     EXPECT_EQ(runs(), 2);
 }
@@ -199,9 +201,8 @@ TEST_F(KRScriptWindowTest, ScriptsAreSavedAndReadBackAsUtf8ThroughTheDialogs) {
     reader->getEdit()->setText(KRStringC("old text\n"));
     EXPECT_TRUE(reader->onExecuteCommand(reader->getLoadCmd(), event));
     const KRStringW loaded = textOf(*reader->getEdit());
-    EXPECT_EQ(loaded.toUtf8(),
-              KRStringC("kr.ExecCmd('count-me')\r\n# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n"
-                        "kr.ExecCmd('count-me')\r\n"));
+    EXPECT_EQ(loaded.toUtf8(), KRStringC("kr.ExecCmd('count-me')\r\n# caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n"
+                                         "kr.ExecCmd('count-me')\r\n"));
     EXPECT_FALSE(reader->onExecuteCommand(reader->getPlayCmd(), event));
     EXPECT_EQ(runs(), 2);
     ASSERT_EQ(asked.size(), 2u);
@@ -402,7 +403,8 @@ TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheComman
     KRReplayMgr::s_mgr->lastScriptBloc_BEGIN(KRStringC("drag"));
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('d')");
     KRReplayMgr::s_mgr->lastScriptBloc_END(KRStringC("drag"));
-    EXPECT_EQ(lines->toPlainText(), QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('d')\n"));
+    EXPECT_EQ(lines->toPlainText(),
+              QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('d')\n"));
 
     command->clear();
     QTest::keyClicks(command, "kr.ExecCmd('count-me')");
@@ -427,4 +429,4 @@ TEST_F(KRScriptWindowQtTest, ALineTypedIntoAConsoleRuns) {
     EXPECT_EQ(runs(), 4);
 }
 
-} // namespace
+}  // namespace

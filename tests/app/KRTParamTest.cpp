@@ -1,10 +1,10 @@
 // The position and size preferences: their events, texts, copies and the
 // bytes they store.
 
+#include "app/KRTParam.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamListener.h"
-#include "app/KRTParam.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,7 @@ TEST(KRTParam, TextsAndClassNames) {
 
     EXPECT_STREQ(size.getClassType()->getName(), "KRTParam<KRPixSize>");
     EXPECT_STREQ(pos.getClassType()->getName(), "KRTParam<KRVec2i>");
-    EXPECT_STREQ(KRTValueChangedEvent<KRVec2i>::getClassTypeStatic()->getName(),
-                 "KRTValueChangedEvent<KRVec2i>");
+    EXPECT_STREQ(KRTValueChangedEvent<KRVec2i>::getClassTypeStatic()->getName(), "KRTValueChangedEvent<KRVec2i>");
     // Always saved, never reset.
     EXPECT_FALSE(KRTParam<KRVec2i>().isAtDefaultValue());
     pos.setWithDefaultValue();
@@ -121,4 +120,4 @@ TEST(KRTParam, StoresTwoLittleEndianIntsAndReadsThemBack) {
     EXPECT_EQ(size.getValue(), KRPixSize(640, 480));
 }
 
-} // namespace
+}  // namespace

@@ -3,34 +3,34 @@
 // window-state param, the kept window, and the frame's place remembered in
 // the preferences and used again.
 
-#include "framework/app/KRCommandMgr.h"
-#include "framework/ui/layouts/KRDockGhostComp.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/layouts/KRSMenuSwitchComponent.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/ui/layouts/KRTopWindow.h"
+#include "KRUITestEnv.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
-#include "framework/ui/KRTopWindowEvent.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowPlacement.h"
 #include "app/KRTopWindowRoomHooks.h"
 #include "app/KRTopWindowSwitchParam.h"
-#include "framework/ui/KRUICompTreeDebuggerContent.h"
 #include "app/KRUICompTreeDebuggerTopWindow.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/KRUICompTreeDebuggerContent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIServer.h"
-#include "KRUITestEnv.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRSMenuSwitchComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
+#include <stdlib.h>
 #include <algorithm>
 #include <filesystem>
-#include <stdlib.h>
 
 namespace {
 
@@ -45,8 +45,9 @@ class PanelWindow : public virtual KRUIComponent, public virtual KRTopWindow {
         ++builds;
     }
     void onTopWindowEvent(KRTopWindowEvent& event) override {
-        if (event.getKind() == 11 && refuseClose)
+        if (event.getKind() == 11 && refuseClose) {
             event.consume();
+        }
         KRTopWindow::onTopWindowEvent(event);
     }
     static int builds;
@@ -55,7 +56,7 @@ class PanelWindow : public virtual KRUIComponent, public virtual KRTopWindow {
 int PanelWindow::builds = 0;
 bool PanelWindow::refuseClose = false;
 
-} // namespace
+}  // namespace
 
 KR_TYPED_DEFINE(PanelWindow, KRUIComponent, KRTopWindow);
 
@@ -351,8 +352,9 @@ TEST_F(KRTopWindowClassTest, ANeverPlacedWindowIsCascadedFromTheFrameInFront) {
         record->getCreateFramePos(pos, size, nullptr);
         EXPECT_EQ(size, KRPixSize(400, 400));
         EXPECT_EQ(pos, c.expected);
-        if (front)
+        if (front) {
             root().removeChild(front.get());
+        }
     }
     mgr().setMainFrame(nullptr);
 }
@@ -457,7 +459,7 @@ TEST_F(KRTopWindowClassTest, WhetherTheWindowIsOpenIsRememberedForTheNextStart) 
     EXPECT_EQ(many->getOpenAtQuitParam(), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(KRTopWindowClassTest, TheTreeDebuggerWindowOpensWithItsContentAndStaysOutOfRooms) {
     KRUICompTreeDebuggerTopWindow::registerTopWindowClass();

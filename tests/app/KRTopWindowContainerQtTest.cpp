@@ -3,26 +3,26 @@
 // window events: by the title bar the window moves and the class remembers
 // where, by the right edge it grows and the class remembers its size.
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/ui/layouts/KRDockingContext.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/ui/KRNativePeerFactory.h"
-#include "framework/ui/layouts/KRTopWindow.h"
+#include "KRTestCursorPeers.h"
+#include "KRUITestEnv.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/KRUIComponentsInternal.h"
-#include "KRTestCursorPeers.h"
-#include "KRUITestEnv.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
-#include <filesystem>
 #include <stdlib.h>
+#include <filesystem>
 
 namespace {
 
@@ -75,13 +75,15 @@ protected:
     QWidget* openShown() {
         record->getWindowInContainer(0, 1, 0, 0);
         frame = KRTopWindowMgr::getContainingFrame(record->getWindow());
-        if (!frame)
+        if (!frame) {
             return nullptr;
+        }
         // No event loop of the application's lays the tree out here.
         m_mgr->validateAllLayouts(false);
         QWidget* widget = frame->getNativeObject()->getQtWidget();
-        if (!widget)
+        if (!widget) {
             return nullptr;
+        }
         widget->show();
         return QTest::qWaitForWindowExposed(widget, 5000) ? widget : nullptr;
     }

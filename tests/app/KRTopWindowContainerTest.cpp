@@ -6,36 +6,36 @@
 
 #include "app/KRTopWindowContainer.h"
 
+#include "KRHotKeyTestEnv.h"
+#include "KRUITestEnv.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
+#include "app/KRTopWindowRoomHooks.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRTopWindowEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIPrefs.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRDockingContext.h"
 #include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/KRGUIStyleMgr.h"
-#include "KRHotKeyTestEnv.h"
-#include "framework/app/KRImageResource.h"
-#include "framework/ui/KRMouseEvent.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/ui/layouts/KRRoom.h"
 #include "framework/ui/layouts/KRRoomLayout.h"
 #include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 #include "framework/ui/layouts/KRRoomMgr.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/layouts/KRTopWindow.h"
-#include "app/KRTopWindowClass.h"
-#include "framework/ui/KRTopWindowEvent.h"
-#include "app/KRTopWindowMgr.h"
-#include "app/KRTopWindowRoomHooks.h"
-#include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/ui/KRUIPrefs.h"
-#include "framework/ui/KRUIServer.h"
-#include "KRUITestEnv.h"
 
+#include <stdlib.h>
 #include <filesystem>
 #include <map>
-#include <stdlib.h>
 #include <vector>
 
 namespace {
@@ -69,7 +69,7 @@ class ContainerTestWindow : public virtual KRUIComponent, public virtual KRTopWi
 };
 std::vector<int> ContainerTestWindow::events;
 
-const char* const kIconIds[] = {"topwin-close",    "topwin-close-hl",    "topwin-minimize",
+const char* const kIconIds[] = {"topwin-close",       "topwin-close-hl", "topwin-minimize",
                                 "topwin-minimize-hl", "topwin-maximize", "topwin-maximize-hl"};
 
 // Logs every image by the name of the skin piece it is, stretched ones with
@@ -145,8 +145,8 @@ protected:
         m_drawMode = new KREnumParam(KRStringC("topwin-draw3d-mode"), KRUIPrefs::kTopWinRectLine);
         m_prefs.topWinDraw3DMode = m_drawMode.get();
         ContainerTestWindow::events.clear();
-        record = KRTopWindow::buildTopWindowClassForSingleton(*ContainerTestWindow::getClassTypeStatic(),
-                                                              KRStringC("ctw"));
+        record =
+            KRTopWindow::buildTopWindowClassForSingleton(*ContainerTestWindow::getClassTypeStatic(), KRStringC("ctw"));
         mgrPeer().modelScreen = true;
     }
     void TearDown() override {
@@ -156,8 +156,9 @@ protected:
         delete KRUIComponentsInternal::s_dockingContext;
         KRUIComponentsInternal::s_dockingContext = nullptr;
         KRUIComponentsInternal::s_mouseCaptureComp = nullptr;
-        while (KRUIServer::getMouseCursorStackSize() > 0)
+        while (KRUIServer::getMouseCursorStackSize() > 0) {
             KRUIServer::popMouseCursor();
+        }
         mgr().removeAllFrames();
         KRTopWindowMgr::getMgr()->removeAllTopWindowClasses();
         KRUIPrefs::s_prefs = nullptr;
@@ -177,8 +178,9 @@ protected:
         record->setPreviousSize(KRPixSize(300, 200));
         record->getWindowInContainer(0, 1, 0, 0);
         KRTopWindowContainer* container = containerOf(record->getWindow());
-        if (container)
+        if (container) {
             mgr().validateAllLayouts(false);
+        }
         ContainerTestWindow::events.clear();
         return container;
     }
@@ -186,9 +188,7 @@ protected:
         return window ? dynamic_cast<KRTopWindowContainer*>(window->getTopWindowContainer()) : nullptr;
     }
     ContainerTestWindow* window() const { return dynamic_cast<ContainerTestWindow*>(record->getWindow()); }
-    KRFrame* frameOf(KRTopWindowContainer* container) const {
-        return dynamic_cast<KRFrame*>(container->getParent());
-    }
+    KRFrame* frameOf(KRTopWindowContainer* container) const { return dynamic_cast<KRFrame*>(container->getParent()); }
     void press(KRUIComponent& c, KRVec2i pos) {
         KRMouseEvent e = mouse(kKRMouseEvent_Pressed, pos);
         c.signalMouseEvent_Dispatch(e);
@@ -219,8 +219,9 @@ protected:
                 driver.names[&m_style.topFrameBottom[v][k].image] = "foot" + std::to_string(v) + std::to_string(k);
             }
         }
-        for (const char* id : kIconIds)
+        for (const char* id : kIconIds) {
             driver.names[&KRResourceServer::findImageRsc(id)->getImage()] = id;
+        }
     }
     std::vector<std::string> paint(KRTopWindowContainer& container, bool in3D = false) {
         SkinPaintLog driver(KRPixSize(1000, 1000), in3D);
@@ -232,9 +233,11 @@ protected:
         return KRUITestLog::lines();
     }
     static bool has(const std::vector<std::string>& lines, const std::string& line) {
-        for (const std::string& l : lines)
-            if (l == line)
+        for (const std::string& l : lines) {
+            if (l == line) {
                 return true;
+            }
+        }
         return false;
     }
 
@@ -256,19 +259,49 @@ TEST_F(KRTopWindowContainerTest, ZonesAtScaleOneFollowTheDrawnButtons) {
     };
     const Case cases[] = {
         // Close button drawn at 284: its first column and row do not count.
-        {285, 4, 11}, {294, 13, 11}, {284, 4, 10}, {284, 8, 10}, {285, 3, 4}, {295, 5, 10}, {296, 14, 6},
-        {291, 3, 1}, {297, 8, 1}, {290, 14, 10},
+        {285, 4, 11},
+        {294, 13, 11},
+        {284, 4, 10},
+        {284, 8, 10},
+        {285, 3, 4},
+        {295, 5, 10},
+        {296, 14, 6},
+        {291, 3, 1},
+        {297, 8, 1},
+        {290, 14, 10},
         // The minimise button is drawn at 268, its zone follows it.
-        {269, 4, 12}, {278, 13, 12}, {268, 8, 10}, {279, 8, 10}, {271, 8, 12},
+        {269, 4, 12},
+        {278, 13, 12},
+        {268, 8, 10},
+        {279, 8, 10},
+        {271, 8, 12},
         // The title bar moves: [4, 296) x [4, 17); only its rim of 4
         // pixels resizes, the corners reaching 10 along the edges.
-        {4, 4, 10}, {10, 7, 10}, {5, 5, 10}, {150, 4, 10}, {150, 16, 10}, {150, 17, -1}, {295, 16, 10},
-        {150, 3, 4}, {150, 0, 4}, {9, 2, 0}, {3, 9, 0}, {3, 12, 7}, {296, 12, 6}, {2, 16, 7},
+        {4, 4, 10},
+        {10, 7, 10},
+        {5, 5, 10},
+        {150, 4, 10},
+        {150, 16, 10},
+        {150, 17, -1},
+        {295, 16, 10},
+        {150, 3, 4},
+        {150, 0, 4},
+        {9, 2, 0},
+        {3, 9, 0},
+        {3, 12, 7},
+        {296, 12, 6},
+        {2, 16, 7},
         // Below it the borders are 10 pixels wide.
-        {5, 100, 7}, {150, 195, 5}, {295, 100, 6}, {295, 195, 2}, {5, 195, 3}, {150, 100, -1},
+        {5, 100, 7},
+        {150, 195, 5},
+        {295, 100, 6},
+        {295, 195, 2},
+        {5, 195, 3},
+        {150, 100, -1},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(container->pickZone(KRVec2i(c.x, c.y)), c.zone) << c.x << "," << c.y;
+    }
 
     // Collapsed, the same place is the maximise button.
     container->setCollapsed(true);
@@ -307,8 +340,9 @@ TEST_F(KRTopWindowContainerTest, KeySizesAddTheTitleBarTabRowAndBorders) {
     container->invalidateKeySize(kKRKeySize_All);
 
     Ptr first(new KRUIComponent());
-    for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred})
+    for (KRKeySizeTypesEnum kind : {kKRKeySize_Minimum, kKRKeySize_Maximum, kKRKeySize_Preferred}) {
         first->setKeySize(kind, KRPixSize(-1, -1), true, false);
+    }
     container->addChild(first.get(), -1);
     EXPECT_EQ(container->getKeySize(kKRKeySize_Minimum), KRPixSize(78, 48));
     EXPECT_EQ(container->getKeySize(kKRKeySize_Preferred), KRPixSize(78, 55));
@@ -361,9 +395,9 @@ TEST_F(KRTopWindowContainerTest, ThePaintDrawsTheSkinButtonsAndTitleWhereTheZone
     ASSERT_EQ(container->getSize(), KRPixSize(300, 200));
     window()->setTitle(new KRTextResource(KRStringC("t"), KRStringW(L"0123456789")));
     const std::vector<std::string> expected = {
-        "img:bar0@0,0",       "tile:bar1@4,0,292x17",          "img:bar2@296,0",
-        "tile:side00@0,17,2x179", "tile:side01@2,17,296x179", "tile:side02@298,17,2x179",
-        "img:foot00@0,196",   "tile:foot01@4,196,292x4",       "img:foot02@296,196",
+        "img:bar0@0,0",           "tile:bar1@4,0,292x17",      "img:bar2@296,0",
+        "tile:side00@0,17,2x179", "tile:side01@2,17,296x179",  "tile:side02@298,17,2x179",
+        "img:foot00@0,196",       "tile:foot01@4,196,292x4",   "img:foot02@296,196",
         "img:topwin-close@284,3", "img:topwin-minimize@268,3", "text:108,1:0123456789",
     };
     EXPECT_EQ(paint(*container), expected);
@@ -448,8 +482,9 @@ TEST_F(KRTopWindowContainerTest, AtScaleOneAndAHalfEveryPieceIsStretched) {
 
 TEST_F(KRTopWindowContainerTest, TheCapsuleSwitchFramesTheContainerWithTheCapsule) {
     m_drawMode->setSelectedItem(KRUIPrefs::kTopWinCapsule, nullptr);
-    if (m_drawMode->getSelectedItemIndex() != KRUIPrefs::kTopWinCapsule)
+    if (m_drawMode->getSelectedItemIndex() != KRUIPrefs::kTopWinCapsule) {
         m_drawMode = new KREnumParam(KRStringC("topwin-draw3d-mode"), KRUIPrefs::kTopWinCapsule);
+    }
     KRUIPrefs::s_prefs->topWinDraw3DMode = m_drawMode.get();
     ContainerPtr container(new KRTopWindowContainer());
     container->setSize(KRPixSize(300, 200));

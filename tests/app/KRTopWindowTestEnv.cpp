@@ -1,11 +1,11 @@
 #include "KRTopWindowTestEnv.h"
 
-#include "framework/core/KRClassType.h"
-#include "framework/app/KRCommandMgr.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/core/KRClassType.h"
 
-#include <filesystem>
 #include <stdlib.h>
+#include <filesystem>
 
 void KRTopWindowTest::SetUp() {
     ensureQtApplication();
@@ -25,9 +25,7 @@ void KRTopWindowTest::TearDown() {
     KRUITest::TearDown();
 }
 
-bool KRTopWindowTest::runCommand(const char* id) {
-    return KRCommandMgr::s_mgr->executeCommand(KRStringC(id));
-}
+bool KRTopWindowTest::runCommand(const char* id) { return KRCommandMgr::s_mgr->executeCommand(KRStringC(id)); }
 
 KRCountedPtr<KRUIComponent> KRTopWindowTest::makeContainer(KRUIComponent* content) {
     KRTyped* made = KRClassType::createInstanceOf("KRTopWindowContainer", *KRUIComponent::getClassTypeStatic());

@@ -4,14 +4,14 @@
 
 #include "KRAppWindowTestEnv.h"
 
+#include "app/KRTopWindowClass.h"
+#include "app/KRUIEventTracker.h"
+#include "app/KRUIEventTrackerTopWindow.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
 #include "framework/ui/widgets/KRSysListView.h"
-#include "app/KRTopWindowClass.h"
-#include "app/KRUIEventTracker.h"
-#include "app/KRUIEventTrackerTopWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,8 +45,9 @@ protected:
     // Every cell but the names, line by line.
     static std::string filledCells() {
         std::string all;
-        for (int line = 0; line < table()->getNumLines(); ++line)
+        for (int line = 0; line < table()->getNumLines(); ++line) {
             all += cell(line, 1) + "|" + cell(line, 2) + "|" + cell(line, 3) + "\n";
+        }
         return all;
     }
     void send(KRUIEvent& event, long long stamp) {
@@ -79,8 +80,9 @@ TEST_F(KRUIEventTrackerTest, TheTableHasItsColumnsAndEighteenNamedLines) {
     EXPECT_EQ(cell(5, 0), "MouseStartLCLick");
     EXPECT_EQ(cell(17, 0), "KeyEndLKey");
     std::string empty;
-    for (int line = 0; line < 18; ++line)
+    for (int line = 0; line < 18; ++line) {
         empty += "||\n";
+    }
     EXPECT_EQ(filledCells(), empty);
     EXPECT_EQ(table()->getKeySize(kKRKeySize_Minimum), KRPixSize(200, 200));
 }

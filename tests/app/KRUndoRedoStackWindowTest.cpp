@@ -4,16 +4,16 @@
 
 #include "KRAppWindowTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "app/KRUndoRedoStackWindow.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoHandler.h"
 #include "framework/app/KRUndoRedoItem.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/app/KRUndoRedoStack.h"
-#include "app/KRUndoRedoStackWindow.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/widgets/KRLabel.h"
 
 #include <string>
 
@@ -56,8 +56,9 @@ namespace {
 std::string linesOf(const KRSysListView& list) {
     std::string all;
     for (const KRSysListView::Line& line : list.getLines()) {
-        for (long long i = 0; i < line.cells.size(); ++i)
+        for (long long i = 0; i < line.cells.size(); ++i) {
             all += (i ? "|" : "") + line.cells[i].text.toUtf8();
+        }
         all += "\n";
     }
     return all;
@@ -153,8 +154,7 @@ TEST_F(KRUndoRedoStackWindowTest, TheListFollowsPushUndoAndRedoButNotAClear) {
     m_stack.PUSH_AND_DO(new NamedItem("e", 2), nullptr);
     m_stack.defineNewUndoStep();
     m_stack.doUndo();
-    EXPECT_EQ(shown(), std::string("a||mem=8 o\nb||mem=8 o\nc||mem=8 o\n") + kSeparator +
-                           "d||mem=1 o\ne||mem=2 o\n");
+    EXPECT_EQ(shown(), std::string("a||mem=8 o\nb||mem=8 o\nc||mem=8 o\n") + kSeparator + "d||mem=1 o\ne||mem=2 o\n");
     m_stack.doRedo();
     EXPECT_EQ(shown(), std::string("a||mem=8 o\nb||mem=8 o\nc||mem=8 o\nd||mem=1 o\ne||mem=2 o\n") + kSeparator);
 

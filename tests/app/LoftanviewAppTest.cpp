@@ -3,31 +3,31 @@
 // temporary HOME, and the input hooks that carry keys to the hot keys and
 // window notices to the top windows.
 
-#include "app/KRAppInputHooks.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/ui/KRHotKeyContext.h"
-#include "framework/ui/KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/ui/KRKeyEvent.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/ui/KRMessageBox.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/layouts/KRSMenu.h"
-#include "framework/params/KRStringCParam.h"
+#include "KRUITestEnv.h"
+#include "app/KRAppInputHooks.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
-#include "KRUITestEnv.h"
+#include "app/KRUICompTreeDebuggerTopWindow.h"
+#include "app/LoftanviewApp.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRHotKeyContext.h"
+#include "framework/ui/KRHotKeyMgr.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMessageBox.h"
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponent.h"
-#include "app/KRUICompTreeDebuggerTopWindow.h"
 #include "framework/ui/KRUIInputHooks.h"
-#include "app/LoftanviewApp.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRSMenu.h"
 
 #include <QTimer>
 
@@ -42,8 +42,9 @@ namespace fs = std::filesystem;
 
 KRArray<KRStringW> argsOf(const std::vector<const char*>& texts) {
     KRArray<KRStringW> args;
-    for (const char* text : texts)
+    for (const char* text : texts) {
         args.push_back(KRStringW(text));
+    }
     return args;
 }
 
@@ -73,10 +74,12 @@ TEST(LoftanviewAppOptions, AnOptionTakesTheNextArgumentUnlessItIsEmptyOrAnOption
 }
 
 TEST(LoftanviewAppOptions, AHostNameMustBeAPlainFolderNamePart) {
-    for (const char* good : {"Maya", "3dsMax", "Cinema4D", "my_host_2", "abcdefghijklmnopqrstuvwxyz012345"})
+    for (const char* good : {"Maya", "3dsMax", "Cinema4D", "my_host_2", "abcdefghijklmnopqrstuvwxyz012345"}) {
         EXPECT_TRUE(LoftanviewApp::isAcceptableHostAppId(good)) << good;
-    for (const char* bad : {"", "../etc", "a/b", "two words", "abcdefghijklmnopqrstuvwxyz0123456", "Maya\n", "é"})
+    }
+    for (const char* bad : {"", "../etc", "a/b", "two words", "abcdefghijklmnopqrstuvwxyz0123456", "Maya\n", "é"}) {
         EXPECT_FALSE(LoftanviewApp::isAcceptableHostAppId(bad)) << bad;
+    }
 }
 
 class LoftanviewAppTest : public LoftanTempEnvTest {
@@ -131,12 +134,13 @@ TEST_F(LoftanviewAppTest, TheHostIsRecognisedFromTheFilesBesideTheProgramFirstRu
         fs::remove_all(tempPath("plain"));
         fs::remove_all(tempPath("x"));
         fs::create_directories(tempPath(row.programFolder));
-        for (const char* file : row.files)
+        for (const char* file : row.files) {
             touch(tempPath(file));
-        for (const char* folder : row.folders)
+        }
+        for (const char* folder : row.folders) {
             fs::create_directories(tempPath(folder));
-        EXPECT_EQ(LoftanviewApp::recognizeHostApp(KRStringW(tempPath(row.programFolder).c_str())),
-                  KRStringC(row.host));
+        }
+        EXPECT_EQ(LoftanviewApp::recognizeHostApp(KRStringW(tempPath(row.programFolder).c_str())), KRStringC(row.host));
     }
 }
 
@@ -150,8 +154,9 @@ TEST_F(LoftanviewAppTest, TheDataFoldersAreMadeUnderHomeForTheHost) {
     EXPECT_EQ(app.getLocalAppDatasFolder().toUtf8(), base + "/Tessaro/Datas_Maya");
     EXPECT_EQ(app.getSharedAppDatasFolder().toUtf8(), base + "/Tessaro/Datas_Maya");
     EXPECT_EQ(app.getTempFilesFolder().toUtf8(), base + "/Tessaro/Temp");
-    for (const char* folder : {"", "/Tessaro", "/Tessaro/Datas_Maya", "/Tessaro/Temp"})
+    for (const char* folder : {"", "/Tessaro", "/Tessaro/Datas_Maya", "/Tessaro/Temp"}) {
         EXPECT_TRUE(fs::is_directory(base + folder)) << folder;
+    }
     EXPECT_EQ(readFileBytes(keep), "x");
     EXPECT_EQ(userLog().find("WARNING"), std::string::npos) << userLog();
 }
@@ -173,8 +178,9 @@ TEST_F(LoftanviewAppTest, AFolderThatCannotBeMadeIsLoggedAndTheRestGoesOn) {
     const std::string log = userLog();
     size_t warnings = 0;
     for (size_t at = log.find("WARNING : cannot create : "); at != std::string::npos;
-         at = log.find("WARNING : cannot create : ", at + 1))
+         at = log.find("WARNING : cannot create : ", at + 1)) {
         ++warnings;
+    }
     // Local and shared folders are the same on this platform: each is tried
     // (and refused) once per role.
     EXPECT_EQ(warnings, 7u) << log;
@@ -221,20 +227,24 @@ TEST_F(LoftanviewAppTest, TheShippedResourcesGiveEverySkinImage) {
     style.init();
     std::string missing;
     for (int k = 0; k < 8; ++k) {
-        if (!style.topWinIcons[k].getImage())
+        if (!style.topWinIcons[k].getImage()) {
             missing += "topWinIcons[" + std::to_string(k) + "] ";
+        }
     }
     for (int k = 0; k < KRGUIStyleMgr::kNumStates; ++k) {
-        if (!style.checkBoxImages[k])
+        if (!style.checkBoxImages[k]) {
             missing += "checkBoxImages[" + std::to_string(k) + "] ";
+        }
     }
     for (const char* id : {"button-bkg", "button-hl", "button-sel", "radbut-ckbox", "radbut-ckbox-hl",
                            "radbut-ckbox-sel", "slider-line", "slider-button", "slider-button-sliding", "separatorH"}) {
-        if (!KRResourceServer::findImageRsc(KRStringC(id)))
+        if (!KRResourceServer::findImageRsc(KRStringC(id))) {
             missing += std::string(id) + " ";
+        }
     }
-    if (!style.flowSepH[1][0].image.hasPixels())
+    if (!style.flowSepH[1][0].image.hasPixels()) {
         missing += "flowSepH ";
+    }
     const bool closeIsEleven =
         style.topWinIcons[0].getImage() && style.topWinIcons[0].getImage()->getSize() == KRPixSize(11, 11);
     style.release();
@@ -278,10 +288,12 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
             seen.hooks = KRUIInputHooks::get() != nullptr;
             for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
                 const KRExecutiveLayerObject* entry = record->getWinStateParam();
-                if (!entry)
+                if (!entry) {
                     entry = record->getCreateWindowCmd();
-                if (!entry || !entry->getTextRscEloI())
+                }
+                if (!entry || !entry->getTextRscEloI()) {
                     seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+                }
             }
             // The run has no resource folder, so every text it knows is its
             // own: the table may only reword those.
@@ -290,16 +302,18 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
             std::getline(table, row);
             while (std::getline(table, row)) {
                 const std::string id = row.substr(0, row.find(';'));
-                if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str())))
+                if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str()))) {
                     seen.unknownTableIds += id + " ";
+                }
             }
             auto* hostParam =
                 dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
             seen.host = hostParam ? hostParam->getValue() : KRStringC();
             if (frame) {
                 seen.pos = frame->getFramePosition();
-                if (move)
+                if (move) {
                     frame->setFramePosition(KRVec2i(64, 48));
+                }
             }
             KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
         });
@@ -320,9 +334,9 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_EQ(first.host, "Maya");
     EXPECT_EQ(KRUIInputHooks::get(), nullptr);
     EXPECT_TRUE(KRTopWindowMgr::getMgr()->getTopWindowClasses().empty());
-    EXPECT_NE(readFileBytes(tempPath(".local/share/Norvale/Tessaro/Datas_Maya/auto-save-prefs.pref"))
-                  .find("main-window-pos"),
-              std::string::npos);
+    EXPECT_NE(
+        readFileBytes(tempPath(".local/share/Norvale/Tessaro/Datas_Maya/auto-save-prefs.pref")).find("main-window-pos"),
+        std::string::npos);
 
     Seen second;
     EXPECT_EQ(run(second, false), 0);
@@ -371,4 +385,4 @@ TEST_F(LoftanviewInputHooksTest, WindowNoticesReachTopWindowsOnly) {
     EXPECT_EQ(object, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -4,18 +4,18 @@
 // its content, with a minimum size at which nothing is clipped either; the
 // windows open at quit open again at the next start, where they were.
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/ui/layouts/KRTopWindow.h"
-#include "app/KRTopWindowClass.h"
-#include "app/KRTopWindowMgr.h"
-#include "framework/ui/KRUIComponentsMgr.h"
 #include "KRUITestEnv.h"
 #include "LoftanTestEnv.h"
+#include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowMgr.h"
 #include "app/LoftanviewApp.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 #include <QTimer>
 
@@ -31,21 +31,24 @@ namespace {
 std::string firstClipped(const KRUIComponent& parent, const std::string& path) {
     for (int i = 0; i < parent.getNumChildren(); ++i) {
         const KRUIComponent* child = parent.getChild(i);
-        if (!child || !child->isVisible())
+        if (!child || !child->isVisible()) {
             continue;
-        const std::string name = child->getDebugString().empty() ? child->getClassType()->getName()
-                                                                 : child->getDebugString().c_str();
+        }
+        const std::string name =
+            child->getDebugString().empty() ? child->getClassType()->getName() : child->getDebugString().c_str();
         const std::string here = path + "/" + name;
         const KRVec2i& p = child->getPosition();
         const KRPixSize& s = child->getSize();
         const KRPixSize& room = parent.getSize();
-        if (p.x < 0 || p.y < 0 || p.x + s.width > room.width || p.y + s.height > room.height)
+        if (p.x < 0 || p.y < 0 || p.x + s.width > room.width || p.y + s.height > room.height) {
             return here + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + std::to_string(s.width) +
                    "x" + std::to_string(s.height) + " in " + std::to_string(room.width) + "x" +
                    std::to_string(room.height);
+        }
         const std::string below = firstClipped(*child, here);
-        if (!below.empty())
+        if (!below.empty()) {
             return below;
+        }
     }
     return std::string();
 }
@@ -91,8 +94,9 @@ protected:
         KRUIComponent* root = KRUIComponentsMgr::s_mgr->getRootComponent();
         for (int i = 0; i < root->getNumChildren(); ++i) {
             auto* frame = dynamic_cast<KRFloatingFrame*>(root->getChild(i));
-            if (frame && KRTopWindowMgr::getTopWindowUnder(frame))
+            if (frame && KRTopWindowMgr::getTopWindowUnder(frame)) {
                 open[titleOf(*frame)] = Opened{titleOf(*frame), frame->getPosition(), frame->getSize()};
+            }
         }
         return open;
     }
@@ -112,10 +116,11 @@ TEST_F(LoftanviewWindowsTest, EveryWindowOpensTitledShowingAllItsContentAndComes
         KRVec2i previous(-1, -1);
         for (KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
             KRBoolParam* state = record->getWinStateParam();
-            if (state)
+            if (state) {
                 state->setValue(true, nullptr);
-            else if (record->getCreateWindowCmd())
+            } else if (record->getCreateWindowCmd()) {
                 record->getCreateWindowCmd()->execute();
+            }
             settle();
             KRFrame* frame = KRFrame::findFrontFloatingFrame(nullptr);
             ASSERT_NE(frame, nullptr);
@@ -150,8 +155,9 @@ TEST_F(LoftanviewWindowsTest, EveryWindowOpensTitledShowingAllItsContentAndComes
         KRUIComponent* root = KRUIComponentsMgr::s_mgr->getRootComponent();
         for (int i = 0; i < root->getNumChildren(); ++i) {
             auto* frame = dynamic_cast<KRFloatingFrame*>(root->getChild(i));
-            if (!frame || !KRTopWindowMgr::getTopWindowUnder(frame))
+            if (!frame || !KRTopWindowMgr::getTopWindowUnder(frame)) {
                 continue;
+            }
             x += 10;
             frame->setPosition(KRVec2i(x, 20 + 2 * x));
         }

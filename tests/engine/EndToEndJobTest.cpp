@@ -1,18 +1,18 @@
 #include "EngineJobTestEnv.h"
 #include "EngineResultChecks.h"
 #include "EngineTestInputs.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/mesh/KRMeshCurves.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/core/KRTimeServer.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeStartup.h"
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,7 @@ protected:
     void runJob(const std::string& settings, const std::string& inputEnding, const std::string& output) {
         EXPECT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
         EXPECT_EQ(progress(), "2\n\n");
-        EXPECT_EQ(jobFiles(),
-                  (std::vector<std::string>{"in." + inputEnding, output, "progress.txt", "settings.txt"}));
+        EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in." + inputEnding, output, "progress.txt", "settings.txt"}));
     }
 };
 
@@ -152,8 +151,8 @@ TEST_F(EndToEndJobTest, APolygonWithABridgedHoleComesBackWithItsHole) {
     const KRMeshChartsCache& charts = *result->getChartsCache(true);
     charts.buildBoundaryLoopsSubCache();
     EXPECT_EQ(charts.getTotalBoundaryLoopCount(), 2);
-    const double ring = 0.5 * outer * 4 * std::sin(6.283185307179586 / outer) -
-                        0.5 * inner * std::sin(6.283185307179586 / inner);
+    const double ring =
+        0.5 * outer * 4 * std::sin(6.283185307179586 / outer) - 0.5 * inner * std::sin(6.283185307179586 / inner);
     EXPECT_NEAR(result->getMeshArea(), ring, 0.02 * ring);
 }
 

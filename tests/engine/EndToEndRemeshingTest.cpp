@@ -3,11 +3,11 @@
 #include "EngineTestInputs.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/core/KRTimeServer.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -270,13 +270,14 @@ TEST_F(EndToEndRemeshingTest, AnAbortDuringTheLocalFieldEndsTheRunWithNothingDel
     EXPECT_EQ(filesIn(tempDir()), std::vector<std::string>{"_UserLog_Remesher.txt"});
 }
 
-
 // ---- Shapes of the real meshes that broke the promises ----
 
 // Faces turned so that each front looks away from the centre (the shapes
 // below are star-shaped around it).
 void orientAwayFrom(HostMesh& mesh, const KRVec3f& centre) {
-    const auto at = [&](int v) { return KRVec3f(mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]); };
+    const auto at = [&](int v) {
+        return KRVec3f(mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]);
+    };
     for (size_t f = 0; f + 1 < mesh.polygonStarts.size(); ++f) {
         const int start = mesh.polygonStarts[f];
         const int end = mesh.polygonStarts[f + 1];
@@ -345,13 +346,13 @@ HostMesh star() {
 // zigzag.
 HostMesh groupedIcosphere() {
     const float g = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<KRVec3f> points = {KRVec3f(-1, g, 0), KRVec3f(1, g, 0),   KRVec3f(-1, -g, 0), KRVec3f(1, -g, 0),
-                                   KRVec3f(0, -1, g), KRVec3f(0, 1, g),   KRVec3f(0, -1, -g), KRVec3f(0, 1, -g),
-                                   KRVec3f(g, 0, -1), KRVec3f(g, 0, 1),   KRVec3f(-g, 0, -1), KRVec3f(-g, 0, 1)};
-    const std::vector<std::vector<int>> icosahedron = {
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::vector<KRVec3f> points = {KRVec3f(-1, g, 0), KRVec3f(1, g, 0), KRVec3f(-1, -g, 0), KRVec3f(1, -g, 0),
+                                   KRVec3f(0, -1, g), KRVec3f(0, 1, g), KRVec3f(0, -1, -g), KRVec3f(0, 1, -g),
+                                   KRVec3f(g, 0, -1), KRVec3f(g, 0, 1), KRVec3f(-g, 0, -1), KRVec3f(-g, 0, 1)};
+    const std::vector<std::vector<int>> icosahedron = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                                       {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                                       {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                                       {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     std::map<std::pair<int, int>, int> middles;
     const auto middle = [&](int a, int b) {
         const std::pair<int, int> key(std::min(a, b), std::max(a, b));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "KRMeshGeneratedSurfaces.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework/math/KRVec3f.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "KRMeshGeneratedSurfaces.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/math/KRVec3f.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ inline ::testing::AssertionResult closedAndOutward(const KRMesh& mesh, const Out
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
         const KRVec3f centre = faceCentre(mesh, f);
         if (faceAreaVector(mesh, f).dot(outward(centre)) <= 0.0f) {
-            return ::testing::AssertionFailure() << "face " << f << " at (" << centre.x << ", " << centre.y << ", "
-                                                 << centre.z << ") faces inwards";
+            return ::testing::AssertionFailure()
+                   << "face " << f << " at (" << centre.x << ", " << centre.y << ", " << centre.z << ") faces inwards";
         }
     }
     return ::testing::AssertionSuccess();
@@ -240,8 +240,12 @@ inline ::testing::AssertionResult keepsShape(const KRMesh& result, const KRMesh&
     }
     const float reach = surfaceShare * diagonal;
     const float cell = std::fmax(reach, diagonal / 64.0f);
-    const auto cellOf = [&](float value, int k) { return static_cast<long long>(std::floor((value - in.low[k]) / cell)); };
-    const auto key = [](long long x, long long y, long long z) { return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL); };
+    const auto cellOf = [&](float value, int k) {
+        return static_cast<long long>(std::floor((value - in.low[k]) / cell));
+    };
+    const auto key = [](long long x, long long y, long long z) {
+        return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
+    };
     std::unordered_map<long long, std::vector<std::array<int, 3>>> cells;
     const auto& positions = input.getPositions();
     for (int f = 0; f < input.getNumFaces(); ++f) {
@@ -279,8 +283,9 @@ inline ::testing::AssertionResult keepsShape(const KRMesh& result, const KRMesh&
             }
         }
         if (!(nearest <= reach)) {
-            return ::testing::AssertionFailure() << "result vertex " << v << " at (" << p.x << ", " << p.y << ", " << p.z
-                                                 << ") is more than " << surfaceShare << " of the diagonal off the input";
+            return ::testing::AssertionFailure()
+                   << "result vertex " << v << " at (" << p.x << ", " << p.y << ", " << p.z << ") is more than "
+                   << surfaceShare << " of the diagonal off the input";
         }
     }
     return ::testing::AssertionSuccess();
@@ -296,6 +301,8 @@ inline double quadShare(const KRMesh& mesh) {
 }
 
 // The groups of faces joined by edges.
-inline int partCount(const KRMesh& mesh) { return mesh.getNumFaces() > 0 ? mesh.getChartsCache(true)->getNumCharts() : 0; }
+inline int partCount(const KRMesh& mesh) {
+    return mesh.getNumFaces() > 0 ? mesh.getChartsCache(true)->getNumCharts() : 0;
+}
 
 }  // namespace EngineResultChecks

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "HostMesh.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "framework/core/KRProcessServer.h"
-#include "framework/core/KRStringW.h"
 #include "KRTestRemesher.h"
-#include "framework/core/KRTimeServer.h"
 #include "LoftanLib.h"
 #include "LoftanTestEnv.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/core/KRProcessServer.h"
+#include "framework/core/KRStringW.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,8 +113,8 @@ struct HostCallbacks {
         out.hasColors = result->vertexColors != nullptr;
         out.vertices.assign(result->vertices, result->vertices + 3 * result->numVertices);
         out.corners.assign(result->cornerVertexIndices, result->cornerVertexIndices + result->numCorners);
-        const int faces = out.hasPolygonStarts ? result->numPolygonStarts - 1
-                                               : result->numCorners / result->numPolygonStarts;
+        const int faces =
+            out.hasPolygonStarts ? result->numPolygonStarts - 1 : result->numCorners / result->numPolygonStarts;
         for (int f = 0; f < faces; ++f) {
             out.faceSizes.push_back(out.hasPolygonStarts ? result->polygonStarts[f + 1] - result->polygonStarts[f]
                                                          : result->numPolygonStarts);

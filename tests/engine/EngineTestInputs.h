@@ -1,11 +1,11 @@
 #pragma once
 
 #include "EngineTestEnv.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTubeFixtures.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cmath>
 #include <memory>

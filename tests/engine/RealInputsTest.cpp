@@ -1,10 +1,10 @@
 #include "EngineJobTestEnv.h"
 #include "EngineResultChecks.h"
-#include "framework3d/io/KRObjIO.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework3d/io/KRObjIO.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ bool endsWithNoCase(std::string text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-void addFiles(std::vector<RealInput>& inputs, const std::string& label, const std::string& folder,
-              bool blenderScene) {
+void addFiles(std::vector<RealInput>& inputs, const std::string& label, const std::string& folder, bool blenderScene) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         return;

@@ -1,13 +1,13 @@
 #include "EngineTestEnv.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework3d/scene/KRScene.h"
-#include "framework/core/KRSystemServer.h"
 #include "engine/ZozedudeApp.h"
 #include "engine/ZozedudeStartup.h"
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +290,8 @@ TEST_F(TSLibInterfaceTest, EndReleasesTheHandlesStillOpen) {
 
 TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
     startAsHost();
-    const std::string first = writeTempFile("a.txt", "FileIn=\"./a.obj\"\nTargetQuadCount=700\nSymAxis=2\nHostApp=Modo\n");
+    const std::string first =
+        writeTempFile("a.txt", "FileIn=\"./a.obj\"\nTargetQuadCount=700\nSymAxis=2\nHostApp=Modo\n");
     const std::string second = writeTempFile("b.txt", "FileIn=./b.obj\n");
     TSLib_RemeshSettings out{};
     const char* fileIn = nullptr;

@@ -1,13 +1,13 @@
 #include "EngineTestEnv.h"
+#include "engine/TSLibMeshConversion.h"
 #include "framework/math/KRColor3ub.h"
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "engine/TSLibMeshConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +140,14 @@ TEST(TSLibMeshConversionTest, HostileRecordsAreRefused) {
     const Case cases[] = {
         {"negative vertex count", [](HostMesh&, TSLib_Mesh& r) { r.numVertices = -1; }},
         {"negative corner count", [](HostMesh&, TSLib_Mesh& r) { r.numCorners = -8; }},
-        {"negative table count", [](HostMesh& m, TSLib_Mesh& r) {
+        {"negative table count",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.polygonStarts = {0, 4, 8};
              r.polygonStarts = m.polygonStarts.data();
              r.numPolygonStarts = -3;
          }},
-        {"negative normal count", [](HostMesh& m, TSLib_Mesh& r) {
+        {"negative normal count",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.normals = {0, 0, 1};
              m.normalIndices.assign(8, 0);
              r.normals = m.normals.data();
@@ -154,7 +156,8 @@ TEST(TSLibMeshConversionTest, HostileRecordsAreRefused) {
          }},
         {"no vertex array", [](HostMesh&, TSLib_Mesh& r) { r.vertices = nullptr; }},
         {"no corner array", [](HostMesh&, TSLib_Mesh& r) { r.cornerVertexIndices = nullptr; }},
-        {"no normal array", [](HostMesh& m, TSLib_Mesh& r) {
+        {"no normal array",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.normalIndices.assign(8, 0);
              r.cornerNormalIndices = m.normalIndices.data();
              r.numNormals = 1;
@@ -162,27 +165,32 @@ TEST(TSLibMeshConversionTest, HostileRecordsAreRefused) {
         {"corner beyond the vertices", [](HostMesh& m, TSLib_Mesh&) { m.corners[3] = 6; }},
         {"negative corner", [](HostMesh& m, TSLib_Mesh&) { m.corners[0] = -1; }},
         {"partial quad", [](HostMesh&, TSLib_Mesh& r) { r.numCorners = 7; }},
-        {"starts not from 0", [](HostMesh& m, TSLib_Mesh& r) {
+        {"starts not from 0",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.polygonStarts = {1, 4, 8};
              r.polygonStarts = m.polygonStarts.data();
              r.numPolygonStarts = 3;
          }},
-        {"starts decreasing", [](HostMesh& m, TSLib_Mesh& r) {
+        {"starts decreasing",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.polygonStarts = {0, 8, 4};
              r.polygonStarts = m.polygonStarts.data();
              r.numPolygonStarts = 3;
          }},
-        {"starts not ending at the corner count", [](HostMesh& m, TSLib_Mesh& r) {
+        {"starts not ending at the corner count",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.polygonStarts = {0, 4, 7};
              r.polygonStarts = m.polygonStarts.data();
              r.numPolygonStarts = 3;
          }},
-        {"two-corner polygon", [](HostMesh& m, TSLib_Mesh& r) {
+        {"two-corner polygon",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.polygonStarts = {0, 2, 8};
              r.polygonStarts = m.polygonStarts.data();
              r.numPolygonStarts = 3;
          }},
-        {"normal index out of range", [](HostMesh& m, TSLib_Mesh& r) {
+        {"normal index out of range",
+         [](HostMesh& m, TSLib_Mesh& r) {
              m.normals = {0, 0, 1};
              m.normalIndices = {0, 0, 0, 0, 0, 0, 0, 1};
              r.normals = m.normals.data();
@@ -191,7 +199,8 @@ TEST(TSLibMeshConversionTest, HostileRecordsAreRefused) {
          }},
         {"NaN position", [=](HostMesh& m, TSLib_Mesh&) { m.vertices[4] = nan; }},
         {"infinite position", [=](HostMesh& m, TSLib_Mesh&) { m.vertices[0] = -inf; }},
-        {"NaN normal", [=](HostMesh& m, TSLib_Mesh& r) {
+        {"NaN normal",
+         [=](HostMesh& m, TSLib_Mesh& r) {
              m.normals = {0, nan, 1};
              m.normalIndices.assign(8, 0);
              r.normals = m.normals.data();
@@ -277,8 +286,8 @@ TEST(TSLibMeshConversionTest, OutputFaceMapsOnlyWithTheirSwitchAndOneValuePerFac
 
     // A polygroup map that no longer has one value per face is not handed out.
     KRArray<int> wrong{1, 2, 3};
-    mesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, KRMeshMapBase::kTargetFace,
-                                                             nullptr)
+    mesh.getMeshMapsForModif()
+        .getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, KRMeshMapBase::kTargetFace, nullptr)
         ->values.swap(wrong);
     setTSLibMeshFromKRMesh(out, mesh, options);
     EXPECT_EQ(out.polygroups, nullptr);

@@ -1,10 +1,10 @@
-#include "framework3d/scene/KRCutMeshCurvesCache.h"
-#include "framework/app/KRExecuteCommandEvent.h"
-#include "framework3d/io/KRIOServer.h"
 #include "KRMeshDefectFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "LoftanTestEnv.h"
 #include "engine/ZozedudeApp.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework3d/io/KRIOServer.h"
+#include "framework3d/scene/KRCutMeshCurvesCache.h"
 
 #include <gtest/gtest.h>
 

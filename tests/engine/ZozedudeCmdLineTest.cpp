@@ -1,22 +1,22 @@
 #include "EngineJobTestEnv.h"
 #include "KRBinaryFileTestSupport.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/core/KRSystemServer.h"
-#include "framework3d/io/KRZemMeshIO.h"
 #include "engine/ZozedudeCmdLine.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeStartup.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/maps/KRMeshMaps.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 

@@ -1,4 +1,9 @@
 #include "EngineJobTestEnv.h"
+#include "KRFbxTestChecks.h"
+#include "engine/ZozedudeFbxFileRun.h"
+#include "engine/ZozedudePipeline.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KRZemMeshIO.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -8,17 +13,12 @@
 #include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
 #include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
-#include "KRFbxTestChecks.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework3d/io/KRZemMeshIO.h"
-#include "engine/ZozedudeFbxFileRun.h"
-#include "engine/ZozedudePipeline.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <assimp/Importer.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -318,7 +318,8 @@ TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVer
         unsigned int animations;
     };
     const Case cases[] = {
-        {blender + "/rigged_face.fbx", "FBX output: dropped the skin \"Skeleton\" (2 clusters: \"Lower\", \"Upper\")", 1},
+        {blender + "/rigged_face.fbx", "FBX output: dropped the skin \"Skeleton\" (2 clusters: \"Lower\", \"Upper\")",
+         1},
         {blender + "/shape_keys_face.fbx", "FBX output: dropped the shape keys \"Blob\" (1 shape: \"Swell\")", 0},
         {assimp + "/FBX/huesitos.fbx", "FBX output: dropped the skin \"Armature\" (9 clusters: \"Bone\"", 1},
         {assimp + "/FBX/animation_with_skeleton.fbx", "FBX output: dropped the skin \"Armature\" (14 clusters", 1},
@@ -415,13 +416,16 @@ TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
         {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\n"}},
     };
     for (const Case& c : mtlCases) {
-        ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone) << c.input;
+        ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
+                  Zozedude::kRunDone)
+            << c.input;
         const std::string mtl = readFileBytes(jobPath("out.mtl"));
         for (const std::string& line : c.lines) {
             EXPECT_NE(mtl.find(line), std::string::npos) << c.input << ":\n" << mtl;
         }
     }
-    ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}), Zozedude::kRunDone);
+    ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
+              Zozedude::kRunDone);
     const ReadFbx built(jobPath("out.fbx"));
     KRFbxNode* node = built.node("Retopo_Crate");
     ASSERT_NE(node, nullptr);

@@ -1,10 +1,10 @@
 #include "KRMeshFeatureFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "engine/ZozedudeInputShading.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "engine/ZozedudeInputShading.h"
 
 #include <gtest/gtest.h>
 
@@ -100,13 +100,31 @@ TEST(ZozedudeInputShadingTest, TheShadingIsReadFromGroupsHardEdgesAndNormals) {
     KRBoolArray oneEdge(1, true);
     const Case cases[] = {
         {"nothing", [](KRMesh&) {}, Kind::kNone, "none"},
-        {"one group everywhere", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 1}); }, Kind::kSmooth, "smooth"},
-        {"group 0 everywhere", [](KRMesh& m) { installMasks(m, {0, 0, 0, 0, 0, 0}); }, Kind::kFlat, "flat"},
-        {"one face flat", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 0}); }, Kind::kMixed,
-         "5 smooth and 1 flat faces, 0 sharp edges"},
-        {"one face in a group of its own", [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 2}); }, Kind::kMixed,
-         "6 smooth and 0 flat faces, 4 sharp edges"},
-        {"groups sharing a bit", [](KRMesh& m) { installMasks(m, {1, 3, 1, 3, 3, 3}); }, Kind::kSmooth, "smooth"},
+        {"one group everywhere",
+         [](KRMesh& m) {
+             installMasks(m, {1, 1, 1, 1, 1, 1});
+         },
+         Kind::kSmooth, "smooth"},
+        {"group 0 everywhere",
+         [](KRMesh& m) {
+             installMasks(m, {0, 0, 0, 0, 0, 0});
+         },
+         Kind::kFlat, "flat"},
+        {"one face flat",
+         [](KRMesh& m) {
+             installMasks(m, {1, 1, 1, 1, 1, 0});
+         },
+         Kind::kMixed, "5 smooth and 1 flat faces, 0 sharp edges"},
+        {"one face in a group of its own",
+         [](KRMesh& m) {
+             installMasks(m, {1, 1, 1, 1, 1, 2});
+         },
+         Kind::kMixed, "6 smooth and 0 flat faces, 4 sharp edges"},
+        {"groups sharing a bit",
+         [](KRMesh& m) {
+             installMasks(m, {1, 3, 1, 3, 3, 3});
+         },
+         Kind::kSmooth, "smooth"},
         {"every edge hard", [](KRMesh& m) { installHardEdges(m, KRBoolArray(12, true)); }, Kind::kFlat, "flat"},
         {"one edge hard", [&](KRMesh& m) { installHardEdges(m, oneEdge); }, Kind::kMixed,
          "6 smooth and 0 flat faces, 1 sharp edges"},
@@ -187,8 +205,8 @@ TEST(ZozedudeInputShadingTest, TheResultsEdgesAlongSharpInputEdgesBecomeSharp) {
 TEST(ZozedudeInputShadingTest, TheResultsOwnHardEdgesStayOnlyWhenAskedFor) {
     for (const bool smoothInput : {true, false}) {
         for (const bool keep : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (smoothInput ? "smooth input" : "input without shading")
-                                            << (keep ? ", kept" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << (smoothInput ? "smooth input" : "input without shading") << (keep ? ", kept" : ""));
             std::unique_ptr<KRMesh> input = KRMeshTestFixtures::makeCube();
             if (smoothInput) {
                 installMasks(*input, KRArray<unsigned int>(6, 1u));

@@ -1,9 +1,9 @@
 #include "EngineTestEnv.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/scene/KRScene.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <gtest/gtest.h>
 
@@ -140,29 +140,30 @@ TEST_F(ZozedudePipelineTest, HostileRecordsAndSettingsAreBadInput) {
          "vertex index of corner 5 is 99"},
         {"NaN position", [=](HostMesh& m, TSLib_RemeshSettings&) { m.vertices[0] = nan; }, "not a finite point"},
         {"polygon table short of the corners",
-         [](HostMesh& m, TSLib_RemeshSettings&) { m.polygonStarts = {0, 4, 7}; }, "instead of the corner count"},
+         [](HostMesh& m, TSLib_RemeshSettings&) {
+             m.polygonStarts = {0, 4, 7};
+         },
+         "instead of the corner count"},
         {"normal index out of range",
          [](HostMesh& m, TSLib_RemeshSettings&) {
              m.normals = {0, 0, 1};
              m.normalIndices = {0, 0, 0, 0, 0, 0, 0, 3};
          },
          "normal index of corner 7"},
-        {"quad count above the bound",
-         [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCount = 20000000; }, "TargetQuadCount"},
-        {"tiny target edge length",
-         [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetEdgeLength = 1e-6f; }, "TargetEdgeLength"},
-        {"NaN target edge length",
-         [=](HostMesh&, TSLib_RemeshSettings& s) { s.TargetEdgeLength = nan; }, "TargetEdgeLength"},
-        {"huge percentage",
-         [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCountAsInputPercentage = 1e12f; },
+        {"quad count above the bound", [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCount = 20000000; },
+         "TargetQuadCount"},
+        {"tiny target edge length", [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetEdgeLength = 1e-6f; },
+         "TargetEdgeLength"},
+        {"NaN target edge length", [=](HostMesh&, TSLib_RemeshSettings& s) { s.TargetEdgeLength = nan; },
+         "TargetEdgeLength"},
+        {"huge percentage", [](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCountAsInputPercentage = 1e12f; },
          "TargetQuadCountAsInputPercentage"},
-        {"NaN percentage",
-         [=](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCountAsInputPercentage = nan; },
+        {"NaN percentage", [=](HostMesh&, TSLib_RemeshSettings& s) { s.TargetQuadCountAsInputPercentage = nan; },
          "TargetQuadCountAsInputPercentage"},
-        {"infinite adaptivness",
-         [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = inf; }, "CurvatureAdaptivness"},
-        {"NaN adaptivness",
-         [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = nan; }, "CurvatureAdaptivness"},
+        {"infinite adaptivness", [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = inf; },
+         "CurvatureAdaptivness"},
+        {"NaN adaptivness", [=](HostMesh&, TSLib_RemeshSettings& s) { s.CurvatureAdaptivness = nan; },
+         "CurvatureAdaptivness"},
         {"vertices and no face",
          [](HostMesh& m, TSLib_RemeshSettings&) {
              m.corners.clear();

@@ -11,9 +11,9 @@ TEST(ZozedudeResultCode, EveryRunOutcomeHasItsDocumentedCode) {
         KRRunOutcome outcome;
         int code;
     };
-    const Case cases[] = {{KRRunOutcome::kDone, 0},         {KRRunOutcome::kFailed, 100},
-                          {KRRunOutcome::kBadInput, 101},    {KRRunOutcome::kNotDelivered, 103},
-                          {KRRunOutcome::kAborted, 104},     {KRRunOutcome::kOutOfMemory, 106}};
+    const Case cases[] = {{KRRunOutcome::kDone, 0},       {KRRunOutcome::kFailed, 100},
+                          {KRRunOutcome::kBadInput, 101}, {KRRunOutcome::kNotDelivered, 103},
+                          {KRRunOutcome::kAborted, 104},  {KRRunOutcome::kOutOfMemory, 106}};
     for (const Case& c : cases) {
         EXPECT_EQ(Zozedude::resultCodeOf(c.outcome), c.code) << c.code;
     }

@@ -1,6 +1,6 @@
 #include "EngineTestEnv.h"
-#include "framework/core/KRLogServer.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/core/KRLogServer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,11 @@ TEST_F(ZozedudeSettingsFileTest, SymmetryAxesAreNormalised) {
         const char* line;
         const char* axes;
     };
-    const Case cases[] = {{"SymAxis=1\n", "Y"}, {"SymAxis=xz\n", "XZ"}, {"SymAxis=\"xz\"\n", "XZ"},
-                          {"SymAxis=12\n", "12"}, {"TargetQuadCount=10\n", ""}};
+    const Case cases[] = {{"SymAxis=1\n", "Y"},
+                          {"SymAxis=xz\n", "XZ"},
+                          {"SymAxis=\"xz\"\n", "XZ"},
+                          {"SymAxis=12\n", "12"},
+                          {"TargetQuadCount=10\n", ""}};
     for (const Case& c : cases) {
         Zozedude_RemeshingData handle;
         ASSERT_TRUE(read(handle, c.line));
@@ -72,8 +75,7 @@ TEST_F(ZozedudeSettingsFileTest, BooleansAndKeysReadAsTheFormatSays) {
 
 TEST_F(ZozedudeSettingsFileTest, RelativePathsJoinTheSettingsFolder) {
     Zozedude_RemeshingData handle;
-    ASSERT_TRUE(read(handle,
-                     "FileIn=\"./in.obj\"\nFileOut=../out/result.obj\nProgressFile=/abs/progress.txt\n"));
+    ASSERT_TRUE(read(handle, "FileIn=\"./in.obj\"\nFileOut=../out/result.obj\nProgressFile=/abs/progress.txt\n"));
     const std::string run = tempPath("run");
     EXPECT_EQ(handle.fileInPath.toUtf8(), run + "/in.obj");
     EXPECT_EQ(handle.fileOutPath.toUtf8(), tempDir() + "/out/result.obj");
@@ -142,8 +144,8 @@ TEST_F(ZozedudeSettingsFileTest, TheWriterDerivesMissingPathsAndWritesTheKeysItO
     handle.hasSHCode = true;
     s_staticDatas.hostAppName = "3dsMax";
     const std::string path = tempPath("written.txt");
-    ASSERT_FALSE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/data/in.obj"), KRStringW(),
-                                           KRStringW(), true));
+    ASSERT_FALSE(
+        handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/data/in.obj"), KRStringW(), KRStringW(), true));
     EXPECT_EQ(readFileBytes(path),
               "HostAppPath=\n"
               "HostApp=3dsMax\n"
@@ -215,8 +217,8 @@ TEST_F(ZozedudeSettingsFileTest, AValueWithALineBreakOrAnUnwritableFileLeavesThe
     Zozedude_RemeshingData handle;
     for (const char* value : {"X\nFileIn=/etc/passwd", "X ", "\tX"}) {
         handle.SymAxis = value;
-        EXPECT_TRUE(handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(),
-                                              KRStringW(), false))
+        EXPECT_TRUE(
+            handle.exportSettingsFile(KRStringW(path.c_str()), KRStringW(L"/in.obj"), KRStringW(), KRStringW(), false))
             << value;
         EXPECT_EQ(readFileBytes(path), "TargetQuadCount=1\n") << value;
     }

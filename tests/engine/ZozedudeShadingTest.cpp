@@ -1,21 +1,21 @@
 #include "EngineJobTestEnv.h"
 #include "EngineResultChecks.h"
-#include "framework3d/io/fbx/KRFbxDocument.h"
-#include "framework3d/io/fbx/KRFbxDocumentFile.h"
-#include "framework3d/io/fbx/KRFbxElement.h"
-#include "framework/math/KRBBox3f.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/io/KRObjIO.h"
 #include "engine/ZozedudeFileRun.h"
 #include "engine/ZozedudeInputShading.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeShading.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
+#include "framework3d/io/fbx/KRFbxDocumentFile.h"
+#include "framework3d/io/fbx/KRFbxElement.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,8 @@ TEST_F(ZozedudeShadingJobTest, FlatToriStayWholeAndComeBackFlat) {
     }
     EXPECT_TRUE(userLogHas("hard edges between flat-shaded faces"));
     EXPECT_NE(outputText("out.obj").find("\no Retopo_Torus\n"), std::string::npos);
-    EXPECT_TRUE(userLogHas("Input mesh: 288 vertices, 288 faces (288 quads, 0 triangles, 0 n-gons), 1 parts, 0 borders"));
+    EXPECT_TRUE(
+        userLogHas("Input mesh: 288 vertices, 288 faces (288 quads, 0 triangles, 0 n-gons), 1 parts, 0 borders"));
     EXPECT_TRUE(userLogHas("Result mesh: "));
     EXPECT_TRUE(userLogHas("Phase remesh: "));
 }
@@ -243,7 +244,7 @@ struct ReadBack {
         float along = 0.0f;
         for (int e = 0; e < cache.numEdges; ++e) {
             const bool between = cache.e2c.getBlocSize(e) == 2 && smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) !=
-                                                                       smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
+                                                                      smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
             if (!sharp.getBit(e) && !between) {
                 continue;
             }

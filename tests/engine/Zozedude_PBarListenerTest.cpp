@@ -1,11 +1,11 @@
 // The command-line job's progress file: a new figure is written at most
 // every 100 ms, the same figure again after 400 ms; the final forms always.
-#include "framework/app/KRProgressBar.h"
-#include "framework/core/KRTimeServer.h"
 #include "LoftanTestEnv.h"
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
 

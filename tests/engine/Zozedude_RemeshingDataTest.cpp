@@ -1,8 +1,8 @@
 #include "EngineTestEnv.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework3d/scene/KRScene.h"
 #include "engine/Zozedude_PBarListener.h"
 #include "engine/Zozedude_RemeshingData.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/scene/KRScene.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ TEST(Zozedude_RemeshingDataTest, AdaptiveSizeValuesFollowCurvatureAdaptivness) {
         float numPointCirc;
         float varDensityRatio;
     };
-    const Case cases[] = {{0, 4, 1},   {25, 10, 2.5f}, {50, 16, 4},    {75, 24, 8},
-                          {100, 32, 12}, {-5, 4, 1},    {150, 32, 12}, {49.99f, 15.9976f, 3.9994f}};
+    const Case cases[] = {{0, 4, 1},     {25, 10, 2.5f}, {50, 16, 4},   {75, 24, 8},
+                          {100, 32, 12}, {-5, 4, 1},     {150, 32, 12}, {49.99f, 15.9976f, 3.9994f}};
     for (const Case& c : cases) {
         Zozedude_RemeshingData handle;
         handle.CurvatureAdaptivness = c.adaptivness;
@@ -107,8 +107,8 @@ TEST(Zozedude_RemeshingDataTest, SymmetryAxesAreNormalisedFromEitherSource) {
         const char* given;
         const char* read;
     };
-    const Case cases[] = {{"1", "Y"}, {"0", "X"}, {"2", "Z"}, {"xz", "XZ"}, {"\"xz\"", "XZ"},
-                          {"'y'", "Y"}, {"12", "12"}, {"", ""}};
+    const Case cases[] = {{"1", "Y"},       {"0", "X"},   {"2", "Z"},   {"xz", "XZ"},
+                          {"\"xz\"", "XZ"}, {"'y'", "Y"}, {"12", "12"}, {"", ""}};
     for (const Case& c : cases) {
         Zozedude_RemeshingData handle;
         TSLib_RemeshSettings settings = Zozedude_RemeshingData::defaultInputSettings();

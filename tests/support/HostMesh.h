@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/mesh/KRMesh.h"
 #include "LoftanLib.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cstring>
 #include <vector>

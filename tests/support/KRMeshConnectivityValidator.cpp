@@ -21,8 +21,8 @@ AssertionResult checkFaceStarts(const KRMeshTopology& topology) {
             return AssertionFailure() << m << " corners do not make whole faces of " << size;
         }
         if (starts.size() > 1 && starts.size() != m / size + 1) {
-            return AssertionFailure() << "derived face starts hold " << starts.size() << " entries for "
-                                      << m / size << " faces";
+            return AssertionFailure() << "derived face starts hold " << starts.size() << " entries for " << m / size
+                                      << " faces";
         }
         for (long long f = 0; f < starts.size(); ++f) {
             if (starts[f] != size * f) {
@@ -112,8 +112,8 @@ AssertionResult checkCornerEdges(const KRMeshTopology& topology, const KRMeshTop
 
 // Every bloc ascending, and each item answering keyOf(item) == its bloc.
 template <typename KeyMatches>
-AssertionResult checkBlocs(const char* name, const KRArrayByBlocs<int>& table, long long numBlocs,
-                           long long numItems, KeyMatches keyMatches) {
+AssertionResult checkBlocs(const char* name, const KRArrayByBlocs<int>& table, long long numBlocs, long long numItems,
+                           KeyMatches keyMatches) {
     if (table.getNumBlocs() != numBlocs || table.offsets.empty() || table.offsets[0] != 0) {
         return AssertionFailure() << name << " has " << table.getNumBlocs() << " blocs, not " << numBlocs;
     }
@@ -136,11 +136,11 @@ AssertionResult checkTables(const KRMeshTopology& topology, const KRMeshTopoCach
     const int n = topology.getNumVertices();
     const long long m = corners.size();
     const long long usedCorners = std::count_if(cache.fae.begin(), cache.fae.end(), [](int e) { return e >= 0; });
-    AssertionResult result = checkBlocs("e2c", cache.e2c, cache.numEdges, usedCorners, [&](int c, long long e) {
-        return c >= 0 && c < m && cache.fae[c] == e;
-    });
+    AssertionResult result = checkBlocs("e2c", cache.e2c, cache.numEdges, usedCorners,
+                                        [&](int c, long long e) { return c >= 0 && c < m && cache.fae[c] == e; });
     if (result) {
-        result = checkBlocs("v2c", cache.v2c, n, m, [&](int c, long long v) { return c >= 0 && c < m && corners[c] == v; });
+        result =
+            checkBlocs("v2c", cache.v2c, n, m, [&](int c, long long v) { return c >= 0 && c < m && corners[c] == v; });
     }
     if (result) {
         result = checkBlocs("v2e", cache.v2e, n, 2LL * cache.numEdges, [&](int e, long long v) {

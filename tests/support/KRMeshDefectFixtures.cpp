@@ -27,8 +27,7 @@ std::unique_ptr<KRMesh> makeTriangles(const KRArray<KRVec3f>& positions, const K
 }
 
 std::unique_ptr<KRMesh> makeOppositeOrientationPair() {
-    return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
-                         {0, 1, 2, 1, 2, 3});
+    return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)}, {0, 1, 2, 1, 2, 3});
 }
 
 std::unique_ptr<KRMesh> makeMoebiusStrip() {
@@ -65,13 +64,11 @@ std::unique_ptr<KRMesh> makeMoebiusStrip() {
 
 std::unique_ptr<KRMesh> makeDuplicatedFace() { return makeTriangles(kUnitSquare, {0, 1, 2, 1, 2, 0, 0, 2, 3}); }
 
-std::unique_ptr<KRMesh> makeFaceRepeatedReversed() {
-    return makeTriangles(kUnitSquare, {0, 1, 2, 0, 2, 1, 0, 2, 3});
-}
+std::unique_ptr<KRMesh> makeFaceRepeatedReversed() { return makeTriangles(kUnitSquare, {0, 1, 2, 0, 2, 1, 0, 2, 3}); }
 
 std::unique_ptr<KRMesh> makeSliverTriangle() {
-    return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, -1, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1e-6f, 0),
-                          KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+    return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, -1, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1e-6f, 0), KRVec3f(1, 1, 0),
+                          KRVec3f(0, 1, 0)},
                          {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
 }
 

@@ -1,14 +1,14 @@
 #include "KRMeshEquality.h"
 
 #include "framework3d/maps/KRMeshBoolMap.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

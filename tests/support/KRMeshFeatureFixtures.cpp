@@ -61,8 +61,8 @@ std::unique_ptr<KRMesh> makeCappedCylinder(int segments, int rows, float radius,
 KRArray<int> cylinderRingEdges(const KRMesh& cylinder, int segments, int ring) {
     KRArray<int> edges;
     for (int i = 0; i < segments; ++i) {
-        edges.push_back(KRMeshTopologyFixtures::edgeOf(cylinder, ring * segments + i,
-                                                       ring * segments + (i + 1) % segments));
+        edges.push_back(
+            KRMeshTopologyFixtures::edgeOf(cylinder, ring * segments + i, ring * segments + (i + 1) % segments));
     }
     return edges;
 }

@@ -111,8 +111,8 @@ std::unique_ptr<KRMesh> makeVoxelSlab(const char* const* rows, int rowCount) {
             const int cell[3] = {x, y, 0};
             for (int axis = 0; axis < 3; ++axis) {
                 for (int sign = -1; sign <= 1; sign += 2) {
-                    const bool open = axis == 2 || !filled(rows, rowCount, x + (axis == 0 ? sign : 0),
-                                                           y + (axis == 1 ? sign : 0));
+                    const bool open =
+                        axis == 2 || !filled(rows, rowCount, x + (axis == 0 ? sign : 0), y + (axis == 1 ? sign : 0));
                     if (open) {
                         appendSide(corners, lattice, cell, axis, sign);
                     }
@@ -131,9 +131,7 @@ std::unique_ptr<KRMesh> makeTriangleGrid(int columns, int rows, float step) {
     return makeGrid(columns, rows, step, true);
 }
 
-std::unique_ptr<KRMesh> makeQuadGrid(int columns, int rows, float step) {
-    return makeGrid(columns, rows, step, false);
-}
+std::unique_ptr<KRMesh> makeQuadGrid(int columns, int rows, float step) { return makeGrid(columns, rows, step, false); }
 
 std::unique_ptr<KRMesh> makeTwoTriangles() {
     auto mesh = std::make_unique<KRMesh>();

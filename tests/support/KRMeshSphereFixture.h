@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <cmath>
 
@@ -12,9 +12,7 @@
 // outward triangles (a fan at each pole, two triangles per inner cell).
 namespace KRMeshSphereFixture {
 
-inline int sphereVertex(int ring, int segment, int segments) {
-    return 1 + (ring - 1) * segments + segment % segments;
-}
+inline int sphereVertex(int ring, int segment, int segments) { return 1 + (ring - 1) * segments + segment % segments; }
 
 inline void fillSphere(KRMesh& mesh, int rings, int segments, float radius) {
     const double pi = 3.141592653589793;

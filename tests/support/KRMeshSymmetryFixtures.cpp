@@ -110,10 +110,9 @@ std::unique_ptr<KRMesh> makeCutTriangles() {
     // 0 (0, 0), 1 (0, 1), 2 (1, 2), 3 (-1, 2), 4 (0, 3), with a slight
     // symmetric relief so that the patch is not flat.
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(0, 1, 0.2f), KRVec3f(1, 2, 0.1f), KRVec3f(-1, 2, 0.1f),
-                                 KRVec3f(0, 3, 0.3f)},
-                                regularStarts(4, 3), {0, 2, 1, 1, 2, 3, 1, 3, 0, 2, 4, 3}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh, {KRVec3f(0, 0, 0), KRVec3f(0, 1, 0.2f), KRVec3f(1, 2, 0.1f), KRVec3f(-1, 2, 0.1f), KRVec3f(0, 3, 0.3f)},
+        regularStarts(4, 3), {0, 2, 1, 1, 2, 3, 1, 3, 0, 2, 4, 3}, kKRTriMeshType);
     return mesh;
 }
 

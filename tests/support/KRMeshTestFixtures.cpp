@@ -71,8 +71,8 @@ std::unique_ptr<KRMesh> makeMixedNGons() {
     // quad and the pentagon share 3-4.
     auto mesh = std::make_unique<KRMesh>();
     setMesh(*mesh,
-            {KRVec3f(0, 1, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0),
-             KRVec3f(3, 0, 0), KRVec3f(3.5f, 0.75f, 0), KRVec3f(3, 1, 0)},
+            {KRVec3f(0, 1, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(3, 0, 0),
+             KRVec3f(3.5f, 0.75f, 0), KRVec3f(3, 1, 0)},
             {0, 3, 7, 12}, {1, 2, 0, 1, 3, 4, 2, 3, 5, 6, 7, 4}, kKRNGonMeshType);
     return mesh;
 }
@@ -102,16 +102,14 @@ std::unique_ptr<KRMesh> makeGridWithBorder() {
 
 std::unique_ptr<KRMesh> makeNonManifoldFan() {
     auto mesh = std::make_unique<KRMesh>();
-    setMesh(*mesh,
-            {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.5f, 1, 0), KRVec3f(0.5f, -1, 0), KRVec3f(0.5f, 0, 1)},
+    setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.5f, 1, 0), KRVec3f(0.5f, -1, 0), KRVec3f(0.5f, 0, 1)},
             regularStarts(3, 3), {0, 1, 2, 1, 0, 3, 0, 1, 4}, kKRTriMeshType);
     return mesh;
 }
 
 std::unique_ptr<KRMesh> makeWithUnusedVertex() {
     auto mesh = std::make_unique<KRMesh>();
-    setMesh(*mesh,
-            {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(5, 5, 5)},
+    setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(5, 5, 5)},
             regularStarts(2, 3), {0, 1, 2, 0, 2, 3}, kKRTriMeshType);
     return mesh;
 }

@@ -125,10 +125,10 @@ std::unique_ptr<KRMesh> triangulateFaces(const KRMesh& mesh) {
 
 std::unique_ptr<KRMesh> makeSeparateTriangles() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(3, 0, 0),
-                                 KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
-                                {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(3, 0, 0), KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
+        {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
     return mesh;
 }
 

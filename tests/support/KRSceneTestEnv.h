@@ -1,14 +1,14 @@
 #pragma once
 
+#include "LoftanTestEnv.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/scene/KRApplication3D.h"
 #include "framework3d/scene/KRGroupSO.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/scene/KRScene.h"
 #include "framework3d/scene/KRSceneEvents.h"
 #include "framework3d/scene/KRSceneListener.h"
-#include "framework/app/KRUndoRedoStack.h"
-#include "LoftanTestEnv.h"
 
 #include <memory>
 #include <vector>
@@ -54,9 +54,7 @@ public:
     void onRemovingSO(KRRemovingSOEvent& e) override { log.push_back({'r', e.sceneObject, 0}); }
     void onRemovedSO(KRRemovedSOEvent& e) override { log.push_back({'R', e.sceneObject, 0}); }
     void onAddingSO(KRAddingSOEvent& e) override { log.push_back({'A', e.sceneObject, 0}); }
-    void onSelectedObjectsListChanged(KRSelectedObjectsListChangedEvent&) override {
-        log.push_back({'S', nullptr, 0});
-    }
+    void onSelectedObjectsListChanged(KRSelectedObjectsListChangedEvent&) override { log.push_back({'S', nullptr, 0}); }
     void onSOContentChanged(KRSOContentChangedEvent& e) override { log.push_back({'C', e.sceneObject, e.changeCode}); }
     void onSceneChanged(KRSceneChangedEvent& e) override {
         log.push_back({'G', nullptr, e.cause != nullptr ? 1u : 0u});

@@ -12,9 +12,7 @@
 #include <ostream>
 #include <string>
 
-inline void PrintTo(const KRStringC& s, std::ostream* os) {
-    *os << '"' << static_cast<const std::string&>(s) << '"';
-}
+inline void PrintTo(const KRStringC& s, std::ostream* os) { *os << '"' << static_cast<const std::string&>(s) << '"'; }
 
 inline void PrintTo(const KRStringW& s, std::ostream* os) {
     *os << '"' << static_cast<const std::string&>(s.toUtf8()) << '"';

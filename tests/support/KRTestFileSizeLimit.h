@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 // While it lives, writes that would make a file larger than the limit fail
 // (EFBIG, the signal ignored), as writes to a full disk do; the former limit

@@ -42,9 +42,7 @@ void LoftanTempEnvTest::TearDown() {
     std::filesystem::remove_all(m_tempDir, ignored);
 }
 
-std::string LoftanTempEnvTest::tempPath(const std::string& name) const {
-    return m_tempDir + "/" + name;
-}
+std::string LoftanTempEnvTest::tempPath(const std::string& name) const { return m_tempDir + "/" + name; }
 
 std::string LoftanTempEnvTest::writeTempFile(const std::string& name, const std::string& bytes) const {
     const std::string path = tempPath(name);

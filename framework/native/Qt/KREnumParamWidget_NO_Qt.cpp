@@ -2,11 +2,11 @@
 
 #include "framework/native/Qt/KREnumParamWidget_NO.h"
 
-#include "framework/params/KREnumParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
 #include "framework/core/KRStringW_Qt.h"
-#include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/native/Qt/myQWidgetBase.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
 
 #include <QComboBox>
 #include <QObject>
@@ -47,7 +47,8 @@ protected:
 KREnumParamWidget_NO::KREnumParamWidget_NO(KREnumParamWidget* widget)
     : KRUIComponent_NO(widget), m_slots(new KREnumParamWidgetSlots(this)) {}
 
-KREnumParamWidget_NO::KREnumParamWidget_NO(const KREnumParamWidget_NO& other) : KRTyped(other), KRUIComponent_NO(other) {}
+KREnumParamWidget_NO::KREnumParamWidget_NO(const KREnumParamWidget_NO& other)
+    : KRTyped(other), KRUIComponent_NO(other) {}
 
 KREnumParamWidget_NO::~KREnumParamWidget_NO() {
     delete m_slots;
@@ -75,8 +76,9 @@ void KREnumParamWidget_NO::update() {
         return;
     }
     if (!widget->hasFlag(KRUIComponent::kFlagAttachedToRoot) || !widget->isReallyVisible()) {
-        if (QWidget* old = getQtWidget())
+        if (QWidget* old = getQtWidget()) {
             old->hide();
+        }
         destroyQtWidget(true);
         widget->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
         return;
@@ -97,35 +99,30 @@ void KREnumParamWidget_NO::update() {
             box->setFocusPolicy(Qt::ClickFocus);
             setQtWidget(box);
         }
-        if (box->parentWidget() != parent)
+        if (box->parentWidget() != parent) {
             box->setParent(parent);
-        for (const KREnumParamItem& item : param->getItems())
+        }
+        for (const KREnumParamItem& item : param->getItems()) {
             box->addItem(item.textRsc ? krToQString(item.textRsc->getText()) : QString());
+        }
         box->setCurrentIndex(param->getSelectedItemIndex());
     }
-    if (created)
+    if (created) {
         QObject::connect(box, SIGNAL(currentIndexChanged(int)), m_slots, SLOT(processCurrentIndexChanged(int)));
+    }
     box->setStyleSheet("QComboBox { background-color: #454550;  color : #EDEDED}");
     _onPosOrSizeChanged_EnumParam(true, true);
     box->setVisible(widget->isVisible());
     widget->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
 }
 
-bool KREnumParamWidget_NO::mustStopRecursivePainting() {
-    return false;
-}
+bool KREnumParamWidget_NO::mustStopRecursivePainting() { return false; }
 
-void KREnumParamWidget_NO::onPositionChanged() {
-    _onPosOrSizeChanged_EnumParam(true, false);
-}
+void KREnumParamWidget_NO::onPositionChanged() { _onPosOrSizeChanged_EnumParam(true, false); }
 
-void KREnumParamWidget_NO::updateRelativePos() {
-    _onPosOrSizeChanged_EnumParam(true, false);
-}
+void KREnumParamWidget_NO::updateRelativePos() { _onPosOrSizeChanged_EnumParam(true, false); }
 
-void KREnumParamWidget_NO::onSizeChanged() {
-    _onPosOrSizeChanged_EnumParam(false, true);
-}
+void KREnumParamWidget_NO::onSizeChanged() { _onPosOrSizeChanged_EnumParam(false, true); }
 
 void KREnumParamWidget_NO::_onPosOrSizeChanged_EnumParam(bool pos, bool size) {
     KREnumParamWidget* widget = getEnumWidget();
@@ -135,8 +132,9 @@ void KREnumParamWidget_NO::_onPosOrSizeChanged_EnumParam(bool pos, bool size) {
         _onPosOrSizeChanged(pos, size);
         return;
     }
-    if (!box)
+    if (!box) {
         return;
+    }
     KRVec2i offset;
     findParentWidget(offset);
     int x = offset.x;
@@ -154,19 +152,23 @@ void KREnumParamWidget_NO::_onPosOrSizeChanged_EnumParam(bool pos, bool size) {
 
 void KREnumParamWidget_NO::onCurrentIndexChanged_FromKR(int) {
     auto* box = dynamic_cast<QComboBox*>(getQtWidget());
-    if (KREnumParam* param = enumParam(); box && param)
+    if (KREnumParam* param = enumParam(); box && param) {
         box->setCurrentIndex(param->getSelectedItemIndex());
+    }
 }
 
 void KREnumParamWidget_NO::onCurrentIndexChanged_FromQt(int index) {
-    if (KREnumParam* param = enumParam())
+    if (KREnumParam* param = enumParam()) {
         param->setSelectedItem(index, nullptr);
+    }
     KREnumParamWidget* widget = getEnumWidget();
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (!widget || !mgr)
+    if (!widget || !mgr) {
         return;
-    if (KRUIComponent* top = mgr->findTopComponent(widget))
+    }
+    if (KRUIComponent* top = mgr->findTopComponent(widget)) {
         top->requestFocus();
+    }
 }
 
 #include "KREnumParamWidget_NO_Qt.moc"

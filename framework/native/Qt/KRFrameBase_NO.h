@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/app/KRPixSize.h"
-#include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 // The peer of a frame: a component peer that also sizes and places the
 // window by its outer frame (decorations included) and runs it modally.

@@ -12,8 +12,9 @@ KRPixSize KRFrameBase_NO::decorationSize(const KRPixSize& outer, const KRPixSize
 
 void KRFrameBase_NO::onSetFrameSize(const KRPixSize& outer) {
     QWidget* widget = getQtWidget();
-    if (!widget)
+    if (!widget) {
         return;
+    }
     const QSize frame = widget->frameSize();
     const KRPixSize extra =
         decorationSize(KRPixSize(frame.width(), frame.height()), KRPixSize(widget->width(), widget->height()));
@@ -22,21 +23,24 @@ void KRFrameBase_NO::onSetFrameSize(const KRPixSize& outer) {
 
 KRPixSize KRFrameBase_NO::onGetFrameSize() const {
     QWidget* widget = getQtWidget();
-    if (!widget)
+    if (!widget) {
         return KRPixSize(-1, -1);
+    }
     const QSize frame = widget->frameSize();
     return KRPixSize(frame.width(), frame.height());
 }
 
 void KRFrameBase_NO::onSetFramePosition(const KRVec2i& position) {
-    if (QWidget* widget = getQtWidget())
+    if (QWidget* widget = getQtWidget()) {
         widget->move(position.x, position.y);
+    }
 }
 
 KRVec2i KRFrameBase_NO::onGetFramePosition() const {
     QWidget* widget = getQtWidget();
-    if (!widget)
+    if (!widget) {
         return KRVec2i();
+    }
     const QPoint corner = widget->frameGeometry().topLeft();
     return KRVec2i(corner.x(), corner.y());
 }

@@ -1,10 +1,13 @@
 #include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
-#include "framework/params/KREnumParam.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/native/Qt/MyMenuQAction.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KREnumParam.h"
 #include "framework/ui/KRHotKey.h"
 #include "framework/ui/KRHotKeyMgr.h"
 #include "framework/ui/layouts/KRSMenu.h"
@@ -13,10 +16,7 @@
 #include "framework/ui/layouts/KRSMenuSeparator.h"
 #include "framework/ui/layouts/KRSMenuSwitchComponent.h"
 #include "framework/ui/layouts/KRSSubMenu.h"
-#include "framework/core/KRStringW_Qt.h"
-#include "framework/app/KRUndoMgr.h"
 #include "framework/ui/widgets/KRWidgetReplay.h"
-#include "framework/native/Qt/MyMenuQAction.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -33,14 +33,16 @@ QString text(const KRTextResource* resource, const char* fallback) {
 // The label followed by the hot key's text, when the target has one.
 QString withHotKey(QString label, const KRExecutiveLayerObject* target) {
     const KRHotKey* hotKey = KRHotKeyMgr::s_mgr && target ? KRHotKeyMgr::s_mgr->findHotKey(target, nullptr) : nullptr;
-    if (hotKey)
+    if (hotKey) {
         label += QStringLiteral("\t [") + krToQString(hotKey->toString()) + QStringLiteral("]");
+    }
     return label;
 }
 
 QString enumItemText(const KREnumParam* param, int item) {
-    if (!param || item < 0 || item >= param->getNumItems())
+    if (!param || item < 0 || item >= param->getNumItems()) {
         return QStringLiteral("text-not-found");
+    }
     return text(param->getItems()[item].textRsc.get(), "text-not-found");
 }
 
@@ -50,8 +52,9 @@ bool isHotKeyChoice() {
 }
 
 void startHotKeyDefinition(KRExecutiveLayerObject* target) {
-    if (KRHotKeyMgr::s_mgr)
+    if (KRHotKeyMgr::s_mgr) {
         KRHotKeyMgr::s_mgr->startDefineHotKeyStep(nullptr, target);
+    }
 }
 
 void runCommand(const KRCommand& command, KRSMenuComponent& entry) {
@@ -63,15 +66,17 @@ void runCommand(const KRCommand& command, KRSMenuComponent& entry) {
     event.setReplayLineWritten(false);
     event.addModifiersArg(KRApplication::getKeyboardModifiers());
     command.execute(event);
-    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr())
+    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr()) {
         undo->defineNewUndoStep();
+    }
 }
 
 // Adds the action to the platform menu or bar that shows the entry's
 // siblings.
 void addTo(QObject* parent, QAction* action) {
-    if (auto* widget = qobject_cast<QWidget*>(parent))
+    if (auto* widget = qobject_cast<QWidget*>(parent)) {
         widget->addAction(action);
+    }
 }
 
 }  // namespace
@@ -88,22 +93,27 @@ KRSMenuComponent* KRSMenuComponent_NO_Qt::getEntry() const { return dynamic_cast
 void KRSMenuComponent_NO_Qt::releasePlatformObject() {
     QObject* object = m_platformObject.data();
     m_platformObject = nullptr;
-    if (!object)
+    if (!object) {
         return;
-    if (auto* action = qobject_cast<MyMenuQAction*>(object))
+    }
+    if (auto* action = qobject_cast<MyMenuQAction*>(object)) {
         action->setPeer(nullptr);
+    }
     QAction* shown = qobject_cast<QAction*>(object);
-    if (auto* menu = qobject_cast<QMenu*>(object))
+    if (auto* menu = qobject_cast<QMenu*>(object)) {
         shown = menu->menuAction();
+    }
     if (shown) {
-        for (QWidget* widget : shown->associatedWidgets())
+        for (QWidget* widget : shown->associatedWidgets()) {
             widget->removeAction(shown);
+        }
     }
     // Deferred: the object may be the one whose signal is being handled.
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         object->deleteLater();
-    else
+    } else {
         delete object;
+    }
 }
 
 QObject* KRSMenuComponent_NO_Qt::getParentQObject(KRSMenuComponent* entry) {
@@ -114,63 +124,73 @@ QObject* KRSMenuComponent_NO_Qt::getParentQObject(KRSMenuComponent* entry) {
 
 void KRSMenuComponent_NO_Qt::update() {
     KRSMenuComponent* entry = getEntry();
-    if (!entry || m_platformObject)
+    if (!entry || m_platformObject) {
         return;
+    }
     QObject* parent = getParentQObject(entry);
-    if (dynamic_cast<KRSSubMenu*>(entry) || entry->getNumChildren() > 0)
+    if (dynamic_cast<KRSSubMenu*>(entry) || entry->getNumChildren() > 0) {
         buildSubMenu(parent, *entry);
-    else if (dynamic_cast<KRSMenuSeparator*>(entry))
+    } else if (dynamic_cast<KRSMenuSeparator*>(entry)) {
         buildSeparator(parent);
-    else
+    } else {
         buildAction(parent, *entry);
+    }
 }
 
 void KRSMenuComponent_NO_Qt::buildSubMenu(QObject* parent, KRSMenuComponent& entry) {
     QString title = QStringLiteral("text-not-found");
-    if (auto* subMenu = dynamic_cast<KRSSubMenu*>(&entry))
+    if (auto* subMenu = dynamic_cast<KRSSubMenu*>(&entry)) {
         title = text(subMenu->getTitle(), "no-text-rsc");
+    }
     QMenu* menu = nullptr;
-    if (auto* bar = qobject_cast<QMenuBar*>(parent))
+    if (auto* bar = qobject_cast<QMenuBar*>(parent)) {
         menu = bar->addMenu(title);
-    else if (auto* popup = qobject_cast<QMenu*>(parent))
+    } else if (auto* popup = qobject_cast<QMenu*>(parent)) {
         menu = popup->addMenu(title);
-    if (!menu)
+    }
+    if (!menu) {
         return;
+    }
     m_platformObject = menu;
     // Read again after each child: building one may change the list.
     for (int i = 0; i < entry.getNumChildren(); ++i) {
-        if (KRSMenuComponent_NO_Qt* peer = entry.getChild(i)->getMenuPeer())
+        if (KRSMenuComponent_NO_Qt* peer = entry.getChild(i)->getMenuPeer()) {
             peer->update();
+        }
     }
 }
 
 void KRSMenuComponent_NO_Qt::buildSeparator(QObject* parent) {
-    if (auto* popup = qobject_cast<QMenu*>(parent))
+    if (auto* popup = qobject_cast<QMenu*>(parent)) {
         popup->addSeparator();
-    else if (auto* bar = qobject_cast<QMenuBar*>(parent))
+    } else if (auto* bar = qobject_cast<QMenuBar*>(parent)) {
         bar->addSeparator();
+    }
 }
 
 void KRSMenuComponent_NO_Qt::buildAction(QObject* parent, KRSMenuComponent& entry) {
     // Without a platform menu to show it in, the entry stays without action.
-    if (!qobject_cast<QWidget*>(parent))
+    if (!qobject_cast<QWidget*>(parent)) {
         return;
+    }
     if (auto* commandEntry = dynamic_cast<KRSMenuCommandComponent*>(&entry)) {
         const KRCommand* command = commandEntry->getCommand();
         const KRTextResource* label = command ? command->getTextRscEloI() : nullptr;
         auto* action = new MyMenuQAction(withHotKey(text(label, "text-not-found2"), command), this);
         action->setParent(parent);
         addTo(parent, action);
-        if (command)
+        if (command) {
             action->setEnabled(command->isEnabled());
+        }
         m_platformObject = action;
         QObject::connect(action, SIGNAL(triggered()), action, SLOT(processAction()));
         return;
     }
     auto* switchEntry = dynamic_cast<KRSMenuSwitchComponent*>(&entry);
     auto* enumEntry = dynamic_cast<KRSMenuEnumSwitchComponent*>(&entry);
-    if (!switchEntry && !enumEntry)
+    if (!switchEntry && !enumEntry) {
         return;
+    }
     QString label;
     const KRParam* param = nullptr;
     if (switchEntry) {
@@ -184,8 +204,9 @@ void KRSMenuComponent_NO_Qt::buildAction(QObject* parent, KRSMenuComponent& entr
     }
     auto* action = new MyMenuQAction(label, this);
     addTo(parent, action);
-    if (param)
+    if (param) {
         action->setEnabled(param->isEnabled());
+    }
     m_platformObject = action;
     action->setCheckable(true);
     QObject::connect(action, SIGNAL(triggered()), action, SLOT(processAction()));
@@ -194,26 +215,31 @@ void KRSMenuComponent_NO_Qt::buildAction(QObject* parent, KRSMenuComponent& entr
 
 void KRSMenuComponent_NO_Qt::onChildAdded(int index) {
     KRSMenuComponent* entry = getEntry();
-    if (!entry || !m_platformObject)
+    if (!entry || !m_platformObject) {
         return;
+    }
     KRSMenuComponent* child = entry->getChild(index < 0 ? entry->getNumChildren() - 1 : index);
-    if (KRSMenuComponent_NO_Qt* peer = child ? child->getMenuPeer() : nullptr)
+    if (KRSMenuComponent_NO_Qt* peer = child ? child->getMenuPeer() : nullptr) {
         peer->update();
+    }
 }
 
 void KRSMenuComponent_NO_Qt::updateChecked() {
     auto* action = qobject_cast<QAction*>(m_platformObject.data());
     KRSMenuComponent* entry = getEntry();
-    if (!action || !entry)
+    if (!action || !entry) {
         return;
+    }
     if (auto* switchEntry = dynamic_cast<KRSMenuSwitchComponent*>(entry)) {
-        if (const KRBoolParam* param = switchEntry->getParam())
+        if (const KRBoolParam* param = switchEntry->getParam()) {
             action->setChecked(param->getValue());
+        }
         return;
     }
     if (auto* enumEntry = dynamic_cast<KRSMenuEnumSwitchComponent*>(entry)) {
-        if (const KREnumParam* param = enumEntry->getParam())
+        if (const KREnumParam* param = enumEntry->getParam()) {
             action->setChecked(param->getSelectedItemIndex() == enumEntry->getItem());
+        }
         return;
     }
     action->setChecked(false);
@@ -222,58 +248,69 @@ void KRSMenuComponent_NO_Qt::updateChecked() {
 void KRSMenuComponent_NO_Qt::updateEnabled() {
     auto* action = qobject_cast<QAction*>(m_platformObject.data());
     KRSMenuComponent* entry = getEntry();
-    if (!action || !entry)
+    if (!action || !entry) {
         return;
+    }
     if (auto* commandEntry = dynamic_cast<KRSMenuCommandComponent*>(entry)) {
-        if (const KRCommand* command = commandEntry->getCommand())
+        if (const KRCommand* command = commandEntry->getCommand()) {
             action->setEnabled(command->isEnabled());
+        }
     } else if (auto* switchEntry = dynamic_cast<KRSMenuSwitchComponent*>(entry)) {
-        if (const KRBoolParam* param = switchEntry->getParam())
+        if (const KRBoolParam* param = switchEntry->getParam()) {
             action->setEnabled(param->isEnabled());
+        }
     } else if (auto* enumEntry = dynamic_cast<KRSMenuEnumSwitchComponent*>(entry)) {
         // Refreshed like the others, so that an enum entry greys with its
         // param too.
-        if (const KREnumParam* param = enumEntry->getParam())
+        if (const KREnumParam* param = enumEntry->getParam()) {
             action->setEnabled(param->isEnabled());
+        }
     }
 }
 
 void KRSMenuComponent_NO_Qt::updateEnabled_Rec() {
     updateEnabled();
     KRSMenuComponent* entry = getEntry();
-    if (!entry)
+    if (!entry) {
         return;
+    }
     for (int i = 0; i < entry->getNumChildren(); ++i) {
-        if (KRSMenuComponent_NO_Qt* peer = entry->getChild(i)->getMenuPeer())
+        if (KRSMenuComponent_NO_Qt* peer = entry->getChild(i)->getMenuPeer()) {
             peer->updateEnabled_Rec();
+        }
     }
 }
 
 void KRSMenuComponent_NO_Qt::onActionChosen(QAction* action) {
     KRSMenuComponent* entry = getEntry();
-    if (!entry)
+    if (!entry) {
         return;
+    }
     if (auto* commandEntry = dynamic_cast<KRSMenuCommandComponent*>(entry)) {
         const KRCommand* command = commandEntry->getCommand();
-        if (!command)
+        if (!command) {
             return;
+        }
         // Held across the run: the command may delete the menu.
         KRCountedPtr<const KRCommand> hold(command);
-        if (isHotKeyChoice())
+        if (isHotKeyChoice()) {
             startHotKeyDefinition(const_cast<KRCommand*>(command));
-        else
+        } else {
             runCommand(*command, *entry);
+        }
         return;
     }
     if (auto* switchEntry = dynamic_cast<KRSMenuSwitchComponent*>(entry)) {
         KRCountedPtr<KRBoolParam> param(switchEntry->getParam());
-        if (!param)
+        if (!param) {
             return;
+        }
         if (isHotKeyChoice()) {
             startHotKeyDefinition(param.get());
             // Qt toggled the mark on the click; the value did not change.
-            if (action)
+            if (action) {
                 action->setChecked(param->getValue());
+            }
             return;
         }
         param->switchValue(entry);
@@ -284,13 +321,15 @@ void KRSMenuComponent_NO_Qt::onActionChosen(QAction* action) {
     }
     if (auto* enumEntry = dynamic_cast<KRSMenuEnumSwitchComponent*>(entry)) {
         KRCountedPtr<KREnumParam> param(enumEntry->getParam());
-        if (!param)
+        if (!param) {
             return;
+        }
         // Qt unchecks an item chosen again, whose selection does not change.
         QPointer<QAction> guard(action);
         param->setSelectedItem(enumEntry->getItem(), nullptr);
         auto* chosen = qobject_cast<MyMenuQAction*>(guard.data());
-        if (chosen && chosen->getPeer())
+        if (chosen && chosen->getPeer()) {
             chosen->getPeer()->updateChecked();
+        }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 class KRSMenu;
 class MyMenuSlots;

@@ -1,13 +1,13 @@
 #include "framework/native/Qt/KRSMenu_NO.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/native/Qt/KRMainFrame_NO.h"
-#include "framework/ui/layouts/KRSMenu.h"
-#include "framework/ui/KRUIServer.h"
 #include "framework/native/Qt/MyMenuQAction.h"
 #include "framework/native/Qt/MyMenuSlots.h"
 #include "framework/native/Qt/MyQMenuBar.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRMainFrame.h"
+#include "framework/ui/layouts/KRSMenu.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -39,12 +39,14 @@ KRSMenu* KRSMenu_NO::getMenu() const { return dynamic_cast<KRSMenu*>(getEntry())
 
 void KRSMenu_NO::update() {
     KRSMenu* menu = getMenu();
-    if (!menu)
+    if (!menu) {
         return;
+    }
     QObject* object = getPlatformObject();
     if (auto* shown = qobject_cast<QMenu*>(object)) {
-        if (!shown->isEmpty())
+        if (!shown->isEmpty()) {
             return;
+        }
         shown->clear();
     } else if (!object && menu->getFrame()) {
         auto* bar = new MyQMenuBar(menu->getFrame() == KRApplication::getMainFrame_Static());
@@ -65,21 +67,24 @@ void KRSMenu_NO::update() {
         setPlatformObject(object);
     }
     for (int i = 0; i < menu->getNumChildren(); ++i) {
-        if (KRSMenuComponent_NO_Qt* peer = menu->getChild(i)->getMenuPeer())
+        if (KRSMenuComponent_NO_Qt* peer = menu->getChild(i)->getMenuPeer()) {
             peer->update();
+        }
     }
 }
 
 void KRSMenu_NO::updateFrameAttachement() {
     KRSMenu* menu = getMenu();
     auto* bar = qobject_cast<QMenuBar*>(getPlatformObject());
-    if (!menu || !bar || menu->getNumChildren() == 0)
+    if (!menu || !bar || menu->getNumChildren() == 0) {
         return;
+    }
     auto* frame = dynamic_cast<KRMainFrame*>(menu->getFrame());
     auto* framePeer = frame ? dynamic_cast<KRMainFrame_NO*>(frame->getHeldNativeObject()) : nullptr;
     auto* window = framePeer ? qobject_cast<QMainWindow*>(framePeer->getQtWidget()) : nullptr;
-    if (window && window->menuBar() != bar)
+    if (window && window->menuBar() != bar) {
         window->setMenuBar(bar);
+    }
 }
 
 KRSMenuComponent* KRSMenu_NO::entryOf(QAction* action) const {
@@ -91,44 +96,52 @@ KRSMenuComponent* KRSMenu_NO::entryOf(QAction* action) const {
 void KRSMenu_NO::onTriggered(QAction* action) {
     KRSMenu* menu = getMenu();
     KRSMenuComponent* entry = entryOf(action);
-    if (menu && entry)
+    if (menu && entry) {
         menu->signalTriggered(entry);
+    }
 }
 
 void KRSMenu_NO::onHovered(QAction* action) {
     KRSMenu* menu = getMenu();
     KRSMenuComponent* entry = entryOf(action);
-    if (menu && entry)
+    if (menu && entry) {
         menu->signalHovered(entry);
+    }
 }
 
 void KRSMenu_NO::onAboutToShow() {
-    if (KRSMenu* menu = getMenu())
+    if (KRSMenu* menu = getMenu()) {
         menu->signalAboutToShow();
+    }
 }
 
 void KRSMenu_NO::onAboutToHide() {
-    if (KRSMenu* menu = getMenu())
+    if (KRSMenu* menu = getMenu()) {
         menu->signalAboutToHide();
+    }
 }
 
 void KRSMenu_NO::onCustomContextMenuRequested(const QPoint& position) {
-    if (KRSMenu* menu = getMenu())
+    if (KRSMenu* menu = getMenu()) {
         menu->signalCustomContextMenuRequested(KRVec2i(position.x(), position.y()));
+    }
 }
 
 void KRSMenu_NO::popup(const KRVec2i* position) {
     auto* menu = qobject_cast<QMenu*>(getPlatformObject());
-    if (!menu)
+    if (!menu) {
         return;
-    if (!position)
+    }
+    if (!position) {
         menu->setWindowFlags(menu->windowFlags() | Qt::WindowStaysOnTopHint);
+    }
     menu->popup(screenPoint(position));
 }
 
 void KRSMenu_NO::exec(const KRVec2i* position) {
-    if (auto* menu = qobject_cast<QMenu*>(getPlatformObject()))
+    if (auto* menu = qobject_cast<QMenu*>(getPlatformObject())) {
         menu->exec(screenPoint(position));
+    }
 }
 
 bool KRSMenu_NO::isOpen() {
@@ -137,8 +150,9 @@ bool KRSMenu_NO::isOpen() {
 }
 
 void KRSMenu_NO::clear() {
-    if (auto* menu = qobject_cast<QMenu*>(getPlatformObject()))
+    if (auto* menu = qobject_cast<QMenu*>(getPlatformObject())) {
         menu->clear();
+    }
 }
 
 void KRSMenu_NO::updateEnabledFlagOnAllMenuComponents() { updateEnabled_Rec(); }

@@ -2,10 +2,10 @@
 
 #include "framework/native/Qt/KRSysListView_NO.h"
 
+#include "framework/core/KRStringW_Qt.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/core/KRStringW_Qt.h"
 #include "framework/ui/widgets/KRSysListView.h"
 
 #include <QApplication>
@@ -28,8 +28,9 @@ public:
 public slots:
     void itemPressed(QTreeWidgetItem*, int) {}
     void destroyedSlot() {
-        if (sender() != nullptr && sender() == static_cast<QObject*>(m_peer->getQtWidget()))
+        if (sender() != nullptr && sender() == static_cast<QObject*>(m_peer->getQtWidget())) {
             m_peer->onQWidgetDestroyed();
+        }
     }
 
 private:
@@ -55,14 +56,13 @@ KRSysListView_NO::~KRSysListView_NO() {
     m_slots = nullptr;
 }
 
-KRSysListView* KRSysListView_NO::getListView() const {
-    return dynamic_cast<KRSysListView*>(getComponent());
-}
+KRSysListView* KRSysListView_NO::getListView() const { return dynamic_cast<KRSysListView*>(getComponent()); }
 
 void KRSysListView_NO::update() {
     KRSysListView* view = getListView();
-    if (QWidget* old = getQtWidget())
+    if (QWidget* old = getQtWidget()) {
         old->hide();
+    }
     if (!view) {
         destroyQtWidget(true);
         return;
@@ -77,16 +77,19 @@ void KRSysListView_NO::update() {
     destroyQtWidget(true);
     auto* list = new QTreeWidget(parent);
     setQtWidget(list);
-    QObject::connect(list, SIGNAL(itemPressed(QTreeWidgetItem*, int)), m_slots, SLOT(itemPressed(QTreeWidgetItem*, int)));
+    QObject::connect(list, SIGNAL(itemPressed(QTreeWidgetItem*, int)), m_slots,
+                     SLOT(itemPressed(QTreeWidgetItem*, int)));
     QObject::connect(list, SIGNAL(destroyed()), m_slots, SLOT(destroyedSlot()));
     list->move(offset.x, offset.y);
     myResizeQtWidget(list, view->getSize().width, view->getSize().height);
     if (const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr) {
         QPalette palette = QApplication::palette();
-        if (style->backColorParam)
+        if (style->backColorParam) {
             palette.setColor(QPalette::Base, opaque(*style->backColorParam));
-        if (style->textColors[0])
+        }
+        if (style->textColors[0]) {
             palette.setColor(QPalette::Text, opaque(*style->textColors[0]));
+        }
         list->setPalette(palette);
     }
     updateListViewContent();
@@ -103,17 +106,20 @@ void KRSysListView_NO::updateListViewContent() {
     const KRArray<KRSysListView::Column>& columns = view->getColumns();
     list->setColumnCount(static_cast<int>(columns.size()));
     QStringList titles;
-    for (const KRSysListView::Column& column : columns)
+    for (const KRSysListView::Column& column : columns) {
         titles.append(krToQString(column.title));
+    }
     list->setHeaderLabels(titles);
-    for (long long c = 0; c < columns.size(); ++c)
+    for (long long c = 0; c < columns.size(); ++c) {
         list->setColumnWidth(static_cast<int>(c), columns[c].width);
+    }
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const KRSysListView::Line& line : view->getLines()) {
         auto* row = new QTreeWidgetItem(0);
-        for (long long c = 0; c < line.cells.size(); ++c)
+        for (long long c = 0; c < line.cells.size(); ++c) {
             row->setText(static_cast<int>(c), krToQString(line.cells[c].text));
+        }
         list->addTopLevelItem(row);
     }
 }
@@ -122,19 +128,16 @@ void KRSysListView_NO::onCellTextChanged(int line, int column) {
     auto* list = qobject_cast<QTreeWidget*>(getQtWidget());
     const KRSysListView* view = getListView();
     QTreeWidgetItem* row = list ? list->topLevelItem(line) : nullptr;
-    if (!row || !view || !view->hasCell(line, column))
+    if (!row || !view || !view->hasCell(line, column)) {
         return;
+    }
     KRStringW text;
     view->getCellText(text, line, column);
     row->setText(column, krToQString(text));
 }
 
-void KRSysListView_NO::onPositionChanged() {
-    updateRelativePos();
-}
+void KRSysListView_NO::onPositionChanged() { updateRelativePos(); }
 
-void KRSysListView_NO::onSizeChanged() {
-    KRUIComponent_NO::onSizeChanged();
-}
+void KRSysListView_NO::onSizeChanged() { KRUIComponent_NO::onSizeChanged(); }
 
 #include "KRSysListView_NO_Qt.moc"

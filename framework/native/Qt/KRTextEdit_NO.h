@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
-#include "framework/ui/KRUIComponent.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRTextEdit;
 class MySysTextEditSlots;

@@ -4,14 +4,14 @@
 #include "framework/native/Qt/KRTextEdit_NO.h"
 
 #include "framework/app/KRApplication.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/native/Qt/myQWidgetBase.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/core/KRStringW_Qt.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 #include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/native/Qt/myQWidgetBase.h"
+#include "framework/ui/widgets/KRTextEdit.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -36,21 +36,25 @@ public:
 
 public slots:
     void editingFinished() {
-        if (KRTextEdit* edit = m_peer->getTextEdit())
+        if (KRTextEdit* edit = m_peer->getTextEdit()) {
             edit->no_editingFinished();
+        }
     }
     void returnPressed() {
-        if (KRTextEdit* edit = m_peer->getTextEdit())
+        if (KRTextEdit* edit = m_peer->getTextEdit()) {
             edit->no_returnPressed();
+        }
     }
     void textChanged() {
-        if (KRTextEdit* edit = m_peer->getTextEdit())
+        if (KRTextEdit* edit = m_peer->getTextEdit()) {
             edit->no_textChanged();
+        }
     }
     void textChanged(const QString&) { textChanged(); }
     void destroyedSlot() {
-        if (sender() != nullptr && sender() == static_cast<QObject*>(m_peer->getQtWidget()))
+        if (sender() != nullptr && sender() == static_cast<QObject*>(m_peer->getQtWidget())) {
             m_peer->onQWidgetDestroyed();
+        }
     }
     // A browser never opens a link itself: the application checks it (only
     // absolute http and https links with a host) and hands it over.
@@ -72,17 +76,20 @@ public:
     // The text the user typed outlives the editor when its window goes
     // first (a frame torn down by docking or a room rebuild).
     ~myQTextEditor() override {
-        if (auto* peer = dynamic_cast<KRTextEdit_NO*>(getPeer()))
+        if (auto* peer = dynamic_cast<KRTextEdit_NO*>(getPeer())) {
             peer->keepTextOfDyingEditor();
+        }
         notifyPeerOfDestruction();
     }
 
 protected:
     void dropEvent(QDropEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDropEvent(event);
-        if (!event->isAccepted())
+        }
+        if (!event->isAccepted()) {
             QtEditor::dropEvent(event);
+        }
     }
 };
 
@@ -101,18 +108,12 @@ public:
     using myQTextEditor::myQTextEditor;
 };
 
-QTextBrowser* asBrowser(QWidget* widget) {
-    return qobject_cast<QTextBrowser*>(widget);
-}
+QTextBrowser* asBrowser(QWidget* widget) { return qobject_cast<QTextBrowser*>(widget); }
 
 // The multi-line and the browser forms.
-QTextEdit* asMultiLine(QWidget* widget) {
-    return qobject_cast<QTextEdit*>(widget);
-}
+QTextEdit* asMultiLine(QWidget* widget) { return qobject_cast<QTextEdit*>(widget); }
 
-QLineEdit* asLine(QWidget* widget) {
-    return qobject_cast<QLineEdit*>(widget);
-}
+QLineEdit* asLine(QWidget* widget) { return qobject_cast<QLineEdit*>(widget); }
 
 int documentEnd(QTextEdit& editor) {
     QTextCursor cursor(editor.document());
@@ -127,23 +128,26 @@ QColor opaque(const KRColorParamBase* param) {
 
 }  // namespace
 
-KRTextEdit_NO::KRTextEdit_NO(KRTextEdit* textEdit) : KRUIComponent_NO(textEdit), m_slots(new MySysTextEditSlots(this)) {}
+KRTextEdit_NO::KRTextEdit_NO(KRTextEdit* textEdit)
+    : KRUIComponent_NO(textEdit), m_slots(new MySysTextEditSlots(this)) {}
 
 KRTextEdit_NO::KRTextEdit_NO(const KRTextEdit_NO& other)
-    : KRTyped(other), KRUIComponent_NO(other), m_pendingText(other.m_pendingText), m_pendingIsPlain(other.m_pendingIsPlain) {}
+    : KRTyped(other),
+      KRUIComponent_NO(other),
+      m_pendingText(other.m_pendingText),
+      m_pendingIsPlain(other.m_pendingIsPlain) {}
 
 KRTextEdit_NO::~KRTextEdit_NO() {
     delete m_slots;
     m_slots = nullptr;
 }
 
-KRTextEdit* KRTextEdit_NO::getTextEdit() const {
-    return dynamic_cast<KRTextEdit*>(getComponent());
-}
+KRTextEdit* KRTextEdit_NO::getTextEdit() const { return dynamic_cast<KRTextEdit*>(getComponent()); }
 
 void KRTextEdit_NO::keepTextOfDyingEditor() {
-    if (!getQtWidget())
+    if (!getQtWidget()) {
         return;
+    }
     KRStringW text;
     getWinText(text);
     m_pendingText = text;
@@ -153,8 +157,9 @@ void KRTextEdit_NO::keepTextOfDyingEditor() {
 // The editor is hidden at once: Qt deletes it only later, and until then it
 // would still show in its window.
 void KRTextEdit_NO::dropEditor() {
-    if (QWidget* widget = getQtWidget())
+    if (QWidget* widget = getQtWidget()) {
         widget->hide();
+    }
     destroyQtWidget(true);
 }
 
@@ -197,8 +202,9 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
         browser->setAcceptRichText(true);
         browser->setOpenLinks(false);
         browser->setOpenExternalLinks(false);
-        if (font)
+        if (font) {
             browser->setFont(font->getQFont());
+        }
         browser->setStyleSheet("border: 0px;");
         setQtWidget(browser);
         browser->document()->setDefaultStyleSheet("a:link {color: cyan;}");
@@ -211,8 +217,9 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
         auto* multi = new TextEdit_QTextEdit(parent);
         multi->setAcceptRichText(false);
         multi->setReadOnly(!editable);
-        if (font)
+        if (font) {
             multi->setFont(font->getQFont());
+        }
         multi->setStyleSheet("border: 0px;");
         setQtWidget(multi);
         multi->setText(text);
@@ -222,8 +229,9 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
     }
     auto* line = new TextEdit_QLineEdit(parent);
     line->setFrame(false);
-    if (font)
+    if (font) {
         line->setFont(font->getQFont());
+    }
     line->setReadOnly(!editable);
     setQtWidget(line);
     line->setText(text);
@@ -235,30 +243,35 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
 
 void KRTextEdit_NO::applyPalette() {
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!style)
+    if (!style) {
         return;
+    }
     QPalette palette = QApplication::palette();
-    if (style->backColorParam)
+    if (style->backColorParam) {
         palette.setColor(QPalette::Base, opaque(style->backColorParam));
-    if (style->textColors[0])
+    }
+    if (style->textColors[0]) {
         palette.setColor(QPalette::Text, opaque(style->textColors[0].get()));
+    }
     getQtWidget()->setPalette(palette);
 }
 
 void KRTextEdit_NO::applyPendingText() {
-    if (m_pendingText.empty())
+    if (m_pendingText.empty()) {
         return;
+    }
     const KRStringW text = m_pendingText;
     const bool plain = m_pendingIsPlain;
     m_pendingText.clear();
     m_pendingIsPlain = false;
     QWidget* widget = getQtWidget();
-    if (!plain)
+    if (!plain) {
         onSetText(text);
-    else if (QTextEdit* multi = asMultiLine(widget))
+    } else if (QTextEdit* multi = asMultiLine(widget)) {
         multi->setPlainText(krToQString(text));
-    else
+    } else {
         onSetText(text);
+    }
     if (QTextEdit* multi = asMultiLine(widget)) {
         QTextCursor cursor = multi->textCursor();
         cursor.setPosition(0);
@@ -266,24 +279,21 @@ void KRTextEdit_NO::applyPendingText() {
     }
 }
 
-void KRTextEdit_NO::onPositionChanged() {
-    updateRelativePos();
-}
+void KRTextEdit_NO::onPositionChanged() { updateRelativePos(); }
 
-void KRTextEdit_NO::onSizeChanged() {
-    KRUIComponent_NO::onSizeChanged();
-}
+void KRTextEdit_NO::onSizeChanged() { KRUIComponent_NO::onSizeChanged(); }
 
 // ---- Text operations ----------------------------------------------------------
 
 void KRTextEdit_NO::onClearText() {
     QWidget* widget = getQtWidget();
-    if (QTextEdit* multi = asMultiLine(widget))
+    if (QTextEdit* multi = asMultiLine(widget)) {
         multi->clear();
-    else if (QLineEdit* line = asLine(widget))
+    } else if (QLineEdit* line = asLine(widget)) {
         line->clear();
-    else if (!widget)
+    } else if (!widget) {
         m_pendingText.clear();
+    }
 }
 
 void KRTextEdit_NO::onAddText(const KRStringW& text) {
@@ -318,18 +328,21 @@ void KRTextEdit_NO::onSetText(const KRStringW& text) {
 
 void KRTextEdit_NO::onRemoveAfter(int pos) {
     QWidget* widget = getQtWidget();
-    if (pos < 0)
+    if (pos < 0) {
         return;
+    }
     if (QTextEdit* multi = asMultiLine(widget)) {
-        if (pos > documentEnd(*multi))
+        if (pos > documentEnd(*multi)) {
             return;
+        }
         QTextCursor cursor(multi->document());
         cursor.setPosition(pos);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     } else if (QLineEdit* line = asLine(widget)) {
-        if (pos <= line->text().size())
+        if (pos <= line->text().size()) {
             line->setText(line->text().left(pos));
+        }
     } else if (!widget && pos <= static_cast<int>(m_pendingText.size())) {
         m_pendingText.resize(static_cast<size_t>(pos));
     }
@@ -337,8 +350,9 @@ void KRTextEdit_NO::onRemoveAfter(int pos) {
 
 void KRTextEdit_NO::onSetCursorPosition(int pos, bool move) {
     QTextEdit* multi = asMultiLine(getQtWidget());
-    if (!multi || pos < 0 || pos > documentEnd(*multi))
+    if (!multi || pos < 0 || pos > documentEnd(*multi)) {
         return;
+    }
     QTextCursor cursor = multi->textCursor();
     cursor.setPosition(pos, move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
     multi->setTextCursor(cursor);
@@ -346,30 +360,35 @@ void KRTextEdit_NO::onSetCursorPosition(int pos, bool move) {
 
 int KRTextEdit_NO::getWinTextSize() {
     QWidget* widget = getQtWidget();
-    if (asBrowser(widget))
+    if (asBrowser(widget)) {
         return 0;
-    if (QTextEdit* multi = asMultiLine(widget))
+    }
+    if (QTextEdit* multi = asMultiLine(widget)) {
         return documentEnd(*multi);
-    if (QLineEdit* line = asLine(widget))
+    }
+    if (QLineEdit* line = asLine(widget)) {
         return line->text().size();
+    }
     return widget ? 0 : static_cast<int>(m_pendingText.size());
 }
 
 void KRTextEdit_NO::getWinText(KRStringW& out) {
     QWidget* widget = getQtWidget();
-    if (QTextEdit* multi = asMultiLine(widget))
+    if (QTextEdit* multi = asMultiLine(widget)) {
         out = krFromQString(multi->toPlainText());
-    else if (QLineEdit* line = asLine(widget))
+    } else if (QLineEdit* line = asLine(widget)) {
         out = krFromQString(line->text());
-    else if (!widget)
+    } else if (!widget) {
         out = m_pendingText;
+    }
 }
 
 void KRTextEdit_NO::getWinTextLines(KRArray<KRStringW>& out) {
     QWidget* widget = getQtWidget();
     if (QTextEdit* multi = asMultiLine(widget)) {
-        for (QTextBlock block = multi->document()->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = multi->document()->begin(); block.isValid(); block = block.next()) {
             out.push_back(krFromQString(block.text()));
+        }
     } else if (QLineEdit* line = asLine(widget)) {
         out.push_back(krFromQString(line->text()));
     } else if (!widget) {
@@ -379,28 +398,33 @@ void KRTextEdit_NO::getWinTextLines(KRArray<KRStringW>& out) {
 
 int KRTextEdit_NO::getNumLines() {
     QWidget* widget = getQtWidget();
-    if (QTextEdit* multi = asMultiLine(widget))
+    if (QTextEdit* multi = asMultiLine(widget)) {
         return multi->document()->blockCount();
+    }
     return asLine(widget) ? 1 : 0;
 }
 
 void KRTextEdit_NO::getSelectedText(KRStringW& out) {
     QWidget* widget = getQtWidget();
-    if (QTextEdit* multi = asMultiLine(widget))
+    if (QTextEdit* multi = asMultiLine(widget)) {
         out = krFromQString(multi->textCursor().selectedText());
-    else if (QLineEdit* line = asLine(widget))
+    } else if (QLineEdit* line = asLine(widget)) {
         out = krFromQString(line->selectedText());
+    }
 }
 
 bool KRTextEdit_NO::onComputeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int which) {
     QTextBrowser* browser = asBrowser(getQtWidget());
-    if (!browser || kind != kKRKeySize_Preferred)
+    if (!browser || kind != kKRKeySize_Preferred) {
         return false;
+    }
     const QSize hint = browser->sizeHint();
-    if ((which & 1) != 0)
+    if ((which & 1) != 0) {
         out.width = hint.width() + 2;
-    if ((which & 2) != 0)
+    }
+    if ((which & 2) != 0) {
         out.height = hint.height() + 1;
+    }
     return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
-#include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 
 class KRTreeView;
 class KRTreeViewItem;

@@ -1,9 +1,9 @@
 // Drags from outside the program reaching a component's peer.
 #include "framework/native/Qt/KRUIComponent_NO.h"
 
+#include "framework/core/KRStringW_Qt.h"
 #include "framework/ui/KRCurrentDropInfo.h"
 #include "framework/ui/KRDropTargetHandler.h"
-#include "framework/core/KRStringW_Qt.h"
 #include "framework/ui/KRUIComponent.h"
 
 #include <QDragEnterEvent>

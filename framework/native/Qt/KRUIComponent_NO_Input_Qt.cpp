@@ -3,10 +3,13 @@
 
 #include "framework/native/Qt/KRUIComponent_NO.h"
 
+#include "framework/app/KRPixRect.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 #include "framework/ui/KRAdvancedEventsMgr.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/KRFont.h"
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRFrameEvent.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRKeyboardServer.h"
@@ -14,14 +17,11 @@
 #include "framework/ui/KRMouseWheelEvent.h"
 #include "framework/ui/KRPaintDriver_Qt.h"
 #include "framework/ui/KRPaintEvent.h"
-#include "framework/app/KRPixRect.h"
-#include "framework/native/Qt/KRQtKeyCodes.h"
-#include "framework/core/KRStringW_Qt.h"
-#include "framework/core/KRTimeServer.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIComponentsMgr.h"
-#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -50,31 +50,32 @@ namespace {
 const _KRMouseEventType type_to_MouseEventType[] = {kKRMouseEvent_Pressed, kKRMouseEvent_Released,
                                                     kKRMouseEvent_DoubleClick};
 
-void __setTimeStamp(KREvent& event) {
-    event.setTimeStamp(KRTimeServer::getAppTimeInMS());
-}
+void __setTimeStamp(KREvent& event) { event.setTimeStamp(KRTimeServer::getAppTimeInMS()); }
 
 _KRMouseButtonType buttonOf(Qt::MouseButton button) {
     switch (button) {
-    case Qt::LeftButton:
-        return kKRMouseButton_Left;
-    case Qt::RightButton:
-        return kKRMouseButton_Right;
-    case Qt::MiddleButton:
-        return kKRMouseButton_Middle;
-    default:
-        return kKRMouseButton_None;
+        case Qt::LeftButton:
+            return kKRMouseButton_Left;
+        case Qt::RightButton:
+            return kKRMouseButton_Right;
+        case Qt::MiddleButton:
+            return kKRMouseButton_Middle;
+        default:
+            return kKRMouseButton_None;
     }
 }
 
 int mouseBits(Qt::MouseButtons buttons) {
     int bits = 0;
-    if (buttons & Qt::LeftButton)
+    if (buttons & Qt::LeftButton) {
         bits |= 0x100;
-    if (buttons & Qt::RightButton)
+    }
+    if (buttons & Qt::RightButton) {
         bits |= 0x200;
-    if (buttons & Qt::MiddleButton)
+    }
+    if (buttons & Qt::MiddleButton) {
         bits |= 0x400;
+    }
     return bits;
 }
 
@@ -94,8 +95,9 @@ public:
 // turns raw events into clicks, drags and key gestures and delivers them;
 // without one (a peer on its own) the raw event goes straight to the target.
 bool dispatchMouse(KRMouseEvent& event, KRUIComponent* target) {
-    if (!target)
+    if (!target) {
         return false;
+    }
     if (KRAdvancedEventsMgr::m_curMgr != nullptr) {
         KRAdvancedEventsMgr::m_curMgr->handleAdvancedMouseEvents(event, target);
         return event.isConsumed();
@@ -116,33 +118,37 @@ bool dispatchKey(KRKeyEvent& event, KRUIComponent* target) {
 KRPixRect rectOf(int x, int y, int width, int height) {
     KRPixRect rect;
     rect.set(KRVec2i(x, y), KRPixSize(width, height));
-    if (rect.m_isEmpty)
+    if (rect.m_isEmpty) {
         rect = KRPixRect();
+    }
     return rect;
 }
 
 bool sameRect(const KRPixRect& a, const KRPixRect& b) {
-    if (a.m_isEmpty || b.m_isEmpty)
+    if (a.m_isEmpty || b.m_isEmpty) {
         return a.m_isEmpty == b.m_isEmpty;
+    }
     return a.m_xMin == b.m_xMin && a.m_yMin == b.m_yMin && a.m_xMax == b.m_xMax && a.m_yMax == b.m_yMax;
 }
 
-KRFrame* frameOf(KRUIComponent* component) {
-    return dynamic_cast<KRFrame*>(component);
-}
+KRFrame* frameOf(KRUIComponent* component) { return dynamic_cast<KRFrame*>(component); }
 
 }  // namespace
 
 int KRUIComponent_NO::__getKeyboardModifiers(int qtModifiers) {
     int flags = 0;
-    if (qtModifiers & Qt::ShiftModifier)
+    if (qtModifiers & Qt::ShiftModifier) {
         flags |= 0x1;
-    if (qtModifiers & Qt::ControlModifier)
+    }
+    if (qtModifiers & Qt::ControlModifier) {
         flags |= 0x4;
-    if (qtModifiers & Qt::AltModifier)
+    }
+    if (qtModifiers & Qt::AltModifier) {
         flags |= 0x2;
-    if (qtModifiers & Qt::MetaModifier)
+    }
+    if (qtModifiers & Qt::MetaModifier) {
         flags |= 0x8;
+    }
     return flags;
 }
 
@@ -156,8 +162,9 @@ void KRUIComponent_NO::_initUIEvent(KRUIEvent& event, QInputEvent* qtEvent) {
 
 KRUIComponent* KRUIComponent_NO::_initMouseEvent(KRMouseEvent& event, QInputEvent* qtEvent, int x, int y) {
     KRUIComponent* component = getComponent();
-    if (!component)
+    if (!component) {
         return nullptr;
+    }
     KRUIComponent* target = KRUIComponentsInternal::s_mouseCaptureComp.get();
     KRVec2i position(x, y);
     if (target) {
@@ -167,10 +174,11 @@ KRUIComponent* KRUIComponent_NO::_initMouseEvent(KRMouseEvent& event, QInputEven
     } else {
         KRVec2i relative;
         target = component->pickChildComponent(position, relative);
-        if (target)
+        if (target) {
             position = relative;
-        else
+        } else {
             target = component;
+        }
     }
     __setTimeStamp(event);
     event.setPosition(position);
@@ -192,13 +200,15 @@ bool KRUIComponent_NO::ProcessPressEvent(QMouseEvent* event) {
 void KRUIComponent_NO::raiseFloatingFrame() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     auto* frame = dynamic_cast<KRFloatingFrame*>(mgr ? mgr->findTopComponent(getComponent()) : nullptr);
-    if (frame)
+    if (frame) {
         frame->bringToFront(false);
+    }
 }
 
 void KRUIComponent_NO::ProcessWindowActivateEvent() {
-    if (auto* frame = dynamic_cast<KRFloatingFrame*>(getComponent()))
+    if (auto* frame = dynamic_cast<KRFloatingFrame*>(getComponent())) {
         frame->noteBroughtToFront();
+    }
 }
 
 bool KRUIComponent_NO::ProcessReleaseEvent(QMouseEvent* event) {
@@ -235,8 +245,9 @@ bool KRUIComponent_NO::swallowedByTabletFilter(int kind, const KRMouseEvent& eve
 
 bool KRUIComponent_NO::_ProcessMouseButtonEvent(QMouseEvent* qtMouse, QTabletEvent*, int kind, KRMouseEvent& event,
                                                 bool advanced) {
-    if (!qtMouse || kind < 0 || kind > 2)
+    if (!qtMouse || kind < 0 || kind > 2) {
         return false;
+    }
     const QPoint local = qtMouse->localPos().toPoint();
     KRUIComponent* target = _initMouseEvent(event, qtMouse, local.x(), local.y());
     if (swallowedByTabletFilter(kind, event)) {
@@ -251,16 +262,18 @@ bool KRUIComponent_NO::_ProcessMouseButtonEvent(QMouseEvent* qtMouse, QTabletEve
         s_nextDownOrUp_IsFromTablet = false;
         *event.getTabletEventData() = s_nextDownOrUp_TabletData;
         const _KRMouseButtonType pen = s_nextDownOrUp_TabletData.getButton();
-        if (qtMouse->button() == Qt::LeftButton && pen != kKRMouseButton_None && pen != kKRMouseButton_Left)
+        if (qtMouse->button() == Qt::LeftButton && pen != kKRMouseButton_None && pen != kKRMouseButton_Left) {
             event.setButton(pen);
+        }
     }
     bool consumed = false;
     if (advanced) {
         consumed = dispatchMouse(event, target);
     } else {
         KRUIComponentsInternal::closeCurPopUpWindow_IfNotAncestor(target);
-        if (target)
+        if (target) {
             target->signalMouseButtonEvent(event);
+        }
         consumed = event.isConsumed();
     }
     qtMouse->accept();
@@ -269,8 +282,9 @@ bool KRUIComponent_NO::_ProcessMouseButtonEvent(QMouseEvent* qtMouse, QTabletEve
 
 void KRUIComponent_NO::sendEnterLeave(KRUIComponent* target, long long stamp) {
     KRUIComponent* last = KRUIComponentsInternal::s_lastMouseMoveComponent.get();
-    if (target == last)
+    if (target == last) {
         return;
+    }
     if (last) {
         KRMouseEvent leave(kKRMouseEvent_Leave, kKRMouseButton_None, KRVec2i());
         leave.setTimeStamp(stamp);
@@ -285,12 +299,14 @@ void KRUIComponent_NO::sendEnterLeave(KRUIComponent* target, long long stamp) {
 }
 
 void KRUIComponent_NO::ProcessMouseMoveEvent(QMouseEvent* qtEvent, KRMouseEvent& event) {
-    if (!qtEvent)
+    if (!qtEvent) {
         return;
+    }
     const QPoint local = qtEvent->localPos().toPoint();
     KRUIComponent* target = _initMouseEvent(event, qtEvent, local.x(), local.y());
-    if (!target)
+    if (!target) {
         return;
+    }
     if (s_nextMove_IsFromTablet) {
         *event.getTabletEventData() = s_nextMove_TabletData;
         s_nextMove_IsFromTablet = false;
@@ -306,21 +322,26 @@ void KRUIComponent_NO::ProcessMouseMoveEvent(QMouseEvent* qtEvent, KRMouseEvent&
 }
 
 void KRUIComponent_NO::ProcessTabletEvent(QTabletEvent* qtEvent) {
-    if (!qtEvent)
+    if (!qtEvent) {
         return;
+    }
     const bool move = qtEvent->type() == QEvent::TabletMove;
-    if (!move)
+    if (!move) {
         s_nextDownOrUp_IsFromTablet = false;
+    }
     KRMouseEvent mouse;
     const QPoint local = qtEvent->posF().toPoint();
-    if (!_initMouseEvent(mouse, qtEvent, local.x(), local.y()))
+    if (!_initMouseEvent(mouse, qtEvent, local.x(), local.y())) {
         return;
-    if (move)
+    }
+    if (move) {
         mouse.setType(kKRMouseEvent_Move);
+    }
     KRTabletEventData& pen = *mouse.getTabletEventData();
     const int pointer = static_cast<int>(qtEvent->pointerType());
-    if (pointer >= 0 && pointer <= 3)
+    if (pointer >= 0 && pointer <= 3) {
         pen.m_pointerType = pointer;
+    }
     pen.m_pressure = static_cast<float>(qtEvent->pressure());
     pen.m_rotation = static_cast<float>(qtEvent->rotation());
     pen.m_tangentialPressure = static_cast<float>(qtEvent->tangentialPressure());
@@ -329,8 +350,9 @@ void KRUIComponent_NO::ProcessTabletEvent(QTabletEvent* qtEvent) {
     pen.m_globalX = static_cast<float>(qtEvent->globalPosF().x());
     pen.m_globalY = static_cast<float>(qtEvent->globalPosF().y());
     const _KRMouseButtonType button = buttonOf(qtEvent->button());
-    if (button != kKRMouseButton_None)
+    if (button != kKRMouseButton_None) {
         pen.setButton(button);
+    }
     if (move) {
         s_nextMove_TabletData = pen;
         s_nextMove_IsFromTablet = true;
@@ -345,8 +367,9 @@ void KRUIComponent_NO::ProcessTabletEvent(QTabletEvent* qtEvent) {
 }
 
 void KRUIComponent_NO::ProcessWheelEvent(QWheelEvent* qtEvent) {
-    if (!qtEvent)
+    if (!qtEvent) {
         return;
+    }
     KRMouseWheelEvent wheel;
     const QPointF at = qtEvent->position();
     KRUIComponent* target = _initMouseEvent(wheel, qtEvent, static_cast<int>(at.x()), static_cast<int>(at.y()));
@@ -366,28 +389,27 @@ void KRUIComponent_NO::ProcessWheelEvent(QWheelEvent* qtEvent) {
     qtEvent->setAccepted(wheel.isConsumed());
 }
 
-bool KRUIComponent_NO::ProcessKeyPressEvent(QKeyEvent* qtEvent) {
-    return _ProcessKeyEvent(qtEvent, true);
-}
+bool KRUIComponent_NO::ProcessKeyPressEvent(QKeyEvent* qtEvent) { return _ProcessKeyEvent(qtEvent, true); }
 
-bool KRUIComponent_NO::ProcessKeyReleaseEvent(QKeyEvent* qtEvent) {
-    return _ProcessKeyEvent(qtEvent, false);
-}
+bool KRUIComponent_NO::ProcessKeyReleaseEvent(QKeyEvent* qtEvent) { return _ProcessKeyEvent(qtEvent, false); }
 
 // The key left of "1" on some European keyboards acts as the left mouse
 // button at the cursor, over the main frame.
 bool KRUIComponent_NO::emulateButtonWithKey(QKeyEvent* qtEvent, bool press) {
-    if (qtEvent->isAutoRepeat())
+    if (qtEvent->isAutoRepeat()) {
         return true;
+    }
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRFrame* mainFrame = mgr ? mgr->getMainFrame() : nullptr;
-    if (!mainFrame || !mgr->getNativeObject())
+    if (!mainFrame || !mgr->getNativeObject()) {
         return false;
+    }
     const KRVec2i at = mgr->getNativeObject()->screenToComponentPos(mainFrame, KRMouseServer::getCursorPos());
     KRVec2i relative;
     KRUIComponent* child = mainFrame->pickChildComponent(at, relative);
-    if (!child)
+    if (!child) {
         return false;
+    }
     KRMouseEvent mouse(press ? kKRMouseEvent_Pressed : kKRMouseEvent_Released, kKRMouseButton_Left, relative);
     __setTimeStamp(mouse);
     mouse.setSource(child);
@@ -401,10 +423,12 @@ bool KRUIComponent_NO::emulateButtonWithKey(QKeyEvent* qtEvent, bool press) {
 
 bool KRUIComponent_NO::_ProcessKeyEvent(QKeyEvent* qtEvent, bool press) {
     KRUIComponent* component = getComponent();
-    if (!component || !qtEvent)
+    if (!component || !qtEvent) {
         return false;
-    if (qtEvent->key() == Qt::Key_twosuperior)
+    }
+    if (qtEvent->key() == Qt::Key_twosuperior) {
         return emulateButtonWithKey(qtEvent, press);
+    }
     KRKeyEvent key(QtKeyCodeToKR(qtEvent), press ? kKRKeyEvent_Down : kKRKeyEvent_Up);
     __setTimeStamp(key);
     key.setSource(component);
@@ -420,13 +444,15 @@ bool KRUIComponent_NO::_ProcessKeyEvent(QKeyEvent* qtEvent, bool press) {
 
 void KRUIComponent_NO::ProcessPaintEvent(QPaintEvent* qtEvent) {
     KRUIComponent* component = getComponent();
-    if (!component || !m_widget || !qtEvent)
+    if (!component || !m_widget || !qtEvent) {
         return;
+    }
     QPainter painter(m_widget);
     painter.setBackgroundMode(Qt::TransparentMode);
     KRPaintDriver_Qt driver(&painter);
-    if (KRUIComponentsInternal::s_defaultFont)
+    if (KRUIComponentsInternal::s_defaultFont) {
         painter.setFont(KRUIComponentsInternal::s_defaultFont->getQFont());
+    }
     const KRPixRect device = deviceRect(m_widget->width(), m_widget->height());
     driver.setRectRelativeToDC(device);
     KRPaintEvent paint;
@@ -434,9 +460,7 @@ void KRUIComponent_NO::ProcessPaintEvent(QPaintEvent* qtEvent) {
     paintComponentTree(*component, driver, paint);
 }
 
-KRPixRect KRUIComponent_NO::deviceRect(int width, int height) {
-    return rectOf(0, 0, width, height);
-}
+KRPixRect KRUIComponent_NO::deviceRect(int width, int height) { return rectOf(0, 0, width, height); }
 
 void KRUIComponent_NO::initPaintEvent(KRPaintEvent& paint, const QPaintEvent& qtEvent, const KRPixRect& device) {
     const QRect area = qtEvent.rect();
@@ -452,27 +476,31 @@ void KRUIComponent_NO::paintComponentTree(KRUIComponent& component, KRPaintDrive
 
 void KRUIComponent_NO::ProcessCloseEvent(QCloseEvent* qtEvent) {
     KRFrame* frame = frameOf(getComponent());
-    if (!frame || !qtEvent)
+    if (!frame || !qtEvent) {
         return;
+    }
     KRFrameEvent close;
     close.setFrameEventType(kKRFrameEvent_Close);
     close.setHandled(true);
     __setTimeStamp(close);
     frame->onFrameEvent(close);
-    if (close.isHandled())
+    if (close.isHandled()) {
         qtEvent->ignore();
-    else
+    } else {
         qtEvent->accept();
+    }
 }
 
 void KRUIComponent_NO::ProcessMoveEvent(QMoveEvent* qtEvent) {
     KRFrame* frame = frameOf(getComponent());
-    if (frame && qtEvent)
+    if (frame && qtEvent) {
         frame->signalChangePosition(KRVec2i(qtEvent->pos().x(), qtEvent->pos().y()));
+    }
 }
 
 void KRUIComponent_NO::ProcessResizeEvent(QResizeEvent* qtEvent) {
     KRFrame* frame = frameOf(getComponent());
-    if (frame && qtEvent)
+    if (frame && qtEvent) {
         frame->signalChangeSize(KRPixSize(qtEvent->size().width(), qtEvent->size().height()));
+    }
 }

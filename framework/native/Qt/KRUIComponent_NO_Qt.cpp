@@ -3,18 +3,18 @@
 #include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 
-#include "framework/params/KRColor4Param.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/app/KRPixRect.h"
-#include "framework/core/KRStringW_Qt.h"
 #include "framework/app/KRTextResource.h"
-#include "framework/ui/KRUIComponent.h"
-#include "framework/ui/KRUIRootComponent.h"
-#include "framework/ui/KRWindow3D.h"
+#include "framework/core/KRStringW_Qt.h"
 #include "framework/native/Qt/KRX11WindowState.h"
 #include "framework/native/Qt/myQDialog.h"
 #include "framework/native/Qt/myQWidget.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRUIComponent.h"
+#include "framework/ui/KRUIRootComponent.h"
+#include "framework/ui/KRWindow3D.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -30,16 +30,15 @@ KR_TYPED_DEFINE_NAMED(KRUIComponent_NO, "KRUIComponent_NO_Qt", KRNativeObject);
 
 namespace {
 
-QPoint asQPoint(const KRVec2i& p) {
-    return QPoint(p.x, p.y);
-}
+QPoint asQPoint(const KRVec2i& p) { return QPoint(p.x, p.y); }
 
 // The widget of the nearest ancestor of the component that holds one, and
 // the component's offset in it; null when no ancestor has one.
 QWidget* ancestorWidget(KRUIComponent& component, KRVec2i& offset) {
     KRUIComponent* holder = component.findFirstParentComponentWithSystemWindow(offset, false);
-    if (!holder)
+    if (!holder) {
         return nullptr;
+    }
     KRUIComponent_NO* peer = holder->getNativeObject();
     return peer ? peer->getQtWidget() : nullptr;
 }
@@ -49,15 +48,14 @@ QRect asQRect(const KRPixRect& rect, const KRVec2i& offset) {
 }
 
 void repaintWidget(QWidget* widget, bool immediate) {
-    if (immediate)
+    if (immediate) {
         widget->repaint();
-    else
+    } else {
         widget->update();
+    }
 }
 
-myQWidgetBase* backPointerHolder(QWidget* widget) {
-    return dynamic_cast<myQWidgetBase*>(widget);
-}
+myQWidgetBase* backPointerHolder(QWidget* widget) { return dynamic_cast<myQWidgetBase*>(widget); }
 
 // The window flags update() last asked of a widget: Qt's own value has the
 // hints it adds, so it cannot tell whether a request changed anything.
@@ -71,17 +69,21 @@ int KRUIComponent_NO::windowFlagsOfFloatingFrame(const KRFloatingFrame& frame) {
     if ((style & 0x04) != 0) {
         flags = ((style & 0x02) != 0 || frame.isPopUp()) ? 0x2000801 : 0x2000001;
     } else {
-        if ((style & 0x20) != 0)
+        if ((style & 0x20) != 0) {
             flags = 0x10B;
-        else
+        } else {
             flags = frame.isPopUp() ? 0x801 : 0x1;
-        if ((style & 0x08) == 0)
+        }
+        if ((style & 0x08) == 0) {
             flags |= Qt::WindowMinimizeButtonHint;
-        if ((style & 0x10) == 0)
+        }
+        if ((style & 0x10) == 0) {
             flags |= Qt::WindowMaximizeButtonHint;
+        }
     }
-    if (frame.getIsTopMost())
+    if (frame.getIsTopMost()) {
         flags |= Qt::WindowStaysOnTopHint;
+    }
     return flags;
 }
 
@@ -101,24 +103,19 @@ QWidget* onTopOfWidget(const KRFloatingFrame& frame) {
 
 }  // namespace
 
-KRUIComponent_NO::KRUIComponent_NO(KRUIComponent* component) {
-    setOwner(component);
-}
+KRUIComponent_NO::KRUIComponent_NO(KRUIComponent* component) { setOwner(component); }
 
 KRUIComponent_NO::KRUIComponent_NO(const KRUIComponent_NO& other) : KRTyped(other), KRNativeObject(other) {}
 
-KRUIComponent_NO::~KRUIComponent_NO() {
-    destroyQtWidget(true);
-}
+KRUIComponent_NO::~KRUIComponent_NO() { destroyQtWidget(true); }
 
-KRUIComponent* KRUIComponent_NO::getComponent() const {
-    return dynamic_cast<KRUIComponent*>(getOwner());
-}
+KRUIComponent* KRUIComponent_NO::getComponent() const { return dynamic_cast<KRUIComponent*>(getOwner()); }
 
 void KRUIComponent_NO::dropWidget(KRUIComponent* component) {
     destroyQtWidget(true);
-    if (component)
+    if (component) {
         component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+    }
 }
 
 void KRUIComponent_NO::createWidget(bool modal) {
@@ -134,10 +131,11 @@ void KRUIComponent_NO::createWidget(bool modal) {
 // when they change, the flags again after a new parent; the show comes after.
 void KRUIComponent_NO::applyParentAndFlags(QWidget* parent, int flags) {
     const QVariant requested = m_widget->property(kRequestedFlags);
-    if (parent && m_widget->parentWidget() != parent)
+    if (parent && m_widget->parentWidget() != parent) {
         m_widget->setParent(parent, Qt::WindowFlags(flags));
-    else if (!requested.isValid() || requested.toInt() != flags)
+    } else if (!requested.isValid() || requested.toInt() != flags) {
         m_widget->setWindowFlags(Qt::WindowFlags(flags));
+    }
     m_widget->setProperty(kRequestedFlags, flags);
 }
 
@@ -156,26 +154,32 @@ void KRUIComponent_NO::update() {
     KRVec2i offset;
     QWidget* holder = ancestorWidget(*component, offset);
     const bool modal = frame && frame->getModal();
-    if (!m_widget)
+    if (!m_widget) {
         createWidget(modal);
-    if (modal)
+    }
+    if (modal) {
         m_widget->setAttribute(Qt::WA_ShowModal, true);
-    if (translucentBackground())
+    }
+    if (translucentBackground()) {
         m_widget->setAttribute(Qt::WA_TranslucentBackground, true);
+    }
     int flags = Qt::Window;
     QWidget* parent = holder;
     if (frame) {
         m_widget->setAcceptDrops(true);
         flags = windowFlagsOfFloatingFrame(*frame);
-        if (!holder)
+        if (!holder) {
             parent = onTopOfWidget(*frame);
+        }
     }
-    if (parent == m_widget)
+    if (parent == m_widget) {
         parent = nullptr;
+    }
     // X keeps a window above its parent only when it is transient for it,
     // which Qt makes of a tool window alone.
-    if (frame && parent)
+    if (frame && parent) {
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+    }
     applyParentAndFlags(parent, flags);
     onTitleChanged();
     updateRelativePos();
@@ -190,8 +194,9 @@ void KRUIComponent_NO::showAsComponent() {
     const bool wasShown = m_widget->isVisible();
     m_widget->setVisible(component->isVisible());
     auto* frame = dynamic_cast<KRFloatingFrame*>(component);
-    if (frame && !wasShown && m_widget->isVisible())
+    if (frame && !wasShown && m_widget->isVisible()) {
         frame->noteBroughtToFront();
+    }
 }
 
 // The window manager is told the frame's minimum size, never more than the
@@ -201,8 +206,9 @@ void KRUIComponent_NO::showAsComponent() {
 // after (to give the hint for the new size).
 void KRUIComponent_NO::applyMinimumSize() {
     auto* frame = dynamic_cast<KRFrame*>(getComponent());
-    if (!m_widget || !frame || !m_widget->isWindow())
+    if (!m_widget || !frame || !m_widget->isWindow()) {
         return;
+    }
     const KRPixSize& minimum = frame->getKeySize(kKRKeySize_Minimum);
     const KRPixSize& size = frame->getSize();
     const int width = std::min({minimum.width, size.width, m_widget->width()});
@@ -216,45 +222,40 @@ void KRUIComponent_NO::resizeWithMinimumSize(int width, int height) {
     applyMinimumSize();
 }
 
-bool KRUIComponent_NO::isUsingSystemWindow() {
-    return m_widget != nullptr;
-}
+bool KRUIComponent_NO::isUsingSystemWindow() { return m_widget != nullptr; }
 
-bool KRUIComponent_NO::isUsingChildWindow() {
-    return m_widget != nullptr && m_widget->parentWidget() != nullptr;
-}
+bool KRUIComponent_NO::isUsingChildWindow() { return m_widget != nullptr && m_widget->parentWidget() != nullptr; }
 
-bool KRUIComponent_NO::mustStopRecursivePainting() {
-    return isUsingSystemWindow();
-}
+bool KRUIComponent_NO::mustStopRecursivePainting() { return isUsingSystemWindow(); }
 
 void KRUIComponent_NO::onComponentReparented(KRUIComponent*) {
-    if (KRUIComponent* component = getComponent())
+    if (KRUIComponent* component = getComponent()) {
         component->requestNativeObjectUpdate();
+    }
 }
 
-void KRUIComponent_NO::onPositionChanged() {
-    updateRelativePos();
-}
+void KRUIComponent_NO::onPositionChanged() { updateRelativePos(); }
 
-void KRUIComponent_NO::onSizeChanged() {
-    _onPosOrSizeChanged(false, true);
-}
+void KRUIComponent_NO::onSizeChanged() { _onPosOrSizeChanged(false, true); }
 
 void KRUIComponent_NO::_onPosOrSizeChanged(bool pos, bool size) {
     KRUIComponent* component = getComponent();
-    if (!m_widget || !component)
+    if (!m_widget || !component) {
         return;
-    if (size)
+    }
+    if (size) {
         resizeWithMinimumSize(component->getSize().width, component->getSize().height);
-    if (pos)
+    }
+    if (pos) {
         updateRelativePos();
+    }
 }
 
 void KRUIComponent_NO::updateRelativePos() {
     KRUIComponent* component = getComponent();
-    if (!m_widget || !component)
+    if (!m_widget || !component) {
         return;
+    }
     KRVec2i offset;
     QWidget* holder = ancestorWidget(*component, offset);
     const QPoint p = asQPoint(offset);
@@ -275,45 +276,43 @@ void KRUIComponent_NO::updateRelativePos() {
 // pagers.
 void KRUIComponent_NO::ProcessShowEvent(QEvent*) {
     if (m_widget && m_widget->isWindow() && m_widget->windowType() == Qt::Tool &&
-        dynamic_cast<KRFloatingFrame*>(getComponent()))
+        dynamic_cast<KRFloatingFrame*>(getComponent())) {
         KRX11WindowState::skipTaskbarAndPager(*m_widget);
+    }
 }
 
 void KRUIComponent_NO::onVisibilityChanged(bool visible) {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setVisible(visible);
+    }
 }
 
 void KRUIComponent_NO::onEnabledChanged(bool enabled) {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setEnabled(enabled);
+    }
 }
 
 void KRUIComponent_NO::onTopMostChanged(bool) {}
 
 void KRUIComponent_NO::onTitleChanged() {
     const auto* frame = dynamic_cast<KRFrame*>(getComponent());
-    if (!m_widget || !frame)
+    if (!m_widget || !frame) {
         return;
+    }
     const KRTextResource* title = frame->getTitle();
     m_widget->setWindowTitle(title ? krToQString(title->getText()) : QString());
 }
 
-bool KRUIComponent_NO::onPaintImmediatly() {
-    return _onRepaintInternal(true);
-}
+bool KRUIComponent_NO::onPaintImmediatly() { return _onRepaintInternal(true); }
 
-bool KRUIComponent_NO::onAskRepaint() {
-    return _onRepaintInternal(false);
-}
+bool KRUIComponent_NO::onAskRepaint() { return _onRepaintInternal(false); }
 
 bool KRUIComponent_NO::onPartialRepaintImmediatly(const KRPixRect& rect) {
     return _onPartialRepaintInternal(rect, true);
 }
 
-bool KRUIComponent_NO::onAskPartialRepaint(const KRPixRect& rect) {
-    return _onPartialRepaintInternal(rect, false);
-}
+bool KRUIComponent_NO::onAskPartialRepaint(const KRPixRect& rect) { return _onPartialRepaintInternal(rect, false); }
 
 // A 3D window redraws whole frames: it is told which part waits (all of it,
 // or the rectangle of a component drawn in it) and its whole widget is
@@ -321,8 +320,9 @@ bool KRUIComponent_NO::onAskPartialRepaint(const KRPixRect& rect) {
 bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
     KRUIComponent* component = getComponent();
     if (m_widget) {
-        if (auto* window = dynamic_cast<KRWindow3D*>(component))
+        if (auto* window = dynamic_cast<KRWindow3D*>(component)) {
             window->invalidateWholeWindow();
+        }
         repaintWidget(m_widget, immediate);
         return true;
     }
@@ -331,8 +331,9 @@ bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
         component ? component->findFirstParentComponentWithSystemWindow(offset, false) : nullptr;
     KRUIComponent_NO* holderPeer = holderComponent ? holderComponent->getNativeObject() : nullptr;
     QWidget* holder = holderPeer ? holderPeer->getQtWidget() : nullptr;
-    if (!holder)
+    if (!holder) {
         return false;
+    }
     const KRPixSize& size = component->getSize();
     if (auto* window = dynamic_cast<KRWindow3D*>(holderComponent)) {
         window->invalidateRect(offset, size);
@@ -340,10 +341,11 @@ bool KRUIComponent_NO::_onRepaintInternal(bool immediate) {
         return true;
     }
     const QRect area(offset.x, offset.y, size.width, size.height);
-    if (immediate)
+    if (immediate) {
         holder->repaint(area);
-    else
+    } else {
         holder->update(area);
+    }
     return true;
 }
 
@@ -354,13 +356,15 @@ bool KRUIComponent_NO::_onPartialRepaintInternal(const KRPixRect& rect, bool imm
         KRUIComponent* component = getComponent();
         target = component ? ancestorWidget(*component, offset) : nullptr;
     }
-    if (!target)
+    if (!target) {
         return false;
+    }
     const QRect area = asQRect(rect, offset);
-    if (immediate)
+    if (immediate) {
         target->repaint(area);
-    else
+    } else {
         target->update(area);
+    }
     return true;
 }
 
@@ -372,28 +376,31 @@ bool KRUIComponent_NO::onQWidgetDestroyed() {
 void KRUIComponent_NO::destroyQtWidget(bool later) {
     QWidget* widget = m_widget;
     m_widget = nullptr;
-    if (!widget)
+    if (!widget) {
         return;
-    if (myQWidgetBase* base = backPointerHolder(widget))
+    }
+    if (myQWidgetBase* base = backPointerHolder(widget)) {
         base->setPeer(nullptr);
-    if (later)
+    }
+    if (later) {
         widget->deleteLater();
-    else
+    } else {
         delete widget;
+    }
 }
 
-bool KRUIComponent_NO::hasFocus() {
-    return m_widget && m_widget->hasFocus();
-}
+bool KRUIComponent_NO::hasFocus() { return m_widget && m_widget->hasFocus(); }
 
 void KRUIComponent_NO::requestFocus() {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KRUIComponent_NO::releaseFocus() {
-    if (m_widget)
+    if (m_widget) {
         m_widget->clearFocus();
+    }
 }
 
 QWidget* KRUIComponent_NO::findParentWidget(KRVec2i& offset) const {
@@ -404,29 +411,35 @@ QWidget* KRUIComponent_NO::findParentWidget(KRVec2i& offset) const {
 
 KRUIComponent* KRUIComponent_NO::findThisOrFirstParentComponentWithWindow() const {
     KRUIComponent* component = getComponent();
-    if (!component)
+    if (!component) {
         return nullptr;
-    if (m_widget)
+    }
+    if (m_widget) {
         return component;
+    }
     return component->findFirstParentComponentWithSystemWindow(false);
 }
 
 void KRUIComponent_NO::setQtWidget(QWidget* widget) {
-    if (myQWidgetBase* previous = backPointerHolder(m_widget))
+    if (myQWidgetBase* previous = backPointerHolder(m_widget)) {
         previous->setPeer(nullptr);
+    }
     m_widget = widget;
-    if (myQWidgetBase* base = backPointerHolder(widget))
+    if (myQWidgetBase* base = backPointerHolder(widget)) {
         base->setPeer(this);
+    }
 }
 
 void KRUIComponent_NO::raise() {
-    if (m_widget)
+    if (m_widget) {
         m_widget->raise();
+    }
 }
 
 void KRUIComponent_NO::activateWindow() {
-    if (m_widget)
+    if (m_widget) {
         m_widget->activateWindow();
+    }
 }
 
 int KRUIComponent_NO::onExec() {
@@ -434,9 +447,7 @@ int KRUIComponent_NO::onExec() {
     return dialog ? dialog->exec() : -1;
 }
 
-int KRUIComponent_NO::getQtWindowFlags() const {
-    return m_widget ? static_cast<int>(m_widget->windowFlags()) : -1;
-}
+int KRUIComponent_NO::getQtWindowFlags() const { return m_widget ? static_cast<int>(m_widget->windowFlags()) : -1; }
 
 bool KRUIComponent_NO::getQtWindowFlag(int bits) const {
     return m_widget && (static_cast<int>(m_widget->windowFlags()) & bits) != 0;
@@ -447,60 +458,64 @@ bool KRUIComponent_NO::getQtWindowAttribute(int attribute) const {
 }
 
 void KRUIComponent_NO::krSetQtWindowFlags(int flags) {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setWindowFlags(Qt::WindowFlags(flags));
+    }
 }
 
 void KRUIComponent_NO::krSetQtWindowFlag(int bits, bool on) {
-    if (!m_widget)
+    if (!m_widget) {
         return;
+    }
     int flags = static_cast<int>(m_widget->windowFlags());
     setQtWindowFlag(flags, bits, on);
     m_widget->setWindowFlags(Qt::WindowFlags(flags));
 }
 
 void KRUIComponent_NO::krSetQtWindowAttribute(int attribute, bool on) {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setAttribute(static_cast<Qt::WidgetAttribute>(attribute), on);
+    }
 }
 
-int KRUIComponent_NO::getWindowState() const {
-    return m_widget ? static_cast<int>(m_widget->windowState()) : 0;
-}
+int KRUIComponent_NO::getWindowState() const { return m_widget ? static_cast<int>(m_widget->windowState()) : 0; }
 
 void KRUIComponent_NO::setWindowState(int state) {
-    if (m_widget)
+    if (m_widget) {
         m_widget->setWindowState(Qt::WindowStates(state));
+    }
 }
 
 void KRUIComponent_NO::setParentWinFromParentComponent() {
     KRUIComponent* component = getComponent();
-    if (!m_widget || !component)
+    if (!m_widget || !component) {
         return;
+    }
     KRVec2i offset;
-    if (QWidget* holder = ancestorWidget(*component, offset))
+    if (QWidget* holder = ancestorWidget(*component, offset)) {
         m_widget->setParent(holder, m_widget->windowFlags());
+    }
 }
 
 void KRUIComponent_NO::setQtWindowFlag(int& flags, int bits, bool on) {
-    if (on)
+    if (on) {
         flags |= bits;
-    else
+    } else {
         flags &= ~bits;
+    }
 }
 
 void KRUIComponent_NO::myResizeQtWidget(QWidget* widget, int width, int height) {
-    if (widget && (widget->width() != width || widget->height() != height))
+    if (widget && (widget->width() != width || widget->height() != height)) {
         widget->resize(width, height);
+    }
 }
 
 // ---- The components manager's peer --------------------------------------------
 
 namespace {
 
-bool hasGuiApplication() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // The primary screen's geometry without task bars; empty without a screen.
 QRect availableGeometry() {
@@ -519,22 +534,25 @@ QWidget* windowOf(KRUIComponent* component, KRVec2i& offset) {
 }  // namespace
 
 KRVec2i KRUIComponentsMgr_NO::getMouseScreenPos() const {
-    if (!hasGuiApplication())
+    if (!hasGuiApplication()) {
         return KRVec2i();
+    }
     const QPoint pos = QCursor::pos();
     return KRVec2i(pos.x(), pos.y());
 }
 
 void KRUIComponentsMgr_NO::setMouseScreenPos(const KRVec2i& pos) {
-    if (hasGuiApplication())
+    if (hasGuiApplication()) {
         QCursor::setPos(pos.x, pos.y);
+    }
 }
 
 KRVec2i KRUIComponentsMgr_NO::componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const {
     KRVec2i offset;
     QWidget* window = windowOf(component, offset);
-    if (!window)
+    if (!window) {
         return KRVec2i();
+    }
     const QPoint global = window->mapToGlobal(asQPoint(pos + offset));
     return KRVec2i(global.x(), global.y());
 }
@@ -542,8 +560,9 @@ KRVec2i KRUIComponentsMgr_NO::componentToScreenPos(KRUIComponent* component, con
 KRVec2i KRUIComponentsMgr_NO::screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const {
     KRVec2i offset;
     QWidget* window = windowOf(component, offset);
-    if (!window)
+    if (!window) {
         return KRVec2i();
+    }
     const QPoint local = window->mapFromGlobal(asQPoint(screenPos));
     return KRVec2i(local.x() - offset.x, local.y() - offset.y);
 }
@@ -553,9 +572,7 @@ KRPixSize KRUIComponentsMgr_NO::getScreenSize() const {
     return KRPixSize(area.width(), area.height());
 }
 
-KRPixSize KRUIComponentsMgr_NO::getVirtualScreenSize() const {
-    return getScreenSize();
-}
+KRPixSize KRUIComponentsMgr_NO::getVirtualScreenSize() const { return getScreenSize(); }
 
 KRPixRect KRUIComponentsMgr_NO::getVirtualScreenRect() const {
     const QRect area = availableGeometry();

@@ -1,15 +1,15 @@
 #include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include "framework/app/KRAutoProtectFromDelete.h"
+#include "framework/app/KRPixRect.h"
+#include "framework/native/Qt/myQGLWidget.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRGLBufferMgr.h"
 #include "framework/ui/KRPaintDriver_Qt_GL.h"
 #include "framework/ui/KRPaintEvent.h"
-#include "framework/app/KRPixRect.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRWindow3D.h"
 #include "framework/ui/KRWindow3DMgr.h"
-#include "framework/native/Qt/myQGLWidget.h"
 
 #include <QGLWidget>
 #include <QPaintEvent>
@@ -22,9 +22,7 @@ bool KRWindow3D_NO::s_glewInitialized = false;
 
 namespace {
 
-QGLWidget* glWidget(const KRUIComponent_NO& peer) {
-    return qobject_cast<QGLWidget*>(peer.getQtWidget());
-}
+QGLWidget* glWidget(const KRUIComponent_NO& peer) { return qobject_cast<QGLWidget*>(peer.getQtWidget()); }
 
 QGLWidget* glWidgetOf(KRWindow3D* window) {
     KRNativeObject* held = window ? window->getHeldNativeObject() : nullptr;
@@ -52,8 +50,9 @@ void myQGLWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void myQGLWidget::wheelEvent(QWheelEvent* event) {
-    if (KRUIComponent_NO* peer = getPeer())
+    if (KRUIComponent_NO* peer = getPeer()) {
         peer->ProcessWheelEvent(event);
+    }
 }
 
 void myQGLWidget::paintEvent(QPaintEvent* event) {
@@ -65,22 +64,22 @@ void myQGLWidget::paintEvent(QPaintEvent* event) {
 }
 
 void myQGLWidget::initializeGL() {
-    if (auto* peer = dynamic_cast<KRWindow3D_NO*>(getPeer()))
+    if (auto* peer = dynamic_cast<KRWindow3D_NO*>(getPeer())) {
         peer->ProcessInitializeGLEvent();
+    }
 }
 
 void myQGLWidget::resizeGL(int width, int height) {
-    if (auto* peer = dynamic_cast<KRWindow3D_NO*>(getPeer()))
+    if (auto* peer = dynamic_cast<KRWindow3D_NO*>(getPeer())) {
         peer->ProcessResizeGLEvent(width, height);
+    }
 }
 
 // ---- The peer --------------------------------------------------------------------
 
 KRWindow3D_NO::KRWindow3D_NO(KRWindow3D* window) : KRUIComponent_NO(window) {}
 
-KRWindow3D* KRWindow3D_NO::getWindow() const {
-    return dynamic_cast<KRWindow3D*>(getComponent());
-}
+KRWindow3D* KRWindow3D_NO::getWindow() const { return dynamic_cast<KRWindow3D*>(getComponent()); }
 
 void KRWindow3D_NO::update() {
     KRWindow3D* window = getWindow();
@@ -121,8 +120,9 @@ void KRWindow3D_NO::update() {
 
 bool KRWindow3D_NO::mustStopRecursivePainting() {
     KRWindow3D* window = getWindow();
-    if (getQtWidget() || !window)
+    if (getQtWidget() || !window) {
         return getQtWidget() != nullptr;
+    }
     return !isDrawnInAnotherView(*window);
 }
 
@@ -134,28 +134,32 @@ bool KRWindow3D_NO::isDrawnInAnotherView(KRWindow3D& window) {
 // The widget let go here is deleted later without telling anybody: its
 // context, and the window's id for it, end now.
 void KRWindow3D_NO::dropContext(KRWindow3D& window) {
-    if (!getQtWidget())
+    if (!getQtWidget()) {
         return;
+    }
     destroyQtWidget(true);
     window.onGLContextDeleted();
 }
 
 void KRWindow3D_NO::onVisibilityChanged(bool visible) {
     KRUIComponent_NO::onVisibilityChanged(visible);
-    if (visible)
+    if (visible) {
         initGlewWithWidget();
+    }
 }
 
 bool KRWindow3D_NO::onQWidgetDestroyed() {
-    if (KRWindow3D* window = getWindow())
+    if (KRWindow3D* window = getWindow()) {
         window->onGLContextDeleted();
+    }
     return KRUIComponent_NO::onQWidgetDestroyed();
 }
 
 void KRWindow3D_NO::initGlewWithWidget() {
     QGLWidget* widget = glWidget(*this);
-    if (s_glewInitialized || !widget || !widget->isValid())
+    if (s_glewInitialized || !widget || !widget->isValid()) {
         return;
+    }
     widget->makeCurrent();
     updateInitGlew();
     widget->doneCurrent();
@@ -168,8 +172,9 @@ bool KRWindow3D_NO::updateInitGlew() {
 
 bool KRWindow3D_NO::makeCurrentGLContext() {
     QGLWidget* widget = glWidget(*this);
-    if (widget == nullptr || !widget->context()->isValid())
+    if (widget == nullptr || !widget->context()->isValid()) {
         return false;
+    }
     widget->makeCurrent();
     return true;
 }
@@ -190,8 +195,9 @@ QGLContext* KRWindow3D_NO::getQGLContextPtr_DEBUG() const {
 void KRWindow3D_NO::ProcessPaintEvent_GL(QPaintEvent* qtEvent) {
     KRWindow3D* window = getWindow();
     QGLWidget* widget = glWidget(*this);
-    if (!window || !widget || !qtEvent)
+    if (!window || !widget || !qtEvent) {
         return;
+    }
     KRAutoProtectFromDelete hold(window);
     QPainter painter;
     KRPaintDriver_Qt_GL driver;
@@ -209,8 +215,9 @@ void KRWindow3D_NO::ProcessPaintEvent_GL(QPaintEvent* qtEvent) {
     KRWindow3DMgr::m_mgr.declCurrentContextWindow3D_internal(window);
     driver.beginQtPainter();
     driver.leave2DMode();
-    if (KRUIComponentsInternal::s_defaultFont)
+    if (KRUIComponentsInternal::s_defaultFont) {
         painter.setFont(KRUIComponentsInternal::s_defaultFont->getQFont());
+    }
     driver.updateCurFontBaseLineOffset();
     window->onStartDrawing();
     paintComponentTree(*window, driver, paint);
@@ -221,18 +228,15 @@ void KRWindow3D_NO::ProcessPaintEvent_GL(QPaintEvent* qtEvent) {
     KRWindow3DMgr::m_mgr.declCurrentContextWindow3D_internal(nullptr);
 }
 
-QSize KRWindow3D_NO::qtSizeToOpenGLSize(const QSize& size) {
-    return size;
-}
+QSize KRWindow3D_NO::qtSizeToOpenGLSize(const QSize& size) { return size; }
 
-void KRWindow3D_NO::qtSizeToOpenGL_Update(KRWindow3D* window) {
-    qtSizeToOpenGL_Update(glWidgetOf(window), window);
-}
+void KRWindow3D_NO::qtSizeToOpenGL_Update(KRWindow3D* window) { qtSizeToOpenGL_Update(glWidgetOf(window), window); }
 
 void KRWindow3D_NO::qtSizeToOpenGL_Update(QWidget* widget, KRWindow3D* window) {
     auto* gl = qobject_cast<QGLWidget*>(widget);
-    if (!gl || !window)
+    if (!gl || !window) {
         return;
+    }
     const int dpiX = gl->physicalDpiX();
     const int dpiY = gl->physicalDpiY();
     const float scaleX = dpiX > 0 ? 284.0f / static_cast<float>(dpiX) : 1.0f;

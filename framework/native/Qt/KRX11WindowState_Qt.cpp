@@ -33,8 +33,9 @@ std::vector<xcb_atom_t> readStates(xcb_connection_t* connection, xcb_window_t wi
 
 bool contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
     for (xcb_atom_t held : atoms) {
-        if (held == atom)
+        if (held == atom) {
             return true;
+        }
     }
     return false;
 }
@@ -45,20 +46,24 @@ void KRX11WindowState::skipTaskbarAndPager(QWidget& window) {
     // internalWinId, not winId: asking for winId would make the window's
     // Qt siblings (a main window's menu bar) native windows of their own.
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    if (!QX11Info::isPlatformX11() || id == XCB_WINDOW_NONE)
+    if (!QX11Info::isPlatformX11() || id == XCB_WINDOW_NONE) {
         return;
+    }
     xcb_connection_t* connection = QX11Info::connection();
     const xcb_atom_t property = internAtom(connection, "_NET_WM_STATE");
     const xcb_atom_t taskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t pager = internAtom(connection, "_NET_WM_STATE_SKIP_PAGER");
-    if (property == XCB_ATOM_NONE || taskbar == XCB_ATOM_NONE || pager == XCB_ATOM_NONE)
+    if (property == XCB_ATOM_NONE || taskbar == XCB_ATOM_NONE || pager == XCB_ATOM_NONE) {
         return;
+    }
     std::vector<xcb_atom_t> states = readStates(connection, id, property);
-    if (contains(states, taskbar) && contains(states, pager))
+    if (contains(states, taskbar) && contains(states, pager)) {
         return;
+    }
     for (xcb_atom_t atom : {taskbar, pager}) {
-        if (!contains(states, atom))
+        if (!contains(states, atom)) {
             states.push_back(atom);
+        }
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(states.size()), states.data());

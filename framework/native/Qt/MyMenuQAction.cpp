@@ -6,6 +6,7 @@
 void MyMenuQAction::processAction() {
     // The back-in-event-loop work runs once, after the choice was handled.
     KRAutoBackInEventLoop deferral(0);
-    if (m_peer)
+    if (m_peer) {
         m_peer->onActionChosen(this);
+    }
 }

@@ -5,8 +5,9 @@
 
 void MyQMenuBar::resizeEvent(QResizeEvent* event) {
     if (m_ofMainFrame) {
-        if (KRFrame* mainFrame = KRApplication::getMainFrame_Static())
+        if (KRFrame* mainFrame = KRApplication::getMainFrame_Static()) {
             mainFrame->invalidateLayout();
+        }
     }
     QMenuBar::resizeEvent(event);
 }

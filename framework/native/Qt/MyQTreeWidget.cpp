@@ -1,10 +1,10 @@
 #include "framework/native/Qt/MyQTreeWidget.h"
 
 #include "framework/app/KRAutoBackInEventLoop.h"
-#include "framework/ui/KRMouseEvent.h"
-#include "framework/ui/widgets/KRTreeView.h"
 #include "framework/native/Qt/KRTreeView_NO.h"
 #include "framework/native/Qt/MyQTreeWidgetItem.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/widgets/KRTreeView.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -17,9 +17,7 @@ bool MyQTreeWidget::s_keyUsedByQTree = false;
 namespace {
 
 // Halves go upward.
-int nearestInt(qreal value) {
-    return static_cast<int>(std::floor(value + 0.5));
-}
+int nearestInt(qreal value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 using DropPlace = MyQTreeWidget::DropPlace;
 
@@ -30,8 +28,7 @@ struct Insertion {
     int index = 0;
 };
 
-Insertion insertionPoint(QTreeWidget& tree, QTreeWidgetItem* target, DropPlace where,
-                         KRTreeView& view) {
+Insertion insertionPoint(QTreeWidget& tree, QTreeWidgetItem* target, DropPlace where, KRTreeView& view) {
     Insertion at;
     if (where == DropPlace::OnItem) {
         at.parent = target;
@@ -49,13 +46,14 @@ Insertion insertionPoint(QTreeWidget& tree, QTreeWidgetItem* target, DropPlace w
 // The model parent a drop on (or beside) the target would use; null when
 // the model item it needs is gone (the model changed since the last
 // rebuild), and the drop must then move nothing.
-KRTreeViewItem* modelParentFor(QTreeWidgetItem* target, DropPlace where,
-                               KRTreeView& view) {
+KRTreeViewItem* modelParentFor(QTreeWidgetItem* target, DropPlace where, KRTreeView& view) {
     KRTreeViewItem* targetItem = MyQTreeWidgetItem::modelItemOf(target);
-    if (!targetItem)
+    if (!targetItem) {
         return nullptr;
-    if (where == DropPlace::OnItem)
+    }
+    if (where == DropPlace::OnItem) {
         return targetItem;
+    }
     return target->parent() ? MyQTreeWidgetItem::modelItemOf(target->parent()) : &view.rootItem;
 }
 
@@ -64,17 +62,19 @@ KRTreeViewItem* modelParentFor(QTreeWidgetItem* target, DropPlace where,
 // subtree inside itself.
 bool targetInsideMoved(QTreeWidgetItem* target, const QList<QTreeWidgetItem*>& moved) {
     for (QTreeWidgetItem* at = target; at; at = at->parent()) {
-        if (moved.contains(at))
+        if (moved.contains(at)) {
             return true;
+        }
     }
     return false;
 }
 
 void takeOut(QTreeWidget& tree, QTreeWidgetItem* item) {
-    if (QTreeWidgetItem* parent = item->parent())
+    if (QTreeWidgetItem* parent = item->parent()) {
         parent->removeChild(item);
-    else
+    } else {
         tree.takeTopLevelItem(tree.indexOfTopLevelItem(item));
+    }
 }
 
 void detachModelItem(KRTreeViewItem* item) {
@@ -95,13 +95,12 @@ void detachModelItem(KRTreeViewItem* item) {
 MyQTreeWidget::MyQTreeWidget(QWidget* parent) : QTreeWidget(parent) {}
 
 MyQTreeWidget::~MyQTreeWidget() {
-    if (KRUIComponent_NO* owner = peer())
+    if (KRUIComponent_NO* owner = peer()) {
         owner->onQWidgetDestroyed();
+    }
 }
 
-KRUIComponent_NO* MyQTreeWidget::peer() const {
-    return m_treeView ? m_treeView->getNativeObject() : nullptr;
-}
+KRUIComponent_NO* MyQTreeWidget::peer() const { return m_treeView ? m_treeView->getNativeObject() : nullptr; }
 
 bool MyQTreeWidget::event(QEvent* event) {
     KRAutoBackInEventLoop deferral(0);
@@ -110,63 +109,73 @@ bool MyQTreeWidget::event(QEvent* event) {
 
 bool MyQTreeWidget::forwardButton(QMouseEvent* event, int kind) {
     KRUIComponent_NO* owner = peer();
-    if (!owner)
+    if (!owner) {
         return false;
+    }
     KRMouseEvent mouse;
     owner->_ProcessMouseButtonEvent(event, nullptr, kind, mouse, true);
     return mouse.isConsumed();
 }
 
 void MyQTreeWidget::mousePressEvent(QMouseEvent* event) {
-    if (!forwardButton(event, 0))
+    if (!forwardButton(event, 0)) {
         QTreeWidget::mousePressEvent(event);
+    }
 }
 
 void MyQTreeWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (!forwardButton(event, 1))
+    if (!forwardButton(event, 1)) {
         QTreeWidget::mouseReleaseEvent(event);
+    }
 }
 
 void MyQTreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!forwardButton(event, 2))
+    if (!forwardButton(event, 2)) {
         QTreeWidget::mouseDoubleClickEvent(event);
+    }
 }
 
 void MyQTreeWidget::mouseMoveEvent(QMouseEvent* event) {
     m_lastPosX = nearestInt(event->localPos().x());
     m_lastPosY = nearestInt(event->localPos().y());
     KRMouseEvent move;
-    if (KRUIComponent_NO* owner = peer())
+    if (KRUIComponent_NO* owner = peer()) {
         owner->ProcessMouseMoveEvent(event, move);
-    if (!move.isConsumed())
+    }
+    if (!move.isConsumed()) {
         QTreeWidget::mouseMoveEvent(event);
+    }
 }
 
 void MyQTreeWidget::keyPressEvent(QKeyEvent* event) {
     s_keyUsedByQTree = false;
     QTreeWidget::keyPressEvent(event);
     KRUIComponent_NO* owner = peer();
-    if (!s_keyUsedByQTree && owner)
+    if (!s_keyUsedByQTree && owner) {
         owner->ProcessKeyPressEvent(event);
+    }
 }
 
 void MyQTreeWidget::keyReleaseEvent(QKeyEvent* event) {
     s_keyUsedByQTree = false;
     QWidget::keyReleaseEvent(event);
     KRUIComponent_NO* owner = peer();
-    if (!s_keyUsedByQTree && owner)
+    if (!s_keyUsedByQTree && owner) {
         owner->ProcessKeyReleaseEvent(event);
+    }
 }
 
 void MyQTreeWidget::enterEvent(QEvent* event) {
-    if (KRUIComponent_NO* owner = peer())
+    if (KRUIComponent_NO* owner = peer()) {
         owner->ProcessEnterEvent(event);
+    }
     QWidget::enterEvent(event);
 }
 
 void MyQTreeWidget::leaveEvent(QEvent* event) {
-    if (KRUIComponent_NO* owner = peer())
+    if (KRUIComponent_NO* owner = peer()) {
         owner->ProcessLeaveEvent(event);
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -193,14 +202,14 @@ void MyQTreeWidget::startDrag(Qt::DropActions supportedActions) {
 
 MyQTreeWidget::DropPlace MyQTreeWidget::dropPlace() const {
     switch (dropIndicatorPosition()) {
-    case OnItem:
-        return DropPlace::OnItem;
-    case AboveItem:
-        return DropPlace::Above;
-    case BelowItem:
-        return DropPlace::Below;
-    default:
-        return DropPlace::OnViewport;
+        case OnItem:
+            return DropPlace::OnItem;
+        case AboveItem:
+            return DropPlace::Above;
+        case BelowItem:
+            return DropPlace::Below;
+        default:
+            return DropPlace::OnViewport;
     }
 }
 
@@ -209,8 +218,9 @@ Qt::DropActions MyQTreeWidget::supportedDropActions() const {
 }
 
 void MyQTreeWidget::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
-    if (m_internalDrag && m_treeView)
+    if (m_internalDrag && m_treeView) {
         m_treeView->QtBugDetected_removingRowDuringInternalDragAndDrop(nullptr);
+    }
     // The view's own bookkeeping of the rows must run, or it keeps rows that
     // are gone.
     QTreeWidget::rowsAboutToBeRemoved(parent, start, end);
@@ -226,8 +236,9 @@ void MyQTreeWidget::dropEvent(QDropEvent* event) {
         return;
     }
     KRTreeView* view = m_treeView;
-    if (!view)
+    if (!view) {
         return;
+    }
     QTreeWidgetItem* target = itemFromIndex(index);
     const DropPlace where = dropPlace();
     if (where != DropPlace::OnViewport && !modelParentFor(target, where, *view)) {
@@ -243,12 +254,14 @@ void MyQTreeWidget::dropEvent(QDropEvent* event) {
     // afterwards: the move below is the only one.
     event->setDropAction(Qt::IgnoreAction);
     QTreeWidget::dropEvent(event);
-    if (where == DropPlace::OnViewport)
+    if (where == DropPlace::OnViewport) {
         return;
+    }
     QList<QTreeWidgetItem*> movedAlone;
     for (QTreeWidgetItem* item : moved) {
-        if (!moved.contains(item->parent()))
+        if (!moved.contains(item->parent())) {
             movedAlone.append(item);
+        }
     }
     KRArray<KRTreeViewItem*> dropped;
     for (QTreeWidgetItem* item : movedAlone) {
@@ -260,10 +273,11 @@ void MyQTreeWidget::dropEvent(QDropEvent* event) {
     }
     Insertion insertion = insertionPoint(*this, target, where, *view);
     for (QTreeWidgetItem* item : movedAlone) {
-        if (insertion.parent)
+        if (insertion.parent) {
             insertion.parent->insertChild(insertion.index, item);
-        else
+        } else {
             insertTopLevelItem(insertion.index, item);
+        }
         if (KRTreeViewItem* modelItem = MyQTreeWidgetItem::modelItemOf(item)) {
             KRArray<KRTreeViewItem*>& siblings = insertion.modelParent->children;
             const long long place = std::min<long long>(insertion.index, siblings.size());

@@ -6,8 +6,9 @@ MyQTreeWidgetItem::MyQTreeWidgetItem(QTreeWidgetItem* parent, KRTreeViewItem* it
     : QTreeWidgetItem(parent, QTreeWidgetItem::Type), m_item(item) {}
 
 MyQTreeWidgetItem::~MyQTreeWidgetItem() {
-    if (m_item && m_item->sysData == this)
+    if (m_item && m_item->sysData == this) {
         m_item->sysData = nullptr;
+    }
     m_item = nullptr;
 }
 

@@ -5,6 +5,7 @@
 void myQWidgetBase::notifyPeerOfDestruction() {
     KRUIComponent_NO* peer = m_peer;
     m_peer = nullptr;
-    if (peer)
+    if (peer) {
         peer->onQWidgetDestroyed();
+    }
 }

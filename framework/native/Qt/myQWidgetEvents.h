@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/app/KRAutoBackInEventLoop.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/native/Qt/myQWidgetBase.h"
+#include "framework/ui/KRMouseEvent.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -34,28 +34,35 @@ public:
 protected:
     bool event(QEvent* event) override {
         KRAutoBackInEventLoop deferral(0);
-        if (event->type() == QEvent::WindowActivate && getPeer())
+        if (event->type() == QEvent::WindowActivate && getPeer()) {
             getPeer()->ProcessWindowActivateEvent();
+        }
         return QtBase::event(event);
     }
 
     void mousePressEvent(QMouseEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessPressEvent(event);
-        if (kButtonsToBase)
+        }
+        if (kButtonsToBase) {
             QtBase::mousePressEvent(event);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessReleaseEvent(event);
-        if (kButtonsToBase)
+        }
+        if (kButtonsToBase) {
             QtBase::mouseReleaseEvent(event);
+        }
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDoubleClickEvent(event);
-        if (kButtonsToBase)
+        }
+        if (kButtonsToBase) {
             QtBase::mouseDoubleClickEvent(event);
+        }
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (getPeer()) {
@@ -65,107 +72,130 @@ protected:
         QtBase::mouseMoveEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessWheelEvent(event);
+        }
         QtBase::wheelEvent(event);
     }
     void tabletEvent(QTabletEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessTabletEvent(event);
-        if (kButtonsToBase)
+        }
+        if (kButtonsToBase) {
             QtBase::tabletEvent(event);
+        }
     }
     void keyPressEvent(QKeyEvent* event) override {
         KRUIComponent_NO* peer = getPeer();
-        if (peer)
+        if (peer) {
             peer->ProcessKeyPressEvent(event);
-        if (!peer || !event->isAccepted())
+        }
+        if (!peer || !event->isAccepted()) {
             QtBase::keyPressEvent(event);
+        }
     }
     void keyReleaseEvent(QKeyEvent* event) override {
         KRUIComponent_NO* peer = getPeer();
-        if (peer)
+        if (peer) {
             peer->ProcessKeyReleaseEvent(event);
-        if (!peer || !event->isAccepted())
+        }
+        if (!peer || !event->isAccepted()) {
             QtBase::keyReleaseEvent(event);
+        }
     }
     void focusInEvent(QFocusEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessFocusInEvent(event);
+        }
         QtBase::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessFocusOutEvent(event);
+        }
         QtBase::focusOutEvent(event);
     }
     void enterEvent(QEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessEnterEvent(event);
+        }
         QtBase::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessLeaveEvent(event);
+        }
         QtBase::leaveEvent(event);
     }
     void actionEvent(QActionEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessActionEvent(event);
+        }
         QtBase::actionEvent(event);
     }
     void hideEvent(QHideEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessHideEvent(event);
+        }
         QtBase::hideEvent(event);
     }
     void showEvent(QShowEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessShowEvent(event);
+        }
         QtBase::showEvent(event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessContextMenuEvent(event);
+        }
         QtBase::contextMenuEvent(event);
     }
     void paintEvent(QPaintEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessPaintEvent(event);
+        }
         QtBase::paintEvent(event);
     }
     void moveEvent(QMoveEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessMoveEvent(event);
+        }
         QtBase::moveEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessResizeEvent(event);
+        }
         QtBase::resizeEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessCloseEvent(event);
+        }
         QtBase::closeEvent(event);
     }
     // Drags and drops go to the peer alone: it decides (through the drop
     // target the component is) whether the drag is accepted, and a Qt base
     // would only refuse it again.
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDragEnterEvent(event);
+        }
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDragMoveEvent(event);
+        }
     }
     void dragLeaveEvent(QDragLeaveEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDragLeaveEvent(event);
+        }
     }
     void dropEvent(QDropEvent* event) override {
-        if (getPeer())
+        if (getPeer()) {
             getPeer()->ProcessDropEvent(event);
+        }
     }
 };

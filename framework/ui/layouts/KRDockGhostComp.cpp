@@ -5,9 +5,7 @@
 
 KR_TYPED_DEFINE(KRDockGhostComp, KRUIComponent, KRTopWindow);
 
-KRDockGhostComp::KRDockGhostComp() {
-    setDebugString(KRStringC("dock-ghost-comp"));
-}
+KRDockGhostComp::KRDockGhostComp() { setDebugString(KRStringC("dock-ghost-comp")); }
 
 void KRDockGhostComp::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     driver.setColor(KRColor4ub(200, 200, 200, 128));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/layouts/KRTopWindow.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRTopWindow.h"
 
 // The placeholder that shows where a dragged component would dock: a light
 // grey outline at half transparency, never laid out inside and deaf to the

@@ -1,9 +1,9 @@
 #include "framework/ui/layouts/KRDockingContext.h"
 
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ KRVec2i KRDockingContext::getMovingCompRelativePos(KRUIComponent* component) con
 void KRDockingContext::putMovingCompInFloatingFrame() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRUIComponent* moving = m_movingComp.get();
-    if (m_floatingFrame || !mgr || !moving)
+    if (m_floatingFrame || !mgr || !moving) {
         return;
+    }
     moving->releaseMouseCapture(true, kDragRelease);
     {
         KRAutoStartEndComponentTreeModif bracket;
@@ -46,8 +47,9 @@ KRFrame* KRDockingContext::putInNewFloatingFrame(KRUIComponent* component, const
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRAutoStartEndComponentTreeModif bracket;
     KRFloatingFrame* frame = mgr ? mgr->addInFloatingFrame(component, true, false) : nullptr;
-    if (!frame)
+    if (!frame) {
         return nullptr;
+    }
     frame->fitWithCurrentChildSize();
     frame->setFrameStyle(kDockFrameStyle);
     frame->setOnTopOfMainFrame();
@@ -57,33 +59,38 @@ KRFrame* KRDockingContext::putInNewFloatingFrame(KRUIComponent* component, const
 }
 
 void KRDockingContext::removeMovingCompFromFloatingFrame() {
-    if (!m_floatingFrame)
+    if (!m_floatingFrame) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     m_floatingFrame = nullptr;
-    if (KRUIComponentsMgr::s_mgr && m_movingComp)
+    if (KRUIComponentsMgr::s_mgr && m_movingComp) {
         KRUIComponentsMgr::s_mgr->removeComponent(m_movingComp.get());
+    }
 }
 
 void KRDockingContext::copyGhostPosAndSizeToMovingComp() {
-    if (!m_ghostComp || !m_movingComp || m_ghostComp->getParent() != m_movingComp->getParent())
+    if (!m_ghostComp || !m_movingComp || m_ghostComp->getParent() != m_movingComp->getParent()) {
         return;
+    }
     m_movingComp->setPosition(m_ghostComp->getPosition());
     m_movingComp->setSize(m_ghostComp->getSize());
 }
 
 void KRDockingContext::removeGhostCompFromUITree() {
     KRUIComponent* parent = m_ghostComp ? m_ghostComp->getParent() : nullptr;
-    if (!parent)
+    if (!parent) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     parent->removeChild(m_ghostComp.get());
 }
 
 void KRDockingContext::replaceGhostCompByMovingComp() {
     KRUIComponent* parent = m_ghostComp ? m_ghostComp->getParent() : nullptr;
-    if (!parent || !m_movingComp)
+    if (!parent || !m_movingComp) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     parent->setChild(m_movingComp.get(), parent->findChild(m_ghostComp.get()));
 }

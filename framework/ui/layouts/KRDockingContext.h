@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/math/KRVec2i.h"
 
 class KRFrame;

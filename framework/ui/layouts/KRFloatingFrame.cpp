@@ -1,7 +1,7 @@
 #include "framework/ui/layouts/KRFloatingFrame.h"
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 KR_TYPED_DEFINE(KRFloatingFrame, KRFrame);
 
@@ -11,13 +11,15 @@ KRFloatingFrame::KRFloatingFrame() {
 }
 
 void KRFloatingFrame::onChildVisibilityChanged(KRUIComponent* child) {
-    if (child)
+    if (child) {
         setVisible(child->isVisible());
+    }
 }
 
 KRUIComponent_NO* KRFloatingFrame::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
+    if (KRNativeObject* held = getHeldNativeObject()) {
         return static_cast<KRUIComponent_NO*>(held);
+    }
     KRUIComponent_NO* peer = KRNativePeerFactory::current().createFramePeer(this);
     takeNativeObject(peer);
     updateNOIfNeeded();

@@ -2,15 +2,15 @@
 
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
-#include "framework/ui/widgets/KRSeparatorWidget.h"
-#include "framework/core/KRStringServer.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/ui/layouts/KRUIGroup.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRUIGroup.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
 KR_TYPED_DEFINE(KRFlowFlowLayout, KRFlowLayout);
 
@@ -38,12 +38,15 @@ KRFlowFlowLayout::KRFlowFlowLayout() {
 }
 
 KRFlowLayout* KRFlowFlowLayout::getLineLayout(int index, bool create) {
-    if (index < 0)
+    if (index < 0) {
         return nullptr;
-    if (index < getNumChildren())
+    }
+    if (index < getNumChildren()) {
         return dynamic_cast<KRFlowLayout*>(getChild(index));
-    if (!create)
+    }
+    if (!create) {
         return nullptr;
+    }
     while (getNumChildren() <= index) {
         KRCountedPtr<KRFlowLayout> line(new KRFlowLayout());
         line->setFlowLayoutMode(kKRFlowLayout_Templated);
@@ -52,9 +55,7 @@ KRFlowLayout* KRFlowFlowLayout::getLineLayout(int index, bool create) {
     return dynamic_cast<KRFlowLayout*>(getChild(index));
 }
 
-KRFlowLayout* KRFlowFlowLayout::getLastLineLayout() {
-    return getLineLayout(getNumChildren() - 1, true);
-}
+KRFlowLayout* KRFlowFlowLayout::getLastLineLayout() { return getLineLayout(getNumChildren() - 1, true); }
 
 void KRFlowFlowLayout::appendSpacer(int height) {
     KRCountedPtr<KREmptyWidget> spacer(new KREmptyWidget());
@@ -64,8 +65,9 @@ void KRFlowFlowLayout::appendSpacer(int height) {
 
 int KRFlowFlowLayout::goToNextLine(int height) {
     if (height == 0) {
-        if (getChild(m_curLine))
+        if (getChild(m_curLine)) {
             ++m_curLine;
+        }
         return m_curLine;
     }
     ++m_curLine;
@@ -73,33 +75,29 @@ int KRFlowFlowLayout::goToNextLine(int height) {
     return ++m_curLine;
 }
 
-void KRFlowFlowLayout::addBlankLine(int height) {
-    appendSpacer(height);
-}
+void KRFlowFlowLayout::addBlankLine(int height) { appendSpacer(height); }
 
 bool KRFlowFlowLayout::appendToLine(KRUIComponent* component, int line) {
     KRFlowLayout* lineLayout = getLineLayout(line, true);
-    if (!lineLayout || !component)
+    if (!lineLayout || !component) {
         return false;
+    }
     lineLayout->addChild(component, -1);
     return true;
 }
 
-void KRFlowFlowLayout::addComponent(KRUIComponent* component) {
-    appendToLine(component, m_curLine);
-}
+void KRFlowFlowLayout::addComponent(KRUIComponent* component) { appendToLine(component, m_curLine); }
 
 void KRFlowFlowLayout::addComponent(KRUIComponent* component, float ratio) {
     addComponentInLine(component, m_curLine, ratio);
 }
 
-void KRFlowFlowLayout::addComponentInLine(KRUIComponent* component, int line) {
-    appendToLine(component, line);
-}
+void KRFlowFlowLayout::addComponentInLine(KRUIComponent* component, int line) { appendToLine(component, line); }
 
 void KRFlowFlowLayout::addComponentInLine(KRUIComponent* component, int line, float ratio) {
-    if (component && getLineLayout(line, true))
+    if (component && getLineLayout(line, true)) {
         component->setParentSizeRatio(ratio);
+    }
     appendToLine(component, line);
 }
 
@@ -107,10 +105,12 @@ KRUIComponent* KRFlowFlowLayout::addWidgetInLine(KRExecutiveLayerObject* object,
                                                  std::optional<unsigned> objectId) {
     // Held until the line takes it, so a widget no line receives is freed.
     KRCountedPtr<KRUIComponent> widget(KRUIServer::createWidget(object));
-    if (!widget)
+    if (!widget) {
         return nullptr;
-    if (objectId)
+    }
+    if (objectId) {
         KRUIWidgetFactory::current().setParamWidgetObjectId(widget.get(), *objectId);
+    }
     widget->setParentSizeRatio(ratio);
     return appendToLine(widget.get(), line) ? widget.get() : nullptr;
 }
@@ -127,8 +127,8 @@ KRUIComponent* KRFlowFlowLayout::addObjectComponent(KRExecutiveLayerObject* obje
     return addWidgetInLine(object, m_curLine, ratio, objectId);
 }
 
-KRUIComponent* KRFlowFlowLayout::addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId,
-                                                          int line, float ratio) {
+KRUIComponent* KRFlowFlowLayout::addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId, int line,
+                                                          float ratio) {
     return addWidgetInLine(object, line, ratio, objectId);
 }
 
@@ -141,21 +141,24 @@ KRUIComponent* KRFlowFlowLayout::addParamComponent(const KRStringC& id, float ra
 }
 
 KRUIComponent* KRFlowFlowLayout::addComponent(const KRStringC& id, float ratio) {
-    if (KRUIComponent* widget = addParamComponent(id, ratio))
+    if (KRUIComponent* widget = addParamComponent(id, ratio)) {
         return widget;
+    }
     return addCommandComponent(id, ratio);
 }
 
 KRUIComponent* KRFlowFlowLayout::getLastComponent() {
     KRFlowLayout* line = getLastLineLayout();
-    if (!line || line->getNumChildren() == 0)
+    if (!line || line->getNumChildren() == 0) {
         return nullptr;
+    }
     return line->getChild(line->getNumChildren() - 1);
 }
 
 void KRFlowFlowLayout::setLastCompObjectId(unsigned objectId) {
-    if (KRUIComponent* last = getLastComponent())
+    if (KRUIComponent* last = getLastComponent()) {
         KRUIWidgetFactory::current().setParamWidgetObjectId(last, objectId);
+    }
 }
 
 KRSeparatorWidget* KRFlowFlowLayout::addSeparator(int height) {
@@ -166,17 +169,19 @@ KRSeparatorWidget* KRFlowFlowLayout::addSeparator(int height) {
 }
 
 KRStringC KRFlowFlowLayout::autoSaveIdFor(const KRStringC& asciiTitle, const KRAddCollapsableItemData& data) const {
-    if (!data.autoSaveId.empty())
+    if (!data.autoSaveId.empty()) {
         return data.autoSaveId;
-    if (!m_autoSaveId.empty())
+    }
+    if (!m_autoSaveId.empty()) {
         return m_autoSaveId + asciiTitle;
+    }
     return KRStringC();
 }
 
-KRSeparatorWidget* KRFlowFlowLayout::addSeparator(int height, const KRStringW& title,
-                                                  KRAddCollapsableItemData& data) {
-    if (height == -1)
+KRSeparatorWidget* KRFlowFlowLayout::addSeparator(int height, const KRStringW& title, KRAddCollapsableItemData& data) {
+    if (height == -1) {
         height = title.empty() ? 10 : 12;
+    }
     KRSeparatorWidget* separator = addSeparator(height);
     const KRStringC asciiTitle = KRStringServer::toAscii(title);
     separator->setTitle(new KRTextResource(asciiTitle, title));
@@ -195,11 +200,13 @@ KRFlowFlowLayout* KRFlowFlowLayout::createAndAddGroupAndFFLayout(const KRStringW
     group->setAutoSaveCollapsed(autoSaveIdFor(asciiTitle, data), data.defaultCollapsed);
     KRCountedPtr<KRFlowFlowLayout> nested(new KRFlowFlowLayout());
     group->setMainComponent(nested.get());
-    if (!appendToLine(group.get(), m_curLine))
+    if (!appendToLine(group.get(), m_curLine)) {
         return nullptr;
+    }
     data.group = group.get();
-    if (!m_autoSaveId.empty())
+    if (!m_autoSaveId.empty()) {
         nested->setIdForAutoSaveCollapsed(m_autoSaveId + asciiTitle);
+    }
     return nested.get();
 }
 
@@ -207,7 +214,8 @@ KRFlowFlowLayout* KRFlowFlowLayout::createAndAddGroupAndFFLayout(const KRStringW
                                                                  KRCountedPtr<KRUIGroup>* group) {
     KRAddCollapsableItemData data;
     KRFlowFlowLayout* nested = createAndAddGroupAndFFLayout(title, data);
-    if (group)
+    if (group) {
         *group = data.group;
+    }
     return nested;
 }

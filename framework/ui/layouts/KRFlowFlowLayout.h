@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/ui/layouts/KRAddCollapsableItemData.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/layouts/KRAddCollapsableItemData.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
 
 #include <optional>
 
@@ -65,8 +65,7 @@ class KRFlowFlowLayout : public virtual KRFlowLayout {
     // The same, giving the widget the object id first when it is a param
     // widget.
     KRUIComponent* addObjectComponent(KRExecutiveLayerObject* object, unsigned objectId, float ratio);
-    KRUIComponent* addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId, int line,
-                                            float ratio);
+    KRUIComponent* addObjectComponentInLine(KRExecutiveLayerObject* object, unsigned objectId, int line, float ratio);
     // The command of that id in the command manager.
     KRUIComponent* addCommandComponent(const KRStringC& id, float ratio);
     // The param of that id in the main param pool.

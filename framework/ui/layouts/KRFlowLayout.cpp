@@ -25,35 +25,33 @@ using ChildPtr = KRCountedPtr<KRUIComponent>;
 
 constexpr int kUnbounded = -1;
 
-bool isBounded(int value) {
-    return value != kUnbounded;
-}
+bool isBounded(int value) { return value != kUnbounded; }
 
-int& dim(KRPixSize& size, int axis) {
-    return axis == 0 ? size.width : size.height;
-}
+int& dim(KRPixSize& size, int axis) { return axis == 0 ? size.width : size.height; }
 
-int dim(const KRPixSize& size, int axis) {
-    return axis == 0 ? size.width : size.height;
-}
+int dim(const KRPixSize& size, int axis) { return axis == 0 ? size.width : size.height; }
 
 // Raised to a bounded minimum, then lowered to a bounded maximum: the
 // maximum wins when they disagree.
 int clampMaxWins(int value, int minimum, int maximum) {
-    if (isBounded(minimum) && value < minimum)
+    if (isBounded(minimum) && value < minimum) {
         value = minimum;
-    if (isBounded(maximum) && value > maximum)
+    }
+    if (isBounded(maximum) && value > maximum) {
         value = maximum;
+    }
     return value;
 }
 
 // Lowered to a bounded maximum, then raised to a bounded minimum: the
 // minimum wins.
 int clampMinWins(int value, int minimum, int maximum) {
-    if (isBounded(maximum) && value > maximum)
+    if (isBounded(maximum) && value > maximum) {
         value = maximum;
-    if (isBounded(minimum) && value < minimum)
+    }
+    if (isBounded(minimum) && value < minimum) {
         value = minimum;
+    }
     return value;
 }
 
@@ -85,10 +83,11 @@ public:
     void collectItems() {
         for (int i = 0; i < m_layout.getNumChildren(); ++i) {
             ChildPtr child(m_layout.getChild(i));
-            if (child && child->isVisible() && child->getKeySize(kKRKeySize_Maximum, m_a) != 0)
+            if (child && child->isVisible() && child->getKeySize(kKRKeySize_Maximum, m_a) != 0) {
                 m_items.push_back(child);
-            else if (child)
+            } else if (child) {
                 putAway(*child);
+            }
         }
         m_gaps = m_items.empty() ? 0 : static_cast<int>(m_items.size() - 1) * m_gap;
     }
@@ -125,8 +124,9 @@ private:
     // else its share of the room; unbounded stays unbounded.
     int desiredMain(int item, int room) const {
         const float ratio = m_items[item]->getParentSizeRatio();
-        if (ratio < 0.0f)
+        if (ratio < 0.0f) {
             return keySize(item, kKRKeySize_Preferred, m_a);
+        }
         return static_cast<int>(static_cast<float>(room) * ratio);
     }
     bool templateSizes(KRArray<int>& sizes) const;
@@ -167,13 +167,16 @@ void FlowPass::runSequential() {
             continue;
         }
         KRPixSize wanted = item.getKeySize(kKRKeySize_Preferred);
-        if (!isBounded(dim(wanted, m_a)))
+        if (!isBounded(dim(wanted, m_a))) {
             dim(wanted, m_a) = mainRoom() / n;
-        if (!isBounded(dim(wanted, m_b)))
+        }
+        if (!isBounded(dim(wanted, m_b))) {
             dim(wanted, m_b) = m_crossRoom;
-        for (int axis = 0; axis < 2; ++axis)
+        }
+        for (int axis = 0; axis < 2; ++axis) {
             dim(wanted, axis) = clampMaxWins(dim(wanted, axis), keySize(j, kKRKeySize_Minimum, axis),
                                              keySize(j, kKRKeySize_Maximum, axis));
+        }
         dim(wanted, m_b) = std::min(dim(wanted, m_b), m_crossRoom);
         dim(wanted, m_a) = std::min(dim(wanted, m_a), mainRoom());
         item.setPosition_internal(position(mainPos, crossPos), 0);
@@ -206,20 +209,21 @@ bool FlowPass::templateSizes(KRArray<int>& sizes) const {
         desiredSum += isBounded(desired[j]) ? desired[j] : 0;
         minimumSum += isBounded(minimum[j]) ? minimum[j] : 0;
     }
-    if (room < std::max(desiredSum, minimumSum))
+    if (room < std::max(desiredSum, minimumSum)) {
         return false;
+    }
     const int q = room / n;
     switch (n) {
-    case 1:
-        sizes = {isBounded(desired[0]) && desired[0] < q / 2 ? q / 2 : q};
-        return true;
-    case 2:
-        return templateOfTwo(sizes, desired, minimum);
-    case 3:
-        return templateOfThree(sizes, desired, minimum);
-    default:
-        sizes = KRArray<int>(4, q);
-        return true;
+        case 1:
+            sizes = {isBounded(desired[0]) && desired[0] < q / 2 ? q / 2 : q};
+            return true;
+        case 2:
+            return templateOfTwo(sizes, desired, minimum);
+        case 3:
+            return templateOfThree(sizes, desired, minimum);
+        default:
+            sizes = KRArray<int>(4, q);
+            return true;
     }
 }
 
@@ -252,8 +256,7 @@ bool FlowPass::templateOfTwo(KRArray<int>& sizes, const KRArray<int>& desired, c
     return false;
 }
 
-bool FlowPass::templateOfThree(KRArray<int>& sizes, const KRArray<int>& desired,
-                               const KRArray<int>& minimum) const {
+bool FlowPass::templateOfThree(KRArray<int>& sizes, const KRArray<int>& desired, const KRArray<int>& minimum) const {
     const int room = mainRoom();
     const int q = room / 3;
     const int unboundedCount = static_cast<int>(std::count(desired.begin(), desired.end(), kUnbounded));
@@ -277,15 +280,17 @@ bool FlowPass::templateOfThree(KRArray<int>& sizes, const KRArray<int>& desired,
         }
         sizes[unboundedItem] = room - others;
     }
-    if (q < minimum[0])
+    if (q < minimum[0]) {
         sizes = {room / 2, room / 4, room / 4};
-    else if (q < minimum[1])
+    } else if (q < minimum[1]) {
         sizes = {room / 4, room / 2, room / 4};
-    else if (q < minimum[2])
+    } else if (q < minimum[2]) {
         sizes = {room / 4, room / 4, room / 2};
+    }
     for (int j = 0; j < 3; ++j) {
-        if (sizes[j] < minimum[j] || sizes[j] < desired[j])
+        if (sizes[j] < minimum[j] || sizes[j] < desired[j]) {
             return false;
+        }
     }
     return true;
 }
@@ -298,15 +303,17 @@ void FlowPass::runProportional(bool currentSizeForm) {
     int known = 0;
     for (int j = 0; j < n; ++j) {
         sizes[j] = currentSizeForm ? dim(m_items[j]->getSize(), m_a) : desiredMain(j, room);
-        if (isBounded(sizes[j]))
+        if (isBounded(sizes[j])) {
             known += sizes[j];
-        else
+        } else {
             ++unboundedCount;
+        }
     }
     const int share = unboundedCount > 0 ? std::max(0, (room - known) / unboundedCount) : 0;
     for (int j = 0; j < n; ++j) {
-        if (!isBounded(sizes[j]))
+        if (!isBounded(sizes[j])) {
             sizes[j] = share;
+        }
         sizes[j] = clampMaxWins(sizes[j], minMain(j), maxMain(j));
     }
     scaleToLength(sizes);
@@ -319,19 +326,22 @@ void FlowPass::runProportional(bool currentSizeForm) {
 void FlowPass::scaleToLength(KRArray<int>& sizes) const {
     const int length = m_length[m_a];
     int total = m_gaps;
-    for (int size : sizes)
+    for (int size : sizes) {
         total += size;
+    }
     // Nothing to scale when every size is 0 (the factor would be infinite).
     if (total > 0) {
         const float factor = static_cast<float>(length) / static_cast<float>(total);
         for (int& size : sizes) {
-            if (size != 0)
+            if (size != 0) {
                 size = static_cast<int>(static_cast<float>(size) * factor + 0.5f);
+            }
         }
     }
     int sum = m_gaps;
-    for (int size : sizes)
+    for (int size : sizes) {
         sum += size;
+    }
     sizes.back() -= sum - length;
 }
 
@@ -344,8 +354,9 @@ void FlowPass::applyConstraints(KRArray<int>& sizes) const {
     for (;;) {
         int excess = 0;
         for (int j = 0; j < n; ++j) {
-            if (fixed.getBit(j))
+            if (fixed.getBit(j)) {
                 continue;
+            }
             const int minimum = minMain(j);
             const int maximum = maxMain(j);
             if (isBounded(minimum) && sizes[j] < minimum) {
@@ -361,18 +372,22 @@ void FlowPass::applyConstraints(KRArray<int>& sizes) const {
                 room -= sizes[j];
             }
         }
-        if (excess <= 0)
+        if (excess <= 0) {
             return;
+        }
         // No free item, or no room left for the free ones: what was freed
         // cannot be shared out (and the share would divide by zero).
-        if (room <= 0)
+        if (room <= 0) {
             return;
-        for (int j = 0; j < n; ++j) {
-            if (!fixed.getBit(j))
-                sizes[j] += static_cast<int>(static_cast<long long>(sizes[j]) * excess / room);
         }
-        if (excess == 1)
+        for (int j = 0; j < n; ++j) {
+            if (!fixed.getBit(j)) {
+                sizes[j] += static_cast<int>(static_cast<long long>(sizes[j]) * excess / room);
+            }
+        }
+        if (excess == 1) {
             return;
+        }
     }
 }
 
@@ -381,21 +396,25 @@ int FlowPass::crossSize(int item, bool wholeRoom) const {
     const int maximum = keySize(item, kKRKeySize_Maximum, m_b);
     if (!wholeRoom) {
         const int preferred = keySize(item, kKRKeySize_Preferred, m_b);
-        if (isBounded(preferred))
+        if (isBounded(preferred)) {
             return preferred;
+        }
     }
     return clampMinWins(m_crossRoom, minimum, maximum);
 }
 
 int FlowPass::crossPosition(int item, int crossSize) const {
     const KRParentLayoutOption* options = m_items[item]->getParentLayoutOptions();
-    if (!options)
+    if (!options) {
         return m_crossStart;
+    }
     const int align = m_a == 0 ? options->getVAlign() : options->getHAlign();
-    if (align == kKRAlign_Top || align == kKRAlign_Left)
+    if (align == kKRAlign_Top || align == kKRAlign_Left) {
         return m_crossStart;
-    if (align == kKRAlign_Bottom || align == kKRAlign_Right)
+    }
+    if (align == kKRAlign_Bottom || align == kKRAlign_Right) {
         return m_length[m_b] - crossSize - m_crossEnd;
+    }
     return (m_length[m_b] - crossSize) / 2;
 }
 
@@ -414,21 +433,22 @@ void FlowPass::place(const KRArray<int>& mainSizes, bool wholeCrossRoom) {
 void KRFlowLayout::layout() {
     FlowPass pass(*this);
     pass.collectItems();
-    if (!pass.hasItems())
+    if (!pass.hasItems()) {
         return;
+    }
     switch (m_mode) {
-    case kKRFlowLayout_Sequential:
-        pass.runSequential();
-        return;
-    case kKRFlowLayout_Proportional:
-        pass.runProportional(false);
-        return;
-    case kKRFlowLayout_Templated:
-        pass.runTemplated();
-        return;
-    case kKRFlowLayout_UserResizable:
-        pass.runProportional(!pass.firstItemNeverLaidOut());
-        return;
+        case kKRFlowLayout_Sequential:
+            pass.runSequential();
+            return;
+        case kKRFlowLayout_Proportional:
+            pass.runProportional(false);
+            return;
+        case kKRFlowLayout_Templated:
+            pass.runTemplated();
+            return;
+        case kKRFlowLayout_UserResizable:
+            pass.runProportional(!pass.firstItemNeverLaidOut());
+            return;
     }
 }
 
@@ -440,10 +460,11 @@ int sumAlongFlow(const KRArray<ChildPtr>& counted, KRKeySizeTypesEnum kind, int 
     int sum = 0;
     for (const ChildPtr& child : counted) {
         const int value = child->getKeySize(kind, axis);
-        if (isBounded(value))
+        if (isBounded(value)) {
             sum += value;
-        else if (!skipUnbounded)
+        } else if (!skipUnbounded) {
             return kUnbounded;
+        }
     }
     return sum;
 }
@@ -454,14 +475,16 @@ KRArray<ChildPtr> countedChildren(const KRUIComponent& layout) {
     bool folded = false;
     for (int i = 0; i < layout.getNumChildren(); ++i) {
         ChildPtr child(layout.getChild(i));
-        if (!child || !child->isVisible())
+        if (!child || !child->isVisible()) {
             continue;
+        }
         bool isSeparator = false;
         const bool collapsed = isCollapsedSeparator(child.get(), isSeparator);
-        if (isSeparator)
+        if (isSeparator) {
             folded = collapsed;
-        else if (folded)
+        } else if (folded) {
             continue;
+        }
         counted.push_back(child);
     }
     return counted;
@@ -469,12 +492,15 @@ KRArray<ChildPtr> countedChildren(const KRUIComponent& layout) {
 
 // The key size along the flow before the margins and gaps are added.
 int mainAxisKeySize(_KRFlowLayoutMode mode, KRKeySizeTypesEnum kind, const KRArray<ChildPtr>& counted, int axis) {
-    if (kind == kKRKeySize_Minimum)
+    if (kind == kKRKeySize_Minimum) {
         return sumAlongFlow(counted, kind, axis, true);
-    if (mode == kKRFlowLayout_Templated)
+    }
+    if (mode == kKRFlowLayout_Templated) {
         return kUnbounded;
-    if (kind == kKRKeySize_Maximum && mode == kKRFlowLayout_Sequential)
+    }
+    if (kind == kKRKeySize_Maximum && mode == kKRFlowLayout_Sequential) {
         return counted.empty() ? 0 : kUnbounded;
+    }
     return sumAlongFlow(counted, kind, axis, false);
 }
 
@@ -482,13 +508,15 @@ int mainAxisKeySize(_KRFlowLayoutMode mode, KRKeySizeTypesEnum kind, const KRArr
 // folded ones too; the maximum is unbounded.
 int crossAxisKeySize(const KRUIComponent& layout, KRKeySizeTypesEnum kind, int axis) {
     int largest = kUnbounded;
-    if (kind == kKRKeySize_Maximum)
+    if (kind == kKRKeySize_Maximum) {
         return largest;
+    }
     for (int i = 0; i < layout.getNumChildren(); ++i) {
         ChildPtr child(layout.getChild(i));
         const int value = child ? child->getKeySize(kind, axis) : kUnbounded;
-        if (isBounded(value))
+        if (isBounded(value)) {
             largest = std::max(largest, value);
+        }
     }
     return largest;
 }
@@ -501,8 +529,9 @@ bool KRFlowLayout::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int d
     const bool ask[2] = {(dimensions & 1) != 0, (dimensions & 2) != 0};
     if (getNumChildren() == 0 || (kind == kKRKeySize_Maximum && m_mode == kKRFlowLayout_UserResizable)) {
         for (int axis = 0; axis < 2; ++axis) {
-            if (ask[axis])
+            if (ask[axis]) {
                 dim(out, axis) = kUnbounded;
+            }
         }
         return true;
     }
@@ -512,8 +541,9 @@ bool KRFlowLayout::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int d
         const KRArray<ChildPtr> counted = countedChildren(*this);
         int value = mainAxisKeySize(m_mode, kind, counted, a);
         // One gap per counted child, not one between each two.
-        if (isBounded(value))
+        if (isBounded(value)) {
             value += margins[a] + static_cast<int>(counted.size()) * m_gap;
+        }
         dim(out, a) = value;
     }
     if (ask[b]) {

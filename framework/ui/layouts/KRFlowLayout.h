@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/ui/layouts/KRLayout.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRPixSize.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/layouts/KRLayout.h"
 
 class KRDoDockEvent;
 class KRMouseEvent;
@@ -98,8 +98,8 @@ class KRFlowLayout : public virtual KRLayout {
     // state (start cap, middle, end cap): along x when horizontalBar, else
     // along y. A cap length or a thickness of -1 comes from the start cap's
     // height. Nothing without a style manager.
-    static void blitSeparator(KRPaintDriver& driver, bool horizontalBar, int state, const KRPixRect& r,
-                              int capLength, int thickness);
+    static void blitSeparator(KRPaintDriver& driver, bool horizontalBar, int state, const KRPixRect& r, int capLength,
+                              int thickness);
 
     // ---- Docking into the flow (user-resizable mode) ----
 

@@ -6,15 +6,15 @@
 
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRDoDockEvent.h"
-#include "framework/ui/layouts/KRDockingContext.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMovingDockEvent.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/ui/layouts/KRRoomMgr.h"
 #include "framework/ui/KRStartMoveDockedCompEvent.h"
 #include "framework/ui/KRStartUIAnimOptions.h"
 #include "framework/ui/KRUIAnimKeyFrameEvent.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRRoomMgr.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,26 +28,16 @@ const KRCaptureMouseCaseEnum kEditRelease = KRCaptureMouseCaseEnum(2);
 // move puts the ghost there.
 constexpr int kDockSnap = 14;
 
-int along(const KRVec2i& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
+int along(const KRVec2i& v, int axis) { return axis == 0 ? v.x : v.y; }
 
-int along(const KRPixSize& s, int axis) {
-    return axis == 0 ? s.width : s.height;
-}
+int along(const KRPixSize& s, int axis) { return axis == 0 ? s.width : s.height; }
 
-void setAlong(KRVec2i& v, int axis, int value) {
-    (axis == 0 ? v.x : v.y) = value;
-}
+void setAlong(KRVec2i& v, int axis, int value) { (axis == 0 ? v.x : v.y) = value; }
 
-void setAlong(KRPixSize& s, int axis, int value) {
-    (axis == 0 ? s.width : s.height) = value;
-}
+void setAlong(KRPixSize& s, int axis, int value) { (axis == 0 ? s.width : s.height) = value; }
 
 // A minimum size counts only when bounded (an unbounded one is -1).
-int boundedMinimum(KRUIComponent& child, int axis) {
-    return std::max(0, child.getKeySize(kKRKeySize_Minimum, axis));
-}
+int boundedMinimum(KRUIComponent& child, int axis) { return std::max(0, child.getKeySize(kKRKeySize_Minimum, axis)); }
 
 void startAnim(KRUIComponent& component, int duration) {
     KRStartUIAnimOptions options;
@@ -57,8 +47,9 @@ void startAnim(KRUIComponent& component, int duration) {
 }
 
 void askSaveRoomsLayouts() {
-    if (KRRoomMgr::s_mgr)
+    if (KRRoomMgr::s_mgr) {
         KRRoomMgr::s_mgr->needSaveRoomsLayouts();
+    }
 }
 
 // The band of a gap starting at `start` along the flow and crossing the
@@ -82,8 +73,9 @@ KRPixRect gapBand(int axis, int start, int gap, const KRPixSize& layoutSize) {
 }  // namespace
 
 KRFlowLayout::~KRFlowLayout() {
-    if (s_curEditorLayout != this)
+    if (s_curEditorLayout != this) {
         return;
+    }
     s_curEditorLayout = nullptr;
     s_curEditorIndex = -1;
     s_inLayoutEdition = false;
@@ -95,8 +87,9 @@ int KRFlowLayout::pickEditor(KRMouseEvent& event) {
     for (int i = 0; i + 1 < getNumChildren(); ++i) {
         KRUIComponent* prev = getChild(i);
         KRUIComponent* next = getChild(i + 1);
-        if (!prev || !next)
+        if (!prev || !next) {
             continue;
+        }
         const int end = along(prev->getPosition(), axis) + along(prev->getSize(), axis);
         if (end <= p && p <= along(next->getPosition(), axis)) {
             s_curEditorRect = gapBand(axis, end, m_gap, getSize());
@@ -106,9 +99,7 @@ int KRFlowLayout::pickEditor(KRMouseEvent& event) {
     return -1;
 }
 
-bool KRFlowLayout::isInLayoutEdition() const {
-    return s_inLayoutEdition && s_curEditorLayout == this;
-}
+bool KRFlowLayout::isInLayoutEdition() const { return s_inLayoutEdition && s_curEditorLayout == this; }
 
 void KRFlowLayout::enterLayoutEdition() {
     s_inLayoutEdition = true;
@@ -137,8 +128,9 @@ void KRFlowLayout::leaveLayoutEdition() {
 void KRFlowLayout::dragGap(const KRMouseEvent& event) {
     KRCountedPtr<KRUIComponent> prev = getChild(s_curEditorIndex);
     KRCountedPtr<KRUIComponent> next = getChild(s_curEditorIndex + 1);
-    if (!prev || !next)
+    if (!prev || !next) {
         return;
+    }
     const int axis = m_orientation == 0 ? 0 : 1;
     const int half = m_gap / 2;
     const int rest = m_gap - half;
@@ -170,38 +162,46 @@ void KRFlowLayout::hoverGap(KRMouseEvent& event) {
     s_curEditorLayout = this;
     s_curEditorIndex = index;
     if (index == previous) {
-        if (s_inLayoutEdition || !wasEditor)
+        if (s_inLayoutEdition || !wasEditor) {
             askRepaint();
+        }
         return;
     }
-    if (hasFlag(kFlagAnimationRunning))
+    if (hasFlag(kFlagAnimationRunning)) {
         endAnimation();
-    if (index >= 0)
+    }
+    if (index >= 0) {
         startAnim(*this, 175);
+    }
     askRepaint();
 }
 
 void KRFlowLayout::onMouseMoveEvent(KRMouseEvent& event) {
-    if (!isUserResizable())
+    if (!isUserResizable()) {
         return;
-    if (isInLayoutEdition())
+    }
+    if (isInLayoutEdition()) {
         dragGap(event);
-    else
+    } else {
         hoverGap(event);
+    }
 }
 
 void KRFlowLayout::onMouseEvent(KRMouseEvent& event) {
-    if (!isUserResizable() || event.getType() != kKRMouseEvent_Leave)
+    if (!isUserResizable() || event.getType() != kKRMouseEvent_Leave) {
         return;
-    if (s_curEditorLayout != this || s_curEditorIndex < 0 || isInLayoutEdition())
+    }
+    if (s_curEditorLayout != this || s_curEditorIndex < 0 || isInLayoutEdition()) {
         return;
+    }
     s_curEditorIndex = -1;
     askRepaint();
 }
 
 void KRFlowLayout::onMouseButtonEvent(KRMouseEvent& event) {
-    if (!isUserResizable())
+    if (!isUserResizable()) {
         return;
+    }
     if (event.getType() == kKRMouseEvent_Pressed && !isInLayoutEdition() && s_curEditorLayout == this &&
         s_curEditorIndex >= 0) {
         captureMouse(kEditCapture);
@@ -237,21 +237,25 @@ void KRFlowLayout::onAfterPaintChildren(KRPaintDriver& driver) {
         }
         blitSeparator(driver, column, dragged ? 2 : 1, handle, -1, -1);
     }
-    if (s_lastMove_removeGhost)
+    if (s_lastMove_removeGhost) {
         driver.drawText(KRStringC("wouldRemoveGhost"), KRVec2i(30, 5));
+    }
 }
 
 void KRFlowLayout::blitSeparator(KRPaintDriver& driver, bool horizontalBar, int state, const KRPixRect& r,
                                  int capLength, int thickness) {
     KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!style || state < 0 || state >= 5)
+    if (!style || state < 0 || state >= 5) {
         return;
+    }
     KRGUIStyleImageSlot* pieces = horizontalBar ? style->flowSepH[state] : style->flowSepV[state];
     const int base = style->flowSepH[state][0].image.getHeight();
-    if (capLength == -1)
+    if (capLength == -1) {
         capLength = 5 * base / 2;
-    if (thickness == -1)
+    }
+    if (thickness == -1) {
         thickness = base;
+    }
     const int w = r.m_xMax - r.m_xMin;
     const int h = r.m_yMax - r.m_yMin;
     if (horizontalBar) {
@@ -267,13 +271,13 @@ void KRFlowLayout::blitSeparator(KRPaintDriver& driver, bool horizontalBar, int 
     const int middle = h - 2 * capLength;
     driver.drawTileImage(pieces[0].cache, KRVec2i(x, r.m_yMin), KRPixSize(thickness, capLength));
     driver.drawTileImage(pieces[1].cache, KRVec2i(x, r.m_yMin + capLength), KRPixSize(thickness, middle));
-    driver.drawTileImage(pieces[2].cache, KRVec2i(x, r.m_yMin + capLength + middle),
-                         KRPixSize(thickness, capLength));
+    driver.drawTileImage(pieces[2].cache, KRVec2i(x, r.m_yMin + capLength + middle), KRPixSize(thickness, capLength));
 }
 
 void KRFlowLayout::onStartMoveDockedComp(KRStartMoveDockedCompEvent& event) {
-    if (!isUserResizable())
+    if (!isUserResizable()) {
         return;
+    }
     event.setAccept(true);
     event.setDetachNow(true);
 }
@@ -297,8 +301,9 @@ void KRFlowLayout::onMovingDockComp(KRMovingDockEvent& event) {
     const int ghostIndex = findChild(ghost.get());
     for (int i = 0; i < getNumChildren(); ++i) {
         KRUIComponent* child = getChild(i);
-        if (!child)
+        if (!child) {
             continue;
+        }
         const int top = child->getPosition().y;
         if (child == ghost.get()) {
             if (top - m_gap < y && y < top + child->getSize().height + m_gap) {
@@ -330,8 +335,9 @@ void KRFlowLayout::onMovingDockComp(KRMovingDockEvent& event) {
 void KRFlowLayout::onDoDockComp(KRDoDockEvent& event) {
     KRDockingContext* context = event.getDockingContext();
     KRUIComponent* ghost = context ? context->m_ghostComp.get() : nullptr;
-    if (!ghost || ghost->getParent() != this || !ghost->isVisible())
+    if (!ghost || ghost->getParent() != this || !ghost->isVisible()) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     context->replaceGhostCompByMovingComp();
 }

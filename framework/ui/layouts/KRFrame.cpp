@@ -4,23 +4,23 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRAutoProtectFromDelete.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/native/Qt/KRFrameBase_NO.h"
+#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFrameEvent.h"
 #include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRRoomLayout.h"
 #include "framework/ui/layouts/KRRoomLayout_FrameItem.h"
 #include "framework/ui/layouts/KRSMenu.h"
 #include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
-#include "framework/ui/KRUIComponentsInternal.h"
-#include "framework/ui/KRUIComponentsMgr.h"
-#include "framework/native/Qt/KRUIComponentsMgr_NO.h"
 
 KR_TYPED_DEFINE(KRFrame, KRUIComponent);
 
@@ -51,16 +51,19 @@ KRFrame::KRFrame(const KRFrame& other)
 KRFrame::~KRFrame() {
     delete m_menuBar;
     m_menuBar = nullptr;
-    if (KRUIComponentsInternal::s_curPopUpWindow == this)
+    if (KRUIComponentsInternal::s_curPopUpWindow == this) {
         KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+    }
 }
 
 KRMenuBar* KRFrame::setMenuBar(KRMenuBar* bar) {
-    if (!bar || bar->getFrame() == this)
+    if (!bar || bar->getFrame() == this) {
         return nullptr;
+    }
     KRMenuBar* previous = m_menuBar;
-    if (previous && previous->getFrame() == this)
+    if (previous && previous->getFrame() == this) {
         previous->setFrame_internal(nullptr);
+    }
     m_menuBar = bar;
     bar->setFrame_internal(this);
     return previous;
@@ -69,11 +72,13 @@ KRMenuBar* KRFrame::setMenuBar(KRMenuBar* bar) {
 void KRFrame::layout() {
     KRUIComponent::layout();
     KRUIComponent* content = getChild(0);
-    if (!m_menuBar || !content || content->isFree())
+    if (!m_menuBar || !content || content->isFree()) {
         return;
+    }
     int height = m_menuBar->getHeight();
-    if (height > kMaxMenuBarHeight)
+    if (height > kMaxMenuBarHeight) {
         height = kOneLineMenuBarHeight;
+    }
     const KRPixSize size = getSize();
     content->setPosition(KRVec2i(0, height));
     content->setSize(KRPixSize(size.width, size.height - height));
@@ -81,33 +86,38 @@ void KRFrame::layout() {
 
 void KRFrame::setTitle(KRTextResource* title) {
     m_title = title;
-    if (getHeldNativeObject())
+    if (getHeldNativeObject()) {
         getNativeObject()->onTitleChanged();
+    }
 }
 
 void KRFrame::onFrameEvent(KRFrameEvent& event) {
     // Removing the frame from the tree may drop the last other reference.
     KRAutoProtectFromDelete hold(this);
-    if (event.getFrameEventType() != kKRFrameEvent_Close)
-        return;
-    switch (m_closeBehaviour) {
-    case kKRFrameClose_Hide:
-        setVisible(false);
-        break;
-    case kKRFrameClose_RemoveFromTree:
-        if (KRUIComponentsMgr::s_mgr)
-            KRUIComponentsMgr::s_mgr->removeFrame(this);
-        break;
-    case kKRFrameClose_LetPlatformClose:
-        event.setHandled(false);
-        break;
-    case kKRFrameClose_QuitApplication:
-        if (KRApplication::s_app)
-            KRApplication::s_app->quit(false);
+    if (event.getFrameEventType() != kKRFrameEvent_Close) {
         return;
     }
-    if (m_boundParam)
+    switch (m_closeBehaviour) {
+        case kKRFrameClose_Hide:
+            setVisible(false);
+            break;
+        case kKRFrameClose_RemoveFromTree:
+            if (KRUIComponentsMgr::s_mgr) {
+                KRUIComponentsMgr::s_mgr->removeFrame(this);
+            }
+            break;
+        case kKRFrameClose_LetPlatformClose:
+            event.setHandled(false);
+            break;
+        case kKRFrameClose_QuitApplication:
+            if (KRApplication::s_app) {
+                KRApplication::s_app->quit(false);
+            }
+            return;
+    }
+    if (m_boundParam) {
         m_boundParam->setValue(false, nullptr);
+    }
 }
 
 void KRFrame::setOnTopOfMainFrame() {
@@ -115,11 +125,13 @@ void KRFrame::setOnTopOfMainFrame() {
 }
 
 void KRFrame::setIsTopMost(bool topMost) {
-    if (topMost == m_isTopMost)
+    if (topMost == m_isTopMost) {
         return;
+    }
     m_isTopMost = topMost;
-    if (getHeldNativeObject())
+    if (getHeldNativeObject()) {
         getNativeObject()->onTopMostChanged(topMost);
+    }
 }
 
 void KRFrame::setPopUpMode(int mode) {
@@ -129,22 +141,25 @@ void KRFrame::setPopUpMode(int mode) {
         setFlag(kFlagAutoMouseCapture, false);
         return;
     }
-    if (KRUIComponentsInternal::s_curPopUpWindow == this)
+    if (KRUIComponentsInternal::s_curPopUpWindow == this) {
         KRUIComponentsInternal::setCurPopUpWindow(nullptr);
+    }
     setFlag(kFlagAutoMouseCapture, true);
     m_popUpMode = 0;
 }
 
 void KRFrame::startPopUp() {
-    if (!KRUIComponentsInternal::s_curPopUpWindow)
+    if (!KRUIComponentsInternal::s_curPopUpWindow) {
         KRUIComponentsInternal::setCurPopUpWindow(this);
+    }
     setVisible(true);
 }
 
 void KRFrame::stopPopUp() {
     KRUIComponent* parent = getParent();
-    if (!parent)
+    if (!parent) {
         return;
+    }
     // The parent may hold the last reference: the frame stays alive until
     // this call ends.
     KRAutoProtectFromDelete hold(this);
@@ -153,18 +168,18 @@ void KRFrame::stopPopUp() {
 }
 
 void KRFrame::fitWithCurrentChildSize() {
-    if (KRUIComponent* child = getMainComponent())
+    if (KRUIComponent* child = getMainComponent()) {
         setSize(child->getSize());
+    }
 }
 
-KRFrameBase_NO* KRFrame::framePeer() {
-    return dynamic_cast<KRFrameBase_NO*>(getNativeObject());
-}
+KRFrameBase_NO* KRFrame::framePeer() { return dynamic_cast<KRFrameBase_NO*>(getNativeObject()); }
 
 void KRFrame::setFrameSize(const KRPixSize& size) {
     setSize(size);
-    if (KRFrameBase_NO* peer = framePeer())
+    if (KRFrameBase_NO* peer = framePeer()) {
         peer->onSetFrameSize(size);
+    }
 }
 
 KRPixSize KRFrame::getFrameSize() {
@@ -174,8 +189,9 @@ KRPixSize KRFrame::getFrameSize() {
 
 void KRFrame::setFramePosition(const KRVec2i& position) {
     setPosition(position);
-    if (KRFrameBase_NO* peer = framePeer())
+    if (KRFrameBase_NO* peer = framePeer()) {
         peer->onSetFramePosition(position);
+    }
 }
 
 KRVec2i KRFrame::getFramePosition() {
@@ -191,15 +207,17 @@ int KRFrame::exec() {
 KRPixSize KRFrame::placementSize() {
     KRFrameBase_NO* peer = framePeer();
     const KRPixSize size = peer ? peer->onGetFrameSize() : getSize();
-    if (size.width <= 0 && size.height <= 0)
+    if (size.width <= 0 && size.height <= 0) {
         return getSize();
+    }
     return size;
 }
 
 void KRFrame::placeAt(const KRVec2i& position) {
     setPosition(position);
-    if (KRFrameBase_NO* peer = framePeer())
+    if (KRFrameBase_NO* peer = framePeer()) {
         peer->onSetFramePosition(position);
+    }
 }
 
 namespace {
@@ -217,23 +235,28 @@ int centred(int extent, float f, int size) {
 }
 
 int clamped(int at, int size, int extent) {
-    if (at < 0)
+    if (at < 0) {
         return 0;
-    if (at + size > extent - 1)
+    }
+    if (at + size > extent - 1) {
         return extent - 1 - size;
+    }
     return at;
 }
 
 }  // namespace
 
 void KRFrame::clampToPrimaryScreen(KRVec2i& position, const KRPixSize& size, bool clampX, bool clampY) const {
-    if (!clampX && !clampY)
+    if (!clampX && !clampY) {
         return;
+    }
     const KRPixSize screen = primaryScreenSize();
-    if (clampX)
+    if (clampX) {
         position.x = clamped(position.x, size.width, screen.width);
-    if (clampY)
+    }
+    if (clampY) {
         position.y = clamped(position.y, size.height, screen.height);
+    }
 }
 
 // Without a main frame the primary screen stands in for it.
@@ -271,18 +294,21 @@ void KRFrame::centerInRect(const KRVec2i& pos, const KRPixSize& area, float fx, 
 
 void KRFrame::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (style && style->backColorParam)
+    if (style && style->backColorParam) {
         driver.eraseBackGround(style->backColorParam->getValue());
+    }
 }
 
 void KRFrame::onMouseMoveEvent(KRMouseEvent& event) {
-    if (m_popUpMode == 1 && event.getType() == kKRMouseEvent_Leave)
+    if (m_popUpMode == 1 && event.getType() == kKRMouseEvent_Leave) {
         stopPopUp();
+    }
 }
 
 bool KRFrame::onMouseButtonOutsideEvent(KRMouseEvent& event) {
-    if (m_popUpMode == 2 && event.getType() != kKRMouseEvent_Released)
+    if (m_popUpMode == 2 && event.getType() != kKRMouseEvent_Released) {
         stopPopUp();
+    }
     return true;
 }
 
@@ -291,8 +317,9 @@ bool KRFrame::onMouseMoveOutsideEvent(KRMouseEvent&) {
         stopPopUp();
         return true;
     }
-    if (KRUIComponentsInternal::s_curPopUpWindow == this && KRUIComponentsInternal::s_canCloseCurPopUpAtLeave)
+    if (KRUIComponentsInternal::s_curPopUpWindow == this && KRUIComponentsInternal::s_canCloseCurPopUpAtLeave) {
         KRUIComponentsInternal::closeCurPopUpWindow();
+    }
     return true;
 }
 
@@ -305,8 +332,9 @@ void KRFrame::onStoreRoomLayout(KRStoreRoomLayoutEvent& event) {
         const KRVec2i position = getFramePosition();
         item->m_position = position;
         item->m_size = KRVec2i(getSize().width, getSize().height);
-        if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject()))
+        if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject())) {
             item->m_windowState = peer->getWindowState();
+        }
         event.layout->addItem(item);
     }
     event.storeChildren = true;
@@ -314,10 +342,12 @@ void KRFrame::onStoreRoomLayout(KRStoreRoomLayoutEvent& event) {
 
 void KRFrame::onBuildFromRoomLayout(KRBuildUIFromRoomLayoutEvent& event) {
     auto* item = dynamic_cast<KRRoomLayout_FrameItem*>(event.item);
-    if (!item || !dynamic_cast<KRMainFrame*>(this))
+    if (!item || !dynamic_cast<KRMainFrame*>(this)) {
         return;
+    }
     setFramePosition(item->m_position);
     setSize(KRPixSize(item->m_size.x, item->m_size.y));
-    if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject()))
+    if (auto* peer = dynamic_cast<KRUIComponent_NO*>(getHeldNativeObject())) {
         peer->setWindowState(item->m_windowState);
+    }
 }

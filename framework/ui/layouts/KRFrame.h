@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRUIComponent.h"
 
 class KRBoolParam;

@@ -6,10 +6,10 @@
 
 #include "framework/ui/layouts/KRFrame.h"
 
-#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 namespace {
 
@@ -28,38 +28,41 @@ bool overlap(const KRPixRect& a, const KRPixRect& b) {
 
 }  // namespace
 
-void KRFrame::noteBroughtToFront() {
-    m_frontOrder = ++s_lastFrontOrder;
-}
+void KRFrame::noteBroughtToFront() { m_frontOrder = ++s_lastFrontOrder; }
 
 void KRFrame::bringToFront(bool activate) {
     if (KRUIComponent_NO* peer = getHeldNativeObject() ? getNativeObject() : nullptr) {
         peer->raise();
-        if (activate)
+        if (activate) {
             peer->activateWindow();
+        }
     }
     noteBroughtToFront();
 }
 
 // A window kept above another lies in front of it whatever the order.
 bool KRFrame::liesInFrontOf(const KRFrame& other) const {
-    if (getOnTopOf() == &other)
+    if (getOnTopOf() == &other) {
         return true;
-    if (other.getOnTopOf() == this)
+    }
+    if (other.getOnTopOf() == this) {
         return false;
+    }
     return m_frontOrder > other.m_frontOrder;
 }
 
 bool KRFrame::isCoveredByFrameInFront() const {
     const KRUIComponent* root = getParent();
-    if (!root || !isVisible())
+    if (!root || !isVisible()) {
         return false;
+    }
     const KRPixRect mine = screenRect(*this);
     for (int i = 0; i < root->getNumChildren(); ++i) {
         const auto* other = dynamic_cast<const KRFloatingFrame*>(root->getChild(i));
         if (other && other != this && other->isVisible() && other->liesInFrontOf(*this) &&
-            overlap(mine, screenRect(*other)))
+            overlap(mine, screenRect(*other))) {
             return true;
+        }
     }
     return false;
 }
@@ -69,10 +72,12 @@ KRFrame* KRFrame::findFrontFloatingFrame(const KRUIComponent* except) {
     KRFrame* front = nullptr;
     for (int i = 0; root && i < root->getNumChildren(); ++i) {
         auto* frame = dynamic_cast<KRFloatingFrame*>(root->getChild(i));
-        if (!frame || frame == except || !frame->isVisible() || frame->isPopUp())
+        if (!frame || frame == except || !frame->isVisible() || frame->isPopUp()) {
             continue;
-        if (!front || frame->getFrontOrder() > front->getFrontOrder())
+        }
+        if (!front || frame->getFrontOrder() > front->getFrontOrder()) {
             front = frame;
+        }
     }
     return front;
 }

@@ -1,7 +1,7 @@
 #include "framework/ui/layouts/KRMainFrame.h"
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 KR_TYPED_DEFINE(KRMainFrame, KRFrame, KRTopWindow);
 
@@ -19,12 +19,14 @@ void KRMainFrame::setTitle(KRTextResource* title) {
 }
 
 KRUIComponent_NO* KRMainFrame::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
+    if (KRNativeObject* held = getHeldNativeObject()) {
         return static_cast<KRUIComponent_NO*>(held);
+    }
     KRUIComponent_NO* peer = KRNativePeerFactory::current().createMainFramePeer(this);
     takeNativeObject(peer);
-    if (peer)
+    if (peer) {
         peer->afterNew();
+    }
     updateNOIfNeeded();
     return peer;
 }

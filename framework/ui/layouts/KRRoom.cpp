@@ -1,10 +1,10 @@
 #include "framework/ui/layouts/KRRoom.h"
 
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRRoomHooks.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRRoomHooks.h"
 
 KR_TYPED_DEFINE(KRRoom, KRTyped);
 
@@ -12,13 +12,15 @@ KR_TYPED_DEFINE(KRRoom, KRTyped);
 // does not shift the ones still to visit.
 
 void KRRoom::removeAllTopWindowsFromLayout(KRUIComponent* parent) {
-    if (!parent)
+    if (!parent) {
         return;
+    }
     if (KRRoomHooks* hooks = KRRoomHooks::get()) {
         for (int i = parent->getNumChildren() - 1; i >= 0; --i) {
             KRCountedPtr<KRUIComponent> child = parent->getChild(i);
-            if (child)
+            if (child) {
                 hooks->closeTopWindowInContainer(child.get());
+            }
         }
     }
     parent->removeAllChildren();
@@ -27,11 +29,13 @@ void KRRoom::removeAllTopWindowsFromLayout(KRUIComponent* parent) {
 void KRRoom::removeAllTopWindowsInFloatingFrames() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRUIComponent* root = mgr ? mgr->getRootComponent() : nullptr;
-    if (!root)
+    if (!root) {
         return;
+    }
     for (int i = root->getNumChildren() - 1; i >= 0; --i) {
         KRCountedPtr<KRUIComponent> child = root->getChild(i);
-        if (dynamic_cast<KRFloatingFrame*>(child.get()))
+        if (dynamic_cast<KRFloatingFrame*>(child.get())) {
             mgr->removeFrame(child.get());
+        }
     }
 }

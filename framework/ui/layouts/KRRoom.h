@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/ui/layouts/KRRoomLayout.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRTyped.h"
+#include "framework/ui/layouts/KRRoomLayout.h"
 
 class KRTool;
 class KRTopWindow;

@@ -3,9 +3,9 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRInstalledHooks.h"
-#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/core/KRStringC.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 
 class KRUIComponent;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/layouts/KRRoomLayout_Item.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/layouts/KRRoomLayout_Item.h"
 
 // The main frame in a room: its place, size and platform window state.
 class KRRoomLayout_FrameItem : public virtual KRRoomLayout_Item {

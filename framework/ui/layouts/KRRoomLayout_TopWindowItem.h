@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/layouts/KRRoomLayout_Item.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/layouts/KRRoomLayout_Item.h"
 
 // Where a top window stands in a room: the place and size of its container
 // (or of its floating frame), whether the container is collapsed and its

@@ -1,21 +1,21 @@
 #include "framework/ui/layouts/KRRoomMgr.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/core/KRBinaryFile.h"
-#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
-#include "framework/core/KRDiskServer.h"
-#include "framework/params/KREnumParam.h"
 #include "framework/app/KRFmkParams.h"
-#include "framework/ui/layouts/KRFrame.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/params/KREnumParam.h"
 #include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/layouts/KRRoom.h"
 #include "framework/ui/layouts/KRRoomHooks.h"
 #include "framework/ui/layouts/KRRoomLayout_Item.h"
 #include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 #include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
-#include "framework/ui/KRUIComponentsMgr.h"
 
 #include <cstring>
 #include <exception>
@@ -39,20 +39,17 @@ const char* const kItemClassNames[] = {"KRRoomLayout_Item", "KRRoomLayout_FrameI
 
 bool isItemClassName(const KRStringC& name) {
     for (const char* known : kItemClassNames) {
-        if (std::strcmp(known, name.c_str()) == 0)
+        if (std::strcmp(known, name.c_str()) == 0) {
             return true;
+        }
     }
     return false;
 }
 
-KREnumParam* curRoomParam() {
-    return KRFmkParams::s_fmkParams ? KRFmkParams::s_fmkParams->getCurRoomParam() : nullptr;
-}
+KREnumParam* curRoomParam() { return KRFmkParams::s_fmkParams ? KRFmkParams::s_fmkParams->getCurRoomParam() : nullptr; }
 
 // Initialised and running: the window furniture stores and saves only then.
-bool appIsRunning() {
-    return KRApplication::s_app && KRApplication::s_app->getStartUpStep() == 0;
-}
+bool appIsRunning() { return KRApplication::s_app && KRApplication::s_app->getStartUpStep() == 0; }
 
 KRUIComponent* rootComponent() {
     return KRUIComponentsMgr::s_mgr ? KRUIComponentsMgr::s_mgr->getRootComponent() : nullptr;
@@ -62,44 +59,52 @@ KRUIComponent* rootComponent() {
 // that exists, else where its class puts it.
 void buildTopWindowItem(KRRoomHooks& hooks, KRUIComponentsMgr& mgr, KRRoomLayout_Item& item) {
     const KRStringC& classId = item.m_componentId;
-    if (!hooks.hasTopWindowClass(classId))
+    if (!hooks.hasTopWindowClass(classId)) {
         return;
+    }
     KRUIComponent* parent =
         item.m_parentComponentId.empty() ? nullptr : mgr.findComponent(item.m_parentComponentId, nullptr);
     KRCountedPtr<KRUIComponent> window = hooks.getWindowInContainer(classId, parent ? 2 : 0);
-    if (!window)
+    if (!window) {
         return;
+    }
     KRUIComponent* container = window.get();
-    if (parent)
+    if (parent) {
         parent->addChild(window.get(), -1);
-    else
+    } else {
         container = window->getMainComponent();
+    }
     auto* topWindowItem = dynamic_cast<KRRoomLayout_TopWindowItem*>(&item);
-    if (!topWindowItem)
+    if (!topWindowItem) {
         return;
+    }
     window->setPosition(topWindowItem->m_position);
     window->setSize(KRPixSize(topWindowItem->m_size.x, topWindowItem->m_size.y));
-    if (container)
+    if (container) {
         hooks.setContainerState(container, topWindowItem->m_collapsed, topWindowItem->m_expandedSize);
+    }
     hooks.setSwitchMode(classId, topWindowItem->m_switchMode);
 }
 
 }  // namespace
 
 void storeRoomLayoutFromUI_Rec(KRStoreRoomLayoutEvent& event, KRUIComponent* component) {
-    if (!component)
+    if (!component) {
         return;
+    }
     event.storeChildren = false;
     component->onStoreRoomLayout(event);
-    if (event.storeChildren)
+    if (event.storeChildren) {
         KRRoomMgr::callStoreRoomLayoutFromUIOnChildren(event, component);
+    }
 }
 
 // ---- Singleton and rooms ---------------------------------------------------------
 
 void KRRoomMgr::initSingleton() {
-    if (!s_mgr)
+    if (!s_mgr) {
         s_mgr = new KRRoomMgr();
+    }
 }
 
 void KRRoomMgr::releaseSingleton() {
@@ -107,16 +112,16 @@ void KRRoomMgr::releaseSingleton() {
     s_mgr = nullptr;
 }
 
-KRRoomMgr::~KRRoomMgr() {
-    onReleaseRooms();
-}
+KRRoomMgr::~KRRoomMgr() { onReleaseRooms(); }
 
 bool KRRoomMgr::addRoom(KRRoom* room) {
-    if (!room)
+    if (!room) {
         return false;
+    }
     for (KRRoom* listed : m_rooms) {
-        if (listed == room)
+        if (listed == room) {
             return false;
+        }
     }
     m_rooms.push_back(room);
     return true;
@@ -134,30 +139,35 @@ bool KRRoomMgr::removeRoom(KRRoom* room) {
 
 KRRoom* KRRoomMgr::findRoomFromId(const KRStringC& id) const {
     for (KRRoom* room : m_rooms) {
-        if (room->getId() == id)
+        if (room->getId() == id) {
             return room;
+        }
     }
     return nullptr;
 }
 
 void KRRoomMgr::onAfterAppInitRooms(const KRStringC& defaultRoomId) {
     KREnumParam* param = curRoomParam();
-    if (!param)
+    if (!param) {
         return;
+    }
     KRArray<KRStringC> ids;
-    for (KRRoom* room : m_rooms)
+    for (KRRoom* room : m_rooms) {
         ids.push_back(room->getId());
+    }
     param->setAllItems(ids, false);
     param->setSelectedItem(-1, nullptr);
-    if (!defaultRoomId.empty())
+    if (!defaultRoomId.empty()) {
         param->setDefaultSelectedItem(defaultRoomId, false);
+    }
     param->addListener(this, true);
     m_listening = true;
 }
 
 void KRRoomMgr::onReleaseRooms() {
-    if (KREnumParam* param = curRoomParam(); param && m_listening)
+    if (KREnumParam* param = curRoomParam(); param && m_listening) {
         param->removeListener(this);
+    }
     m_listening = false;
     m_rooms.clear();
 }
@@ -166,49 +176,58 @@ void KRRoomMgr::onReleaseRooms() {
 
 bool KRRoomMgr::setCurrentRoom(const KRStringC& id) {
     KREnumParam* param = curRoomParam();
-    if (param && m_listening)
+    if (param && m_listening) {
         param->setSelectedItem(id, nullptr);
-    else
+    } else {
         setCurrentRoom_internal(id);
+    }
     return true;
 }
 
 void KRRoomMgr::onValueChanged(KRParamValueChangedEvent& event) {
     KREnumParam* param = curRoomParam();
-    if (!param || event.getParam() != param)
+    if (!param || event.getParam() != param) {
         return;
+    }
     const KRStringC id = param->getItemIdFromIndex(param->getSelectedItemIndex());
-    if (KRRoom* room = findRoomFromId(id))
+    if (KRRoom* room = findRoomFromId(id)) {
         setCurrentRoom_internal(room);
-    if (appIsRunning())
+    }
+    if (appIsRunning()) {
         saveRoomsLayouts();
+    }
 }
 
 void KRRoomMgr::setCurrentRoom_internal(KRRoom* room) {
-    if (room == m_currentRoom)
+    if (room == m_currentRoom) {
         return;
+    }
     m_changingRoom = true;
-    if (KRApplication::s_app)
+    if (KRApplication::s_app) {
         KRApplication::s_app->leaveCurrentTool();
+    }
     if (m_currentRoom) {
         storeRoomLayoutFromUI(m_currentRoom);
         m_currentRoom->onLeaveRoom();
     }
     m_currentRoom = room;
     if (room) {
-        if (!room->getRoomLayout().isValid())
+        if (!room->getRoomLayout().isValid()) {
             room->buildDefaultRoomLayout(room->getRoomLayout());
+        }
         buildUIFromRoomLayout(room);
         room->onEnterRoom();
-        if (KRApplication::s_app)
+        if (KRApplication::s_app) {
             KRApplication::s_app->enteredCurrentRoom();
+        }
     }
     m_changingRoom = false;
 }
 
 void KRRoomMgr::setCurrentRoom_internal(const KRStringC& id) {
-    if (KRRoom* room = findRoomFromId(id))
+    if (KRRoom* room = findRoomFromId(id)) {
         setCurrentRoom_internal(room);
+    }
 }
 
 // ---- Storing and rebuilding ------------------------------------------------------
@@ -216,16 +235,18 @@ void KRRoomMgr::setCurrentRoom_internal(const KRStringC& id) {
 void KRRoomMgr::storeRoomLayoutFromUI(KRRoom* room) {
     KRRoom* target = room ? room : m_currentRoom;
     KRUIComponent* root = rootComponent();
-    if (!target)
+    if (!target) {
         return;
+    }
     KRRoomLayout& layout = target->getRoomLayout();
     layout.clear();
     KRStoreRoomLayoutEvent event;
     event.layout = &layout;
     if (root) {
         root->onStoreRoomLayout(event);
-        if (event.storeChildren)
+        if (event.storeChildren) {
             callStoreRoomLayoutFromUIOnChildren(event, root);
+        }
     }
     layout.setValid(true);
 }
@@ -240,47 +261,54 @@ void KRRoomMgr::callStoreRoomLayoutFromUIOnChildren(KRStoreRoomLayoutEvent& even
 void KRRoomMgr::buildUIFromRoomLayout(KRRoom* room) {
     KRRoom* source = room ? room : m_currentRoom;
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (!source)
+    if (!source) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     closeAllCustomizableTopWindows();
-    if (!mgr || !mgr->getMainFrame())
+    if (!mgr || !mgr->getMainFrame()) {
         return;
+    }
     KRRoomLayout& layout = source->getRoomLayout();
     KRBuildUIFromRoomLayoutEvent event;
     event.layout = &layout;
     for (long long i = 0; i < layout.getItems().size(); ++i) {
         KRRoomLayout_Item* item = layout.getItems()[i];
         event.item = item;
-        if (item->m_componentId.empty())
+        if (item->m_componentId.empty()) {
             continue;
+        }
         if (KRCountedPtr<KRUIComponent> component = mgr->findComponent(item->m_componentId, nullptr)) {
             component->onBuildFromRoomLayout(event);
             continue;
         }
-        if (KRRoomHooks* hooks = KRRoomHooks::get())
+        if (KRRoomHooks* hooks = KRRoomHooks::get()) {
             buildTopWindowItem(*hooks, *mgr, *item);
+        }
     }
 }
 
 void KRRoomMgr::closeAllCustomizableTopWindows() {
     KRRoomHooks* hooks = KRRoomHooks::get();
     KRUIComponent* root = rootComponent();
-    if (!hooks || !root)
+    if (!hooks || !root) {
         return;
+    }
     KRArray<KRSafeUICompPtr> windows;
     hooks->getAllTopWindowsUnder(root, windows);
     for (KRSafeUICompPtr& window : windows) {
-        if (KRUIComponent* alive = window.get())
+        if (KRUIComponent* alive = window.get()) {
             hooks->closeIfCustomizable(alive);
+        }
     }
 }
 
 bool KRRoomMgr::resetLayoutingToDefault(KRRoom* room) {
     closeAllCustomizableTopWindows();
     for (KRRoom* listed : m_rooms) {
-        if (room && listed != room)
+        if (room && listed != room) {
             continue;
+        }
         listed->getRoomLayout().clear();
         listed->buildDefaultRoomLayout(listed->getRoomLayout());
     }
@@ -291,24 +319,25 @@ bool KRRoomMgr::resetLayoutingToDefault(KRRoom* room) {
 // ---- The file --------------------------------------------------------------------
 
 KRStringW KRRoomMgr::getRoomsLayoutsFilePath() {
-    if (!KRApplication::s_app)
+    if (!KRApplication::s_app) {
         return KRStringW();
+    }
     const KRStringW& folder = KRApplication::s_app->getLocalAppDatasFolder();
     return folder.empty() ? KRStringW() : KRDiskServer::concatPathAndFileName(folder, KRStringC(s_fileName));
 }
 
-bool KRRoomMgr::saveRoomsLayouts() {
-    return saveRoomsLayouts(getRoomsLayoutsFilePath());
-}
+bool KRRoomMgr::saveRoomsLayouts() { return saveRoomsLayouts(getRoomsLayoutsFilePath()); }
 
 bool KRRoomMgr::saveRoomsLayouts(const KRStringW& path) {
     m_saveNeeded = false;
-    if (path.empty())
+    if (path.empty()) {
         return false;
+    }
     const KRStringW temporary = path + L".tmp";
     KRBinaryFile file;
-    if (!file.open(temporary, "wb"))
+    if (!file.open(temporary, "wb")) {
         return false;
+    }
     const bool written = writeRoomsLayouts(file) && file.close();
     if (!written || !KRDiskServer::renameFile(temporary, path)) {
         file.close();
@@ -320,21 +349,25 @@ bool KRRoomMgr::saveRoomsLayouts(const KRStringW& path) {
 
 bool KRRoomMgr::writeRoomsLayouts(KRBinaryFile& file) {
     const KRStringC currentId = m_currentRoom ? m_currentRoom->getId() : KRStringC();
-    if (!file.writeUInt(kFileMagic) || !file.writeInt(0))
+    if (!file.writeUInt(kFileMagic) || !file.writeInt(0)) {
         return false;
+    }
     if (!file.writeBlocHeader(KRBinFileBlocHeader(kRoomsBloc)) || !file.writeInt(static_cast<int>(m_rooms.size())) ||
-        !file.writeStringC(currentId) || !file.endWriteBloc(true))
+        !file.writeStringC(currentId) || !file.endWriteBloc(true)) {
         return false;
+    }
     for (KRRoom* room : m_rooms) {
         const KRArray<KRRoomLayout_Item*>& items = room->getRoomLayout().getItems();
         if (!file.writeBlocHeader(KRBinFileBlocHeader(kRoomBloc)) || !file.writeInt(0) ||
             !file.writeStringC(room->getId()) || !file.writeInt(static_cast<int>(items.size())) ||
-            !file.endWriteBloc(true))
+            !file.endWriteBloc(true)) {
             return false;
+        }
         for (KRRoomLayout_Item* item : items) {
             if (!file.writeBlocHeader(KRBinFileBlocHeader(kItemBloc)) || !file.writeClassType(item) ||
-                !item->onSerialize(file) || !file.endWriteBloc(true))
+                !item->onSerialize(file) || !file.endWriteBloc(true)) {
                 return false;
+            }
         }
     }
     return file.writeEmptyBloc(static_cast<int>(kEndBloc));
@@ -346,20 +379,20 @@ bool KRRoomMgr::needSaveRoomsLayouts() {
 }
 
 void KRRoomMgr::saveRoomsLayoutsIfNeeded() {
-    if (m_saveNeeded)
+    if (m_saveNeeded) {
         saveRoomsLayouts();
+    }
 }
 
-bool KRRoomMgr::loadRoomsLayouts() {
-    return loadRoomsLayouts(getRoomsLayoutsFilePath());
-}
+bool KRRoomMgr::loadRoomsLayouts() { return loadRoomsLayouts(getRoomsLayoutsFilePath()); }
 
 bool KRRoomMgr::loadRoomsLayouts(const KRStringW& path) {
     KRStringC savedCurrentRoomId;
     {
         KRBinaryFile file;
-        if (!file.open(path, "rb"))
+        if (!file.open(path, "rb")) {
             return false;
+        }
         bool read = false;
         try {
             read = readRoomsLayouts(file, savedCurrentRoomId);
@@ -372,8 +405,9 @@ bool KRRoomMgr::loadRoomsLayouts(const KRStringW& path) {
         }
     }
     if (!savedCurrentRoomId.empty()) {
-        if (KREnumParam* param = curRoomParam())
+        if (KREnumParam* param = curRoomParam()) {
             param->setSelectedItem(savedCurrentRoomId, nullptr);
+        }
     }
     return true;
 }
@@ -381,38 +415,43 @@ bool KRRoomMgr::loadRoomsLayouts(const KRStringW& path) {
 bool KRRoomMgr::readRoomsLayouts(KRBinaryFile& file, KRStringC& savedCurrentRoomId) {
     unsigned int magic = 0;
     int version = 0;
-    if (!file.readUInt(magic) || magic != kFileMagic || !file.readInt(version))
+    if (!file.readUInt(magic) || magic != kFileMagic || !file.readInt(version)) {
         return false;
+    }
     KRRoom* reading = nullptr;
     for (;;) {
         KRBinFileBlocHeader header;
         KRBinaryFile::ReadBlocData data;
-        if (!file.readBlocHeader(header, data))
+        if (!file.readBlocHeader(header, data)) {
             return false;
+        }
         bool read = false;
         int roomCount = 0;
         switch (header.id) {
-        case kRoomsBloc:
-            read = file.readInt(roomCount) && file.readStringC(savedCurrentRoomId);
-            break;
-        case kRoomBloc:
-            read = readRoomBloc(file, reading);
-            break;
-        case kItemBloc:
-            read = readItemBloc(file, reading);
-            break;
-        case kEndBloc:
-            read = true;
-            break;
-        default:
-            if (reading)
-                reading->getRoomLayout().setValid(false);
+            case kRoomsBloc:
+                read = file.readInt(roomCount) && file.readStringC(savedCurrentRoomId);
+                break;
+            case kRoomBloc:
+                read = readRoomBloc(file, reading);
+                break;
+            case kItemBloc:
+                read = readItemBloc(file, reading);
+                break;
+            case kEndBloc:
+                read = true;
+                break;
+            default:
+                if (reading) {
+                    reading->getRoomLayout().setValid(false);
+                }
+                return false;
+        }
+        if (!read || !file.endReadBloc(header, data)) {
             return false;
         }
-        if (!read || !file.endReadBloc(header, data))
-            return false;
-        if (header.id == kEndBloc)
+        if (header.id == kEndBloc) {
             return true;
+        }
     }
 }
 
@@ -420,39 +459,47 @@ bool KRRoomMgr::readRoomBloc(KRBinaryFile& file, KRRoom*& reading) {
     int ignored = 0;
     KRStringC id;
     int itemCount = 0;
-    if (!file.readInt(ignored) || !file.readStringC(id) || !file.readInt(itemCount))
+    if (!file.readInt(ignored) || !file.readStringC(id) || !file.readInt(itemCount)) {
         return false;
+    }
     // Every item is a block of its own after this one.
-    if (itemCount > 0 && !file.countFits(itemCount, kMinItemBlocBytes))
+    if (itemCount > 0 && !file.countFits(itemCount, kMinItemBlocBytes)) {
         return false;
+    }
     reading = findRoomFromId(id);
-    if (!reading)
+    if (!reading) {
         return true;
+    }
     KRRoomLayout& layout = reading->getRoomLayout();
     layout.clear();
     layout.setValid(true);
-    if (itemCount > 0)
+    if (itemCount > 0) {
         layout.reserveItems(itemCount);
+    }
     return true;
 }
 
 bool KRRoomMgr::readItemBloc(KRBinaryFile& file, KRRoom* reading) {
     KRStringC className;
-    if (!file.readClassType(className))
+    if (!file.readClassType(className)) {
         return false;
+    }
     // Another class is skipped with its block, never built.
-    if (!isItemClassName(className))
+    if (!isItemClassName(className)) {
         return true;
+    }
     KRRoomLayout_Item* item = KRTyped::createInstanceByName<KRRoomLayout_Item>(className.c_str());
-    if (!item)
+    if (!item) {
         return true;
+    }
     if (!item->onDeserialize(file)) {
         delete item;
         return false;
     }
-    if (reading)
+    if (reading) {
         reading->getRoomLayout().addItem(item);
-    else
+    } else {
         delete item;
+    }
     return true;
 }

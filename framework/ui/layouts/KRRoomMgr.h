@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/params/KRParamListener.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/params/KRParamListener.h"
 
 class KRBinaryFile;
 class KRRoom;

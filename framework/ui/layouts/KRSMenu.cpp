@@ -1,19 +1,19 @@
 #include "framework/ui/layouts/KRSMenu.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/native/Qt/KRSMenu_NO.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/layouts/KRSMenuCommandComponent.h"
 #include "framework/ui/layouts/KRSMenuEnumSwitchComponent.h"
 #include "framework/ui/layouts/KRSMenuListener.h"
 #include "framework/ui/layouts/KRSMenuSeparator.h"
 #include "framework/ui/layouts/KRSMenuSwitchComponent.h"
-#include "framework/native/Qt/KRSMenu_NO.h"
 #include "framework/ui/layouts/KRSSubMenu.h"
-#include "framework/core/KRStringServer.h"
 
 KR_TYPED_DEFINE(KRSMenu, KRSMenuComponent);
 KR_TYPED_DEFINE(KRMenuBar, KRSMenu);
@@ -42,12 +42,12 @@ KRSMenu_NO* KRSMenu::getMenuNO() { return dynamic_cast<KRSMenu_NO*>(getNativeObj
 
 void KRSMenu::setFrame_internal(KRFrame* frame) {
     m_frame = frame;
-    if (KRSMenu_NO* peer = getMenuNO())
+    if (KRSMenu_NO* peer = getMenuNO()) {
         peer->updateFrameAttachement();
+    }
 }
 
-KRSMenuComponent* KRSMenu::insertInto(KRSMenuComponent* entry, KRSSubMenu* subMenu,
-                                      const KRSMenuPlacement* placement) {
+KRSMenuComponent* KRSMenu::insertInto(KRSMenuComponent* entry, KRSSubMenu* subMenu, const KRSMenuPlacement* placement) {
     KRSMenuComponent* target = subMenu ? static_cast<KRSMenuComponent*>(subMenu) : this;
     target->insertMenuComponent(entry, placement);
     return entry;
@@ -91,8 +91,9 @@ KRSMenuComponent* KRSMenu::addNewMenuComponent_Switch(const KRStringC& id, KRSSu
 
 KRSMenuComponent* KRSMenu::addNewMenuComponent(const KRStringC& id, KRSSubMenu* subMenu,
                                                const KRSMenuPlacement* placement) {
-    if (KRCommand* command = findCommand(id))
+    if (KRCommand* command = findCommand(id)) {
         return addNewMenuComponent(command, subMenu, placement);
+    }
     return addNewMenuComponent_Switch(id, subMenu, placement);
 }
 
@@ -125,14 +126,17 @@ KRSSubMenu* KRSMenu::findSubMenu(const KRStringC& id) {
     return dynamic_cast<KRSSubMenu*>(findMenuComponent_Rec(id, false, false, true));
 }
 
-KRSMenuComponent* KRSMenu::findMenuComponent(const KRStringC& id) { return findMenuComponent_Rec(id, true, true, false); }
+KRSMenuComponent* KRSMenu::findMenuComponent(const KRStringC& id) {
+    return findMenuComponent_Rec(id, true, true, false);
+}
 
 void KRSMenu::addListener(KRSMenuListener* listener) { m_listeners.push_back(listener); }
 
 void KRSMenu::removeListener(KRSMenuListener* listener) {
     const long long at = m_listeners.find(listener);
-    if (at >= 0)
+    if (at >= 0) {
         m_listeners.erase(m_listeners.begin() + at);
+    }
 }
 
 template <typename Call>
@@ -140,8 +144,9 @@ void KRSMenu::fire(Call call) {
     // The listeners of the signal's start; one removed meanwhile is skipped.
     const KRArray<KRSMenuListener*> listeners = m_listeners;
     for (KRSMenuListener* listener : listeners) {
-        if (listener && m_listeners.find(listener) >= 0)
+        if (listener && m_listeners.find(listener) >= 0) {
             call(*listener);
+        }
     }
 }
 
@@ -200,13 +205,15 @@ KRVec2i KRSMenu::getSize() {
 
 void KRSMenu::clear() {
     removeChildren_Rec();
-    if (KRSMenu_NO* peer = getMenuNO())
+    if (KRSMenu_NO* peer = getMenuNO()) {
         peer->clear();
+    }
 }
 
 void KRSMenu::updateEnabledFlagOnAllMenuComponents() {
-    if (KRSMenu_NO* peer = getMenuNO())
+    if (KRSMenu_NO* peer = getMenuNO()) {
         peer->updateEnabledFlagOnAllMenuComponents();
+    }
 }
 
 void KRSMenu::updateSystemMenu() {

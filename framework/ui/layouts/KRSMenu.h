@@ -1,10 +1,10 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework/ui/layouts/KRSMenuComponent.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/layouts/KRSMenuComponent.h"
 
 class KRBoolParam;
 class KRCommand;
@@ -59,20 +59,18 @@ class KRSMenu : public virtual KRSMenuComponent {
     KRSMenuComponent* addNewMenuComponent_Cmd(const KRStringC& id, KRSSubMenu* subMenu,
                                               const KRSMenuPlacement* placement);
     // An entry for a new script command of that id; null when none was made.
-    KRSMenuComponent* addNewMenuComponent_ScriptCmd(const KRStringC& id, const KRStringW& script,
-                                                    KRSSubMenu* subMenu, const KRSMenuPlacement* placement);
-    KRSMenuComponent* addNewMenuComponent_ScriptCmd(const KRStringC& id, const KRStringC& script,
-                                                    KRSSubMenu* subMenu, const KRSMenuPlacement* placement);
+    KRSMenuComponent* addNewMenuComponent_ScriptCmd(const KRStringC& id, const KRStringW& script, KRSSubMenu* subMenu,
+                                                    const KRSMenuPlacement* placement);
+    KRSMenuComponent* addNewMenuComponent_ScriptCmd(const KRStringC& id, const KRStringC& script, KRSSubMenu* subMenu,
+                                                    const KRSMenuPlacement* placement);
     // Null, making nothing, when the main pool has no bool param of that id.
     KRSMenuComponent* addNewMenuComponent_Switch(const KRStringC& id, KRSSubMenu* subMenu,
                                                  const KRSMenuPlacement* placement);
     // A command entry when a command has the id, else as _Switch.
-    KRSMenuComponent* addNewMenuComponent(const KRStringC& id, KRSSubMenu* subMenu,
-                                          const KRSMenuPlacement* placement);
+    KRSMenuComponent* addNewMenuComponent(const KRStringC& id, KRSSubMenu* subMenu, const KRSMenuPlacement* placement);
     KRSMenuComponent* addNewMenuComponent(const KRCommand* command, KRSSubMenu* subMenu,
                                           const KRSMenuPlacement* placement);
-    KRSMenuComponent* addNewMenuComponent(KRBoolParam* param, KRSSubMenu* subMenu,
-                                          const KRSMenuPlacement* placement);
+    KRSMenuComponent* addNewMenuComponent(KRBoolParam* param, KRSSubMenu* subMenu, const KRSMenuPlacement* placement);
     KRSMenuComponent* addNewMenuComponent(KREnumParam* param, int item, KRSSubMenu* subMenu,
                                           const KRSMenuPlacement* placement);
     KRSMenuComponent* addNewMenuSeparator(KRSSubMenu* subMenu, const KRSMenuPlacement* placement);
@@ -127,7 +125,8 @@ class KRMenuBar : public virtual KRSMenu {
     KR_TYPED_DECLARE();
 
     KRMenuBar() = default;
-    KRMenuBar(const KRMenuBar& other) : KRTyped(other), KRNativeObjectContainer(), KRSMenuComponent(other), KRSMenu(other) {}
+    KRMenuBar(const KRMenuBar& other)
+        : KRTyped(other), KRNativeObjectContainer(), KRSMenuComponent(other), KRSMenu(other) {}
     ~KRMenuBar() override = default;
 };
 

@@ -11,6 +11,4 @@ KRSMenuCommandComponent::~KRSMenuCommandComponent() = default;
 
 void KRSMenuCommandComponent::setCommand(const KRCommand* command) { m_command = command; }
 
-const KRStringC* KRSMenuCommandComponent::getCommandId() const {
-    return m_command ? &m_command->getId() : nullptr;
-}
+const KRStringC* KRSMenuCommandComponent::getCommandId() const { return m_command ? &m_command->getId() : nullptr; }

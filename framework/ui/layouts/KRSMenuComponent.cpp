@@ -1,8 +1,8 @@
 #include "framework/ui/layouts/KRSMenuComponent.h"
 
+#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 #include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/layouts/KRSMenu.h"
-#include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 
 KR_TYPED_DEFINE(KRSMenuComponent, KRNativeObjectContainer);
 
@@ -15,8 +15,9 @@ bool sameId(const KRStringC* id, const KRStringC& wanted) { return id && *id == 
 KRSMenuComponent::KRSMenuComponent(const KRSMenuComponent& other) : KRTyped(other), KRNativeObjectContainer() {}
 
 KRSMenuComponent::~KRSMenuComponent() {
-    if (m_parent)
+    if (m_parent) {
         m_parent->removeMenuComponent(this, false);
+    }
     while (!m_children.empty()) {
         KRSMenuComponent* child = m_children.back();
         m_children.pop_back();
@@ -26,8 +27,9 @@ KRSMenuComponent::~KRSMenuComponent() {
 }
 
 KRNativeObject* KRSMenuComponent::getNativeObject() {
-    if (KRNativeObject* held = getHeldNativeObject())
+    if (KRNativeObject* held = getHeldNativeObject()) {
         return held;
+    }
     KRSMenuComponent_NO_Qt* peer = createPeer();
     takeNativeObject(peer);
     return peer;
@@ -46,49 +48,58 @@ KRSMenuComponent* KRSMenuComponent::getChild(int index) const {
 }
 
 void KRSMenuComponent::insertMenuComponent(KRSMenuComponent* entry, const KRSMenuPlacement* placement) {
-    if (!entry || entry == this)
+    if (!entry || entry == this) {
         return;
-    if (entry->m_parent)
+    }
+    if (entry->m_parent) {
         entry->m_parent->removeMenuComponent(entry, false);
+    }
     long long index = -1;
     if (placement && (placement->kind == 1 || placement->kind == 2)) {
         KRSMenuComponent* reference = placement->reference;
-        if (!reference)
+        if (!reference) {
             reference = findMenuComponent_Rec(placement->referenceId, true, true, true);
+        }
         const long long at = reference ? m_children.find(reference) : -1;
-        if (at >= 0)
+        if (at >= 0) {
             index = placement->kind == 1 ? at + 1 : at;
+        }
     }
     insertAt(entry, index);
 }
 
 void KRSMenuComponent::addMenuComponent(KRSMenuComponent* entry) {
-    if (!entry || entry == this)
+    if (!entry || entry == this) {
         return;
-    if (entry->m_parent)
+    }
+    if (entry->m_parent) {
         entry->m_parent->removeMenuComponent(entry, false);
+    }
     insertAt(entry, -1);
 }
 
 void KRSMenuComponent::insertAt(KRSMenuComponent* entry, long long index) {
     // At the end also when the index is past it (kind 1 after the last child).
     const bool atEnd = index < 0 || index >= m_children.size();
-    if (atEnd)
+    if (atEnd) {
         m_children.push_back(entry);
-    else
+    } else {
         m_children.insert(m_children.begin() + index, entry);
+    }
     entry->m_parent = this;
     tellPeerChildAdded(atEnd ? -1 : static_cast<int>(index));
 }
 
 void KRSMenuComponent::tellPeerChildAdded(int position) {
-    if (getHeldNativeObject())
+    if (getHeldNativeObject()) {
         getMenuPeer()->onChildAdded(position);
+    }
 }
 
 void KRSMenuComponent::tellPeerChildRemoved() {
-    if (getHeldNativeObject())
+    if (getHeldNativeObject()) {
         getMenuPeer()->onChildRemoved(-1);
+    }
 }
 
 void KRSMenuComponent::removeMenuComponent(KRSMenuComponent* entry, bool deleteIt) {
@@ -96,14 +107,16 @@ void KRSMenuComponent::removeMenuComponent(KRSMenuComponent* entry, bool deleteI
 }
 
 void KRSMenuComponent::removeMenuComponent(int index, bool deleteIt) {
-    if (index < 0 || index >= m_children.size())
+    if (index < 0 || index >= m_children.size()) {
         return;
+    }
     KRSMenuComponent* entry = m_children[index];
     tellPeerChildRemoved();
     entry->m_parent = nullptr;
     m_children.erase(m_children.begin() + index);
-    if (deleteIt)
+    if (deleteIt) {
         delete entry;
+    }
 }
 
 void KRSMenuComponent::removeChildren_Rec() {
@@ -120,19 +133,22 @@ void KRSMenuComponent::removeChildren_Rec() {
 KRSMenuComponent* KRSMenuComponent::findMenuComponent_Rec(const KRStringC& id, bool bySwitch, bool byCommand,
                                                           bool bySubMenu) {
     if ((bySwitch && sameId(getSwitchId(), id)) || (byCommand && sameId(getCommandId(), id)) ||
-        (bySubMenu && sameId(getSubMenuId(), id)))
+        (bySubMenu && sameId(getSubMenuId(), id))) {
         return this;
+    }
     for (KRSMenuComponent* child : m_children) {
-        if (KRSMenuComponent* found = child->findMenuComponent_Rec(id, bySwitch, byCommand, bySubMenu))
+        if (KRSMenuComponent* found = child->findMenuComponent_Rec(id, bySwitch, byCommand, bySubMenu)) {
             return found;
+        }
     }
     return nullptr;
 }
 
 void KRSMenuComponent::getAllChildComponentsRec(KRArray<KRSMenuComponent*>& out, bool leavesOnly) const {
     for (KRSMenuComponent* child : m_children) {
-        if (!leavesOnly || child->m_children.empty())
+        if (!leavesOnly || child->m_children.empty()) {
             out.push_back(child);
+        }
         child->getAllChildComponentsRec(out, leavesOnly);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRNativeObjectContainer.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 
 class KRSMenuComponent_NO_Qt;

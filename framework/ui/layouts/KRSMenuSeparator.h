@@ -7,6 +7,7 @@ class KRSMenuSeparator : public KRSMenuComponent {
     KR_TYPED_DECLARE();
 
     KRSMenuSeparator() = default;
-    KRSMenuSeparator(const KRSMenuSeparator& other) : KRTyped(other), KRNativeObjectContainer(), KRSMenuComponent(other) {}
+    KRSMenuSeparator(const KRSMenuSeparator& other)
+        : KRTyped(other), KRNativeObjectContainer(), KRSMenuComponent(other) {}
     ~KRSMenuSeparator() override = default;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/ui/layouts/KRSMenuComponent.h"
-#include "framework/app/KRTextResource.h"
 
 // A titled entry that holds further entries. Known by its title's id.
 class KRSSubMenu : public KRSMenuComponent {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRArray.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
-#include "framework/ui/KRSafeUICompPtr.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/core/KRTyped.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/ui/KRUIComponent.h"
 
 class KRFrame;

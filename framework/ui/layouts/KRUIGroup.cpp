@@ -1,11 +1,11 @@
 #include "framework/ui/layouts/KRUIGroup.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/KRCollapseStateParam.h"
 #include "framework/math/KRColor3ub.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/math/KRColorServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRCollapseStateParam.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
@@ -37,8 +37,9 @@ const bool s_registered = [] {
 const KRColor3ub kTitleColor(210, 210, 210);
 
 KRColor3ub backColor() {
-    if (KRGUIStyleMgr::s_mgr && KRGUIStyleMgr::s_mgr->backColorParam)
+    if (KRGUIStyleMgr::s_mgr && KRGUIStyleMgr::s_mgr->backColorParam) {
         return KRGUIStyleMgr::s_mgr->backColorParam->getColor3ub();
+    }
     return KRColor3ub(36, 36, 36);
 }
 
@@ -61,43 +62,42 @@ void KRUIGroup::initUIGroupStaticPaintValues() {
     SEPARATOR_COLLAPSED_YSIZE = KRUIComponentsInternal::scaledPixels(14);
 }
 
-void KRUIGroup::setCollapsable(bool collapsable) {
-    setGroupFlag(kFlagCollapsable, collapsable);
-}
+void KRUIGroup::setCollapsable(bool collapsable) { setGroupFlag(kFlagCollapsable, collapsable); }
 
 void KRUIGroup::setCollapsed(bool collapsed) {
-    if (collapsed == isCollapsed())
+    if (collapsed == isCollapsed()) {
         return;
+    }
     setGroupFlag(kFlagCollapsed, collapsed);
-    if (m_collapseParam)
+    if (m_collapseParam) {
         m_collapseParam->setValue(collapsed, nullptr);
+    }
     // A hidden content still counts as folded: shown now, the group answers
     // its open height at the next layout pass instead of one pass later,
     // after its own layout has shown the content.
     if (!collapsed) {
-        if (KRUIComponent* content = getMainComponent())
+        if (KRUIComponent* content = getMainComponent()) {
             content->setVisible(true);
+        }
     }
     invalidateKeySize(kKRKeySize_Minimum, 1);
     invalidateKeySize(kKRKeySize_Preferred, 1);
     invalidateLayout();
 }
 
-void KRUIGroup::setGroupName(KRTextResource* title) {
-    m_title = title;
-}
+void KRUIGroup::setGroupName(KRTextResource* title) { m_title = title; }
 
 void KRUIGroup::setAutoSaveCollapsed(const KRStringC& paramId, bool defaultCollapsed) {
-    if (paramId.empty() || m_collapseParam)
+    if (paramId.empty() || m_collapseParam) {
         return;
+    }
     m_collapseParam = KRCollapseStateParam::findOrCreate(paramId, defaultCollapsed);
-    if (m_collapseParam)
+    if (m_collapseParam) {
         setCollapsed(m_collapseParam->getValue());
+    }
 }
 
-bool KRUIGroup::findAndCollapseGroup(const KRStringC&, KRUIComponent*, bool) {
-    return false;
-}
+bool KRUIGroup::findAndCollapseGroup(const KRStringC&, KRUIComponent*, bool) { return false; }
 
 int KRUIGroup::titleBarHeight() const {
     return m_style == kKRUIGroupStyle_Separator ? SEPARATOR_BAR_HEIGHT : TOP_BAR_HEIGHT;
@@ -112,28 +112,31 @@ bool KRUIGroup::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int) {
     const int separatorHeight = SEPARATOR_TOP_MARGIN + SEPARATOR_BAR_HEIGHT + SEPARATOR_BOTTOM_MARGIN;
     KRUIComponent* content = getMainComponent();
     if (!content) {
-        out = KRPixSize(2 * KRUIGroup_BORDER_MARGIN,
-                        m_style == kKRUIGroupStyle_Frame ? frameHeight : separatorHeight);
+        out = KRPixSize(2 * KRUIGroup_BORDER_MARGIN, m_style == kKRUIGroupStyle_Frame ? frameHeight : separatorHeight);
         return true;
     }
-    if (m_style != kKRUIGroupStyle_Frame && m_style != kKRUIGroupStyle_Separator)
+    if (m_style != kKRUIGroupStyle_Frame && m_style != kKRUIGroupStyle_Separator) {
         return true;
+    }
     const bool folded = !content->isVisible() || isCollapsed();
     const KRPixSize inner = content->getKeySize(kind);
     const bool frame = m_style == kKRUIGroupStyle_Frame;
     out.width = inner.width == -1 || !frame ? inner.width : inner.width + 2 * KRUIGroup_BORDER_MARGIN;
     out.height = inner.height == -1 ? -1 : inner.height + (frame ? frameHeight : separatorHeight);
-    if (folded)
+    if (folded) {
         out.height = COLLAPSED_YSIZE;
-    if (kind == kKRKeySize_Preferred)
+    }
+    if (kind == kKRKeySize_Preferred) {
         out.width = -1;
+    }
     return true;
 }
 
 void KRUIGroup::layout() {
     KRCountedPtr<KRUIComponent> content(getMainComponent());
-    if (!content)
+    if (!content) {
         return;
+    }
     if (isCollapsed()) {
         content->setSize_internal(KRPixSize(0, 0), 0);
         content->setVisible(false);
@@ -154,16 +157,17 @@ void KRUIGroup::layout() {
 }
 
 void KRUIGroup::onMouseMoveEvent(KRMouseEvent& event) {
-    if (isCollapsable())
+    if (isCollapsable()) {
         setGroupFlag(kFlagMouseOverTitleBar, event.getPosition().y < titleBarHeight());
+    }
 }
 
 void KRUIGroup::onMouseButtonEvent(KRMouseEvent& event) {
-    const bool plainLeftClick = event.getType() == kKRMouseEvent_Click &&
-                                event.getButton() == kKRMouseButton_Left &&
+    const bool plainLeftClick = event.getType() == kKRMouseEvent_Click && event.getButton() == kKRMouseButton_Left &&
                                 (event.getPressModifiers() & 0xFF) == 0;
-    if (plainLeftClick && (m_groupFlags & kFlagMouseOverTitleBar) != 0)
+    if (plainLeftClick && (m_groupFlags & kFlagMouseOverTitleBar) != 0) {
         setCollapsed(!isCollapsed());
+    }
 }
 
 void KRUIGroup::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
@@ -174,10 +178,11 @@ void KRUIGroup::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
         driver.getStringSize(textSize, m_title.get());
         titleWidth = textSize.width;
     }
-    if (m_style == kKRUIGroupStyle_Frame)
+    if (m_style == kKRUIGroupStyle_Frame) {
         paintFrame(driver, hasTitle, titleWidth);
-    else if (m_style == kKRUIGroupStyle_Separator)
+    } else if (m_style == kKRUIGroupStyle_Separator) {
         paintSeparator(driver, hasTitle, titleWidth);
+    }
 }
 
 void KRUIGroup::paintFrame(KRPaintDriver& driver, bool hasTitle, int titleWidth) const {
@@ -205,10 +210,11 @@ void KRUIGroup::paintFrame(KRPaintDriver& driver, bool hasTitle, int titleWidth)
     driver.drawRectangle(KRVec2i(m + gap, 0), KRPixSize(boxWidth, TOP_BAR_HEIGHT));
     driver.setColor(kTitleColor);
     const KRVec2i textPos(m + gap + 6, 0);
-    if (hasTitle)
+    if (hasTitle) {
         driver.drawText(m_title.get(), textPos);
-    else
+    } else {
         driver.drawText(KRStringC("group"), textPos);
+    }
 }
 
 void KRUIGroup::paintSeparator(KRPaintDriver& driver, bool hasTitle, int titleWidth) const {
@@ -232,8 +238,9 @@ void KRUIGroup::paintSeparator(KRPaintDriver& driver, bool hasTitle, int titleWi
         driver.setColor(KRColorServer::getScaledL(back, 1.55f));
         drawLine(driver, 0, half, right, half);
     }
-    if (!isCollapsed())
+    if (!isCollapsed()) {
         return;
+    }
     const int yc = SEPARATOR_COLLAPSED_YSIZE - 1;
     driver.setColor(dark);
     drawLine(driver, x0, yc, right, yc);

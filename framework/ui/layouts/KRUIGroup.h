@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/ui/layouts/KRLayout.h"
-#include "framework/app/KRTextResource.h"
 
 class KRBoolParam;
 

@@ -1,16 +1,16 @@
 #include "framework/ui/widgets/KRButton.h"
 
 #include "framework/app/KRAutoProtectFromDelete.h"
-#include "framework/ui/widgets/KRButtonBase.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/app/KRUndoMgr.h"
 #include "framework/params/KRIntParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIServer.h"
-#include "framework/app/KRUndoMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/widgets/KRButtonBase.h"
 
 KR_TYPED_DEFINE(KRButton, KRWidget);
 
@@ -33,27 +33,28 @@ void KRButton::setCommand(KRCommand* command) {
     invalidateKeySize(kKRKeySize_Preferred);
 }
 
-KRExecutiveLayerObject* KRButton::getExecutiveLayerObject() const {
-    return m_command.get();
-}
+KRExecutiveLayerObject* KRButton::getExecutiveLayerObject() const { return m_command.get(); }
 
 KRColor4ub KRButton::getTextColor(int state) const {
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
     KRColor4ub color;
-    if (style && state >= 0 && state < KRGUIStyleMgr::kNumStates && style->textColors[state])
+    if (style && state >= 0 && state < KRGUIStyleMgr::kNumStates && style->textColors[state]) {
         color.setRGBA(style->textColors[state]->getColor3ub(), 255);
+    }
     return color;
 }
 
 bool KRButton::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
-    if (m_command && KRButtonBase::computeKeySize(out, kind, m_command->getTextRscEloI()))
+    if (m_command && KRButtonBase::computeKeySize(out, kind, m_command->getTextRscEloI())) {
         return true;
+    }
     return KRWidget::computeKeySize(out, kind, dimensions);
 }
 
 void KRButton::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
-    if (!m_command)
+    if (!m_command) {
         return;
+    }
     const bool highlighted = (m_widgetFlags & kFlagMouseOver) != 0;
     const bool disabled = !isEnabled() || !m_command->isEnabled();
     const KRColor4ub textColor = getTextColor(disabled ? 3 : (highlighted ? 1 : 0));
@@ -63,23 +64,28 @@ void KRButton::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
 
 void KRButton::onMouseEvent(KRMouseEvent& event) {
     KRWidget::onMouseEvent(event);
-    if (event.getType() == kKRMouseEvent_Enter)
+    if (event.getType() == kKRMouseEvent_Enter) {
         KRUIServer::changeMouseCursor(KRUIServer::s_mouseCursorId_ARROW, true);
+    }
 }
 
 bool KRButton::acceptsRelease(const KRMouseEvent& event) const {
-    if (!m_command || event.getType() != kKRMouseEvent_Released)
+    if (!m_command || event.getType() != kKRMouseEvent_Released) {
         return false;
-    if (event.getButton() == kKRMouseButton_Right && !m_command->hasFlags(KRCommand::kRunsOnRightButton))
+    }
+    if (event.getButton() == kKRMouseButton_Right && !m_command->hasFlags(KRCommand::kRunsOnRightButton)) {
         return false;
-    if (!m_command->isEnabled())
+    }
+    if (!m_command->isEnabled()) {
         return false;
+    }
     return !(m_command->hasFlags(KRCommand::kDocumentLockSensitive) && documentIsLocked());
 }
 
 void KRButton::onMouseButtonEvent(KRMouseEvent& event) {
-    if (!acceptsRelease(event))
+    if (!acceptsRelease(event)) {
         return;
+    }
     // The command may take the button out of its window: it is deleted, if
     // at all, only once the run is over.
     KRAutoProtectFromDelete keepAlive(this);
@@ -98,17 +104,21 @@ void KRButton::runCommand(const KRMouseEvent& mouse) {
         event.setTimeStamp(mouse.getTimeStamp());
         event.setSourceType(KRExecuteCommandEvent::kSourceWidget);
         event.addModifiersArg(mouse.getModifiers());
-        if (mouse.getButton() != kKRMouseButton_Left)
+        if (mouse.getButton() != kKRMouseButton_Left) {
             event.addArgument(new KRIntParam(KRStringC("mouse-button"), static_cast<int>(mouse.getButton())));
+        }
         event.setWriteReplayLine(true);
         event.setRememberAsRepeatLast(true);
         command->execute(event);
     }
-    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr())
+    if (KRUndoMgr* undo = KRUndoMgr::getUndoMgr()) {
         undo->defineNewUndoStep();
+    }
     const KRUIComponent* popUpNow = KRUIComponentsInternal::s_curPopUpWindow;
-    if (popUpNow == nullptr || popUpNow == popUpBefore.get())
+    if (popUpNow == nullptr || popUpNow == popUpBefore.get()) {
         KRUIComponentsInternal::closeCurPopUpWindow();
-    if ((getFlags() & kFlagAttachedToRoot) != 0)
+    }
+    if ((getFlags() & kFlagAttachedToRoot) != 0) {
         askRepaint();
+    }
 }

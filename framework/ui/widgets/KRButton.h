@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/math/KRColor4ub.h"
 #include "framework/app/KRCommand.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 // A push button bound to one command: it shows the command's text,

@@ -1,10 +1,10 @@
 #include "framework/ui/widgets/KRButtonBase.h"
 
 #include "framework/app/KRApplication.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRPaintDriver_3D.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@ int KRButtonBase::TEXT_HEIGHT = -1;
 namespace {
 
 const bool s_registered = [] {
-    KRApplication::addStaticInitFunc(&KRButtonBase::initButtonBaseStaticValues,
-                                     kKRAppInitStepBuildTopWindowClasses, kKRAppInitBeforeStep);
+    KRApplication::addStaticInitFunc(&KRButtonBase::initButtonBaseStaticValues, kKRAppInitStepBuildTopWindowClasses,
+                                     kKRAppInitBeforeStep);
     return true;
 }();
 
@@ -39,29 +39,29 @@ void KRButtonBase::initButtonBaseStaticValues() {
     TEXT_HEIGHT = KRUIComponentsInternal::s_defaultFontHeight;
 }
 
-int KRButtonBase::buttonHeight() {
-    return KRGUIStyleMgr::s_mgr ? KRGUIStyleMgr::s_mgr->buttonHeight : 0;
-}
+int KRButtonBase::buttonHeight() { return KRGUIStyleMgr::s_mgr ? KRGUIStyleMgr::s_mgr->buttonHeight : 0; }
 
 int KRButtonBase::stateIndex(bool highlighted, bool selected, bool disabled) {
-    if (disabled)
+    if (disabled) {
         return 3;
-    if (selected)
+    }
+    if (selected) {
         return 2;
+    }
     return highlighted ? 1 : 0;
 }
 
 bool KRButtonBase::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int width) {
     switch (kind) {
-    case kKRKeySize_Minimum:
-    case kKRKeySize_Preferred:
-        out = KRPixSize(width, buttonHeight());
-        return true;
-    case kKRKeySize_Maximum:
-        out = KRPixSize(-1, buttonHeight());
-        return true;
-    default:
-        return false;
+        case kKRKeySize_Minimum:
+        case kKRKeySize_Preferred:
+            out = KRPixSize(width, buttonHeight());
+            return true;
+        case kKRKeySize_Maximum:
+            out = KRPixSize(-1, buttonHeight());
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -77,34 +77,39 @@ void KRButtonBase::paintButton(KRPaintDriver& driver, const KRVec2i& pos, const 
                                const KRTextResource* text, bool highlighted, bool selected, bool disabled,
                                bool centered, const unsigned char* imageOpacity, const KRColor4ub* textColor) {
     const int state = stateIndex(highlighted, selected, disabled);
-    if (imageOpacity)
+    if (imageOpacity) {
         driver.imageColor.a = *imageOpacity;
-    else if (dynamic_cast<KRPaintDriver_3D*>(&driver))
+    } else if (dynamic_cast<KRPaintDriver_3D*>(&driver)) {
         driver.imageColor.a = kOpacityOver3D;
+    }
     // A button narrower than its two caps gets no middle; the caps overlap.
     if (const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr) {
         const KRGUIStyleImageSlot& left = style->buttonLeft[state];
         const KRGUIStyleImageSlot& right = style->buttonRight[state];
         const KRVec2i rightPos(pos.x + size.width - kCapWidth, pos.y);
         const bool unscaled = size.height == left.image.getHeight();
-        if (unscaled)
+        if (unscaled) {
             driver.drawImage(left.cache, pos);
-        else
+        } else {
             driver.drawTileImage(left.cache, pos, KRPixSize(kCapWidth, size.height));
+        }
         driver.drawTileImage(style->buttonMiddle[state].cache, KRVec2i(pos.x + kCapWidth, pos.y),
                              KRPixSize(std::max(0, size.width - 2 * kCapWidth), size.height));
-        if (unscaled)
+        if (unscaled) {
             driver.drawImage(right.cache, rightPos);
-        else
+        } else {
             driver.drawTileImage(right.cache, rightPos, KRPixSize(kCapWidth, size.height));
+        }
     }
     driver.imageColor.a = 255;
-    if (!text)
+    if (!text) {
         return;
-    if (textColor)
+    }
+    if (textColor) {
         driver.setColor(*textColor);
-    else if (KRGUIStyleMgr::s_mgr && KRGUIStyleMgr::s_mgr->textColors[state])
+    } else if (KRGUIStyleMgr::s_mgr && KRGUIStyleMgr::s_mgr->textColors[state]) {
         driver.setColor(KRGUIStyleMgr::s_mgr->textColors[state]->getColor3ub());
+    }
     KRVec2i at(pos.x + 5, pos.y + (size.height - TEXT_HEIGHT) / 2);
     if (centered) {
         KRPixSize textSize;
@@ -121,8 +126,9 @@ void KRButtonBase::paintButtonText(KRPaintDriver& driver, const KRVec2i& pos, co
         KRPixSize textSize;
         driver.getStringSize(textSize, text);
         at.x = pos.x + (size.width - textSize.width) / 2 - 1;
-        if (size.height > 22)
+        if (size.height > 22) {
             at.y += (size.height - 22) / 2;
+        }
     }
     driver.drawText(text, at);
 }

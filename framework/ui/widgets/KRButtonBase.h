@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/math/KRColor4ub.h"
 #include "framework/app/KRPixSize.h"
 #include "framework/core/KRStringW.h"
 #include "framework/core/KRTyped.h"
-#include "framework/ui/KRUIComponent.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRUIComponent.h"
 
 class KRPaintDriver;
 class KRTextResource;
@@ -40,12 +40,12 @@ class KRButtonBase : public virtual KRTyped {
     // in the given colour, or the state's skin text colour without one. The
     // opacity byte (else 200 over a 3D view) applies to the images only.
     static void paintButton(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize& size,
-                            const KRTextResource* text, bool highlighted, bool selected, bool disabled,
-                            bool centered, const unsigned char* imageOpacity, const KRColor4ub* textColor);
+                            const KRTextResource* text, bool highlighted, bool selected, bool disabled, bool centered,
+                            const unsigned char* imageOpacity, const KRColor4ub* textColor);
     // Only the text, in the driver's colour and font, where a button of that
     // place puts it.
-    static void paintButtonText(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize& size,
-                                const KRStringW& text, bool centered);
+    static void paintButtonText(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize& size, const KRStringW& text,
+                                bool centered);
 
     // 3 disabled, else 2 selected, else 1 highlighted, else 0.
     static int stateIndex(bool highlighted, bool selected, bool disabled);

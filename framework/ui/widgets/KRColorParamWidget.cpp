@@ -1,17 +1,17 @@
 #include "framework/ui/widgets/KRColorParamWidget.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRImage.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParamBase.h"
-#include "framework/ui/widgets/KRColorPicker.h"
-#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/app/KRImage.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/widgets/KRColorPicker.h"
 
 KR_TYPED_DEFINE(KRColorParamWidget, KRParamWidget);
 
@@ -29,18 +29,21 @@ const bool s_registered = [] {
 // The label as shown after the swatch; "[A]" marks an RGBA colour.
 KRStringW labelOf(const KRColorParamBase& param) {
     KRStringW label = param.getTextRsc() ? param.getTextRsc()->getText() : KRStringW();
-    if (dynamic_cast<const KRColor4Param*>(&param))
+    if (dynamic_cast<const KRColor4Param*>(&param)) {
         return KRStringW("[A]") + label;
+    }
     return label;
 }
 
 KRColor4ub textColor(bool enabled) {
-    if (!enabled)
+    if (!enabled) {
         return KRColor4ub(128, 128, 128, 255);
+    }
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
     KRColor3ub c(200, 200, 205);
-    if (style && style->textColors[0])
+    if (style && style->textColors[0]) {
         c = style->textColors[0]->getColor3ub();
+    }
     return KRColor4ub(c.r, c.g, c.b, 255);
 }
 
@@ -51,13 +54,9 @@ void KRColorParamWidget::initColorParamStaticPaintValues() {
     COLOR_RECT_SIZE_Y = KRUIComponentsInternal::scaledPixels(16);
 }
 
-KRColorParamWidget::KRColorParamWidget() {
-    setFlag(kFlagAutoMouseCapture, false);
-}
+KRColorParamWidget::KRColorParamWidget() { setFlag(kFlagAutoMouseCapture, false); }
 
-KRColorParamWidget::KRColorParamWidget(KRParam* param) : KRColorParamWidget() {
-    setParam(param, kNoObjectId);
-}
+KRColorParamWidget::KRColorParamWidget(KRParam* param) : KRColorParamWidget() { setParam(param, kNoObjectId); }
 
 KRColorParamWidget::KRColorParamWidget(const KRColorParamWidget& other)
     : KRListener(other),
@@ -69,13 +68,12 @@ KRColorParamWidget::KRColorParamWidget(const KRColorParamWidget& other)
       KRWidget(other),
       KRParamWidget(other) {}
 
-KRColorParamWidget::~KRColorParamWidget() {
-    setParam(nullptr, kNoObjectId);
-}
+KRColorParamWidget::~KRColorParamWidget() { setParam(nullptr, kNoObjectId); }
 
 bool KRColorParamWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
-    if (kind != kKRKeySize_Preferred)
+    if (kind != kKRKeySize_Preferred) {
         return KRWidget::computeKeySize(out, kind, dimensions);
+    }
     int extra = 0;
     if (const auto* param = dynamic_cast<const KRColorParamBase*>(getParam())) {
         KRPixSize text;
@@ -86,9 +84,7 @@ bool KRColorParamWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind,
     return true;
 }
 
-void KRColorParamWidget::onValueChanged(KRParamValueChangedEvent&) {
-    askRepaint();
-}
+void KRColorParamWidget::onValueChanged(KRParamValueChangedEvent&) { askRepaint(); }
 
 void KRColorParamWidget::onMouseButtonEvent(KRMouseEvent& event) {
     if (event.getType() == kKRMouseEvent_Click) {
@@ -101,8 +97,9 @@ void KRColorParamWidget::onMouseButtonEvent(KRMouseEvent& event) {
 
 void KRColorParamWidget::startPopUpWindow(bool startDragMode, bool, KRVec2i pos) {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    if (!mgr)
+    if (!mgr) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     KRVec2i rel(0, 0);
     computeRelativePos(rel, mgr->getRootComponent());
@@ -112,8 +109,9 @@ void KRColorParamWidget::startPopUpWindow(bool startDragMode, bool, KRVec2i pos)
     picker->setStartDragMode(startDragMode);
     const KRVec2i marker = picker->getCurColorWinPos();
     KRFrame* frame = mgr->addInPopUpWindow(picker.get());
-    if (!frame)
+    if (!frame) {
         return;
+    }
     frame->setDebugString(KRStringC("ColorParamPopUpWin"));
     frame->setPosition(KRVec2i(pos.x + rel.x - marker.x, pos.y + rel.y - marker.y));
     frame->setSize(KRPixSize(200, 200));
@@ -127,12 +125,12 @@ void KRColorParamWidget::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     driver.setColor(KRColor3ub::s_BLACK);
     driver.drawRectangle(KRVec2i(0, 0), KRPixSize(COLOR_RECT_SIZE_X, COLOR_RECT_SIZE_Y));
     const auto* param = dynamic_cast<const KRColorParamBase*>(getParam());
-    if (!param)
+    if (!param) {
         return;
+    }
     if (dynamic_cast<const KRColor4Param*>(param)) {
         KRImage swatch;
-        KRColorPicker::buildAimg_NoGradient(swatch, COLOR_RECT_SIZE_X - 2, COLOR_RECT_SIZE_Y - 2,
-                                            param->getColor4ub());
+        KRColorPicker::buildAimg_NoGradient(swatch, COLOR_RECT_SIZE_X - 2, COLOR_RECT_SIZE_Y - 2, param->getColor4ub());
         driver.drawImage(swatch, KRVec2i(1, 1));
     } else {
         driver.setColor(param->getColor3ub());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/widgets/KRParamWidget.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KRParam;
 class KRParamValueChangedEvent;

@@ -1,12 +1,12 @@
 #include "framework/ui/widgets/KRColorPicker.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/math/KRColor3ub.h"
-#include "framework/params/KRColor4Param.h"
-#include "framework/params/KRColorParamBase.h"
-#include "framework/math/KRColorServer.h"
 #include "framework/app/KRCommandServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRColorParamBase.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRUIComponentsMgr.h"
@@ -28,9 +28,7 @@ constexpr int kHeightRGBA = 272;
 constexpr int kLightnessCount = 128;
 const KRColor3ub kGrey(150, 150, 150);
 
-float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 KRPixRect rect(int x0, int y0, int x1, int y1) {
     KRPixRect r;
@@ -42,21 +40,15 @@ KRPixRect rect(int x0, int y0, int x1, int y1) {
     return r;
 }
 
-KRPixSize sizeOf(const KRPixRect& r) {
-    return KRPixSize(r.m_xMax - r.m_xMin, r.m_yMax - r.m_yMin);
-}
+KRPixSize sizeOf(const KRPixRect& r) { return KRPixSize(r.m_xMax - r.m_xMin, r.m_yMax - r.m_yMin); }
 
-KRVec2i minOf(const KRPixRect& r) {
-    return KRVec2i(r.m_xMin, r.m_yMin);
-}
+KRVec2i minOf(const KRPixRect& r) { return KRVec2i(r.m_xMin, r.m_yMin); }
 
 bool holds(const KRPixRect& r, const KRVec2i& p) {
     return p.x >= r.m_xMin && p.x < r.m_xMax && p.y >= r.m_yMin && p.y < r.m_yMax;
 }
 
-unsigned char channelByte(float channel) {
-    return static_cast<unsigned char>(clamp01(channel) * 255.0f);
-}
+unsigned char channelByte(float channel) { return static_cast<unsigned char>(clamp01(channel) * 255.0f); }
 
 void putPixel(KRImage& image, int x, int y, const KRColor3ub& c) {
     unsigned char* p = image.getPixels() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
@@ -78,8 +70,9 @@ template <class MixOfColumn>
 void buildChecker(KRImage& image, int w, int h, const KRColor3ub& c, bool fullRows, MixOfColumn mixOf) {
     image.init(KRPixSize(std::max(w, 0), std::max(h, 0)), KRImagePacking_BGRA);
     const int half = h / 2;
-    if (half <= 0 || w <= 0)
+    if (half <= 0 || w <= 0) {
         return;
+    }
     const int rowsPerHalf = fullRows ? half : 1;
     for (int i = 0; i < w; ++i) {
         const bool odd = (i / half) % 2 == 1;
@@ -150,23 +143,18 @@ KRColorPicker::~KRColorPicker() {
     setParam(nullptr, kNoObjectId);
 }
 
-const KRImage& KRColorPicker::getHSImage() {
-    return s_HSimg;
-}
+const KRImage& KRColorPicker::getHSImage() { return s_HSimg; }
 
-KRColorParamBase* KRColorPicker::colorParam() const {
-    return dynamic_cast<KRColorParamBase*>(getParam());
-}
+KRColorParamBase* KRColorPicker::colorParam() const { return dynamic_cast<KRColorParamBase*>(getParam()); }
 
-bool KRColorPicker::isRGBA() const {
-    return dynamic_cast<KRColor4Param*>(getParam()) != nullptr;
-}
+bool KRColorPicker::isRGBA() const { return dynamic_cast<KRColor4Param*>(getParam()) != nullptr; }
 
 void KRColorPicker::setParam(KRParam* param, unsigned objectId) {
     KRParamWidget::setParam(param, objectId);
     KRColorParamBase* color = colorParam();
-    if (!color)
+    if (!color) {
         return;
+    }
     m_initialColor = color->getColor4ub();
     m_hsl = hslOfBytes(m_initialColor);
     m_alpha = color->getAlpha() / 255.0f;
@@ -177,8 +165,9 @@ void KRColorPicker::setParam(KRParam* param, unsigned objectId) {
 
 void KRColorPicker::setStartDragMode(bool on) {
     m_startDragMode = on;
-    if (on)
+    if (on) {
         m_activeComponent = kSquare;
+    }
 }
 
 void KRColorPicker::updateRects() {
@@ -235,24 +224,30 @@ float KRColorPicker::winPosToA(const KRVec2i& p) const {
 }
 
 int KRColorPicker::pickComponent(const KRVec2i& p) const {
-    if (holds(m_hsRect, p))
+    if (holds(m_hsRect, p)) {
         return kSquare;
-    if (holds(m_lPickRect, p))
+    }
+    if (holds(m_lPickRect, p)) {
         return kLightness;
-    if (isRGBA() && holds(m_aPickRect, p))
+    }
+    if (isRGBA() && holds(m_aPickRect, p)) {
         return kAlpha;
-    if (holds(m_defaultColorRect, p))
+    }
+    if (holds(m_defaultColorRect, p)) {
         return kDefault;
-    if (holds(m_initialColorRect, p))
+    }
+    if (holds(m_initialColorRect, p)) {
         return kInitial;
+    }
     return kNone;
 }
 
 void KRColorPicker::buildHSimg() {
     s_HSimg.init(KRPixSize(256, 256), KRImagePacking_BGRA);
     for (int i = 0; i < 256; ++i) {
-        for (int j = 0; j < 256; ++j)
+        for (int j = 0; j < 256; ++j) {
             putHSL(s_HSimg, j, i, KRColor3f(j / 255.0f, 1.0f - i / 255.0f, 0.5f));
+        }
     }
 }
 
@@ -267,9 +262,8 @@ void KRColorPicker::buildLimg(KRImage& image, int count, const KRColor3f& hsl) {
 void KRColorPicker::buildAimg(KRImage& image, int w, int h, const KRColor3f& hsl) {
     KRColor3ub c;
     c.setRGB(KRColorServer::HSLtoRGB(hsl));
-    buildChecker(image, w, h, c, true, [w](int i) {
-        return static_cast<unsigned char>(w > 1 ? i * 255 / (w - 1) : 255);
-    });
+    buildChecker(image, w, h, c, true,
+                 [w](int i) { return static_cast<unsigned char>(w > 1 ? i * 255 / (w - 1) : 255); });
 }
 
 void KRColorPicker::buildAimg_NoGradient(KRImage& image, int w, int h, const KRColor4ub& c) {
@@ -277,10 +271,12 @@ void KRColorPicker::buildAimg_NoGradient(KRImage& image, int w, int h, const KRC
 }
 
 void KRColorPicker::rebuildImages(bool lightness, bool alpha) {
-    if (lightness)
+    if (lightness) {
         buildLimg(m_lImage, kLightnessCount, m_hsl);
-    if (alpha)
+    }
+    if (alpha) {
         buildAimg(m_aImage, 128, 16, m_hsl);
+    }
 }
 
 void KRColorPicker::recordColor(const KRColor4ub& color) {
@@ -316,8 +312,9 @@ void KRColorPicker::restoreColor(int part, long long timeStamp) {
 void KRColorPicker::updateColorParam(KRMouseEvent& event) {
     const int part = m_activeComponent != kNone ? m_activeComponent : pickComponent(event.getPosition());
     KRColorParamBase* param = colorParam();
-    if (part == kNone || !param)
+    if (part == kNone || !param) {
         return;
+    }
     const _KRMouseEventType type = event.getType();
     if ((part == kInitial || part == kDefault) && type != kKRMouseEvent_Move) {
         restoreColor(part, event.getTimeStamp());
@@ -326,8 +323,9 @@ void KRColorPicker::updateColorParam(KRMouseEvent& event) {
     const bool isFinal = type == kKRMouseEvent_Click || type == kKRMouseEvent_DragEnd;
     if (isFinal) {
         KRCommandServer::executeDefineNewUndoStepCmd();
-        if (param->hasFlags(KRParam::kRedrawViews) && KRApplication::s_app)
+        if (param->hasFlags(KRParam::kRedrawViews) && KRApplication::s_app) {
             KRApplication::s_app->redrawAllDocumentViews();
+        }
     }
     const KRVec2i& p = event.getPosition();
     if (part == kSquare) {
@@ -343,11 +341,13 @@ void KRColorPicker::updateColorParam(KRMouseEvent& event) {
     KRColor4ub color;
     color.setRGBA(KRColorServer::HSLtoRGB(m_hsl), m_alpha);
     if (color != param->getColor4ub()) {
-        if (isFinal)
+        if (isFinal) {
             recordColor(color);
+        }
         setColor(color, event.getTimeStamp());
-        if (isFinal)
+        if (isFinal) {
             KRCommandServer::executeDefineNewUndoStepCmd();
+        }
     }
     askRepaint();
 }
@@ -355,52 +355,60 @@ void KRColorPicker::updateColorParam(KRMouseEvent& event) {
 void KRColorPicker::onMouseMoveEvent(KRMouseEvent& event) {
     const int previous = m_hoveredComponent;
     m_hoveredComponent = pickComponent(event.getPosition());
-    if (m_activeComponent == kNone)
+    if (m_activeComponent == kNone) {
         KRUIServer::changeMouseCursor(
             m_hoveredComponent != kNone ? KRUIServer::s_mouseCursorId_CROSS : KRUIServer::s_mouseCursorId_ARROW, true);
+    }
     const bool ctrlOnly = (static_cast<int>(event.getModifiers()) & 0xFF) == kKRModifierControl;
-    const bool changing = m_activeComponent == kSquare || m_activeComponent == kLightness || m_activeComponent == kAlpha;
+    const bool changing =
+        m_activeComponent == kSquare || m_activeComponent == kLightness || m_activeComponent == kAlpha;
     if (m_startDragMode) {
-        if (!ctrlOnly && m_hoveredComponent != kNone)
+        if (!ctrlOnly && m_hoveredComponent != kNone) {
             m_activeComponent = m_hoveredComponent;
+        }
         const bool nowChanging =
             m_activeComponent == kSquare || m_activeComponent == kLightness || m_activeComponent == kAlpha;
-        if (nowChanging && m_hoveredComponent != kNone && !ctrlOnly)
+        if (nowChanging && m_hoveredComponent != kNone && !ctrlOnly) {
             updateColorParam(event);
+        }
     } else if (changing) {
         updateColorParam(event);
     }
-    if (previous != m_hoveredComponent)
+    if (previous != m_hoveredComponent) {
         askRepaint();
+    }
 }
 
 void KRColorPicker::onMouseButtonEvent(KRMouseEvent& event) {
     switch (event.getType()) {
-    case kKRMouseEvent_Pressed:
-        m_activeComponent = m_hoveredComponent;
-        updateColorParam(event);
-        askRepaint();
-        return;
-    case kKRMouseEvent_DragEnd:
-        m_activeComponent = m_hoveredComponent;
-        updateColorParam(event);
-        m_activeComponent = kNone;
-        if (m_startDragMode && KRUIComponentsMgr::s_mgr)
-            KRUIComponentsMgr::s_mgr->removeComponent(getParent());
-        return;
-    case kKRMouseEvent_Click:
-        // The press changed the colour; the click ends that change's undo
-        // step, so the next change is undone on its own.
-        if (m_activeComponent != kNone && colorParam())
-            KRCommandServer::executeDefineNewUndoStepCmd();
-        m_activeComponent = kNone;
-        return;
-    case kKRMouseEvent_DoubleClick:
-        if (KRUIComponentsMgr::s_mgr)
-            KRUIComponentsMgr::s_mgr->removeComponent(KRUIComponentsMgr::s_mgr->findTopComponent(this));
-        return;
-    default:
-        return;
+        case kKRMouseEvent_Pressed:
+            m_activeComponent = m_hoveredComponent;
+            updateColorParam(event);
+            askRepaint();
+            return;
+        case kKRMouseEvent_DragEnd:
+            m_activeComponent = m_hoveredComponent;
+            updateColorParam(event);
+            m_activeComponent = kNone;
+            if (m_startDragMode && KRUIComponentsMgr::s_mgr) {
+                KRUIComponentsMgr::s_mgr->removeComponent(getParent());
+            }
+            return;
+        case kKRMouseEvent_Click:
+            // The press changed the colour; the click ends that change's undo
+            // step, so the next change is undone on its own.
+            if (m_activeComponent != kNone && colorParam()) {
+                KRCommandServer::executeDefineNewUndoStepCmd();
+            }
+            m_activeComponent = kNone;
+            return;
+        case kKRMouseEvent_DoubleClick:
+            if (KRUIComponentsMgr::s_mgr) {
+                KRUIComponentsMgr::s_mgr->removeComponent(KRUIComponentsMgr::s_mgr->findTopComponent(this));
+            }
+            return;
+        default:
+            return;
     }
 }
 
@@ -492,8 +500,9 @@ void KRColorPicker::paintValues(KRPaintDriver& driver, int y0) {
     line("R : ", values.r, 54, y0);
     line("G : ", values.g, 54, y0 + 18);
     line("B : ", values.b, 54, y0 + 36);
-    if (isRGBA())
+    if (isRGBA()) {
         line("A : ", values.a, 54, y0 + 54);
+    }
     line("H : ", values.h, 96, y0);
     line("S : ", values.s, 96, y0 + 18);
     line("L : ", values.l, 96, y0 + 36);

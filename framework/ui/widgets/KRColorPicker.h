@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/app/KRImage.h"
+#include "framework/app/KRPixRect.h"
 #include "framework/math/KRColor3f.h"
 #include "framework/math/KRColor4ub.h"
-#include "framework/app/KRImage.h"
-#include "framework/ui/widgets/KRParamWidget.h"
-#include "framework/app/KRPixRect.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KRColorParamBase;
 

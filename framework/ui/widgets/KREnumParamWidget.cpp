@@ -1,16 +1,16 @@
 #include "framework/ui/widgets/KREnumParamWidget.h"
 
-#include "framework/ui/widgets/KRButtonBase.h"
 #include "framework/app/KRCommandServer.h"
-#include "framework/params/KREnumParam.h"
-#include "framework/native/Qt/KREnumParamWidget_NO.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRScriptTextServer.h"
+#include "framework/native/Qt/KREnumParamWidget_NO.h"
+#include "framework/params/KREnumParam.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/app/KRScriptTextServer.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/widgets/KRButtonBase.h"
 #include "framework/ui/widgets/KRWidgetReplay.h"
 
 #include <algorithm>
@@ -20,8 +20,9 @@ KR_TYPED_DEFINE(KREnumParamWidget, KRParamWidget);
 namespace {
 
 int textWidth(const KRTextResource* text) {
-    if (!text)
+    if (!text) {
         return 0;
+    }
     KRPixSize size;
     KRUIComponent::getTextRectSize(size, text->getText());
     return size.width;
@@ -37,17 +38,14 @@ bool holds(const KRPixRect& rect, const KRVec2i& p) {
     return p.x >= rect.m_xMin && p.x < rect.m_xMax && p.y >= rect.m_yMin && p.y < rect.m_yMax;
 }
 
-const KRGUIStyleMgr* skin() {
-    return KRGUIStyleMgr::s_mgr;
-}
+const KRGUIStyleMgr* skin() { return KRGUIStyleMgr::s_mgr; }
 
-int buttonHeight() {
-    return skin() ? skin()->buttonHeight : 0;
-}
+int buttonHeight() { return skin() ? skin()->buttonHeight : 0; }
 
 void setColorFrom(KRPaintDriver& driver, const KRCountedPtr<KRColorParam>& colour) {
-    if (colour)
+    if (colour) {
         driver.setColor(colour->getColor3ub());
+    }
 }
 
 void drawSlot(KRPaintDriver& driver, const KRGUIStyleImageSlot& slot, const KRVec2i& pos) {
@@ -74,9 +72,7 @@ void paintItemButton(KRPaintDriver& driver, const KRVec2i& pos, const KRPixSize&
 
 }  // namespace
 
-KREnumParamWidget::KREnumParamWidget() {
-    m_widgetFlags &= ~kFlagRepaintOnEnterLeave;
-}
+KREnumParamWidget::KREnumParamWidget() { m_widgetFlags &= ~kFlagRepaintOnEnterLeave; }
 
 KREnumParamWidget::KREnumParamWidget(const KREnumParamWidget& other)
     : KRListener(other),
@@ -93,31 +89,30 @@ KREnumParamWidget::KREnumParamWidget(const KREnumParamWidget& other)
       m_marginX(other.m_marginX),
       m_marginY(other.m_marginY) {}
 
-KREnumParamWidget::~KREnumParamWidget() {
-    setParam(nullptr, kNoObjectId);
-}
+KREnumParamWidget::~KREnumParamWidget() { setParam(nullptr, kNoObjectId); }
 
-KREnumParam* KREnumParamWidget::getEnumParam() const {
-    return dynamic_cast<KREnumParam*>(getParam());
-}
+KREnumParam* KREnumParamWidget::getEnumParam() const { return dynamic_cast<KREnumParam*>(getParam()); }
 
 KRUIComponent_NO* KREnumParamWidget::getNativeObject() {
-    if (KRUIComponent_NO* held = heldPeer())
+    if (KRUIComponent_NO* held = heldPeer()) {
         return held;
+    }
     return adoptPeer(KRNativePeerFactory::current().createEnumWidgetPeer(this));
 }
 
 void KREnumParamWidget::setHighlightedItem(int index) {
-    if (index == m_highlightedItem)
+    if (index == m_highlightedItem) {
         return;
+    }
     m_highlightedItem = index;
     askRepaint();
 }
 
 int KREnumParamWidget::pickItem(const KRVec2i& point) const {
     for (long long i = 0; i < m_entryRects.size(); ++i) {
-        if (holds(m_entryRects[i], point))
+        if (holds(m_entryRects[i], point)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -125,11 +120,13 @@ int KREnumParamWidget::pickItem(const KRVec2i& point) const {
 KRVec2i KREnumParamWidget::getMousePosForItem(const KRStringC& id) const {
     const KREnumParam* param = getEnumParam();
     const int index = param ? param->findItemIndexFromId(id) : -1;
-    if (index < 0 || index >= m_entryRects.size())
+    if (index < 0 || index >= m_entryRects.size()) {
         return KRVec2i(0, 0);
+    }
     const KRPixRect& rect = m_entryRects[index];
-    if (rect.m_isEmpty)
+    if (rect.m_isEmpty) {
         return KRVec2i(rect.m_xMin, rect.m_yMin);
+    }
     return KRVec2i(rect.m_xMin + (rect.m_xMax - rect.m_xMin) * 3 / 10, rect.m_yMin + (rect.m_yMax - rect.m_yMin) / 2);
 }
 
@@ -137,8 +134,9 @@ KRVec2i KREnumParamWidget::getMousePosForItem(const KRStringC& id) const {
 // starting value.
 void KREnumParamWidget::setUserKeySizeFromParam_ComboBox(KRKeySizeTypesEnum type, int which, float ratio) {
     const KREnumParam* param = getEnumParam();
-    if (!param)
+    if (!param) {
         return;
+    }
     int shortest = 0;
     int longest = 0;
     for (long long i = 0; i < param->getItems().size(); ++i) {
@@ -147,12 +145,13 @@ void KREnumParamWidget::setUserKeySizeFromParam_ComboBox(KRKeySizeTypesEnum type
         longest = std::max(longest, width);
     }
     int width = labelTerm(*param) + 26;
-    if (which == 0)
+    if (which == 0) {
         width += shortest;
-    else if (which == 1)
+    } else if (which == 1) {
         width += longest;
-    else
+    } else {
         width += static_cast<int>(longest * ratio + (1.0f - ratio) * shortest);
+    }
     setKeySize(type, 0, width, true, true);
 }
 
@@ -164,59 +163,71 @@ bool KREnumParamWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, 
     }
     const int style = param->getWidgetStyle();
     if (style != 0) {
-        if (kind == kKRKeySize_Maximum)
+        if (kind == kKRKeySize_Maximum) {
             return KRWidget::computeKeySize(out, kind, dimensions);
-        if (style == 1)
+        }
+        if (style == 1) {
             return groupBoxSize(out, *param);
-        if (style == 2)
+        }
+        if (style == 2) {
             return buttonsSize(out, *param);
-        if (style == 3 && param->getWidgetOrientation() == 0)
+        }
+        if (style == 3 && param->getWidgetOrientation() == 0) {
             return buttonBarSize(out, *param);
+        }
         return KRWidget::computeKeySize(out, kind, dimensions);
     }
     if (kind == kKRKeySize_Maximum) {
-        if ((dimensions & 1) != 0)
+        if ((dimensions & 1) != 0) {
             out.width = -1;
-        if ((dimensions & 2) != 0)
+        }
+        if ((dimensions & 2) != 0) {
             out.height = -1;
+        }
         return true;
     }
-    if ((dimensions & 1) != 0)
+    if ((dimensions & 1) != 0) {
         out.width = KRUIComponentsInternal::scaledPixels(60) + labelTerm(*param);
-    if ((dimensions & 2) != 0)
+    }
+    if ((dimensions & 2) != 0) {
         out.height = KRUIComponentsInternal::scaledPixels(20);
+    }
     return true;
 }
 
 void KREnumParamWidget::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     KREnumParam* param = getEnumParam();
-    if (!param)
+    if (!param) {
         return;
+    }
     param->validate();
     switch (param->getWidgetStyle()) {
-    case 0:
-        if (skin())
-            setColorFrom(driver, skin()->textColors[kStateNormal]);
-        if (const KRTextResource* label = param->getTextRsc())
-            driver.drawText(label, KRVec2i(0, 3));
-        return;
-    case 1:
-        paintGroupBox(driver, *param);
-        return;
-    case 2:
-        paintButtons(driver, *param);
-        return;
-    case 3:
-        paintButtonBar(driver, *param);
-        return;
-    default:
-        return;
+        case 0:
+            if (skin()) {
+                setColorFrom(driver, skin()->textColors[kStateNormal]);
+            }
+            if (const KRTextResource* label = param->getTextRsc()) {
+                driver.drawText(label, KRVec2i(0, 3));
+            }
+            return;
+        case 1:
+            paintGroupBox(driver, *param);
+            return;
+        case 2:
+            paintButtons(driver, *param);
+            return;
+        case 3:
+            paintButtonBar(driver, *param);
+            return;
+        default:
+            return;
     }
 }
 
 int KREnumParamWidget::entryState(int index, int selected) const {
-    if (index == selected)
+    if (index == selected) {
         return kStateSelected;
+    }
     return index == m_highlightedItem ? kStateHighlighted : kStateNormal;
 }
 
@@ -228,8 +239,9 @@ void KREnumParamWidget::resetEntryRects(int count) {
 bool KREnumParamWidget::groupBoxSize(KRPixSize& out, const KREnumParam& param) const {
     int widest = 20;
     for (const KREnumParamItem& item : param.getItems()) {
-        if (item.textRsc)
+        if (item.textRsc) {
             widest = std::max(widest, KRUIComponentsInternal::scaledPixels(20) + textWidth(item.textRsc.get()));
+        }
     }
     // Without a label the box is titled with a fixed text, measured here too.
     int titleWidth = 0;
@@ -242,14 +254,16 @@ bool KREnumParamWidget::groupBoxSize(KRPixSize& out, const KREnumParam& param) c
     }
     const int n = param.getNumItems();
     out.width = std::max(titleWidth + KRUIComponentsInternal::scaledPixels(16), widest) + 2 * m_marginX;
-    out.height = KRUIComponentsInternal::scaledPixels(16) + n * buttonHeight() + (n - 1) * m_gap + KRUIComponentsInternal::scaledPixels(4) + 2 * m_marginY;
+    out.height = KRUIComponentsInternal::scaledPixels(16) + n * buttonHeight() + (n - 1) * m_gap +
+                 KRUIComponentsInternal::scaledPixels(4) + 2 * m_marginY;
     return true;
 }
 
 bool KREnumParamWidget::buttonsSize(KRPixSize& out, const KREnumParam& param) const {
     const int orientation = param.getWidgetOrientation();
-    if (orientation != 0 && orientation != 1)
+    if (orientation != 0 && orientation != 1) {
         return true;
+    }
     const int n = param.getNumItems();
     if (n == 0) {
         out = orientation == 0 ? KRPixSize(2 * m_marginX, KRUIComponentsInternal::scaledPixels(20) + 2 * m_marginY)
@@ -264,10 +278,11 @@ bool KREnumParamWidget::buttonsSize(KRPixSize& out, const KREnumParam& param) co
         largest = std::max(largest, orientation == 0 ? button.height : button.width);
     }
     const int along = sum + (n - 1) * m_gap;
-    if (orientation == 0)
+    if (orientation == 0) {
         out = KRPixSize(along + 2 * m_marginX, largest + 2 * m_marginY);
-    else
+    } else {
         out = KRPixSize(largest + 2 * m_marginX, along + 2 * m_marginY);
+    }
     return true;
 }
 
@@ -277,8 +292,9 @@ bool KREnumParamWidget::buttonBarSize(KRPixSize& out, const KREnumParam& param) 
     if (const KRTextResource* label = param.getTextRsc()) {
         KRPixSize size;
         KRUIComponent::getTextRectSize(size, label->getText());
-        if (!label->getText().empty())
+        if (!label->getText().empty()) {
             width = size.width + 2;
+        }
         height = std::max(height, size.height);
     }
     for (const KREnumParamItem& item : param.getItems()) {
@@ -309,26 +325,32 @@ void KREnumParamWidget::paintGroupBox(KRPaintDriver& driver, const KREnumParam& 
     const int step = buttonHeight();
     int y = 20;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        if (!items[i].textRsc)
+        if (!items[i].textRsc) {
             continue;
+        }
         const KRCountedPtr<KRImageResource>* box = style ? &style->checkBoxImages[entryState(i, selected)] : nullptr;
-        if (box && *box)
+        if (box && *box) {
             driver.drawImage((*box)->getImage(), KRVec2i(1, y));
+        }
         m_entryRects[i].set(KRVec2i(0, y), KRPixSize(w, step));
         y += step;
     }
-    if (style)
+    if (style) {
         setColorFrom(driver, style->radioTextColors[kStateNormal]);
-    if (const KRTextResource* label = param.getTextRsc())
+    }
+    if (const KRTextResource* label = param.getTextRsc()) {
         driver.drawText(label, KRVec2i(18, 0));
-    else
+    } else {
         driver.drawText(KRStringW("enum param"), KRVec2i(18, 0));
+    }
     y = 19;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        if (!items[i].textRsc)
+        if (!items[i].textRsc) {
             continue;
-        if (style)
+        }
+        if (style) {
             setColorFrom(driver, style->radioTextColors[entryState(i, selected)]);
+        }
         driver.drawText(items[i].textRsc.get(), KRVec2i(20, y));
         y += step;
     }
@@ -349,10 +371,11 @@ void KREnumParamWidget::paintButtons(KRPaintDriver& driver, const KREnumParam& p
             column ? KRPixSize(getSize().width - 2 * m_marginX, buttonHeight()) : itemButtonSize(text);
         paintItemButton(driver, pos, size, text, enabled ? entryState(i, selected) : kStateDisabled);
         m_entryRects[i].set(pos, size);
-        if (column)
+        if (column) {
             pos.y += size.height + m_gap;
-        else
+        } else {
             pos.x += size.width + m_gap;
+        }
     }
 }
 
@@ -363,8 +386,9 @@ void KREnumParamWidget::paintButtonBar(KRPaintDriver& driver, const KREnumParam&
     const KRTextResource* label = param.getTextRsc();
     const bool labelled = label && !label->getText().empty();
     if (labelled) {
-        if (style)
+        if (style) {
             setColorFrom(driver, style->radioTextColors[kStateNormal]);
+        }
         driver.drawText(label, KRVec2i(0, 3));
     }
     const KRArray<KREnumParamItem>& items = param.getItems();
@@ -378,8 +402,9 @@ void KREnumParamWidget::paintButtonBar(KRPaintDriver& driver, const KREnumParam&
     const int free = getSize().width - sum - 4;
     int x = labelled ? free : free / 2;
     resetEntryRects(n);
-    if (!style)
+    if (!style) {
         return;
+    }
     const int selected = param.getSelectedItemIndex();
     for (int i = 0; i < n; ++i) {
         const int state = entryState(i, selected);
@@ -413,8 +438,9 @@ void KREnumParamWidget::paintButtonBar(KRPaintDriver& driver, const KREnumParam&
 void KREnumParamWidget::onMouseButtonEvent(KRMouseEvent& event) {
     KREnumParam* param = getEnumParam();
     const int index = m_highlightedItem;
-    if (!param || index == -1 || index == param->getSelectedItemIndex())
+    if (!param || index == -1 || index == param->getSelectedItemIndex()) {
         return;
+    }
     recordSelection(*param, index);
     // The command may take the widget out of the tree: it stays alive until
     // the selection is complete.
@@ -426,16 +452,18 @@ void KREnumParamWidget::onMouseButtonEvent(KRMouseEvent& event) {
         command.setTimeStamp(event.getTimeStamp());
         KRCommandServer::executeEnumParamModifCommand(param, index, command);
     }
-    if (param->hasFlags(KRParam::kUndoSensitive))
+    if (param->hasFlags(KRParam::kUndoSensitive)) {
         KRCommandServer::executeDefineNewUndoStepCmd();
+    }
     KRUIComponentsInternal::setCanCloseCurPopUpAtLeaveAfterComponentModif(this);
     askRepaint();
 }
 
 // The widget writes its own replay lines: the command's are not asked for.
 void KREnumParamWidget::recordSelection(const KREnumParam& param, int index) const {
-    if (!KRWidgetReplay::isRecording())
+    if (!KRWidgetReplay::isRecording()) {
         return;
+    }
     KRStringC relPos(", relPos=");
     KRScriptTextServer::appendQuoted(relPos, param.getItemIdFromIndex(index));
     relPos += ")";
@@ -446,19 +474,19 @@ void KREnumParamWidget::recordSelection(const KREnumParam& param, int index) con
     KRWidgetReplay::addNewUndoStep();
 }
 
-void KREnumParamWidget::onMouseMoveEvent(KRMouseEvent& event) {
-    setHighlightedItem(pickItem(event.getPosition()));
-}
+void KREnumParamWidget::onMouseMoveEvent(KRMouseEvent& event) { setHighlightedItem(pickItem(event.getPosition())); }
 
 void KREnumParamWidget::onMouseEvent(KRMouseEvent& event) {
-    if (event.getType() != kKRMouseEvent_Enter && m_highlightedItem != -1)
+    if (event.getType() != kKRMouseEvent_Enter && m_highlightedItem != -1) {
         setHighlightedItem(-1);
+    }
     KRWidget::onMouseEvent(event);
 }
 
 void KREnumParamWidget::onValueChanged(KRParamValueChangedEvent&) {
-    if (auto* peer = dynamic_cast<KREnumParamWidget_NO*>(getNativeObject()))
+    if (auto* peer = dynamic_cast<KREnumParamWidget_NO*>(getNativeObject())) {
         peer->onCurrentIndexChanged_FromKR(getEnumParam() ? getEnumParam()->getSelectedItemIndex() : -1);
+    }
     askRepaint();
 }
 
@@ -467,7 +495,8 @@ void KREnumParamWidget::onGlobalParamModif(KREvent&) {
     invalidateKeySize(kKRKeySize_Minimum);
     invalidateKeySize(kKRKeySize_Maximum);
     invalidateLayout();
-    if (auto* peer = dynamic_cast<KREnumParamWidget_NO*>(getNativeObject()))
+    if (auto* peer = dynamic_cast<KREnumParamWidget_NO*>(getNativeObject())) {
         peer->update();
+    }
     askRepaint();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
-#include "framework/ui/widgets/KRParamWidget.h"
 #include "framework/app/KRPixRect.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KREnumParam;
 class KRTextResource;

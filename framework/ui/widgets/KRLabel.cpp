@@ -1,16 +1,14 @@
 #include "framework/ui/widgets/KRLabel.h"
 
-#include "framework/ui/KRPaintDriver.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/params/KRParamValueChangedEvent.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/core/KRStringServer.h"
+#include "framework/ui/KRPaintDriver.h"
 
 KR_TYPED_DEFINE(KRLabel, KRWidget);
 
-KRLabel::KRLabel() {
-    setUseChildWindow(false);
-}
+KRLabel::KRLabel() { setUseChildWindow(false); }
 
 KRLabel::KRLabel(const KRLabel& other)
     : KRListener(other),
@@ -27,13 +25,12 @@ KRLabel::KRLabel(const KRLabel& other)
       m_textColor(other.m_textColor),
       m_alignment(other.m_alignment) {}
 
-KRLabel::~KRLabel() {
-    setLabelParam(nullptr);
-}
+KRLabel::~KRLabel() { setLabelParam(nullptr); }
 
 void KRLabel::setLabel(const KRTextResource* text, bool multiLine) {
-    if (text == m_text.get())
+    if (text == m_text.get()) {
         return;
+    }
     // Resources are shared read-only; the count is all the label changes.
     m_text = const_cast<KRTextResource*>(text);
     m_multiLine = multiLine;
@@ -41,36 +38,34 @@ void KRLabel::setLabel(const KRTextResource* text, bool multiLine) {
 }
 
 bool KRLabel::rebindParam(KRCountedPtr<KRParam>& slot, const KRParam* param, KRParamListener* listener) {
-    if (param == slot.get())
+    if (param == slot.get()) {
         return false;
-    if (slot)
+    }
+    if (slot) {
         slot->removeListener(listener);
+    }
     // Shown, never changed: the count and the listeners are all a label
     // touches.
     slot = const_cast<KRParam*>(param);
-    if (slot)
+    if (slot) {
         slot->addListener(listener, false);
+    }
     return true;
 }
 
-void KRLabel::setLabelParam(const KRParam* param) {
-    rebindParam(m_param, param, this);
-}
+void KRLabel::setLabelParam(const KRParam* param) { rebindParam(m_param, param, this); }
 
 void KRLabel::setImage(const KRImageResource* image) {
-    if (image == m_image.get())
+    if (image == m_image.get()) {
         return;
+    }
     m_image = const_cast<KRImageResource*>(image);
     invalidateKeySize(kKRKeySize_Preferred);
 }
 
-bool KRLabel::paramIsMultiLine(const KRParam& param) {
-    return (param.getFlags() & KRParam::kDisplayHint) != 0;
-}
+bool KRLabel::paramIsMultiLine(const KRParam& param) { return (param.getFlags() & KRParam::kDisplayHint) != 0; }
 
-bool KRLabel::showsMultiLine() const {
-    return m_param ? paramIsMultiLine(*m_param) : m_multiLine;
-}
+bool KRLabel::showsMultiLine() const { return m_param ? paramIsMultiLine(*m_param) : m_multiLine; }
 
 KRLabel::Shown KRLabel::shownText() const {
     Shown shown;
@@ -92,8 +87,9 @@ KRLabel::Shown KRLabel::shownText() const {
         }
         return shown;
     }
-    if (!m_text)
+    if (!m_text) {
         return shown;
+    }
     shown.present = true;
     shown.multiLine = m_multiLine;
     shown.wide = m_text->getText();
@@ -101,17 +97,20 @@ KRLabel::Shown KRLabel::shownText() const {
 }
 
 void KRLabel::onValueChanged(KRParamValueChangedEvent& event) {
-    if (!m_param || event.getParam() != m_param.get())
+    if (!m_param || event.getParam() != m_param.get()) {
         return;
-    if (paramIsMultiLine(*m_param))
+    }
+    if (paramIsMultiLine(*m_param)) {
         invalidateKeySize(kKRKeySize_Preferred);
-    else
+    } else {
         invalidateKeySize(kKRKeySize_Preferred, 0);
+    }
 }
 
 void KRLabel::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
-    if (m_image)
+    if (m_image) {
         driver.drawImage(m_image->getImage(), KRVec2i(0, 0));
+    }
     driver.enter2DMode();
     // A nearly transparent dot first: it sets the driver's state up for
     // the text colour that follows.
@@ -119,13 +118,15 @@ void KRLabel::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     driver.drawLine(KRVec2i(0, 0), KRVec2i(1, 0));
     driver.setColor(m_textColor);
     const Shown shown = shownText();
-    if (!shown.present)
+    if (!shown.present) {
         return;
+    }
     if (!shown.multiLine) {
-        if (shown.narrow)
+        if (shown.narrow) {
             driver.drawText(shown.bytes, KRVec2i(2, 3));
-        else
+        } else {
             driver.drawText(shown.wide, KRVec2i(2, 3));
+        }
         return;
     }
     KRArray<KRStringW> lines;
@@ -144,8 +145,9 @@ void KRLabel::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
 
 bool KRLabel::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
     const Shown shown = kind == kKRKeySize_Preferred ? shownText() : Shown();
-    if (!shown.present)
+    if (!shown.present) {
         return KRWidget::computeKeySize(out, kind, dimensions);
+    }
     if (!shown.multiLine) {
         KRPixSize textSize;
         getTextRectSize(textSize, shown.wide);

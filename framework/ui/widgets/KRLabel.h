@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/math/KRColor4ub.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRImageResource.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRCountedPtr.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamListener.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 // Text the user does not edit: a text resource, or the value of a string

@@ -1,9 +1,9 @@
 #include "framework/ui/widgets/KRLabelLeftRight.h"
 
-#include "framework/ui/KRFont.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "framework/ui/KRPaintDriver.h"
 #include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRPaintDriver.h"
+#include "framework/ui/widgets/KRLabel.h"
 
 KR_TYPED_DEFINE(KRLabelLeftRight, KRWidget);
 
@@ -28,11 +28,9 @@ int textWidth(const KRStringW& text, KRPaintDriver& driver) {
     return size.width;
 }
 
-} // namespace
+}  // namespace
 
-KRLabelLeftRight::KRLabelLeftRight() {
-    setUseChildWindow(false);
-}
+KRLabelLeftRight::KRLabelLeftRight() { setUseChildWindow(false); }
 
 KRLabelLeftRight::KRLabelLeftRight(const KRLabelLeftRight& other)
     : KRListener(other),
@@ -53,40 +51,38 @@ KRLabelLeftRight::~KRLabelLeftRight() {
 }
 
 void KRLabelLeftRight::setLeftLabelParam(const KRParam* param) {
-    if (KRLabel::rebindParam(m_left, param, this))
+    if (KRLabel::rebindParam(m_left, param, this)) {
         invalidateKeySize(kKRKeySize_Preferred);
+    }
 }
 
 void KRLabelLeftRight::setRightLabelParam(const KRParam* param) {
-    if (KRLabel::rebindParam(m_right, param, this))
+    if (KRLabel::rebindParam(m_right, param, this)) {
         invalidateKeySize(kKRKeySize_Preferred);
+    }
 }
 
-const KRFont& KRLabelLeftRight::getFontByClass() {
-    return classFont();
-}
+const KRFont& KRLabelLeftRight::getFontByClass() { return classFont(); }
 
-KRFont& KRLabelLeftRight::getFontByClassForModif() {
-    return classFont();
-}
+KRFont& KRLabelLeftRight::getFontByClassForModif() { return classFont(); }
 
-void KRLabelLeftRight::setFontByClass(const KRFont& font) {
-    classFont() = font;
-}
+void KRLabelLeftRight::setFontByClass(const KRFont& font) { classFont() = font; }
 
 // Figures (int, float and bool params) tell their value only as 8-bit text.
 KRStringW KRLabelLeftRight::valueText(const KRParam* param) {
     KRStringW text;
     KRStringC bytes;
-    if (param && !param->getValueAsStringW(text) && param->getValueAsStringC(bytes))
+    if (param && !param->getValueAsStringW(text) && param->getValueAsStringC(bytes)) {
         text = KRStringW(bytes);
+    }
     return text;
 }
 
 void KRLabelLeftRight::onValueChanged(KRParamValueChangedEvent& event) {
     KRParam* param = event.getParam();
-    if (param && (param == m_left.get() || param == m_right.get()))
+    if (param && (param == m_left.get() || param == m_right.get())) {
         invalidateKeySize(kKRKeySize_Preferred);
+    }
 }
 
 void KRLabelLeftRight::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
@@ -113,8 +109,9 @@ void KRLabelLeftRight::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
 }
 
 bool KRLabelLeftRight::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
-    if (kind != kKRKeySize_Preferred)
+    if (kind != kKRKeySize_Preferred) {
         return KRWidget::computeKeySize(out, kind, dimensions);
+    }
     out = KRPixSize(textWidth(valueText(m_left.get())) + textWidth(valueText(m_right.get())) + 4, 20);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/math/KRColor4ub.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/math/KRColor4ub.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamListener.h"
 #include "framework/ui/widgets/KRWidget.h"

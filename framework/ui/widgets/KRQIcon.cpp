@@ -1,14 +1,12 @@
 #include "framework/ui/widgets/KRQIcon.h"
 
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/core/KRDiskServer.h"
 #include "framework/core/KRStringW_Qt.h"
 
 #include <QIcon>
 
-KRQIcon::~KRQIcon() {
-    delete icon;
-}
+KRQIcon::~KRQIcon() { delete icon; }
 
 void KRQIcon::buildFromFile(const KRStringW& path) {
     delete icon;
@@ -20,6 +18,7 @@ void KRQIcon::buildFromImageFileName(const KRStringW& name) {
 }
 
 void KRQIcon::createIconIfNull() {
-    if (!icon)
+    if (!icon) {
         icon = new QIcon();
+    }
 }

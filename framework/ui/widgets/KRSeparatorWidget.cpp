@@ -1,9 +1,9 @@
 #include "framework/ui/widgets/KRSeparatorWidget.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/KRCollapseStateParam.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/math/KRColorServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/ui/KRCollapseStateParam.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
@@ -14,8 +14,9 @@ namespace {
 
 KRColor3ub baseColor() {
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (style && style->backColorParam)
+    if (style && style->backColorParam) {
         return style->backColorParam->getColor3ub();
+    }
     return KRColor3ub(36, 36, 36);
 }
 
@@ -28,9 +29,7 @@ void drawPair(KRPaintDriver& driver, const KRColor3ub& dark, const KRColor3ub& l
 
 }  // namespace
 
-KRSeparatorWidget::KRSeparatorWidget(int size) {
-    setKeySize(kKRKeySize_Preferred, KRPixSize(size, size), true, true);
-}
+KRSeparatorWidget::KRSeparatorWidget(int size) { setKeySize(kKRKeySize_Preferred, KRPixSize(size, size), true, true); }
 
 KRSeparatorWidget::KRSeparatorWidget(const KRSeparatorWidget& other)
     : KRTyped(other),
@@ -47,16 +46,16 @@ void KRSeparatorWidget::setFlag(int bit, bool on) {
     m_separatorFlags = on ? (m_separatorFlags | bit) : (m_separatorFlags & ~bit);
 }
 
-void KRSeparatorWidget::setCollapsable(bool collapsable) {
-    setFlag(kFlagCollapsable, collapsable);
-}
+void KRSeparatorWidget::setCollapsable(bool collapsable) { setFlag(kFlagCollapsable, collapsable); }
 
 void KRSeparatorWidget::setCollapsed(bool collapsed) {
-    if (collapsed == isCollapsed())
+    if (collapsed == isCollapsed()) {
         return;
+    }
     setFlag(kFlagCollapsed, collapsed);
-    if (m_collapseParam)
+    if (m_collapseParam) {
         m_collapseParam->setValue(collapsed, nullptr);
+    }
     if (KRUIComponent* parent = getParent()) {
         parent->invalidateKeySize(kKRKeySize_All, 1);
         parent->invalidateLayout();
@@ -69,11 +68,13 @@ void KRSeparatorWidget::setTitle(KRTextResource* title) {
 }
 
 void KRSeparatorWidget::setAutoSaveCollapsed(const KRStringC& paramId, bool defaultCollapsed) {
-    if (paramId.empty() || m_collapseParam)
+    if (paramId.empty() || m_collapseParam) {
         return;
+    }
     m_collapseParam = KRCollapseStateParam::findOrCreate(paramId, defaultCollapsed);
-    if (m_collapseParam)
+    if (m_collapseParam) {
         setCollapsed(m_collapseParam->getValue());
+    }
 }
 
 void KRSeparatorWidget::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
@@ -100,24 +101,28 @@ void KRSeparatorWidget::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
 }
 
 void KRSeparatorWidget::onMouseButtonEvent(KRMouseEvent& event) {
-    if (event.getType() != kKRMouseEvent_Click || event.getButton() != kKRMouseButton_Left)
+    if (event.getType() != kKRMouseEvent_Click || event.getButton() != kKRMouseButton_Left) {
         return;
+    }
     const int held = event.getPressModifiers() & (kKRModifierShift | kKRModifierAlt | kKRModifierControl);
-    if (held != 0 || !isHot() || !isCollapsable())
+    if (held != 0 || !isHot() || !isCollapsable()) {
         return;
+    }
     setCollapsed(!isCollapsed());
 }
 
 void KRSeparatorWidget::onMouseMoveEvent(KRMouseEvent&) {
-    if (!isCollapsable())
+    if (!isCollapsable()) {
         return;
+    }
     setFlag(kFlagHot, true);
     askRepaint();
 }
 
 void KRSeparatorWidget::onMouseEvent(KRMouseEvent& event) {
-    if (event.getType() != kKRMouseEvent_Leave)
+    if (event.getType() != kKRMouseEvent_Leave) {
         return;
+    }
     setFlag(kFlagHot, false);
     askRepaint();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 class KRBoolParam;

@@ -1,20 +1,20 @@
 #include "framework/ui/widgets/KRSlider.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/math/KRColorServer.h"
 #include "framework/app/KRCommandServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/math/KRColorServer.h"
 #include "framework/params/KRFloatParam.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/params/KRIntParam.h"
+#include "framework/params/KRParamStartEndValueChangeEvent.h"
+#include "framework/params/KRVec3fParam.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/params/KRParamStartEndValueChangeEvent.h"
-#include "framework/ui/widgets/KRSliderMaths.h"
-#include "framework/ui/widgets/KRSliderTextEdit.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIServer.h"
-#include "framework/params/KRVec3fParam.h"
+#include "framework/ui/widgets/KRSliderMaths.h"
+#include "framework/ui/widgets/KRSliderTextEdit.h"
 #include "framework/ui/widgets/KRWidgetReplay.h"
 
 #include <algorithm>
@@ -63,9 +63,7 @@ struct Range {
     bool bounded = true;
 };
 
-int componentIndex(int index) {
-    return std::clamp(index, 0, 2);
-}
+int componentIndex(int index) { return std::clamp(index, 0, 2); }
 
 Range rangeOf(const KRParam* param, int index) {
     Range r;
@@ -92,19 +90,23 @@ bool isHandled(const KRParam* param) {
 
 // The value (a vector's component index) as a float; 0 for other kinds.
 float valueOf(const KRParam* param, int index) {
-    if (const auto* f = dynamic_cast<const KRFloatParam*>(param))
+    if (const auto* f = dynamic_cast<const KRFloatParam*>(param)) {
         return f->getValue();
-    if (const auto* i = dynamic_cast<const KRIntParam*>(param))
+    }
+    if (const auto* i = dynamic_cast<const KRIntParam*>(param)) {
         return static_cast<float>(i->getValue());
-    if (const auto* v = dynamic_cast<const KRVec3fParam*>(param))
+    }
+    if (const auto* v = dynamic_cast<const KRVec3fParam*>(param)) {
         return v->getValue()[componentIndex(index)];
+    }
     return 0.0f;
 }
 
 KRStringW labelOf(const KRParam* param) {
     const auto* labelled = dynamic_cast<const KRParamWithTextRsc*>(param);
-    if (!labelled || !labelled->getTextRsc())
+    if (!labelled || !labelled->getTextRsc()) {
         return KRStringW();
+    }
     return labelled->getTextRsc()->getText();
 }
 
@@ -122,33 +124,47 @@ struct Shown {
 Shown shownFloat(const KRFloatParam& param) {
     const double v = param.getValue();
     switch (param.getDisplayedUnit()) {
-    case KRFloatParam::kUnitMetres: return {v, " m", 100};
-    case KRFloatParam::kUnitSquareMetres: return {v, " m\xC2\xB2", 100};
-    case KRFloatParam::kUnitCubicMetres: return {v, " m^3", 100};
-    case KRFloatParam::kUnitPercent: return {v * 100.0, "%", 100};
-    case KRFloatParam::kUnitRadians: return {v, " rad", 10};
-    case KRFloatParam::kUnitDegrees: return {v / 0.017453292519943295, " deg", 400};
-    case KRFloatParam::kUnitNone: break;
-    default: return {v, "", 100};
+        case KRFloatParam::kUnitMetres:
+            return {v, " m", 100};
+        case KRFloatParam::kUnitSquareMetres:
+            return {v, " m\xC2\xB2", 100};
+        case KRFloatParam::kUnitCubicMetres:
+            return {v, " m^3", 100};
+        case KRFloatParam::kUnitPercent:
+            return {v * 100.0, "%", 100};
+        case KRFloatParam::kUnitRadians:
+            return {v, " rad", 10};
+        case KRFloatParam::kUnitDegrees:
+            return {v / 0.017453292519943295, " deg", 400};
+        case KRFloatParam::kUnitNone:
+            break;
+        default:
+            return {v, "", 100};
     }
     switch (param.getValueType()) {
-    case KRFloatParam::kTypeLength: return {v, " m", 100};
-    case KRFloatParam::kTypeArea: return {v, " m\xC2\xB2", 100};
-    case KRFloatParam::kTypeVolume: return {v, " m^3", 100};
-    case KRFloatParam::kTypeAngle: return {v, " rad", 100};
-    default: return {v, "", 100};
+        case KRFloatParam::kTypeLength:
+            return {v, " m", 100};
+        case KRFloatParam::kTypeArea:
+            return {v, " m\xC2\xB2", 100};
+        case KRFloatParam::kTypeVolume:
+            return {v, " m^3", 100};
+        case KRFloatParam::kTypeAngle:
+            return {v, " rad", 100};
+        default:
+            return {v, "", 100};
     }
 }
 
 KRStringW formatShown(const Shown& shown) {
     const double a = std::abs(shown.value);
     KRStringC text;
-    if ((a < 0.01 || a > shown.bound) && shown.value != 0.0)
+    if ((a < 0.01 || a > shown.bound) && shown.value != 0.0) {
         text.printf("%.2e%s", shown.value, shown.suffix);
-    else if (a >= 100.0)
+    } else if (a >= 100.0) {
         text.printf("%.1f%s", shown.value, shown.suffix);
-    else
+    } else {
         text.printf("%.2f%s", shown.value, shown.suffix);
+    }
     return KRStringW(text);
 }
 
@@ -164,28 +180,30 @@ KRColor3ub styleTextColor(int state) {
     static const KRColor3ub kDefaults[] = {KRColor3ub(200, 200, 205), KRColor3ub(210, 210, 220),
                                            KRColor3ub(220, 220, 230), KRColor3ub(120, 120, 135)};
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (style && style->textColors[state])
+    if (style && style->textColors[state]) {
         return style->textColors[state]->getColor3ub();
+    }
     return kDefaults[state];
 }
 
 const KRGUIStyleImageSlot* skinSlot(const KRGUIStyleImageSlot (&slots)[4], int look) {
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!style || !slots[look].image.hasPixels())
+    if (!style || !slots[look].image.hasPixels()) {
         return nullptr;
+    }
     return &slots[look];
 }
 
-bool isRecordedAtEnd(const KRParam& param) {
-    return param.hasFlags(KRParam::kUndoSensitive);
-}
+bool isRecordedAtEnd(const KRParam& param) { return param.hasFlags(KRParam::kUndoSensitive); }
 
 void endOfChange(KRSlider* slider, const KRParam& param) {
     const bool isInt = dynamic_cast<const KRIntParam*>(&param) != nullptr;
-    if (isInt && !isRecordedAtEnd(param))
+    if (isInt && !isRecordedAtEnd(param)) {
         return;
-    if (isRecordedAtEnd(param))
+    }
+    if (isRecordedAtEnd(param)) {
         KRCommandServer::executeDefineNewUndoStepCmd();
+    }
     KRUIComponentsInternal::setCanCloseCurPopUpAtLeaveAfterComponentModif(slider);
 }
 
@@ -193,8 +211,9 @@ void endOfChange(KRSlider* slider, const KRParam& param) {
 // grows by a hundredth (at least 1) moving away from zero and shrinks moving
 // toward it; 0 steps to 1 either way.
 int intIncrement(int c, bool up) {
-    if (c == 0)
+    if (c == 0) {
         return 1;
+    }
     const int step = std::max(1, std::abs(c) / 100);
     return (c > 0) == up ? c + step : c - step;
 }
@@ -203,9 +222,7 @@ int intIncrement(int c, bool up) {
 
 KRSlider::KRSlider() = default;
 
-KRSlider::KRSlider(KRParam* param) {
-    setParam(param, kNoObjectId);
-}
+KRSlider::KRSlider(KRParam* param) { setParam(param, kNoObjectId); }
 
 KRSlider::KRSlider(const KRSlider& other)
     : KRListener(other),
@@ -218,8 +235,9 @@ KRSlider::KRSlider(const KRSlider& other)
       KRParamWidget(other) {}
 
 KRSlider::~KRSlider() {
-    if (s_curSlider == this)
+    if (s_curSlider == this) {
         clearCurSliderVariables();
+    }
     setParam(nullptr, kNoObjectId);
 }
 
@@ -242,48 +260,46 @@ void KRSlider::clearCurSliderVariables() {
 }
 
 bool KRSlider::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
-    if (kind != kKRKeySize_Minimum && kind != kKRKeySize_Maximum && kind != kKRKeySize_Preferred)
+    if (kind != kKRKeySize_Minimum && kind != kKRKeySize_Maximum && kind != kKRKeySize_Preferred) {
         return false;
+    }
     const bool isVector = dynamic_cast<KRVec3fParam*>(getParam()) != nullptr;
     const int height = ROW_HEIGHT_EXTRA + (isVector ? 3 : 1) * ROW_HEIGHT;
-    if ((dimensions & 1) != 0)
+    if ((dimensions & 1) != 0) {
         out.width = kind == kKRKeySize_Minimum ? 60 : -1;
-    if ((dimensions & 2) != 0)
+    }
+    if ((dimensions & 2) != 0) {
         out.height = kind == kKRKeySize_Maximum ? -1 : height;
+    }
     return true;
 }
 
-int KRSlider::getMinPix() const {
-    return SLIDER_LINE_MARGIN;
-}
+int KRSlider::getMinPix() const { return SLIDER_LINE_MARGIN; }
 
-int KRSlider::getMaxPix() const {
-    return getSize().width - 1 - SLIDER_LINE_MARGIN;
-}
+int KRSlider::getMaxPix() const { return getSize().width - 1 - SLIDER_LINE_MARGIN; }
 
 KRStringW KRSlider::getValueAsText(int index) const {
     const KRParam* param = getParam();
     if (const auto* i = dynamic_cast<const KRIntParam*>(param)) {
-        if (!hasLabel(param))
+        if (!hasLabel(param)) {
             return KRStringW();
+        }
         KRStringC text;
         text.printf("%d", i->getValue());
         return KRStringW(text);
     }
-    if (const auto* v = dynamic_cast<const KRVec3fParam*>(param))
+    if (const auto* v = dynamic_cast<const KRVec3fParam*>(param)) {
         return formatShown({v->getValue()[componentIndex(index)], " m", 1000});
-    if (const auto* f = dynamic_cast<const KRFloatParam*>(param))
+    }
+    if (const auto* f = dynamic_cast<const KRFloatParam*>(param)) {
         return formatShown(shownFloat(*f));
+    }
     return KRStringW();
 }
 
-int KRSlider::getValueAsTextWidth(int index) const {
-    return textWidth(getValueAsText(index));
-}
+int KRSlider::getValueAsTextWidth(int index) const { return textWidth(getValueAsText(index)); }
 
-KRPixRect KRSlider::getValueAsTextRect(int index) const {
-    return getValueAsTextRect(getValueAsText(index));
-}
+KRPixRect KRSlider::getValueAsTextRect(int index) const { return getValueAsTextRect(getValueAsText(index)); }
 
 KRPixRect KRSlider::getValueAsTextRect(const KRStringW& text) const {
     const KRPixSize& size = getSize();
@@ -297,18 +313,15 @@ KRPixRect KRSlider::getValueAsTextRect(const KRStringW& text) const {
     return rect;
 }
 
-void KRSlider::onValueChanged(KRParamValueChangedEvent&) {
-    askRepaint();
-}
+void KRSlider::onValueChanged(KRParamValueChangedEvent&) { askRepaint(); }
 
-void KRSlider::onMinMaxValueChanged(KREvent&) {
-    askRepaint();
-}
+void KRSlider::onMinMaxValueChanged(KREvent&) { askRepaint(); }
 
 void KRSlider::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     KRParam* param = getParam();
-    if (isHandled(param))
+    if (isHandled(param)) {
         paintRows(driver, *param);
+    }
 }
 
 void KRSlider::paintRows(KRPaintDriver& driver, KRParam& param) {
@@ -329,11 +342,13 @@ void KRSlider::paintRows(KRPaintDriver& driver, KRParam& param) {
     const KRStringW label = labelOf(&param);
 
     auto drawKnob = [&](int row, int lineY) {
-        if (!knobSize)
+        if (!knobSize) {
             return;
+        }
         const KRGUIStyleImageSlot* knob = skinSlot(skin->sliderButton, row == s_curSlider_CoordIndex ? look : idleLook);
-        if (!knob)
+        if (!knob) {
             return;
+        }
         const int p = valueToPixel(valueOf(&param, row), this, row);
         const KRPixSize knobPixels = knobSize->image.getSize();
         driver.drawImage(knob->cache, KRVec2i(p - knobPixels.width / 2, lineY - knobPixels.height / 2));
@@ -341,25 +356,30 @@ void KRSlider::paintRows(KRPaintDriver& driver, KRParam& param) {
 
     for (int row = 0; row < rows; ++row) {
         const int lineY = h - 5 - (rows - 1 - row) * ROW_HEIGHT;
-        if (line)
+        if (line) {
             driver.drawTileImage(line->cache, KRVec2i(0, lineY), KRPixSize(w, 1));
+        }
         driver.setColor(textColor);
-        if (!isVector)
+        if (!isVector) {
             driver.drawText(label, KRVec2i(TEXT_MARGIN, 0));
-        else if (row == 0)
+        } else if (row == 0) {
             driver.drawText(KRStringW("X  ") + label, KRVec2i(TEXT_MARGIN, 0));
-        else
+        } else {
             driver.drawText(KRStringW(row == 1 ? "Y" : "Z"), KRVec2i(TEXT_MARGIN, row * ROW_HEIGHT));
+        }
         const KRStringW value = getValueAsText(row);
         const int x = std::max(w - std::max(textWidth(value), 16) - 1, 0);
-        const bool lit = s_curSlider == this && s_curSlider_IsOnValueAsText && (!isVector || row == s_curSlider_CoordIndex);
-        if (lit)
+        const bool lit =
+            s_curSlider == this && s_curSlider_IsOnValueAsText && (!isVector || row == s_curSlider_CoordIndex);
+        if (lit) {
             driver.setColor(highlight);
+        }
         driver.drawText(value, KRVec2i(x, row * ROW_HEIGHT));
         // A single row shows no knob on an unbounded range: there is no place
         // for the value on the line.
-        if (isVector || rangeOf(&param, 0).bounded)
+        if (isVector || rangeOf(&param, 0).bounded) {
             drawKnob(isVector ? row : 0, lineY);
+        }
     }
 }
 
@@ -377,48 +397,56 @@ void KRSlider::onMouseMoveEvent(KRMouseEvent& event) {
         s_curSlider_IsOnValueAsText = pos.x >= r.m_xMin && pos.x < r.m_xMax && pos.y >= r.m_yMin && pos.y < r.m_yMax;
         s_curSlider_IsOnSlider = !s_curSlider_IsOnValueAsText;
         // The value text is lit while the pointer is over it.
-        if (wasOnText != s_curSlider_IsOnValueAsText)
+        if (wasOnText != s_curSlider_IsOnValueAsText) {
             askRepaint();
+        }
     }
     KRParamWidget::onMouseMoveEvent(event);
 }
 
 void KRSlider::onMouseEvent(KRMouseEvent& event) {
     const _KRMouseEventType type = event.getType();
-    if (type == kKRMouseEvent_Enter || type == kKRMouseEvent_Leave)
+    if (type == kKRMouseEvent_Enter || type == kKRMouseEvent_Leave) {
         clearCurSliderVariables();
+    }
     KRParamWidget::onMouseEvent(event);
 }
 
 void KRSlider::onMouseButtonEvent(KRMouseEvent& event) {
     const int modifiers = static_cast<int>(event.getModifiers()) & kLowByte;
-    if ((modifiers & kKRModifierAlt) != 0)
+    if ((modifiers & kKRModifierAlt) != 0) {
         return;
+    }
     const _KRMouseEventType type = event.getType();
     const bool left = event.getButton() == kKRMouseButton_Left;
     if (left && (type == kKRMouseEvent_Pressed || type == kKRMouseEvent_DragStart)) {
-        if (s_curSlider_IsOnSlider)
+        if (s_curSlider_IsOnSlider) {
             startSliding(event);
+        }
         return;
     }
     if (left && type == kKRMouseEvent_Released) {
-        if (s_curSlider_IsSliding)
+        if (s_curSlider_IsSliding) {
             endSliding(event);
+        }
         return;
     }
-    if (type != kKRMouseEvent_Click)
+    if (type != kKRMouseEvent_Click) {
         return;
+    }
     stepValue(event);
-    if (left && modifiers == 0 && s_curSlider_IsOnValueAsText)
+    if (left && modifiers == 0 && s_curSlider_IsOnValueAsText) {
         openTextEntry();
+    }
 }
 
 void KRSlider::startSliding(KRMouseEvent& event) {
     if (KRParam* param = getParam()) {
         const int index = dynamic_cast<KRVec3fParam*>(param) ? s_curSlider_CoordIndex : 0;
         // An unbounded parameter has no place on the line to drag to.
-        if (!rangeOf(param, index).bounded)
+        if (!rangeOf(param, index).bounded) {
             return;
+        }
         KRParamStartEndValueChangeEvent start(true, param);
         start.setSource(this);
         param->fireStartEndValueChangeEvent(start);
@@ -452,15 +480,18 @@ void KRSlider::endSliding(KRMouseEvent& event) {
 void KRSlider::stepValue(KRMouseEvent& event) {
     const int modifiers = static_cast<int>(event.getModifiers()) & kLowByte;
     int step = 0;
-    if (modifiers == kKRModifierControl)
+    if (modifiers == kKRModifierControl) {
         step = 1;
-    else if (modifiers == (kKRModifierControl | kKRModifierShift))
+    } else if (modifiers == (kKRModifierControl | kKRModifierShift)) {
         step = 10;
-    if (step == 0 || (!s_curSlider_IsOnValueAsText && !s_curSlider_IsOnSlider))
+    }
+    if (step == 0 || (!s_curSlider_IsOnValueAsText && !s_curSlider_IsOnSlider)) {
         return;
+    }
     const _KRMouseButtonType button = event.getButton();
-    if (button != kKRMouseButton_Left && button != kKRMouseButton_Right)
+    if (button != kKRMouseButton_Left && button != kKRMouseButton_Right) {
         return;
+    }
     if (auto* param = dynamic_cast<KRIntParam*>(getParam())) {
         const int value = param->getValue();
         setParamValue_Cmd(this, param, 0,
@@ -470,14 +501,13 @@ void KRSlider::stepValue(KRMouseEvent& event) {
     askRepaint();
 }
 
-void KRSlider::openTextEntry() {
-    KRSliderTextEdit::openFor(*this);
-}
+void KRSlider::openTextEntry() { KRSliderTextEdit::openFor(*this); }
 
 void KRSlider::updateValueFromMousePos(const KRVec2i& pos, bool isFinal) {
     KRParam* param = getParam();
-    if (!param)
+    if (!param) {
         return;
+    }
     const bool isInt = dynamic_cast<KRIntParam*>(param) != nullptr;
     const int index = s_curSlider_CoordIndex;
     float v = 0.0f;
@@ -491,10 +521,11 @@ void KRSlider::updateValueFromMousePos(const KRVec2i& pos, bool isFinal) {
         v = c;
         if (dy != 0) {
             KRUIServer::setMousePosInComp(this, KRVec2i(start.x, pos.y + dy * DELTA_INCR_Y));
-            if (isInt)
+            if (isInt) {
                 v = static_cast<float>(intIncrement(static_cast<int>(c), dy > 0));
-            else
+            } else {
                 v = c * (dy > 0 ? 1.01f : 0.99f);
+            }
         } else if (dx != 0) {
             v = c + static_cast<float>(dx);
             KRUIServer::setMousePosInComp(this, KRVec2i(pos.x - dx * DELTA_INCR_X, start.y));
@@ -516,8 +547,9 @@ void KRSlider::updateValueFromMousePos(const KRVec2i& pos, bool isFinal) {
         KRWidgetReplay::addNewUndoStep();
     }
     setParamValue_Cmd(this, param, index, v);
-    if (isFinal)
+    if (isFinal) {
         endOfChange(this, *param);
+    }
     askRepaint();
 }
 
@@ -525,10 +557,11 @@ float pixelToValue(int pix, KRSlider* slider, int index) {
     KRParam* param = slider ? slider->getParam() : nullptr;
     const Range r = rangeOf(param, index);
     const bool log = param && param->hasFlags(KRParam::kDisplayHint);
-    const float v = pixelToValue(pix, slider ? slider->getMinPix() : 0, slider ? slider->getMaxPix() : 0, r.min,
-                                 r.max, log);
-    if (!dynamic_cast<KRIntParam*>(param))
+    const float v =
+        pixelToValue(pix, slider ? slider->getMinPix() : 0, slider ? slider->getMaxPix() : 0, r.min, r.max, log);
+    if (!dynamic_cast<KRIntParam*>(param)) {
         return v;
+    }
     return v > 0.0f ? std::trunc(v + 0.5f) : std::trunc(v - 0.5f);
 }
 
@@ -536,16 +569,17 @@ int valueToPixel(float value, KRSlider* slider, int index) {
     KRParam* param = slider ? slider->getParam() : nullptr;
     const Range r = rangeOf(param, index);
     const bool log = param && param->hasFlags(KRParam::kDisplayHint);
-    return valueToPixel(value, r.min, r.max, slider ? slider->getMinPix() : 0, slider ? slider->getMaxPix() : 0,
-                        log);
+    return valueToPixel(value, r.min, r.max, slider ? slider->getMinPix() : 0, slider ? slider->getMaxPix() : 0, log);
 }
 
 void setParamValue_Cmd(KRSlider* slider, KRParam* param, int, float value) {
-    if (!param)
+    if (!param) {
         return;
+    }
     KRApplication* app = KRApplication::s_app;
-    if (param->hasFlags(KRParam::kDocumentLockSensitive) && app && app->documentIsLocked())
+    if (param->hasFlags(KRParam::kDocumentLockSensitive) && app && app->documentIsLocked()) {
         return;
+    }
     KRExecuteCommandEvent event;
     event.setSource(slider);
     event.setSourceType(KRExecuteCommandEvent::kSourceWidget);
@@ -560,6 +594,7 @@ void setParamValue_Cmd(KRSlider* slider, KRParam* param, int, float value) {
     } else {
         return;
     }
-    if (param->hasFlags(KRParam::kRedrawViews) && app)
+    if (param->hasFlags(KRParam::kRedrawViews) && app) {
         app->redrawAllDocumentViews();
+    }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/ui/widgets/KRParamWidget.h"
 #include "framework/app/KRPixRect.h"
-#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/core/KRStringW.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KRParam;
 class KRParamValueChangedEvent;

@@ -1,10 +1,10 @@
 #include "framework/ui/widgets/KRSliderTextEdit.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "framework/ui/widgets/KRSlider.h"
 #include "framework/params/KRVec3fParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/widgets/KRSlider.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -28,10 +28,11 @@ bool parseTypedValue(const KRParam* param, const KRStringW& text, float& value) 
     bool ok = false;
     if (const auto* f = dynamic_cast<const KRFloatParam*>(param)) {
         value = text.toFloat(&ok);
-        if (f->getDisplayedUnit() == KRFloatParam::kUnitPercent)
+        if (f->getDisplayedUnit() == KRFloatParam::kUnitPercent) {
             value /= 100.0f;
-        else if (f->getDisplayedUnit() == KRFloatParam::kUnitDegrees)
+        } else if (f->getDisplayedUnit() == KRFloatParam::kUnitDegrees) {
             value = static_cast<float>(static_cast<double>(value) * 0.017453292519943295);
+        }
     } else if (dynamic_cast<const KRVec3fParam*>(param)) {
         value = text.toFloat(&ok);
     } else if (dynamic_cast<const KRIntParam*>(param)) {
@@ -55,8 +56,9 @@ void releaseClosedEntries() {
 }
 
 void releaseClosedEntriesLater() {
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, &releaseClosedEntries, Qt::QueuedConnection);
+    }
 }
 
 }  // namespace
@@ -86,14 +88,13 @@ void KRSliderTextEdit::openFor(KRSlider& slider) {
     entry->requestFocus();
 }
 
-KRSlider* KRSliderTextEdit::slider() const {
-    return dynamic_cast<KRSlider*>(getParent());
-}
+KRSlider* KRSliderTextEdit::slider() const { return dynamic_cast<KRSlider*>(getParent()); }
 
 void KRSliderTextEdit::onReturnPressed() {
     KRSlider* owner = slider();
-    if (!owner)
+    if (!owner) {
         return;
+    }
     KRStringW text;
     getText(text);
     float value = 0.0f;
@@ -106,14 +107,16 @@ void KRSliderTextEdit::onReturnPressed() {
 }
 
 void KRSliderTextEdit::onEditingFinished() {
-    if (slider())
+    if (slider()) {
         close();
+    }
 }
 
 void KRSliderTextEdit::close() {
     KRSlider* owner = slider();
-    if (!owner)
+    if (!owner) {
         return;
+    }
     closedEntries().push_back(KRCountedPtr<KRSliderTextEdit>(this));
     KRAutoStartEndComponentTreeModif bracket;
     owner->removeChild(this);

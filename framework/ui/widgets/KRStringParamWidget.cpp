@@ -1,16 +1,16 @@
 #include "framework/ui/widgets/KRStringParamWidget.h"
 
 #include "framework/app/KRApplication.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRParamValueChangedEvent.h"
+#include "framework/params/KRStringCParam.h"
+#include "framework/params/KRStringParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRPaintDriver.h"
-#include "framework/params/KRParamValueChangedEvent.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/params/KRStringCParam.h"
-#include "framework/params/KRStringParam.h"
-#include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
 
 KR_TYPED_DEFINE(KRStringParamWidget, KRParamWidget);
 
@@ -29,11 +29,13 @@ const bool s_registered = [] {
 
 // 8-bit text parameters hold UTF-8, so any text typed comes back unchanged.
 KRStringW getTextFromParam(KRParam* param) {
-    if (auto* wide = dynamic_cast<KRStringParam*>(param))
+    if (auto* wide = dynamic_cast<KRStringParam*>(param)) {
         return wide->getValue();
+    }
     KRStringW text;
-    if (auto* bytes = dynamic_cast<KRStringCParam*>(param))
+    if (auto* bytes = dynamic_cast<KRStringCParam*>(param)) {
         KRStringW::fromUtf8(text, bytes->getValue());
+    }
     return text;
 }
 
@@ -42,8 +44,9 @@ void __updateParamValue(KRParam* param, const KRStringW& text) {
         wide->setValue(text, nullptr);
         return;
     }
-    if (auto* bytes = dynamic_cast<KRStringCParam*>(param))
+    if (auto* bytes = dynamic_cast<KRStringCParam*>(param)) {
         bytes->setValue(text.toUtf8());
+    }
 }
 
 void KRStringParamWidget::initStringWidgetStaticValues() {
@@ -53,9 +56,7 @@ void KRStringParamWidget::initStringWidgetStaticValues() {
 
 KRStringParamWidget::KRStringParamWidget() = default;
 
-KRStringParamWidget::KRStringParamWidget(KRParam* param) {
-    setParam(param, kNoObjectId);
-}
+KRStringParamWidget::KRStringParamWidget(KRParam* param) { setParam(param, kNoObjectId); }
 
 KRStringParamWidget::KRStringParamWidget(const KRStringParamWidget& other)
     : KRListener(other),
@@ -76,8 +77,9 @@ KRStringParamWidget::~KRStringParamWidget() {
 }
 
 void KRStringParamWidget::setLabelFromParam() {
-    if (KRParam* param = getParam())
+    if (KRParam* param = getParam()) {
         setLabelRsc(KRResourceServer::findTextRsc(param->getId()));
+    }
 }
 
 void KRStringParamWidget::setLabelRsc(const KRTextResource* label) {
@@ -86,14 +88,16 @@ void KRStringParamWidget::setLabelRsc(const KRTextResource* label) {
 }
 
 void KRStringParamWidget::updateLabelSizeCache() {
-    if (m_labelSize.width != -1 || !m_labelRsc)
+    if (m_labelSize.width != -1 || !m_labelRsc) {
         return;
+    }
     KRUIComponent::getTextRectSize(m_labelSize, m_labelRsc->getText());
 }
 
 void KRStringParamWidget::updateTextEdit() {
-    if (m_textEdit)
+    if (m_textEdit) {
         return;
+    }
     KRAutoStartEndComponentTreeModif bracket;
     m_textEdit = new KRStringParamWidgetTextEdit();
     m_textEdit->setEditableFlag(true);
@@ -105,8 +109,9 @@ void KRStringParamWidget::updateTextEdit() {
 }
 
 void KRStringParamWidget::forceUpdateParamValue() {
-    if (!m_textEdit)
+    if (!m_textEdit) {
         return;
+    }
     KRStringW text;
     m_textEdit->getText(text);
     __updateParamValue(getParam(), text);
@@ -114,18 +119,18 @@ void KRStringParamWidget::forceUpdateParamValue() {
 
 bool KRStringParamWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int) {
     switch (kind) {
-    case kKRKeySize_Preferred:
-        out = KRPixSize(-1, s_StringWidget_HEIGHT);
-        return true;
-    case kKRKeySize_Maximum:
-        out = KRPixSize(-1, -1);
-        return true;
-    case kKRKeySize_Minimum:
-        updateLabelSizeCache();
-        out = KRPixSize(m_labelSize.width + s_StringWidget_MIN_WIDTH_CONSTANT, s_StringWidget_HEIGHT);
-        return true;
-    default:
-        return false;
+        case kKRKeySize_Preferred:
+            out = KRPixSize(-1, s_StringWidget_HEIGHT);
+            return true;
+        case kKRKeySize_Maximum:
+            out = KRPixSize(-1, -1);
+            return true;
+        case kKRKeySize_Minimum:
+            updateLabelSizeCache();
+            out = KRPixSize(m_labelSize.width + s_StringWidget_MIN_WIDTH_CONSTANT, s_StringWidget_HEIGHT);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -136,8 +141,9 @@ int KRStringParamWidget::entryX() {
 }
 
 void KRStringParamWidget::layout() {
-    if (!m_textEdit)
+    if (!m_textEdit) {
         return;
+    }
     const int x = entryX();
     m_textEdit->setPosition(KRVec2i(x, 0));
     m_textEdit->setSize(KRPixSize(getSize().width - x, getSize().height));
@@ -145,33 +151,30 @@ void KRStringParamWidget::layout() {
 
 void KRStringParamWidget::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     updateTextEdit();
-    if (!m_labelRsc)
+    if (!m_labelRsc) {
         return;
+    }
     const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
-    if (!isEnabled())
+    if (!isEnabled()) {
         driver.setColor(KRColor4ub(128, 128, 128, 255));
-    else if (style && style->textColors[0])
+    } else if (style && style->textColors[0]) {
         driver.setColor(style->textColors[0]->getColor3ub());
+    }
     driver.drawText(m_labelRsc->getText(), KRVec2i(1, 0));
 }
 
-void KRStringParamWidget::onMouseMoveEvent(KRMouseEvent& event) {
-    KRUIComponent::onMouseMoveEvent(event);
-}
+void KRStringParamWidget::onMouseMoveEvent(KRMouseEvent& event) { KRUIComponent::onMouseMoveEvent(event); }
 
-void KRStringParamWidget::onMouseEvent(KRMouseEvent& event) {
-    KRWidget::onMouseEvent(event);
-}
+void KRStringParamWidget::onMouseEvent(KRMouseEvent& event) { KRWidget::onMouseEvent(event); }
 
-KRExecutiveLayerObject* KRStringParamWidget::getExecutiveLayerObject() const {
-    return getParam();
-}
+KRExecutiveLayerObject* KRStringParamWidget::getExecutiveLayerObject() const { return getParam(); }
 
 // The entry's own typing comes back here through the parameter: it is
 // already shown.
 void KRStringParamWidget::onValueChanged(KRParamValueChangedEvent& event) {
-    if (!m_textEdit || m_textEdit->isInCallback())
+    if (!m_textEdit || m_textEdit->isInCallback()) {
         return;
+    }
     showParamValue(event.getParam());
     askRepaint();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/core/KRCountedPtr.h"
-#include "framework/ui/widgets/KRParamWidget.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringW.h"
+#include "framework/ui/widgets/KRParamWidget.h"
 
 class KRParam;
 class KRTextEdit;

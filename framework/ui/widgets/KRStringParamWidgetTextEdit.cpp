@@ -20,15 +20,17 @@ KRStringParamWidget* KRStringParamWidgetTextEdit::stringWidget() const {
 }
 
 int KRStringParamWidgetTextEdit::onDrop() {
-    if (auto* handler = dynamic_cast<KRDropTargetHandler*>(getParent()))
+    if (auto* handler = dynamic_cast<KRDropTargetHandler*>(getParent())) {
         return handler->onDrop();
+    }
     return -1;
 }
 
 void KRStringParamWidgetTextEdit::onTextChanged() {
     KRStringParamWidget* widget = stringWidget();
-    if (!widget || widget->isShowingParamValue())
+    if (!widget || widget->isShowingParamValue()) {
         return;
+    }
     KRStringW text;
     getText(text);
     __updateParamValue(widget->getParam(), text);
@@ -38,8 +40,9 @@ void KRStringParamWidgetTextEdit::onReturnPressed() {
     onTextChanged();
     KRStringParamWidget* widget = stringWidget();
     KRParam* param = widget ? widget->getParam() : nullptr;
-    if (!param)
+    if (!param) {
         return;
+    }
     KRParamStartEndValueChangeEvent end(false, param);
     end.setSource(this);
     param->fireStartEndValueChangeEvent(end);

@@ -1,17 +1,13 @@
 #include "framework/ui/widgets/KRSysListView.h"
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRSysListView_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 KR_TYPED_DEFINE(KRSysListView, KRSysWidget);
 
-void KRSysListView::reserveColumns(int n) {
-    m_columns.reserve(checkedCount(n));
-}
+void KRSysListView::reserveColumns(int n) { m_columns.reserve(checkedCount(n)); }
 
-void KRSysListView::reserveLines(int n) {
-    m_lines.reserve(checkedCount(n));
-}
+void KRSysListView::reserveLines(int n) { m_lines.reserve(checkedCount(n)); }
 
 KRSysListView::KRSysListView(const KRSysListView& other)
     : KRTyped(other),
@@ -24,8 +20,9 @@ KRSysListView::KRSysListView(const KRSysListView& other)
       m_lines(other.m_lines) {}
 
 KRUIComponent_NO* KRSysListView::getNativeObject() {
-    if (KRUIComponent_NO* held = heldPeer())
+    if (KRUIComponent_NO* held = heldPeer()) {
         return held;
+    }
     return adoptPeer(KRNativePeerFactory::current().createListViewPeer(this));
 }
 
@@ -55,17 +52,17 @@ void KRSysListView::getCellText(KRStringW& out, int line, int column) const {
 }
 
 void KRSysListView::setCellText(const KRStringW& text, int line, int column) {
-    if (!hasCell(line, column))
+    if (!hasCell(line, column)) {
         return;
+    }
     m_lines[line].cells[column].text = text;
-    if (auto* peer = dynamic_cast<KRSysListView_NO*>(getNativeObject()))
+    if (auto* peer = dynamic_cast<KRSysListView_NO*>(getNativeObject())) {
         peer->onCellTextChanged(line, column);
+    }
 }
 
 bool KRSysListView::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
     return KRWidget::computeKeySize(out, kind, dimensions);
 }
 
-void KRSysListView::onSizeChanged(const KRPixSize& size) {
-    KRUIComponent::onSizeChanged(size);
-}
+void KRSysListView::onSizeChanged(const KRPixSize& size) { KRUIComponent::onSizeChanged(size); }

@@ -2,6 +2,4 @@
 
 KR_TYPED_DEFINE(KRSysWidget, KRWidget);
 
-bool KRSysWidget::canBeDrawnInWindow3D() const {
-    return false;
-}
+bool KRSysWidget::canBeDrawnInWindow3D() const { return false; }

@@ -1,7 +1,7 @@
 #include "framework/ui/widgets/KRTextEdit.h"
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRTextEdit_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 KR_TYPED_DEFINE(KRTextEdit, KRWidget);
 
@@ -21,14 +21,13 @@ KRTextEdit::KRTextEdit(const KRTextEdit& other)
       m_flags(other.m_flags) {}
 
 KRUIComponent_NO* KRTextEdit::getNativeObject() {
-    if (KRUIComponent_NO* held = heldPeer())
+    if (KRUIComponent_NO* held = heldPeer()) {
         return held;
+    }
     return adoptPeer(KRNativePeerFactory::current().createTextEditPeer(this));
 }
 
-KRTextEdit_NO* KRTextEdit::textPeer() {
-    return dynamic_cast<KRTextEdit_NO*>(getNativeObject());
-}
+KRTextEdit_NO* KRTextEdit::textPeer() { return dynamic_cast<KRTextEdit_NO*>(getNativeObject()); }
 
 void KRTextEdit::setText(const KRStringC& text) {
     KRStringW wide;
@@ -37,8 +36,9 @@ void KRTextEdit::setText(const KRStringC& text) {
 }
 
 void KRTextEdit::setText(const KRStringW& text) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->onSetText(text);
+    }
 }
 
 void KRTextEdit::addText(const KRStringC& text) {
@@ -48,8 +48,9 @@ void KRTextEdit::addText(const KRStringC& text) {
 }
 
 void KRTextEdit::addText(const KRStringW& text) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->onAddText(text);
+    }
 }
 
 // Lines are cut in 8-bit text, so a multi-byte character never straddles a
@@ -62,8 +63,9 @@ void KRTextEdit::addMultiLine(const KRStringC& text) {
         addText(line);
         start = feed + 1;
     }
-    if (start < text.size())
+    if (start < text.size()) {
         addText(KRStringC(text.substr(start)));
+    }
 }
 
 void KRTextEdit::addMultiLine(const KRStringW& text) {
@@ -75,23 +77,27 @@ void KRTextEdit::addMultiLine(const KRStringW& text) {
         addText(line);
         start = feed + 1;
     }
-    if (start < text.size())
+    if (start < text.size()) {
         addText(KRStringW(text.substr(start)));
+    }
 }
 
 void KRTextEdit::setCursorPosition(int position) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->onSetCursorPosition(position, true);
+    }
 }
 
 void KRTextEdit::removeAfter(int position) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->onRemoveAfter(position);
+    }
 }
 
 void KRTextEdit::clearText() {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->onClearText();
+    }
 }
 
 int KRTextEdit::getTextSize() {
@@ -100,13 +106,15 @@ int KRTextEdit::getTextSize() {
 }
 
 void KRTextEdit::getText(KRStringW& out) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->getWinText(out);
+    }
 }
 
 void KRTextEdit::getTextLines(KRArray<KRStringW>& out) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->getWinTextLines(out);
+    }
 }
 
 int KRTextEdit::getNumLines() {
@@ -120,15 +128,17 @@ int KRTextEdit::getSelectedTextSize() {
 }
 
 void KRTextEdit::getSelectedText(KRStringW& out) {
-    if (KRTextEdit_NO* peer = textPeer())
+    if (KRTextEdit_NO* peer = textPeer()) {
         peer->getSelectedText(out);
+    }
 }
 
 void KRTextEdit::setBit(std::uint8_t bit, bool on) {
-    if (on)
+    if (on) {
         m_flags |= bit;
-    else
+    } else {
         m_flags &= static_cast<std::uint8_t>(~bit);
+    }
 }
 
 template <class Hook>
@@ -138,31 +148,22 @@ void KRTextEdit::runCallback(Hook hook) {
     setBit(kFlagInCallback, false);
 }
 
-void KRTextEdit::no_editingFinished() {
-    runCallback(&KRTextEdit::onEditingFinished);
-}
+void KRTextEdit::no_editingFinished() { runCallback(&KRTextEdit::onEditingFinished); }
 
-void KRTextEdit::no_returnPressed() {
-    runCallback(&KRTextEdit::onReturnPressed);
-}
+void KRTextEdit::no_returnPressed() { runCallback(&KRTextEdit::onReturnPressed); }
 
-void KRTextEdit::no_textChanged() {
-    runCallback(&KRTextEdit::onTextChanged);
-}
+void KRTextEdit::no_textChanged() { runCallback(&KRTextEdit::onTextChanged); }
 
 bool KRTextEdit::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
     if ((m_flags & kFlagBrowserLike) != 0) {
         KRTextEdit_NO* peer = textPeer();
-        if (peer && peer->onComputeKeySize(out, kind, dimensions))
+        if (peer && peer->onComputeKeySize(out, kind, dimensions)) {
             return true;
+        }
     }
     return KRWidget::computeKeySize(out, kind, dimensions);
 }
 
-void KRTextEdit::onSizeChanged(const KRPixSize& size) {
-    KRUIComponent::onSizeChanged(size);
-}
+void KRTextEdit::onSizeChanged(const KRPixSize& size) { KRUIComponent::onSizeChanged(size); }
 
-bool KRTextEdit::canBeDrawnInWindow3D() const {
-    return false;
-}
+bool KRTextEdit::canBeDrawnInWindow3D() const { return false; }

@@ -1,42 +1,42 @@
 #include "framework/ui/widgets/KRTreeView.h"
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRTreeView_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 KR_TYPED_DEFINE(KRTreeView, KRWidget);
 
 namespace {
 
 // Where an insertion at index goes among count children.
-long long insertionIndex(int index, long long count) {
-    return index < 0 || index > count ? count : index;
-}
+long long insertionIndex(int index, long long count) { return index < 0 || index > count ? count : index; }
 
 KRTreeViewItem* findText(KRTreeViewItem* item, const KRStringW& text, int column) {
-    if (column >= 0 && column < item->texts.size() && item->texts[column] == text)
+    if (column >= 0 && column < item->texts.size() && item->texts[column] == text) {
         return item;
+    }
     for (KRTreeViewItem* child : item->children) {
-        if (KRTreeViewItem* found = findText(child, text, column))
+        if (KRTreeViewItem* found = findText(child, text, column)) {
             return found;
+        }
     }
     return nullptr;
 }
 
 KRTreeViewItem* findUserData(KRTreeViewItem* item, void* userData) {
-    if (item->userData == userData)
+    if (item->userData == userData) {
         return item;
+    }
     for (KRTreeViewItem* child : item->children) {
-        if (KRTreeViewItem* found = findUserData(child, userData))
+        if (KRTreeViewItem* found = findUserData(child, userData)) {
             return found;
+        }
     }
     return nullptr;
 }
 
 }  // namespace
 
-KRTreeView::KRTreeView() {
-    rootItem.texts.push_back(KRStringW("root"));
-}
+KRTreeView::KRTreeView() { rootItem.texts.push_back(KRStringW("root")); }
 
 KRTreeView::KRTreeView(const KRTreeView& other)
     : KRTyped(other),
@@ -54,29 +54,28 @@ KRTreeView::KRTreeView(const KRTreeView& other)
     rootItem.itemFlags = other.rootItem.itemFlags;
 }
 
-KRTreeView::~KRTreeView() {
-    clearTree();
-}
+KRTreeView::~KRTreeView() { clearTree(); }
 
 KRUIComponent_NO* KRTreeView::getNativeObject() {
-    if (KRUIComponent_NO* held = heldPeer())
+    if (KRUIComponent_NO* held = heldPeer()) {
         return held;
+    }
     return adoptPeer(KRNativePeerFactory::current().createTreeViewPeer(this));
 }
 
-KRTreeView_NO* KRTreeView::treePeer() {
-    return dynamic_cast<KRTreeView_NO*>(getNativeObject());
-}
+KRTreeView_NO* KRTreeView::treePeer() { return dynamic_cast<KRTreeView_NO*>(getNativeObject()); }
 
 void KRTreeView::insertNewItem(KRTreeViewItem* item, KRTreeViewItem* parent, int index) {
-    if (!item)
+    if (!item) {
         return;
+    }
     KRTreeViewItem* under = parent ? parent : &rootItem;
     KRArray<KRTreeViewItem*>& siblings = under->children;
     siblings.insert(siblings.begin() + insertionIndex(index, siblings.size()), item);
     item->parent = under;
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->onInsertNewItem(item);
+    }
 }
 
 KRTreeViewItem* KRTreeView::insertNewItem(const KRStringW& text, KRTreeViewItem* parent, int index) {
@@ -114,9 +113,7 @@ void KRTreeView::deleteChildren(KRTreeViewItem& item) {
     }
 }
 
-void KRTreeView::clearTree() {
-    deleteChildren(rootItem);
-}
+void KRTreeView::clearTree() { deleteChildren(rootItem); }
 
 void KRTreeView::addColumn(const Column& column, int index) {
     columns.insert(columns.begin() + insertionIndex(index, columns.size()), column);
@@ -129,14 +126,13 @@ void KRTreeView::addColumn(const KRStringW& title, int width, int index) {
     addColumn(column, index);
 }
 
-void KRTreeView::reserveColumns(int n) {
-    columns.reserve(checkedCount(n));
-}
+void KRTreeView::reserveColumns(int n) { columns.reserve(checkedCount(n)); }
 
 int KRTreeView::getColumnWidthSum() const {
     int sum = 0;
-    for (const Column& column : columns)
+    for (const Column& column : columns) {
         sum += column.width;
+    }
     return sum;
 }
 
@@ -152,32 +148,36 @@ KRTreeViewItem* KRTreeView::findItemFromText(const KRStringW& text, int column, 
     return findText(start ? start : &rootItem, text, column);
 }
 
-KRTreeViewItem* KRTreeView::findItemFromUserDataPtr(void* userData) {
-    return findUserData(&rootItem, userData);
-}
+KRTreeViewItem* KRTreeView::findItemFromUserDataPtr(void* userData) { return findUserData(&rootItem, userData); }
 
 KRTreeViewItem* KRTreeView::findItemFromSysData_Rec(KRTreeViewItem* start, void* platformItem) const {
-    if (!start)
+    if (!start) {
         return nullptr;
-    if (static_cast<void*>(start->sysData) == platformItem)
+    }
+    if (static_cast<void*>(start->sysData) == platformItem) {
         return start;
+    }
     for (KRTreeViewItem* child : start->children) {
-        if (KRTreeViewItem* found = findItemFromSysData_Rec(child, platformItem))
+        if (KRTreeViewItem* found = findItemFromSysData_Rec(child, platformItem)) {
             return found;
+        }
     }
     return nullptr;
 }
 
 KRTreeViewItem* KRTreeView::updateItemFromTextValue(const KRArray<KRStringW>& texts, KRTreeViewItem* start,
                                                     int column) {
-    if (column < 0 || column >= texts.size())
+    if (column < 0 || column >= texts.size()) {
         return nullptr;
+    }
     KRTreeViewItem* item = findItemFromText(texts[column], column, start);
-    if (!item)
+    if (!item) {
         return nullptr;
+    }
     item->texts = texts;
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->onItemChanged(item);
+    }
     return item;
 }
 
@@ -187,53 +187,63 @@ KRArray<KRTreeViewItem*> KRTreeView::getSelectedItems() {
 }
 
 void KRTreeView::deselectAllItems() {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->deselectAllItems();
+    }
 }
 
 void KRTreeView::selectItem(KRTreeViewItem* item, bool select) {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->selectItem(item, select);
+    }
 }
 
 void KRTreeView::setCurrentItem(KRTreeViewItem* item, int column) {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->setCurrentItem(item, column);
+    }
 }
 
 void KRTreeView::synchAllItems_dataIsSelected() {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->synchAllItems_dataIsSelected();
+    }
 }
 
 void KRTreeView::expandItem(KRTreeViewItem* item, bool expand) {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->expandItem(item, expand);
+    }
 }
 
 void KRTreeView::expandParents(KRTreeViewItem* item) {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->expandParents(item);
+    }
 }
 
 void KRTreeView::expandAll() {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->expandAll();
+    }
 }
 
 void KRTreeView::expandAllBelow(KRTreeViewItem* item) {
-    if (!item)
+    if (!item) {
         return;
+    }
     expandItem(item, true);
     for (KRTreeViewItem* child : item->children) {
-        if (!child->children.empty())
+        if (!child->children.empty()) {
             expandAllBelow(child);
+        }
     }
 }
 
 void KRTreeView::editItem(KRTreeViewItem* item, int column) {
-    if (KRTreeView_NO* peer = treePeer())
+    if (KRTreeView_NO* peer = treePeer()) {
         peer->editItem(item, column);
+    }
 }
 
 int KRTreeView::columnAt(int x) {
@@ -251,6 +261,4 @@ bool KRTreeView::isDragging() {
     return peer && peer->isDragging();
 }
 
-bool KRTreeView::canBeDrawnInWindow3D() const {
-    return false;
-}
+bool KRTreeView::canBeDrawnInWindow3D() const { return false; }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/core/KRArray.h"
 #include "framework/app/KRImage.h"
 #include "framework/app/KRPixSize.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRStringW.h"
-#include "framework/ui/widgets/KRTreeViewItem.h"
 #include "framework/math/KRVec2i.h"
+#include "framework/ui/widgets/KRTreeViewItem.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 class KRQIcon;

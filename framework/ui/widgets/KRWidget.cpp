@@ -1,16 +1,14 @@
 #include "framework/ui/widgets/KRWidget.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRMouseEvent.h"
 
 #include <stdexcept>
 
 KR_TYPED_DEFINE(KRWidget, KRUIComponent);
 
-KRWidget::KRWidget() {
-    setUseChildWindow(true);
-}
+KRWidget::KRWidget() { setUseChildWindow(true); }
 
 KRWidget::KRWidget(const KRWidget& other)
     : KRTyped(other),
@@ -19,9 +17,7 @@ KRWidget::KRWidget(const KRWidget& other)
       KRUIComponent(other),
       m_widgetFlags(other.m_widgetFlags) {}
 
-KRExecutiveLayerObject* KRWidget::getExecutiveLayerObject() const {
-    return nullptr;
-}
+KRExecutiveLayerObject* KRWidget::getExecutiveLayerObject() const { return nullptr; }
 
 bool KRWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int) {
     const KRPixSize& stored = getStoredKeySize(kind);
@@ -33,19 +29,20 @@ bool KRWidget::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int) {
 
 void KRWidget::onMouseEvent(KRMouseEvent& event) {
     const _KRMouseEventType type = event.getType();
-    if (type != kKRMouseEvent_Enter && type != kKRMouseEvent_Leave)
+    if (type != kKRMouseEvent_Enter && type != kKRMouseEvent_Leave) {
         return;
-    if (type == kKRMouseEvent_Enter)
+    }
+    if (type == kKRMouseEvent_Enter) {
         m_widgetFlags |= kFlagMouseOver;
-    else
+    } else {
         m_widgetFlags &= ~kFlagMouseOver;
-    if ((m_widgetFlags & kFlagRepaintOnEnterLeave) != 0)
+    }
+    if ((m_widgetFlags & kFlagRepaintOnEnterLeave) != 0) {
         askRepaint();
+    }
 }
 
-KRUIComponent_NO* KRWidget::heldPeer() const {
-    return static_cast<KRUIComponent_NO*>(getHeldNativeObject());
-}
+KRUIComponent_NO* KRWidget::heldPeer() const { return static_cast<KRUIComponent_NO*>(getHeldNativeObject()); }
 
 KRUIComponent_NO* KRWidget::adoptPeer(KRUIComponent_NO* peer) {
     takeNativeObject(peer);
@@ -53,12 +50,11 @@ KRUIComponent_NO* KRWidget::adoptPeer(KRUIComponent_NO* peer) {
     return heldPeer();
 }
 
-bool KRWidget::documentIsLocked() {
-    return KRApplication::s_app && KRApplication::s_app->documentIsLocked();
-}
+bool KRWidget::documentIsLocked() { return KRApplication::s_app && KRApplication::s_app->documentIsLocked(); }
 
 int KRWidget::checkedCount(int n) {
-    if (n < 0)
+    if (n < 0) {
         throw std::length_error("KRArray: too many elements");
+    }
     return n;
 }

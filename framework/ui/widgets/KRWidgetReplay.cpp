@@ -5,13 +5,12 @@
 
 namespace KRWidgetReplay {
 
-bool isRecording() {
-    return KRReplayHooks::recording();
-}
+bool isRecording() { return KRReplayHooks::recording(); }
 
 void addLine(const char* call, const KRStringC& id, const KRStringC& tail) {
-    if (!isRecording())
+    if (!isRecording()) {
         return;
+    }
     KRStringC line(call);
     KRScriptTextServer::appendQuoted(line, id);
     line += tail;
@@ -19,8 +18,9 @@ void addLine(const char* call, const KRStringC& id, const KRStringC& tail) {
 }
 
 void addNewUndoStep() {
-    if (isRecording())
+    if (isRecording()) {
         KRReplayHooks::record(KRStringC("kr.DefineNewUndoStep()"));
+    }
 }
 
 }  // namespace KRWidgetReplay

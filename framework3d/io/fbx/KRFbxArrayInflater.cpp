@@ -1,7 +1,7 @@
 #include "framework3d/io/fbx/KRFbxArrayInflater.h"
 
-#include "framework3d/io/fbx/KRFbxProperty.h"
 #include "framework/core/KRParallelServer.h"
+#include "framework3d/io/fbx/KRFbxProperty.h"
 
 #include <libdeflate.h>
 
@@ -79,8 +79,9 @@ bool KRFbxArrayInflater::inflate(size_t& failedOffset) {
         char none = 0;
         // Without a size out parameter libdeflate insists on exactly the
         // buffer's size, as the reader does.
-        const libdeflate_result result = libdeflate_zlib_decompress(
-            decompressors.of(worker), array.source, array.stored, data.empty() ? &none : &data[0], data.size(), nullptr);
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressors.of(worker), array.source, array.stored,
+                                       data.empty() ? &none : &data[0], data.size(), nullptr);
         if (result != LIBDEFLATE_SUCCESS) {
             return;
         }

@@ -1,8 +1,8 @@
 #include "framework3d/io/fbx/KRFbxAsciiReader.h"
 
+#include "framework/core/KRStringC.h"
 #include "framework3d/io/fbx/KRFbxBase64.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
-#include "framework/core/KRStringC.h"
 
 #include <charconv>
 #include <cstring>
@@ -20,24 +20,40 @@ bool isTokenEnd(char c) {
     return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '}' || c == ';' || c == '\0';
 }
 
-bool looksFloating(const std::string& token) {
-    return token.find_first_of(".eEnN") != std::string::npos;
-}
+bool looksFloating(const std::string& token) { return token.find_first_of(".eEnN") != std::string::npos; }
 
 const std::set<std::string>& doubleArrayNames() {
-    static const std::set<std::string> names = {
-        "Vertices", "Normals",     "NormalsW",    "Binormals", "BinormalsW",     "Tangents",
-        "TangentsW", "UV",         "Colors",      "EdgeCrease", "VertexCrease",  "Points",
-        "KnotVector", "KnotVectorU", "KnotVectorV", "Weights",  "Transform",     "TransformLink",
-        "TransformAssociateModel", "Matrix", "Alphas", "FullWeights", "Vertices2"};
+    static const std::set<std::string> names = {"Vertices",
+                                                "Normals",
+                                                "NormalsW",
+                                                "Binormals",
+                                                "BinormalsW",
+                                                "Tangents",
+                                                "TangentsW",
+                                                "UV",
+                                                "Colors",
+                                                "EdgeCrease",
+                                                "VertexCrease",
+                                                "Points",
+                                                "KnotVector",
+                                                "KnotVectorU",
+                                                "KnotVectorV",
+                                                "Weights",
+                                                "Transform",
+                                                "TransformLink",
+                                                "TransformAssociateModel",
+                                                "Matrix",
+                                                "Alphas",
+                                                "FullWeights",
+                                                "Vertices2"};
     return names;
 }
 
 // Values outside "P" entries that the binary form stores as doubles or as
 // 64-bit integers (times, object ids), whatever their text looks like.
 const std::set<std::string>& doubleValueNames() {
-    static const std::set<std::string> names = {"AudioColor",         "CameraOrthoZoom",    "Default",
-                                                "DeformPercent",      "Link_DeformAcuracy", "ModelUVTranslation",
+    static const std::set<std::string> names = {"AudioColor",    "CameraOrthoZoom",    "Default",
+                                                "DeformPercent", "Link_DeformAcuracy", "ModelUVTranslation",
                                                 "ModelUVScaling"};
     return names;
 }
@@ -48,8 +64,8 @@ const std::set<std::string>& int64ValueNames() {
 }
 
 const std::set<std::string>& intPropertyTypes() {
-    static const std::set<std::string> names = {"int",  "Integer", "enum", "bool", "Bool",
-                                                "Visibility Inheritance", "Enum", "short"};
+    static const std::set<std::string> names = {"int",  "Integer", "enum", "bool", "Bool", "Visibility Inheritance",
+                                                "Enum", "short"};
     return names;
 }
 

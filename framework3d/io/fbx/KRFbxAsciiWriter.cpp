@@ -49,8 +49,8 @@ void KRFbxAsciiWriter::writeArray(const KRFbxProperty& property, int depth) {
     m_out->append(" {\n");
     m_out->append(static_cast<size_t>(depth + 1), '\t');
     m_out->append("a: ");
-    const bool floating = property.getType() == KRFbxProperty::kFloatArray ||
-                          property.getType() == KRFbxProperty::kDoubleArray;
+    const bool floating =
+        property.getType() == KRFbxProperty::kFloatArray || property.getType() == KRFbxProperty::kDoubleArray;
     KRArray<double> doubles;
     KRArray<long long> integers;
     if (floating) {

@@ -1,7 +1,7 @@
 #include "framework3d/io/fbx/KRFbxBinaryReader.h"
 
-#include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework/core/KRStringC.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <cstring>
 
@@ -211,7 +211,8 @@ bool KRFbxBinaryReader::readProperty(size_t& pos, size_t end, KRFbxProperty& pro
                 return fail(pos, "a string runs past its property list");
             }
             const std::string bytes(m_data + pos, length);
-            property = type == KRFbxProperty::kString ? KRFbxProperty::makeString(bytes) : KRFbxProperty::makeRaw(bytes);
+            property =
+                type == KRFbxProperty::kString ? KRFbxProperty::makeString(bytes) : KRFbxProperty::makeRaw(bytes);
             pos += length;
             return true;
         }

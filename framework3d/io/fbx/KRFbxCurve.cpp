@@ -56,8 +56,8 @@ bool KRFbxCurve::tessellate(int stepsPerSpan, KRArray<double>& out) const {
     getElement()->childValue("Points").getDoubles(points);
     getElement()->childValue("KnotVector").getDoubles(knots);
     const long long count = points.size() / 4;
-    if (order < 2 || order > kMaxOrder || points.size() % 4 != 0 || count < order ||
-        knots.size() != count + order || stepsPerSpan < 1) {
+    if (order < 2 || order > kMaxOrder || points.size() % 4 != 0 || count < order || knots.size() != count + order ||
+        stepsPerSpan < 1) {
         return false;
     }
     for (long long i = 0; i < count; ++i) {

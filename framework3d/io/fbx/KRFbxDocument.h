@@ -19,7 +19,8 @@ public:
     static constexpr int kWideHeaderVersion = 7500;
 
     KRFbxDocument() = default;
-    KRFbxDocument(const KRFbxDocument& other) : m_root(other.m_root), m_version(other.m_version), m_binary(other.m_binary) {}
+    KRFbxDocument(const KRFbxDocument& other)
+        : m_root(other.m_root), m_version(other.m_version), m_binary(other.m_binary) {}
     KRFbxDocument& operator=(const KRFbxDocument&) = delete;
 
     KRFbxElement& getRoot() { return m_root; }

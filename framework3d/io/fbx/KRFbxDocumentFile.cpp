@@ -1,13 +1,13 @@
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 
+#include "framework/core/KRStringC.h"
 #include "framework3d/io/KRAtomicFileWriter.h"
+#include "framework3d/io/KRInputFileServer.h"
 #include "framework3d/io/fbx/KRFbxAsciiReader.h"
 #include "framework3d/io/fbx/KRFbxAsciiWriter.h"
 #include "framework3d/io/fbx/KRFbxBinaryReader.h"
 #include "framework3d/io/fbx/KRFbxBinaryWriter.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
-#include "framework3d/io/KRInputFileServer.h"
-#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,9 +33,10 @@ std::string whyNotFbx(const char* data, size_t size) {
     }
     const void* nul = std::memchr(data, '\0', std::min(size, kFormBytes));
     if (nul != nullptr) {
-        return KRStringC::SPrintf("it is no FBX file: it has no binary FBX header and byte %zu is a NUL byte, so it "
-                                  "is not the text form either",
-                                  static_cast<size_t>(static_cast<const char*>(nul) - data));
+        return KRStringC::SPrintf(
+            "it is no FBX file: it has no binary FBX header and byte %zu is a NUL byte, so it "
+            "is not the text form either",
+            static_cast<size_t>(static_cast<const char*>(nul) - data));
     }
     return std::string();
 }

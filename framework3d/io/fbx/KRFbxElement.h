@@ -55,9 +55,10 @@ public:
     // pass; the others keep their order.
     template <typename Predicate>
     void removeChildrenIf(Predicate doomed) {
-        m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
-                                        [&doomed](const std::unique_ptr<KRFbxElement>& child) { return doomed(*child); }),
-                         m_children.end());
+        m_children.erase(
+            std::remove_if(m_children.begin(), m_children.end(),
+                           [&doomed](const std::unique_ptr<KRFbxElement>& child) { return doomed(*child); }),
+            m_children.end());
     }
     int getChildIndex(const KRFbxElement* child) const;
     void clearChildren() { m_children.clear(); }

@@ -5,8 +5,8 @@
 #include "framework3d/io/fbx/KRFbxManager.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
 
-#include <charconv>
 #include <sys/stat.h>
+#include <charconv>
 
 int KRFbxExporter::fileVersionFromText(const std::string& text) {
     if (text.size() != 9 || text.compare(0, 3, "FBX") != 0 || text.compare(7, 2, "00") != 0) {

@@ -1,10 +1,10 @@
 #include "framework3d/io/fbx/KRFbxGeometryRemoval.h"
 
+#include "framework/core/KRStringC.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 #include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRFbxObject.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
-#include "framework/core/KRStringC.h"
 
 #include <unordered_set>
 
@@ -104,8 +104,8 @@ void describe(KRFbxScene& scene, long long geometry, const std::vector<long long
         }
         const std::string name = quoted(object->getName());
         if (sub == "Skin") {
-            dropped.push_back("the skin " + name + " (" + partsOf(scene, id, removed, "Cluster", "cluster", "clusters") +
-                              ")");
+            dropped.push_back("the skin " + name + " (" +
+                              partsOf(scene, id, removed, "Cluster", "cluster", "clusters") + ")");
         } else if (sub == "BlendShape") {
             dropped.push_back("the shape keys " + name + " (" +
                               partsOf(scene, id, removed, "BlendShapeChannel", "shape", "shapes") + ")");

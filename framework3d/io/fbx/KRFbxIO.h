@@ -1,11 +1,11 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/io/KRIOFormat.h"
-#include "framework/math/KRMatrix4d.h"
-#include "framework/math/KRMatrix4f.h"
 #include "framework/core/KRStringC.h"
 #include "framework/core/KRStringW.h"
+#include "framework/math/KRMatrix4d.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework3d/io/KRIOFormat.h"
 
 #include <string>
 #include <vector>

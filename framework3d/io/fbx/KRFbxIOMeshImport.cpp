@@ -1,27 +1,27 @@
 #include "framework3d/io/fbx/KRFbxIO.h"
 
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/math/KRColor4ub.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework/math/KRVec2f.h"
+#include "framework/math/KRVec3f.h"
+#include "framework3d/io/KRIOServer.h"
 #include "framework3d/io/fbx/KRFbxArrayView.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 #include "framework3d/io/fbx/KRFbxIO_InternalData.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
 #include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/io/KRIOServer.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/math/KRMatrixCode.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/core/KRStringServer.h"
-#include "framework/math/KRVec2f.h"
-#include "framework/math/KRVec3f.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
 #include <cmath>
 
@@ -84,9 +84,9 @@ void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead&
     read.positions.resize(count);
     for (long long i = 0; i < count; ++i) {
         const double* p = &points[3 * i];
-        read.positions[i] = transform ? transformPoint(*transform, p)
-                                      : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                                static_cast<float>(p[2]));
+        read.positions[i] = transform
+                                ? transformPoint(*transform, p)
+                                : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
     }
 }
 
@@ -282,7 +282,8 @@ void readUserMaps(const KRFbxMesh& mesh, MeshRead& read) {
         for (const KRFbxElement* channel : element->findChildren("UserDataArray")) {
             const KRFbxProperty& data = channel->childValue("UserData");
             const std::string type = channel->childValue("UserDataType").asString();
-            if (data.getArraySize() == mesh.getPolygonCount() && (type == "Int" || type == "Integer" || type == "int")) {
+            if (data.getArraySize() == mesh.getPolygonCount() &&
+                (type == "Int" || type == "Integer" || type == "int")) {
                 UserMapRead map;
                 map.name = channel->childValue("UserDataName").asString();
                 if (map.name.empty()) {

@@ -72,11 +72,13 @@ KRStringC LayerElementTypeAsStr(int type) {
 }
 
 const char* GetAttributeTypeName(int type) {
-    static const char* const kNames[] = {"unidentified", "null",         "marker",       "skeleton",
-                                         "mesh",         "nurbs",        "patch",        "camera",
-                                         "stereo",       "camera switcher", "light",     "optical reference",
-                                         "marker",       "nurbs curve",  "trim nurbs surface", "boundary",
-                                         "nurbs surface", "shape",       "lodgroup",     "subdiv"};
+    static const char* const kNames[] = {"unidentified",    "null",          "marker",
+                                         "skeleton",        "mesh",          "nurbs",
+                                         "patch",           "camera",        "stereo",
+                                         "camera switcher", "light",         "optical reference",
+                                         "marker",          "nurbs curve",   "trim nurbs surface",
+                                         "boundary",        "nurbs surface", "shape",
+                                         "lodgroup",        "subdiv"};
     return (type >= 0 && type <= 19) ? kNames[type] : "unknown";
 }
 

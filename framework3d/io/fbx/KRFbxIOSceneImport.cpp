@@ -1,8 +1,9 @@
 #include "framework3d/io/fbx/KRFbxIO.h"
 
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework/core/KRDiskServer.h"
+#include "framework/core/KRStringServer.h"
+#include "framework/math/KRMatrixCode.h"
+#include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/io/fbx/KRFbxCurve.h"
 #include "framework3d/io/fbx/KRFbxIO_InternalData.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
@@ -11,18 +12,17 @@
 #include "framework3d/io/fbx/KRFbxSelectionSet.h"
 #include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
 #include "framework3d/io/fbx/KRFbxTexture.h"
-#include "framework3d/scene/KRGroupSO.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/scene/KRMaterialMgr.h"
-#include "framework/math/KRMatrixCode.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRPolyline.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 #include "framework3d/scene/KRScene.h"
-#include "framework3d/maps/KRSelection.h"
-#include "framework/core/KRStringServer.h"
 #include "framework3d/scene/KRTexture.h"
 
 namespace {
@@ -36,8 +36,8 @@ void setColor(KRBasicMaterial& material, KRColor4ub& color, KRBasicMaterial::Col
     color.r = fbxChannelToByte(value.x);
     color.g = fbxChannelToByte(value.y);
     color.b = fbxChannelToByte(value.z);
-    material.keepStatedColor(channel, KRColor3f(static_cast<float>(value.x), static_cast<float>(value.y),
-                                                static_cast<float>(value.z)));
+    material.keepStatedColor(
+        channel, KRColor3f(static_cast<float>(value.x), static_cast<float>(value.y), static_cast<float>(value.z)));
 }
 
 // The file of the channel's first file texture, named after its last

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/io/fbx/KRFbxManager.h"
 #include "framework/core/KRStringW.h"
+#include "framework3d/io/fbx/KRFbxManager.h"
 
 class KRBasicMaterial;
 class KRFbxNode;

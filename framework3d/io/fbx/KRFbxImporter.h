@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework/core/KRStringW.h"
+#include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <string>
 

@@ -11,7 +11,14 @@ class KRFbxProperty;
 // index array, by the element's own field names.
 class KRFbxLayerElement {
 public:
-    enum Mapping { kNoMapping = 0, kByControlPoint = 1, kByPolygonVertex = 2, kByPolygon = 3, kByEdge = 4, kAllSame = 5 };
+    enum Mapping {
+        kNoMapping = 0,
+        kByControlPoint = 1,
+        kByPolygonVertex = 2,
+        kByPolygon = 3,
+        kByEdge = 4,
+        kAllSame = 5
+    };
     enum Reference { kDirect = 0, kIndex = 1, kIndexToDirect = 2 };
 
     KRFbxLayerElement() = default;

@@ -1,8 +1,8 @@
 #include "framework3d/io/fbx/KRFbxMesh.h"
 
+#include "framework/core/KRStringC.h"
 #include "framework3d/io/fbx/KRFbxArrayView.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
-#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 
@@ -332,7 +332,8 @@ KRFbxElement* KRFbxMesh::addLayerElement(const std::string& type, int layer, con
     layerElement->addProperty(KRFbxProperty::makeInt32(typedIndex));
     layerElement->addValue("Version", KRFbxProperty::makeInt32(101));
     layerElement->addValue("Name", KRFbxProperty::makeString(name));
-    layerElement->addValue("MappingInformationType", KRFbxProperty::makeString(KRFbxLayerElement::mappingText(mapping)));
+    layerElement->addValue("MappingInformationType",
+                           KRFbxProperty::makeString(KRFbxLayerElement::mappingText(mapping)));
     layerElement->addValue("ReferenceInformationType",
                            KRFbxProperty::makeString(KRFbxLayerElement::referenceText(reference)));
     if (!valuesName.empty()) {

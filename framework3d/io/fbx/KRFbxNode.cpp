@@ -1,10 +1,10 @@
 #include "framework3d/io/fbx/KRFbxNode.h"
 
+#include "framework/math/KRMatrixCode.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
 #include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
-#include "framework/math/KRMatrixCode.h"
 
 namespace {
 
@@ -103,10 +103,17 @@ int KRFbxNode::getAttributeType(const KRFbxObject& attribute) {
         }
         return kUnknown;
     }
-    static const std::pair<const char*, int> kKinds[] = {
-        {"Null", kNull},           {"Light", kLight},           {"Camera", kCamera},     {"LimbNode", kSkeleton},
-        {"Limb", kSkeleton},       {"Root", kSkeleton},         {"Marker", kMarker},     {"CameraSwitcher", kCameraSwitcher},
-        {"CameraStereo", kCameraStereo}, {"LodGroup", kLodGroup}, {"SubDiv", kSubDiv}};
+    static const std::pair<const char*, int> kKinds[] = {{"Null", kNull},
+                                                         {"Light", kLight},
+                                                         {"Camera", kCamera},
+                                                         {"LimbNode", kSkeleton},
+                                                         {"Limb", kSkeleton},
+                                                         {"Root", kSkeleton},
+                                                         {"Marker", kMarker},
+                                                         {"CameraSwitcher", kCameraSwitcher},
+                                                         {"CameraStereo", kCameraStereo},
+                                                         {"LodGroup", kLodGroup},
+                                                         {"SubDiv", kSubDiv}};
     for (const auto& kind : kKinds) {
         if (sub == kind.first) {
             return kind.second;
@@ -150,7 +157,7 @@ int KRFbxNode::getMaterialCount() const { return static_cast<int>(getMaterials()
 KRFbxSurfaceMaterial* KRFbxNode::getMaterial(int index) const {
     const std::vector<KRFbxSurfaceMaterial*> materials = getMaterials();
     return index >= 0 && static_cast<size_t>(index) < materials.size() ? materials[static_cast<size_t>(index)]
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 void KRFbxNode::addMaterial(KRFbxSurfaceMaterial& material) {

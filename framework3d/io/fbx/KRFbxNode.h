@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/io/fbx/KRFbxObject.h"
 #include "framework/math/KRMatrix4d.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
 #include <vector>
 
@@ -24,10 +24,28 @@ class KRFbxNode : public KRFbxObject {
 public:
     // The SDK's attribute kinds this system distinguishes.
     enum AttributeType {
-        kUnknown = 0, kNull = 1, kMarker = 2, kSkeleton = 3, kMesh = 4, kNurbs = 5, kPatch = 6, kCamera = 7,
-        kCameraStereo = 8, kCameraSwitcher = 9, kLight = 10, kOpticalReference = 11, kOpticalMarker = 12,
-        kNurbsCurve = 13, kTrimNurbsSurface = 14, kBoundary = 15, kNurbsSurface = 16, kShape = 17, kLodGroup = 18,
-        kSubDiv = 19, kCachedEffect = 20, kLine = 21
+        kUnknown = 0,
+        kNull = 1,
+        kMarker = 2,
+        kSkeleton = 3,
+        kMesh = 4,
+        kNurbs = 5,
+        kPatch = 6,
+        kCamera = 7,
+        kCameraStereo = 8,
+        kCameraSwitcher = 9,
+        kLight = 10,
+        kOpticalReference = 11,
+        kOpticalMarker = 12,
+        kNurbsCurve = 13,
+        kTrimNurbsSurface = 14,
+        kBoundary = 15,
+        kNurbsSurface = 16,
+        kShape = 17,
+        kLodGroup = 18,
+        kSubDiv = 19,
+        kCachedEffect = 20,
+        kLine = 21
     };
 
     KRFbxNode(KRFbxScene& scene, KRFbxElement* model);

@@ -127,15 +127,11 @@ KRFbxProperty KRFbxProperty::makeArray(char type, const KRArray<T>& values) {
 
 KRFbxProperty KRFbxProperty::makeIntArray(const KRArray<int>& values) { return makeArray(kInt32Array, values); }
 
-KRFbxProperty KRFbxProperty::makeInt64Array(const KRArray<long long>& values) {
-    return makeArray(kInt64Array, values);
-}
+KRFbxProperty KRFbxProperty::makeInt64Array(const KRArray<long long>& values) { return makeArray(kInt64Array, values); }
 
 KRFbxProperty KRFbxProperty::makeFloatArray(const KRArray<float>& values) { return makeArray(kFloatArray, values); }
 
-KRFbxProperty KRFbxProperty::makeDoubleArray(const KRArray<double>& values) {
-    return makeArray(kDoubleArray, values);
-}
+KRFbxProperty KRFbxProperty::makeDoubleArray(const KRArray<double>& values) { return makeArray(kDoubleArray, values); }
 
 KRFbxProperty KRFbxProperty::makeBoolArray(const KRArray<unsigned char>& values) {
     return makeArray(kBoolArray, values);

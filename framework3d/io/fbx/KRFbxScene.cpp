@@ -1,5 +1,6 @@
 #include "framework3d/io/fbx/KRFbxScene.h"
 
+#include "framework/core/KRStringC.h"
 #include "framework3d/io/fbx/KRFbxCurve.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
@@ -8,7 +9,6 @@
 #include "framework3d/io/fbx/KRFbxSelectionSet.h"
 #include "framework3d/io/fbx/KRFbxSurfaceMaterial.h"
 #include "framework3d/io/fbx/KRFbxTexture.h"
-#include "framework/core/KRStringC.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +65,8 @@ void KRFbxScene::buildSkeleton() {
     KRFbxElement* settings = root.addChild("GlobalSettings");
     settings->addValue("Version", KRFbxProperty::makeInt32(1000));
     KRFbxElement* properties = settings->addChild("Properties70");
-    const std::pair<const char*, int> axes[] = {{"UpAxis", 1},        {"UpAxisSign", 1},         {"FrontAxis", 2},
-                                                {"FrontAxisSign", 1}, {"CoordAxis", 0},          {"CoordAxisSign", 1},
+    const std::pair<const char*, int> axes[] = {{"UpAxis", 1},         {"UpAxisSign", 1},        {"FrontAxis", 2},
+                                                {"FrontAxisSign", 1},  {"CoordAxis", 0},         {"CoordAxisSign", 1},
                                                 {"OriginalUpAxis", 1}, {"OriginalUpAxisSign", 1}};
     for (const auto& axis : axes) {
         addIntP(*properties, axis.first, axis.second);
@@ -414,9 +414,8 @@ void KRFbxScene::destroyObjects(const std::unordered_set<long long>& ids) {
     if (doomed.empty()) {
         return;
     }
-    removeConnectionsIf([&doomed](long long child, long long parent) {
-        return doomed.count(child) != 0 || doomed.count(parent) != 0;
-    });
+    removeConnectionsIf(
+        [&doomed](long long child, long long parent) { return doomed.count(child) != 0 || doomed.count(parent) != 0; });
     std::unordered_set<const KRFbxElement*> elements;
     for (const long long id : doomed) {
         const auto element = m_elements.find(id);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/io/fbx/KRFbxObject.h"
 #include "framework/math/KRVec3d.h"
+#include "framework3d/io/fbx/KRFbxObject.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,9 @@
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
 
-#include "framework3d/scene/KR3DShapeSOBase.h"
 #include "framework/core/KRDiskServer.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRTypedMacros.h"
+#include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/io/fbx/KRFbxExporter.h"
 #include "framework3d/io/fbx/KRFbxGeometryRemoval.h"
 #include "framework3d/io/fbx/KRFbxIO.h"
@@ -11,16 +13,14 @@
 #include "framework3d/io/fbx/KRFbxMesh.h"
 #include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
-#include "framework3d/scene/KRGroupSO.h"
-#include "framework/core/KRLogServer.h"
-#include "framework3d/scene/KRMaterialMgr.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshTMapURI.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/scene/KR3DShapeSOBase.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRMaterialMgr.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRScene.h"
-#include "framework/core/KRTypedMacros.h"
 
 KR_TYPED_DEFINE(KRIOFormat_Fbx, KRIOFormat);
 

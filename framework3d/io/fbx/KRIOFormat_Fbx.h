@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/io/KRIOFormat.h"
 #include "framework/core/KRStringC.h"
+#include "framework3d/io/KRIOFormat.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "algo/curves/KRCurvOnMeshCacheAlgorithms.h"
 
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTubeFixtures.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

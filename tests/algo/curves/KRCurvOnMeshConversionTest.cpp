@@ -1,16 +1,16 @@
-#include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "KRCurvOnMeshTestSupport.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "framework/math/KRBasicGeom.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "framework3d/mesh/KRMeshTreeCache.h"
 #include "KRMeshTubeFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
@@ -314,9 +314,9 @@ TEST(CurvConversionTest, SmallSourcesAndFacePoints) {
 
 TEST(CurvConversionTest, ClosedSourceEndsAtItsFirstPoint) {
     auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
-    const KRCurvOnMesh square = sparse({KRVec3f(1, 1, 0), KRVec3f(2, 1, 0), KRVec3f(2, 2, 0), KRVec3f(1, 2, 0),
-                                        KRVec3f(1, 1, 0)},
-                                       {vertex(5), vertex(6), vertex(10), vertex(9), vertex(5)});
+    const KRCurvOnMesh square =
+        sparse({KRVec3f(1, 1, 0), KRVec3f(2, 1, 0), KRVec3f(2, 2, 0), KRVec3f(1, 2, 0), KRVec3f(1, 1, 0)},
+               {vertex(5), vertex(6), vertex(10), vertex(9), vertex(5)});
     const KRArray<KRContiguousCurvOnMesh> out = convert(*grid, square);
     ASSERT_EQ(out.size(), 1);
     const KRContiguousCurvOnMesh& curve = out[0];
@@ -330,9 +330,9 @@ TEST(CurvConversionTest, ClosedSourceEndsAtItsFirstPoint) {
 TEST(CurvConversionTest, NoPathSplitsTheCurve) {
     const std::unique_ptr<KRMesh> parts = KRMeshTubeFixtures::makeSeparateTriangles();
     const KRMesh& twoParts = *parts;
-    const KRCurvOnMesh curve = sparse({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(3, 0, 0), KRVec3f(4, 0, 0),
-                                       KRVec3f(3, 1, 0)},
-                                      {vertex(0), vertex(1), vertex(3), vertex(4), vertex(5)});
+    const KRCurvOnMesh curve =
+        sparse({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(3, 0, 0), KRVec3f(4, 0, 0), KRVec3f(3, 1, 0)},
+               {vertex(0), vertex(1), vertex(3), vertex(4), vertex(5)});
     const KRArray<KRContiguousCurvOnMesh> out = convert(twoParts, curve);
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out[0].getNumPoints(), 2);
@@ -345,10 +345,10 @@ TEST(CurvConversionTest, NoPathSplitsTheCurve) {
 TEST(CurvConversionTest, HostPointsThatNameNothingAreDropped) {
     auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    KRCurvOnMesh curve = sparse({KRVec3f(nan, 0, 0), KRVec3f(0.5f, 0.2f, 0), KRVec3f(1, 1, 0), KRVec3f(9, 9, 9),
-                                 KRVec3f(2, 2, 0), KRVec3f(2.5f, 2.6f, 0), KRVec3f(2.6f, 2.7f, 0)},
-                                {face(0), face(0), vertex(5), vertex(999), KRTopoItem{kKRTopoItemCorner, 3},
-                                 face(17), face(-1)});
+    KRCurvOnMesh curve =
+        sparse({KRVec3f(nan, 0, 0), KRVec3f(0.5f, 0.2f, 0), KRVec3f(1, 1, 0), KRVec3f(9, 9, 9), KRVec3f(2, 2, 0),
+                KRVec3f(2.5f, 2.6f, 0), KRVec3f(2.6f, 2.7f, 0)},
+               {face(0), face(0), vertex(5), vertex(999), KRTopoItem{kKRTopoItemCorner, 3}, face(17), face(-1)});
     curve.pointTags = {0, 1, 2, 3, 4, 5, 6};
     const KRArray<KRContiguousCurvOnMesh> out = convert(*grid, curve);
     ASSERT_EQ(out.size(), 1);

@@ -1,11 +1,11 @@
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "algo/curves/KRCurvOnMeshEdgePath.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "KRMeshTubeFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

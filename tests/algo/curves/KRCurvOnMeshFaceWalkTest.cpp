@@ -1,9 +1,9 @@
 #include "algo/curves/KRCurvOnMeshFaceWalk.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +107,7 @@ TEST_F(FaceWalkTest, CrossingNearAnEdgeEndBecomesTheVertex) {
     EXPECT_NEAR(r.positions[0].distance(KRVec3f(1, 1, 0)), 0.0f, 1e-3f);
 
     // A crossing half an epsilon from the end counts as the end.
-    const WalkResult nearEnd =
-        walk(*grid, face(0), KRVec3f(0.5f, 0.5f, 0), face(4), KRVec3f(1.5f, 1.49999f, 0), false);
+    const WalkResult nearEnd = walk(*grid, face(0), KRVec3f(0.5f, 0.5f, 0), face(4), KRVec3f(1.5f, 1.49999f, 0), false);
     ASSERT_TRUE(nearEnd.reached);
     ASSERT_EQ(nearEnd.edges.size(), 1);
     EXPECT_EQ(vertexOf(nearEnd, 0), 5);

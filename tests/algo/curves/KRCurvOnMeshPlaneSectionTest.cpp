@@ -1,8 +1,8 @@
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTubeFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "framework/core/KRDiskServer.h"
 #include "LoftanTestEnv.h"
+#include "framework/core/KRDiskServer.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(PolFilesTest, PointLineRules) {
 
 TEST_F(PolFilesTest, OutsideNumbersAreBoundedOrRefused) {
     bool ok = false;
-    EXPECT_EQ(read("0\n2000000000\n1 2 3\n4.5 -5 6\n0 0 0.25\n", &ok), kThree) << "a huge count reserves within the limit";
+    EXPECT_EQ(read("0\n2000000000\n1 2 3\n4.5 -5 6\n0 0 0.25\n", &ok), kThree)
+        << "a huge count reserves within the limit";
     EXPECT_TRUE(ok);
     for (const char* bad : {"0\n2\n1 2 3\nnan 1 1\n", "0\n2\n1 inf 3\n", "0\n2\n1 2 1e50\n"}) {
         KRArray<KRVec3f> points = {KRVec3f(9, 9, 9)};

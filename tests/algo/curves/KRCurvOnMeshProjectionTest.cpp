@@ -1,9 +1,9 @@
 #include "algo/curves/KRCurvOnMeshAlgo.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,8 @@ protected:
 };
 
 TEST_F(ProjectionTest, ClosedPolylineEndsWhereItStarts) {
-    const KRArray<KRVec3f> square = {KRVec3f(0.1f, 0.1f, 0.01f), KRVec3f(0.9f, 0.1f, 0.01f),
-                                     KRVec3f(0.9f, 0.9f, 0.01f), KRVec3f(0.1f, 0.9f, 0.01f),
-                                     KRVec3f(0.1f, 0.1f, 0.01f)};
+    const KRArray<KRVec3f> square = {KRVec3f(0.1f, 0.1f, 0.01f), KRVec3f(0.9f, 0.1f, 0.01f), KRVec3f(0.9f, 0.9f, 0.01f),
+                                     KRVec3f(0.1f, 0.9f, 0.01f), KRVec3f(0.1f, 0.1f, 0.01f)};
     KRCurvOnMesh out;
     KRCurvOnMeshAlgo::ProjectOptions opts = options(false, 0.0f);
     KRCurvOnMeshAlgo::projectCurveOnMesh(out, square, KRArray<int>{1, 2, 3, 4, 5}, *grid, opts);
@@ -63,8 +62,8 @@ TEST_F(ProjectionTest, VertexSnapOnTrianglesOnly) {
     KRCurvOnMesh onTriangles;
     KRCurvOnMeshAlgo::ProjectOptions opts = options(true, 0.1f);
     // Equally near to the corners 0 and 1 of its triangle: the first wins.
-    KRCurvOnMeshAlgo::projectCurveOnMesh(onTriangles, KRArray<KRVec3f>{KRVec3f(0.125f, 0.0f, 0), KRVec3f(0.5f, 0.6f, 0)},
-                                         KRArray<int>(), *grid, opts);
+    KRCurvOnMeshAlgo::projectCurveOnMesh(
+        onTriangles, KRArray<KRVec3f>{KRVec3f(0.125f, 0.0f, 0), KRVec3f(0.5f, 0.6f, 0)}, KRArray<int>(), *grid, opts);
     ASSERT_EQ(onTriangles.items.size(), 2);
     EXPECT_EQ(onTriangles.items[0], (KRTopoItem{kKRTopoItemVertex, 0}));
     EXPECT_EQ(onTriangles.points[0], KRVec3f(0, 0, 0));

@@ -2,10 +2,10 @@
 
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoAdapter.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "framework/math/KRVec2f.h"
+#include "framework3d/mesh/KRMeshTopoAdapter.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,8 @@ protected:
 
     void snap(KRTopoItem& item, KRVec3f& position, bool toVertices, float sqrSnapDist, const KRMesh& mesh) {
         const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-        snapItem<KRQuadMeshTopoAdapter, KRVec3f>(item, position, KRQuadMeshTopoAdapter(mesh),
-                                                 mesh.getCornerIndices(), mesh.getPositions(), cache.edges, cache.fae,
-                                                 toVertices, sqrSnapDist);
+        snapItem<KRQuadMeshTopoAdapter, KRVec3f>(item, position, KRQuadMeshTopoAdapter(mesh), mesh.getCornerIndices(),
+                                                 mesh.getPositions(), cache.edges, cache.fae, toVertices, sqrSnapDist);
     }
 
     std::unique_ptr<KRMesh> grid;
@@ -45,18 +44,48 @@ TEST_F(SnapItemTest, TableOfSnaps) {
     const int e03 = edgeOf(*grid, 0, 3);
     const int e01 = edgeOf(*grid, 0, 1);
     const SnapCase cases[] = {
-        {"vertex item stays", {kKRTopoItemVertex, 4}, KRVec3f(0.9f, 0.9f, 0), true, 100.0f, {kKRTopoItemVertex, 4},
+        {"vertex item stays",
+         {kKRTopoItemVertex, 4},
+         KRVec3f(0.9f, 0.9f, 0),
+         true,
+         100.0f,
+         {kKRTopoItemVertex, 4},
          KRVec3f(0.9f, 0.9f, 0)},
-        {"edge item stays", {kKRTopoItemEdge, e01}, KRVec3f(0.5f, 0.1f, 0), true, 100.0f, {kKRTopoItemEdge, e01},
+        {"edge item stays",
+         {kKRTopoItemEdge, e01},
+         KRVec3f(0.5f, 0.1f, 0),
+         true,
+         100.0f,
+         {kKRTopoItemEdge, e01},
          KRVec3f(0.5f, 0.1f, 0)},
-        {"later corner wins over the nearer", {kKRTopoItemFace, 0}, KRVec3f(0.4f, 0.1f, 0), true, 0.5f,
-         {kKRTopoItemVertex, 1}, KRVec3f(1, 0, 0)},
-        {"no vertex snap: the last edge line within reach", {kKRTopoItemFace, 0}, KRVec3f(0.01f, 0.02f, 0), false,
-         0.001f, {kKRTopoItemEdge, e03}, KRVec3f(0, 0.02f, 0)},
-        {"the line of an edge beyond its end", {kKRTopoItemFace, 0}, KRVec3f(1.5f, 0.001f, 0), false, 1e-4f,
-         {kKRTopoItemEdge, e01}, KRVec3f(1.5f, 0, 0)},
-        {"out of reach: stays in the face", {kKRTopoItemFace, 0}, KRVec3f(0.5f, 0.5f, 0), true, 0.01f,
-         {kKRTopoItemFace, 0}, KRVec3f(0.5f, 0.5f, 0)},
+        {"later corner wins over the nearer",
+         {kKRTopoItemFace, 0},
+         KRVec3f(0.4f, 0.1f, 0),
+         true,
+         0.5f,
+         {kKRTopoItemVertex, 1},
+         KRVec3f(1, 0, 0)},
+        {"no vertex snap: the last edge line within reach",
+         {kKRTopoItemFace, 0},
+         KRVec3f(0.01f, 0.02f, 0),
+         false,
+         0.001f,
+         {kKRTopoItemEdge, e03},
+         KRVec3f(0, 0.02f, 0)},
+        {"the line of an edge beyond its end",
+         {kKRTopoItemFace, 0},
+         KRVec3f(1.5f, 0.001f, 0),
+         false,
+         1e-4f,
+         {kKRTopoItemEdge, e01},
+         KRVec3f(1.5f, 0, 0)},
+        {"out of reach: stays in the face",
+         {kKRTopoItemFace, 0},
+         KRVec3f(0.5f, 0.5f, 0),
+         true,
+         0.01f,
+         {kKRTopoItemFace, 0},
+         KRVec3f(0.5f, 0.5f, 0)},
     };
     for (const SnapCase& c : cases) {
         KRTopoItem item = c.item;
@@ -72,7 +101,8 @@ TEST_F(SnapItemTest, FootNearBothEndsTakesTheSecondVertex) {
     // off the edge: out of reach of every vertex and of the other edges'
     // lines, so only the edge qualifies and its foot snaps on.
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0, 0, 0), KRVec3f(1.4f, 0, 0), KRVec3f(79.4f, 62, 0), KRVec3f(-78, 62, 0)},
+    KRMeshTestFixtures::setMesh(mesh,
+                                {KRVec3f(0, 0, 0), KRVec3f(1.4f, 0, 0), KRVec3f(79.4f, 62, 0), KRVec3f(-78, 62, 0)},
                                 {0, 4}, {0, 1, 2, 3}, kKRQuadMeshType);
     KRTopoItem item{kKRTopoItemFace, 0};
     KRVec3f position(0.7f, 0.9f, 0);
@@ -136,8 +166,8 @@ TEST(CurvOnMeshCrossingTest, ClosestPointsOfLines) {
     double s1 = 9.0;
     double s2 = 9.0;
     bool parallel = true;
-    EXPECT_EQ(myInterLineLine(KRLine_d(KRVec3d(0, 0, 0), KRVec3d(1, 0, 0)), KRLine_d(KRVec3d(0, 0, 0), KRVec3d(0, 1, 0)),
-                              s1, s2, parallel),
+    EXPECT_EQ(myInterLineLine(KRLine_d(KRVec3d(0, 0, 0), KRVec3d(1, 0, 0)),
+                              KRLine_d(KRVec3d(0, 0, 0), KRVec3d(0, 1, 0)), s1, s2, parallel),
               0.0);
     EXPECT_FALSE(parallel);
     EXPECT_DOUBLE_EQ(s1, 0.0);
@@ -145,8 +175,8 @@ TEST(CurvOnMeshCrossingTest, ClosestPointsOfLines) {
 
     float f1 = 0.0f;
     float f2 = 0.0f;
-    const float gap = myInterLineLine(KRLine(KRVec3f(0, 0, 0), KRVec3f(1, 0, 0)), KRLine(KRVec3f(2, 0, 3), KRVec3f(1, 0, 0)),
-                                      f1, f2, parallel);
+    const float gap = myInterLineLine(KRLine(KRVec3f(0, 0, 0), KRVec3f(1, 0, 0)),
+                                      KRLine(KRVec3f(2, 0, 3), KRVec3f(1, 0, 0)), f1, f2, parallel);
     EXPECT_TRUE(parallel);
     EXPECT_FLOAT_EQ(gap, 3.0f);
     EXPECT_FLOAT_EQ(f1, 2.0f);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "algo/curves/KRCurvOnMeshAlgo.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
 
 // The way the guide curves of a run reach the conversion: projected with a

@@ -1,10 +1,10 @@
 #include "algo/curves/KRCutMeshAlgo.h"
 
 #include "KRCurvOnMeshTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
@@ -138,10 +138,10 @@ KRArray<GridCutCase> gridCutCases() {
         {"diagonal", line({{0.0f, 0.3f, 0.0f}, {3.7f, 4.0f, 0.0f}})},
         {"through vertices", line({{0.0f, 0.0f, 0.0f}, {2.0f, 1.0f, 0.0f}, {4.0f, 2.0f, 0.0f}})},
         {"along an edge", line({{0.0f, 2.0f, 0.0f}, {4.0f, 2.0f, 0.0f}})},
-        {"curved", line({{0.2f, 0.5f, 0.0f}, {1.3f, 1.4f, 0.0f}, {2.1f, 1.6f, 0.0f}, {3.0f, 2.9f, 0.0f},
-                         {3.8f, 3.6f, 0.0f}})},
-        {"closed loop", line({{1.2f, 1.2f, 0.0f}, {2.8f, 1.3f, 0.0f}, {2.7f, 2.9f, 0.0f}, {1.3f, 2.6f, 0.0f},
-                              {1.2f, 1.2f, 0.0f}})},
+        {"curved",
+         line({{0.2f, 0.5f, 0.0f}, {1.3f, 1.4f, 0.0f}, {2.1f, 1.6f, 0.0f}, {3.0f, 2.9f, 0.0f}, {3.8f, 3.6f, 0.0f}})},
+        {"closed loop",
+         line({{1.2f, 1.2f, 0.0f}, {2.8f, 1.3f, 0.0f}, {2.7f, 2.9f, 0.0f}, {1.3f, 2.6f, 0.0f}, {1.2f, 1.2f, 0.0f}})},
     };
 }
 
@@ -258,10 +258,10 @@ KRContiguousCurvOnMesh curveOnEdges(const KRMesh& mesh, const KRArray<PointOnEdg
                              : cache.findFaceFrom2Edges(curve.edgeIndices[i], curve.edgeIndices[i + 1]);
         curve.faceIndices.push_back(face);
     }
-    curve.positions.back() = points[0].from == points.back().from && points[0].to == points.back().to &&
-                                     points[0].t == points.back().t
-                                 ? curve.positions.front()
-                                 : curve.positions.back();
+    curve.positions.back() =
+        points[0].from == points.back().from && points[0].to == points.back().to && points[0].t == points.back().t
+            ? curve.positions.front()
+            : curve.positions.back();
     return curve;
 }
 
@@ -295,11 +295,17 @@ KRContiguousCurvOnMesh loopWithZigzag(const KRMesh& mesh, bool aroundClosure) {
     const int c = cache.findFaceFrom2Edges(e43, e41);
     const int f = cache.findFaceFrom2Edges(e41, e45);
     if (aroundClosure) {
-        return curveOnEdges(mesh, {{4, 1, 0.5f, c}, {4, 1, 0.52f, f}, {4, 5, 0.5f}, {4, 7, 0.5f}, {4, 3, 0.5f},
-                                   {4, 1, 0.48f, f}, {4, 1, 0.5f}});
+        return curveOnEdges(mesh, {{4, 1, 0.5f, c},
+                                   {4, 1, 0.52f, f},
+                                   {4, 5, 0.5f},
+                                   {4, 7, 0.5f},
+                                   {4, 3, 0.5f},
+                                   {4, 1, 0.48f, f},
+                                   {4, 1, 0.5f}});
     }
-    return curveOnEdges(mesh, {{4, 1, 0.5f, f}, {4, 1, 0.52f, c}, {4, 1, 0.48f, f}, {4, 5, 0.5f}, {4, 7, 0.5f},
-                               {4, 3, 0.5f}, {4, 1, 0.5f}});
+    return curveOnEdges(
+        mesh,
+        {{4, 1, 0.5f, f}, {4, 1, 0.52f, c}, {4, 1, 0.48f, f}, {4, 5, 0.5f}, {4, 7, 0.5f}, {4, 3, 0.5f}, {4, 1, 0.5f}});
 }
 
 ::testing::AssertionResult closedAndCounted(const KRContiguousCurvOnMesh& curve) {

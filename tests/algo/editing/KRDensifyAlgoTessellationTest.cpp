@@ -1,14 +1,14 @@
-#include "algo/editing/KRDensifyAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshSymmetryFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/editing/KRDensifyAlgo.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshSymmetryFixtures.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ namespace {
 using KRMeshGeneratedSurfaces::faceVertexLists;
 using KRMeshGeneratedSurfaces::makeTwoTriangles;
 using KRMeshTopologyFixtures::edgeOf;
-
 
 std::unique_ptr<KRMesh> makeTriangle() {
     auto mesh = std::make_unique<KRMesh>();
@@ -159,8 +158,8 @@ TEST(KRDensifyAlgoTessellationTest, AQuadMeshBecomesAnNGonMeshOfFourQuadsAroundI
     auto mesh = KRMeshTestFixtures::makeQuad();
     KRDensifyAlgo algo;
     algo.setMesh(mesh.get());
-    ASSERT_TRUE(algo.tesselateEdges(
-        {edgeOf(*mesh, 0, 1), edgeOf(*mesh, 1, 2), edgeOf(*mesh, 2, 3), edgeOf(*mesh, 3, 0)}));
+    ASSERT_TRUE(
+        algo.tesselateEdges({edgeOf(*mesh, 0, 1), edgeOf(*mesh, 1, 2), edgeOf(*mesh, 2, 3), edgeOf(*mesh, 3, 0)}));
     EXPECT_EQ(kKRNGonMeshType, mesh->getMeshType()) << "no quad-type mesh with faces that are no quads";
     ASSERT_EQ(9, mesh->getNumVertices());
     EXPECT_EQ(KRVec3f(0.5f, 0.5f, 0), mesh->getPositions()[8]) << "the centre comes after every edge vertex";
@@ -235,8 +234,7 @@ TEST(KRDensifyAlgoTessellationTest, QuadCentresTakeEqualWeightsAndFacesKeepTheir
     mesh->getMeshMapsForModif().swapMaterialIds(materials, false);
     KRDensifyAlgo algo;
     algo.setMesh(mesh.get());
-    const KRArray<int> edges = {edgeOf(*mesh, 0, 1), edgeOf(*mesh, 1, 2), edgeOf(*mesh, 2, 3),
-                                edgeOf(*mesh, 3, 0)};
+    const KRArray<int> edges = {edgeOf(*mesh, 0, 1), edgeOf(*mesh, 1, 2), edgeOf(*mesh, 2, 3), edgeOf(*mesh, 3, 0)};
     const KRArray<KRVec3f> points = {KRVec3f(0.5f, 0, 0), KRVec3f(1, 0.5f, 0), KRVec3f(0.5f, 1, 0),
                                      KRVec3f(0, 0.5f, 0)};
     ASSERT_TRUE(algo.tesselateEdgesAndFaces(edges, points, {0.5f, 0.5f, 0.5f, 0.5f}, nullptr));

@@ -1,14 +1,14 @@
-#include "algo/editing/KRDensifyAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshSymmetryFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/editing/KRDensifyAlgo.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshSymmetryFixtures.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ float longestEdge(const KRMesh& mesh) {
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     float longest = 0.0f;
     for (int e = 0; e < cache.numEdges; ++e) {
-        longest = std::max(longest, mesh.getPositions()[cache.edges[2 * e]].distance(
-                                        mesh.getPositions()[cache.edges[2 * e + 1]]));
+        longest = std::max(
+            longest, mesh.getPositions()[cache.edges[2 * e]].distance(mesh.getPositions()[cache.edges[2 * e + 1]]));
     }
     return longest;
 }
@@ -38,8 +38,8 @@ std::unique_ptr<KRMesh> makeNeedle(bool withNeighbour) {
     const KRVec3f c(10 * std::cos(half), 10 * std::sin(half), 0);
     auto mesh = std::make_unique<KRMesh>();
     if (withNeighbour) {
-        KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), b, c, KRVec3f(5, -3, -1)}, {0, 3, 6},
-                                    {0, 1, 2, 1, 0, 3}, kKRTriMeshType);
+        KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), b, c, KRVec3f(5, -3, -1)}, {0, 3, 6}, {0, 1, 2, 1, 0, 3},
+                                    kKRTriMeshType);
     } else {
         KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), b, c}, {0, 3}, {0, 1, 2}, kKRTriMeshType);
     }

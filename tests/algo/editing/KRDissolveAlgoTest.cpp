@@ -1,14 +1,14 @@
-#include "algo/editing/KRDissolveAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/editing/KRDissolveAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ namespace {
 using KRMeshGeneratedSurfaces::faceVertexLists;
 using KRMeshGeneratedSurfaces::makeTwoTriangles;
 using KRMeshTopologyFixtures::edgeOf;
-
 
 // Two quads a b e d and b c f e over a pentagon g h c b a whose corner at b
 // is straight: b = 1 and e = 4 sit in the middle of straight sides.
@@ -97,10 +96,9 @@ TEST(KRDissolveAlgoTest, StraightOutlineVerticesLeaveTheMergedAndTheNeighbourFac
 TEST(KRDissolveAlgoTest, AnEdgeWithTheSameFaceOnBothSidesLeavesTheOutline) {
     // A unit square whose face runs a slit to vertex 4 and back.
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(0.5f, 0.5f, 0)},
-                                {0, 6}, {0, 1, 4, 1, 2, 3});
+    KRMeshTestFixtures::setMesh(
+        *mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0.5f, 0.5f, 0)}, {0, 6},
+        {0, 1, 4, 1, 2, 3});
     KRDissolveAlgo algo;
     algo.setMesh(mesh.get());
     ASSERT_TRUE(algo.dissolveEdges(KRArray<int>({edgeOf(*mesh, 1, 4)})));
@@ -205,8 +203,8 @@ TEST(KRDissolveAlgoTest, MergedFacesKeepTheirGroupsMaterialAndCornersTheirNormal
     const KRMeshNormalsCache& cache = *mesh->getNormalsCache(false);
     ASSERT_EQ(11, mesh->getNumCorners());
     ASSERT_EQ(11, cache.normalIndices.size());
-    EXPECT_EQ(KRArray<int>({8, 9, 10, 11, 12}), KRArray<int>(cache.normalIndices.begin(),
-                                                            cache.normalIndices.begin() + 5));
+    EXPECT_EQ(KRArray<int>({8, 9, 10, 11, 12}),
+              KRArray<int>(cache.normalIndices.begin(), cache.normalIndices.begin() + 5));
     KRArray<int> merged(cache.normalIndices.begin() + 5, cache.normalIndices.end());
     std::sort(merged.begin(), merged.end());
     EXPECT_EQ(KRArray<int>({0, 2, 3, 4, 5, 6}), merged);
@@ -246,8 +244,8 @@ TEST(KRDissolveAlgoSymmetryTest, TheMirrorEdgesDissolveToo) {
         cache->setSymmetryEnabled(true);
         cache->setInputSymmetryPlaneAxis(0);
         ASSERT_TRUE(row->getSymmetryCache(true)->hasSymmetry());
-        const int left = edgeOf(*row, KRMeshSymmetryFixtures::gridVertex(2, 1, 0),
-                                KRMeshSymmetryFixtures::gridVertex(2, 1, 1));
+        const int left =
+            edgeOf(*row, KRMeshSymmetryFixtures::gridVertex(2, 1, 0), KRMeshSymmetryFixtures::gridVertex(2, 1, 1));
         KRDissolveAlgo dissolve;
         dissolve.mesh = row.get();
         dissolve.symmetric = symmetric;

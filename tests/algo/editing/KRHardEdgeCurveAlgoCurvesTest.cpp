@@ -1,9 +1,9 @@
-#include "algo/editing/KRHardEdgeCurveAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshFeatureFixtures.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>

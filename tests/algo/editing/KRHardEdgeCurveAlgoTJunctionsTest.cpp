@@ -1,8 +1,8 @@
-#include "algo/editing/KRHardEdgeCurveAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
+#include "algo/editing/KRHardEdgeCurveAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

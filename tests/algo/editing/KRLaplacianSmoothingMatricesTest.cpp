@@ -1,10 +1,10 @@
-#include "algo/editing/KRLaplacianSmoothing.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ using KRMeshTopologyFixtures::edgeOf;
 // plus a vertex 3 that no face uses.
 std::unique_ptr<KRMesh> makeRightTriangle() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(5, 5, 5)},
-                                {0, 3}, {0, 1, 2}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(5, 5, 5)}, {0, 3},
+                                {0, 1, 2}, kKRTriMeshType);
     return mesh;
 }
 

@@ -1,7 +1,7 @@
-#include "algo/editing/KRLaplacianSmoothing.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
+#include "algo/editing/KRLaplacianSmoothing.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

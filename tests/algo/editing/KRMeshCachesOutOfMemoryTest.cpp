@@ -3,11 +3,11 @@
 // KRFailingAllocator is alive, the allocation it names (and, when persistent,
 // every later one) or every allocation above a size throws std::bad_alloc.
 #include "KRFailingAllocator.h"
+#include "KRMeshSphereFixture.h"
+#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "KRMeshSphereFixture.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 
@@ -82,13 +82,14 @@ TEST(KRMeshCachesOutOfMemoryTest, FailedNormalsCopyKeepsTheInstalledNormals) {
     const KRMeshNormalsCache& source = *cube->getNormalsCache(true);
     source.getFaceNormals();
     source.getNormals();
-    sweepFailures(install, [&] { target.copy(source); },
-                  [&] {
-                      EXPECT_FALSE(target.isValid());
-                      EXPECT_EQ(1, target.getNormalsMode()) << "the installed normals are kept";
-                      EXPECT_EQ(1, target.normals.size());
-                      EXPECT_EQ(4, target.normalIndices.size());
-                  });
+    sweepFailures(
+        install, [&] { target.copy(source); },
+        [&] {
+            EXPECT_FALSE(target.isValid());
+            EXPECT_EQ(1, target.getNormalsMode()) << "the installed normals are kept";
+            EXPECT_EQ(1, target.normals.size());
+            EXPECT_EQ(4, target.normalIndices.size());
+        });
     EXPECT_EQ(source.normals, target.normals);
 }
 

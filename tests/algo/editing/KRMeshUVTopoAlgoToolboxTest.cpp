@@ -1,16 +1,16 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshFeatureFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
+#include "algo/editing/KRMeshUVTopoAlgo.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
-#include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
-#include "algo/editing/KRMeshUVTopoAlgo.h"
-#include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshUVsTestFixtures.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,7 @@ TEST(KRMeshUVTopoAlgoToolboxTest, ChartsAndTheirState) {
 
     EXPECT_FALSE(KRMeshUVTopoAlgo::uvChartHasNoUVs(uvs, 1));
     EXPECT_TRUE(KRMeshUVTopoAlgo::uvChartIsSelected(uvs, 1, flagsOf(4, {3})));
-    EXPECT_FALSE(KRMeshUVTopoAlgo::uvChartIsSelected(uvs, 0, flagsOf(2, {1})))
-        << "faces beyond the flags are not set";
+    EXPECT_FALSE(KRMeshUVTopoAlgo::uvChartIsSelected(uvs, 0, flagsOf(2, {1}))) << "faces beyond the flags are not set";
 
     KRBoolArray faces;
     KRMeshUVTopoAlgo::selectUvChartFaces(faces, uvs, 0);

@@ -1,14 +1,14 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/editing/KRMirrorAndWeldAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +119,10 @@ TEST(KRMirrorAndWeldAlgoTest, AMeshInTheSourceHalfIsDoubledAndItsPlaneFacesDropp
     // Quad 0 lies left of x = 0 with its edge 1-2 on the plane; quad 1 lies
     // in the plane.
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(-1, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0),
-                                 KRVec3f(0, 0, 1), KRVec3f(0, 1, 1)},
-                                {0, 4, 8}, {0, 1, 2, 3, 1, 4, 5, 2}, kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(-1, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0), KRVec3f(0, 0, 1), KRVec3f(0, 1, 1)},
+        {0, 4, 8}, {0, 1, 2, 3, 1, 4, 5, 2}, kKRQuadMeshType);
     KRArray<int> tags = {7, 8};
     mesh->getMeshMapsForModif().easySwapMap<int>("tag", tags, 1, nullptr);
     KRArray<int> weights = {10, 11, 12, 13, 14, 15};
@@ -148,8 +148,7 @@ TEST(KRMirrorAndWeldAlgoTest, AMeshInTheSourceHalfIsDoubledAndItsPlaneFacesDropp
     // corners in a cut, and disappears in a full mirror.
     for (const bool cutOnly : {true, false}) {
         auto wall = std::make_unique<KRMesh>();
-        KRMeshTestFixtures::setMesh(*wall,
-                                    {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 1), KRVec3f(0, 1, 0)},
+        KRMeshTestFixtures::setMesh(*wall, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 1), KRVec3f(0, 1, 0)},
                                     {0, 4}, {0, 1, 2, 3}, kKRQuadMeshType);
         KRMirrorAndWeldAlgo cut = mirrorAt(*wall, 0.0f);
         cut.cutOnly = cutOnly;
@@ -225,7 +224,8 @@ TEST(KRMirrorAndWeldAlgoTest, WhichEndOfACrossingEdgeMovesOntoThePlane) {
     // and join the source half.
     for (const float far : {9.0f, 1.0f}) {
         auto quad = std::make_unique<KRMesh>();
-        KRMeshTestFixtures::setMesh(*quad, {KRVec3f(-1, 0, 0), KRVec3f(far, 0, 0), KRVec3f(far, 1, 0), KRVec3f(-1, 1, 0)},
+        KRMeshTestFixtures::setMesh(*quad,
+                                    {KRVec3f(-1, 0, 0), KRVec3f(far, 0, 0), KRVec3f(far, 1, 0), KRVec3f(-1, 1, 0)},
                                     {0, 4}, {0, 1, 2, 3}, kKRQuadMeshType);
         KRMirrorAndWeldAlgo mirror = mirrorAt(*quad, 0.0f);
         mirror.cutOnly = true;

@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/editing/KRMoveOnRefMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,10 @@ bool faceHolds(const KRMesh& mesh, int face, const KRVec3f& p) {
 // x in [0, 1] and the wall x = 1 for z in [0, 1], y in [0, 1] for both.
 std::unique_ptr<KRMesh> makeFold() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(1, 0, 1), KRVec3f(1, 1, 1)},
-                                {0, 4, 8}, {0, 1, 2, 3, 1, 4, 5, 2}, kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(1, 0, 1), KRVec3f(1, 1, 1)},
+        {0, 4, 8}, {0, 1, 2, 3, 1, 4, 5, 2}, kKRQuadMeshType);
     return mesh;
 }
 

@@ -1,6 +1,6 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "algo/editing/KRProjectOnRefMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

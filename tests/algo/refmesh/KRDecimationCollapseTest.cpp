@@ -1,9 +1,9 @@
 #include "KRDecimationTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,9 @@ struct Snapshot {
     KRArray<unsigned char> vertexFlags;
     KRArray<unsigned char> triangleFlags;
     explicit Snapshot(const __Algo_Main_Base__& e)
-        : corners(e.cornerVertices), positions(e.vertexPositions), vertexFlags(e.vertexFlags),
+        : corners(e.cornerVertices),
+          positions(e.vertexPositions),
+          vertexFlags(e.vertexFlags),
           triangleFlags(e.triangleFlags) {}
     bool operator==(const Snapshot& o) const {
         return corners == o.corners && positions == o.positions && vertexFlags == o.vertexFlags &&
@@ -150,9 +152,9 @@ TEST(KRDecimationCollapseTest, RefusedCollapsesLeaveTheStoreAsItWas) {
 
     // A triangular bipyramid: joining two equator vertices leaves four
     // triangles around three ring vertices.
-    auto bipyramid = makeTriangles({KRVec3f(1, 0, 0), KRVec3f(-0.5f, 0.87f, 0), KRVec3f(-0.5f, -0.87f, 0),
-                                    KRVec3f(0, 0, 1), KRVec3f(0, 0, -1)},
-                                   {3, 0, 1, 3, 1, 2, 3, 2, 0, 4, 1, 0, 4, 2, 1, 4, 0, 2});
+    auto bipyramid = makeTriangles(
+        {KRVec3f(1, 0, 0), KRVec3f(-0.5f, 0.87f, 0), KRVec3f(-0.5f, -0.87f, 0), KRVec3f(0, 0, 1), KRVec3f(0, 0, -1)},
+        {3, 0, 1, 3, 1, 2, 3, 2, 0, 4, 1, 0, 4, 2, 1, 4, 0, 2});
     Prepared pinched = prepare(*bipyramid);
     const Snapshot closed(*pinched);
     EXPECT_EQ(3, forceCollapse(*pinched, 0, 1));

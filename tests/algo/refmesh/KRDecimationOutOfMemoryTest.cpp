@@ -3,10 +3,10 @@
 // the allocation it names, throw std::bad_alloc.
 #include "KRDecimationTestSupport.h"
 #include "KRFailingAllocator.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

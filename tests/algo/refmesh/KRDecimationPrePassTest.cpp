@@ -2,16 +2,16 @@
 // before the quadric loop: it must keep what the loop keeps (borders,
 // creases, group borders, an outward closed surface) and give the same
 // bytes on every thread count.
-#include "framework3d/mesh/KR3DShapeServer.h"
-#include "framework/math/KRColor3ub.h"
 #include "KRDecimationTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRRefMeshTestSupport.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "framework3d/mesh/KR3DShapeServer.h"
-#include "framework/math/KRColor3ub.h"
 #include "KRDecimationTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework/app/KRProgressBarRefreshListener.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/app/KRProgressBarRefreshListener.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +189,7 @@ TEST(KRDecimationRunTest, EveryThreadCountGivesTheSameBytesAsOneThreadAndAsTheRu
         decimate(*sphere, settings);
         EXPECT_EQ(reference->getCornerIndices(), sphere->getCornerIndices()) << threads << " threads";
         EXPECT_EQ(reference->getVerticesArray(), sphere->getVerticesArray()) << threads << " threads";
-        const KRArray<KRColor3ub>* colors =
-            sphere->getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+        const KRArray<KRColor3ub>* colors = sphere->getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
         ASSERT_NE(nullptr, colors);
         EXPECT_TRUE(*referenceColors == *colors) << threads << " threads";
         EXPECT_EQ(*reference->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId),
@@ -393,8 +392,8 @@ TEST(KRDecimationRunTest, StoresWithoutAMeasurableBoxAreNotDecimated) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const KRArray<KRVec3f> samePoint(6, KRVec3f(1, 2, 3));
     const KRArray<int> corners = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
-    const KRArray<KRVec3f> withNaN = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0),
-                                KRVec3f(0, 1, 0), KRVec3f(nan, 0, 0), KRVec3f(-1, 0, 0)};
+    const KRArray<KRVec3f> withNaN = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0),   KRVec3f(1, 1, 0),
+                                      KRVec3f(0, 1, 0), KRVec3f(nan, 0, 0), KRVec3f(-1, 0, 0)};
     for (const KRArray<KRVec3f>* positions : {&samePoint, &withNaN}) {
         auto mesh = makeTriangles(*positions, corners);
         __Algo_Main__ decimation;
@@ -415,14 +414,14 @@ TEST(KRDecimationRunTest, StoresWithoutAMeasurableBoxAreNotDecimated) {
 }
 
 TEST(KRDecimationRunTest, DefectiveInputsGiveValidMeshes) {
-    std::unique_ptr<KRMesh> inputs[] = {KRMeshTestFixtures::makeNonManifoldFan(),
-                                        KRMeshDefectFixtures::makeDuplicatedFace(),
-                                        KRMeshDefectFixtures::makeOppositeOrientationPair(),
-                                        KRMeshDefectFixtures::makeSliverTriangle(),
-                                        KRMeshTestFixtures::makeWithUnusedVertex(),
-                                        makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0),
-                                                       KRVec3f(1, 1, 0)},
-                                                      {0, 0, 1, 0, 1, 2, 2, 1, 3})};
+    std::unique_ptr<KRMesh> inputs[] = {
+        KRMeshTestFixtures::makeNonManifoldFan(),
+        KRMeshDefectFixtures::makeDuplicatedFace(),
+        KRMeshDefectFixtures::makeOppositeOrientationPair(),
+        KRMeshDefectFixtures::makeSliverTriangle(),
+        KRMeshTestFixtures::makeWithUnusedVertex(),
+        makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
+                      {0, 0, 1, 0, 1, 2, 2, 1, 3})};
     for (std::unique_ptr<KRMesh>& mesh : inputs) {
         for (const int threads : {1, 2}) {
             KRMesh copy;

@@ -1,11 +1,11 @@
 #include "KRDecimationTestSupport.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/app/KRProgressBar.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework/core/KRSystemServer.h"
 #include "LoftanTestEnv.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRSystemServer.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST(KRDecimationSettingsTest, EdgeLengthPenaltiesFromABaseLengthOrFromTheBoxAnd
     EXPECT_FLOAT_EQ(1e-4f / 3.0f, penalty.lengthSqOffset);
 
     // Diagonal 10: L^2 = 2 x 100 x 1.5 / 300 = 1.
-    auto mesh = KRDecimationTestSupport::makeTriangles(
-        {KRVec3f(0, 0, 0), KRVec3f(6, 0, 0), KRVec3f(6, 8, 0)}, {0, 1, 2});
+    auto mesh =
+        KRDecimationTestSupport::makeTriangles({KRVec3f(0, 0, 0), KRVec3f(6, 0, 0), KRVec3f(6, 8, 0)}, {0, 1, 2});
     ASSERT_TRUE(decimation.buildFromMesh(*mesh, false, false, false, false));
     decimation.setDecimationTargetVertexCount(300);
     decimation.setEdgeLengthPenalyzationFromBBoxAndTargetVertexCount();

@@ -1,8 +1,8 @@
 #include "KRDecimationTestSupport.h"
 
+#include "KRMeshSphereFixture.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshSphereFixture.h"
 
 #include <fstream>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "algo/refmesh/__Algo_Main_Base__.h"
 #include "framework/core/KRArray.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "algo/refmesh/__Algo_Main_Base__.h"
 
 #include <memory>
 #include <utility>

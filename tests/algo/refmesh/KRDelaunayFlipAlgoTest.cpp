@@ -1,9 +1,9 @@
 #include "KRDecimationTestSupport.h"
-#include "algo/refmesh/KRDelaunayFlipAlgo.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRRefMeshTestSupport.h"
+#include "algo/refmesh/KRDelaunayFlipAlgo.h"
 #include "algo/refmesh/_DelaunayEdgeFlipData.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -115,11 +115,11 @@ TEST(KRDelaunayFlipAlgoTest, FlipPassesAskForMoreByModeAndPass) {
     // The rhombus flips once and is then free of slivers (smallest angle
     // above 1 degree): only the early passes of the pre-pass and the first
     // pass of the flat-triangle repair ask for another.
-    for (const Case c : {Case{_DelaunayEdgeFlipData::kDensifyPrePass, 3, true},
-                         Case{_DelaunayEdgeFlipData::kDensifyPrePass, 4, false},
-                         Case{_DelaunayEdgeFlipData::kFlatTriangleRepair, 0, true},
-                         Case{_DelaunayEdgeFlipData::kFlatTriangleRepair, 1, false},
-                         Case{_DelaunayEdgeFlipData::kDensifyFinalPass, 0, false}, Case{-1, 0, false}}) {
+    for (const Case c :
+         {Case{_DelaunayEdgeFlipData::kDensifyPrePass, 3, true}, Case{_DelaunayEdgeFlipData::kDensifyPrePass, 4, false},
+          Case{_DelaunayEdgeFlipData::kFlatTriangleRepair, 0, true},
+          Case{_DelaunayEdgeFlipData::kFlatTriangleRepair, 1, false},
+          Case{_DelaunayEdgeFlipData::kDensifyFinalPass, 0, false}, Case{-1, 0, false}}) {
         auto mesh = makeThinRhombus();
         _DelaunayEdgeFlipData data;
         data.flipMode = c.mode;

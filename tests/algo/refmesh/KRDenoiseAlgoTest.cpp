@@ -1,11 +1,11 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRDecimationTestSupport.h"
+#include "KRMeshGeneratedSurfaces.h"
+#include "KRRefMeshTestSupport.h"
 #include "algo/refmesh/KRDenoiseAlgo.h"
 #include "algo/refmesh/KRDenoiseWeightFilters.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "KRMeshGeneratedSurfaces.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRRefMeshTestSupport.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "framework/math/KRColor3ub.h"
 #include "KRDecimationTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshBoolMap.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshTestFixtures.h"
+#include "algo/refmesh/KRProgMesh.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "algo/refmesh/KRProgMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,9 @@ std::unique_ptr<KRMesh> makeDecoratedPair() {
 
 // A fan of four triangles around vertex 0, open between 1 and 5.
 std::unique_ptr<KRMesh> makeOpenFan() {
-    return makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0),
-                          KRVec3f(-1, 0, 0)},
-                         {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
+    return makeTriangles(
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0), KRVec3f(-1, 0, 0)},
+        {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "KRDecimationTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRRefMeshTestSupport.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
-#include "KRRefMeshTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "algo/refmesh/KRRefMeshBuilderRemovePart.h"
 
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

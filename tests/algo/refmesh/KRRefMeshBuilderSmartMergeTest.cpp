@@ -1,10 +1,10 @@
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/KRRefMeshBuilderSmartMerge.h"
 
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

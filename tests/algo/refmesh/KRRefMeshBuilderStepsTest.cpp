@@ -1,11 +1,11 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRDecimationTestSupport.h"
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRRefMeshTestSupport.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/_SmallFaceBlocInfo.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
-#include "KRRefMeshTestSupport.h"
-#include "algo/refmesh/_SmallFaceBlocInfo.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ float shortestEdge(const KRMesh& mesh) {
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     float shortest = 1e30f;
     for (int e = 0; e < cache.numEdges; ++e) {
-        shortest = std::min(shortest, mesh.getPositions()[cache.edges[2 * e]].distance(
-                                          mesh.getPositions()[cache.edges[2 * e + 1]]));
+        shortest = std::min(
+            shortest, mesh.getPositions()[cache.edges[2 * e]].distance(mesh.getPositions()[cache.edges[2 * e + 1]]));
     }
     return shortest;
 }
@@ -79,18 +79,17 @@ TEST(KRRefMeshBuilderBaseTELTest, TheLengthComesFromTheSettingOrTheAreaPerQuad) 
         float expectedTel;
         float expectedArea;
     } cases[] = {
-        {2.0f, -1.0f, 4, -1.0f, 2.0f, -1.0f},                     // already set: unchanged
-        {0.0f, 0.5f, 4, -1.0f, 0.5f, -1.0f},                      // the user's length, nothing measured
-        {0.0f, -1.0f, 4, -1.0f, 5.0f, 100.0f},                    // the area is measured and cached
-        {0.0f, -1.0f, 4, 400.0f, 10.0f, 400.0f},                  // a cached area is not measured again
+        {2.0f, -1.0f, 4, -1.0f, 2.0f, -1.0f},                           // already set: unchanged
+        {0.0f, 0.5f, 4, -1.0f, 0.5f, -1.0f},                            // the user's length, nothing measured
+        {0.0f, -1.0f, 4, -1.0f, 5.0f, 100.0f},                          // the area is measured and cached
+        {0.0f, -1.0f, 4, 400.0f, 10.0f, 400.0f},                        // a cached area is not measured again
         {0.0f, -1.0f, 0, -1.0f, std::sqrt(100.0f / 3000.0f), 100.0f},   // no quad target: the 3000 floor
         {0.0f, -1.0f, -7, -1.0f, std::sqrt(100.0f / 3000.0f), 100.0f},  // likewise, never a division by 0
     };
     for (const auto& c : cases) {
         float tel = c.tel;
         float area = c.cachedArea;
-        KRRefMeshBuilder::updateBaseTEL(tel, false, false, false, c.quadCount, c.targetEdgeLength, grid.get(), area,
-                                        0);
+        KRRefMeshBuilder::updateBaseTEL(tel, false, false, false, c.quadCount, c.targetEdgeLength, grid.get(), area, 0);
         EXPECT_FLOAT_EQ(c.expectedTel, tel) << "quads " << c.quadCount << " length " << c.targetEdgeLength;
         EXPECT_FLOAT_EQ(c.expectedArea, area) << "quads " << c.quadCount << " length " << c.targetEdgeLength;
         EXPECT_TRUE(std::isfinite(tel));
@@ -106,13 +105,13 @@ TEST(KRRefMeshBuilderBaseTELTest, TheWorkingBudgetFollowsTheQuadsBetweenItsFloor
         double quads;
         int expected;
     } cases[] = {
-        {5000.0, 8000},                                    // 1.6 x 5000 meets the floor
-        {20000.0, 32000},                                  // 1.6 per quad
-        {20000.4, 32001},                                  // rounded
-        {100.0, 8000},                                     // the floor
-        {40000.0, 50000},                                  // the ceiling
-        {0.0, 50000},                                      // nothing asked: the ceiling
-        {-3.0, 50000},                                     // likewise
+        {5000.0, 8000},                                     // 1.6 x 5000 meets the floor
+        {20000.0, 32000},                                   // 1.6 per quad
+        {20000.4, 32001},                                   // rounded
+        {100.0, 8000},                                      // the floor
+        {40000.0, 50000},                                   // the ceiling
+        {0.0, 50000},                                       // nothing asked: the ceiling
+        {-3.0, 50000},                                      // likewise
         {std::numeric_limits<double>::quiet_NaN(), 50000},  // likewise
         {std::numeric_limits<double>::infinity(), 50000},   // likewise
     };
@@ -275,8 +274,8 @@ TEST(KRRefMeshBuilderFlatTrianglesTest, TheLongestEdgeIsTheFlatDirection) {
 // S2 above its short edges 2-1 and 0-2. Polygroups per case; every edge of u
 // is hard.
 TEST(KRRefMeshBuilderBorderRepairTest, ASliverTakesTheGroupItsNeighboursAgreeOnButNeedsAFaceAcrossForTheRest) {
-    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 0.001f, 0),
-                                        KRVec3f(1, -1, 0), KRVec3f(1, 1, 0)};
+    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 0.001f, 0), KRVec3f(1, -1, 0),
+                                        KRVec3f(1, 1, 0)};
     const struct {
         bool withV;
         int s1;

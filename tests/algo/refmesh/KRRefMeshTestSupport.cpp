@@ -1,8 +1,8 @@
 #include "KRRefMeshTestSupport.h"
 
-#include "framework3d/mesh/KRMeshCentersCache.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework/math/KRVec3f.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
+#include "KRMeshDefectFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "algo/topology/KRMeshImportRepair.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework3d/io/KRIOServer.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "KRMeshDefectFixtures.h"
-#include "algo/topology/KRMeshImportRepair.h"
-#include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>
 

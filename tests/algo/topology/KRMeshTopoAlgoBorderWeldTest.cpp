@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ std::unique_ptr<KRMesh> makeMesh(const KRArray<KRVec3f>& positions, const KRArra
         starts.push_back(static_cast<int>(c));
     }
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners,
-                                perFace == 4 ? kKRQuadMeshType : kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(*mesh, positions, starts, corners, perFace == 4 ? kKRQuadMeshType : kKRTriMeshType);
     return mesh;
 }
 
@@ -45,9 +44,7 @@ void addStrip(KRArray<KRVec3f>& positions, KRArray<int>& corners, int columns, f
     }
 }
 
-int usedVertexCount(const KRMesh& mesh) {
-    return mesh.getNumVertices() - KRSubSelAlgo::getUnusedVerticesCount(mesh);
-}
+int usedVertexCount(const KRMesh& mesh) { return mesh.getNumVertices() - KRSubSelAlgo::getUnusedVerticesCount(mesh); }
 
 long long innerEdgeCount(const KRMesh& mesh) {
     const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
@@ -162,8 +159,7 @@ TEST(KRMeshTopoAlgoBorderWeldTest, HugeStitchExponentIsBoundedByTheBorder) {
     auto huge = makeMesh(positions, corners, 4);
     WeldOptions enough = options(false, true, 3, -1);
     WeldOptions tooMuch = options(false, true, 40, -1);
-    EXPECT_EQ(KRMeshTopoAlgo::weldBorderVertices(*bounded, enough),
-              KRMeshTopoAlgo::weldBorderVertices(*huge, tooMuch));
+    EXPECT_EQ(KRMeshTopoAlgo::weldBorderVertices(*bounded, enough), KRMeshTopoAlgo::weldBorderVertices(*huge, tooMuch));
     EXPECT_EQ(bounded->getCornerIndices(), huge->getCornerIndices());
     EXPECT_TRUE(validateConnectivity(*huge));
 }

@@ -1,9 +1,9 @@
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ void expectNewVerticesAtTheirSources(const KRMesh& mesh, int oldCount, const KRA
 // corners; once 0 is split, the faces around 1 form one fan.
 std::unique_ptr<KRMesh> makeBookWhoseSecondEndHeals() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(0, -1, 0), KRVec3f(0, 0, 1)},
-                                {0, 4, 8, 12}, {0, 1, 2, 3, 1, 0, 3, 4, 2, 1, 0, 5}, kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0, -1, 0), KRVec3f(0, 0, 1)},
+        {0, 4, 8, 12}, {0, 1, 2, 3, 1, 0, 3, 4, 2, 1, 0, 5}, kKRQuadMeshType);
     return mesh;
 }
 

@@ -1,11 +1,11 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,12 @@ int cornerCount(const KRMesh& mesh, int vertex) {
 // which is 1e-5 long: (3, 4, 5) and (4, 3, 6), 1e-4 high; stored as a
 // triangle mesh or as n-gons.
 std::unique_ptr<KRMesh> makeTinyPairBesideLargeTriangle(_KRMeshType type) {
-    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),         KRVec3f(1, 0, 0),
-                                        KRVec3f(0, 1, 0),         KRVec3f(5, 5, 0),
-                                        KRVec3f(5.00001f, 5, 0), KRVec3f(5.000005f, 5.0001f, 0),
+    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),
+                                        KRVec3f(1, 0, 0),
+                                        KRVec3f(0, 1, 0),
+                                        KRVec3f(5, 5, 0),
+                                        KRVec3f(5.00001f, 5, 0),
+                                        KRVec3f(5.000005f, 5.0001f, 0),
                                         KRVec3f(5.000005f, 4.9999f, 0)};
     return makeMesh(positions, {0, 3, 6, 9}, {0, 1, 2, 3, 4, 5, 4, 3, 6}, type);
 }

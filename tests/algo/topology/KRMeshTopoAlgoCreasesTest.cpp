@@ -1,16 +1,16 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshFeatureFixtures.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +106,8 @@ TEST(KRMeshTopoAlgoCreasesTest, BorderNonManifoldAndMisorientedEdges) {
 
     // Both triangles run 0 -> 1: their normals say nothing about a crease.
     auto misoriented = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*misoriented,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, -1, 0)}, {0, 3, 6},
-                                {0, 1, 2, 0, 1, 3}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(*misoriented, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, -1, 0)},
+                                {0, 3, 6}, {0, 1, 2, 0, 1, 3}, kKRTriMeshType);
     installNormals(*misoriented, true);
     Options none{false, false};
     tags.clearArray();
@@ -123,8 +122,7 @@ TEST(KRMeshTopoAlgoCreasesTest, DissociatingALoopAroundACylinderCutsItInTwo) {
     for (int v = 0; v < tube->getNumVertices(); ++v) {
         ids.push_back(100 + v);
     }
-    ASSERT_NE(nullptr, tube->getMeshMapsForModif().easySwapMap<int>("ids", ids, KRMeshMapBase::kTargetVertex,
-                                                                      nullptr));
+    ASSERT_NE(nullptr, tube->getMeshMapsForModif().easySwapMap<int>("ids", ids, KRMeshMapBase::kTargetVertex, nullptr));
     const KRArray<KRVec3f> before(tube->getVerticesArray());
     const int vertexCount = tube->getNumVertices();
     const KRArray<int> loop = KRMeshFeatureFixtures::cylinderRingEdges(*tube, segments, 1);

@@ -1,13 +1,13 @@
-#include "algo/topology/KRLaplacianSmoothingBase.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRLaplacianSmoothingBase.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(KRMeshTopoAlgoHolesTest, TheLimitsDecideWhichLoopsAreClosed) {
     // The hole is a unit square (perimeter 4, area measure 1); the outer loop
     // has 12 edges (perimeter 12, area measure 9 plus the corner terms).
     const LimitCase cases[] = {
-        {0.0f, 1.01f, 4, 1}, {0.0f, 1.0f, 4, 0},  {4.01f, 0.0f, 4, 1}, {4.0f, 0.0f, 4, 0},
+        {0.0f, 1.01f, 4, 1}, {0.0f, 1.0f, 4, 0},    {4.01f, 0.0f, 4, 1},  {4.0f, 0.0f, 4, 0},
         {0.0f, 0.0f, 12, 0}, {-1.0f, -1.0f, 12, 0}, {100.0f, 0.0f, 3, 0}, {12.5f, 0.0f, 12, 2},
     };
     for (const LimitCase& c : cases) {

@@ -1,10 +1,10 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 // Outputs preset to values the repair never writes, so that a skipped
 // output shows.
 KRMeshTopoAlgo::MakeManifoldOptions manifoldOptions(bool reorient, bool fixFakeHoles, KRProgressBar* bar) {
-    return KRMeshTopoAlgo::MakeManifoldOptions{0,   reorient, true, false, 1e-5f, fixFakeHoles, false,
-                                               bar, -7,       -7,   -7,    false, {}};
+    return KRMeshTopoAlgo::MakeManifoldOptions{0,  reorient, true, false, 1e-5f, fixFakeHoles, false, bar,
+                                               -7, -7,       -7,   false, {}};
 }
 
 // A grid of 5 x 2 quads over the lattice v = 6 row + column, cut along the

@@ -1,11 +1,11 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ namespace {
 using KRMeshDefectFixtures::makeTriangles;
 using KRMeshTopologyFixtures::edgeOf;
 
-KRMeshTopoAlgo::RotateEdgesOptions rotateOptions(bool checkNewEdges, bool keepCornerOrigins,
-                                                 KRArray<int>* newEdges) {
+KRMeshTopoAlgo::RotateEdgesOptions rotateOptions(bool checkNewEdges, bool keepCornerOrigins, KRArray<int>* newEdges) {
     return KRMeshTopoAlgo::RotateEdgesOptions{checkNewEdges, keepCornerOrigins, 0, newEdges};
 }
 
@@ -126,8 +125,8 @@ TEST(KRMeshTopoAlgoRotationTest, CheckedRotationNeverDuplicatesAnEdge) {
 
     // In a tetrahedron each pair of opposite edges is the other's diagonal:
     // neither may go first, so neither turns.
-    auto tetrahedron = makeTriangles(
-        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    auto tetrahedron = makeTriangles({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)},
+                                     {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
     const KRArray<int> tetraCorners = tetrahedron->getCornerIndices();
     KRMeshTopoAlgo::rotateEdges(*tetrahedron, {edgeOf(*tetrahedron, 0, 1), edgeOf(*tetrahedron, 2, 3)}, checked);
     EXPECT_EQ(tetraCorners, tetrahedron->getCornerIndices());

@@ -1,11 +1,11 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +117,8 @@ TEST(KRMeshTopoAlgoSplitMeshTest, ChartsCarryTheirFacesMapsAndFaceIndices) {
     blocks.addBloc(KRArray<int>({0, 2}));
     blocks.addBloc(KRArray<int>({1, 3}));
     const KRArray<int> chartOfVertex = {0, 0, 0, 0, 1, 1, 1, 1};
-    ASSERT_EQ(RC_OK,
-              KRMeshTopoAlgo::splitMeshByCharts(derived.meshes, *mesh, blocks, nullptr, &chartOfVertex, false, options));
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(derived.meshes, *mesh, blocks, nullptr, &chartOfVertex, false,
+                                                       options));
     EXPECT_EQ(KRArray<int>({101, 103}), intMap(*derived.meshes[1], KRMeshMaps::s_materialIdsMapId));
 }
 
@@ -130,8 +130,8 @@ TEST(KRMeshTopoAlgoSplitMeshTest, SharedVerticesOrAMissingVertexChartAreRefused)
     EXPECT_TRUE(parts.meshes.empty());
     KRArrayByBlocs<int> blocks;
     blocks.addBloc(KRArray<int>({0, 1}));
-    EXPECT_EQ(RC_BAD_INPUT, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, blocks, nullptr, nullptr, false,
-                                                              options));
+    EXPECT_EQ(RC_BAD_INPUT,
+              KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, blocks, nullptr, nullptr, false, options));
     EXPECT_TRUE(parts.meshes.empty());
 }
 

@@ -1,12 +1,12 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
@@ -224,13 +224,12 @@ namespace {
 // no walk around the cube's faces can close.
 std::unique_ptr<KRMesh> makeCubeWithFin() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(0, 0, 1), KRVec3f(1, 0, 1), KRVec3f(1, 1, 1), KRVec3f(0, 1, 1),
-                                 KRVec3f(1, -1, -1), KRVec3f(0, -1, -1)},
-                                {0, 4, 8, 12, 16, 20, 24, 28},
-                                {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 1, 0, 9, 8},
-                                kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1),
+         KRVec3f(1, 1, 1), KRVec3f(0, 1, 1), KRVec3f(1, -1, -1), KRVec3f(0, -1, -1)},
+        {0, 4, 8, 12, 16, 20, 24, 28},
+        {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 1, 0, 9, 8}, kKRQuadMeshType);
     return mesh;
 }
 

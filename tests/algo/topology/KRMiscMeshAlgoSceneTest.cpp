@@ -1,8 +1,8 @@
-#include "framework3d/scene/KR3DShapeSO.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 #include "KRSceneTestEnv.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRTopology.h"
 
 #include <gtest/gtest.h>
@@ -74,20 +74,26 @@ const ConversionCase kConversionCases[] = {
          KRArray<int> vertices = {0, 5};
          return KRSubSelAlgo::convertVertexSelToFaceSel(out, listSet(vertices), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({0, 1, 3}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({0, 1, 3});
+     }},
     {"vertex list to edges", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> vertices = {0};
          const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
          return KRSubSelAlgo::convertVertexSelToEdgeSel(out, listSet(vertices), cache.v2e, cache.numEdges);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{0, 1}, {0, 3}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{0, 1}, {0, 3}});
+     }},
     {"vertex flags to inner edges", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> vertices = {0, 1, 4};
          return KRSubSelAlgo::convertVertexSelToEdgeInsideSel(out, listSet(vertices), mesh.getTopoCache(true)->edges);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{0, 1}, {1, 4}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{0, 1}, {1, 4}});
+     }},
     {"vertex flags to inner faces", Output::kReset, faceCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> vertices = {0, 1, 3, 4, 5};
@@ -99,70 +105,94 @@ const ConversionCase kConversionCases[] = {
          KRArray<int> edges = {edgeOf(mesh, 0, 1), edgeOf(mesh, 1, 4), edgeOf(mesh, 4, 7)};
          return KRSubSelAlgo::convertEdgeSelToBorderVertexSel(out, listSet(edges), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({0, 7}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({0, 7});
+     }},
     {"edge-use flags to vertices", Output::kSized, vertexCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> uses = {0, 6};
          return KRSubSelAlgo::convertEdgeUseSelToVertexSel(out, listSet(uses), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({0, 1, 4, 5}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({0, 1, 4, 5});
+     }},
     {"edge list to faces", Output::kReset, faceCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> edges = {edgeOf(mesh, 1, 4)};
          return KRSubSelAlgo::convertEdgeSelToFaceSel(out, listSet(edges), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({0, 1}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({0, 1});
+     }},
     {"edge list to vertices", Output::kSized, vertexCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> edges = {edgeOf(mesh, 1, 4), edgeOf(mesh, 7, 8)};
          return KRSubSelAlgo::convertEdgeSelToVertexSel(out, listSet(edges), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({1, 4, 7, 8}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({1, 4, 7, 8});
+     }},
     {"edge flags to edge uses", Output::kSized, cornerCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          return KRSubSelAlgo::convertEdgeMapToEdgeUseMap(out, mesh, flagsOf(edgeCount(mesh), {edgeOf(mesh, 1, 4)}));
      },
-     [](const KRMesh&) { return KRArray<int>({1, 7}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({1, 7});
+     }},
     {"face list to edges", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> faces = {0};
          return KRSubSelAlgo::convertFaceSelToEdgeSel(out, listSet(faces), mesh);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{0, 1}, {1, 4}, {4, 3}, {3, 0}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{0, 1}, {1, 4}, {4, 3}, {3, 0}});
+     }},
     {"face flags to inner edges", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> faces = {0, 1};
          return KRSubSelAlgo::convertFaceSelToEdgeInsideSel(out, listSet(faces), mesh, false);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{1, 4}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{1, 4}});
+     }},
     {"face flags to inner and mesh border edges", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> faces = {0};
          return KRSubSelAlgo::convertFaceSelToEdgeInsideSel(out, listSet(faces), mesh, true);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{0, 1}, {0, 3}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{0, 1}, {0, 3}});
+     }},
     {"face flags to their border", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          return KRSubSelAlgo::convertFaceSelToBorderEdgesSel(out, flagsOf(4, {0}), mesh);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{0, 1}, {1, 4}, {4, 3}, {3, 0}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{0, 1}, {1, 4}, {4, 3}, {3, 0}});
+     }},
     {"face flags to edges between selected and not", Output::kReset, edgeCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> faces = {0};
          return KRSubSelAlgo::findBoundaryEdges(out, listSet(faces), mesh);
      },
-     [](const KRMesh& mesh) { return edgesOf(mesh, {{1, 4}, {4, 3}}); }},
+     [](const KRMesh& mesh) {
+         return edgesOf(mesh, {{1, 4}, {4, 3}});
+     }},
     {"face flags to vertices", Output::kSized, vertexCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          return KRSubSelAlgo::convertFaceSelToVertexSel(out, flagsOf(4, {3}), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({4, 5, 7, 8}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({4, 5, 7, 8});
+     }},
     {"face set to vertices", Output::kSized, vertexCount,
      [](KRBoolArray& out, const KRMesh& mesh) {
          KRArray<int> faces = {0};
          return KRSubSelAlgo::convertFaceSelToVertexSel(out, listSet(faces), mesh);
      },
-     [](const KRMesh&) { return KRArray<int>({0, 1, 3, 4}); }},
+     [](const KRMesh&) {
+         return KRArray<int>({0, 1, 3, 4});
+     }},
 };
 
 }  // namespace

@@ -1,15 +1,15 @@
+#include "KRMeshGeneratedSurfaces.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "algo/topology/KRDenseTagIds.h"
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "algo/topology/KRDenseTagIds.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "KRMeshGeneratedSurfaces.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
-#include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 #include "framework3d/maps/KRSelection.h"
-#include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -199,10 +199,9 @@ TEST(KRSubSelAlgoLoopsTest, RingsCloseRoundACylinderAndStopAtBorders) {
 TEST(KRSubSelAlgoLoopsTest, RingsStopAtTriangles) {
     // A quad (0, 1, 4, 3) beside a triangle (1, 2, 4).
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(1, 1, 0)},
-                                {0, 4, 7}, {0, 1, 4, 3, 1, 2, 4});
+    KRMeshTestFixtures::setMesh(
+        *mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)}, {0, 4, 7},
+        {0, 1, 4, 3, 1, 2, 4});
     for (int flags : {0, 1}) {
         KRArray<int> ring;
         KRSubSelAlgo::EdgeRingOptions options{flags, nullptr, nullptr, true, -1, -1, {nullptr, nullptr}};

@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/maps/KRSelection.h"
 #include "algo/topology/KRSubSelAlgo.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>

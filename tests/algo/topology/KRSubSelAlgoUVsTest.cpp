@@ -1,8 +1,8 @@
+#include "KRMeshUVsTestFixtures.h"
+#include "algo/topology/KRSubSelAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshUVsTestFixtures.h"
-#include "algo/topology/KRSubSelAlgo.h"
 
 #include <gtest/gtest.h>
 

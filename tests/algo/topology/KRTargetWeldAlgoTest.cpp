@@ -1,17 +1,17 @@
 #include "KRMeshConnectivityValidator.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/topology/KRTargetWeldAlgo.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const KRArray<KRVec3f> kPoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                  KRVec3f(2, 0, 0), KRVec3f(2, 1, 0)};
+const KRArray<KRVec3f> kPoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0),
+                                  KRVec3f(0, 1, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0)};
 
 std::unique_ptr<KRMesh> makeMesh(const KRArray<int>& starts, const KRArray<int>& corners, _KRMeshType type) {
     auto mesh = std::make_unique<KRMesh>();
@@ -55,7 +55,13 @@ TEST(KRTargetWeldAlgoTest, FacesLosingCornersAreRebuiltOrDropped) {
         {"triangle losing an edge", {0, 3, 6}, {0, 1, 2, 1, 4, 2}, kKRTriMeshType, {1}, {0}, {0, 3}, {0, 4, 2}},
         {"quad becoming a triangle", {0, 4}, {0, 1, 2, 3}, kKRNGonMeshType, {1}, {0}, {0, 3}, {0, 2, 3}},
         {"repeat that is not consecutive", {0, 4}, {0, 1, 2, 3}, kKRNGonMeshType, {1}, {3}, {0, 4}, {0, 3, 2, 3}},
-        {"face collapsed to one vertex", {0, 3, 7}, {0, 1, 2, 2, 1, 4, 5}, kKRNGonMeshType, {1, 2}, {0, 0}, {0, 3},
+        {"face collapsed to one vertex",
+         {0, 3, 7},
+         {0, 1, 2, 2, 1, 4, 5},
+         kKRNGonMeshType,
+         {1, 2},
+         {0, 0},
+         {0, 3},
          {0, 4, 5}},
         // Pairs are not chained: 2 goes to 1, not on to 0.
         {"targets are final", {0, 4}, {0, 1, 2, 3}, kKRNGonMeshType, {1, 2}, {0, 1}, {0, 3}, {0, 1, 3}},
@@ -89,8 +95,8 @@ TEST(KRTargetWeldAlgoTest, FaceMapsAndHardEdgesFollowUnlessSwitchedOff) {
     for (bool keep : {true, false}) {
         auto mesh = makeMesh({0, 3, 6}, {0, 1, 2, 1, 4, 2}, kKRTriMeshType);
         KRArray<int> groups = {5, 6};
-        mesh->getMeshMapsForModif().easySwapMap<int>(KRMeshMaps::s_polygroupMapId, groups,
-                                                     KRMeshMapBase::kTargetFace, nullptr);
+        mesh->getMeshMapsForModif().easySwapMap<int>(KRMeshMaps::s_polygroupMapId, groups, KRMeshMapBase::kTargetFace,
+                                                     nullptr);
         KRBoolArray hard(mesh->getTopoCache(true)->numEdges, false);
         hard.setBit(KRMeshTopologyFixtures::edgeOf(*mesh, 4, 2));
         ASSERT_TRUE(mesh->getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge));

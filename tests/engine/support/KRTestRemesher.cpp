@@ -1,9 +1,9 @@
 #include "KRTestRemesher.h"
 
-#include "framework3d/mesh/KRCurvOnMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshTriMeshBridge.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRCurvOnMesh.h"
+#include "framework3d/mesh/KRMeshTriMeshBridge.h"
 
 #include <new>
 
@@ -104,7 +104,8 @@ KRRunOutcome KRTestRemesher::produceOutput() {
         case Behaviour::Triangulate: {
             KRMeshTriMeshBridge::ConvertOptions options;
             options.carryMapsA = true;
-            return KRMeshTriMeshBridge::meshToTriMesh(m_output, *m_input, options) ? KRRunOutcome::kDone : KRRunOutcome::kFailed;
+            return KRMeshTriMeshBridge::meshToTriMesh(m_output, *m_input, options) ? KRRunOutcome::kDone
+                                                                                   : KRRunOutcome::kFailed;
         }
         case Behaviour::FixedQuads:
         case Behaviour::Damaged:

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "remesher/core/KRAutoRetopoRunner.h"
 #include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "remesher/core/KRAutoRetopoRunner.h"
 
 #include <functional>
 

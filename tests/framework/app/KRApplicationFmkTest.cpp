@@ -1,26 +1,26 @@
 #include "framework/app/KRApplication.h"
 
+#include "LoftanTestEnv.h"
 #include "framework/app/KRAppThreadMgr.h"
 #include "framework/app/KRApplication_NO.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRFmkCommands.h"
 #include "framework/app/KRFmkParams.h"
 #include "framework/app/KRFmkPrefs.h"
-#include "framework/params/KRParam.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "framework/app/KRPlugIn.h"
 #include "framework/app/KRPlugInMgr.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRScriptMgr.h"
 #include "framework/app/KRSetParamValueURI.h"
-#include "framework/params/KRStringCParam.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoStack.h"
-#include "LoftanTestEnv.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/params/KRStringCParam.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ public:
 bool noFrameworkManager() {
     return KRAppThreadMgr::s_mgr == nullptr && KRCommandMgr::s_mgr == nullptr && KRParamMgr::s_mgr == nullptr &&
            KRUndoMgr::s_mgr == nullptr && KRScriptMgr::s_mgr == nullptr && KRFmkParams::s_fmkParams == nullptr &&
-           KRFmkCommands::m_fmkCmds == nullptr && KRFmkPrefs::s_prefs == nullptr &&
-           KRPlugInMgr::getMgr() == nullptr && KRPrefMgr::s_prefMgr == nullptr;
+           KRFmkCommands::m_fmkCmds == nullptr && KRFmkPrefs::s_prefs == nullptr && KRPlugInMgr::getMgr() == nullptr &&
+           KRPrefMgr::s_prefMgr == nullptr;
 }
 
 // Each test gets an application of its own, its local data folder in the
@@ -198,8 +198,8 @@ TEST_F(KRApplicationFmkTest, StepFunctionsRunAroundTheirSteps) {
     registerStepFunctionsOnce();
     g_stepLogArmed = true;
     start();
-    const std::vector<std::string> expected = {"BStn-before:no-manager", "BStn-after:managers",
-                                               "BCPs-after-1:commands", "BCPs-after-2"};
+    const std::vector<std::string> expected = {"BStn-before:no-manager", "BStn-after:managers", "BCPs-after-1:commands",
+                                               "BCPs-after-2"};
     EXPECT_EQ(g_stepLog, expected);
     end();
 }

@@ -1,8 +1,8 @@
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
-#include "framework/core/KRDiskServer.h"
 #include "framework/app/KREvent.h"
 #include "framework/app/KRNativeObject.h"
+#include "framework/core/KRDiskServer.h"
 
 #include "KRStringTestSupport.h"
 #include "LoftanTestEnv.h"
@@ -197,9 +197,15 @@ TEST_F(KRApplicationTest, DocumentLockCountsLocksAgainstUnlocks) {
         bool locked;
     };
     const Case cases[] = {
-        {"", false}, {"l", true}, {"lu", false}, {"llu", true}, {"llul", true}, {"lluu", false},
+        {"", false},
+        {"l", true},
+        {"lu", false},
+        {"llu", true},
+        {"llul", true},
+        {"lluu", false},
         // An unmatched unlock does not cancel the next lock.
-        {"ul", true}, {"uul", true},
+        {"ul", true},
+        {"uul", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ops);
@@ -385,9 +391,9 @@ TEST_F(KRApplicationFolderTest, DataFolderIsBelowHome) {
 // Without HOME the folder comes from the account entry, never from the root.
 TEST_F(KRApplicationFolderTest, DataFolderWithoutHomeUsesTheAccountEntry) {
     const std::string home = accountHome();
-    const KRStringW expected = home.empty() ? KRStringW()
-                                            : KRDiskServer::concatPathAndFileName(KRStringW(home.c_str()),
-                                                                                  KRStringC(".local/share"));
+    const KRStringW expected =
+        home.empty() ? KRStringW()
+                     : KRDiskServer::concatPathAndFileName(KRStringW(home.c_str()), KRStringC(".local/share"));
     for (bool unset : {true, false}) {
         SCOPED_TRACE(unset ? "HOME unset" : "HOME empty");
         if (unset) {

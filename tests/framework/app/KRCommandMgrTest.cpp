@@ -2,11 +2,11 @@
 
 #include "framework/app/KRCommandHandler.h"
 #include "framework/app/KRImageResource.h"
-#include "framework/params/KRIntParam.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/app/KRScriptCmd.h"
 #include "framework/app/KRScriptMgr.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/params/KRIntParam.h"
 
 #include "KRStringTestSupport.h"
 
@@ -48,9 +48,7 @@ public:
 
 class NamedHandler : public KRCommandHandler {
 public:
-    bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override {
-        return recordRun(cmd, event);
-    }
+    bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override { return recordRun(cmd, event); }
 };
 
 // Runs each test with fresh command and script managers in place of any
@@ -160,8 +158,8 @@ TEST_F(KRCommandMgrTest, CreationSetsLabelCallbackAndFlags) {
     EXPECT_EQ(byFunction->getTextRscEloI(), label);
     EXPECT_EQ(byFunction->getFlags(), 0x122);
 
-    KRCommand* noLabel = mgr().createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC("missing"),
-                                             KRStringC("n"));
+    KRCommand* noLabel =
+        mgr().createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC("missing"), KRStringC("n"));
     EXPECT_EQ(noLabel->getTextRscEloI(), nullptr);
     EXPECT_EQ(noLabel->getFlags(), 0x122);
 

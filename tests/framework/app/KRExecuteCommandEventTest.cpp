@@ -1,5 +1,6 @@
 #include "framework/app/KRExecuteCommandEvent.h"
 
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRFloatParam.h"
@@ -7,7 +8,6 @@
 #include "framework/params/KRPointerParam.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/params/KRVec3fParam.h"
 
 #include "KRStringTestSupport.h"
@@ -247,8 +247,7 @@ TEST(KRExecuteCommandEventTest, ParamsStringWritesEveryKind) {
     all.addArgument(new KRStringParam("w", KRStringW(L"\u00e9t\u00e9")));
     all.addArgument(new KRVec3fParam("v", KRVec3f(1.0f, 2.0f, 3.0f)));
     all.addArgument(new KRPointerParam("p"));
-    EXPECT_EQ(paramsString(all),
-              KRStringC(", '', -7, f=0.5000000, on=1, off=0, w='\xc3\xa9t\xc3\xa9', v='', p=''"));
+    EXPECT_EQ(paramsString(all), KRStringC(", '', -7, f=0.5000000, on=1, off=0, w='\xc3\xa9t\xc3\xa9', v='', p=''"));
 }
 
 TEST(KRExecuteCommandEventTest, ParamsStringQuotesEnumerationValues) {

@@ -1,7 +1,7 @@
 #include "framework/app/KRExecutiveLayerObject.h"
 
-#include "framework/app/KRResourceServer.h"
 #include "KRStringTestSupport.h"
+#include "framework/app/KRResourceServer.h"
 
 #include <gtest/gtest.h>
 

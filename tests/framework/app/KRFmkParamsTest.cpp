@@ -1,13 +1,13 @@
 #include "framework/app/KRFmkParams.h"
 
+#include "LoftanTestEnv.h"
+#include "framework/app/KRPrefMgr.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRPrefMgr.h"
-#include "framework/app/KRUndoMgr.h"
-#include "framework/app/KRUndoRedoStack.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "framework/app/KRFmkPrefs.h"
 
-#include "framework/params/KRBoolParam.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
 

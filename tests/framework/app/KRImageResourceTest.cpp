@@ -1,7 +1,7 @@
 #include "framework/app/KRImageResource.h"
 
-#include "framework/core/KRCountedPtr.h"
 #include "KRStringTestSupport.h"
+#include "framework/core/KRCountedPtr.h"
 
 #include <gtest/gtest.h>
 

@@ -285,8 +285,8 @@ TEST(KRImageTest, SubImageCopiesOnlyThePartInside) {
     const Case cases[] = {
         {"inside", KRVec2i(1, 0), KRPixSize(2, 2), {2, 3, 5, 6}},
         {"sticks out right", KRVec2i(2, 0), KRPixSize(2, 1), {3, 0}},
-        {"sticks out on every side", KRVec2i(-1, -1), KRPixSize(5, 4),
-         {0, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0, 0}},
+        {"sticks out on every side", KRVec2i(-1, -1), KRPixSize(5, 4), {0, 0, 0, 0, 0, 0, 1, 2, 3, 0,
+                                                                        0, 4, 5, 6, 0, 0, 0, 0, 0, 0}},
         {"entirely outside", KRVec2i(10, 10), KRPixSize(1, 1), {0}},
         {"far outside, no overflow", KRVec2i(-2147483647, 2147483000), KRPixSize(2, 2), {0, 0, 0, 0}},
     };

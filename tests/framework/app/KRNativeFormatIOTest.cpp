@@ -1,9 +1,9 @@
 #include "framework/app/KRNativeFormatIO.h"
 
-#include "framework/app/KRApplication.h"
-#include "framework/app/KRSerializable.h"
 #include "KRStringTestSupport.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRSerializable.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,8 @@ TEST_F(KRNativeFormatIOTest, ObjectRoundTripsAsItsClassNameAndItsOwnBytes) {
         openWrite(io, "record.bin");
         EXPECT_TRUE(io.writeSerializableObject(&original));
     }
-    EXPECT_EQ(readFileBytes(tempPath("record.bin")), nameBytes("KRNativeFormatIOTestRecord") + le32(42) + nameBytes("abc"));
+    EXPECT_EQ(readFileBytes(tempPath("record.bin")),
+              nameBytes("KRNativeFormatIOTestRecord") + le32(42) + nameBytes("abc"));
 
     KRNativeFormatIO io;
     openRead(io, "record.bin");
@@ -211,8 +212,8 @@ TEST_F(KRNativeFormatIOTest, TypedObjectsAreWrittenByNameAndBuiltEmpty) {
         EXPECT_TRUE(io.writeTypedObject(&record));
     }
     EXPECT_EQ(readFileBytes(tempPath("typed.bin")), nameBytes("") + nameBytes("KRNativeFormatIOTestRecord") +
-                                                         nameBytes("KRNativeFormatIOTestRecord") +
-                                                         nameBytes("KRNativeFormatIOTestRecord"));
+                                                        nameBytes("KRNativeFormatIOTestRecord") +
+                                                        nameBytes("KRNativeFormatIOTestRecord"));
     KRNativeFormatIO io;
     openRead(io, "typed.bin");
     EXPECT_EQ(io.readTypedObject<KRSerializable>(), nullptr) << "null was written";
@@ -232,7 +233,8 @@ TEST_F(KRNativeFormatIOTest, InternalMessageBlocsHoldTypeLengthAndMessage) {
         EXPECT_TRUE(io.writeInternalMsgBloc(0x01020304));
         EXPECT_TRUE(io.writeInternalMsgBloc(-7));
     }
-    EXPECT_EQ(readFileBytes(tempPath("msg.bin")), le32(5) + le32(12) + le32(0x01020304) + le32(5) + le32(12) + le32(-7));
+    EXPECT_EQ(readFileBytes(tempPath("msg.bin")),
+              le32(5) + le32(12) + le32(0x01020304) + le32(5) + le32(12) + le32(-7));
 
     KRNativeFormatIO io;
     openRead(io, "msg.bin");

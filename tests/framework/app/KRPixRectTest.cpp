@@ -24,9 +24,7 @@ void expectRect(const KRPixRect& r, bool empty, int xMin, int yMin, int xMax, in
     EXPECT_EQ(r.m_yMax, yMax);
 }
 
-TEST(KRPixRectTest, DefaultIsEmptyAtOrigin) {
-    expectRect(KRPixRect(), true, 0, 0, 0, 0);
-}
+TEST(KRPixRectTest, DefaultIsEmptyAtOrigin) { expectRect(KRPixRect(), true, 0, 0, 0, 0); }
 
 TEST(KRPixRectTest, SetFromPositionAndSize) {
     KRPixRect r;
@@ -111,8 +109,6 @@ TEST(KRPixRectTest, TestIntersection) {
     }
 }
 
-TEST(KRPixRectTest, ContainsIsNotAvailable) {
-    EXPECT_FALSE(rect(0, 0, 4, 4).contains(rect(1, 1, 2, 2)));
-}
+TEST(KRPixRectTest, ContainsIsNotAvailable) { EXPECT_FALSE(rect(0, 0, 4, 4).contains(rect(1, 1, 2, 2))); }
 
 }  // namespace

@@ -1,19 +1,19 @@
 #include "framework/app/KRPrefMgr.h"
 
+#include "KRBinaryFileTestSupport.h"
+#include "KRStringTestSupport.h"
+#include "LoftanTestEnv.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRAutoSavePrefTimer.h"
-#include "KRBinaryFileTestSupport.h"
+#include "framework/app/KRTimerEvents.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/app/KRTimerEvents.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,7 @@ namespace {
 constexpr std::time_t kStart = 1700000000;
 std::time_t s_fakeNow = kStart;
 
-std::time_t fakeClock() {
-    return s_fakeNow;
-}
+std::time_t fakeClock() { return s_fakeNow; }
 
 // Records the ratio of every refresh; optionally asks the bar to abort, as
 // the engine driver's listener does when the host answers false.
@@ -57,9 +55,7 @@ protected:
     RecordingListener listener;
 };
 
-bool isUnitRatio(float r) {
-    return std::isfinite(r) && r >= 0.0f && r <= 1.0f;
-}
+bool isUnitRatio(float r) { return std::isfinite(r) && r >= 0.0f && r <= 1.0f; }
 
 }  // namespace
 
@@ -132,8 +128,13 @@ TEST_F(KRProgressBarTest, OnlyWholeSumsAboveOneAreCounted) {
         float sum;
         bool counted;
     } cases[] = {
-        {3.0f, true},   {2.0f, true},  {2.5f, false}, {1.0f, false},
-        {0.0f, false},  {-3.0f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+        {3.0f, true},
+        {2.0f, true},
+        {2.5f, false},
+        {1.0f, false},
+        {0.0f, false},
+        {-3.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
     };
     for (const auto& c : cases) {
         bar.reset(false);

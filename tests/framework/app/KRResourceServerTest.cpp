@@ -286,10 +286,9 @@ TEST_F(KRResourceServerTest, SetResourceFolder) {
 
     KRResourceServer::s_lastTextRscId_PRIVATE = "x";
     KRResourceServer::releaseFoldersMemory();
-    for (const KRStringW* folder :
-         {&KRResourceServer::m_resourceFolder, &KRResourceServer::m_resourceFolderWFS,
-          &KRResourceServer::m_GLShadersFolder, &KRResourceServer::m_GLShadersFolderWFS,
-          &KRResourceServer::m_imagesFolder, &KRResourceServer::m_imagesFolderWFS}) {
+    for (const KRStringW* folder : {&KRResourceServer::m_resourceFolder, &KRResourceServer::m_resourceFolderWFS,
+                                    &KRResourceServer::m_GLShadersFolder, &KRResourceServer::m_GLShadersFolderWFS,
+                                    &KRResourceServer::m_imagesFolder, &KRResourceServer::m_imagesFolderWFS}) {
         EXPECT_TRUE(folder->empty());
     }
     EXPECT_TRUE(KRResourceServer::s_lastTextRscId_PRIVATE.empty());

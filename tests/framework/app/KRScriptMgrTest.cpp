@@ -3,11 +3,11 @@
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/params/KRFloatParam.h"
-#include "framework/params/KRIntParam.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/app/KRScriptCmd.h"
 #include "framework/app/KRScriptLanguage.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringParam.h"
 
 #include "KRStringTestSupport.h"
@@ -283,12 +283,15 @@ TEST_F(KRScriptMgrTest, ScriptFilesRunLineByLine) {
         {"no final line feed", "kr.ExecCmd('undo')\nkr.ExecCmd('redo')", true, {"undo", "redo"}},
         {"crlf", "kr.ExecCmd('undo')\r\n# comment\r\n\r\nkr.ExecCmd('x', s='a\\r')\r\n", true, {"undo", "x"}},
         {"bad lines do not stop the rest",
-         "kr.ExecCmd('undo'\nkr.ExecCmd('nope')\nkr.ExecCmd('x', 'unterminated)\nkr.ExecCmd('redo')", false,
+         "kr.ExecCmd('undo'\nkr.ExecCmd('nope')\nkr.ExecCmd('x', 'unterminated)\nkr.ExecCmd('redo')",
+         false,
          {"redo"}},
         {"empty file", "", true, {}},
         {"binary junk", std::string("\xff\xfe(kr.ExecCmd(\x00'\x80", 17), false, {}},
-        {"a huge line is skipped", "kr.ExecCmd('x', '" + std::string(1 << 20, 'a') + "')\nkr.ExecCmd('undo')",
-         false, {"undo"}},
+        {"a huge line is skipped",
+         "kr.ExecCmd('x', '" + std::string(1 << 20, 'a') + "')\nkr.ExecCmd('undo')",
+         false,
+         {"undo"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

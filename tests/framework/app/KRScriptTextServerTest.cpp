@@ -1,9 +1,9 @@
 #include "framework/app/KRScriptTextServer.h"
 
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/core/KRStringServer.h"
 
 #include "KRStringTestSupport.h"
 
@@ -91,7 +91,8 @@ TEST(KRScriptTextServerTest, StatementsAreSplitOutsideQuotesOnly) {
         {L"kr.ExecCmd(undo)", "undo", {}},
         {L"kr.ExecCmd('undo')", "undo", {}},
         {L"kr.ExecCmd(\"undo\")", "undo", {}},
-        {L"  kr.ExecCmd( 'x' , n = 3 ,f=2.5, s='a b', t=true)", "x",
+        {L"  kr.ExecCmd( 'x' , n = 3 ,f=2.5, s='a b', t=true)",
+         "x",
          {{"n", L"3", false}, {"f", L"2.5", false}, {"s", L"a b", true}, {"t", L"true", false}}},
         {L"kr.ExecCmd('x', s='a,b')", "x", {{"s", L"a,b", true}}},
         {L"kr.ExecCmd('x', s=\"it's\")", "x", {{"s", L"it's", true}}},
@@ -131,7 +132,7 @@ TEST(KRScriptTextServerTest, EmptyLinesAndCommentsHoldNoStatement) {
 TEST(KRScriptTextServerTest, TextThatIsNoStatementIsAnError) {
     const wchar_t* lines[] = {
         L"print('hello')", L"garbage (((", L"x # kr.ExecCmd('y')", L"kr.ExecCmd ('x')", L"kr.(1)", L"kr.1f()",
-        L"xkr.f()", L"kr.f",
+        L"xkr.f()",        L"kr.f",
     };
     for (const wchar_t* line : lines) {
         SCOPED_TRACE(KRStringServer::toAscii(KRStringW(line)));
@@ -164,12 +165,14 @@ TEST(KRScriptTextServerTest, CallsOfOtherFunctionsOfTheModule) {
         Server::Statement st;
         ASSERT_EQ(parse(KRStringW(c.line), st), Server::kStatement);
         EXPECT_EQ(st.function, KRStringC(c.function));
-        if (st.function == "ExecCmd")
+        if (st.function == "ExecCmd") {
             continue;
+        }
         EXPECT_EQ(st.command, KRStringC(c.function));
         ASSERT_EQ(st.args.size(), static_cast<long long>(c.values.size()));
-        for (size_t i = 0; i < c.values.size(); ++i)
+        for (size_t i = 0; i < c.values.size(); ++i) {
             EXPECT_EQ(st.args[i].value, KRStringW(c.values[i]));
+        }
     }
 }
 

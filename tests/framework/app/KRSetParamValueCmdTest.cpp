@@ -1,12 +1,12 @@
 #include "framework/app/KRSetParamValueCmd.h"
 
+#include "KRSetParamValueTestSupport.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRBoundParamSource.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRSetParamValueURI.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRPointerParam.h"
-#include "framework/app/KRSetParamValueURI.h"
-#include "KRSetParamValueTestSupport.h"
 #include "framework/params/KRStringCParam.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +110,9 @@ struct BoundControl : KRTyped, KRBoundParamSource {
 struct ObjectsApp : KRApplication {
     KRParam* owned = nullptr;
     KRParam* getObjectParam(unsigned int uid, const KRStringC& id) override {
-        if (uid == 7 && owned != nullptr && owned->getId() == id)
+        if (uid == 7 && owned != nullptr && owned->getId() == id) {
             return owned;
+        }
         return KRApplication::getObjectParam(uid, id);
     }
 };

@@ -5,11 +5,11 @@
 // and puts back whatever managers and stack existed before.
 
 #include "framework/app/KRApplication.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework/app/KRUndoRedoStack.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRUndoMgr.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 #include <gtest/gtest.h>
 

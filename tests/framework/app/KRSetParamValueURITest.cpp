@@ -1,17 +1,17 @@
 #include "framework/app/KRSetParamValueURI.h"
 
-#include "framework/params/KRBoolParam.h"
+#include "KRSetParamValueTestSupport.h"
+#include "KRStringTestSupport.h"
+#include "framework/app/KRUndoRedoEvent.h"
 #include "framework/math/KRColor3ub.h"
-#include "framework/params/KRColor4Param.h"
 #include "framework/math/KRColor4ub.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "KRSetParamValueTestSupport.h"
 #include "framework/params/KRStringCParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/app/KRUndoRedoEvent.h"
 #include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
@@ -220,12 +220,12 @@ TEST_F(KRSetParamValueURITest, DescriptionsFollowTheParameterType) {
         {"bool", [] { return new KRBoolParam("p"); }, [] { return new KRBoolParam("", true); }, L"p=1"},
         {"int", [] { return new KRIntParam("p"); }, [] { return new KRIntParam("", -4); }, L"p=-4"},
         {"float", [] { return new KRFloatParam("p"); }, [] { return new KRFloatParam("", 0.5f); }, L"p=0.500000"},
-        {"vector", [] { return new KRVec3fParam("p"); },
-         [] { return new KRVec3fParam("", KRVec3f(1.0f, 2.0f, 3.0f)); }, L"p=(1.000, 2.000, 3.000)"},
-        {"colour", [] { return new KRColorParam("p"); },
-         [] { return new KRColor4Param("", KRColor4ub(1, 2, 3, 4)); }, L"p=(1,2,3)"},
-        {"colour4", [] { return new KRColor4Param("p"); },
-         [] { return new KRColorParam("", KRColor3ub(5, 6, 7)); }, L"p=(5,6,7,255)"},
+        {"vector", [] { return new KRVec3fParam("p"); }, [] { return new KRVec3fParam("", KRVec3f(1.0f, 2.0f, 3.0f)); },
+         L"p=(1.000, 2.000, 3.000)"},
+        {"colour", [] { return new KRColorParam("p"); }, [] { return new KRColor4Param("", KRColor4ub(1, 2, 3, 4)); },
+         L"p=(1,2,3)"},
+        {"colour4", [] { return new KRColor4Param("p"); }, [] { return new KRColorParam("", KRColor3ub(5, 6, 7)); },
+         L"p=(5,6,7,255)"},
         {"enumeration", [] { return new KREnumParam("p"); }, [] { return new KRIntParam("", 2); }, L"p=[2]"},
         {"other type", [] { return new KRStringCParam("p", "text"); }, [] { return new KRStringCParam("", "x"); },
          L"p"},

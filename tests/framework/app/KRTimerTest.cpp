@@ -2,9 +2,9 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
+#include "framework/app/KRTimer_NO.h"
 #include "framework/core/KRClassType.h"
 #include "framework/core/KRTimeServer.h"
-#include "framework/app/KRTimer_NO.h"
 
 #include <gtest/gtest.h>
 
@@ -130,14 +130,11 @@ TEST_F(KRTimerTest, TickReachesOnNotifyUntilStrictlyPastTheDuration) {
         long long elapsed;
     };
     const Case cases[] = {
-        {-1, 5, false, 0},      // no duration: elapsed is not updated
-        {1000, 0, false, 0},
-        {1000, 1, false, 1000},  // exactly the duration: not past it
-        {1000, 2, true, 2000},
-        {500, 0, false, 0},      // same second as the start
-        {500, 1, true, 1000},    // first tick in a later second
-        {0, 0, false, 0},
-        {0, 1, true, 1000},
+        {-1, 5, false, 0},                              // no duration: elapsed is not updated
+        {1000, 0, false, 0},   {1000, 1, false, 1000},  // exactly the duration: not past it
+        {1000, 2, true, 2000}, {500, 0, false, 0},      // same second as the start
+        {500, 1, true, 1000},                           // first tick in a later second
+        {0, 0, false, 0},      {0, 1, true, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "duration " << c.duration << ", tick after " << c.secondsToTick << " s");

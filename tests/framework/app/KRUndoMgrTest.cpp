@@ -1,7 +1,7 @@
 #include "framework/app/KRUndoMgr.h"
 
-#include "framework/app/KRUndoRedoStack.h"
 #include "KRUndoTestSupport.h"
+#include "framework/app/KRUndoRedoStack.h"
 
 #include <gtest/gtest.h>
 

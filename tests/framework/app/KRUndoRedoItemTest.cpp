@@ -1,11 +1,11 @@
 #include "framework/app/KRUndoRedoItem.h"
 
+#include "LoftanTestEnv.h"
 #include "framework/app/KRAutoProtectFromDelete.h"
-#include "framework/core/KRCountedPtr.h"
 #include "framework/app/KRNativeFormatIO.h"
 #include "framework/app/KRUndoRedoEvent.h"
 #include "framework/app/KRUndoRedoHandler.h"
-#include "LoftanTestEnv.h"
+#include "framework/core/KRCountedPtr.h"
 
 #include <gtest/gtest.h>
 

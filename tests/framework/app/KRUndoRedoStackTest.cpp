@@ -141,19 +141,19 @@ TEST_P(KRUndoRedoStackStepTest, StepsCloseOnlyWhenAskedAndNeverEmpty) {
     EXPECT_EQ(stack.getUndoItems().items.size(), GetParam().offsets.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, KRUndoRedoStackStepTest,
-    ::testing::Values(StepCase{"d", {0, 0}}, StepCase{"p d d", {0, 1, 1}},
-                      // Both recording operations fill the same open step.
-                      StepCase{"p j p d", {0, 3, 3}},
-                      // Nested brackets close once, at the outermost end.
-                      StepCase{"b b p p p e", {0, 3}}, StepCase{"b b p p p e e", {0, 3, 3}},
-                      // An unbalanced end (nesting 0 to -1) closes nothing.
-                      StepCase{"p e", {0, 1}},
-                      // defineNewUndoStep closes at any nesting.
-                      StepCase{"b p d p", {0, 1, 2}},
-                      // Popping shortens the open step only; an empty one stays as it is.
-                      StepCase{"p p x", {0, 1}}, StepCase{"p d x", {0, 1, 1}}, StepCase{"x", {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Sequences, KRUndoRedoStackStepTest,
+                         ::testing::Values(StepCase{"d", {0, 0}}, StepCase{"p d d", {0, 1, 1}},
+                                           // Both recording operations fill the same open step.
+                                           StepCase{"p j p d", {0, 3, 3}},
+                                           // Nested brackets close once, at the outermost end.
+                                           StepCase{"b b p p p e", {0, 3}}, StepCase{"b b p p p e e", {0, 3, 3}},
+                                           // An unbalanced end (nesting 0 to -1) closes nothing.
+                                           StepCase{"p e", {0, 1}},
+                                           // defineNewUndoStep closes at any nesting.
+                                           StepCase{"b p d p", {0, 1, 2}},
+                                           // Popping shortens the open step only; an empty one stays as it is.
+                                           StepCase{"p p x", {0, 1}}, StepCase{"p d x", {0, 1, 1}},
+                                           StepCase{"x", {0, 0}}));
 
 TEST_F(KRUndoRedoStackTest, RecordingOffAppliesWithoutRecordingAndKeepsTheRedoHistory) {
     // JUST_PUSH ignores the switch, so a history can exist with recording off.
@@ -414,8 +414,7 @@ struct HistoryCase {
     bool valid;
 };
 
-class KRUndoRedoStackHistoryTest : public KRUndoRedoStackTest,
-                                   public ::testing::WithParamInterface<HistoryCase> {};
+class KRUndoRedoStackHistoryTest : public KRUndoRedoStackTest, public ::testing::WithParamInterface<HistoryCase> {};
 
 TEST_P(KRUndoRedoStackHistoryTest, OnlyAValidHistoryIsTakenIn) {
     const HistoryCase& c = GetParam();
@@ -442,14 +441,13 @@ TEST_P(KRUndoRedoStackHistoryTest, OnlyAValidHistoryIsTakenIn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Histories, KRUndoRedoStackHistoryTest,
-    ::testing::Values(HistoryCase{"valid", {0, 1, 2}, 2, {0, 1}, 1, false, true},
-                      HistoryCase{"one undo offset", {0}, 0, {0}, 0, false, false},
-                      HistoryCase{"first offset not 0", {1, 1}, 1, {0}, 0, false, false},
-                      HistoryCase{"decreasing offsets", {0, 2, 1}, 1, {0}, 0, false, false},
-                      HistoryCase{"offsets short of the items", {0, 1}, 2, {0}, 0, false, false},
-                      HistoryCase{"redo offsets empty", {0, 0}, 0, {}, 0, false, false},
-                      HistoryCase{"null item", {0, 1}, 1, {0}, 0, true, false}));
+INSTANTIATE_TEST_SUITE_P(Histories, KRUndoRedoStackHistoryTest,
+                         ::testing::Values(HistoryCase{"valid", {0, 1, 2}, 2, {0, 1}, 1, false, true},
+                                           HistoryCase{"one undo offset", {0}, 0, {0}, 0, false, false},
+                                           HistoryCase{"first offset not 0", {1, 1}, 1, {0}, 0, false, false},
+                                           HistoryCase{"decreasing offsets", {0, 2, 1}, 1, {0}, 0, false, false},
+                                           HistoryCase{"offsets short of the items", {0, 1}, 2, {0}, 0, false, false},
+                                           HistoryCase{"redo offsets empty", {0, 0}, 0, {}, 0, false, false},
+                                           HistoryCase{"null item", {0, 1}, 1, {0}, 0, true, false}));
 
 }  // namespace

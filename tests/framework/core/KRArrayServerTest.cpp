@@ -43,10 +43,8 @@ void checkMinMax() {
     const F top = std::numeric_limits<F>::max();
     const F bottom = std::numeric_limits<F>::lowest();
     const MinMaxCase<F> cases[] = {
-        {{-5, -2}, -5, -2, false, false},
-        {{nan, inf}, top, bottom, true, true},
-        {{}, top, bottom, false, false},
-        {{3, -inf, 7, nan, 1}, 1, 7, true, false},
+        {{-5, -2}, -5, -2, false, false},    {{nan, inf}, top, bottom, true, true},
+        {{}, top, bottom, false, false},     {{3, -inf, 7, nan, 1}, 1, 7, true, false},
         {{inf, 0.5}, 0.5, 0.5, false, true},
     };
     for (const MinMaxCase<F>& c : cases) {

@@ -1,10 +1,10 @@
 #include "framework/core/KRBinaryFile.h"
 
 #include "KRBinaryFileTestSupport.h"
-#include "framework/core/KRBoolArray.h"
 #include "KRStringTestSupport.h"
-#include "framework/core/KRTyped.h"
 #include "LoftanTestEnv.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework/core/KRTyped.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,9 @@ TEST_F(KRBinaryFileTest, layoutIsByteExact) {
             .raw("\xAB")
             .raw(std::string("\x00\x00\xC0\x3F", 4))
             .raw(std::string("\x00\x00\x00\x00\x00\x00\x00\xC0", 8))
-            .raw(std::string("\x02\x00\x00\x00" "ab", 6))
+            .raw(std::string("\x02\x00\x00\x00"
+                             "ab",
+                             6))
             .raw(std::string("\x02\x00\x00\x00\xC3\xA9", 6))
             .raw(std::string("\x01\x00\x00\x00\xE9\x00\x00\x00", 8))
             .size(2, use64)
@@ -206,11 +208,10 @@ TEST_F(KRBinaryFileTest, blocSizesCoverNestedBlocs) {
         f.endWriteBloc(true);
         EXPECT_TRUE(f.writeEmptyBloc(5));
     });
-    const std::string expected =
-        KRTestBytes()
-            .bloc(1, KRTestBytes().bloc(2, KRTestBytes().i32(11)))
-            .raw(std::string("\x05\x00\x00\x00\x08\x00\x00\x00", 8))
-            .bytes();
+    const std::string expected = KRTestBytes()
+                                     .bloc(1, KRTestBytes().bloc(2, KRTestBytes().i32(11)))
+                                     .raw(std::string("\x05\x00\x00\x00\x08\x00\x00\x00", 8))
+                                     .bytes();
     EXPECT_EQ(expected, bytes);
     EXPECT_EQ(20, static_cast<unsigned char>(bytes[4]));
     EXPECT_EQ(12, static_cast<unsigned char>(bytes[12]));
@@ -231,8 +232,7 @@ TEST_F(KRBinaryFileTest, blocSizePatchingModes) {
         EXPECT_FALSE(f.endWriteBloc(true));
         EXPECT_FALSE(f.rewriteBlocSize());
     });
-    const std::string expected =
-        KRTestBytes().u32(1).u32(99).i32(1).u32(2).u32(12).i32(2).i32(3).bytes();
+    const std::string expected = KRTestBytes().u32(1).u32(99).i32(1).u32(2).u32(12).i32(2).i32(3).bytes();
     EXPECT_EQ(expected, bytes);
 }
 
@@ -635,11 +635,7 @@ TEST_F(KRBinaryFileTest, truncatedFileFailsAtEveryCut) {
 // ---- Value and bool arrays ----
 
 TEST_F(KRBinaryFileTest, valueArraysReadWithEitherCountForm) {
-    auto in = openBytes("values.bin", KRTestBytes()
-                                          .u64(2).u32(10).u32(20)
-                                          .u64(0)
-                                          .i32(1).u32(30)
-                                          .bytes());
+    auto in = openBytes("values.bin", KRTestBytes().u64(2).u32(10).u32(20).u64(0).i32(1).u32(30).bytes());
     KRArray<unsigned int> a{1, 2, 3};
     EXPECT_TRUE(in->readArray(a));
     EXPECT_EQ((std::vector<unsigned int>{10, 20}), toVector(a));
@@ -708,13 +704,12 @@ TEST_F(KRBinaryFileTest, classTypesAreCreatedOnlyUnderTheExpectedBase) {
 // ---- Blocs, reading ----
 
 TEST_F(KRBinaryFileTest, readingBlocs) {
-    const std::string bytes =
-        KRTestBytes()
-            .bloc(1, KRTestBytes().i32(10).i32(11))
-            .bloc(2, KRTestBytes().i32(20))
-            .bloc(3, KRTestBytes().i32(30))
-            .bloc(4, KRTestBytes().i32(40))
-            .bytes();
+    const std::string bytes = KRTestBytes()
+                                  .bloc(1, KRTestBytes().i32(10).i32(11))
+                                  .bloc(2, KRTestBytes().i32(20))
+                                  .bloc(3, KRTestBytes().i32(30))
+                                  .bloc(4, KRTestBytes().i32(40))
+                                  .bytes();
     auto in = openBytes("blocs.bin", bytes);
     KRBinFileBlocHeader header;
     KRBinaryFile::ReadBlocData data;

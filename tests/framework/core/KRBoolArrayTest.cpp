@@ -145,8 +145,7 @@ TEST(KRBoolArrayTest, StorageIsSizedExactly) {
 }
 
 TEST(KRBoolArrayTest, ReleaseLeavesAnEmptyArray) {
-    void (KRBoolArray::*releases[])() = {&KRBoolArray::releaseMemory, &KRBoolArray::freeData,
-                                         &KRBoolArray::clearArray};
+    void (KRBoolArray::*releases[])() = {&KRBoolArray::releaseMemory, &KRBoolArray::freeData, &KRBoolArray::clearArray};
     for (auto release : releases) {
         KRBoolArray bits(20, true);
         (bits.*release)();
@@ -336,10 +335,7 @@ TEST(KRBoolArrayTest, RangesGrowAndFill) {
         std::vector<int> set;
     };
     const Case cases[] = {
-        {-1, 4, 6, {}},
-        {2, 0, 6, {}},
-        {1, 3, 6, {1, 2, 3}},
-        {3, 10, 13, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {-1, 4, 6, {}},    {2, 0, 6, {}}, {1, 3, 6, {1, 2, 3}}, {3, 10, 13, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {6, 2, 8, {6, 7}},
     };
     for (const Case& c : cases) {
@@ -433,9 +429,10 @@ TEST(KRBoolArrayTest, SetAlgebraTreatsShorterArraysAsCleared) {
         std::vector<int> set;
     };
     const Case cases[] = {
-        {Union, true, 20, {0, 2, 17}},   {Union, false, 20, {0, 2, 17}}, {Xor, true, 20, {0, 2, 17}},
-        {Xor, false, 20, {0, 2, 17}},    {Inter, true, 3, {}},           {Inter, false, 3, {}},
-        {Difference, true, 3, {0}},      {Difference, false, 20, {2, 17}},
+        {Union, true, 20, {0, 2, 17}}, {Union, false, 20, {0, 2, 17}},
+        {Xor, true, 20, {0, 2, 17}},   {Xor, false, 20, {0, 2, 17}},
+        {Inter, true, 3, {}},          {Inter, false, 3, {}},
+        {Difference, true, 3, {0}},    {Difference, false, 20, {2, 17}},
     };
     for (const Case& c : cases) {
         // Dirty storage in the short array: its bits 3 to 7 are set past the
@@ -540,9 +537,8 @@ TEST(KRBoolArrayTest, SearchesStopAtTheCount) {
         long long last;
     };
     const Case cases[] = {
-        {true, -7, 0, -1}, {true, 0, 0, 0},     {true, 1, 9, 0},    {true, 10, 16, 9},
-        {true, 18, -1, 17}, {true, 21, -1, 17}, {false, 0, 1, -1},  {false, 16, 18, 15},
-        {false, 20, 20, 20}, {false, 400, -1, 20},
+        {true, -7, 0, -1},  {true, 0, 0, 0},   {true, 1, 9, 0},     {true, 10, 16, 9},   {true, 18, -1, 17},
+        {true, 21, -1, 17}, {false, 0, 1, -1}, {false, 16, 18, 15}, {false, 20, 20, 20}, {false, 400, -1, 20},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bits.findFirst(c.value, c.from), c.first) << c.value << " " << c.from;

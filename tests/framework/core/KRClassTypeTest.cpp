@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 // Counts every construction of the test classes, so that a test can tell
 // that a refused creation built nothing.
@@ -113,12 +113,8 @@ TEST(KRClassTypeTest, HashCodeIsTheSignedCharacterSumModulo41) {
         int bucket;
     };
     const Case cases[] = {
-        {"", 0},
-        {nullptr, 0},
-        {"A", 24},
-        {"R", 0},           // 82 = 2 x 41
-        {"KRTyped", 19},
-        {"\xC3\xA9", -25},  // bytes above 127 count as negative: -61 - 87 = -148
+        {"", 0},         {nullptr, 0},      {"A", 24}, {"R", 0},  // 82 = 2 x 41
+        {"KRTyped", 19}, {"\xC3\xA9", -25},                       // bytes above 127 count as negative: -61 - 87 = -148
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KRClassType::computeHashCode(c.name), c.bucket) << (c.name ? c.name : "(null)");
@@ -241,14 +237,23 @@ TEST(KRClassTypeTest, CastInAnswersMembershipByClassType) {
         bool member;
     };
     const Case cases[] = {
-        {&shape, &root, true},         {&shape, &shapeType, true},      {&shape, &boxType, false},
-        {&shape, &paintType, false},   {&box, &root, true},             {&box, &shapeType, true},
-        {&box, &boxType, true},        {&box, &paintType, false},       {&paint, &root, true},
-        {&paint, &shapeType, false},   {&paintedBox, &shapeType, true}, {&paintedBox, &paintType, true},
+        {&shape, &root, true},
+        {&shape, &shapeType, true},
+        {&shape, &boxType, false},
+        {&shape, &paintType, false},
+        {&box, &root, true},
+        {&box, &shapeType, true},
+        {&box, &boxType, true},
+        {&box, &paintType, false},
+        {&paint, &root, true},
+        {&paint, &shapeType, false},
+        {&paintedBox, &shapeType, true},
+        {&paintedBox, &paintType, true},
     };
     for (const Case& c : cases) {
         KRTyped* expected = c.member ? c.object : nullptr;
-        EXPECT_EQ(c.object->castIn(*c.type), expected) << c.object->getClassType()->getName() << " in " << c.type->getName();
+        EXPECT_EQ(c.object->castIn(*c.type), expected)
+            << c.object->getClassType()->getName() << " in " << c.type->getName();
         const KRTyped* constObject = c.object;
         EXPECT_EQ(constObject->castIn(*c.type), expected);
     }
@@ -304,9 +309,9 @@ TEST(KRClassTypeTest, DerivesFromFollowsEveryBase) {
         bool derives;
     };
     const Case cases[] = {
-        {root, root, true},     {shape, root, true},    {root, shape, false},  {box, shape, true},
-        {shape, box, false},    {box, paint, false},    {painted, root, true}, {painted, shape, true},
-        {painted, paint, true}, {painted, box, true},   {paint, painted, false},
+        {root, root, true},     {shape, root, true},  {root, shape, false},    {box, shape, true},
+        {shape, box, false},    {box, paint, false},  {painted, root, true},   {painted, shape, true},
+        {painted, paint, true}, {painted, box, true}, {paint, painted, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.type->derivesFrom(*c.base), c.derives) << c.type->getName() << " from " << c.base->getName();

@@ -8,9 +8,7 @@
 #include <ostream>
 
 // Readable failure messages.
-void PrintTo(const KRDate& d, std::ostream* os) {
-    *os << d.getYear() << "-" << d.getMonth() << "-" << d.getDay();
-}
+void PrintTo(const KRDate& d, std::ostream* os) { *os << d.getYear() << "-" << d.getMonth() << "-" << d.getDay(); }
 
 TEST(KRDateTest, StoresFieldsTruncatedAndUnchecked) {
     const KRDate none;
@@ -30,15 +28,14 @@ TEST(KRDateTest, CalendarRules) {
         int year;
         bool leap;
     };
-    for (const LeapCase& c : {LeapCase{1900, false}, LeapCase{2000, true}, LeapCase{2024, true},
-                              LeapCase{2023, false}, LeapCase{0, true}, LeapCase{2100, false}}) {
+    for (const LeapCase& c : {LeapCase{1900, false}, LeapCase{2000, true}, LeapCase{2024, true}, LeapCase{2023, false},
+                              LeapCase{0, true}, LeapCase{2100, false}}) {
         EXPECT_EQ(isLeapYear(c.year), c.leap) << c.year;
         EXPECT_EQ(numDayPerYear(static_cast<unsigned short>(c.year)), c.leap ? 366 : 365) << c.year;
     }
     const int lengths2023[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(numDayPerMonth(2023, static_cast<unsigned char>(month)), lengths2023[month - 1])
-            << month;
+        EXPECT_EQ(numDayPerMonth(2023, static_cast<unsigned char>(month)), lengths2023[month - 1]) << month;
     }
     EXPECT_EQ(numDayPerMonth(2024, 2), 29);
     EXPECT_EQ(numDayPerMonth(2024, 0), 30);
@@ -84,11 +81,11 @@ TEST(KRDateTest, FromStringReadsThreeDashSeparatedNumbers) {
         {"2024-xx-01", KRDate()},
         {"", KRDate()},
         {"--", KRDate()},
-        {"-1-2-3", KRDate()},               // a leading empty part makes four
-        {"2024-3-", KRDate()},              // the empty last part is dropped
+        {"-1-2-3", KRDate()},                   // a leading empty part makes four
+        {"2024-3-", KRDate()},                  // the empty last part is dropped
         {" 2024- 3-7abc", KRDate(2024, 3, 7)},  // C rules: spaces skipped, tail ignored
         {"70000-13-40", KRDate(4464, 13, 40)},  // truncated, not checked
-        {"2024-99999999999-1", KRDate()},   // does not fit an int
+        {"2024-99999999999-1", KRDate()},       // does not fit an int
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KRDate::fromString(KRStringC(c.text), KRStringC("ignored")), c.date) << c.text;
@@ -102,10 +99,8 @@ TEST(KRDateTest, ToStringHasTheFixedForm) {
         const char* text;
     };
     const Case cases[] = {
-        {KRDate(2024, 3, 7), "2024-03-07"},
-        {KRDate(99, 1, 5), "  99-01-05"},
-        {KRDate(12345, 12, 31), "12345-12-31"},
-        {KRDate(), "   0-00-00"},
+        {KRDate(2024, 3, 7), "2024-03-07"},       {KRDate(99, 1, 5), "  99-01-05"},
+        {KRDate(12345, 12, 31), "12345-12-31"},   {KRDate(), "   0-00-00"},
         {KRDate(2024, 200, 255), "2024-200-255"},
     };
     for (const Case& c : cases) {
@@ -122,12 +117,9 @@ TEST(KRDateTest, DaysToIsSigned) {
         int days;
     };
     const Case cases[] = {
-        {KRDate(2023, 1, 1), KRDate(2024, 1, 1), 365},
-        {KRDate(2024, 1, 1), KRDate(2025, 1, 1), 366},
-        {KRDate(2025, 1, 1), KRDate(2024, 1, 1), -366},
-        {KRDate(2024, 5, 5), KRDate(2024, 5, 5), 0},
-        {KRDate(2024, 2, 28), KRDate(2024, 3, 1), 2},
-        {KRDate(1999, 12, 31), KRDate(2000, 3, 1), 61},
+        {KRDate(2023, 1, 1), KRDate(2024, 1, 1), 365},   {KRDate(2024, 1, 1), KRDate(2025, 1, 1), 366},
+        {KRDate(2025, 1, 1), KRDate(2024, 1, 1), -366},  {KRDate(2024, 5, 5), KRDate(2024, 5, 5), 0},
+        {KRDate(2024, 2, 28), KRDate(2024, 3, 1), 2},    {KRDate(1999, 12, 31), KRDate(2000, 3, 1), 61},
         {KRDate(2000, 1, 1), KRDate(2100, 1, 1), 36525},
     };
     for (const Case& c : cases) {
@@ -154,9 +146,9 @@ TEST(KRDateTest, AddDaysCarriesIntoMonthsAndYears) {
         {KRDate(2023, 12, 31), 1, KRDate(2024, 1, 1)},
         {KRDate(2000, 1, 1), 36525, KRDate(2100, 1, 1)},
         {KRDate(2000, 3, 1), -366, KRDate(1999, 3, 1)},
-        {KRDate(2024, 0, 40), 0, KRDate(2024, 1, 10)},   // a month 0 counts 30 days
+        {KRDate(2024, 0, 40), 0, KRDate(2024, 1, 10)},  // a month 0 counts 30 days
         {KRDate(2024, 1, 0), 0, KRDate(2023, 12, 31)},
-        {KRDate(0, 1, 1), -1, KRDate(65535, 12, 31)},    // years wrap in 16 bits
+        {KRDate(0, 1, 1), -1, KRDate(65535, 12, 31)},  // years wrap in 16 bits
     };
     for (const Case& c : cases) {
         KRDate d = c.start;

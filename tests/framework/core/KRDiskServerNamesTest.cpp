@@ -4,9 +4,7 @@
 
 namespace {
 
-KRStringW W(const char* utf8) {
-    return KRStringW(utf8);
-}
+KRStringW W(const char* utf8) { return KRStringW(utf8); }
 
 struct ComponentsCase {
     const char* full;
@@ -16,14 +14,10 @@ struct ComponentsCase {
 };
 
 const ComponentsCase kComponents[] = {
-    {"/a/b.c.d", "/a/", "b.c", "d"},
-    {"a.b/readme", "a.b/", "readme", ""},
-    {"readme", "", "readme", ""},
-    {"C:\\dir\\f.txt", "C:\\dir\\", "f", "txt"},
-    {".profile", "", "", "profile"},
-    {"dir/file.", "dir/", "file", ""},
-    {"dir/", "dir/", "", ""},
-    {"", "", "", ""},
+    {"/a/b.c.d", "/a/", "b.c", "d"}, {"a.b/readme", "a.b/", "readme", ""},
+    {"readme", "", "readme", ""},    {"C:\\dir\\f.txt", "C:\\dir\\", "f", "txt"},
+    {".profile", "", "", "profile"}, {"dir/file.", "dir/", "file", ""},
+    {"dir/", "dir/", "", ""},        {"", "", "", ""},
     {"d\\x/y.z", "d\\x/", "y", "z"},
 };
 
@@ -183,9 +177,8 @@ TEST(KRDiskServerNamesTest, extractPathFromFilename) {
         const char* out;
     };
     const Case cases[] = {
-        {"readme", true, false, "readme"}, {"/a/b", true, true, "/a/"},
-        {"/a/b", false, true, "/a"},       {"/file", false, true, ""},
-        {"a\\b/", false, true, "a\\b"},
+        {"readme", true, false, "readme"}, {"/a/b", true, true, "/a/"},    {"/a/b", false, true, "/a"},
+        {"/file", false, true, ""},        {"a\\b/", false, true, "a\\b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -225,8 +218,8 @@ TEST(KRDiskServerNamesTest, incrementFileName) {
         const char* expected;
     };
     const Case cases[] = {
-        {"mesh.obj", "mesh1.obj"},   {"mesh9.obj", "mesh10.obj"}, {"/d/Box007.zmh", "/d/Box8.zmh"},
-        {"notes", "notes1"},         {"notes.", "notes1."},       {"a.b/readme", "a.b/readme1"},
+        {"mesh.obj", "mesh1.obj"}, {"mesh9.obj", "mesh10.obj"}, {"/d/Box007.zmh", "/d/Box8.zmh"},
+        {"notes", "notes1"},       {"notes.", "notes1."},       {"a.b/readme", "a.b/readme1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.full);

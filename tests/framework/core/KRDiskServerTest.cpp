@@ -111,8 +111,9 @@ TEST_F(KRDiskServerTest, renameFile) {
 
 TEST_F(KRDiskServerTest, copyFileCopiesEveryByteAcrossChunks) {
     std::string big(1048576 + 3, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
+    for (size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 7 + i / 4096);
+    }
     writeTempFile("big", big);
     EXPECT_TRUE(KRDiskServer::copyFile(pathC("big"), pathC("copy")));
     EXPECT_EQ(readFileBytes(tempPath("copy")), big);
@@ -254,8 +255,9 @@ TEST_F(KRDiskServerTest, writeFileFromStringReplacesTheFile) {
 }
 
 TEST_F(KRDiskServerTest, writesThatCannotReachTheDiskAreReported) {
-    if (!KRDiskServer::fileExists(KRStringC("/dev/full")))
+    if (!KRDiskServer::fileExists(KRStringC("/dev/full"))) {
         GTEST_SKIP() << "no /dev/full";
+    }
     EXPECT_FALSE(KRDiskServer::writeFileFromString(KRStringC("/dev/full"), KRStringC("data")));
     EXPECT_FALSE(KRDiskServer::addTextToFile(KRStringC("/dev/full"), KRStringC("data")));
     EXPECT_TRUE(KRDiskServer::fileExists(KRStringC("/dev/full")));

@@ -1,8 +1,8 @@
 #include "framework/core/KRLogServer.h"
 
+#include "LoftanTestEnv.h"
 #include "framework/core/KRProcessServer.h"
 #include "framework/core/KRTimeServer.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,7 @@
 namespace {
 
 std::time_t s_now = 0;
-std::time_t fakeClock() {
-    return s_now;
-}
+std::time_t fakeClock() { return s_now; }
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -284,7 +282,9 @@ TEST_F(KRLogServerTest, ConcurrentMessagesStayWholeLines) {
     const int threadCount = 4;
     const int perThread = 200;
     // Long lines make a torn write likely if the lock were missing.
-    auto messageOf = [](int thread) { return "thread " + std::to_string(thread) + " " + std::string(300, 'a' + thread); };
+    auto messageOf = [](int thread) {
+        return "thread " + std::to_string(thread) + " " + std::string(300, 'a' + thread);
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([t, &messageOf] {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,8 +60,9 @@ TEST(KRStringCTest, FormattersCutLongOutput) {
         {"SPrintf", KRStringC::SPrintf("%s", long3000.c_str()), std::string(3000, 'x')},
         {"SPrintf of 5000", KRStringC::SPrintf("%s%s", long3000.c_str(), long3000.c_str()), std::string(4095, 'x')},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected) << c.name;
+    }
 }
 
 TEST(KRStringCTest, NulProducedByTheFormatEndsTheText) {
@@ -97,8 +98,8 @@ TEST(KRStringCTest, InsertPrintfPositions) {
         bool inserted;
         const char* expected;
     };
-    for (const Case& c : {Case{0, true, "<1>ab"}, Case{1, true, "a<1>b"}, Case{2, true, "ab<1>"},
-                          Case{3, false, "ab"}, Case{-1, false, "ab"}}) {
+    for (const Case& c : {Case{0, true, "<1>ab"}, Case{1, true, "a<1>b"}, Case{2, true, "ab<1>"}, Case{3, false, "ab"},
+                          Case{-1, false, "ab"}}) {
         KRStringC s("ab");
         EXPECT_EQ(s.insertPrintf(c.pos, "<%d>", 1), c.inserted) << c.pos;
         EXPECT_EQ(s, c.expected) << c.pos;
@@ -113,9 +114,8 @@ TEST(KRStringCTest, FindFirstAndLastOf) {
         int expected;
     };
     const Case cases[] = {
-        {false, 0, 1}, {false, 2, 3},  {false, 4, -1}, {false, -1, -1}, {false, -2, 3},
-        {false, -9, 1}, {true, -1, 3}, {true, -2, 1},  {true, 0, -1},   {true, 2, 1},
-        {true, 99, 3}, {true, -9, -1},
+        {false, 0, 1}, {false, 2, 3}, {false, 4, -1}, {false, -1, -1}, {false, -2, 3}, {false, -9, 1},
+        {true, -1, 3}, {true, -2, 1}, {true, 0, -1},  {true, 2, 1},    {true, 99, 3},  {true, -9, -1},
     };
     for (const Case& c : cases) {
         int found = c.last ? s.findLastOf('a', 'b', c.start) : s.findFirstOf('a', 'b', c.start);
@@ -147,7 +147,7 @@ TEST(KRStringCTest, PrefixAndSuffixTests) {
         bool ends;
     };
     const Case cases[] = {
-        {"abc", "", true, true, true},    {"", "", false, true, true},     {"ab", "abc", true, false, false},
+        {"abc", "", true, true, true},     {"", "", false, true, true},       {"ab", "abc", true, false, false},
         {"abc", "AB", false, true, false}, {"abc", "AB", true, false, false}, {"abc", "BC", false, false, true},
         {"abc", "bc", true, false, true},  {"abc", "abc", true, true, true},
     };
@@ -166,10 +166,18 @@ TEST(KRStringCTest, ComparisonsIgnoreTheirLength) {
 }
 
 TEST(KRStringCTest, CaseMappingLeavesUtf8Bytes) {
-    KRStringC s("stra\xC3\x9F" "e-9");
-    EXPECT_EQ(s.toUpperCopy(), "STRA\xC3\x9F" "E-9");
-    EXPECT_EQ(s, "stra\xC3\x9F" "e-9");
-    EXPECT_EQ(s.toUpper().toLower(), "stra\xC3\x9F" "e-9");
+    KRStringC s(
+        "stra\xC3\x9F"
+        "e-9");
+    EXPECT_EQ(s.toUpperCopy(),
+              "STRA\xC3\x9F"
+              "E-9");
+    EXPECT_EQ(s,
+              "stra\xC3\x9F"
+              "e-9");
+    EXPECT_EQ(s.toUpper().toLower(),
+              "stra\xC3\x9F"
+              "e-9");
     EXPECT_EQ(KRStringC("MiX").toLowerCopy(), "mix");
 }
 
@@ -235,8 +243,7 @@ TEST(KRStringCTest, FloatingPointParsing) {
     };
     for (const Case& c : {Case{"2.5", true, 2.5f}, Case{"1e-50", false, 0}, Case{"1e40", false, 0},
                           Case{" -0.25xyz", true, -0.25f}, Case{"0x1p-2", true, 0.25f}, Case{"inf", true, INFINITY},
-                          Case{"", false, 0}, Case{".", false, 0}, Case{"0", true, 0},
-                          Case{"1e-40", true, 1e-40f}}) {
+                          Case{"", false, 0}, Case{".", false, 0}, Case{"0", true, 0}, Case{"1e-40", true, 1e-40f}}) {
         bool ok = !c.ok;
         EXPECT_EQ(KRStringC(c.text).toFloat(&ok), c.value) << c.text;
         EXPECT_EQ(ok, c.ok) << c.text;
@@ -265,8 +272,11 @@ TEST(KRStringCTest, FloatTextReadsBackExactly) {
     for (const auto& [value, text] : texts) {
         EXPECT_EQ(KRStringC::floatStr(value), text);
     }
-    std::vector<float> values = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                                 std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0.1f,
+    std::vector<float> values = {std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::max(),
+                                 -std::numeric_limits<float>::max(),
+                                 0.1f,
                                  1.0f / 3.0f};
     // Bit patterns spread over every exponent, both signs.
     for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 0x00012345u) {

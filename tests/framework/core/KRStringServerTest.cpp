@@ -10,9 +10,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-Words words(const KRArray<KRStringC>& array) {
-    return Words(array.begin(), array.end());
-}
+Words words(const KRArray<KRStringC>& array) { return Words(array.begin(), array.end()); }
 
 Words words(const KRArray<KRStringW>& array) {
     Words out;
@@ -22,9 +20,7 @@ Words words(const KRArray<KRStringW>& array) {
     return out;
 }
 
-KRStringW wide(const std::string& utf8) {
-    return KRStringServer::fromNonUnicode(KRStringC(utf8));
-}
+KRStringW wide(const std::string& utf8) { return KRStringServer::fromNonUnicode(KRStringC(utf8)); }
 
 // Stand-ins with the component layout of the math library's vectors.
 struct Vec3f {
@@ -97,17 +93,14 @@ TEST(KRStringServerTest, ExtractNextPartWalksTheText) {
         int next;
     };
     const Case cases[] = {
-        {"a;b;c", ";", 0, "a", 2},
-        {"a;b;c", ";", 2, "b", 4},
-        {"a;b;c", ";", 4, "c", -1},
-        {"a;b;c", ";", 5, "", -1},      // at the end
-        {"a;b;c", ";", 50, "", -1},     // past the end
-        {"a;b;c", ";", -3, "", -1},     // negative cursor: no further part
-        {";x", ";", 0, "", 1},          // empty part
-        {"a::b", "::", 0, "a", 3},      // the cursor moves past the whole separator
-        {"a::b", "::", 3, "b", -1},
-        {"a:b", "::", 0, "a:b", -1},
-        {"a;b", "", 0, "a;b", -1},      // an empty separator is never found
+        {"a;b;c", ";", 0, "a", 2},  {"a;b;c", ";", 2, "b", 4},
+        {"a;b;c", ";", 4, "c", -1}, {"a;b;c", ";", 5, "", -1},  // at the end
+        {"a;b;c", ";", 50, "", -1},                             // past the end
+        {"a;b;c", ";", -3, "", -1},                             // negative cursor: no further part
+        {";x", ";", 0, "", 1},                                  // empty part
+        {"a::b", "::", 0, "a", 3},                              // the cursor moves past the whole separator
+        {"a::b", "::", 3, "b", -1}, {"a:b", "::", 0, "a:b", -1},
+        {"a;b", "", 0, "a;b", -1},  // an empty separator is never found
     };
     for (const Case& c : cases) {
         KRStringC part = "junk";
@@ -119,8 +112,7 @@ TEST(KRStringServerTest, ExtractNextPartWalksTheText) {
 
             KRStringW widePart;
             int widePos = c.pos;
-            KRStringServer::extractNextPart(widePart, wide(c.text), widePos,
-                                            static_cast<wchar_t>(c.separator[0]));
+            KRStringServer::extractNextPart(widePart, wide(c.text), widePos, static_cast<wchar_t>(c.separator[0]));
             EXPECT_EQ(widePart, wide(c.part)) << c.text << " from " << c.pos;
             EXPECT_EQ(widePos, c.next) << c.text << " from " << c.pos;
             part = "junk";
@@ -260,13 +252,11 @@ TEST(KRStringServerTest, RemoveSurroundingQuotes) {
     };
     for (const Case& c : cases) {
         KRStringC narrow = c.text;
-        EXPECT_EQ(KRStringServer::removeSurroundingQuotes(narrow, c.repeat, c.single, c.dbl), c.answer)
-            << c.text;
+        EXPECT_EQ(KRStringServer::removeSurroundingQuotes(narrow, c.repeat, c.single, c.dbl), c.answer) << c.text;
         EXPECT_EQ(narrow, c.result) << c.text;
 
         KRStringW w = wide(c.text);
-        EXPECT_EQ(KRStringServer::removeSurroundingQuotes(w, c.repeat, c.single, c.dbl), c.answer)
-            << c.text;
+        EXPECT_EQ(KRStringServer::removeSurroundingQuotes(w, c.repeat, c.single, c.dbl), c.answer) << c.text;
         EXPECT_EQ(w, wide(c.result)) << c.text;
     }
 }
@@ -278,8 +268,8 @@ TEST(KRStringServerTest, RemoveSurroundingSpaces) {
         const char* result;
     };
     const Case cases[] = {
-        {"  ab ", true, "ab"},  {"   ", false, "   "}, {"ab", false, "ab"},
-        {"", false, ""},        {" a b", true, "a b"},  {"\tab\t", false, "\tab\t"},
+        {"  ab ", true, "ab"}, {"   ", false, "   "}, {"ab", false, "ab"},
+        {"", false, ""},       {" a b", true, "a b"}, {"\tab\t", false, "\tab\t"},
     };
     for (const Case& c : cases) {
         KRStringC narrow = c.text;
@@ -304,9 +294,9 @@ TEST(KRStringServerTest, MakeWithQuotes) {
         {"'abc'", true, true, "\"abc\""},
         {"'abc'", false, true, "\"'abc'\""},
         {"\"abc\"", true, false, "\"abc\""},
-        {"\"abc", true, true, "\"\"abc\""},  // nothing is escaped
+        {"\"abc", true, true, "\"\"abc\""},     // nothing is escaped
         {"'\"abc\"'", true, false, "\"abc\""},  // unwrapped, then already quoted
-        {"\"", true, false, "\""},  // one quote starts and ends the text
+        {"\"", true, false, "\""},              // one quote starts and ends the text
         {"", true, true, "\"\""},
     };
     for (const Case& c : doubles) {
@@ -384,15 +374,13 @@ TEST(KRStringServerTest, ExtractNumberSuffix) {
     for (const Case& c : cases) {
         KRStringC digits = "unchanged";
         int value = -5;
-        EXPECT_EQ(KRStringServer::extractNumberSuffix(KRStringC(c.text), digits, &value), c.found)
-            << c.text;
+        EXPECT_EQ(KRStringServer::extractNumberSuffix(KRStringC(c.text), digits, &value), c.found) << c.text;
         EXPECT_EQ(digits, c.digits) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
 
         KRStringW wideDigits = KRStringW(L"unchanged");
         int wideValue = -5;
-        EXPECT_EQ(KRStringServer::extractNumberSuffix(wide(c.text), wideDigits, &wideValue), c.found)
-            << c.text;
+        EXPECT_EQ(KRStringServer::extractNumberSuffix(wide(c.text), wideDigits, &wideValue), c.found) << c.text;
         EXPECT_EQ(wideDigits, wide(c.digits)) << c.text;
         EXPECT_EQ(wideValue, c.value) << c.text;
     }
@@ -408,11 +396,8 @@ TEST(KRStringServerTest, ReplaceOrAddNumberSuffix) {
         const char* result;
     };
     const Case cases[] = {
-        {"Box12", "7", "Box7"},
-        {"Box", "7", "Box7"},
-        {"Box12", "x", "Box12x"},
-        {"12", "3", "3"},
-        {"Box12", "", "Box12"},
+        {"Box12", "7", "Box7"}, {"Box", "7", "Box7"},   {"Box12", "x", "Box12x"},
+        {"12", "3", "3"},       {"Box12", "", "Box12"},
     };
     for (const Case& c : cases) {
         KRStringC narrow = c.text;
@@ -441,7 +426,9 @@ TEST(KRStringServerTest, IncrementSuffix) {
         {"Box3", -5, 1, "Box-2"},
         {"n2147483647", 1, 1, "n2147483648"},  // no wrap-around
         {"n99999999999", 1, 1, "n1"},          // too long for an int: counts as 0
-        {"\xC3\xA9t\xC3\xA9", 1, 2, "\xC3\xA9t\xC3\xA9" "2"},
+        {"\xC3\xA9t\xC3\xA9", 1, 2,
+         "\xC3\xA9t\xC3\xA9"
+         "2"},
     };
     for (const Case& c : cases) {
         KRStringC narrow = c.text;
@@ -469,11 +456,10 @@ TEST(KRStringServerTest, OnlyOneDoubleConversionIsAcceptedAsElementFormat) {
         bool accepted;
     };
     const Case cases[] = {
-        {"%f", true},      {"%.3g", true},    {"%+08.2e", true}, {"x=%lf!", true},
-        {"%A", true},      {"%%%G%%", true},  {"%s", false},     {"%n", false},
-        {"%d", false},     {"%f %f", false},  {"%*f", false},    {"%.*f", false},
-        {"%Lf", false},    {"plain", false},  {"", false},       {"%", false},
-        {"%f%", false},    {"%1234f", false}, {"%%", false},     {"%hf", false},
+        {"%f", true},     {"%.3g", true},  {"%+08.2e", true}, {"x=%lf!", true}, {"%A", true},
+        {"%%%G%%", true}, {"%s", false},   {"%n", false},     {"%d", false},    {"%f %f", false},
+        {"%*f", false},   {"%.*f", false}, {"%Lf", false},    {"plain", false}, {"", false},
+        {"%", false},     {"%f%", false},  {"%1234f", false}, {"%%", false},    {"%hf", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KRStringServer::isFloatFormat(c.format), c.accepted) << c.format;
@@ -487,8 +473,7 @@ TEST(KRStringServerTest, SharedElementFormatStartsAsPercentF) {
     EXPECT_EQ(KRStringServer::asStrFloatFormat(), "%f");
     EXPECT_TRUE(KRStringServer::setAsStrFloatFormat("%.2f"));
     EXPECT_EQ(KRStringServer::asStrFloatFormat(), "%.2f");
-    EXPECT_EQ(KRStringServer::vecAsStr(Vec3f{1, 2, 3}, KRStringServer::asStrFloatFormat()),
-              "(1.00, 2.00, 3.00)");
+    EXPECT_EQ(KRStringServer::vecAsStr(Vec3f{1, 2, 3}, KRStringServer::asStrFloatFormat()), "(1.00, 2.00, 3.00)");
     EXPECT_FALSE(KRStringServer::setAsStrFloatFormat("%s"));
     EXPECT_EQ(KRStringServer::asStrFloatFormat(), "%.2f");
     EXPECT_TRUE(KRStringServer::setAsStrFloatFormat("%f"));

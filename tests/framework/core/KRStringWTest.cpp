@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <string>
 #include <vector>
 
 namespace {
 
-KRStringW elements(std::initializer_list<wchar_t> list) {
-    return KRStringW(std::wstring(list));
-}
+KRStringW elements(std::initializer_list<wchar_t> list) { return KRStringW(std::wstring(list)); }
 
 using KRStringWCommaLocaleTest = LoftanCommaLocaleTest;
 
@@ -30,7 +28,9 @@ TEST(KRStringWTest, WellFormedUtf8RoundTrips) {
         {"\xC3\xA9", elements({0xE9})},
         {"\xE2\x82\xAC", elements({0x20AC})},
         {"\xF0\x9F\x98\x80", elements({0x1F600})},
-        {"\xEF\xBB\xBF" "A", elements({0xFEFF, L'A'})},
+        {"\xEF\xBB\xBF"
+         "A",
+         elements({0xFEFF, L'A'})},
         {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
          elements({0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10FFFF})},
     };
@@ -49,16 +49,23 @@ TEST(KRStringWTest, IllFormedUtf8IsReplacedAndCutSequencesDropped) {
     const Case cases[] = {
         {"cut two-byte", "abc\xE2", KRStringW(L"abc")},
         {"cut four-byte", "a\xF0\x9F\x98", KRStringW(L"a")},
-        {"lone continuation", "a\x80" "b", elements({L'a', 0xFFFD, L'b'})},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         elements({L'a', 0xFFFD, L'b'})},
         {"invalid lead", "\xFF\xC0", elements({0xFFFD, 0xFFFD})},
-        {"missing continuation", "\xE2\x82" "x", elements({0xFFFD, L'x'})},
+        {"missing continuation",
+         "\xE2\x82"
+         "x",
+         elements({0xFFFD, L'x'})},
         {"overlong", "\xE0\x80\xAF", elements({0xFFFD, 0xFFFD, 0xFFFD})},
         {"surrogate", "\xED\xA0\x80", elements({0xFFFD, 0xFFFD, 0xFFFD})},
         {"above U+10FFFF", "\xF4\x90\x80\x80", elements({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
         {"NUL kept", std::string("a\0b", 3), elements({L'a', 0, L'b'})},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(KRStringW(KRStringC(c.bytes)), c.decoded) << c.name;
+    }
 }
 
 TEST(KRStringWTest, ElementsWithoutUtf8FormEncodeAsReplacement) {
@@ -137,8 +144,9 @@ TEST(KRStringWTest, Arguments) {
         {KRStringW(L"%1").arg(x).arg(y), L"X"},
         {KRStringW(L"%1 %2").arg(x).arg(y), L"X Y"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected);
+    }
 }
 
 TEST(KRStringWTest, Searches) {

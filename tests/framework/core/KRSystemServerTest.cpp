@@ -1,8 +1,8 @@
 #include "framework/core/KRSystemServer.h"
 
+#include "LoftanTestEnv.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,7 @@ KRArray<KRStringC> words(std::initializer_list<const char*> list) {
 // A shell line that writes its positional arguments, each followed by '|',
 // to `target` (a redirection such as "> file" or ">&5"). The arguments reach
 // it as separate words, never through a shell's parsing.
-KRStringC printArgsTo(const std::string& target) {
-    return KRStringC("printf '%s|' \"$@\" " + target);
-}
+KRStringC printArgsTo(const std::string& target) { return KRStringC("printf '%s|' \"$@\" " + target); }
 
 TEST_F(KRSystemServerTest, EnvironmentVariablesAreDecodedAndMissingOnesAreEmpty) {
     setenv("LOFTAN_TEST_VAR", "caf\xC3\xA9", 1);

@@ -11,9 +11,7 @@ namespace {
 
 std::time_t s_fakeNow = 0;
 
-std::time_t fakeClock() {
-    return s_fakeNow;
-}
+std::time_t fakeClock() { return s_fakeNow; }
 
 std::tm s_fakeLocal{};
 bool s_localAvailable = true;
@@ -147,17 +145,15 @@ TEST_F(KRTimeServerTest, UnsupportedServicesGiveFixedResults) {
 }
 
 TEST_F(KRTimeServerTest, EnglishDayAndMonthNames) {
-    const char* days[][2] = {{"Mon", "Monday"},   {"Tue", "Tuesday"}, {"Wed", "Wednesday"},
-                             {"Thu", "Thursday"}, {"Fri", "Friday"},  {"Sat", "Saturday"},
-                             {"Sun", "Sunday"}};
+    const char* days[][2] = {{"Mon", "Monday"}, {"Tue", "Tuesday"},  {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+                             {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(KRTimeServer::getDayAsString(i, true), days[i][0]);
         EXPECT_EQ(KRTimeServer::getDayAsString(i, false), days[i][1]);
     }
-    const char* months[][2] = {{"Jan", "January"}, {"Feb", "February"}, {"Mar", "March"},
-                               {"Apr", "April"},   {"May", "May"},      {"Jun", "June"},
-                               {"Jul", "July"},    {"Aug", "August"},   {"Sep", "September"},
-                               {"Oct", "October"}, {"Nov", "November"}, {"Dec", "December"}};
+    const char* months[][2] = {{"Jan", "January"},   {"Feb", "February"}, {"Mar", "March"},    {"Apr", "April"},
+                               {"May", "May"},       {"Jun", "June"},     {"Jul", "July"},     {"Aug", "August"},
+                               {"Sep", "September"}, {"Oct", "October"},  {"Nov", "November"}, {"Dec", "December"}};
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(KRTimeServer::getMonthAsString(i, true), months[i][0]);
         EXPECT_EQ(KRTimeServer::getMonthAsString(i, false), months[i][1]);

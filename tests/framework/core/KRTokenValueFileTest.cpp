@@ -83,8 +83,9 @@ TEST_F(KRTokenValueFileTest, parsesLinesIntoPairs) {
 
 TEST_F(KRTokenValueFileTest, parsesTheWholeOfALargeFile) {
     std::string bytes = "First=1\n";
-    while (bytes.size() < 200000)
+    while (bytes.size() < 200000) {
         bytes += "Filler=" + std::string(90, 'x') + "\n";
+    }
     bytes += "Last=end";
     KRTokenValueFile file;
     ASSERT_TRUE(file.bufferedParseFile(settingsFile(bytes)));
@@ -167,20 +168,29 @@ TEST_F(KRTokenValueFileTest, getBoolReadsTheFalseWords) {
 
 TEST_F(KRTokenValueFileTest, wideTokensFindNonAsciiTokens) {
     KRTokenValueFile file;
-    ASSERT_TRUE(file.bufferedParseFile(settingsFile("Gr\xc3\xb6\xc3\x9f" "e=\xe2\x82\xac" "5\n")));
+    ASSERT_TRUE(
+        file.bufferedParseFile(settingsFile("Gr\xc3\xb6\xc3\x9f"
+                                            "e=\xe2\x82\xac"
+                                            "5\n")));
     KRStringW value;
     EXPECT_TRUE(file.getStringW(KRStringW(L"Gr\u00f6\u00dfe"), value));
     EXPECT_EQ(value, KRStringW(L"\u20ac5"));
     KRStringC bytes;
-    EXPECT_TRUE(file.getStringC("Gr\xc3\xb6\xc3\x9f" "e", bytes));
-    EXPECT_EQ(bytes, "\xe2\x82\xac" "5");
+    EXPECT_TRUE(
+        file.getStringC("Gr\xc3\xb6\xc3\x9f"
+                        "e",
+                        bytes));
+    EXPECT_EQ(bytes,
+              "\xe2\x82\xac"
+              "5");
     EXPECT_FALSE(file.getStringW(KRStringW(L"Grosse"), value));
 }
 
 TEST_F(KRTokenValueFileTest, numbersAreReadTheSameUnderAnyLocale) {
     CommaLocale comma;
-    if (!comma.active())
+    if (!comma.active()) {
         GTEST_SKIP() << "no comma locale installed";
+    }
     KRTokenValueFile file;
     ASSERT_TRUE(file.bufferedParseFile(settingsFile("F=0.5\n")));
     float f = 0.0f;
@@ -200,8 +210,8 @@ TEST_F(KRTokenValueFileTest, textNumberConversions) {
         float asFloat;
     };
     const Case cases[] = {
-        {"2.9", 2, 2.9f},     {"-2.9", -2, -2.9f},     {"  7xyz", 7, 7.0f}, {"abc", 0, 0.0f},
-        {"", 0, 0.0f},        {"1e20", INT_MAX, 1e20f}, {"-1e20", INT_MIN, -1e20f},
+        {"2.9", 2, 2.9f}, {"-2.9", -2, -2.9f},      {"  7xyz", 7, 7.0f},        {"abc", 0, 0.0f},
+        {"", 0, 0.0f},    {"1e20", INT_MAX, 1e20f}, {"-1e20", INT_MIN, -1e20f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -216,8 +226,8 @@ TEST_F(KRTokenValueFileTest, textNumberConversions) {
 }
 
 TEST_F(KRTokenValueFileTest, paramToStringStripsDoubleQuotes) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"\"ab\"", "ab"}, {"\"\"", ""}, {"\"\"\"a b\"\"", "a b"}, {"a\"b", "a\"b"}, {"'x'", "'x'"}, {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"\"ab\"", "ab"}, {"\"\"", ""},   {"\"\"\"a b\"\"", "a b"},
+                                                         {"a\"b", "a\"b"}, {"'x'", "'x'"}, {"", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(KRTokenValueFile::paramToString(c.first), c.second);
@@ -260,8 +270,9 @@ TEST_F(KRTokenValueFileTest, writersNeedAnOpenWritableFile) {
 
 TEST_F(KRTokenValueFileTest, closeReportsALostFlush) {
     KRTokenValueFile file;
-    if (!file.open(KRStringC("/dev/full"), "w"))
+    if (!file.open(KRStringC("/dev/full"), "w")) {
         GTEST_SKIP() << "no /dev/full";
+    }
     file.writeInt("I", 1);
     EXPECT_FALSE(file.close());
     EXPECT_TRUE(file.close());

@@ -63,20 +63,20 @@ TEST(KRBasicGeomIntersectTest, Inter2dSegmentSegmentTestDecidesCollinearCasesByO
         int code;
     };
     const Case cases[] = {
-        {{{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, 1},    // crossing
-        {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, 2},    // parallel apart
-        {{{0, 0}, {2, 0}}, {{1, 0}, {1, 3}}, 1},    // T: an end on the other
-        {{{0, 0}, {2, 0}}, {{3, -1}, {3, 1}}, 2},   // the other crosses the line beyond b
-        {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, 2},    // collinear, disjoint
-        {{{0, 0}, {2, 0}}, {{1, 0}, {3, 0}}, 1},    // collinear, overlapping
-        {{{0, 0}, {1, 0}}, {{1, 0}, {3, 0}}, 1},    // collinear, touching
-        {{{0, 0}, {0, 1}}, {{0, 2}, {0, 3}}, 2},    // vertical collinear, disjoint
-        {{{0, 0}, {0, 4}}, {{0, 3}, {0, 1}}, 1},    // vertical, contained
-        {{{1, 1}, {3, 3}}, {{4, 4}, {5, 5}}, 2},    // diagonal collinear, disjoint
-        {{{1, 0}, {1, 0}}, {{0, 0}, {2, 0}}, 1},    // point segment on the other
-        {{{5, 0}, {5, 0}}, {{0, 0}, {2, 0}}, 2},    // point segment on the line, beyond
-        {{{1, 1}, {1, 1}}, {{0, 0}, {2, 0}}, 2},    // point segment off the line
-        {{{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}, 1},    // equal points
+        {{{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, 1},   // crossing
+        {{{0, 0}, {1, 0}}, {{0, 1}, {1, 1}}, 2},   // parallel apart
+        {{{0, 0}, {2, 0}}, {{1, 0}, {1, 3}}, 1},   // T: an end on the other
+        {{{0, 0}, {2, 0}}, {{3, -1}, {3, 1}}, 2},  // the other crosses the line beyond b
+        {{{0, 0}, {1, 0}}, {{2, 0}, {3, 0}}, 2},   // collinear, disjoint
+        {{{0, 0}, {2, 0}}, {{1, 0}, {3, 0}}, 1},   // collinear, overlapping
+        {{{0, 0}, {1, 0}}, {{1, 0}, {3, 0}}, 1},   // collinear, touching
+        {{{0, 0}, {0, 1}}, {{0, 2}, {0, 3}}, 2},   // vertical collinear, disjoint
+        {{{0, 0}, {0, 4}}, {{0, 3}, {0, 1}}, 1},   // vertical, contained
+        {{{1, 1}, {3, 3}}, {{4, 4}, {5, 5}}, 2},   // diagonal collinear, disjoint
+        {{{1, 0}, {1, 0}}, {{0, 0}, {2, 0}}, 1},   // point segment on the other
+        {{{5, 0}, {5, 0}}, {{0, 0}, {2, 0}}, 2},   // point segment on the line, beyond
+        {{{1, 1}, {1, 1}}, {{0, 0}, {2, 0}}, 2},   // point segment off the line
+        {{{1, 1}, {1, 1}}, {{1, 1}, {1, 1}}, 1},   // equal points
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.s1.a[0] << "," << c.s1.a[1] << " " << c.s2.a[0] << "," << c.s2.a[1]);
@@ -195,15 +195,15 @@ TEST(KRBasicGeomIntersectTest, SegmentAndBoxRectangle) {
         bool aInside, bInside;
     };
     const Case cases[] = {
-        {{{0.5f, 0.5f}, {1.5f, 0.5f}}, 2, true, true},      // strictly inside
-        {{{0.5f, 0.5f}, {3, 0.5f}}, 1, true, false},        // leaves the box
-        {{{-1, 0.5f}, {0.5f, 0.5f}}, 1, false, true},       // enters it
-        {{{-1, 0.5f}, {3, 0.5f}}, 1, false, false},         // crosses through
-        {{{1, -1}, {1, 2}}, 1, false, false},               // crosses vertically
-        {{{-1, 2}, {3, 2}}, 2, false, false},               // both above
-        {{{-1, 0.5f}, {0.5f, 2.5f}}, 2, false, false},      // passes by a corner
-        {{{0, -1}, {0, 2}}, 1, false, false},               // along the left edge
-        {{{0, 0}, {2, 1}}, 1, true, true},                  // corner to corner
+        {{{0.5f, 0.5f}, {1.5f, 0.5f}}, 2, true, true},  // strictly inside
+        {{{0.5f, 0.5f}, {3, 0.5f}}, 1, true, false},    // leaves the box
+        {{{-1, 0.5f}, {0.5f, 0.5f}}, 1, false, true},   // enters it
+        {{{-1, 0.5f}, {3, 0.5f}}, 1, false, false},     // crosses through
+        {{{1, -1}, {1, 2}}, 1, false, false},           // crosses vertically
+        {{{-1, 2}, {3, 2}}, 2, false, false},           // both above
+        {{{-1, 0.5f}, {0.5f, 2.5f}}, 2, false, false},  // passes by a corner
+        {{{0, -1}, {0, 2}}, 1, false, false},           // along the left edge
+        {{{0, 0}, {2, 1}}, 1, true, true},              // corner to corner
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.s.a[0] << "," << c.s.a[1] << " " << c.s.b[0] << "," << c.s.b[1]);
@@ -260,9 +260,8 @@ TEST(KRBasicGeomIntersectTest, DoubleLineLineFormsAndNearestPoints) {
     EXPECT_NEAR(t2, -5, 1e-12);
     float f1 = 0;
     float f2 = 0;
-    EXPECT_EQ(KRBasicGeom::calcLineLineNearestPoints(f1, f2, KRLine({0, 0, 0}, {1, 0, 0}),
-                                                     KRLine({3, 5, 2}, {0, 1, 0})),
-              1);
+    EXPECT_EQ(
+        KRBasicGeom::calcLineLineNearestPoints(f1, f2, KRLine({0, 0, 0}, {1, 0, 0}), KRLine({3, 5, 2}, {0, 1, 0})), 1);
     EXPECT_NEAR(f1, 3, kTol);
     EXPECT_NEAR(f2, -5, kTol);
 
@@ -425,11 +424,11 @@ TEST(KRBasicGeomIntersectTest, SegmentPlaneWindowAndClamping) {
     const KRVec3f none(kUntouched, kUntouched, kUntouched);
     const KRSegment up({0, 0, 0}, {0, 0, 1});
     const Case cases[] = {
-        {up, {{0, 0, 1}, 0}, 0, 2, 0, {0, 0, 0}},           // starts on the plane
-        {up, {{0, 0, 1}, -1}, 0, 1, 1, {0, 0, 1}},          // ends on it
+        {up, {{0, 0, 1}, 0}, 0, 2, 0, {0, 0, 0}},   // starts on the plane
+        {up, {{0, 0, 1}, -1}, 0, 1, 1, {0, 0, 1}},  // ends on it
         {{{0, 0, 0}, {0, 0, 4}}, {{0, 0, 2}, -2}, 0, 1, 0.25f, {0, 0, 1}},
-        {up, {{0, 0, 1}, 0.05f}, 0.1f, 1, 0, {0, 0, 0}},    // just before: clamped to m_a
-        {up, {{0, 0, 1}, -1.05f}, 0.1f, 1, 1, {0, 0, 1}},   // just after: clamped to m_b
+        {up, {{0, 0, 1}, 0.05f}, 0.1f, 1, 0, {0, 0, 0}},        // just before: clamped to m_a
+        {up, {{0, 0, 1}, -1.05f}, 0.1f, 1, 1, {0, 0, 1}},       // just after: clamped to m_b
         {up, {{0, 0, 1}, -1.5f}, 0.1f, 2, 1.5f, {0, 0, 1.5f}},  // beyond: unclamped
         {up, {{1, 0, 0}, -1}, 0, 3, kUntouched, none},
         {up, {{1, 0, 0}, 0}, 0, 5, kUntouched, none},
@@ -494,8 +493,7 @@ TEST(KRBasicGeomIntersectTest, LineBoundingBox) {
         // the reset.
         {{{-1, 2, 0.5f}, {0.6f, 0.8f, 0}}, 0, 0, -1, 0, 0, false},
         // Touches one edge of the box only: an empty interval.
-        {{{-1, 0, 0.5f}, {std::sqrt(0.5f), std::sqrt(0.5f), 0}}, std::sqrt(2.0f), std::sqrt(2.0f), -1, 0, 0,
-         false},
+        {{{-1, 0, 0.5f}, {std::sqrt(0.5f), std::sqrt(0.5f), 0}}, std::sqrt(2.0f), std::sqrt(2.0f), -1, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.line.m_point.x << "," << c.line.m_point.y << "," << c.line.m_point.z);
@@ -530,22 +528,22 @@ TEST(KRBasicGeomIntersectTest, LineViewingVolume) {
     KRVec3f pFar;
     float tNear = 0;
     float tFar = 0;
-    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({-1, 0.25f, -1}, {1, 0, 1}), x0, x1, y0,
-                                        y1, z0, z1);
+    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({-1, 0.25f, -1}, {1, 0, 1}), x0, x1, y0, y1,
+                                        z0, z1);
     EXPECT_NEAR(tNear, 1, kTol);
     EXPECT_NEAR(tFar, 2, kTol);
     expectNear(pNear, {0, 0.25f, 0});
     expectNear(pFar, {1, 0.25f, 1});
 
     // Parallel to the x slab and outside it: only the y slab clips.
-    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({3, 0.5f, 0.5f}, {0, 1, 0}), x0, x1, y0,
-                                        y1, z0, z1);
+    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({3, 0.5f, 0.5f}, {0, 1, 0}), x0, x1, y0, y1,
+                                        z0, z1);
     EXPECT_NEAR(tNear, -0.5f, kTol);
     EXPECT_NEAR(tFar, 0.5f, kTol);
 
     // A line crossing no slab is unbounded.
-    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({0.5f, 0.5f, 0.5f}, {0, 0, 0}), x0, x1,
-                                        y0, y1, z0, z1);
+    KRBasicGeom::interLineViewingVolume(pNear, pFar, tNear, tFar, KRLine({0.5f, 0.5f, 0.5f}, {0, 0, 0}), x0, x1, y0, y1,
+                                        z0, z1);
     EXPECT_EQ(tNear, -kNoBound);
     EXPECT_EQ(tFar, kNoBound);
 }

@@ -232,10 +232,8 @@ TEST(KRBasicGeomTest, PlaneProjections) {
         KRVec3f out;
     };
     const Case cases[] = {
-        {{0, 0, 2}, {{0, 0, 1}, 0}, {1, 0, -1}, 1, {2, 0, 0}},
-        {{1, 1, 4}, {{0, 0, 3}, -3}, {0, 0, 7}, 1, {1, 1, 1}},
-        {{0, 0, 2}, {{0, 0, 1}, 0}, {1, 0, 0}, 3, untouched},
-        {{5, 0, 0}, {{0, 0, 1}, 0}, {1, 0, 0}, 5, untouched},
+        {{0, 0, 2}, {{0, 0, 1}, 0}, {1, 0, -1}, 1, {2, 0, 0}}, {{1, 1, 4}, {{0, 0, 3}, -3}, {0, 0, 7}, 1, {1, 1, 1}},
+        {{0, 0, 2}, {{0, 0, 1}, 0}, {1, 0, 0}, 3, untouched},  {{5, 0, 0}, {{0, 0, 1}, 0}, {1, 0, 0}, 5, untouched},
         {{5, 0, 0}, {{0, 0, 1}, 0}, {0, 0, 0}, 5, untouched},
     };
     for (const Case& c : cases) {
@@ -371,8 +369,8 @@ TEST(KRBasicGeomTest, PointInTriangleTestsTheProjectionOnTheTrianglePlane) {
         bool inside;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f, 0}, true}, {{0.5f, 0.5f, 3}, true}, {{1, 1, -2}, true},
-        {{1.5f, 1.5f, 0}, false}, {{-0.1f, 1, 0}, false}, {{0, 0, 0}, true},
+        {{0.5f, 0.5f, 0}, true},  {{0.5f, 0.5f, 3}, true}, {{1, 1, -2}, true},
+        {{1.5f, 1.5f, 0}, false}, {{-0.1f, 1, 0}, false},  {{0, 0, 0}, true},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(KRBasicGeom::pointInTriangle(k.p, a, b, c), k.inside) << k.p.x << " " << k.p.y << " " << k.p.z;
@@ -393,8 +391,8 @@ TEST(KRBasicGeomTest, PointIn2DPolygonFormsAgree) {
         bool inside;
     };
     const Case cases[] = {
-        {0.5f, 0.5f, true}, {1.5f, 0.5f, true}, {0.5f, 1.5f, true},
-        {1.5f, 1.5f, false}, {-1, 0.5f, false}, {3, 0.5f, false}, {0.5f, 3, false},
+        {0.5f, 0.5f, true}, {1.5f, 0.5f, true}, {0.5f, 1.5f, true}, {1.5f, 1.5f, false},
+        {-1, 0.5f, false},  {3, 0.5f, false},   {0.5f, 3, false},
     };
     for (const Case& c : cases) {
         const float pt[2] = {c.x, c.y};
@@ -420,8 +418,12 @@ TEST(KRBasicGeomTest, PointIn2DTriangleGivesBarycentricCoordinates) {
         bool inside;
     };
     const Case cases[] = {
-        {{1, 1}, 0, 0, true},      {{3, 1}, 1, 0, true},       {{1, 5}, 0, 1, true},
-        {{2, 3}, 0.5f, 0.5f, true}, {{1.5f, 2}, 0.25f, 0.25f, true}, {{3, 5}, 1, 1, false},
+        {{1, 1}, 0, 0, true},
+        {{3, 1}, 1, 0, true},
+        {{1, 5}, 0, 1, true},
+        {{2, 3}, 0.5f, 0.5f, true},
+        {{1.5f, 2}, 0.25f, 0.25f, true},
+        {{3, 5}, 1, 1, false},
         {{0, 1}, -0.5f, 0, false},
     };
     for (const Case& k : cases) {
@@ -465,8 +467,7 @@ TEST(KRBasicGeomTest, Cote) {
         {{1, 0, 0}, {-2, 0, 0}, 2, 1.5707964f, 0},
         {{1, 0, 0}, {4, 0, 0}, 2, 0, 0},
         {{0, 0, 0}, {1, 0, 0}, 2, 0, 0},
-        {{1, 0, 0}, {std::cos(2 * tenDegrees), std::sin(2 * tenDegrees), 0}, 1, tenDegrees,
-         1 / std::tan(tenDegrees)},
+        {{1, 0, 0}, {std::cos(2 * tenDegrees), std::sin(2 * tenDegrees), 0}, 1, tenDegrees, 1 / std::tan(tenDegrees)},
         // Nearly opposite: the half angle is within 0.01 of a right angle.
         {{1, 0, 0}, {std::cos(3.13f), std::sin(3.13f), 0}, 1, 1.565f, 0},
         // Nearly parallel: the tangent is within 0.01 of 0.

@@ -1,7 +1,8 @@
 #include "framework/core/KRBinaryFile.h"
 
-#include "framework/math/KRBBox3f.h"
 #include "KRBinaryFileTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/math/KRBBox3f.h"
 #include "framework/math/KRColor3f.h"
 #include "framework/math/KRColor3ub.h"
 #include "framework/math/KRColor4f.h"
@@ -12,7 +13,6 @@
 #include "framework/math/KRVec2i.h"
 #include "framework/math/KRVec3d.h"
 #include "framework/math/KRVec3f.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,8 @@ TEST(KRColor4ubTest, SettersConvertFloatsAndKeepOrSetAlpha) {
         KRColor4ub out;
     };
     const Case cases[] = {
-        {"setRGBA(4f)", [](KRColor4ub& c, const KRColor3f&, const KRColor4f& f, const KRColor3ub&) { c.setRGBA(f); },
+        {"setRGBA(4f)",
+         [](KRColor4ub& c, const KRColor3f&, const KRColor4f& f, const KRColor3ub&) { c.setRGBA(f); },
          {255, 127, 126, 63}},
         {"setRGBA(3ub, byte)",
          [](KRColor4ub& c, const KRColor3f&, const KRColor4f&, const KRColor3ub& b) {
@@ -48,11 +49,14 @@ TEST(KRColor4ubTest, SettersConvertFloatsAndKeepOrSetAlpha) {
         {"setRGBA(3f, float)",
          [](KRColor4ub& c, const KRColor3f& f, const KRColor4f&, const KRColor3ub&) { c.setRGBA(f, 0.5f); },
          {255, 127, 126, 127}},
-        {"setRGB(4f)", [](KRColor4ub& c, const KRColor3f&, const KRColor4f& f, const KRColor3ub&) { c.setRGB(f); },
+        {"setRGB(4f)",
+         [](KRColor4ub& c, const KRColor3f&, const KRColor4f& f, const KRColor3ub&) { c.setRGB(f); },
          {255, 127, 126, 63}},
-        {"setRGB(3ub)", [](KRColor4ub& c, const KRColor3f&, const KRColor4f&, const KRColor3ub& b) { c.setRGB(b); },
+        {"setRGB(3ub)",
+         [](KRColor4ub& c, const KRColor3f&, const KRColor4f&, const KRColor3ub& b) { c.setRGB(b); },
          {10, 20, 30, 99}},
-        {"setRGB(3f)", [](KRColor4ub& c, const KRColor3f& f, const KRColor4f&, const KRColor3ub&) { c.setRGB(f); },
+        {"setRGB(3f)",
+         [](KRColor4ub& c, const KRColor3f& f, const KRColor4f&, const KRColor3ub&) { c.setRGB(f); },
          {255, 127, 126, 99}},
     };
     for (const Case& c : cases) {

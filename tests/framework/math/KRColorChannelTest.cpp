@@ -11,11 +11,10 @@ TEST(KRColorChannelTest, FloatToByteTruncatesAndKeepsTheLowEightBits) {
         int byte;
     };
     const Case cases[] = {
-        {0.0f, 0},     {0.5f, 127},   {1.0f, 255},  {0.999f, 254},
-        {1.5f, 126},   // 382 wraps
-        {-0.1f, 231},  // -25 wraps
-        {2.0f, 254},   {-1.0f, 1},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},     {0.5f, 127}, {1.0f, 255},
+        {0.999f, 254}, {1.5f, 126},  // 382 wraps
+        {-0.1f, 231},                // -25 wraps
+        {2.0f, 254},   {-1.0f, 1},  {std::numeric_limits<float>::quiet_NaN(), 0},
         {inf, 255},    {-inf, 0},  // saturated to the 64-bit ends first
         {1e30f, 255},  {-1e30f, 0},
     };

@@ -97,14 +97,9 @@ TEST_F(KRColorServerTest, LogarithmicColdToWarm) {
         float t;  // the cold-to-warm position expected
     };
     const Case cases[] = {
-        {1000, 1000, 6, 1.0f},
-        {1, 1000, 6, 0.5f},
-        {1, 1000, 3, 0.0f},
-        {0, 1000, 6, 0.0f},
-        {-5, 1000, 6, 0.0f},
-        {kNan, 1000, 6, 0.0f},
-        {1e-9f, 1, 3, 0.0f},     // below the scale: clamped to 0
-        {100, 1, 4, 1.5f},       // above 1 stays
+        {1000, 1000, 6, 1.0f}, {1, 1000, 6, 0.5f},    {1, 1000, 3, 0.0f},  {0, 1000, 6, 0.0f},
+        {-5, 1000, 6, 0.0f},   {kNan, 1000, 6, 0.0f}, {1e-9f, 1, 3, 0.0f},  // below the scale: clamped to 0
+        {100, 1, 4, 1.5f},                                                  // above 1 stays
     };
     for (const Case& c : cases) {
         expectNear(KRColorServer::getColdToWarmColor_Log(c.v, c.max, c.decades),
@@ -139,7 +134,7 @@ TEST_F(KRColorServerTest, RGBToHSLKeepsNegativeHues) {
 }
 
 TEST_F(KRColorServerTest, HSVAndHSIRoundTripsAndValues) {
-    const KRColor3f colours[] = {{1, 0, 0},       {1, 0.5f, 0},   {0.3f, 0.9f, 0.1f}, {0.1f, 0.6f, 0.8f},
+    const KRColor3f colours[] = {{1, 0, 0},          {1, 0.5f, 0},       {0.3f, 0.9f, 0.1f}, {0.1f, 0.6f, 0.8f},
                                  {0.2f, 0.1f, 0.9f}, {0.9f, 0.1f, 0.7f}, {0.9f, 0.1f, 0.2f}};
     for (const KRColor3f& c : colours) {
         const KRColor3f hsv = KRColorServer::RGBtoHSV(c);
@@ -210,8 +205,8 @@ TEST_F(KRColorServerTest, GradientsAlongArrays) {
         KRColor3f want;
     };
     const Case cases[] = {
-        {0.75f, {0, 0.5f, 0.5f}}, {0.5f, {0, 1, 0}},  {0.25f, {0.5f, 0.5f, 0}}, {0.0f, {1, 0, 0}},
-        {-2.0f, {1, 0, 0}},       {kNan, {1, 0, 0}},  {1.0f, {0, 0, 1}},        {kInf, {0, 0, 1}},
+        {0.75f, {0, 0.5f, 0.5f}}, {0.5f, {0, 1, 0}}, {0.25f, {0.5f, 0.5f, 0}}, {0.0f, {1, 0, 0}},
+        {-2.0f, {1, 0, 0}},       {kNan, {1, 0, 0}}, {1.0f, {0, 0, 1}},        {kInf, {0, 0, 1}},
     };
     for (const Case& c : cases) {
         expectNear(KRColorServer::getMixedColor(rgb, c.t), c.want);
@@ -333,8 +328,7 @@ TEST_F(KRColorServerTest, PartialUpdatesTouchOnlyListedValidItems) {
     EXPECT_EQ(shorter, KRArray<KRColor4ub>(3, kUnset));
 
     KRArray<KRColor4ub> fromDoubles(3, kUnset);
-    KRColorServer::partialUpdateColorsFromValues(KRArray<int>{2}, fromDoubles, KRArray<double>{0, 0, 10}, 4, 0.0,
-                                                 10.0);
+    KRColorServer::partialUpdateColorsFromValues(KRArray<int>{2}, fromDoubles, KRArray<double>{0, 0, 10}, 4, 0.0, 10.0);
     EXPECT_EQ(fromDoubles, (KRArray<KRColor4ub>{kUnset, kUnset, kWhite}));
 
     // A scale without width gives white, as whole arrays do.
@@ -353,8 +347,8 @@ TEST_F(KRColorServerTest, PartialUpdateOfIntsShiftsTheScale) {
 
     // Equal and extreme bounds keep a positive width.
     KRArray<KRColor4ub> wide(2, kUnset);
-    KRColorServer::partialUpdateColorsFromValues(KRArray<int>{0, 1}, wide, KRArray<int>{INT_MAX, INT_MIN}, 4,
-                                                 INT_MAX, INT_MAX);
+    KRColorServer::partialUpdateColorsFromValues(KRArray<int>{0, 1}, wide, KRArray<int>{INT_MAX, INT_MIN}, 4, INT_MAX,
+                                                 INT_MAX);
     EXPECT_EQ(wide[0], kWhite);
     EXPECT_EQ(wide[1], KRColor4ub(0, 0, 0, 255));
 }
@@ -369,16 +363,16 @@ TEST_F(KRColorServerTest, PartialUpdatesLogarithmic) {
     EXPECT_EQ(colors[3], kWhite);
 
     KRArray<KRColor4ub> fromDoubles(2, kUnset);
-    KRColorServer::partialUpdateColorsFromValues_LogScale(KRArray<int>{1}, fromDoubles, KRArray<double>{1, 10}, 4,
-                                                          0.0, 100.0, 2.0);
+    KRColorServer::partialUpdateColorsFromValues_LogScale(KRArray<int>{1}, fromDoubles, KRArray<double>{1, 10}, 4, 0.0,
+                                                          100.0, 2.0);
     EXPECT_EQ(fromDoubles, (KRArray<KRColor4ub>{kUnset, {127, 127, 127, 255}}));
 }
 
 TEST_F(KRColorServerTest, DistinctColours) {
     KRArray<KRColor3ub> out(2, KRColor3ub(9, 9, 9));
     KRColorServer::genCyclicColors(out, 8);
-    const KRArray<KRColor3ub> eight = {{0, 0, 0},     {0, 0, 85},     {0, 0, 170},     {0, 0, 255},
-                                       {0, 255, 0},   {0, 255, 85},   {0, 255, 170},   {0, 255, 255}};
+    const KRArray<KRColor3ub> eight = {{0, 0, 0},   {0, 0, 85},   {0, 0, 170},   {0, 0, 255},
+                                       {0, 255, 0}, {0, 255, 85}, {0, 255, 170}, {0, 255, 255}};
     EXPECT_EQ(out, eight);
 
     KRColorServer::genCyclicColors(out, 2);

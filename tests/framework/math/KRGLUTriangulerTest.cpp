@@ -106,7 +106,8 @@ TEST_F(KRGLUTriangulerTest, IndexOffsetIsAddedAndOutputIsAppended) {
 }
 
 TEST_F(KRGLUTriangulerTest, FewerThanThreeCornersGiveNoTriangles) {
-    for (const KRArray<KRVec2f>& points : {KRArray<KRVec2f>(), KRArray<KRVec2f>{{1, 1}}, KRArray<KRVec2f>{{0, 0}, {1, 1}}}) {
+    for (const KRArray<KRVec2f>& points :
+         {KRArray<KRVec2f>(), KRArray<KRVec2f>{{1, 1}}, KRArray<KRVec2f>{{0, 0}, {1, 1}}}) {
         KRArray<int> triangles;
         EXPECT_TRUE(nonIndexed.triangulatePolygon(triangles, points, 0));
         EXPECT_TRUE(triangles.empty());

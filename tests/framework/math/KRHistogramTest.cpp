@@ -56,8 +56,8 @@ TEST(KRHistogramTest, CountsInFixedWidthBins) {
         int smaller, greater;
     };
     const Case cases[] = {
-        {0.15, 3, 3}, {0.0, 1, 4}, {-1.0, 0, 4}, {0.95, 4, 1}, {50.0, 4, 0},
-        {1e300, 4, 0}, {-1e300, 0, 4}, {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        {0.15, 3, 3}, {0.0, 1, 4},   {-1.0, 0, 4},   {0.95, 4, 1},
+        {50.0, 4, 0}, {1e300, 4, 0}, {-1e300, 0, 4}, {std::numeric_limits<double>::quiet_NaN(), 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(h.getNumEqualOrSmaller(c.v), c.smaller) << c.v;

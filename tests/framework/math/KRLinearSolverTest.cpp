@@ -2,10 +2,10 @@
 
 #include "framework/math/KRCholmodFactorization.h"
 
+#include "framework/core/KRTimeServer.h"
 #include "framework/math/KRSolveStopwatch.h"
 #include "remesher/param/KRSparseMatrix.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
-#include "framework/core/KRTimeServer.h"
 
 #include <SuiteSparse_config.h>
 #include <gtest/gtest.h>
@@ -35,9 +35,7 @@ struct Storage {
     int triangleKind;
 };
 
-bool stored(const Storage& s, int r, int c) {
-    return s.triangleKind == 0 || (s.triangleKind == 1 ? c >= r : c <= r);
-}
+bool stored(const Storage& s, int r, int c) { return s.triangleKind == 0 || (s.triangleKind == 1 ? c >= r : c <= r); }
 
 // The stored triangle of `a` as a dynamic matrix. With `explicitZeros`,
 // every entry of the stored triangle is a cell, zeros included.
@@ -89,14 +87,10 @@ const std::vector<double> kX = {1, -2, 3};
 const KRArray<double> kB = {2, -2, 4};
 
 const Storage kStorages[] = {
-    {"column-major full", false, true, 0},
-    {"column-major upper", false, true, 1},
-    {"column-major lower", false, true, 2},
-    {"row-major symmetric full", true, true, 0},
-    {"row-major symmetric upper", true, true, 1},
-    {"row-major symmetric lower", true, true, 2},
-    {"row-major full", true, false, 0},
-    {"row-major upper", true, false, 1},
+    {"column-major full", false, true, 0},        {"column-major upper", false, true, 1},
+    {"column-major lower", false, true, 2},       {"row-major symmetric full", true, true, 0},
+    {"row-major symmetric upper", true, true, 1}, {"row-major symmetric lower", true, true, 2},
+    {"row-major full", true, false, 0},           {"row-major upper", true, false, 1},
 };
 
 const Storage kColumnUpper = {"column-major upper", false, true, 1};
@@ -294,8 +288,8 @@ TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
                 return true;
             };
             KRArray<double> x;
-            const bool solved = compressed ? waited.solveWithCHOLMOD(x, compressedOf(dyn), b)
-                                           : waited.solveWithCHOLMOD(x, dyn, b);
+            const bool solved =
+                compressed ? waited.solveWithCHOLMOD(x, compressedOf(dyn), b) : waited.solveWithCHOLMOD(x, dyn, b);
             EXPECT_EQ(solved, expectedSolved);
             EXPECT_EQ(waited.getLastStatus(), inPlace.getLastStatus());
             EXPECT_EQ(x, expected);

@@ -11,10 +11,19 @@ TEST(KRLogarithmicHistogramTest, PowersOfValues) {
         int power;
     };
     const Case cases[] = {
-        {0.5, -1}, {1.0, 0},   {9.99, 0},  {10.0, 1},  {123.0, 2},
+        {0.5, -1},
+        {1.0, 0},
+        {9.99, 0},
+        {10.0, 1},
+        {123.0, 2},
         {0.1, -2},  // exact negative powers of ten fall one lower
-        {0.01, -3}, {0.0, -20}, {1e-30, -20}, {1e30, 20}, {std::numeric_limits<double>::max(), 20},
-        {std::numeric_limits<double>::infinity(), 20}, {std::numeric_limits<double>::quiet_NaN(), -20},
+        {0.01, -3},
+        {0.0, -20},
+        {1e-30, -20},
+        {1e30, 20},
+        {std::numeric_limits<double>::max(), 20},
+        {std::numeric_limits<double>::infinity(), 20},
+        {std::numeric_limits<double>::quiet_NaN(), -20},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(h.powerOf(c.v), c.power) << c.v;

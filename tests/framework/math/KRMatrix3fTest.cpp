@@ -81,10 +81,8 @@ TEST(KRMatrix3fTest, RotationFromToCarriesFromOntoTo) {
     };
     const float tiny = 0.001f;  // inside the band where |from x to|^2 < 1e-5
     const Case cases[] = {
-        {KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)},
-        {KRVec3f(1, 2, 3), KRVec3f(-2, 0.5f, 1)},
-        {KRVec3f(0, 0, 2), KRVec3f(0, 1, -1)},
-        {KRVec3f(1, 0, 0), KRVec3f(1, tiny, 0)},
+        {KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)},    {KRVec3f(1, 2, 3), KRVec3f(-2, 0.5f, 1)},
+        {KRVec3f(0, 0, 2), KRVec3f(0, 1, -1)},   {KRVec3f(1, 0, 0), KRVec3f(1, tiny, 0)},
         {KRVec3f(0, 1, 1), KRVec3f(tiny, 1, 1)},
     };
     for (const Case& c : cases) {

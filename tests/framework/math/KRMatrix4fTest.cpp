@@ -433,12 +433,9 @@ TYPED_TEST(KRMatrix4TwinsTest, RotationScaleDecompositionOfDegenerateColumns) {
         Vec expectedScale;
     };
     const Case cases[] = {
-        {"zero x", Vec(0, 2, 3), Vec(0, 2, 3)},
-        {"zero y", Vec(2, 0, 3), Vec(2, 0, 3)},
-        {"zero z", Vec(2, 3, 0), Vec(2, 3, 0)},
-        {"zero y and z", Vec(2, 0, 0), Vec(2, 0, 0)},
-        {"all zero", Vec(0, 0, 0), Vec(0, 0, 0)},
-        {"infinite x", Vec(inf, 1, 1), Vec(0, 1, 1)},
+        {"zero x", Vec(0, 2, 3), Vec(0, 2, 3)},   {"zero y", Vec(2, 0, 3), Vec(2, 0, 3)},
+        {"zero z", Vec(2, 3, 0), Vec(2, 3, 0)},   {"zero y and z", Vec(2, 0, 0), Vec(2, 0, 0)},
+        {"all zero", Vec(0, 0, 0), Vec(0, 0, 0)}, {"infinite x", Vec(inf, 1, 1), Vec(0, 1, 1)},
     };
     for (const Case& c : cases) {
         // A turn about z, so that the kept columns are not the axes.

@@ -455,17 +455,13 @@ TEST(KRMatrixCodeRotationTest, ClosedFormEigenValues) {
         double expected[3];
     };
     const Case cases[] = {
-        {{3, 0, 0, 1, 0, 2}, {1, 2, 3}},
-        {{2, 0, 0, 2, 0, 2}, {2, 2, 2}},
-        {{1, 0, 0, 1, 0, 4}, {1, 1, 4}},
-        {{4, 0, 0, 4, 0, 1}, {1, 4, 4}},
-        {{2, 1, 0, 2, 0, 5}, {1, 3, 5}},
-        {{-4, 0, 0, 1, 0, 2}, {1, 2, -4}},  // ordered by |value|
+        {{3, 0, 0, 1, 0, 2}, {1, 2, 3}}, {{2, 0, 0, 2, 0, 2}, {2, 2, 2}},
+        {{1, 0, 0, 1, 0, 4}, {1, 1, 4}}, {{4, 0, 0, 4, 0, 1}, {1, 4, 4}},
+        {{2, 1, 0, 2, 0, 5}, {1, 3, 5}}, {{-4, 0, 0, 1, 0, 2}, {1, 2, -4}},  // ordered by |value|
     };
     for (const Case& c : cases) {
         double l0, l1, l2;
-        KRMatrixCode::computeEigenValuesSymmetric3x3(c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5],
-                                                     l0, l1, l2);
+        KRMatrixCode::computeEigenValuesSymmetric3x3(c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], l0, l1, l2);
         EXPECT_NEAR(l0, c.expected[0], 1e-12);
         EXPECT_NEAR(l1, c.expected[1], 1e-12);
         EXPECT_NEAR(l2, c.expected[2], 1e-12);
@@ -485,8 +481,7 @@ TEST(KRMatrixCodeRotationTest, ClosedFormEigenValues) {
     };
     for (const Rounding& c : rounding) {
         double l[3];
-        KRMatrixCode::computeEigenValuesSymmetric3x3(c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5],
-                                                     l[0], l[1], l[2]);
+        KRMatrixCode::computeEigenValuesSymmetric3x3(c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], l[0], l[1], l[2]);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(l[i], c.expected[i], 1e-8) << c.what << " " << i;
         }
@@ -520,8 +515,7 @@ TEST(KRMatrixCodeRotationTest, JacobiDecompositionSatisfiesTheEigenEquation) {
         double values[3];
         double vectors[3][3];
         int count = 0;
-        KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(values, vectors, count, rows, sort, 50,
-                                                           1e-14);
+        KRMatrixCode::computeEigenPairsSymmetric3x3_Jacobi(values, vectors, count, rows, sort, 50, 1e-14);
         EXPECT_GT(count, 0);
         for (int k = 0; k < 3; ++k) {
             for (int i = 0; i < 3; ++i) {
@@ -529,8 +523,8 @@ TEST(KRMatrixCodeRotationTest, JacobiDecompositionSatisfiesTheEigenEquation) {
                 EXPECT_NEAR(av, values[k] * vectors[k][i], 1e-10) << "pair " << k;
             }
             for (int l = 0; l < 3; ++l) {
-                const double d = vectors[k][0] * vectors[l][0] + vectors[k][1] * vectors[l][1] +
-                                 vectors[k][2] * vectors[l][2];
+                const double d =
+                    vectors[k][0] * vectors[l][0] + vectors[k][1] * vectors[l][1] + vectors[k][2] * vectors[l][2];
                 EXPECT_NEAR(d, k == l ? 1.0 : 0.0, 1e-12);
             }
         }

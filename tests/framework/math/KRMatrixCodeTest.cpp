@@ -259,10 +259,8 @@ TEST(KRMatrixCodeTest, VectorTransformsAgreeWithTheMatrixProduct) {
     const double p4[4] = {0.5, -1, 2, 1};
     double out4[4];
     KRMatrixCode::multMatrixVec4d(out4, md, p4);
-    const double expected[4] = {md[0] * 0.5 - md[4] + md[8] * 2 + md[12],
-                                md[1] * 0.5 - md[5] + md[9] * 2 + md[13],
-                                md[2] * 0.5 - md[6] + md[10] * 2 + md[14],
-                                md[3] * 0.5 - md[7] + md[11] * 2 + md[15]};
+    const double expected[4] = {md[0] * 0.5 - md[4] + md[8] * 2 + md[12], md[1] * 0.5 - md[5] + md[9] * 2 + md[13],
+                                md[2] * 0.5 - md[6] + md[10] * 2 + md[14], md[3] * 0.5 - md[7] + md[11] * 2 + md[15]};
     expectNear(out4, expected, 4, 1e-12, "multMatrixVec4d");
     const float p4f[4] = {0.5f, -1, 2, 1};
     float out4f[4];
@@ -381,12 +379,9 @@ TEST(KRMatrixCodeTest, SingleAxisCompositionsAreExactProducts) {
         bool left;
     };
     const Case cases[] = {
-        {KRMatrixCode::multLeftByRotateX, {1, 0, 0}, true},
-        {KRMatrixCode::multLeftByRotateY, {0, 1, 0}, true},
-        {KRMatrixCode::multLeftByRotateZ, {0, 0, 1}, true},
-        {KRMatrixCode::multRightByRotateX, {1, 0, 0}, false},
-        {KRMatrixCode::multRightByRotateY, {0, 1, 0}, false},
-        {KRMatrixCode::multRightByRotateZ, {0, 0, 1}, false},
+        {KRMatrixCode::multLeftByRotateX, {1, 0, 0}, true},   {KRMatrixCode::multLeftByRotateY, {0, 1, 0}, true},
+        {KRMatrixCode::multLeftByRotateZ, {0, 0, 1}, true},   {KRMatrixCode::multRightByRotateX, {1, 0, 0}, false},
+        {KRMatrixCode::multRightByRotateY, {0, 1, 0}, false}, {KRMatrixCode::multRightByRotateZ, {0, 0, 1}, false},
     };
     const double angle = 0.4;
     for (const Case& c : cases) {

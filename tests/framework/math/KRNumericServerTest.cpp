@@ -69,6 +69,6 @@ TEST(KRNumericServerTest, LinearMappingOfFewOrMismatchedPoints) {
     // The third x has no y: only two points are used.
     EXPECT_FLOAT_EQ(KRNumericServer::linearMapping(3, {xs, 3}, {ys, 2}, 0, 1), 8);
     EXPECT_FLOAT_EQ(KRNumericServer::linearMapping(3, {}, {}, 0, 1), 0);
-    EXPECT_TRUE(std::isnan(KRNumericServer::linearMapping(std::numeric_limits<float>::quiet_NaN(), {xs, 2}, {ys, 2},
-                                                          0, 1)));
+    EXPECT_TRUE(
+        std::isnan(KRNumericServer::linearMapping(std::numeric_limits<float>::quiet_NaN(), {xs, 2}, {ys, 2}, 0, 1)));
 }

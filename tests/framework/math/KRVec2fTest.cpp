@@ -27,11 +27,8 @@ TEST(KRVec2fTest, NormalizeSkipsLengthsUpToOneMillionth) {
         KRVec2f out;
     };
     const Case cases[] = {
-        {{1e-6f, 0}, 1e-6f, {1e-6f, 0}},
-        {{2e-6f, 0}, 2e-6f, {1, 0}},
-        {{0, 0}, 0, {0, 0}},
-        {{-3, 4}, 5, {-0.6f, 0.8f}},
-        {{0, 1e20f}, 1e20f, {0, 1}},
+        {{1e-6f, 0}, 1e-6f, {1e-6f, 0}}, {{2e-6f, 0}, 2e-6f, {1, 0}}, {{0, 0}, 0, {0, 0}},
+        {{-3, 4}, 5, {-0.6f, 0.8f}},     {{0, 1e20f}, 1e20f, {0, 1}},
     };
     for (const Case& c : cases) {
         KRVec2f v = c.in;

@@ -47,8 +47,8 @@ TEST(KRVec3fTest, LessThanIsLexicographicAndExact) {
         bool less;
     };
     const Case cases[] = {
-        {{0, 9, 9}, {1, 0, 0}, true},     {{1, 0, 0}, {0, 9, 9}, false},     {{1, 1, 9}, {1, 2, 0}, true},
-        {{1, 2, 3}, {1, 2, 4}, true},     {{1, 2, 3}, {1, 2, 3}, false},     {{1, 2, 3}, {1, 2, 3.0000002f}, true},
+        {{0, 9, 9}, {1, 0, 0}, true}, {{1, 0, 0}, {0, 9, 9}, false}, {{1, 1, 9}, {1, 2, 0}, true},
+        {{1, 2, 3}, {1, 2, 4}, true}, {{1, 2, 3}, {1, 2, 3}, false}, {{1, 2, 3}, {1, 2, 3.0000002f}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a < c.b, c.less) << c.a.x << " " << c.a.y << " " << c.a.z;
@@ -163,7 +163,7 @@ TEST(KRVec3fTest, IndexedSortOrdersWithTolerance) {
 
 TEST(KRVec3fTest, IndexedSortPutsNearDuplicatesNextToEachOther) {
     // Three well separated clusters, interleaved.
-    const KRArray<KRVec3f> values = {{5, 5, 5},       {0, 0, 0},     {5, 5, 5.0001f}, {2, 0, 0},
+    const KRArray<KRVec3f> values = {{5, 5, 5},       {0, 0, 0},       {5, 5, 5.0001f}, {2, 0, 0},
                                      {0.0001f, 0, 0}, {2, 0.0001f, 0}, {4.9999f, 5, 5}};
     KRArray<int> order;
     KRVec3f::indexedSort(order, values, 0.001f);

@@ -82,8 +82,9 @@ private:
 };
 
 QByteArray httpAnswer(const char* status, const QByteArray& body) {
-    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 struct Outcome {
@@ -121,7 +122,6 @@ struct WithCoreApplication {
 
 class KRHttpRequestImplTest : public ::testing::Test, private WithCoreApplication {
 protected:
-
     // Sends the request and runs the event loop until the record finished,
     // at most ten seconds.
     Outcome run(KRNetworkRequest& request) {
@@ -170,8 +170,8 @@ TEST_F(KRHttpRequestImplTest, AGetDeliversTheBodyAndOnlyFinishes) {
     KRNetworkRequest request;
     request.method = 1;
     request.addQueryItem("id", KRStringW("7 8"));
-    request.url = KRNetworkRequest::getUrlWithGetMethod(KRStringW(server.url("/news").toUtf8().constData()),
-                                                        request.queryItems);
+    request.url =
+        KRNetworkRequest::getUrlWithGetMethod(KRStringW(server.url("/news").toUtf8().constData()), request.queryItems);
     const Outcome outcome = run(request);
     EXPECT_EQ(outcome.calls, std::vector<std::string>{"finished"});
     EXPECT_EQ(outcome.body, "hello");
@@ -206,8 +206,8 @@ TEST_F(KRHttpRequestImplTest, AnErrorReplyReportsOnceThenFinishesWithItsWholeBod
     request.method = 1;
     request.url = KRStringW(server.url("/missing").toUtf8().constData());
     const Outcome outcome = run(request);
-    EXPECT_EQ(outcome.calls, (std::vector<std::string>{"error " + std::to_string(QNetworkReply::ContentNotFoundError),
-                                                       "finished"}));
+    EXPECT_EQ(outcome.calls,
+              (std::vector<std::string>{"error " + std::to_string(QNetworkReply::ContentNotFoundError), "finished"}));
     EXPECT_EQ(outcome.body, "no such page");
     EXPECT_FALSE(outcome.error.empty());
 }
@@ -231,8 +231,8 @@ TEST_F(KRHttpRequestImplTest, AReplyOverTheCapIsCutAndReportedOnce) {
     request.maxReplySize = 1000;
     request.url = KRStringW(server.url("/big").toUtf8().constData());
     const Outcome outcome = run(request);
-    EXPECT_EQ(outcome.calls, (std::vector<std::string>{"error " + std::to_string(KRHttpRequestImpl::s_replyTooLargeError),
-                                                       "finished"}));
+    EXPECT_EQ(outcome.calls, (std::vector<std::string>{
+                                 "error " + std::to_string(KRHttpRequestImpl::s_replyTooLargeError), "finished"}));
     EXPECT_EQ(outcome.body, std::string(1000, 'x'));
     EXPECT_EQ(outcome.error, KRHttpRequestImpl::s_replyTooLargeText);
 }
@@ -243,8 +243,8 @@ TEST_F(KRHttpRequestImplTest, OnlyWebUrlsGoOutAndTheOthersFailFromTheEventLoop) 
         request.method = 1;
         request.url = KRStringW(url);
         const Outcome outcome = run(request);
-        EXPECT_EQ(outcome.calls, (std::vector<std::string>{"error " + std::to_string(QNetworkReply::ProtocolUnknownError),
-                                                           "finished"}))
+        EXPECT_EQ(outcome.calls, (std::vector<std::string>{
+                                     "error " + std::to_string(QNetworkReply::ProtocolUnknownError), "finished"}))
             << url;
         EXPECT_EQ(outcome.body, "") << url;
         EXPECT_FALSE(outcome.hadPlatformReply);

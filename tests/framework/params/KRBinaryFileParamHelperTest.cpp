@@ -1,3 +1,5 @@
+#include "KRStringTestSupport.h"
+#include "LoftanTestEnv.h"
 #include "framework/app/KRApplication.h"
 #include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/params/KRBoolParam.h"
@@ -12,9 +14,7 @@
 #include "framework/params/KRPointerParam.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,7 @@ std::string showVec(const KRVec3f& v) {
 
 const std::vector<ParamType>& paramTypes() {
     static const std::vector<ParamType> types = {
-        {"KRBoolParam",
-         [](const KRStringC& id, int variant) { return new KRBoolParam(id, variant == 1); },
+        {"KRBoolParam", [](const KRStringC& id, int variant) { return new KRBoolParam(id, variant == 1); },
          [](const KRParam* p) { return std::to_string(as<KRBoolParam>(p).getValue()); }},
         {"KRIntParam", [](const KRStringC& id, int variant) { return new KRIntParam(id, variant == 0 ? 7 : -3); },
          [](const KRParam* p) { return std::to_string(as<KRIntParam>(p).getValue()); }},
@@ -136,8 +135,7 @@ const std::vector<ParamType>& paramTypes() {
          },
          [](const KRParam* p) {
              const KRDate& d = as<KRDateParam>(p).getValue();
-             return std::to_string(d.getYear()) + "-" + std::to_string(d.getMonth()) + "-" +
-                    std::to_string(d.getDay());
+             return std::to_string(d.getYear()) + "-" + std::to_string(d.getMonth()) + "-" + std::to_string(d.getDay());
          }},
         // The pointer's payload is empty: only its record travels.
         {"KRPointerParam", [](const KRStringC& id, int) { return new KRPointerParam(id, nullptr); },
@@ -279,13 +277,9 @@ struct RecordIntoReceiver {
     std::string value;
 };
 
-std::string showInt(const KRParam* p) {
-    return std::to_string(as<KRIntParam>(p).getValue());
-}
+std::string showInt(const KRParam* p) { return std::to_string(as<KRIntParam>(p).getValue()); }
 
-std::string showFloat(const KRParam* p) {
-    return std::to_string(as<KRFloatParam>(p).getValue());
-}
+std::string showFloat(const KRParam* p) { return std::to_string(as<KRFloatParam>(p).getValue()); }
 
 TEST_F(KRBinaryFileParamHelperTest, ARecordReachesAParameterOfAnotherClassOnlyThroughItsConversion) {
     const RecordIntoReceiver cases[] = {
@@ -367,7 +361,8 @@ TEST_F(KRBinaryFileParamHelperTest, ARecordOfAClassThatIsNoParameterIsSkipped) {
             {
                 KRBinaryFile file(KRStringW(path.c_str()), "wb");
                 writeHandMadeRecord(file, className, 0);
-                KRBinaryFileParamHelper(file).writeParamRecordBloc(std::unique_ptr<KRIntParam>(new KRIntParam("after", 11)).get(), 0);
+                KRBinaryFileParamHelper(file).writeParamRecordBloc(
+                    std::unique_ptr<KRIntParam>(new KRIntParam("after", 11)).get(), 0);
                 file.writeEmptyBloc(-1);
             }
             KRParamPool pool;

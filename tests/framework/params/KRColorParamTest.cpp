@@ -1,17 +1,17 @@
 #include "framework/params/KRColorParam.h"
 
+#include "KRParamTestListener.h"
+#include "KRStringTestSupport.h"
+#include "KRValueParamTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRBinaryFile.h"
+#include "framework/math/KRVec3f.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParamBase.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "KRParamTestListener.h"
 #include "framework/params/KRStringCParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/app/KRTextResource.h"
-#include "KRValueParamTestSupport.h"
-#include "framework/math/KRVec3f.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,9 @@ protected:
 class KRHookedColor4Param : public KRColor4Param {
 public:
     explicit KRHookedColor4Param(std::vector<std::string>* log) : m_log(log) {}
-    void onValueChanged(KRParamValueChangedEvent&) override { m_log->push_back("hook:" + std::to_string(getValue().r)); }
+    void onValueChanged(KRParamValueChangedEvent&) override {
+        m_log->push_back("hook:" + std::to_string(getValue().r));
+    }
 
 private:
     std::vector<std::string>* m_log;

@@ -1,13 +1,13 @@
 #include "framework/params/KRDateParam.h"
 
-#include "framework/core/KRBinaryFile.h"
-#include "framework/params/KRIntParam.h"
 #include "KRParamTestListener.h"
 #include "KRStringTestSupport.h"
-#include "framework/app/KRTextResource.h"
 #include "KRValueParamTestSupport.h"
-#include "framework/math/KRVec3f.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/math/KRVec3f.h"
+#include "framework/params/KRIntParam.h"
 
 #include <gtest/gtest.h>
 

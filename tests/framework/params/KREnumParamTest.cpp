@@ -1,18 +1,18 @@
 #include "framework/params/KREnumParam.h"
 
+#include "KRParamTestListener.h"
+#include "KRStringTestSupport.h"
+#include "KRValueParamTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "framework/app/KRImageResource.h"
-#include "KRParamTestListener.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRStringCParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/app/KRTextResource.h"
-#include "KRValueParamTestSupport.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +245,11 @@ TEST_F(KREnumParamTest, GlobalModificationFiresOncePerRebuildingCall) {
         {"addItem(true)", [](KREnumParam& p) { p.addItem(nullptr, nullptr, true); }, 1},
         {"addItem(false)", [](KREnumParam& p) { p.addItem(nullptr, nullptr, false); }, 0},
         {"endAddItems", [](KREnumParam& p) { p.endAddItems(); }, 1},
-        {"setAllItems", [](KREnumParam& p) { p.setAllItems(idList({"p", "q"}), false); }, 1},
+        {"setAllItems",
+         [](KREnumParam& p) {
+             p.setAllItems(idList({"p", "q"}), false);
+         },
+         1},
         {"easySetAllItems", [&texts](KREnumParam& p) { p.easySetAllItems(nullptr, &texts, false); }, 1},
         {"setAllItemsUserIDs", [](KREnumParam& p) { p.setAllItemsUserIDs(KRArray<int>{1}); }, 0},
         {"setSelectedItem", [](KREnumParam& p) { p.setSelectedItem(1, nullptr); }, 0},
@@ -407,11 +411,7 @@ TEST_F(KREnumParamTest, NumericValuesSelectByIndex) {
         int expected;
     };
     const Case cases[] = {
-        {2.9f, 2},
-        {-1.5f, -1},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
-        {1e20f, INT_MAX},
-        {-1e20f, INT_MIN},
+        {2.9f, 2}, {-1.5f, -1}, {std::numeric_limits<float>::quiet_NaN(), 0}, {1e20f, INT_MAX}, {-1e20f, INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -142,9 +142,8 @@ TEST(KRFloatParamTest, DisplayedUnitDerivesTheValueTypeOnRequest) {
         bool alsoSetType;
         char expectedType;
     } cases[] = {
-        {1, true, 1},  {2, true, 2},  {3, true, 3},  {4, true, 4},  {5, true, 4},   {6, true, 5},
-        {7, true, 5},  {8, true, 6},  {9, true, 6},  {10, true, 6}, {0, true, 3},   {11, true, 3},
-        {-1, true, 3}, {7, false, 3},
+        {1, true, 1}, {2, true, 2}, {3, true, 3},  {4, true, 4}, {5, true, 4},  {6, true, 5},  {7, true, 5},
+        {8, true, 6}, {9, true, 6}, {10, true, 6}, {0, true, 3}, {11, true, 3}, {-1, true, 3}, {7, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.unit));

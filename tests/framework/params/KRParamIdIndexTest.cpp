@@ -1,12 +1,12 @@
 // Lookups by id in a pool go through its index; every test compares them
 // with a walk through the pool, which is what a lookup must answer: the first
 // entry in pool order with that id.
+#include "LoftanTestEnv.h"
 #include "framework/params/KRBinaryFileParamHelper.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRParamRemovedFromPoolEvent.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -124,13 +124,12 @@ TEST(KRParamIdIndexTest, ARenameMovesEveryEntryOfTheParameterToItsNewId) {
         const char* id;
         KRParam* foundUnderIt;
     } steps[] = {
-        {p, "s", p},  // a fresh id
-        {r, "s", p},  // the id of an earlier entry: that one stays first
-        {p, "r", p},  // leaves r first under "s", takes r's former id
-        {q, "s", q},  // q's two entries, the first before r's
-        {q, "s", q},  // the same id again changes nothing
-        {r, "t", r},
-        {q, "r", p},  // p comes before both entries of q
+        {p, "s", p},               // a fresh id
+        {r, "s", p},               // the id of an earlier entry: that one stays first
+        {p, "r", p},               // leaves r first under "s", takes r's former id
+        {q, "s", q},               // q's two entries, the first before r's
+        {q, "s", q},               // the same id again changes nothing
+        {r, "t", r}, {q, "r", p},  // p comes before both entries of q
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.id);

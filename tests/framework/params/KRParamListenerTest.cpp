@@ -1,10 +1,10 @@
 #include "framework/params/KRParamListener.h"
 
+#include "KRParamTestListener.h"
+#include "KRStringTestSupport.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "KRParamTestListener.h"
-#include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
+#include "KRStringTestSupport.h"
+#include "framework/app/KREvent.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/params/KREnumParam.h"
-#include "framework/app/KREvent.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamPool.h"
@@ -11,7 +12,6 @@
 #include "framework/params/KRSafeParamListener.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,7 @@ namespace {
 
 int g_autoSaveRequests = 0;
 
-void countAutoSaveRequest() {
-    ++g_autoSaveRequests;
-}
+void countAutoSaveRequest() { ++g_autoSaveRequests; }
 
 // Installs a counting auto-save handler for the test and restores the
 // previous one.
@@ -90,9 +88,9 @@ TEST_F(KRParamPoolTest, LookupsTakeTheFirstEntryWithTheIdAndItsType) {
 TEST_F(KRParamPoolTest, EachTypedLookupFindsOnlyItsOwnType) {
     const KRArray<KRStringC> items(1, KRStringC("item"));
     KRParam* made[] = {
-        m_pool.createColorParam(nullptr, "", "rgb"),       m_pool.createColor4Param(nullptr, "", "rgba"),
-        m_pool.createVec3fParam(nullptr, "", "vec"),       m_pool.createStringCParam(nullptr, "bytes"),
-        m_pool.createStringParam(nullptr, "wide"),         m_pool.createEnumParam(nullptr, items, "enum"),
+        m_pool.createColorParam(nullptr, "", "rgb"), m_pool.createColor4Param(nullptr, "", "rgba"),
+        m_pool.createVec3fParam(nullptr, "", "vec"), m_pool.createStringCParam(nullptr, "bytes"),
+        m_pool.createStringParam(nullptr, "wide"),   m_pool.createEnumParam(nullptr, items, "enum"),
     };
     const std::vector<KRParam*> found[] = {
         {m_pool.findColorParam("rgb"), m_pool.findColor4Param("rgb"), m_pool.findVec3fParam("rgb")},
@@ -272,7 +270,8 @@ TEST_F(KRParamPoolTest, ANewAutoSavePreferenceAtItsConstructionValueRequestsASav
 }
 
 TEST_F(KRParamPoolTest, ANewBooleanIsNoButton) {
-    KRParam* flag = m_pool.setParamValueAsBool("flag", true, KRParamPool::SetParamValueOptions{true, false, false, false});
+    KRParam* flag =
+        m_pool.setParamValueAsBool("flag", true, KRParamPool::SetParamValueOptions{true, false, false, false});
     ASSERT_NE(dynamic_cast<KRBoolParam*>(flag), nullptr);
     EXPECT_FALSE(dynamic_cast<KRBoolParam*>(flag)->isButtonStyle());
     EXPECT_TRUE(dynamic_cast<KRBoolParam*>(flag)->getDefaultValue());

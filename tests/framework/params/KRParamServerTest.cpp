@@ -1,3 +1,5 @@
+#include "KRStringTestSupport.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
@@ -6,8 +8,6 @@
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRParamServer.h"
-#include "framework/app/KRResourceServer.h"
-#include "KRStringTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ struct Creation {
 TEST_F(KRParamServerTest, EveryCreationLabelsTheParameterAndAddsTheListenerOnce) {
     const KRArray<KRStringC> items = itemIds({"a"});
     const Creation creations[] = {
-        {"KRBoolParam",
-         [](KRParamListener* l, const KRStringC& r) { return KRParamServer::simpleCreateBoolParam(l, r, "id", false); }},
+        {"KRBoolParam", [](KRParamListener* l,
+                           const KRStringC& r) { return KRParamServer::simpleCreateBoolParam(l, r, "id", false); }},
         {"KRIntParam",
          [](KRParamListener* l, const KRStringC& r) { return KRParamServer::simpleCreateIntParam(l, r, "id"); }},
         {"KRFloatParam",
@@ -122,8 +122,8 @@ TEST_F(KRParamServerTest, EnumerationsGetTheirItemsUserIdsAndHelp) {
     ASSERT_NE(made->getHelpTextRsc(), nullptr);
     EXPECT_EQ(made->getHelpTextRsc()->getId(), KRStringC("lbl-hlp"));
 
-    const KRCountedPtr<KREnumParam> empty(KRParamServer::simpleCreateEnumParam(nullptr, KRArray<KRStringC>(), "", "e",
-                                                                               nullptr));
+    const KRCountedPtr<KREnumParam> empty(
+        KRParamServer::simpleCreateEnumParam(nullptr, KRArray<KRStringC>(), "", "e", nullptr));
     EXPECT_EQ(empty->getNumItems(), 0);
     EXPECT_EQ(empty->getHelpTextRsc(), nullptr);
 }

@@ -1,6 +1,11 @@
 #include "framework/params/KRParam.h"
 
+#include "KRParamTestListener.h"
+#include "KRStringTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRBinaryFile.h"
+#include "framework/math/KRVec3f.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
@@ -9,16 +14,11 @@
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamRemovedFromPoolEvent.h"
-#include "KRParamTestListener.h"
 #include "framework/params/KRParamWithTextRsc.h"
 #include "framework/params/KRPointerParam.h"
-#include "framework/app/KRResourceServer.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/math/KRVec3f.h"
 #include "framework/params/KRVec3fParam.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -101,15 +101,13 @@ std::vector<ParamKind> allKinds() {
     return {
         {"float", [](const KRStringC& id) -> KRParam* { return new KRFloatParam(id, 0.25f); },
          [](KRParam& p, KRTyped* s) { dynamic_cast<KRFloatParam&>(p).setValue(0.75f, s); },
-         [](KRParam& p, KRTyped* s) { dynamic_cast<KRFloatParam&>(p).setValue(0.25f, s); },
-         "KRFloatValueChangedEvent"},
+         [](KRParam& p, KRTyped* s) { dynamic_cast<KRFloatParam&>(p).setValue(0.25f, s); }, "KRFloatValueChangedEvent"},
         {"int", [](const KRStringC& id) -> KRParam* { return new KRIntParam(id, 3); },
          [](KRParam& p, KRTyped* s) { dynamic_cast<KRIntParam&>(p).setValue(7, s); },
          [](KRParam& p, KRTyped* s) { dynamic_cast<KRIntParam&>(p).setValue(3, s); }, "KRIntValueChangedEvent"},
         {"bool", [](const KRStringC& id) -> KRParam* { return new KRBoolParam(id, false); },
          [](KRParam& p, KRTyped* s) { dynamic_cast<KRBoolParam&>(p).setValue(true, s); },
-         [](KRParam& p, KRTyped* s) { dynamic_cast<KRBoolParam&>(p).setValue(false, s); },
-         "KRBoolValueChangedEvent"},
+         [](KRParam& p, KRTyped* s) { dynamic_cast<KRBoolParam&>(p).setValue(false, s); }, "KRBoolValueChangedEvent"},
     };
 }
 
@@ -132,11 +130,11 @@ TEST(KRParamTest, EveryConstructorStartsEnabledAndLockSensitive) {
 }
 
 TEST(KRParamTest, ClassTypesAreRegisteredUnderTheirNames) {
-    for (const char* name : {"KRParam", "KRParamWithTextRsc", "KRFloatParam", "KRIntParam", "KRBoolParam",
-                             "KRFloatValueChangedEvent", "KRFloatMinMaxChangedEvent", "KRIntValueChangedEvent",
-                             "KRIntMinMaxChangedEvent", "KRBoolValueChangedEvent", "KRParamValueChangedEvent",
-                             "KRParamMinMaxChangedEvent", "KRParamStartEndValueChangeEvent",
-                             "KRParamRemovedFromPoolEvent"}) {
+    for (const char* name :
+         {"KRParam", "KRParamWithTextRsc", "KRFloatParam", "KRIntParam", "KRBoolParam", "KRFloatValueChangedEvent",
+          "KRFloatMinMaxChangedEvent", "KRIntValueChangedEvent", "KRIntMinMaxChangedEvent", "KRBoolValueChangedEvent",
+          "KRParamValueChangedEvent", "KRParamMinMaxChangedEvent", "KRParamStartEndValueChangeEvent",
+          "KRParamRemovedFromPoolEvent"}) {
         SCOPED_TRACE(name);
         const KRClassType* type = KRClassType::getFromName(name);
         ASSERT_NE(type, nullptr);
@@ -695,9 +693,8 @@ TEST_F(KRParamFileTest, PayloadsSaveLoadClampAndSurviveShortReads) {
              return p;
          },
          std::string("\x00\x00\xc0\x3f", 4), std::string("\x00\x00\xe0\x40", 4), "5.000000"},
-        {"int: -2 saved, 300 loaded",
-         [] { return new KRIntParam(KRStringC("i"), -2); }, std::string("\xfe\xff\xff\xff", 4),
-         std::string("\x2c\x01\x00\x00", 4), "300"},
+        {"int: -2 saved, 300 loaded", [] { return new KRIntParam(KRStringC("i"), -2); },
+         std::string("\xfe\xff\xff\xff", 4), std::string("\x2c\x01\x00\x00", 4), "300"},
         {"bool: any non-zero byte is true", [] { return new KRBoolParam(KRStringC("b"), false); },
          std::string("\x00", 1), std::string("\x02", 1), "1"},
     };

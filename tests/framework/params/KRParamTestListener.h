@@ -3,8 +3,8 @@
 // A parameter listener that records every call it receives, for the tests of
 // the parameter classes.
 
-#include "framework/params/KRBoolValueChangedEvent.h"
 #include "framework/app/KREvent.h"
+#include "framework/params/KRBoolValueChangedEvent.h"
 #include "framework/params/KRFloatParamEvents.h"
 #include "framework/params/KRIntParamEvents.h"
 #include "framework/params/KRParam.h"

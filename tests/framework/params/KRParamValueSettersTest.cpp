@@ -1,3 +1,4 @@
+#include "KRStringTestSupport.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
 #include "framework/params/KREnumParam.h"
@@ -6,7 +7,6 @@
 #include "framework/params/KRParamValueChangedEvent.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +49,9 @@ KRFloatParam* makeUnitFloat(float value) {
     return f;
 }
 
-std::string showFloat(const KRParam& p) {
-    return std::to_string(as<KRFloatParam>(p).getValue());
-}
+std::string showFloat(const KRParam& p) { return std::to_string(as<KRFloatParam>(p).getValue()); }
 
-std::string showInt(const KRParam& p) {
-    return std::to_string(as<KRIntParam>(p).getValue());
-}
+std::string showInt(const KRParam& p) { return std::to_string(as<KRIntParam>(p).getValue()); }
 
 std::string showColor4(const KRParam& p) {
     const KRColor4ub c = as<KRColor4Param>(p).getValue();
@@ -114,8 +110,8 @@ TEST(KRParamValueSettersTest, TheTargetsConversionDecidesWhatASetterStores) {
          [](KRParam& p) { return p.setValueAsFloat(0.5f); }, true,
          [](const KRParam& p) { return std::string(as<KRStringParam>(p).getValue().toUtf8()); },
          std::string(KRStringC::doubleStr(0.5)), 1},
-        {"item id on an enumeration", makeEnum, [](KRParam& p) { return p.setValueAsString(KRStringC("high")); },
-         true, [](const KRParam& p) { return std::to_string(as<KREnumParam>(p).getSelectedItemIndex()); }, "2", 1},
+        {"item id on an enumeration", makeEnum, [](KRParam& p) { return p.setValueAsString(KRStringC("high")); }, true,
+         [](const KRParam& p) { return std::to_string(as<KREnumParam>(p).getSelectedItemIndex()); }, "2", 1},
     };
     for (const SetterCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,10 @@
 #include "framework/params/KRPointerParam.h"
 
+#include "KRValueParamTestSupport.h"
+#include "LoftanTestEnv.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRStringCParam.h"
-#include "KRValueParamTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "framework/params/KRSafeParamListener.h"
 
+#include "KRStringTestSupport.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "KRStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

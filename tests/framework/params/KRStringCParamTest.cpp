@@ -1,16 +1,16 @@
 #include "framework/params/KRStringCParam.h"
 
-#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
+#include "KRStringTestSupport.h"
+#include "KRValueParamTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringParam.h"
-#include "KRStringTestSupport.h"
-#include "framework/app/KRTextResource.h"
-#include "KRValueParamTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +117,8 @@ TEST_F(KRStringCParamTest, TextsCompareByLengthAndBytes) {
         bool fires;
     };
     const Case cases[] = {
-        {KRStringC("ab"), KRStringC("ab"), false},
-        {KRStringC("ab"), KRStringC("ab\0", 3), true},
-        {KRStringC("ab"), KRStringC("AB"), true},
-        {KRStringC("ab"), KRStringC("ab "), true},
+        {KRStringC("ab"), KRStringC("ab"), false}, {KRStringC("ab"), KRStringC("ab\0", 3), true},
+        {KRStringC("ab"), KRStringC("AB"), true},  {KRStringC("ab"), KRStringC("ab "), true},
         {KRStringC(""), KRStringC(""), false},
     };
     for (const Case& c : cases) {
@@ -162,9 +160,9 @@ TEST_F(KRStringCParamTest, BooleanReadingKnowsOnlyEightLiterals) {
         bool value;
     };
     const Case cases[] = {
-        {"#t", true, true},     {"#T", true, true},     {"TRUE", true, true},  {"true", true, true},
-        {"#f", true, false},    {"#F", true, false},    {"FALSE", true, false}, {"false", true, false},
-        {"True", false, false}, {"1", false, false},    {" true", false, false}, {"true ", false, false},
+        {"#t", true, true},     {"#T", true, true},    {"TRUE", true, true},    {"true", true, true},
+        {"#f", true, false},    {"#F", true, false},   {"FALSE", true, false},  {"false", true, false},
+        {"True", false, false}, {"1", false, false},   {" true", false, false}, {"true ", false, false},
         {"", false, false},     {"yes", false, false},
     };
     for (const Case& c : cases) {
@@ -187,9 +185,9 @@ TEST_F(KRStringCParamTest, NumericReadingTakesTheNumberAtTheStart) {
         int asInt;
     };
     const Case cases[] = {
-        {"3.5 word", true, 3.5f, 3},   {"  -7.9", true, -7.9f, -7}, {"42", true, 42.0f, 42},
-        {"0x1p3", true, 8.0f, 8},      {"1e50", true, inf, 2147483647}, {"-inf", true, -inf, -2147483647 - 1},
-        {"", false, 0, 0},             {" \t ", false, 0, 0},     {"x12", false, 0, 0},
+        {"3.5 word", true, 3.5f, 3}, {"  -7.9", true, -7.9f, -7},     {"42", true, 42.0f, 42},
+        {"0x1p3", true, 8.0f, 8},    {"1e50", true, inf, 2147483647}, {"-inf", true, -inf, -2147483647 - 1},
+        {"", false, 0, 0},           {" \t ", false, 0, 0},           {"x12", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -244,12 +242,8 @@ TEST_F(KRStringCParamTest, CopyValueTakesTheTextFormOfWhatGivesOne) {
         KRStringC result;
     };
     const Case cases[] = {
-        {"float", &half, true, "0.500000"},
-        {"bool", &on, true, "1"},
-        {"int", &answer, true, "42"},
-        {"wide", &accented, true, "\xC3\xA9"},
-        {"vector", &vector, false, "keep"},
-        {"null", nullptr, false, "keep"},
+        {"float", &half, true, "0.500000"},    {"bool", &on, true, "1"},           {"int", &answer, true, "42"},
+        {"wide", &accented, true, "\xC3\xA9"}, {"vector", &vector, false, "keep"}, {"null", nullptr, false, "keep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,8 +327,7 @@ TEST_F(KRStringCParamTest, MemoryCountsTheValueCapacityOnly) {
     EXPECT_LT(param.getMemoryUsed(), static_cast<int>(sizeof(KRStringCParam)) + 1000);
     param.setValue(big);
     EXPECT_GE(param.getMemoryUsed(), static_cast<int>(sizeof(KRStringCParam)) + 1000);
-    EXPECT_EQ(param.getMemoryUsed(),
-              static_cast<int>(sizeof(KRStringCParam) + param.getValue().capacity()));
+    EXPECT_EQ(param.getMemoryUsed(), static_cast<int>(sizeof(KRStringCParam) + param.getValue().capacity()));
 }
 
 TEST_F(KRStringCParamFileTest, PayloadIsTheLengthAndTheBytes) {

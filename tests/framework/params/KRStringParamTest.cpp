@@ -1,14 +1,14 @@
 #include "framework/params/KRStringParam.h"
 
-#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
+#include "KRStringTestSupport.h"
+#include "KRValueParamTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/core/KRBinaryFile.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRStringCParam.h"
-#include "KRStringTestSupport.h"
-#include "KRValueParamTestSupport.h"
 #include "framework/params/KRVec3fParam.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -135,9 +135,8 @@ TEST_F(KRStringParamTest, CopyValueReadsOtherParametersAsUtf8) {
         KRStringW result;
     };
     const Case cases[] = {
-        {"wide", &wide, true, L"wide"},     {"bytes", &bytes, true, L"\u00E9"},
-        {"float", &half, true, L"0.500000"}, {"bool", &on, true, L"1"},
-        {"vector", &vector, false, L"keep"}, {"null", nullptr, false, L"keep"},
+        {"wide", &wide, true, L"wide"}, {"bytes", &bytes, true, L"\u00E9"},  {"float", &half, true, L"0.500000"},
+        {"bool", &on, true, L"1"},      {"vector", &vector, false, L"keep"}, {"null", nullptr, false, L"keep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

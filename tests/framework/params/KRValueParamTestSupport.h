@@ -4,8 +4,8 @@
 // a counter of auto-save requests and a listener that also keeps the old
 // values those parameters' events carry.
 
-#include "framework/params/KRParam.h"
 #include "KRParamTestListener.h"
+#include "framework/params/KRParam.h"
 #include "framework/params/KRStringCValueChangedEvent.h"
 #include "framework/params/KRStringValueChangedEvent.h"
 #include "framework/params/KRVec3fParamEvents.h"

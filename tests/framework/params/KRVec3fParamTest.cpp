@@ -1,12 +1,12 @@
 #include "framework/params/KRVec3fParam.h"
 
-#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
-#include "framework/params/KRFloatParam.h"
-#include "framework/params/KRStringCParam.h"
-#include "framework/app/KRTextResource.h"
 #include "KRValueParamTestSupport.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework/params/KRFloatParam.h"
+#include "framework/params/KRStringCParam.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,10 @@ TEST_F(KRVec3fParamTest, SetValueClampsEachComponent) {
         {"reversed on y", {0, 10, 0}, {1, 5, 1}, {0.5f, 3, 0.5f}, {0.5f, 5, 0.5f}},
         {"NaN component", {0, 0, 0}, {1, 1, 1}, {kNaN, 2, -1}, {kNaN, 1, 0}},
         {"NaN bound", {kNaN, 0, 0}, {1, 1, kNaN}, {-3, 0.5f, 9}, {-3, 0.5f, 9}},
-        {"infinities", {kLowest, kLowest, kLowest}, {kHighest, kHighest, kHighest}, {kInf, -kInf, 1},
+        {"infinities",
+         {kLowest, kLowest, kLowest},
+         {kHighest, kHighest, kHighest},
+         {kInf, -kInf, 1},
          {kHighest, kLowest, 1}},
     };
     for (const Case& c : cases) {

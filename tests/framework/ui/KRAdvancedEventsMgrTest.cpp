@@ -4,9 +4,9 @@
 
 #include "KRUITestEnv.h"
 
+#include "framework/app/KRTimerEvents.h"
 #include "framework/ui/KRAdvEventTimer.h"
 #include "framework/ui/KRAdvancedEventsMgr.h"
-#include "framework/app/KRTimerEvents.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QEventLoop>
@@ -31,7 +31,8 @@ public:
 
     void onMouseMoveEvent(KRMouseEvent& event) override { record(event, m_name + ":Move"); }
     void onMouseButtonEvent(KRMouseEvent& event) override {
-        record(event, m_name + ":" + KRMouseEvent::strMouseEvent(event.getType()) + " " + KRMouseEvent::strMouseButton(event.getButton()));
+        record(event, m_name + ":" + KRMouseEvent::strMouseEvent(event.getType()) + " " +
+                          KRMouseEvent::strMouseButton(event.getButton()));
     }
     void onKeyEvent(KRKeyEvent& event) override {
         m_log.push_back(m_name + ":key" + std::to_string(event.getKeyEventType()));
@@ -139,7 +140,9 @@ TEST_F(KRAdvancedEventsMgrTest, GesturesOfOneButton) {
     const GestureCase cases[] = {
         {"release at 199 ms clicks", {{'p', 1000, 0}, {'r', 1199, 0}}, "a:PRESSED LMB, a:CLICK LMB, a:RELEASED LMB"},
         {"release at 200 ms does not", {{'p', 1000, 0}, {'r', 1200, 0}}, "a:PRESSED LMB, a:RELEASED LMB"},
-        {"18 pixels is no drag", {{'p', 1000, 0}, {'m', 1050, 18}, {'r', 1100, 18}}, "a:PRESSED LMB, a:Move, a:CLICK LMB, a:RELEASED LMB"},
+        {"18 pixels is no drag",
+         {{'p', 1000, 0}, {'m', 1050, 18}, {'r', 1100, 18}},
+         "a:PRESSED LMB, a:Move, a:CLICK LMB, a:RELEASED LMB"},
         {"19 pixels drags",
          {{'p', 1000, 0}, {'m', 1050, 19}, {'r', 1100, 19}},
          "a:PRESSED LMB, a:START_DRAG LMB, a:Move, a:END_DRAG LMB, a:RELEASED LMB"},
@@ -170,12 +173,24 @@ TEST_F(KRAdvancedEventsMgrTest, GesturesOfOneButton) {
         for (const Step& s : c.steps) {
             const KRVec2i pos(s.x, 0);
             switch (s.kind) {
-            case 'p': send(mouse(kKRMouseEvent_Pressed, 1, s.time, pos, kLeft), m_a.get()); break;
-            case 'r': send(mouse(kKRMouseEvent_Released, 1, s.time, pos, 0), m_a.get()); break;
-            case 'd': send(mouse(kKRMouseEvent_DoubleClick, 1, s.time, pos, kLeft), m_a.get()); break;
-            case 'm': send(mouse(kKRMouseEvent_Move, 0, s.time, pos, kLeft), m_a.get()); break;
-            case 'u': send(mouse(kKRMouseEvent_Move, 0, s.time, pos, 0), m_a.get()); break;
-            case 'T': adv().onTimerEnded(s.time); break;
+                case 'p':
+                    send(mouse(kKRMouseEvent_Pressed, 1, s.time, pos, kLeft), m_a.get());
+                    break;
+                case 'r':
+                    send(mouse(kKRMouseEvent_Released, 1, s.time, pos, 0), m_a.get());
+                    break;
+                case 'd':
+                    send(mouse(kKRMouseEvent_DoubleClick, 1, s.time, pos, kLeft), m_a.get());
+                    break;
+                case 'm':
+                    send(mouse(kKRMouseEvent_Move, 0, s.time, pos, kLeft), m_a.get());
+                    break;
+                case 'u':
+                    send(mouse(kKRMouseEvent_Move, 0, s.time, pos, 0), m_a.get());
+                    break;
+                case 'T':
+                    adv().onTimerEnded(s.time);
+                    break;
             }
         }
         EXPECT_EQ(takeLog(), c.expected);
@@ -202,8 +217,9 @@ TEST_F(KRAdvancedEventsMgrTest, OneTimerEndStartsTheDragOfEveryPendingButton) {
 TEST_F(KRAdvancedEventsMgrTest, SynthesisedEventsCarryThePressFields) {
     KRMouseEvent seen;
     m_a->m_hook = [&](KRMouseEvent& event) {
-        if (event.getType() == kKRMouseEvent_DragStart)
+        if (event.getType() == kKRMouseEvent_DragStart) {
             seen = event;
+        }
     };
     send(mouse(kKRMouseEvent_Pressed, 1, 1000, KRVec2i(5, 6), kLeft | 0x4), m_a.get());
     send(mouse(kKRMouseEvent_Move, 0, 1010, KRVec2i(40, 6), kLeft), m_a.get());
@@ -242,19 +258,22 @@ TEST_F(KRAdvancedEventsMgrTest, APressWhoseComponentWentProducesNothing) {
 
 TEST_F(KRAdvancedEventsMgrTest, EventsQueuedWhileTheFullQueueIsDeliveredAreNotLost) {
     m_a->m_hook = [&](KRMouseEvent& event) {
-        if (event.getType() != kKRMouseEvent_Pressed)
+        if (event.getType() != kKRMouseEvent_Pressed) {
             return;
+        }
         // More than the queue's reserved room, so it must grow under the
         // delivery; a release queued last must still come last.
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             adv().pushEventInQueue(mouse(kKRMouseEvent_Move, 0, 1001 + i, KRVec2i(i, 0), kLeft), m_a.get());
+        }
         adv().pushEventInQueue(mouse(kKRMouseEvent_Released, 1, 1020, KRVec2i(), 0), m_b.get());
         adv().pushEventInQueue_BeforeLast(mouse(kKRMouseEvent_Click, 1, 1020, KRVec2i(), 0), m_b.get());
     };
     send(mouse(kKRMouseEvent_Pressed, 1, 1000, KRVec2i(), kLeft), m_a.get());
     std::string expected = "a:PRESSED LMB";
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         expected += ", a:Move";
+    }
     expected += ", b:CLICK LMB, b:RELEASED LMB";
     EXPECT_EQ(takeLog(), expected);
 }
@@ -262,8 +281,9 @@ TEST_F(KRAdvancedEventsMgrTest, EventsQueuedWhileTheFullQueueIsDeliveredAreNotLo
 TEST_F(KRAdvancedEventsMgrTest, ANestedEventLoopInTheMiddleOfADragLosesNoEvent) {
     bool nestedRan = false;
     m_a->m_hook = [&](KRMouseEvent& event) {
-        if (event.getType() != kKRMouseEvent_DragStart || nestedRan)
+        if (event.getType() != kKRMouseEvent_DragStart || nestedRan) {
             return;
+        }
         nestedRan = true;
         KRAdvancedEventsMgr* outer = KRAdvancedEventsMgr::m_curMgr;
         KRAdvancedEventsMgr::enterSecondaryLoopEvent();
@@ -285,9 +305,10 @@ TEST_F(KRAdvancedEventsMgrTest, ANestedEventLoopInTheMiddleOfADragLosesNoEvent) 
     send(mouse(kKRMouseEvent_Move, 0, 1200, KRVec2i(35, 0), kLeft), m_a.get());
     send(mouse(kKRMouseEvent_Released, 1, 1250, KRVec2i(35, 0), 0), m_a.get());
     EXPECT_TRUE(nestedRan);
-    EXPECT_EQ(takeLog(),
-              "a:PRESSED LMB, a:START_DRAG LMB, b:PRESSED LMB, b:CLICK LMB, b:RELEASED LMB, a:Move, a:Move, a:END_DRAG LMB, "
-              "a:RELEASED LMB");
+    EXPECT_EQ(
+        takeLog(),
+        "a:PRESSED LMB, a:START_DRAG LMB, b:PRESSED LMB, b:CLICK LMB, b:RELEASED LMB, a:Move, a:Move, a:END_DRAG LMB, "
+        "a:RELEASED LMB");
 }
 
 TEST_F(KRAdvancedEventsMgrTest, OnlyOneLevelOfSecondaryLoopIsSwapped) {

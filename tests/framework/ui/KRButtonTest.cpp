@@ -4,15 +4,15 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/widgets/KRButton.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandServer.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRSafeUICompPtr.h"
-#include "framework/app/KRTextResource.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/widgets/KRButton.h"
 
 #include <functional>
 
@@ -47,8 +47,9 @@ bool recordRun(const KRCommand*, KRExecuteCommandEvent& event) {
     g_runs->mouseButton = event.getArgAsInt(KRStringC("mouse-button"), -1);
     g_runs->hadModifiers = event.getArg(KRStringC(KRExecuteCommandEvent::s_modifiersArgName)) != nullptr;
     g_runs->source = event.getSource();
-    if (g_runs->action)
+    if (g_runs->action) {
         g_runs->action();
+    }
     return true;
 }
 
@@ -137,20 +138,21 @@ TEST_F(KRButtonTest, PressedAndToggledLooksAndOtherHeights) {
 
     KRSkinRecorder driver;
     KRUITestLog::clear();
-    KRButtonBase::paintButton(driver, KRVec2i(10, 4), KRPixSize(50, 30), command->getTextRscEloI(), true, true,
-                              false, false, nullptr, nullptr);
+    KRButtonBase::paintButton(driver, KRVec2i(10, 4), KRPixSize(50, 30), command->getTextRscEloI(), true, true, false,
+                              false, nullptr, nullptr);
     EXPECT_EQ(KRUITestLog::lines(), (Lines{"tile:L2@10,4,4x30", "tile:M2@14,4,42x30", "tile:R2@56,4,4x30",
                                            "color:220,220,230", text(15, 11, "Go")}));
 
     // Centred, with an opacity for the images only, put back afterwards.
     KRUITestLog::clear();
     const unsigned char opacity = 128;
-    KRButtonBase::paintButton(driver, KRVec2i(0, 0), KRPixSize(60, 22), command->getTextRscEloI(), false, false,
-                              false, true, &opacity, nullptr);
+    KRButtonBase::paintButton(driver, KRVec2i(0, 0), KRPixSize(60, 22), command->getTextRscEloI(), false, false, false,
+                              true, &opacity, nullptr);
     KRPixSize ts;
     KRUIComponent::getTextRectSize(ts, KRStringW("Go"));
-    EXPECT_EQ(KRUITestLog::lines(), (Lines{"img:L0@0,0/128", "tile:M0@4,0,52x22/128", "img:R0@56,0/128",
-                                           "color:200,200,205", text((60 - ts.width) / 2 - 1, (22 - ts.height) / 2, "Go")}));
+    EXPECT_EQ(KRUITestLog::lines(),
+              (Lines{"img:L0@0,0/128", "tile:M0@4,0,52x22/128", "img:R0@56,0/128", "color:200,200,205",
+                     text((60 - ts.width) / 2 - 1, (22 - ts.height) / 2, "Go")}));
     EXPECT_EQ(driver.imageColor.a, 255);
 
     // Narrower than both caps: no middle, never a negative size.

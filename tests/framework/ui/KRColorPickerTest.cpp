@@ -4,13 +4,13 @@
 
 #include "KRValueWidgetTestEnv.h"
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/math/KRColorServer.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/params/KRColorParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/widgets/KRColorParamWidget.h"
 #include "framework/ui/widgets/KRColorPicker.h"
-#include "framework/math/KRColorServer.h"
-#include "framework/ui/layouts/KRFrame.h"
 
 #include <algorithm>
 
@@ -63,9 +63,9 @@ TEST_F(KRColorPickerTest, ThePartsAtKnownPoints) {
         int rgbPart, rgbaPart;
     };
     const Case cases[] = {
-        {12, 12, 1, 1},   {139, 139, 1, 1}, {140, 12, 0, 0},  {150, 12, 0, 0}, {152, 50, 2, 2},
-        {172, 50, 2, 2},  {176, 50, 0, 0},  {20, 160, 0, 3},  {20, 175, 4, 3}, {20, 190, 5, 0},
-        {20, 206, 0, 4},  {20, 225, 0, 5},  {45, 175, 0, 3},  {145, 175, 0, 0},
+        {12, 12, 1, 1},  {139, 139, 1, 1}, {140, 12, 0, 0}, {150, 12, 0, 0},  {152, 50, 2, 2},
+        {172, 50, 2, 2}, {176, 50, 0, 0},  {20, 160, 0, 3}, {20, 175, 4, 3},  {20, 190, 5, 0},
+        {20, 206, 0, 4}, {20, 225, 0, 5},  {45, 175, 0, 3}, {145, 175, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p3->pickComponent(KRVec2i(c.x, c.y)), c.rgbPart) << c.x << "," << c.y;
@@ -84,11 +84,11 @@ TEST_F(KRColorPickerTest, PressesSetHueSaturationLightnessAndAlpha) {
     // Lightness of the row 76 of the bar: 1 - 64 / 127.
     const float l76 = 63 / 127.0f;
     const Case cases[] = {
-        {12, 12, 0.0f, 1.0f, 0.5f, 1.0f},    {139, 139, 1.0f, 0.0f, 0.5f, 1.0f},
-        {75, 12, 63 / 127.0f, 1, 0.5f, 1},   {160, 12, 63 / 127.0f, 1, 1.0f, 1},
-        {172, 139, 63 / 127.0f, 1, 0, 1},    {172, 200, 63 / 127.0f, 1, 0, 1},
-        {160, 76, 63 / 127.0f, 1, l76, 1},   {12, 160, 63 / 127.0f, 1, l76, 0},
-        {139, 170, 63 / 127.0f, 1, l76, 1},  {76, 152, 63 / 127.0f, 1, l76, 64 / 127.0f},
+        {12, 12, 0.0f, 1.0f, 0.5f, 1.0f},   {139, 139, 1.0f, 0.0f, 0.5f, 1.0f},
+        {75, 12, 63 / 127.0f, 1, 0.5f, 1},  {160, 12, 63 / 127.0f, 1, 1.0f, 1},
+        {172, 139, 63 / 127.0f, 1, 0, 1},   {172, 200, 63 / 127.0f, 1, 0, 1},
+        {160, 76, 63 / 127.0f, 1, l76, 1},  {12, 160, 63 / 127.0f, 1, l76, 0},
+        {139, 170, 63 / 127.0f, 1, l76, 1}, {76, 152, 63 / 127.0f, 1, l76, 64 / 127.0f},
     };
     for (const Case& c : cases) {
         click(*p, c.x, c.y);
@@ -263,8 +263,9 @@ TEST_F(KRColorPickerTest, TheImages) {
     EXPECT_EQ(pixel(bare, 0, 7), (std::vector<int>{0, 0, 0}));
     KRImage plain;
     KRColorPicker::buildAimg_NoGradient(plain, 28, 14, KRColor4ub(0, 0, 255, 255));
-    for (const auto& xy : {std::pair<int, int>{0, 0}, {10, 5}, {27, 13}})
+    for (const auto& xy : {std::pair<int, int>{0, 0}, {10, 5}, {27, 13}}) {
         EXPECT_EQ(pixel(plain, xy.first, xy.second), (std::vector<int>{0, 0, 255}));
+    }
     // Three rows or fewer: only the first row of each half.
     KRImage flat;
     KRColorPicker::buildAimg_NoGradient(flat, 4, 2, KRColor4ub(0, 0, 255, 255));
@@ -371,8 +372,9 @@ TEST_F(KRColorParamWidgetTest, AClickWithAnyButtonOpensThePickerUnderThePointer)
     EXPECT_EQ(root().getNumChildren(), open - 1);
     {
         KRAutoStartEndComponentTreeModif bracket;
-        while (root().getNumChildren() > 0)
+        while (root().getNumChildren() > 0) {
             root().removeChild(0);
+        }
     }
 }
 

@@ -5,24 +5,24 @@
 // of its own and back into its column, where the ghost shows its place
 // until the drop.
 
+#include "KRTestCursorPeers.h"
+#include "KRUITestEnv.h"
 #include "framework/ui/KRAdvancedEventsMgr.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRDoDockEvent.h"
-#include "framework/ui/layouts/KRDockingContext.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/KRMovingDockEvent.h"
 #include "framework/ui/KRNativePeerFactory.h"
 #include "framework/ui/KRStartMoveDockedCompEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
-#include "KRTestCursorPeers.h"
-#include "KRUITestEnv.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -112,11 +112,13 @@ protected:
     // Shows the main window, presses on b and moves past the drag
     // threshold; false when the window did not show or no drag started.
     bool startDraggingB() {
-        if (!mainWindow())
+        if (!mainWindow()) {
             return false;
+        }
         mainWindow()->show();
-        if (!QTest::qWaitForWindowExposed(mainWindow(), 5000))
+        if (!QTest::qWaitForWindowExposed(mainWindow(), 5000)) {
             return false;
+        }
         const KRVec2i press = onScreen(*b, KRVec2i(5, 5));
         send(QTest::MousePress, press);
         send(QTest::MouseMove, press + KRVec2i(30, 0));

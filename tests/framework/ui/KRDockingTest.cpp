@@ -7,16 +7,16 @@
 
 #include "framework/math/KRColor4ub.h"
 #include "framework/ui/KRDoDockEvent.h"
-#include "framework/ui/layouts/KRDockGhostComp.h"
-#include "framework/ui/layouts/KRDockingContext.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMovingDockEvent.h"
 #include "framework/ui/KRMovingDockedCompOutsideEvent.h"
 #include "framework/ui/KRStartMoveDockedCompEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRDockGhostComp.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <map>
 #include <memory>
@@ -49,8 +49,9 @@ public:
         KRUIComponent* ghost = event.getDockingContext()->m_ghostComp.get();
         const int y = event.getMousePos().y;
         if (y % kSlot > 20) {
-            if (ghost->getParent() == this)
+            if (ghost->getParent() == this) {
                 removeChild(ghost);
+            }
             return;
         }
         const int slot = y / kSlot;
@@ -229,9 +230,9 @@ TEST_F(KRDockingTest, GhostDrawsAGreyOutlineAndIgnoresTheMouse) {
         Driver() : KRRecordingPaintDriver(KRPixSize(50, 50)) {}
         void drawRectangle(const KRVec2i& p, const KRPixSize& s) override {
             const KRColor4ub c = getColor();
-            KRUITestLog::add(KRStringC::SPrintf("rect:%d,%d,%dx%d:%d,%d,%d,%d", p.x, p.y, s.width, s.height, c.r, c.g,
-                                                c.b, c.a)
-                                 .c_str());
+            KRUITestLog::add(
+                KRStringC::SPrintf("rect:%d,%d,%dx%d:%d,%d,%d,%d", p.x, p.y, s.width, s.height, c.r, c.g, c.b, c.a)
+                    .c_str());
         }
     } driver;
     KRDockGhostComp ghost;

@@ -2,13 +2,13 @@
 // images and polylines, and the OpenGL drawing's pixels (under Xvfb with
 // Mesa's software OpenGL; skipped without a display).
 
+#include "KRTestGLContext.h"
+#include "KRTestGLFramebuffer.h"
 #include "framework/ui/KRCapsuleData.h"
 #include "framework/ui/KRDrawCapsuleServer.h"
 #include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRImagePaintCache.h"
 #include "framework/ui/KRPaintDriver_GL.h"
-#include "KRTestGLContext.h"
-#include "KRTestGLFramebuffer.h"
 
 #include <GL/glew.h>
 
@@ -45,10 +45,12 @@ TEST(KRCapsuleDataTest, TheBandReachesTheBarHeightAndTheTrianglesCoverBandAndBod
     // The band's lowest points are those at y + 18; the body reaches the
     // bottom edge (y + h - 1).
     float bandBottom = 0, bodyBottom = 0;
-    for (int i : data.topTriangles)
+    for (int i : data.topTriangles) {
         bandBottom = std::max(bandBottom, data.points[i].y);
-    for (int i : data.bottomTriangles)
+    }
+    for (int i : data.bottomTriangles) {
         bodyBottom = std::max(bodyBottom, data.points[i].y);
+    }
     EXPECT_FLOAT_EQ(bandBottom, 38);
     EXPECT_FLOAT_EQ(bodyBottom, 79);
     // The top arc's apex is at the top edge, radius 5 from the corner.
@@ -67,8 +69,8 @@ public:
         log.push_back("image:" + std::to_string(pos.x) + "," + std::to_string(pos.y));
     }
     void drawTileImage(const KRImagePaintCache&, const KRVec2i& pos, const KRPixSize& size) override {
-        log.push_back("tile:" + std::to_string(pos.x) + "," + std::to_string(pos.y) + "," +
-                      std::to_string(size.width) + "x" + std::to_string(size.height));
+        log.push_back("tile:" + std::to_string(pos.x) + "," + std::to_string(pos.y) + "," + std::to_string(size.width) +
+                      "x" + std::to_string(size.height));
     }
     void setColor(const KRColor3ub& c) override {
         KRPaintDriver::setColor(c);
@@ -162,8 +164,8 @@ TEST_F(KRDrawCapsuleServerTest, TheTwoDDrawingUsesTheBarImagesAndOpaqueComposedO
     driver.polylines.clear();
     options = at(100, 50, 60, 40);
     KRDrawCapsuleServer::drawCapsule(driver, options, cache);
-    EXPECT_EQ(driver.log, (std::vector<std::string>{"image:0,0", "tile:4,0,52x18", "image:56,0", "color:90,90,90",
-                                                    "color:8,8,8"}));
+    EXPECT_EQ(driver.log,
+              (std::vector<std::string>{"image:0,0", "tile:4,0,52x18", "image:56,0", "color:90,90,90", "color:8,8,8"}));
     ASSERT_EQ(driver.polylines.size(), 2u);
     EXPECT_EQ(driver.polylines[0][0].x, static_cast<int>(cache.data->outline[0].x) - 100);
     EXPECT_EQ(driver.polylines[0][0].y, static_cast<int>(cache.data->outline[0].y) - 50);

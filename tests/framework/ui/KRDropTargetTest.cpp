@@ -5,9 +5,9 @@
 #include "KRUITestEnv.h"
 
 #include "framework/app/KRApplication.h"
+#include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/ui/KRCurrentDropInfo.h"
 #include "framework/ui/KRDropTargetHandler.h"
-#include "framework/native/Qt/KRUIComponent_NO.h"
 
 #include <QCoreApplication>
 #include <QDragMoveEvent>
@@ -59,8 +59,9 @@ namespace {
 std::unique_ptr<QMimeData> urls(const QStringList& texts) {
     auto data = std::make_unique<QMimeData>();
     QList<QUrl> list;
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         list.push_back(QUrl(text));
+    }
     data->setUrls(list);
     return data;
 }
@@ -78,7 +79,9 @@ TEST(KRDropTargetTest, OnlyLocalFilesAreListedInTheDraggedOrder) {
     };
     const Case cases[] = {
         {"one local file", {"file:///tmp/a%20b.obj"}, {KRStringW(L"/tmp/a b.obj")}},
-        {"two local files", {"file:///tmp/z.obj", "file:///tmp/a.fbx"}, {KRStringW(L"/tmp/z.obj"), KRStringW(L"/tmp/a.fbx")}},
+        {"two local files",
+         {"file:///tmp/z.obj", "file:///tmp/a.fbx"},
+         {KRStringW(L"/tmp/z.obj"), KRStringW(L"/tmp/a.fbx")}},
         {"an http URL names no file", {"http://example.com/etc/passwd"}, {}},
         {"remote among local", {"http://example.com/x.obj", "file:///tmp/y.obj"}, {KRStringW(L"/tmp/y.obj")}},
         {"a slash before a drive letter goes", {"file:///C:/meshes/x.obj"}, {KRStringW(L"C:/meshes/x.obj")}},
@@ -122,7 +125,8 @@ protected:
     }
 
     QDragMoveEvent moveAt(const QMimeData* data, QPoint pos) {
-        return QDragMoveEvent(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton, Qt::ShiftModifier);
+        return QDragMoveEvent(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton,
+                              Qt::ShiftModifier);
     }
 
     KRCountedPtr<KRTestDropTarget> m_outer;
@@ -170,7 +174,8 @@ TEST_F(KRDropPeerTest, ARefusalLeavesTheEventRefused) {
 
 TEST_F(KRDropPeerTest, ADropHandsTheFilesAndTheEventOnlyWhileTheHandlerRuns) {
     const auto data = urls({"file:///tmp/one.obj", "https://example.com/two.obj"});
-    QDropEvent drop(QPointF(110, 110), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+    QDropEvent drop(QPointF(110, 110), Qt::CopyAction, data.get(), Qt::LeftButton,
+                    Qt::ControlModifier | Qt::AltModifier);
     m_outerPeer->ProcessDropEvent(&drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(m_outer->m_sawDropEvent);

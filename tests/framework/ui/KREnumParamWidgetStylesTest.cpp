@@ -3,12 +3,12 @@
 // entry rectangles, the highlight, and a pick that goes through
 // "SetParamValue" as one undoable, recorded change.
 
-#include "framework/params/KREnumParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
-#include "framework/ui/KRMouseEvent.h"
-#include "framework/ui/KRPaintDriver_Qt.h"
 #include "KRParamWidgetTestEnv.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRPaintDriver_Qt.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,17 +24,13 @@ int textWidth(const char* text) {
     return size.width;
 }
 
-std::string at(const KRVec2i& p) {
-    return std::to_string(p.x) + "," + std::to_string(p.y);
-}
+std::string at(const KRVec2i& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 std::string box(const KRVec2i& p, const KRPixSize& s) {
     return at(p) + "," + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-std::string rect(const KRPixRect& r) {
-    return KRRecordingPaintDriver::describe(r);
-}
+std::string rect(const KRPixRect& r) { return KRRecordingPaintDriver::describe(r); }
 
 // Logs every skin image by its name and state ("left2@x,y", "middle0@x,y,wxh"),
 // check boxes ("checkbox1@x,y"), lines and texts with their colour.
@@ -52,15 +48,16 @@ public:
     }
     void drawImage(const KRImage& image, const KRVec2i& pos) override {
         for (int s = 0; s < KRGUIStyleMgr::kNumStates; ++s) {
-            if (m_skin.checkBoxImages[s] && &m_skin.checkBoxImages[s]->getImage() == &image)
+            if (m_skin.checkBoxImages[s] && &m_skin.checkBoxImages[s]->getImage() == &image) {
                 ops.push_back("checkbox" + std::to_string(s) + "@" + at(pos));
+            }
         }
     }
     void drawLine(const KRVec2i& a, const KRVec2i& b) override { ops.push_back("line:" + at(a) + "-" + at(b)); }
     void drawText(const KRStringW& text, const KRVec2i& pos) override {
         const KRColor4ub& c = getColor();
-        ops.push_back("text:" + at(pos) + ":" + text.toUtf8() + " " + std::to_string(c.r) + "," +
-                      std::to_string(c.g) + "," + std::to_string(c.b));
+        ops.push_back("text:" + at(pos) + ":" + text.toUtf8() + " " + std::to_string(c.r) + "," + std::to_string(c.g) +
+                      "," + std::to_string(c.b));
     }
     void getStringSize(KRPixSize& out, const KRStringW& text) override { KRUIComponent::getTextRectSize(out, text); }
 
@@ -68,8 +65,9 @@ public:
     std::vector<std::string> only(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const std::string& op : ops) {
-            if (op.compare(0, prefix.size(), prefix) == 0)
+            if (op.compare(0, prefix.size(), prefix) == 0) {
                 out.push_back(op);
+            }
         }
         return out;
     }
@@ -86,8 +84,9 @@ private:
                      {"sep", m_skin.buttonSepDark}};
         for (const auto& kind : kinds) {
             for (int s = 0; s < KRGUIStyleMgr::kNumStates; ++s) {
-                if (&kind.images[s].cache == cache)
+                if (&kind.images[s].cache == cache) {
                     return kind.name + std::to_string(s);
+                }
             }
         }
         return "?";
@@ -107,8 +106,9 @@ protected:
         param = new KREnumParam(KRStringC("quality"));
         pool().addParam(param);
         KRArray<KRStringW> texts;
-        for (const char* text : {"low", "medium", "high"})
+        for (const char* text : {"low", "medium", "high"}) {
             texts.push_back(KRStringW(text));
+        }
         param->easySetAllItems(nullptr, &texts, true);
         param->setSelectedItem(1, nullptr);
         widget = new KREnumParamWidget();
@@ -146,12 +146,13 @@ protected:
     }
     void mouse(_KRMouseEventType type, KRVec2i pos = KRVec2i(0, 0)) {
         KRMouseEvent event(type, kKRMouseButton_Left, pos);
-        if (type == kKRMouseEvent_Move)
+        if (type == kKRMouseEvent_Move) {
             widget->onMouseMoveEvent(event);
-        else if (type == kKRMouseEvent_Enter || type == kKRMouseEvent_Leave)
+        } else if (type == kKRMouseEvent_Enter || type == kKRMouseEvent_Leave) {
             widget->onMouseEvent(event);
-        else
+        } else {
             widget->onMouseButtonEvent(event);
+        }
     }
     static int repaints() { return KRUITestLog::count("repaint:enum"); }
     // A point inside the entry.
@@ -216,9 +217,9 @@ TEST_F(KREnumParamWidgetStyles, ButtonsInARowAndInAColumn) {
     look(2, 0, 2, 3);
     SkinDriver row = paint(KRPixSize(300, 40));
     const int x[3] = {3, 3 + low + 2, 3 + low + 2 + medium + 2};
-    EXPECT_EQ(row.only("left"), (std::vector<std::string>{"left0@" + at(KRVec2i(x[0], 3)),
-                                                           "left2@" + at(KRVec2i(x[1], 3)),
-                                                           "left0@" + at(KRVec2i(x[2], 3))}));
+    EXPECT_EQ(row.only("left"),
+              (std::vector<std::string>{"left0@" + at(KRVec2i(x[0], 3)), "left2@" + at(KRVec2i(x[1], 3)),
+                                        "left0@" + at(KRVec2i(x[2], 3))}));
     EXPECT_EQ(row.only("middle")[1], "middle2@" + box(KRVec2i(x[1] + 4, 3), KRPixSize(medium - 8, H())));
     EXPECT_EQ(row.only("right")[0], "right0@" + at(KRVec2i(x[0] + low - 4, 3)));
     EXPECT_EQ(rect(widget->getEntryRects()[1]), rect([&] {
@@ -244,7 +245,7 @@ TEST_F(KREnumParamWidgetStyles, ButtonsInARowAndInAColumn) {
     look(2, 0);
     SkinDriver disabled = paint(KRPixSize(300, 40));
     EXPECT_EQ(disabled.only("left"), (std::vector<std::string>{"left3@0,0", "left3@" + at(KRVec2i(low, 0)),
-                                                                "left3@" + at(KRVec2i(low + medium, 0))}));
+                                                               "left3@" + at(KRVec2i(low + medium, 0))}));
     widget->setEnabled(true);
 }
 
@@ -254,10 +255,11 @@ TEST_F(KREnumParamWidgetStyles, TheBarHugsTheRightEdgeAfterALabelAndIsCentredWit
     look(3, 0);
     for (bool labelled : {true, false}) {
         SCOPED_TRACE(labelled);
-        if (labelled)
+        if (labelled) {
             label("Quality");
-        else
+        } else {
             param->setTextRsc(nullptr);
+        }
         SkinDriver bar = paint(KRPixSize(300, 22));
         const int x0 = labelled ? 300 - s - 4 : (300 - s - 4) / 2;
         const int x1 = x0 + 4 + w[0] + 1;
@@ -275,15 +277,17 @@ TEST_F(KREnumParamWidgetStyles, TheBarHugsTheRightEdgeAfterALabelAndIsCentredWit
         };
         std::vector<std::string> drawn;
         for (const std::string& op : bar.ops) {
-            if (op.compare(0, 5, "text:") != 0)
+            if (op.compare(0, 5, "text:") != 0) {
                 drawn.push_back(op);
+            }
         }
         EXPECT_EQ(drawn, images);
         std::vector<std::string> texts{"text:" + at(KRVec2i(x0 + 7, 3)) + ":low " + colour(style.textColors[0]),
                                        "text:" + at(KRVec2i(x1 + 5, 3)) + ":medium " + colour(style.textColors[2]),
                                        "text:" + at(KRVec2i(x2 + 5, 3)) + ":high " + colour(style.textColors[0])};
-        if (labelled)
+        if (labelled) {
             texts.insert(texts.begin(), "text:0,3:Quality " + colour(style.radioTextColors[0]));
+        }
         EXPECT_EQ(bar.only("text"), texts);
         EXPECT_EQ(rect(widget->getEntryRects()[0]),
                   std::to_string(x0) + ",0-" + std::to_string(x1) + "," + std::to_string(H()));
@@ -371,12 +375,14 @@ TEST_F(KREnumParamWidgetStyles, APressPicksThroughOneUndoableRecordedCommand) {
     record(false);
     EXPECT_EQ(param->getSelectedItemIndex(), 2);
     EXPECT_EQ(stack.getUndoStepsCount(), steps + 1);
-    EXPECT_EQ(replayText(), "kr.MoveMouseToUIComp('quality', relPos='high')\n"
-                            "kr.SetParamValue('quality', 2)\n"
-                            "kr.DefineNewUndoStep()\n");
+    EXPECT_EQ(replayText(),
+              "kr.MoveMouseToUIComp('quality', relPos='high')\n"
+              "kr.SetParamValue('quality', 2)\n"
+              "kr.DefineNewUndoStep()\n");
     EXPECT_GE(repaints(), 2);
-    for (_KRMouseEventType type : {kKRMouseEvent_Released, kKRMouseEvent_Click, kKRMouseEvent_DoubleClick})
+    for (_KRMouseEventType type : {kKRMouseEvent_Released, kKRMouseEvent_Click, kKRMouseEvent_DoubleClick}) {
         mouse(type, inside(2));
+    }
     EXPECT_EQ(stack.getUndoStepsCount(), steps + 1);
 
     stack.doUndo();

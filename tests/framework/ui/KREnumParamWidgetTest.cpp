@@ -1,11 +1,11 @@
 // The enum widget's combo-box look on a real combo box (display-less
 // platform): both directions of the selection, rebuilds, placement.
 
+#include "KRWidgetPeerTestEnv.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/native/Qt/KREnumParamWidget_NO.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/ui/widgets/KREnumParamWidget.h"
-#include "framework/native/Qt/KREnumParamWidget_NO.h"
-#include "framework/app/KRTextResource.h"
-#include "KRWidgetPeerTestEnv.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -14,8 +14,9 @@ namespace {
 
 KRArray<KRStringW> texts(std::initializer_list<const char*> items) {
     KRArray<KRStringW> out;
-    for (const char* item : items)
+    for (const char* item : items) {
         out.push_back(KRStringW(item));
+    }
     return out;
 }
 

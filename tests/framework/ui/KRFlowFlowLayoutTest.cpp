@@ -5,12 +5,12 @@
 #include "KRUITestEnv.h"
 
 #include "framework/params/KRBoolParam.h"
-#include "framework/ui/widgets/KREmptyWidget.h"
-#include "framework/ui/layouts/KRFlowFlowLayout.h"
 #include "framework/params/KRParamMgr.h"
-#include "framework/ui/widgets/KRSeparatorWidget.h"
-#include "framework/ui/layouts/KRUIGroup.h"
 #include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/ui/layouts/KRUIGroup.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
 #include <utility>
 #include <vector>
@@ -29,8 +29,9 @@ Ptr leaf(int width, int height) {
 class MakingFactory : public KRUIWidgetFactory {
 public:
     KRUIComponent* createWidget(KRExecutiveLayerObject* object) override {
-        if (!object)
+        if (!object) {
             return nullptr;
+        }
         lastObject = object;
         return new KRUIComponent();
     }

@@ -4,14 +4,14 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/ui/layouts/KRDockingContext.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMovingDockEvent.h"
 #include "framework/ui/KRStartMoveDockedCompEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRDockingContext.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <string>
 
@@ -73,8 +73,8 @@ protected:
     }
     // The mouse at p along the flow, in the middle across it.
     void moveTo(int p) {
-        KRMouseEvent e = layout->getOrientation() == 0 ? mouse(kKRMouseEvent_Move, p, 50)
-                                                       : mouse(kKRMouseEvent_Move, 50, p);
+        KRMouseEvent e =
+            layout->getOrientation() == 0 ? mouse(kKRMouseEvent_Move, p, 50) : mouse(kKRMouseEvent_Move, 50, p);
         layout->onMouseMoveEvent(e);
     }
     void button(_KRMouseEventType type) {
@@ -135,14 +135,12 @@ TEST_F(KRFlowLayoutEditingTest, DraggingAGapFollowsTheMouseWithinTheMinimums) {
         int nextLength;
     };
     const Case cases[] = {
-        {1, 50, 80, 150, 149, 152, 148},  // free move of a column
-        {1, 50, 80, 10, 50, 53, 247},     // upper child held at its minimum
-        {1, 50, 80, 290, 217, 220, 80},   // lower child held at its minimum
-        {0, 50, 80, 10, 50, 53, 247},     // rows are clamped as columns are
-        {0, 50, 80, 290, 217, 220, 80},
-        {0, -1, -1, -50, 0, 3, 297},      // past the neighbours: 0, not below
-        {0, -1, -1, 500, 297, 300, 0},
-        {1, 200, 200, 150, 97, 100, 200},  // minimums that cannot both hold
+        {1, 50, 80, 150, 149, 152, 148},                                    // free move of a column
+        {1, 50, 80, 10, 50, 53, 247},                                       // upper child held at its minimum
+        {1, 50, 80, 290, 217, 220, 80},                                     // lower child held at its minimum
+        {0, 50, 80, 10, 50, 53, 247},                                       // rows are clamped as columns are
+        {0, 50, 80, 290, 217, 220, 80},  {0, -1, -1, -50, 0, 3, 297},       // past the neighbours: 0, not below
+        {0, -1, -1, 500, 297, 300, 0},   {1, 200, 200, 150, 97, 100, 200},  // minimums that cannot both hold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " mouse " << c.mouse);

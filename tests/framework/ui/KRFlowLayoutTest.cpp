@@ -27,9 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
     return out << "(" << r.x << "," << r.y << " " << r.w << "x" << r.h << ")";
 }
 
-Rect rectOf(KRUIComponent& c) {
-    return {c.getPosition().x, c.getPosition().y, c.getSize().width, c.getSize().height};
-}
+Rect rectOf(KRUIComponent& c) { return {c.getPosition().x, c.getPosition().y, c.getSize().width, c.getSize().height}; }
 
 // A leaf of fixed key sizes; alignment 0xFF means no layout options.
 struct Child {
@@ -46,8 +44,9 @@ Ptr makeLeaf(const Child& wanted) {
     leaf->setKeySize(kKRKeySize_Minimum, wanted.minimum, true, false);
     leaf->setKeySize(kKRKeySize_Maximum, wanted.maximum, true, false);
     leaf->setParentSizeRatio(wanted.ratio);
-    if (wanted.alignment != 0xFF)
+    if (wanted.alignment != 0xFF) {
         leaf->getParentLayoutOptions(true)->setAlignment(static_cast<unsigned char>(wanted.alignment));
+    }
     return leaf;
 }
 
@@ -67,10 +66,12 @@ KRCountedPtr<KRFlowLayout> makeLayout(const FlowCase& c) {
     layout->setOrientation(c.orientation);
     layout->setFlowLayoutMode(c.mode);
     layout->setGap(c.gap);
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 4; ++m) {
         layout->setMargin(static_cast<KRMarginEnum>(m), c.margins[m]);
-    for (const Child& child : c.children)
+    }
+    for (const Child& child : c.children) {
         layout->addChild(makeLeaf(child).get(), -1);
+    }
     layout->setSize(c.size);
     return layout;
 }
@@ -79,72 +80,171 @@ const KRPixSize kPref10(10, 10);
 
 const std::vector<FlowCase>& flowCases() {
     static const std::vector<FlowCase> cases = {
-        {"sequential row shares the room among unbounded widths", 0, kKRFlowLayout_Sequential, 3, {0, 0, 0, 0},
-         KRPixSize(100, 40), {{KRPixSize(U, 20)}, {KRPixSize(U, 20)}},
+        {"sequential row shares the room among unbounded widths",
+         0,
+         kKRFlowLayout_Sequential,
+         3,
+         {0, 0, 0, 0},
+         KRPixSize(100, 40),
+         {{KRPixSize(U, 20)}, {KRPixSize(U, 20)}},
          {{0, 0, 48, 20}, {51, 0, 48, 20}}},
-        {"sequential row inside margins, cross size cut to the room", 0, kKRFlowLayout_Sequential, 3, {5, 7, 2, 4},
-         KRPixSize(100, 40), {{KRPixSize(U, U)}, {KRPixSize(30, 50)}},
+        {"sequential row inside margins, cross size cut to the room",
+         0,
+         kKRFlowLayout_Sequential,
+         3,
+         {5, 7, 2, 4},
+         KRPixSize(100, 40),
+         {{KRPixSize(U, U)}, {KRPixSize(30, 50)}},
          {{5, 2, 48, 34}, {56, 2, 30, 34}}},
-        {"sequential minimum raises, maximum lowers and wins", 0, kKRFlowLayout_Sequential, 0, {0, 0, 0, 0},
+        {"sequential minimum raises, maximum lowers and wins",
+         0,
+         kKRFlowLayout_Sequential,
+         0,
+         {0, 0, 0, 0},
          KRPixSize(200, 30),
-         {{kPref10, KRPixSize(20, U)}, {KRPixSize(80, 10), KRPixSize(U, U), KRPixSize(50, U)},
+         {{kPref10, KRPixSize(20, U)},
+          {KRPixSize(80, 10), KRPixSize(U, U), KRPixSize(50, U)},
           {kPref10, KRPixSize(30, U), KRPixSize(25, U)}},
          {{0, 0, 20, 10}, {20, 0, 50, 10}, {70, 0, 25, 10}}},
-        {"sequential column from the top and left margins", 1, kKRFlowLayout_Sequential, 2, {3, 0, 4, 0},
-         KRPixSize(50, 100), {{KRPixSize(U, 10)}, {KRPixSize(20, U)}},
+        {"sequential column from the top and left margins",
+         1,
+         kKRFlowLayout_Sequential,
+         2,
+         {3, 0, 4, 0},
+         KRPixSize(50, 100),
+         {{KRPixSize(U, 10)}, {KRPixSize(20, U)}},
          {{3, 4, 47, 10}, {3, 16, 20, 49}}},
-        {"sequential ignores alignment", 0, kKRFlowLayout_Sequential, 0, {0, 0, 1, 0}, KRPixSize(100, 40),
-         {{kPref10, KRPixSize(U, U), KRPixSize(U, U), -1.0f, 2}}, {{0, 1, 10, 10}}},
-        {"a child of maximum length 0 takes no place and no gap", 0, kKRFlowLayout_Sequential, 3, {0, 0, 0, 0},
-         KRPixSize(100, 20), {{kPref10}, {kPref10, KRPixSize(U, U), KRPixSize(0, U)}, {kPref10}},
+        {"sequential ignores alignment",
+         0,
+         kKRFlowLayout_Sequential,
+         0,
+         {0, 0, 1, 0},
+         KRPixSize(100, 40),
+         {{kPref10, KRPixSize(U, U), KRPixSize(U, U), -1.0f, 2}},
+         {{0, 1, 10, 10}}},
+        {"a child of maximum length 0 takes no place and no gap",
+         0,
+         kKRFlowLayout_Sequential,
+         3,
+         {0, 0, 0, 0},
+         KRPixSize(100, 20),
+         {{kPref10}, {kPref10, KRPixSize(U, U), KRPixSize(0, U)}, {kPref10}},
          {{0, 0, 10, 10}, {0, 0, 0, 0}, {13, 0, 10, 10}}},
-        {"proportional ratios fill the length exactly", 0, kKRFlowLayout_Proportional, 3, {0, 0, 0, 0},
+        {"proportional ratios fill the length exactly",
+         0,
+         kKRFlowLayout_Proportional,
+         3,
+         {0, 0, 0, 0},
          KRPixSize(203, 40),
          {{kPref10, KRPixSize(U, U), KRPixSize(U, U), 0.25f}, {kPref10, KRPixSize(U, U), KRPixSize(U, U), 0.75f}},
          {{0, 0, 50, 10}, {53, 0, 150, 10}}},
-        {"proportional alignment: end less the margin, centre without margins, start", 0,
-         kKRFlowLayout_Proportional, 0, {0, 0, 0, 4}, KRPixSize(100, 40),
+        {"proportional alignment: end less the margin, centre without margins, start",
+         0,
+         kKRFlowLayout_Proportional,
+         0,
+         {0, 0, 0, 4},
+         KRPixSize(100, 40),
          {{KRPixSize(U, 10), KRPixSize(U, U), KRPixSize(U, U), -1.0f, kKRAlign_Bottom},
           {KRPixSize(U, 10), KRPixSize(U, U), KRPixSize(U, U), -1.0f, 0},
           {KRPixSize(U, 10)}},
          {{0, 26, 33, 10}, {33, 15, 33, 10}, {66, 0, 34, 10}}},
-        {"proportional column aligned right, whole cross room when unbounded", 1, kKRFlowLayout_Proportional, 0,
-         {2, 3, 0, 0}, KRPixSize(40, 100),
+        {"proportional column aligned right, whole cross room when unbounded",
+         1,
+         kKRFlowLayout_Proportional,
+         0,
+         {2, 3, 0, 0},
+         KRPixSize(40, 100),
          {{KRPixSize(10, U), KRPixSize(U, U), KRPixSize(U, U), -1.0f, kKRAlign_Right},
           {KRPixSize(U, U), KRPixSize(U, U), KRPixSize(20, U)}},
          {{27, 0, 10, 50}, {2, 50, 20, 50}}},
-        {"proportional: the room a capped child leaves goes to the free one", 0, kKRFlowLayout_Proportional, 0,
-         {0, 0, 0, 0}, KRPixSize(100, 20),
+        {"proportional: the room a capped child leaves goes to the free one",
+         0,
+         kKRFlowLayout_Proportional,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(100, 20),
          {{KRPixSize(U, U)}, {KRPixSize(U, U), KRPixSize(U, U), KRPixSize(30, U), 0.5f}},
          {{0, 0, 69, 20}, {69, 0, 30, 20}}},
-        {"proportional: no child can stretch", 0, kKRFlowLayout_Proportional, 0, {0, 0, 0, 0},
+        {"proportional: no child can stretch",
+         0,
+         kKRFlowLayout_Proportional,
+         0,
+         {0, 0, 0, 0},
          KRPixSize(100, 20),
          {{KRPixSize(U, U), KRPixSize(30, U), KRPixSize(30, U)}, {KRPixSize(U, U), KRPixSize(20, U), KRPixSize(20, U)}},
          {{0, 0, 30, 20}, {30, 0, 20, 20}}},
-        {"proportional: constraints leave no room for the free child", 0, kKRFlowLayout_Proportional, 0,
-         {0, 0, 0, 0}, KRPixSize(100, 20),
+        {"proportional: constraints leave no room for the free child",
+         0,
+         kKRFlowLayout_Proportional,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(100, 20),
          {{KRPixSize(10, U), KRPixSize(70, U), KRPixSize(30, U)}, {KRPixSize(30, U)}},
          {{0, 0, 30, 20}, {30, 0, 50, 20}}},
-        {"templated: one child gets half", 0, kKRFlowLayout_Templated, 3, {0, 0, 0, 0}, KRPixSize(100, 20),
-         {{kPref10}}, {{0, 0, 50, 10}}},
-        {"templated: two children split evenly", 0, kKRFlowLayout_Templated, 3, {0, 0, 0, 0}, KRPixSize(103, 20),
-         {{KRPixSize(30, 10)}, {KRPixSize(30, 10)}}, {{0, 0, 50, 10}, {53, 0, 50, 10}}},
-        {"templated: two children, three quarters and a quarter", 0, kKRFlowLayout_Templated, 0, {0, 0, 0, 0},
-         KRPixSize(100, 20), {{KRPixSize(60, 10)}, {KRPixSize(20, 10)}}, {{0, 0, 75, 10}, {75, 0, 25, 10}}},
-        {"templated: three children, the unbounded one takes the rest", 0, kKRFlowLayout_Templated, 0,
-         {0, 0, 0, 0}, KRPixSize(96, 20), {{KRPixSize(U, 10)}, {kPref10}, {kPref10}},
+        {"templated: one child gets half",
+         0,
+         kKRFlowLayout_Templated,
+         3,
+         {0, 0, 0, 0},
+         KRPixSize(100, 20),
+         {{kPref10}},
+         {{0, 0, 50, 10}}},
+        {"templated: two children split evenly",
+         0,
+         kKRFlowLayout_Templated,
+         3,
+         {0, 0, 0, 0},
+         KRPixSize(103, 20),
+         {{KRPixSize(30, 10)}, {KRPixSize(30, 10)}},
+         {{0, 0, 50, 10}, {53, 0, 50, 10}}},
+        {"templated: two children, three quarters and a quarter",
+         0,
+         kKRFlowLayout_Templated,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(100, 20),
+         {{KRPixSize(60, 10)}, {KRPixSize(20, 10)}},
+         {{0, 0, 75, 10}, {75, 0, 25, 10}}},
+        {"templated: three children, the unbounded one takes the rest",
+         0,
+         kKRFlowLayout_Templated,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(96, 20),
+         {{KRPixSize(U, 10)}, {kPref10}, {kPref10}},
          {{0, 0, 72, 10}, {72, 0, 12, 10}, {84, 0, 12, 10}}},
-        {"templated: too little room falls back to proportional", 0, kKRFlowLayout_Templated, 0, {0, 0, 0, 0},
-         KRPixSize(50, 20), {{KRPixSize(30, 10)}, {KRPixSize(30, 10)}}, {{0, 0, 25, 10}, {25, 0, 25, 10}}},
-        {"templated: four equal quarters", 0, kKRFlowLayout_Templated, 1, {0, 0, 0, 0}, KRPixSize(83, 20),
+        {"templated: too little room falls back to proportional",
+         0,
+         kKRFlowLayout_Templated,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(50, 20),
+         {{KRPixSize(30, 10)}, {KRPixSize(30, 10)}},
+         {{0, 0, 25, 10}, {25, 0, 25, 10}}},
+        {"templated: four equal quarters",
+         0,
+         kKRFlowLayout_Templated,
+         1,
+         {0, 0, 0, 0},
+         KRPixSize(83, 20),
          {{kPref10}, {kPref10}, {kPref10}, {kPref10}},
          {{0, 0, 20, 10}, {21, 0, 20, 10}, {42, 0, 20, 10}, {63, 0, 20, 10}}},
-        {"user-resizable: never laid out, whole cross room clamped", 0, kKRFlowLayout_UserResizable, 0,
-         {0, 0, 0, 0}, KRPixSize(100, 40),
+        {"user-resizable: never laid out, whole cross room clamped",
+         0,
+         kKRFlowLayout_UserResizable,
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(100, 40),
          {{kPref10, KRPixSize(U, U), KRPixSize(U, 30), 0.25f}, {kPref10, KRPixSize(U, U), KRPixSize(U, U), 0.75f}},
          {{0, 0, 25, 30}, {25, 0, 75, 40}}},
-        {"an unknown mode places nothing", 0, static_cast<_KRFlowLayoutMode>(7), 0, {0, 0, 0, 0},
-         KRPixSize(100, 40), {{kPref10}}, {{0, 0, 0, 0}}},
+        {"an unknown mode places nothing",
+         0,
+         static_cast<_KRFlowLayoutMode>(7),
+         0,
+         {0, 0, 0, 0},
+         KRPixSize(100, 40),
+         {{kPref10}},
+         {{0, 0, 0, 0}}},
     };
     return cases;
 }
@@ -157,8 +257,9 @@ TEST_F(KRFlowLayoutTest, FlowCasesGiveTheirRectangles) {
         KRCountedPtr<KRFlowLayout> layout = makeLayout(c);
         layout->layout();
         ASSERT_EQ(layout->getNumChildren(), static_cast<int>(c.expected.size()));
-        for (int i = 0; i < layout->getNumChildren(); ++i)
+        for (int i = 0; i < layout->getNumChildren(); ++i) {
             EXPECT_EQ(rectOf(*layout->getChild(i)), c.expected[i]) << "child " << i;
+        }
     }
 }
 
@@ -173,8 +274,9 @@ TEST_F(KRFlowLayoutTest, LayoutsSmallerThanTheirGapsStillEnd) {
     for (int mode = 0; mode < 4; ++mode) {
         for (int length : {0, 1, 5}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + ", length " + std::to_string(length));
-            FlowCase c{"small", mode % 2, static_cast<_KRFlowLayoutMode>(mode), 4, {3, 3, 3, 3},
-                       KRPixSize(length, length), children, {}};
+            FlowCase c{
+                "small",  mode % 2, static_cast<_KRFlowLayoutMode>(mode), 4, {3, 3, 3, 3}, KRPixSize(length, length),
+                children, {}};
             KRCountedPtr<KRFlowLayout> layout = makeLayout(c);
             layout->layout();
             layout->layout();
@@ -186,8 +288,9 @@ TEST_F(KRFlowLayoutTest, LayoutsSmallerThanTheirGapsStillEnd) {
 TEST_F(KRFlowLayoutTest, HiddenChildrenArePutAwayAndTakeNoGap) {
     KRCountedPtr<KRFlowLayout> layout(new KRFlowLayout());
     Ptr a = makeLeaf({kPref10}), hidden = makeLeaf({kPref10}), b = makeLeaf({kPref10});
-    for (const Ptr& c : {a, hidden, b})
+    for (const Ptr& c : {a, hidden, b}) {
         layout->addChild(c.get(), -1);
+    }
     hidden->setPosition(KRVec2i(7, 7));
     hidden->setSize(KRPixSize(7, 7));
     hidden->setVisible(false);
@@ -199,15 +302,17 @@ TEST_F(KRFlowLayoutTest, HiddenChildrenArePutAwayAndTakeNoGap) {
 
 TEST_F(KRFlowLayoutTest, FiveTemplatedChildrenBehaveAsProportional) {
     FlowCase c{"five", 0, kKRFlowLayout_Templated, 2, {1, 0, 0, 0}, KRPixSize(157, 30), {}, {}};
-    for (int w : {10, U, 25, 40, U})
+    for (int w : {10, U, 25, 40, U}) {
         c.children.push_back({KRPixSize(w, 10), KRPixSize(U, U), KRPixSize(U, U), w == 25 ? 0.3f : -1.0f});
+    }
     KRCountedPtr<KRFlowLayout> templated = makeLayout(c);
     c.mode = kKRFlowLayout_Proportional;
     KRCountedPtr<KRFlowLayout> proportional = makeLayout(c);
     templated->layout();
     proportional->layout();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rectOf(*templated->getChild(i)), rectOf(*proportional->getChild(i))) << "child " << i;
+    }
 }
 
 TEST_F(KRFlowLayoutTest, SequentialFoldsWhatFollowsACollapsedSeparator) {
@@ -215,12 +320,14 @@ TEST_F(KRFlowLayoutTest, SequentialFoldsWhatFollowsACollapsedSeparator) {
     column->setOrientation(1);
     column->setGap(0);
     KRCountedPtr<KRSeparatorWidget> first(new KRSeparatorWidget()), second(new KRSeparatorWidget());
-    for (KRSeparatorWidget* s : {first.get(), second.get()})
+    for (KRSeparatorWidget* s : {first.get(), second.get()}) {
         s->setKeySize(kKRKeySize_Preferred, KRPixSize(U, 5), true, false);
+    }
     Ptr a = makeLeaf({KRPixSize(U, 10)}), b = makeLeaf({KRPixSize(U, 10)}), c = makeLeaf({KRPixSize(U, 10)});
     for (KRUIComponent* child : {static_cast<KRUIComponent*>(first.get()), a.get(), b.get(),
-                                 static_cast<KRUIComponent*>(second.get()), c.get()})
+                                 static_cast<KRUIComponent*>(second.get()), c.get()}) {
         column->addChild(child, -1);
+    }
     column->setSize(KRPixSize(50, 200));
     first->setCollapsed(true);
     column->layout();
@@ -281,7 +388,12 @@ TEST_F(KRFlowLayoutTest, KeySizesAddMarginsAndOneGapPerChild) {
     };
     for (const KeySizeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        FlowCase flow{c.name, 0, c.mode, 3, {1, 2, 3, 4}, KRPixSize(0, 0),
+        FlowCase flow{c.name,
+                      0,
+                      c.mode,
+                      3,
+                      {1, 2, 3, 4},
+                      KRPixSize(0, 0),
                       {{KRPixSize(20, 10), KRPixSize(5, 6), KRPixSize(30, 40)},
                        {KRPixSize(20, 14), KRPixSize(U, U), KRPixSize(50, U)}},
                       {}};
@@ -290,8 +402,14 @@ TEST_F(KRFlowLayoutTest, KeySizesAddMarginsAndOneGapPerChild) {
 }
 
 TEST_F(KRFlowLayoutTest, KeySizeEdgeCases) {
-    FlowCase row{"row", 0, kKRFlowLayout_Sequential, 3, {0, 0, 0, 0}, KRPixSize(0, 0),
-                 {{KRPixSize(20, 10)}, {KRPixSize(20, 10)}}, {}};
+    FlowCase row{"row",
+                 0,
+                 kKRFlowLayout_Sequential,
+                 3,
+                 {0, 0, 0, 0},
+                 KRPixSize(0, 0),
+                 {{KRPixSize(20, 10)}, {KRPixSize(20, 10)}},
+                 {}};
     EXPECT_EQ(makeLayout(row)->getKeySize(kKRKeySize_Preferred, 0), 46);
 
     row.children.push_back({KRPixSize(U, 10)});
@@ -303,8 +421,14 @@ TEST_F(KRFlowLayoutTest, KeySizeEdgeCases) {
 
     // A column: the widths across; a hidden child does not count along the
     // flow.
-    FlowCase column{"column", 1, kKRFlowLayout_Proportional, 2, {0, 0, 0, 0}, KRPixSize(0, 0),
-                    {{KRPixSize(30, 10)}, {KRPixSize(40, 20)}}, {}};
+    FlowCase column{"column",
+                    1,
+                    kKRFlowLayout_Proportional,
+                    2,
+                    {0, 0, 0, 0},
+                    KRPixSize(0, 0),
+                    {{KRPixSize(30, 10)}, {KRPixSize(40, 20)}},
+                    {}};
     KRCountedPtr<KRFlowLayout> layout = makeLayout(column);
     EXPECT_EQ(layout->getKeySize(kKRKeySize_Preferred), KRPixSize(40, 10 + 20 + 4));
     layout->getChild(1)->setVisible(false);
@@ -349,8 +473,9 @@ TEST(KRParentLayoutOptionTest, AlignmentPartsKeepTheOtherAxis) {
 
 TEST_F(KRFlowLayoutTest, LayoutBaseHasMarginsAndLaysOutLikeAComponent) {
     KRCountedPtr<KRLayout> layout(new KRLayout());
-    for (int m = 0; m < 4; ++m)
+    for (int m = 0; m < 4; ++m) {
         EXPECT_EQ(layout->getMargin(static_cast<KRMarginEnum>(m)), 0);
+    }
     layout->setMargin(kKRMargin_Top, 6);
     Ptr first = makeLeaf({kPref10}), second = makeLeaf({kPref10});
     layout->addChild(first.get(), -1);

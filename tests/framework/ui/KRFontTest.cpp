@@ -1,9 +1,9 @@
 // Fonts measured with the platform's font database on the display-less
 // platform (the DejaVu fonts are installed), and the font manager.
 
+#include "KRUITestEnv.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRFontMgr.h"
-#include "KRUITestEnv.h"
 
 #include <gtest/gtest.h>
 

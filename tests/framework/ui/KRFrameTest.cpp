@@ -1,15 +1,15 @@
 // Frames on recording peers: close behaviours, titles, placement without a
 // platform window, floating and main frame peers.
 
+#include "KRUITestEnv.h"
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/KRFrameEvent.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/native/Qt/KRUIComponentsMgr_NO.h"
-#include "KRUITestEnv.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRFrameEvent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/params/KRColor4Param.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/app/KRImageResource.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/params/KRColor4Param.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 
 #include <array>
@@ -43,10 +43,11 @@ TEST(KRGUIStyleMgrPixels, ARoundCornerFadesTheEdgeOfItsCircle) {
     // Corner 0: centre (4, 4), radius 4; corner 2: centre (5, 5).
     const struct {
         int x, y, alpha;
-    } cases[] = {{0, 0, 0}, {4, 0, 127}, {0, 4, 127}, {1, 1, 65}, {2, 1, 228}, {0, 3, 96}, {2, 2, 255},
-                 {9, 9, 0}, {9, 5, 127}, {9, 0, 255}, {0, 9, 255}};
-    for (const auto& c : cases)
+    } cases[] = {{0, 0, 0},   {4, 0, 127}, {0, 4, 127}, {1, 1, 65},  {2, 1, 228}, {0, 3, 96},
+                 {2, 2, 255}, {9, 9, 0},   {9, 5, 127}, {9, 0, 255}, {0, 9, 255}};
+    for (const auto& c : cases) {
         EXPECT_EQ(pixel(image, c.x, c.y)[3], c.alpha) << c.x << "," << c.y;
+    }
     EXPECT_EQ(pixel(image, 0, 0)[0], 10);
 }
 
@@ -87,8 +88,9 @@ TEST(KRGUIStyleMgrPixels, DisabledModulatedAndSplitCopies) {
     KRImage row;
     row.init(KRPixSize(10, 2), KRImagePacking_RGBA);
     for (int x = 0; x < 10; ++x) {
-        for (int y = 0; y < 2; ++y)
+        for (int y = 0; y < 2; ++y) {
             row.getPixels()[(y * 10 + x) * 4] = static_cast<unsigned char>(x);
+        }
     }
     KRImage left, middle, right;
     KRGUIStyleMgr::splitImageH3(row, left, middle, right, 2, 4, 3);

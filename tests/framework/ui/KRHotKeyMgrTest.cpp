@@ -1,14 +1,14 @@
+#include "KRHotKeyTestEnv.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRHotKey.h"
 #include "framework/ui/KRHotKeyContext.h"
 #include "framework/ui/KRHotKeyMgr.h"
-#include "KRHotKeyTestEnv.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMessageBox.h"
-#include "framework/app/KRTextResource.h"
 
 #include <sys/stat.h>
 
@@ -112,11 +112,10 @@ TEST_F(KRHotKeyMgrTest, LoadingSkipsUnknownContextsAndRetargetsKnownCombinations
     KRBoolParam* flag = makeBoolParam("flag");
     root().addHotKey(0x5A, kCtrl, KRStringC("old"), false);
     const std::string header = "\x79\x6B\x74\x68" + le32(1) + le32(1);
-    const std::string file = header + le32(2) + str("no-such-context") + le32(1) + std::string(1, '\0') +
-                             str("undo") + le32('U') + le32(0) + str("root-context") + le32(3) +
-                             std::string(1, '\0') + str("undo") + le32(0x5A) + le32(4) + std::string(1, '\1') +
-                             str("flag") + le32('F') + le32(0) + std::string(1, '\0') + str("missing") + le32('M') +
-                             le32(0);
+    const std::string file = header + le32(2) + str("no-such-context") + le32(1) + std::string(1, '\0') + str("undo") +
+                             le32('U') + le32(0) + str("root-context") + le32(3) + std::string(1, '\0') + str("undo") +
+                             le32(0x5A) + le32(4) + std::string(1, '\1') + str("flag") + le32('F') + le32(0) +
+                             std::string(1, '\0') + str("missing") + le32('M') + le32(0);
     ASSERT_TRUE(mgr().loadShortCuts(wide(writeTempFile("mixed.data", file))));
     EXPECT_EQ(root().getHotKeys().size(), 2);
     EXPECT_EQ(targetOf(0x5A, kCtrl), "undo");

@@ -1,16 +1,16 @@
+#include "KRHotKeyTestEnv.h"
+#include "app/KRReplayMgr.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRHotKey.h"
 #include "framework/ui/KRHotKeyContext.h"
 #include "framework/ui/KRHotKeyEvent.h"
 #include "framework/ui/KRHotKeyMgr.h"
 #include "framework/ui/KRHotKeyScopeInterface.h"
-#include "KRHotKeyTestEnv.h"
 #include "framework/ui/KRKeyEvent.h"
-#include "framework/params/KRParamMgr.h"
-#include "app/KRReplayMgr.h"
 
 #include <string>
 #include <vector>
@@ -45,8 +45,9 @@ class KRScopedCommand : public KRCommand, public KRHotKeyScopeInterface {
     void onHotKeyEvent(KRHotKeyEvent& event) override {
         kinds.push_back(event.getKeyEvent()->getKeyEventType());
         event.setShowText(true);
-        if (consume)
+        if (consume) {
             event.getKeyEvent()->consume();
+        }
     }
     std::vector<int> kinds;
     bool consume = false;
@@ -61,8 +62,8 @@ TEST_F(KRHotKeyTest, AHotKeyMatchesItsWholeModifierWordOnly) {
         KRModifierFlags modifiers;
         bool runs;
     };
-    const Row rows[] = {{kCtrl | kKRModifierLeftButton, false}, {kCtrl | kKRModifierShift, false}, {0, false},
-                        {kCtrl, true}};
+    const Row rows[] = {
+        {kCtrl | kKRModifierLeftButton, false}, {kCtrl | kKRModifierShift, false}, {0, false}, {kCtrl, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.modifiers));
         EXPECT_EQ(press(kZ, row.modifiers), row.runs);
@@ -102,8 +103,9 @@ TEST_F(KRHotKeyTest, HeldKeysRepeatOnlyCommandsThatAskForIt) {
 TEST_F(KRHotKeyTest, OtherKindsOfKeyEventReachTheScopeButRunNothing) {
     KRCountedPtr<KRScopedCommand> command(new KRScopedCommand("scoped"));
     root().addHotKey('S', 0, command.get(), false);
-    for (_KRKeyEventType type : {kKRKeyEvent_Up, kKRKeyEvent_Typed, kKRKeyEvent_DoubleKey, kKRKeyEvent_LongKeyStart})
+    for (_KRKeyEventType type : {kKRKeyEvent_Up, kKRKeyEvent_Typed, kKRKeyEvent_DoubleKey, kKRKeyEvent_LongKeyStart}) {
         EXPECT_FALSE(press('S', 0, type));
+    }
     EXPECT_EQ(command->kinds, (std::vector<int>{2, 3, 4, 5}));
     // Only the long-press start was recorded among the hits.
     EXPECT_EQ(KRHotKeyMgr::s_mgr->getLastHotKeysText(), KRStringC("  'S'"));
@@ -200,11 +202,13 @@ TEST_F(KRHotKeyTest, HotKeyTexts) {
 TEST_F(KRHotKeyTest, TheRingKeepsTheLastFiveHitsOldestFirst) {
     const char* letters = "ABCDEFGH";
     KRHotKeyMgr& mgr = *KRHotKeyMgr::s_mgr;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         KRHotKeyMgr::recordHit(KRStringC("'") + KRStringC(1, letters[i]) + KRStringC("'"));
+    }
     EXPECT_EQ(mgr.getLastHotKeysText(), KRStringC("  'A'  'B'  'C'"));
-    for (int i = 3; i < 8; ++i)
+    for (int i = 3; i < 8; ++i) {
         KRHotKeyMgr::recordHit(KRStringC("'") + KRStringC(1, letters[i]) + KRStringC("'"));
+    }
     EXPECT_EQ(mgr.getLastHotKeysText(), KRStringC("'D'  'E'  'F'  'G'  'H'"));
 }
 
@@ -234,7 +238,9 @@ TEST_F(KRHotKeyTest, TheFrameworksHotKeysGoToTheRootContext) {
         KRModifierFlags modifiers;
         const char* id;
     };
-    const Row rows[] = {{kZ, kCtrl, "undo"}, {kZ, kCtrl | kKRModifierShift, "redo"}, {'Y', kCtrl, "redo"},
+    const Row rows[] = {{kZ, kCtrl, "undo"},
+                        {kZ, kCtrl | kKRModifierShift, "redo"},
+                        {'Y', kCtrl, "redo"},
                         {kKRKey_F1 + 3, 0, "repeat"}};
     for (const Row& row : rows) {
         const KRHotKey* hotKey = root().findHotKey(row.code, row.modifiers);

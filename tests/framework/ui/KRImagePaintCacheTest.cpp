@@ -2,11 +2,11 @@
 // pixmap and its per-context OpenGL objects (under Xvfb with Mesa's
 // software OpenGL; skipped without a display).
 
-#include "framework/ui/KRGLBufferMgr.h"
-#include "framework/app/KRImage.h"
-#include "framework/ui/KRImagePaintCache.h"
 #include "KRTestGLContext.h"
 #include "KRUITestEnv.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRGLBufferMgr.h"
+#include "framework/ui/KRImagePaintCache.h"
 
 #include <GL/glew.h>
 
@@ -112,8 +112,9 @@ TEST(KRImagePaintCacheTest, WithoutImageNoObjectIsMadeButTheArrayGrows) {
 KRImage oddRgbImage() {
     KRImage image;
     image.init(KRPixSize(3, 2), KRImagePacking_RGB);
-    for (size_t i = 0; i < image.getByteCount(); ++i)
+    for (size_t i = 0; i < image.getByteCount(); ++i) {
         image.getPixels()[i] = static_cast<unsigned char>(11 * i + 5);
+    }
     return image;
 }
 
@@ -129,8 +130,9 @@ TEST(KRImagePaintCacheTest, TexturesPerRenderContextHoldThePixels) {
     const unsigned int texture = cache.getTextureId(3);
     ASSERT_NE(texture, 0u);
     EXPECT_EQ(cache.getNumPerContextEntries(), 4);
-    for (int rc = 0; rc < 3; ++rc)
+    for (int rc = 0; rc < 3; ++rc) {
         EXPECT_EQ(cache.getPerContextEntry(rc).textureId, 0u) << rc;
+    }
     EXPECT_EQ(cache.getTextureId(3), texture);
 
     std::vector<unsigned char> read(image.getByteCount());

@@ -4,16 +4,16 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/ui/KRFont.h"
-#include "framework/params/KRIntParam.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "framework/ui/widgets/KRLabelLeftRight.h"
-#include "framework/ui/KRPaintEvent.h"
 #include "KRRecordingPaintDriver.h"
+#include "KRUITestLog.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRIntParam.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/app/KRTextResource.h"
-#include "KRUITestLog.h"
+#include "framework/ui/KRFont.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/ui/widgets/KRLabelLeftRight.h"
 
 namespace {
 
@@ -104,9 +104,9 @@ TEST_F(KRLabelTest, MultiLineTextIsLaidOutTwentyPixelsApartOnEitherSide) {
 
     // No repaint is asked, but the next paint right-aligns.
     label->setAlignment(0);
-    EXPECT_EQ(textsDrawn(*label), (std::vector<std::string>{textAt(300 - textWidth("ab") - 2, 3, "ab"),
-                                                           textAt(300 - textWidth("longer line") - 2, 23,
-                                                                  "longer line")}));
+    EXPECT_EQ(textsDrawn(*label),
+              (std::vector<std::string>{textAt(300 - textWidth("ab") - 2, 3, "ab"),
+                                        textAt(300 - textWidth("longer line") - 2, 23, "longer line")}));
 }
 
 TEST_F(KRLabelTest, TheHeldResourceWithAnotherFlagChangesNothing) {
@@ -205,4 +205,4 @@ TEST_F(KRLabelLeftRightTest, TheClassFontIsACopyThatCallersCanChange) {
     KRLabelLeftRight::setFontByClass(KRFont());
 }
 
-} // namespace
+}  // namespace

@@ -5,9 +5,9 @@
 #include "KRUITestLog.h"
 
 #include "framework/app/KRImage.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRImagePaintCache.h"
 #include "framework/ui/KRPaintEvent.h"
-#include "framework/app/KRTextResource.h"
 
 #include <gtest/gtest.h>
 

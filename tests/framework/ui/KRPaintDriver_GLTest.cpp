@@ -3,14 +3,14 @@
 // at exact pixels, the same as textured quads and as pixel transfers, right
 // side up; sub-images; the packings OpenGL has no format for.
 
-#include "framework/ui/KRGLImageFormat.h"
-#include "framework/app/KRImage.h"
-#include "framework/ui/KRImagePaintCache.h"
-#include "framework/ui/KRPaintDriver_GL.h"
 #include "KRTestGLContext.h"
 #include "KRTestGLFramebuffer.h"
-#include "framework/ui/KRUIPrefs.h"
 #include "KRUITestEnv.h"
+#include "framework/app/KRImage.h"
+#include "framework/ui/KRGLImageFormat.h"
+#include "framework/ui/KRImagePaintCache.h"
+#include "framework/ui/KRPaintDriver_GL.h"
+#include "framework/ui/KRUIPrefs.h"
 #include "framework/ui/KRWindow3D.h"
 
 #include <GL/glew.h>
@@ -27,9 +27,7 @@ constexpr int kWidth = 24;
 constexpr int kHeight = 20;
 const KRColor4ub kBack(0, 0, 0, 255);
 
-bool same(const KRColor4ub& a, const KRColor4ub& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+bool same(const KRColor4ub& a, const KRColor4ub& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 std::string describe(const KRColor4ub& c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
@@ -42,9 +40,11 @@ public:
     ExpectedPixels() : m_pixels(kWidth * kHeight, kBack) {}
     void set(int x, int y, const KRColor4ub& c) { m_pixels[y * kWidth + x] = c; }
     void fill(int x, int y, int w, int h, const KRColor4ub& c) {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i)
+        for (int j = y; j < y + h; ++j) {
+            for (int i = x; i < x + w; ++i) {
                 set(i, j, c);
+            }
+        }
     }
     const KRColor4ub& at(int x, int y) const { return m_pixels[y * kWidth + x]; }
 
@@ -57,13 +57,17 @@ private:
     fb.readBack();
     std::string wrong;
     int count = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (!same(fb.pixel(x, y), expected.at(x, y)) && count++ < 8)
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!same(fb.pixel(x, y), expected.at(x, y)) && count++ < 8) {
                 wrong += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " + describe(fb.pixel(x, y)) +
                          " not " + describe(expected.at(x, y)) + ";";
-    if (count == 0)
+            }
+        }
+    }
+    if (count == 0) {
         return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << count << " pixels differ:" << wrong;
 }
 
@@ -76,25 +80,47 @@ const KRColor4ub kImage[2][3] = {
 const unsigned char kGrey[2][3] = {{30, 60, 90}, {120, 150, 180}};
 
 KRColor4ub imagePixel(_KRImagePacking packing, int x, int y) {
-    if (packing == KRImagePacking_Grey)
+    if (packing == KRImagePacking_Grey) {
         return KRColor4ub(kGrey[y][x], kGrey[y][x], kGrey[y][x], 255);
+    }
     return kImage[y][x];
 }
 
 void makeImage(KRImage& img, _KRImagePacking packing) {
     img.init(KRPixSize(3, 2), packing);
     unsigned char* p = img.getPixels();
-    for (int y = 0; y < 2; ++y)
+    for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             const KRColor4ub& c = kImage[y][x];
             switch (packing) {
-            case KRImagePacking_RGBA: *p++ = c.r; *p++ = c.g; *p++ = c.b; *p++ = c.a; break;
-            case KRImagePacking_RGB: *p++ = c.r; *p++ = c.g; *p++ = c.b; break;
-            case KRImagePacking_BGRA: *p++ = c.b; *p++ = c.g; *p++ = c.r; *p++ = c.a; break;
-            case KRImagePacking_BGR: *p++ = c.b; *p++ = c.g; *p++ = c.r; break;
-            default: *p++ = kGrey[y][x]; break;
+                case KRImagePacking_RGBA:
+                    *p++ = c.r;
+                    *p++ = c.g;
+                    *p++ = c.b;
+                    *p++ = c.a;
+                    break;
+                case KRImagePacking_RGB:
+                    *p++ = c.r;
+                    *p++ = c.g;
+                    *p++ = c.b;
+                    break;
+                case KRImagePacking_BGRA:
+                    *p++ = c.b;
+                    *p++ = c.g;
+                    *p++ = c.r;
+                    *p++ = c.a;
+                    break;
+                case KRImagePacking_BGR:
+                    *p++ = c.b;
+                    *p++ = c.g;
+                    *p++ = c.r;
+                    break;
+                default:
+                    *p++ = kGrey[y][x];
+                    break;
             }
         }
+    }
 }
 
 // A driver on a 3D window of the framebuffer's size, in either image mode.
@@ -160,9 +186,7 @@ TEST_F(KRPaintDriver_GLTest, ClassRecordsAndCopies) {
 }
 
 const bool kModes[] = {false, true};
-const char* modeName(bool drawPixels) {
-    return drawPixels ? "pixel transfer" : "textured quad";
-}
+const char* modeName(bool drawPixels) { return drawPixels ? "pixel transfer" : "textured quad"; }
 
 TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     KR_REQUIRE_GL_CONTEXT(gl);
@@ -213,11 +237,13 @@ TEST_F(KRPaintDriver_GLTest, LinesAndRectanglesCoverExactlyTheirPixels) {
     driver.drawLine(KRVec2i(3, 3), KRVec2i(10, 10));
     driver.leave2DMode();
     ExpectedPixels diagonal;
-    for (int i = 4; i < 10; ++i)
+    for (int i = 4; i < 10; ++i) {
         diagonal.set(i, i, blue);
+    }
     fb.readBack();
-    for (int end : {3, 10})
+    for (int end : {3, 10}) {
         diagonal.set(end, end, fb.pixel(end, end));
+    }
     EXPECT_TRUE(pixelsAre(fb, diagonal));
 }
 
@@ -227,8 +253,8 @@ TEST_F(KRPaintDriver_GLTest, ImagesOfEveryPackingAreDrawnRightSideUpInBothModes)
     ASSERT_TRUE(fb.ok());
     const _KRImagePacking packings[] = {KRImagePacking_RGBA, KRImagePacking_RGB, KRImagePacking_BGRA,
                                         KRImagePacking_BGR, KRImagePacking_Grey};
-    for (bool drawPixels : kModes)
-        for (bool cached : {false, true})
+    for (bool drawPixels : kModes) {
+        for (bool cached : {false, true}) {
             for (_KRImagePacking packing : packings) {
                 SCOPED_TRACE(std::string(modeName(drawPixels)) + (cached ? " cached" : "") + " packing " +
                              std::to_string(packing));
@@ -239,18 +265,23 @@ TEST_F(KRPaintDriver_GLTest, ImagesOfEveryPackingAreDrawnRightSideUpInBothModes)
                 cache.setImagePtr(&img, false);
                 KRPaintDriver_GL driver;
                 setUpDriver(driver, drawPixels);
-                if (cached)
+                if (cached) {
                     driver.drawImage(cache, KRVec2i(4, 5));
-                else
+                } else {
                     driver.drawImage(img, KRVec2i(4, 5));
+                }
                 driver.leave2DMode();
                 ExpectedPixels expected;
-                for (int y = 0; y < 2; ++y)
-                    for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < 2; ++y) {
+                    for (int x = 0; x < 3; ++x) {
                         expected.set(4 + x, 5 + y, imagePixel(packing, x, y));
+                    }
+                }
                 EXPECT_TRUE(pixelsAre(fb, expected));
                 releaseGLObjects(cache);
             }
+        }
+    }
 }
 
 TEST_F(KRPaintDriver_GLTest, TiledAndSubImagesFillTheRequestedSize) {
@@ -261,12 +292,13 @@ TEST_F(KRPaintDriver_GLTest, TiledAndSubImagesFillTheRequestedSize) {
     const KRColor4ub middle(40, 200, 90, 255), ring(250, 10, 10, 255);
     KRImage img;
     img.init(KRPixSize(4, 4), KRImagePacking_RGBA);
-    for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             const KRColor4ub& c = (x == 1 || x == 2) && (y == 1 || y == 2) ? middle : ring;
             unsigned char* p = img.getPixels() + (y * 4 + x) * 4;
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
+    }
     KRImage plain;
     plain.init(KRPixSize(2, 2), KRImagePacking_RGB);
     for (int i = 0; i < 4; ++i) {
@@ -276,7 +308,7 @@ TEST_F(KRPaintDriver_GLTest, TiledAndSubImagesFillTheRequestedSize) {
     }
     KRPixRect src;
     src.set(KRVec2i(1, 1), KRPixSize(2, 2));
-    for (bool drawPixels : kModes)
+    for (bool drawPixels : kModes) {
         for (bool cached : {false, true}) {
             SCOPED_TRACE(std::string(modeName(drawPixels)) + (cached ? " cached" : ""));
             fb.clear(kBack);
@@ -301,6 +333,7 @@ TEST_F(KRPaintDriver_GLTest, TiledAndSubImagesFillTheRequestedSize) {
             releaseGLObjects(cache);
             releaseGLObjects(plainCache);
         }
+    }
 }
 
 // A 1- or 2-byte image sent as 3-byte pixels would be read far past its end

@@ -1,12 +1,12 @@
 // The Qt paint driver's pixels, painted into a QImage on the display-less
 // platform.
 
-#include "framework/ui/KRFont.h"
+#include "KRUITestEnv.h"
 #include "framework/app/KRImage.h"
+#include "framework/ui/KRFont.h"
 #include "framework/ui/KRImagePaintCache.h"
 #include "framework/ui/KRPaintDriver_Qt.h"
 #include "framework/ui/KRPaintEvent.h"
-#include "KRUITestEnv.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -48,24 +48,29 @@ public:
 // "x0,y0-x1,y1" of the painted pixels (corners inclusive), "none" without.
 std::string inkBox(const QImage& image) {
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             if (image.pixel(x, y) != kBackground) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
                 y1 = std::max(y1, y);
             }
-    if (x1 < 0)
+        }
+    }
+    if (x1 < 0) {
         return "none";
+    }
     return std::to_string(x0) + "," + std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1);
 }
 
 int inkCount(const QImage& image) {
     int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             count += image.pixel(x, y) != kBackground;
+        }
+    }
     return count;
 }
 
@@ -107,8 +112,9 @@ TEST(KRPaintDriver_Qt, LinesUseThePenAndFillsTheColourWithItsAlpha) {
     target.driver->drawLine(KRVec2i(0, 0), KRVec2i(9, 0));
     target.driver->fillRectangle(KRVec2i(0, 5), KRPixSize(3, 3));
     const QImage& image = target.done();
-    for (int x = 2; x <= 11; ++x)
+    for (int x = 2; x <= 11; ++x) {
         EXPECT_EQ(image.pixel(x, 3), qRgba(200, 0, 0, 255)) << x;
+    }
     EXPECT_EQ(image.pixel(12, 3), kBackground);
     const QColor fill = image.pixelColor(3, 9);
     EXPECT_NEAR(fill.red(), 200, 2);
@@ -242,7 +248,7 @@ TEST(KRPaintDriver_Qt, TextStartsAtItsTopLeftAndIsClipped) {
     clipped.driver->drawText(text, KRVec2i(3, 5));
     const QImage& half = clipped.done();
     int inside = 0;
-    for (int y = 0; y < 40; ++y)
+    for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 120; ++x) {
             const bool inClip = x < 3 + size.width / 2;
             EXPECT_TRUE(inClip || half.pixel(x, y) == kBackground) << x << "," << y;
@@ -251,6 +257,7 @@ TEST(KRPaintDriver_Qt, TextStartsAtItsTopLeftAndIsClipped) {
                 EXPECT_EQ(half.pixel(x, y), full.pixel(x, y)) << x << "," << y;
             }
         }
+    }
     EXPECT_GT(inside, 20);
 }
 
@@ -294,7 +301,7 @@ TEST(KRPaintDriver_Qt, TheFontStackRestoresTheSavedFont) {
 KRImage testImage(int width, int height, _KRImagePacking packing) {
     KRImage rgba;
     rgba.init(KRPixSize(width, height), KRImagePacking_RGBA);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             unsigned char* p = rgba.getPixels() + 4 * (y * width + x);
             p[0] = static_cast<unsigned char>(10 + 40 * x);
@@ -302,27 +309,28 @@ KRImage testImage(int width, int height, _KRImagePacking packing) {
             p[2] = 77;
             p[3] = 255;
         }
+    }
     KRImage out;
     rgba.convertPacking(out, packing);
     return out;
 }
 
-QRgb expectedPixel(int x, int y) {
-    return qRgba(10 + 40 * x, 20 + 60 * y, 77, 255);
-}
+QRgb expectedPixel(int x, int y) { return qRgba(10 + 40 * x, 20 + 60 * y, 77, 255); }
 
 // Every pixel of the image at (left, top) and nothing else.
 void expectImageAt(const QImage& drawn, int left, int top, int width, int height, const std::string& what) {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             EXPECT_EQ(drawn.pixel(left + x, top + y), expectedPixel(x, y)) << what << " at " << x << "," << y;
+        }
+    }
     EXPECT_EQ(inkCount(drawn), width * height) << what;
 }
 
 TEST(KRPaintDriver_Qt, ImagesOfEveryPackingAndOddWidths) {
     const _KRImagePacking packings[] = {KRImagePacking_RGBA, KRImagePacking_RGB, KRImagePacking_BGRA,
                                         KRImagePacking_BGR};
-    for (_KRImagePacking packing : packings)
+    for (_KRImagePacking packing : packings) {
         for (int width : {1, 3, 5, 6}) {
             const std::string what = "packing " + std::to_string(packing) + " width " + std::to_string(width);
             const KRImage image = testImage(width, 3, packing);
@@ -338,6 +346,7 @@ TEST(KRPaintDriver_Qt, ImagesOfEveryPackingAndOddWidths) {
             cached.driver->drawImage(cache, KRVec2i(2, 1));
             expectImageAt(cached.done(), 5, 4, width, 3, what + " cached");
         }
+    }
 }
 
 TEST(KRPaintDriver_Qt, OneByteImagesAndSubImagesDrawNothing) {
@@ -369,10 +378,11 @@ TEST(KRPaintDriver_Qt, TileImagesStretchTheWholeImage) {
     for (bool fromCache : {false, true}) {
         QtTarget target;
         target.driver->modifyRectRelativeToDcForChild(KRVec2i(1, 1), KRPixSize(20, 20));
-        if (fromCache)
+        if (fromCache) {
             target.driver->drawTileImage(cache, KRVec2i(1, 1), KRPixSize(6, 2));
-        else
+        } else {
             target.driver->drawTileImage(image, KRVec2i(1, 1), KRPixSize(6, 2));
+        }
         const QImage& drawn = target.done();
         EXPECT_EQ(inkBox(drawn), "2,2-7,3");
         EXPECT_EQ(drawn.pixel(2, 2), expectedPixel(0, 0));

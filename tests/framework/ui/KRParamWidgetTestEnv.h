@@ -1,24 +1,24 @@
 #pragma once
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/app/KRImageResource.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "KRRecordingPeer.h"
-#include "app/KRReplayMgr.h"
-#include "framework/app/KRResourceServer.h"
 #include "KRUITestEnv.h"
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 // Param widgets bound to params of the main pool, at model level: the
 // framework's commands ("SetParamValue" and the undo step), an undo stack,

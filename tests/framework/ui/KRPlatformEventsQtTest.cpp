@@ -2,22 +2,22 @@
 // behaviours, modal runs, pop-ups, and Qt events sent to a component's
 // widget arriving at the component as framework events.
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/native/Qt/KRFrameBase_NO.h"
-#include "framework/ui/KRKeyEvent.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/native/Qt/KRMainFrame_NO.h"
-#include "framework/ui/KRMouseWheelEvent.h"
-#include "framework/ui/KRPaintEvent.h"
+#include "KRUITestEnv.h"
 #include "framework/app/KRPixRect.h"
-#include "framework/native/Qt/KRQtKeyCodes.h"
-#include "framework/ui/KRTabletEventData.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/core/KRTimeServer.h"
-#include "framework/ui/KRUIComponentsInternal.h"
-#include "KRUITestEnv.h"
+#include "framework/native/Qt/KRFrameBase_NO.h"
+#include "framework/native/Qt/KRMainFrame_NO.h"
+#include "framework/native/Qt/KRQtKeyCodes.h"
 #include "framework/native/Qt/myQWidget.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/KRPaintEvent.h"
+#include "framework/ui/KRTabletEventData.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -78,8 +78,6 @@ protected:
         parent.addChild(child.get(), -1);
         return child;
     }
-
-
 };
 
 TEST_F(KRPlatformEventsQt, AFloatingFrameOpensMovesResizesAndShowsItsTitle) {
@@ -228,8 +226,8 @@ TEST_F(KRPlatformEventsQt, MovesMakeEnterAndLeave) {
 TEST_F(KRPlatformEventsQt, WheelEventsGoToTheComponentAndAreAcceptedWhenConsumed) {
     KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(10, 10), KRPixSize(200, 100));
     KRCountedPtr<Receiver> child = addReceiver(*frame, KRVec2i(20, 20), KRPixSize(50, 50));
-    QWheelEvent wheel(QPointF(30.9, 40.2), QPointF(40, 50), QPoint(), QPoint(0, -240), Qt::NoButton,
-                      Qt::AltModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(30.9, 40.2), QPointF(40, 50), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::AltModifier,
+                      Qt::NoScrollPhase, false);
     wheel.ignore();
     // Straight to the peer: Qt's own handler, which the widget calls after
     // it, ignores every wheel event.
@@ -276,9 +274,8 @@ TEST_F(KRPlatformEventsQt, PenDataRidesOnTheNextMouseEventAndSideButtonsWin) {
     KRCountedPtr<KRFloatingFrame> frame = addFrame(KRVec2i(10, 10), KRPixSize(200, 100));
     KRCountedPtr<Receiver> child = addReceiver(*frame, KRVec2i(0, 0), KRPixSize(200, 100));
     QWidget* window = widgetOf(*frame);
-    QTabletEvent pen(QEvent::TabletPress, QPointF(30, 40), QPointF(130, 140), QTabletEvent::Stylus,
-                     QTabletEvent::Pen, 0.75, 3, -2, 0.25, 45.0, 0, Qt::NoModifier, 1, Qt::RightButton,
-                     Qt::RightButton);
+    QTabletEvent pen(QEvent::TabletPress, QPointF(30, 40), QPointF(130, 140), QTabletEvent::Stylus, QTabletEvent::Pen,
+                     0.75, 3, -2, 0.25, 45.0, 0, Qt::NoModifier, 1, Qt::RightButton, Qt::RightButton);
     QCoreApplication::sendEvent(window, &pen);
     EXPECT_FALSE(pen.isAccepted());
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));

@@ -14,8 +14,9 @@ namespace {
 KRImage countingImage(int width, int height, _KRImagePacking packing) {
     KRImage image;
     image.init(KRPixSize(width, height), packing);
-    for (size_t i = 0; i < image.getByteCount(); ++i)
+    for (size_t i = 0; i < image.getByteCount(); ++i) {
         image.getPixels()[i] = static_cast<unsigned char>(i + 1);
+    }
     return image;
 }
 
@@ -26,10 +27,14 @@ TEST(KRQtServer, FrameworkImagesByPacking) {
         bool sharesPixels;
     };
     const Case cases[] = {
-        {KRImagePacking_RGBA, QImage::Format_ARGB32, false}, {KRImagePacking_RGB, QImage::Format_RGB888, true},
-        {KRImagePacking_BGRA, QImage::Format_ARGB32, true},  {KRImagePacking_BGR, QImage::Format_RGB888, false},
-        {KRImagePacking_Raw1Byte, QImage::Format_Invalid, false}, {KRImagePacking_Raw4Bytes, QImage::Format_Invalid, false},
-        {KRImagePacking_Raw2Bytes, QImage::Format_Invalid, false}, {KRImagePacking_Grey, QImage::Format_Invalid, false},
+        {KRImagePacking_RGBA, QImage::Format_ARGB32, false},
+        {KRImagePacking_RGB, QImage::Format_RGB888, true},
+        {KRImagePacking_BGRA, QImage::Format_ARGB32, true},
+        {KRImagePacking_BGR, QImage::Format_RGB888, false},
+        {KRImagePacking_Raw1Byte, QImage::Format_Invalid, false},
+        {KRImagePacking_Raw4Bytes, QImage::Format_Invalid, false},
+        {KRImagePacking_Raw2Bytes, QImage::Format_Invalid, false},
+        {KRImagePacking_Grey, QImage::Format_Invalid, false},
     };
     for (const Case& c : cases) {
         // 5 pixels of 3 bytes make rows Qt would otherwise pad to 16 bytes.
@@ -45,8 +50,9 @@ TEST(KRQtServer, FrameworkImagesByPacking) {
         EXPECT_EQ(q.height(), 3);
         EXPECT_EQ(q.constBits() == image.getPixels(), c.sharesPixels) << c.packing;
         const KRImage& source = c.sharesPixels ? image : tmp;
-        for (int y = 0; y < 3; ++y)
+        for (int y = 0; y < 3; ++y) {
             EXPECT_EQ(q.constScanLine(y), source.getPixels() + y * 5 * source.getDepth()) << c.packing << " row " << y;
+        }
     }
     KRImage empty, tmp;
     EXPECT_TRUE(KRQtServer::kr2qtImg(empty, tmp).isNull());
@@ -73,9 +79,11 @@ TEST(KRQtServer, PlatformImagesByFormatAndMode) {
 
     // Qt pads these rows to 12 bytes; the framework's rows are 9 bytes.
     QImage rgb(3, 2, QImage::Format_RGB888);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
             rgb.setPixel(x, y, qRgb(10 * x, 100 + y, 7));
+        }
+    }
     for (int mode : {0, 2}) {
         KRImage out;
         ASSERT_TRUE(KRQtServer::qt2krImg(out, rgb, mode));

@@ -6,12 +6,13 @@
 #include "KRUITestEnv.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
-#include "framework/params/KREnumParam.h"
 #include "framework/app/KRFmkParams.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/layouts/KRBuildUIFromRoomLayoutEvent.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRRoom.h"
 #include "framework/ui/layouts/KRRoomHooks.h"
 #include "framework/ui/layouts/KRRoomLayout_BorderLayoutItem.h"
@@ -19,7 +20,6 @@
 #include "framework/ui/layouts/KRRoomLayout_TopWindowItem.h"
 #include "framework/ui/layouts/KRRoomMgr.h"
 #include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
-#include "framework/core/KRStringW_Qt.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +47,9 @@ using Bytes = std::string;
 // length and bytes, blocks as id, total size and content.
 Bytes u32(std::uint32_t v) {
     Bytes b;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
     return b;
 }
 Bytes str(const std::string& s) { return u32(static_cast<std::uint32_t>(s.size())) + s; }
@@ -57,8 +58,12 @@ Bytes bloc(std::uint32_t id, const Bytes& content) {
     return u32(id) + u32(static_cast<std::uint32_t>(content.size() + 8)) + content;
 }
 Bytes header() { return u32(0x75696C79) + u32(0); }
-Bytes roomsBloc(int count, const std::string& current) { return bloc(2, u32(static_cast<std::uint32_t>(count)) + str(current)); }
-Bytes roomBloc(const std::string& id, int items) { return bloc(3, u32(0) + str(id) + u32(static_cast<std::uint32_t>(items))); }
+Bytes roomsBloc(int count, const std::string& current) {
+    return bloc(2, u32(static_cast<std::uint32_t>(count)) + str(current));
+}
+Bytes roomBloc(const std::string& id, int items) {
+    return bloc(3, u32(0) + str(id) + u32(static_cast<std::uint32_t>(items)));
+}
 Bytes itemBloc(const std::string& cls, const Bytes& fields) { return bloc(4, str(cls) + fields); }
 Bytes ids(const std::string& parent, const std::string& id) { return u32(0) + str(parent) + str(id); }
 Bytes endBloc() { return u32(0xFFFFFFFF) + u32(8); }
@@ -95,8 +100,9 @@ public:
     void getAllTopWindowsUnder(KRUIComponent*, KRArray<KRSafeUICompPtr>& out) override { out = open; }
     void closeIfCustomizable(KRUIComponent* window) override {
         KRUITestLog::add("close:" + std::string(window->getDebugString().c_str()));
-        if (window->getParent())
+        if (window->getParent()) {
             window->getParent()->removeChild(window);
+        }
     }
     bool hasTopWindowClass(const KRStringC& id) override { return id == KRStringC("tools"); }
     KRCountedPtr<KRUIComponent> getWindowInContainer(const KRStringC&, int type) override {
@@ -106,8 +112,8 @@ public:
         return window;
     }
     void setContainerState(KRUIComponent* c, bool collapsed, const KRVec2i& expanded) override {
-        KRUITestLog::add("state:" + std::string(c->getDebugString().c_str()) + ":" + std::to_string(collapsed) +
-                         ":" + std::to_string(expanded.x) + "x" + std::to_string(expanded.y));
+        KRUITestLog::add("state:" + std::string(c->getDebugString().c_str()) + ":" + std::to_string(collapsed) + ":" +
+                         std::to_string(expanded.x) + "x" + std::to_string(expanded.y));
     }
     void setSwitchMode(const KRStringC&, int mode) override { KRUITestLog::add("mode:" + std::to_string(mode)); }
 };
@@ -240,11 +246,10 @@ TEST_F(KRRoomMgrTest, TheFixtureIsReadFieldForFieldAndWrittenBackByteForByte) {
 TEST_F(KRRoomMgrTest, ItemsOfUnknownRoomsAndOfOtherClassesAreSkippedWithoutBeingMade) {
     rooms->addRoom(&sculpt);
     KRForeignRoomItem::s_made = 0;
-    const Bytes file = header() + roomsBloc(2, "") + roomBloc("gone", 1) +
-                       itemBloc("KRRoomLayout_Item", "") + roomBloc("sculpt", 3) +
-                       itemBloc("KRForeignRoomItem", "") + itemBloc("KRMainFrame", "") +
-                       itemBloc("KRRoomLayout_TopWindowItem", ids("x", "y") + vec(0, 0) + vec(0, 0) +
-                                                                  Bytes(1, '\0') + u32(0) + vec(0, 0)) +
+    const Bytes file = header() + roomsBloc(2, "") + roomBloc("gone", 1) + itemBloc("KRRoomLayout_Item", "") +
+                       roomBloc("sculpt", 3) + itemBloc("KRForeignRoomItem", "") + itemBloc("KRMainFrame", "") +
+                       itemBloc("KRRoomLayout_TopWindowItem",
+                                ids("x", "y") + vec(0, 0) + vec(0, 0) + Bytes(1, '\0') + u32(0) + vec(0, 0)) +
                        endBloc();
     ASSERT_TRUE(load(file));
     EXPECT_EQ(KRForeignRoomItem::s_made, 0);
@@ -280,8 +285,8 @@ TEST_F(KRRoomMgrTest, AHugeItemCountIsRefusedBeforeAnythingIsReserved) {
 TEST_F(KRRoomMgrTest, AnUnknownBlockEndsTheLoadAndInvalidatesTheRoomReadBeforeIt) {
     rooms->addRoom(&modeling);
     rooms->addRoom(&sculpt);
-    EXPECT_FALSE(load(header() + roomsBloc(2, "") + roomBloc("modeling", 0) + bloc(7, "") + roomBloc("sculpt", 0) +
-                      endBloc()));
+    EXPECT_FALSE(
+        load(header() + roomsBloc(2, "") + roomBloc("modeling", 0) + bloc(7, "") + roomBloc("sculpt", 0) + endBloc()));
     EXPECT_FALSE(modeling.getRoomLayout().isValid());
     EXPECT_FALSE(sculpt.getRoomLayout().isValid());
 }
@@ -434,7 +439,8 @@ TEST_F(KRRoomParamTest, TheRoomsArePublishedAndSelectingOneSwitchesOnce) {
 }
 
 TEST_F(KRRoomParamTest, TheSavedCurrentRoomIsEnteredAfterALoadAndSavedAgain) {
-    const Bytes file = header() + roomsBloc(2, "modeling") + roomBloc("modeling", 0) + roomBloc("sculpt", 0) + endBloc();
+    const Bytes file =
+        header() + roomsBloc(2, "modeling") + roomBloc("modeling", 0) + roomBloc("sculpt", 0) + endBloc();
     ASSERT_TRUE(load(file));
     EXPECT_EQ(rooms->getCurrentRoom(), &modeling);
     EXPECT_EQ(modeling.entered, 1);

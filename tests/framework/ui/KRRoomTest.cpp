@@ -37,7 +37,7 @@ public:
 
 class KRRoomTest : public KRUITest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(KRRoomTest, ACopyOwnsCopiesOfTheLayoutItems) {
     KRRoom room(KRStringC("modeling"));
@@ -89,8 +89,9 @@ TEST_F(KRRoomTest, RemovingTheTopWindowsOfALayoutAsksForEachChildFromTheLastThen
 
     LoggingHooks hooks;
     KRRoomHooks* previous = KRRoomHooks::install(&hooks);
-    for (const char* name : {"a", "b", "c"})
+    for (const char* name : {"a", "b", "c"}) {
         parent->addChild(namedComponent(name).get(), -1);
+    }
     KRRoom::removeAllTopWindowsFromLayout(parent.get());
     KRRoomHooks::install(previous);
     EXPECT_EQ(KRUITestLog::withPrefix("close:"), (std::vector<std::string>{"close:c", "close:b", "close:a"}));

@@ -1,27 +1,27 @@
 #include "framework/ui/layouts/KRSMenu.h"
 
-#include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/params/KREnumParam.h"
-#include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/ui/layouts/KRFrame.h"
-#include "framework/ui/KRHotKeyContext.h"
-#include "framework/ui/KRHotKeyMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/ui/layouts/KRMainFrame.h"
-#include "framework/app/KROnAppInitStepEvent.h"
-#include "framework/params/KRParamMgr.h"
+#include "KRUITestEnv.h"
 #include "app/KRReplayMgr.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KROnAppInitStepEvent.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/native/Qt/KRSMenuComponent_NO_Qt.h"
 #include "framework/native/Qt/KRSMenu_NO.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KREnumParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRHotKeyContext.h"
+#include "framework/ui/KRHotKeyMgr.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRSMenuListener.h"
 #include "framework/ui/layouts/KRSSubMenu.h"
-#include "framework/params/KRStringParam.h"
-#include "framework/app/KRTextResource.h"
-#include "KRUITestEnv.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -43,8 +43,9 @@ protected:
     void SetUp() override {
         KRQtPeerTest::SetUp();
         m_env.start(std::string());
-        for (const char* id : {"a", "b", "c", "x"})
+        for (const char* id : {"a", "b", "c", "x"}) {
             KRResourceServer::addTextRsc(new KRTextResource(KRStringC(id), KRStringW(id).append(KRStringW("!"))));
+        }
     }
     void TearDown() override {
         m_env.stop();
@@ -61,14 +62,16 @@ QObject* platformOf(KRSMenuComponent* entry) { return entry->getMenuPeer()->getP
 QStringList texts(QObject* menu) {
     QStringList out;
     auto* widget = qobject_cast<QWidget*>(menu);
-    for (QAction* action : widget ? widget->actions() : QList<QAction*>())
+    for (QAction* action : widget ? widget->actions() : QList<QAction*>()) {
         out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
     return out;
 }
 
 TEST_F(KRSMenuQt, EntriesShowInTreeOrderAndLaterOnesAtTheEnd) {
-    for (const char* id : {"a", "b", "c", "x"})
+    for (const char* id : {"a", "b", "c", "x"}) {
         makeCommand(id);
+    }
     KRHotKeyMgr::s_mgr->getRootContext()->addHotKey('B', kKRModifierControl, KRStringC("b"), false);
     KRContextMenu menu;
     menu.addNewMenuComponent_Cmd(KRStringC("b"), nullptr, nullptr);
@@ -254,7 +257,6 @@ TEST_F(KRSMenuQt, TheMainFramesBarGoesIntoItsWindowAndIsDeletedOnce) {
     bar->popupContextMenu(nullptr);
     EXPECT_FALSE(bar->isOpen());
 
-
     // The window goes first, taking the bar with it; the frame's bar then
     // has nothing left to delete.
     delete window;
@@ -341,8 +343,9 @@ TEST_F(KRSMenuQt, ScriptsAddMenusToTheMainFramesBar) {
     main->setMenuBar(bar);
     auto run = [](const char* id, std::initializer_list<std::pair<const char*, const char*>> args) {
         KRExecuteCommandEvent event;
-        for (const auto& arg : args)
+        for (const auto& arg : args) {
             event.addArgument(new KRStringParam(KRStringC(arg.first), KRStringW(arg.second)));
+        }
         KRCommandMgr::s_mgr->executeCommand(KRStringC(id), event);
         return event.getReturnedValueAsBool();
     };

@@ -1,10 +1,11 @@
 #include "framework/ui/layouts/KRSMenu.h"
 
-#include "framework/params/KRBoolParam.h"
+#include "KRHotKeyTestEnv.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
-#include "KRHotKeyTestEnv.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/ui/layouts/KRSMenuCommandComponent.h"
 #include "framework/ui/layouts/KRSMenuEnumSwitchComponent.h"
@@ -12,7 +13,6 @@
 #include "framework/ui/layouts/KRSMenuSeparator.h"
 #include "framework/ui/layouts/KRSMenuSwitchComponent.h"
 #include "framework/ui/layouts/KRSSubMenu.h"
-#include "framework/app/KRTextResource.h"
 
 #include <string>
 #include <vector>
@@ -24,27 +24,32 @@ namespace {
 using KRSMenuTest = KRHotKeyTest;
 
 std::string idOf(const KRSMenuComponent* entry) {
-    if (auto* command = dynamic_cast<const KRSMenuCommandComponent*>(entry))
+    if (auto* command = dynamic_cast<const KRSMenuCommandComponent*>(entry)) {
         return command->getCommand() ? command->getCommand()->getId().c_str() : "?";
-    if (auto* subMenu = dynamic_cast<const KRSSubMenu*>(entry))
+    }
+    if (auto* subMenu = dynamic_cast<const KRSSubMenu*>(entry)) {
         return subMenu->getTitle() ? subMenu->getTitle()->getId().c_str() : "?";
-    if (dynamic_cast<const KRSMenuSeparator*>(entry))
+    }
+    if (dynamic_cast<const KRSMenuSeparator*>(entry)) {
         return "-";
+    }
     return "?";
 }
 
 std::string order(const KRSMenuComponent& entry) {
     std::string text;
-    for (const KRSMenuComponent* child : entry.getChildren())
+    for (const KRSMenuComponent* child : entry.getChildren()) {
         text += (text.empty() ? "" : " ") + idOf(child);
+    }
     return text;
 }
 
 KRTextResource* title(const char* id) { return new KRTextResource(KRStringC(id), KRStringW(id)); }
 
 TEST_F(KRSMenuTest, EntriesGoAtTheEndAfterOrBeforeADirectChild) {
-    for (const char* id : {"a", "b", "c", "new", "x"})
+    for (const char* id : {"a", "b", "c", "new", "x"}) {
         makeCommand(id);
+    }
     struct Row {
         const char* what;
         KRSMenuPlacement placement;
@@ -63,8 +68,9 @@ TEST_F(KRSMenuTest, EntriesGoAtTheEndAfterOrBeforeADirectChild) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         KRSMenu menu;
-        for (const char* id : {"a", "b", "c"})
+        for (const char* id : {"a", "b", "c"}) {
             menu.addNewMenuComponent_Cmd(KRStringC(id), nullptr, nullptr);
+        }
         KRSSubMenu* sub = menu.addNewSubMenu(title("sub"), nullptr, nullptr);
         menu.addNewMenuComponent_Cmd(KRStringC("x"), sub, nullptr);
         menu.addNewMenuComponent_Cmd(KRStringC("new"), nullptr, &row.placement);
@@ -155,8 +161,7 @@ TEST_F(KRSMenuTest, SwitchEntriesListenToTheirParamUntilTheyGo) {
     {
         KRSMenu menu;
         auto* entry = dynamic_cast<KRSMenuSwitchComponent*>(menu.addNewMenuComponent(flag, nullptr, nullptr));
-        auto* item =
-            dynamic_cast<KRSMenuEnumSwitchComponent*>(menu.addNewMenuComponent(mode, 1, nullptr, nullptr));
+        auto* item = dynamic_cast<KRSMenuEnumSwitchComponent*>(menu.addNewMenuComponent(mode, 1, nullptr, nullptr));
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(item, nullptr);
         EXPECT_GT(flag->getListeners().size(), flagListeners);
@@ -176,8 +181,9 @@ TEST_F(KRSMenuTest, SwitchEntriesListenToTheirParamUntilTheyGo) {
 struct KRCountingListener : KRSMenuListener {
     void onTriggered(KRSMenuComponent*) override {
         ++triggered;
-        if (menuToLeave)
+        if (menuToLeave) {
             menuToLeave->removeListener(other);
+        }
     }
     void onAboutToShow() override { ++shown; }
     int triggered = 0;

@@ -4,13 +4,13 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/math/KRColorServer.h"
-#include "framework/ui/widgets/KREmptyWidget.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "framework/ui/KRMouseEvent.h"
-#include "framework/ui/widgets/KRSeparatorWidget.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/math/KRColorServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KREmptyWidget.h"
+#include "framework/ui/widgets/KRSeparatorWidget.h"
 
 namespace {
 
@@ -25,9 +25,7 @@ std::string line(int x0, int y0, int x1, int y1) {
            std::to_string(y1);
 }
 
-KRColor3ub scaled(float f) {
-    return KRColorServer::getScaledL(KRColor3ub(36, 36, 36), f);
-}
+KRColor3ub scaled(float f) { return KRColorServer::getScaledL(KRColor3ub(36, 36, 36), f); }
 
 void move(KRSeparatorWidget& s) {
     KRMouseEvent e(kKRMouseEvent_Move, kKRMouseButton_None, KRVec2i(10, 5));
@@ -56,12 +54,12 @@ protected:
 };
 
 TEST_F(KRSeparatorWidgetTest, TwoLinesAtHalfHeightLighterWhenHot) {
-    EXPECT_EQ(KRSkinRecorder::paint(*separator), (Lines{color(scaled(0.7f)), line(3, 6, 96, 6),
-                                                        color(scaled(1.35f)), line(3, 7, 96, 7)}));
+    EXPECT_EQ(KRSkinRecorder::paint(*separator),
+              (Lines{color(scaled(0.7f)), line(3, 6, 96, 6), color(scaled(1.35f)), line(3, 7, 96, 7)}));
     move(*separator);
     EXPECT_TRUE(separator->isHot());
-    EXPECT_EQ(KRSkinRecorder::paint(*separator), (Lines{color(scaled(0.9f)), line(3, 6, 96, 6),
-                                                        color(scaled(1.45f)), line(3, 7, 96, 7)}));
+    EXPECT_EQ(KRSkinRecorder::paint(*separator),
+              (Lines{color(scaled(0.9f)), line(3, 6, 96, 6), color(scaled(1.45f)), line(3, 7, 96, 7)}));
 }
 
 TEST_F(KRSeparatorWidgetTest, ATitleCutsTheLinesAndIsCentred) {
@@ -125,8 +123,9 @@ TEST_F(KRSeparatorWidgetTest, AClickFoldsWhatFollowsInAFlowLayoutAndTheParamKeep
     EXPECT_FALSE(state->getValue());
 
     KRCountedPtr<KREmptyWidget> a(new KREmptyWidget()), b(new KREmptyWidget());
-    for (KREmptyWidget* w : {a.get(), b.get()})
+    for (KREmptyWidget* w : {a.get(), b.get()}) {
         w->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 20), true, false);
+    }
     column->addChild(separator.get(), -1);
     column->addChild(a.get(), -1);
     column->addChild(b.get(), -1);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "framework/app/KRApplication.h"
-#include "framework/ui/widgets/KRButtonBase.h"
-#include "framework/app/KRCommandMgr.h"
-#include "framework/app/KRFmkCommands.h"
-#include "framework/ui/KRGUIStyleMgr.h"
-#include "framework/app/KRImageResource.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "KRRecordingPaintDriver.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
 #include "KRUITestLog.h"
+#include "framework/app/KRApplication.h"
+#include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRFmkCommands.h"
+#include "framework/app/KRImageResource.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/widgets/KRButtonBase.h"
 
 #include <string>
 #include <vector>
@@ -64,14 +64,18 @@ private:
         const KRGUIStyleMgr* style = KRGUIStyleMgr::s_mgr;
         for (int s = 0; style && s < KRGUIStyleMgr::kNumStates; ++s) {
             const std::string state = std::to_string(s);
-            if (&image == &style->buttonLeft[s].image)
+            if (&image == &style->buttonLeft[s].image) {
                 return "L" + state;
-            if (&image == &style->buttonMiddle[s].image)
+            }
+            if (&image == &style->buttonMiddle[s].image) {
                 return "M" + state;
-            if (&image == &style->buttonRight[s].image)
+            }
+            if (&image == &style->buttonRight[s].image) {
                 return "R" + state;
-            if (style->checkBoxImages[s] && &image == &style->checkBoxImages[s]->getImage())
+            }
+            if (style->checkBoxImages[s] && &image == &style->checkBoxImages[s]->getImage()) {
                 return "C" + state;
+            }
         }
         return "?";
     }
@@ -93,8 +97,9 @@ protected:
         KRUndoMgr::s_mgr->setCurStack(&m_stack);
         KRFmkCommands::initFmkCommands();
         KRFmkCommands::m_fmkCmds->createCommands();
-        for (const char* id : {"checkbox", "checkbox-hl", "checkbox-sel"})
+        for (const char* id : {"checkbox", "checkbox-hl", "checkbox-sel"}) {
             addImage(id, 12, 12);
+        }
         KRGUIStyleMgr::s_mgr = new KRGUIStyleMgr();
         KRGUIStyleMgr::s_mgr->init();
         m_fontHeight = KRUIComponentsInternal::s_defaultFontHeight;

@@ -7,10 +7,10 @@
 #include "framework/app/KRApplication.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
+#include "framework/params/KRVec3fParam.h"
 #include "framework/ui/widgets/KRSlider.h"
 #include "framework/ui/widgets/KRSliderMaths.h"
 #include "framework/ui/widgets/KRSliderTextEdit.h"
-#include "framework/params/KRVec3fParam.h"
 
 #include <cfloat>
 #include <cmath>
@@ -73,14 +73,10 @@ TEST(KRSliderMaths, PixelsAndValuesMapBothWaysOnEachScale) {
         float value;
     };
     const Case cases[] = {
-        {"linear middle", 0, 10, false, 52, 5},
-        {"linear left end", 0, 10, false, 2, 0},
-        {"linear right end", -5, 5, false, 102, 5},
-        {"log middle", 1, 100, true, 52, 10},
-        {"log left end", 1, 100, true, 2, 1},
-        {"log right end", 1, 100, true, 102, 100},
-        {"log from 0, left end", 0, 100, true, 2, 0},
-        {"log from -10, left end", -10, 10, true, 2, -10},
+        {"linear middle", 0, 10, false, 52, 5},       {"linear left end", 0, 10, false, 2, 0},
+        {"linear right end", -5, 5, false, 102, 5},   {"log middle", 1, 100, true, 52, 10},
+        {"log left end", 1, 100, true, 2, 1},         {"log right end", 1, 100, true, 102, 100},
+        {"log from 0, left end", 0, 100, true, 2, 0}, {"log from -10, left end", -10, 10, true, 2, -10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,11 +135,11 @@ TEST_F(KRSliderTest, ValueTextsFollowTheDisplayedUnit) {
         const char* text;
     };
     const Case cases[] = {
-        {KRFloatParam::kUnitNone, 0.005f, "5.00e-03"}, {KRFloatParam::kUnitNone, 0, "0.00"},
-        {KRFloatParam::kUnitNone, 3.14159f, "3.14"},   {KRFloatParam::kUnitNone, 150, "1.50e+02"},
-        {KRFloatParam::kUnitRatio, 99.5f, "99.50"},    {KRFloatParam::kUnitPercent, 0.5f, "50.00%"},
-        {KRFloatParam::kUnitDegrees, 3, "171.9 deg"},  {KRFloatParam::kUnitRadians, 12, "1.20e+01 rad"},
-        {KRFloatParam::kUnitMetres, 2, "2.00 m"},      {KRFloatParam::kUnitSquareMetres, 1, "1.00 m\u00b2"},
+        {KRFloatParam::kUnitNone, 0.005f, "5.00e-03"},   {KRFloatParam::kUnitNone, 0, "0.00"},
+        {KRFloatParam::kUnitNone, 3.14159f, "3.14"},     {KRFloatParam::kUnitNone, 150, "1.50e+02"},
+        {KRFloatParam::kUnitRatio, 99.5f, "99.50"},      {KRFloatParam::kUnitPercent, 0.5f, "50.00%"},
+        {KRFloatParam::kUnitDegrees, 3, "171.9 deg"},    {KRFloatParam::kUnitRadians, 12, "1.20e+01 rad"},
+        {KRFloatParam::kUnitMetres, 2, "2.00 m"},        {KRFloatParam::kUnitSquareMetres, 1, "1.00 m\u00b2"},
         {KRFloatParam::kUnitCubicMetres, 1, "1.00 m^3"},
     };
     KRFloatParam* param = floatParam(-FLT_MAX, FLT_MAX, 0);

@@ -2,14 +2,14 @@
 // typing and Return set the value and close the entry from inside the
 // editor's own notification.
 
-#include "framework/params/KRFloatParam.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/ui/KRMouseEvent.h"
+#include "KRWidgetPeerTestEnv.h"
+#include "framework/params/KRFloatParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
+#include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/widgets/KRSlider.h"
 #include "framework/ui/widgets/KRSliderTextEdit.h"
-#include "KRWidgetPeerTestEnv.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,17 +3,17 @@
 // and 8-bit params, UTF-8 both ways), at model level and then on a real
 // line edit of the display-less platform.
 
+#include "KRParamWidgetTestEnv.h"
+#include "KRWidgetPeerTestEnv.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamListener.h"
 #include "framework/params/KRParamStartEndValueChangeEvent.h"
-#include "KRParamWidgetTestEnv.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
 #include "framework/ui/widgets/KRStringParamWidget.h"
 #include "framework/ui/widgets/KRStringParamWidgetTextEdit.h"
 #include "framework/ui/widgets/KRTextEdit.h"
-#include "framework/app/KRTextResource.h"
-#include "KRWidgetPeerTestEnv.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -101,8 +101,7 @@ TEST_F(KRStringParamWidgetModel, SizesAndTheEntryRightOfTheLabel) {
     EXPECT_EQ(entry->getParent(), widget.get());
     EXPECT_EQ(entry->getPosition(), KRVec2i(labelSize.width + 3, 0));
     EXPECT_EQ(entry->getSize(), KRPixSize(300 - labelSize.width - 3, 18));
-    EXPECT_EQ(KRUITestLog::withPrefix("text:"),
-              std::vector<std::string>{"text:1,0:Mesh name"});
+    EXPECT_EQ(KRUITestLog::withPrefix("text:"), std::vector<std::string>{"text:1,0:Mesh name"});
 
     // Without a label the entry starts at 2 and the minimum is one less
     // than the constant.
@@ -130,8 +129,9 @@ TEST_F(KRStringParamWidgetModel, TypingWritesTheParamDirectlyAndReturnEndsTheCha
     paint();
     const int steps = stack.getUndoStepsCount();
     record(true);
-    for (const char* text : {"a", "ab", "abc"})
+    for (const char* text : {"a", "ab", "abc"}) {
         type(KRStringW(text));
+    }
     EXPECT_EQ(name->getValue(), KRStringW("abc"));
     EXPECT_EQ(watcher.changes, 3);
     widget->getTextEdit()->no_returnPressed();
@@ -188,9 +188,7 @@ protected:
         KRWidgetPeerTest::SetUp();
         KRStringParamWidget::initStringWidgetStaticValues();
     }
-    QLineEdit* lineOf(KRStringParamWidget& widget) {
-        return qobject_cast<QLineEdit*>(widgetOf(*widget.getTextEdit()));
-    }
+    QLineEdit* lineOf(KRStringParamWidget& widget) { return qobject_cast<QLineEdit*>(widgetOf(*widget.getTextEdit())); }
 };
 
 TEST_F(KRStringParamWidgetQt, TypedNonAsciiTextRoundTripsThroughAnEightBitParam) {

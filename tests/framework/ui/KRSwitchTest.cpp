@@ -4,11 +4,11 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRMouseEvent.h"
-#include "app/KRReplayMgr.h"
 #include "framework/ui/widgets/KRSwitch.h"
-#include "framework/app/KRTextResource.h"
 
 #include <unistd.h>
 
@@ -208,8 +208,9 @@ protected:
     Lines replayLines() const {
         std::ifstream in(m_path);
         Lines lines;
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
+        }
         return lines;
     }
     std::string m_path;
@@ -220,9 +221,9 @@ TEST_F(KRSwitchRecordingTest, WhileRecordingTheSwitchWritesItsOwnLines) {
     release(*sw);
     param->setFlags(param->getFlags() & ~KRParam::kUndoSensitive);
     release(*sw);
-    EXPECT_EQ(replayLines(), (Lines{"kr.ReinitApplication()", "kr.MoveMouseToUIComp('grid')", "kr.SetParamValue('grid', 1)",
-                                    "kr.DefineNewUndoStep()", "kr.MoveMouseToUIComp('grid')",
-                                    "kr.SetParamValue('grid', 0)"}));
+    EXPECT_EQ(replayLines(),
+              (Lines{"kr.ReinitApplication()", "kr.MoveMouseToUIComp('grid')", "kr.SetParamValue('grid', 1)",
+                     "kr.DefineNewUndoStep()", "kr.MoveMouseToUIComp('grid')", "kr.SetParamValue('grid', 0)"}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The list view's model, then its platform list (display-less platform).
 
-#include "framework/core/KRClassType.h"
-#include "framework/ui/widgets/KRSysListView.h"
-#include "framework/native/Qt/KRSysListView_NO.h"
 #include "KRWidgetPeerTestEnv.h"
+#include "framework/core/KRClassType.h"
+#include "framework/native/Qt/KRSysListView_NO.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -14,8 +14,9 @@ namespace {
 
 KRSysListView::Line lineOf(std::initializer_list<const char*> texts) {
     KRSysListView::Line line;
-    for (const char* text : texts)
+    for (const char* text : texts) {
         line.cells.push_back(KRSysListView::Cell{KRStringW(text)});
+    }
     return line;
 }
 
@@ -32,8 +33,9 @@ TEST_F(KRSysListViewModel, ColumnsLinesAndCells) {
     EXPECT_EQ(list->getColumns()[2].title, KRStringW("C"));
     EXPECT_EQ(list->getColumns()[3].title, KRStringW("D"));
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         list->addLine(lineOf({"x", "y"}));
+    }
     list->resizeLines(3, lineOf({"fill"}));
     EXPECT_EQ(list->getNumLines(), 3);
     list->resizeLines(5, lineOf({"fill"}));

@@ -1,10 +1,10 @@
 // The text edit and its peer on real Qt editors (display-less platform).
 
+#include "KRWidgetPeerTestEnv.h"
 #include "framework/app/KRApplication.h"
+#include "framework/native/Qt/KRTextEdit_NO.h"
 #include "framework/ui/KRDropTargetHandler.h"
 #include "framework/ui/widgets/KRTextEdit.h"
-#include "framework/native/Qt/KRTextEdit_NO.h"
-#include "KRWidgetPeerTestEnv.h"
 
 #include <QDropEvent>
 #include <QLineEdit>
@@ -82,8 +82,8 @@ TEST_F(KRTextEditQt, TheFlagsChooseTheEditor) {
         bool readOnly;
     };
     const Case cases[] = {
-        {0, "QLineEdit", true},   {1, "QLineEdit", false}, {2, "QTextEdit", true},
-        {3, "QTextEdit", false},  {7, "QTextBrowser", true}, {6, "QTextBrowser", true},
+        {0, "QLineEdit", true},  {1, "QLineEdit", false},   {2, "QTextEdit", true},
+        {3, "QTextEdit", false}, {7, "QTextBrowser", true}, {6, "QTextBrowser", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -274,10 +274,12 @@ TEST_F(KRTextEditQt, ABrowserReadsHtmlAndHandsLinksToTheCheckedOpener) {
     EXPECT_EQ(browser->toPlainText(), QString("see this"));
 
     KRPixSize preferred(-5, -5);
-    EXPECT_TRUE(dynamic_cast<KRTextEdit_NO*>(edit->getNativeObject())->onComputeKeySize(preferred, kKRKeySize_Preferred, 3));
+    EXPECT_TRUE(
+        dynamic_cast<KRTextEdit_NO*>(edit->getNativeObject())->onComputeKeySize(preferred, kKRKeySize_Preferred, 3));
     EXPECT_EQ(preferred.width, browser->sizeHint().width() + 2);
     KRPixSize minimum(-5, -5);
-    EXPECT_FALSE(dynamic_cast<KRTextEdit_NO*>(edit->getNativeObject())->onComputeKeySize(minimum, kKRKeySize_Minimum, 3));
+    EXPECT_FALSE(
+        dynamic_cast<KRTextEdit_NO*>(edit->getNativeObject())->onComputeKeySize(minimum, kKRKeySize_Minimum, 3));
     KRApplication::setUrlOpener(previous);
 }
 

@@ -2,19 +2,19 @@
 // returning, refusals, feedback tools, the switch param from menus and from
 // hot keys, and a tool destroyed while its param stays in the pool.
 
+#include "KRHotKeyTestEnv.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRFmkParams.h"
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRHotKeyContext.h"
 #include "framework/ui/KRHotKeyEvent.h"
 #include "framework/ui/KRHotKeyMgr.h"
-#include "KRHotKeyTestEnv.h"
 #include "framework/ui/KRKeyEvent.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/app/KRTextResource.h"
 #include "framework/ui/KRTool.h"
 #include "framework/ui/KRToolMgr.h"
 #include "framework/ui/KRToolSwitchParam.h"
@@ -34,8 +34,9 @@ public:
 
     void onEnterTool(KREnterToolEvent& event) override {
         g_log.push_back("enter:" + getToolId());
-        if (refuseCode)
+        if (refuseCode) {
             event.doNotEnter(refuseCode, refuseLeaves);
+        }
     }
     void onLeaveTool(KRLeaveToolEvent&) override { g_log.push_back("leave:" + getToolId()); }
     bool launchAsFeedback(KRTyped*) override { return feedback; }
@@ -78,11 +79,13 @@ protected:
     static bool on(KRTool& tool) { return tool.getParamForUI()->getValue(); }
     bool runCommand(const char* id, const char* toolId) {
         KRExecuteCommandEvent event;
-        if (toolId)
+        if (toolId) {
             event.setArgAsStringC(KRStringC("id"), KRStringC(toolId), true);
+        }
         KRCommand* command = KRCommandMgr::s_mgr->findCommand(KRStringC(id));
-        if (!command)
+        if (!command) {
             return false;
+        }
         command->execute(event);
         return true;
     }

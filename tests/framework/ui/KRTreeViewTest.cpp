@@ -2,12 +2,12 @@
 // (display-less platform): the rebuild, the notifications, item drag and
 // drop, and the keys the tree keeps.
 
+#include "KRWidgetPeerTestEnv.h"
+#include "framework/native/Qt/KRTreeView_NO.h"
+#include "framework/native/Qt/MyQTreeWidget.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/widgets/KRQIcon.h"
 #include "framework/ui/widgets/KRTreeView.h"
-#include "framework/native/Qt/KRTreeView_NO.h"
-#include "KRWidgetPeerTestEnv.h"
-#include "framework/native/Qt/MyQTreeWidget.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -24,15 +24,14 @@
 
 namespace {
 
-KRStringW W(const char* text) {
-    return KRStringW(text);
-}
+KRStringW W(const char* text) { return KRStringW(text); }
 
 // The texts of column 0 of the children, joined by spaces.
 std::string childTexts(const KRTreeViewItem& item) {
     std::string out;
-    for (const KRTreeViewItem* child : item.children)
+    for (const KRTreeViewItem* child : item.children) {
         out += (out.empty() ? "" : " ") + child->texts[0].toUtf8();
+    }
     return out;
 }
 
@@ -152,8 +151,9 @@ public:
         log.push_back("resized:" + std::to_string(newSize));
     }
     void onKeyEvent(KRKeyEvent& event) override {
-        if (event.getKeyEventType() == kKRKeyEvent_Down)
+        if (event.getKeyEventType() == kKRKeyEvent_Down) {
             log.push_back("key");
+        }
     }
 };
 
@@ -212,8 +212,9 @@ protected:
         return tree()->viewport()->findChild<QLineEdit*>() != nullptr;
     }
     void select(std::initializer_list<KRTreeViewItem*> items) {
-        for (KRTreeViewItem* item : items)
+        for (KRTreeViewItem* item : items) {
             view->selectItem(item, true);
+        }
     }
 
     KRCountedPtr<RecordingTreeView> view;

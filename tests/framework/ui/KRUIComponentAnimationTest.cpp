@@ -3,8 +3,8 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/ui/KRStartUIAnimOptions.h"
 #include "framework/core/KRTimeServer.h"
+#include "framework/ui/KRStartUIAnimOptions.h"
 #include "framework/ui/KRUIAnimKeyFrameEvent.h"
 #include "framework/ui/KRUICompAnimTimer.h"
 
@@ -17,9 +17,7 @@ using Ptr = KRCountedPtr<KRUIComponent>;
 
 // The application clock counts whole seconds: the tests move it by hand.
 std::time_t s_now = 1000;
-std::time_t testClock() {
-    return s_now;
-}
+std::time_t testClock() { return s_now; }
 
 class AnimatedComponent : public KRUIComponent {
 public:
@@ -29,8 +27,9 @@ public:
     std::vector<std::pair<int, float>> frames;
     void onAnimationKeyFrameEvent(KRUIAnimKeyFrameEvent& e) override {
         frames.emplace_back(e.getCurrentTime(), e.getRatio());
-        if (e.getCurrentTime() == endAtTime)
+        if (e.getCurrentTime() == endAtTime) {
             endAnimation();
+        }
     }
 };
 
@@ -169,8 +168,9 @@ TEST_F(KRUIComponentAnimationTest, ATimerEndedInsideItsOwnTickIsFreedAfterIt) {
     EXPECT_EQ(byDuration.frames.size(), 0u);
     QElapsedTimer limit;
     limit.start();
-    while (limit.elapsed() < 200)
+    while (limit.elapsed() < 200) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/KRKeyEvent.h"
-#include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIInputHooks.h"
+#include "framework/ui/layouts/KRFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <set>
 
@@ -39,17 +39,20 @@ public:
     void onMouseWheelEvent(KRMouseWheelEvent&) override { log("wheel", 0); }
     void onKeyEvent(KRKeyEvent& e) override {
         log("key", e.getKeyCode());
-        if (consumeKeys)
+        if (consumeKeys) {
             e.consume();
+        }
     }
     void onMouseCaptureGained() override {
-        if (onCapture)
+        if (onCapture) {
             onCapture(this);
+        }
     }
     bool startMoveComp(KRMouseEvent&, bool) override {
         log("startMove", acceptsMove);
-        if (acceptsMove)
+        if (acceptsMove) {
             KRUIComponentsInternal::s_dockingContext = fakeContext();
+        }
         return acceptsMove;
     }
     void doMoveComp(KRMouseEvent& e) override { log("doMove", e.getType()); }
@@ -93,16 +96,18 @@ public:
     void doHotKeyEvent(KRKeyEvent&) override { KRUITestLog::add("hotKeys"); }
     void dispatchKeyEventToHandlerStack(KRKeyEvent& e) override {
         KRUITestLog::add("handlerStack");
-        if (stackConsumes)
+        if (stackConsumes) {
             e.consume();
+        }
     }
     bool findHotKeyTarget(KRUIComponent* c, KRExecutiveLayerObject*& object) override {
         object = nullptr;
         return hotKeyTargets.count(c) != 0;
     }
     bool sendTopWindowEvent(KRUIComponent* c, KRTopWindowEvent& e) override {
-        if (!topWindows.count(c))
+        if (!topWindows.count(c)) {
             return false;
+        }
         KRUITestLog::add("tw:" + c->getDebugString() + KRStringC::SPrintf(":%d:%d", e.getKind(), e.getValue()));
         return true;
     }
@@ -141,8 +146,9 @@ protected:
     static std::vector<std::string> handled() {
         std::vector<std::string> out;
         for (const std::string& line : KRUITestLog::lines()) {
-            if (line.rfind("record:", 0) != 0 && line.rfind("reparented:", 0) != 0 && line.rfind("update:", 0) != 0)
+            if (line.rfind("record:", 0) != 0 && line.rfind("reparented:", 0) != 0 && line.rfind("update:", 0) != 0) {
                 out.push_back(line);
+            }
         }
         return out;
     }
@@ -188,9 +194,9 @@ TEST_F(KRUIComponentInputTest, TheDispatchRoutesEachTypeToItsEntry) {
         _KRMouseEventType type;
         const char* line;
     } cases[] = {
-        {kKRMouseEvent_Enter, "widget:mouse:1"},     {kKRMouseEvent_Leave, "widget:mouse:2"},
-        {kKRMouseEvent_Move, "widget:move:3"},       {kKRMouseEvent_Drag, "widget:move:4"},
-        {kKRMouseEvent_Click, "widget:button:8"},    {kKRMouseEvent_DoubleClick, "widget:button:9"},
+        {kKRMouseEvent_Enter, "widget:mouse:1"},       {kKRMouseEvent_Leave, "widget:mouse:2"},
+        {kKRMouseEvent_Move, "widget:move:3"},         {kKRMouseEvent_Drag, "widget:move:4"},
+        {kKRMouseEvent_Click, "widget:button:8"},      {kKRMouseEvent_DoubleClick, "widget:button:9"},
         {kKRMouseEvent_DragStart, "widget:button:10"}, {kKRMouseEvent_DragEnd, "widget:button:11"},
     };
     for (const auto& c : cases) {
@@ -357,9 +363,10 @@ TEST_F(KRUIComponentInputTest, AMainFrameMoveIsAnnouncedAndEndsAtTheNextMouseMov
     second->setDebugString("second");
     Ptr content = namedComponent("content");
     first->addChild(content, -1);
-    for (KRUIComponent* c : {static_cast<KRUIComponent*>(first.get()), static_cast<KRUIComponent*>(second.get()),
-                             content.get()})
+    for (KRUIComponent* c :
+         {static_cast<KRUIComponent*>(first.get()), static_cast<KRUIComponent*>(second.get()), content.get()}) {
         hooks.topWindows.insert(c);
+    }
     root().addChild(first.get(), -1);
     root().addChild(second.get(), -1);
     KRUITestLog::clear();
@@ -380,8 +387,8 @@ TEST_F(KRUIComponentInputTest, AMainFrameMoveIsAnnouncedAndEndsAtTheNextMouseMov
     second->signalChangePosition(KRVec2i(0, 0));
     KRMouseEvent enter = mouse(kKRMouseEvent_Enter);
     widget->signalMouseEvent_Dispatch(enter);
-    EXPECT_EQ(handled(), (Lines{"tw:content:6:-1", "repaint:first", "tw:first:4:-1", "tw:first:5:-1",
-                                "tw:second:1:-1", "tw:second:2:-1", "widget:mouse:1"}));
+    EXPECT_EQ(handled(), (Lines{"tw:content:6:-1", "repaint:first", "tw:first:4:-1", "tw:first:5:-1", "tw:second:1:-1",
+                                "tw:second:2:-1", "widget:mouse:1"}));
 }
 
 TEST_F(KRUIComponentInputTest, ADeletedMainFrameGetsNoEndNotice) {

@@ -19,8 +19,9 @@ public:
     bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override {
         ++computations;
         lastDimensions = dimensions;
-        if (kind != kKRKeySize_Preferred)
+        if (kind != kKRKeySize_Preferred) {
             return KRUIComponent::computeKeySize(out, kind, dimensions);
+        }
         out = m_preferred;
         return true;
     }
@@ -38,8 +39,9 @@ private:
 class Row : public KRUIComponent {
 public:
     bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override {
-        if (kind != kKRKeySize_Preferred)
+        if (kind != kKRKeySize_Preferred) {
             return KRUIComponent::computeKeySize(out, kind, dimensions);
+        }
         out = KRPixSize(0, 0);
         for (int i = 0; i < getNumChildren(); ++i) {
             const KRPixSize& size = getChild(i)->getKeySize(kKRKeySize_Preferred);
@@ -207,8 +209,9 @@ TEST_F(KRUIComponentLayout, DefaultLayoutFillsWithTheFirstChildOnly) {
     free->setPosition(KRVec2i(7, 7));
     free->setSize(KRPixSize(9, 9));
     second->setSize(KRPixSize(5, 5));
-    for (KRUIComponent* c : {first.get(), second.get(), free.get()})
+    for (KRUIComponent* c : {first.get(), second.get(), free.get()}) {
         p->addChild(c, -1);
+    }
     p->layout();
     EXPECT_EQ(first->getSize(), KRPixSize(100, 80));
     EXPECT_EQ(second->getSize(), KRPixSize(0, 0));

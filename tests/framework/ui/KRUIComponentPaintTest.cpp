@@ -27,9 +27,9 @@ using KRUIComponentPaint = KRUITest;
 TEST_F(KRUIComponentPaint, ChildrenArePaintedInTheirRectangleAndClip) {
     Ptr window(new KRLoggingComponent("window", KRVec2i(), KRPixSize(100, 100)));
     KRLoggingComponent* panel = add(*window, "panel", KRVec2i(10, 20), KRPixSize(50, 40));
-    add(*panel, "inner", KRVec2i(40, 30), KRPixSize(30, 30));     // sticks out of the panel
-    add(*panel, "outside", KRVec2i(60, 0), KRPixSize(10, 10));    // wholly beyond its right edge
-    add(*panel, "touching", KRVec2i(50, 0), KRPixSize(10, 10));   // only touches it
+    add(*panel, "inner", KRVec2i(40, 30), KRPixSize(30, 30));    // sticks out of the panel
+    add(*panel, "outside", KRVec2i(60, 0), KRPixSize(10, 10));   // wholly beyond its right edge
+    add(*panel, "touching", KRVec2i(50, 0), KRPixSize(10, 10));  // only touches it
     add(*window, "flat", KRVec2i(0, 0), KRPixSize(0, 10));
     KRLoggingComponent* hidden = add(*window, "hidden", KRVec2i(0, 0), KRPixSize(10, 10));
     add(*hidden, "underHidden", KRVec2i(0, 0), KRPixSize(5, 5));

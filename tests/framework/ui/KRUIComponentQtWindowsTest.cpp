@@ -2,13 +2,13 @@
 // make, move, size, hide, re-parent and drop real widgets, and the
 // components manager's peer answers about the screen.
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "KRUITestEnv.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRUIRootComponent.h"
 #include "framework/ui/KRUIRootComponent_NO.h"
-#include "KRUITestEnv.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -28,8 +28,9 @@ using Ptr = KRCountedPtr<KRUIComponent>;
 void processFor(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
+    while (clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 // Records the paint events a widget receives.
@@ -37,8 +38,9 @@ class PaintRecorder : public QObject {
 public:
     explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
         return false;
     }
     std::vector<QRect> rects;
@@ -66,8 +68,6 @@ protected:
         parent.addChild(child, -1);
         return child;
     }
-
-
 };
 
 TEST_F(KRUIComponentQtWindows, ATreeUnderTheRootGetsWindowsThatFollowIt) {
@@ -145,8 +145,9 @@ TEST_F(KRUIComponentQtWindows, WindowFlagsFromTheFrameStyle) {
         KRFloatingFrame frame;
         frame.setFrameStyle(c.style);
         frame.setIsTopMost(c.topMost);
-        if (c.popUpMode != 0)
+        if (c.popUpMode != 0) {
             frame.setPopUpMode(c.popUpMode);
+        }
         EXPECT_EQ(KRUIComponent_NO::windowFlagsOfFloatingFrame(frame), c.flags) << c.style << " " << c.popUpMode;
         frame.setPopUpMode(0);
     }

@@ -4,22 +4,22 @@
 // platform tree (display-less platform): the tree, the selection both ways,
 // the lists, the refill and components that go while selected.
 
+#include "KRHotKeyTestEnv.h"
+#include "KRUITestEnv.h"
+#include "KRWidgetPeerTestEnv.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "framework/ui/layouts/KRFlowLayout.h"
-#include "KRHotKeyTestEnv.h"
+#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
-#include "framework/ui/widgets/KRSysListView.h"
 #include "framework/ui/KRUICompTreeDebuggerContent.h"
 #include "framework/ui/KRUICompTreeDebuggerTreeView.h"
 #include "framework/ui/KRUIComponentTreeDebugger.h"
-#include "framework/params/KRParamMgr.h"
-#include "KRUITestEnv.h"
 #include "framework/ui/KRUIWidgetFactory.h"
-#include "KRWidgetPeerTestEnv.h"
+#include "framework/ui/layouts/KRFlowLayout.h"
+#include "framework/ui/widgets/KRSysListView.h"
 
 #include <QTreeWidget>
 
@@ -48,8 +48,8 @@ TEST(KRUIComponentTreeDebuggerTest, PropertiesShowFlagsGeometryAndKeySizes) {
     c->setKeySize(kKRKeySize_Preferred, KRPixSize(30, -1), true, false);
     c->setVisible(false);
     const char* const expected[Debugger::kNumPropertyLines] = {
-        "KRUIComponent", "leaf", "FALSE", "TRUE", "FALSE", "FALSE", "FALSE", "3, -4", "10, 20",
-        "30, -1", "TRUE / TRUE", "TRUE / TRUE",
+        "KRUIComponent", "leaf",  "FALSE",  "TRUE",   "FALSE",       "FALSE",
+        "FALSE",         "3, -4", "10, 20", "30, -1", "TRUE / TRUE", "TRUE / TRUE",
     };
     for (int line = 0; line < 12; ++line) {
         SCOPED_TRACE(Debugger::s_propertyLabels[line]);
@@ -107,8 +107,8 @@ TEST(KRUIComponentTreeDebuggerTest, EventsGoToTheLineOfTheirKind) {
     }
     int line = -1;
     KRStringC value;
-    EXPECT_FALSE(Debugger::mouseEventLine(KRMouseEvent(kKRMouseEvent_Wheel, kKRMouseButton_None, KRVec2i()), line,
-                                          value));
+    EXPECT_FALSE(
+        Debugger::mouseEventLine(KRMouseEvent(kKRMouseEvent_Wheel, kKRMouseButton_None, KRVec2i()), line, value));
 
     KRKeyEvent down(65, kKRKeyEvent_Down);
     down.setKeyText(KRStringW(L"a"));
@@ -166,8 +166,9 @@ TEST_F(KRUIComponentTreeDebuggerCommandsTest, TheSelectionGoesWithItsComponent) 
     Debugger::selectComponent(a.get(), true);
     EXPECT_EQ(Debugger::getSelectedComponent(), a.get());
     for (const char* id : {"uidbg-re-layout", "uidbg-re-paint", "uidbg-comp-pref-size", "uidbg-comp-min-size",
-                           "uidbg-comp-max-size", "uidbg-update-tree"})
+                           "uidbg-comp-max-size", "uidbg-update-tree"}) {
         run(id);
+    }
     a = nullptr;
     EXPECT_EQ(Debugger::getSelectedComponent(), nullptr);
     run("uidbg-re-layout");
@@ -178,8 +179,9 @@ class KRButtonStandInFactory : public KRUIWidgetFactory {
 public:
     KRUIComponent* createWidget(KRExecutiveLayerObject* object) override {
         auto* command = dynamic_cast<KRCommand*>(object);
-        if (!command)
+        if (!command) {
             return nullptr;
+        }
         auto* button = new KRUIComponent();
         button->setDebugString(command->getId());
         button->setKeySize(kKRKeySize_Preferred, KRPixSize(90, 24), true, false);
@@ -215,8 +217,9 @@ TEST_F(KRUICompTreeDebuggerButtonsTest, EachBuildMakesTheCommandsAndOneButtonEac
     ASSERT_EQ(content->getNumChildren(), 2);
     KRUIComponent* row = content->getChild(1);
     ASSERT_EQ(row->getNumChildren(), Debugger::kNumCommands);
-    for (int i = 0; i < Debugger::kNumCommands; ++i)
+    for (int i = 0; i < Debugger::kNumCommands; ++i) {
         EXPECT_EQ(row->getChild(i)->getDebugString(), Debugger::s_commandIds[i]);
+    }
     EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).height, row->getKeySize(kKRKeySize_Preferred).height);
     EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).width, -1);
 
@@ -237,8 +240,9 @@ std::string modelTree(const KRTreeViewItem& item) {
     std::string out;
     for (const KRTreeViewItem* child : item.children) {
         out += (out.empty() ? "" : " ") + child->texts[0].toUtf8();
-        if (!child->children.empty())
+        if (!child->children.empty()) {
             out += "(" + modelTree(*child) + ")";
+        }
     }
     return out;
 }
@@ -248,8 +252,9 @@ std::string platformTree(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
         out += (out.empty() ? "" : " ") + child->text(0).toStdString();
-        if (child->childCount() > 0)
+        if (child->childCount() > 0) {
             out += "(" + platformTree(child) + ")";
+        }
     }
     return out;
 }
@@ -310,8 +315,9 @@ protected:
         ASSERT_TRUE(processUntil([&] { return platform() && platform()->topLevelItemCount() > 0; }));
     }
     void closeWindow() {
-        if (!m_window)
+        if (!m_window) {
             return;
+        }
         detach(*m_window);
         m_window = nullptr;
         m_content = nullptr;
@@ -379,7 +385,9 @@ TEST_F(KRUICompTreeDebuggerWindowTest, SelectingAnItemShowsItsPropertiesAndLater
         const char* value;
         const char* stamp;
     } expected[] = {
-        {0, "DOWN LEFT", "0 ms"}, {9, "(7,-3)", "4294967303 ms"}, {12, "Code=65 Char=a", "20 ms"},
+        {0, "DOWN LEFT", "0 ms"},
+        {9, "(7,-3)", "4294967303 ms"},
+        {12, "Code=65 Char=a", "20 ms"},
     };
     for (const auto& row : expected) {
         SCOPED_TRACE(row.line);

@@ -22,8 +22,9 @@ constexpr int kStable = ~(KRUIComponent::kFlagLayoutPending | KRUIComponent::kFl
 
 std::vector<KRUIComponent*> children(const KRUIComponent& parent) {
     std::vector<KRUIComponent*> out;
-    for (int i = 0; i < parent.getNumChildren(); ++i)
+    for (int i = 0; i < parent.getNumChildren(); ++i) {
         out.push_back(parent.getChild(i));
+    }
     return out;
 }
 
@@ -105,8 +106,9 @@ TEST_F(KRUIComponentTree, AddChildMovesAndOwns) {
 TEST_F(KRUIComponentTree, SetChildReplacesWhereTheReplacedChildStands) {
     Ptr p = namedComponent("p");
     Ptr a = namedComponent("a"), c = namedComponent("c"), b = namedComponent("b");
-    for (KRUIComponent* x : {a.get(), c.get(), b.get()})
+    for (KRUIComponent* x : {a.get(), c.get(), b.get()}) {
         p->addChild(x, -1);
+    }
     p->setChild(c, 2);
     EXPECT_EQ(children(*p), (std::vector<KRUIComponent*>{a.get(), c.get()}));
     EXPECT_EQ(b->getParent(), nullptr);
@@ -164,8 +166,9 @@ TEST_F(KRUIComponentTree, PickTakesTheFirstVisibleChildHoldingThePoint) {
     inner->setPosition(KRVec2i(5, 5));
     inner->setSize(KRPixSize(5, 5));
     a->addChild(inner, -1);
-    for (KRUIComponent* x : {hidden.get(), a.get()})
+    for (KRUIComponent* x : {hidden.get(), a.get()}) {
         p->addChild(x, -1);
+    }
     KRVec2i at;
     EXPECT_EQ(p->pickChildComponent(KRVec2i(16, 17), at), inner.get());
     EXPECT_EQ(at, KRVec2i(1, 2));
@@ -253,8 +256,9 @@ public:
     KRUIComponent* parent = nullptr;
     KRUIComponent* sibling = nullptr;
     void onComponentDeleted(KRUIComponent*) override {
-        if (parent && sibling)
+        if (parent && sibling) {
             parent->removeChild(sibling);
+        }
         sibling = nullptr;
     }
 };

@@ -4,12 +4,12 @@
 #include "KRUITestEnv.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIRootComponent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QEvent>
 

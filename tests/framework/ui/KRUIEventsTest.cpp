@@ -1,6 +1,6 @@
+#include "framework/app/KRModifierFlags.h"
 #include "framework/ui/KRFrameEvent.h"
 #include "framework/ui/KRKeyEvent.h"
-#include "framework/app/KRModifierFlags.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
 #include "framework/ui/KRPaintEvent.h"
@@ -15,8 +15,8 @@ TEST(KRModifierFlagsTest, TextsFollowCtrlShiftAltOrderAndReadBackAnywhere) {
         std::int32_t bits;
         const char* text;
     };
-    const Case cases[] = {{0, ""},           {0x100, ""},           {0x7, "Ctrl+Shift+Alt"}, {0x5, "Ctrl+Shift"},
-                          {0x2, "Alt"},      {0x8 | 0x700, ""},     {0x106, "Ctrl+Alt"}};
+    const Case cases[] = {{0, ""},      {0x100, ""},       {0x7, "Ctrl+Shift+Alt"}, {0x5, "Ctrl+Shift"},
+                          {0x2, "Alt"}, {0x8 | 0x700, ""}, {0x106, "Ctrl+Alt"}};
     for (const Case& c : cases) {
         EXPECT_EQ(KRModifierFlags(c.bits).toString(), c.text) << c.bits;
         KRModifierFlags back(0x400);
@@ -41,10 +41,11 @@ TEST(KRModifierFlagsTest, MouseButtonsThroughTheTable) {
         int button;
         bool down;
     };
-    const Case cases[] = {{0x300, 2, true},  {0x300, 3, false}, {0x300, 1, true}, {0x700, 0, false},
-                          {0x400, 3, true},  {0x7FF, 4, false}, {0x7FF, -1, false}};
-    for (const Case& c : cases)
+    const Case cases[] = {{0x300, 2, true}, {0x300, 3, false}, {0x300, 1, true},  {0x700, 0, false},
+                          {0x400, 3, true}, {0x7FF, 4, false}, {0x7FF, -1, false}};
+    for (const Case& c : cases) {
         EXPECT_EQ(KRModifierFlags::isMouseButtonDown(c.flags, c.button), c.down) << c.flags << " " << c.button;
+    }
     EXPECT_EQ(KRModifierFlags::s_ButtonToModifierFlag[2], 0x200);
 }
 
@@ -85,8 +86,8 @@ TEST(KRUIEventTest, FrameAndPaintEventsStartAsSpecified) {
 }
 
 TEST(KRUIEventTest, EveryEventClassIsRegisteredAndClones) {
-    const char* names[] = {"KRUIEvent", "KRFrameEvent", "KRPaintEvent", "KRMouseEvent", "KRMouseWheelEvent",
-                           "KRKeyEvent"};
+    const char* names[] = {"KRUIEvent",    "KRFrameEvent",      "KRPaintEvent",
+                           "KRMouseEvent", "KRMouseWheelEvent", "KRKeyEvent"};
     for (const char* name : names) {
         const KRClassType* type = KRClassType::getFromName(name);
         ASSERT_NE(type, nullptr) << name;
@@ -126,8 +127,8 @@ TEST(KRMouseEventTest, IsComparesKeyModifiersOnly) {
         bool exact;
         bool match;
     };
-    const Case cases[] = {{0x104, 0x4, true, true},   {0x105, 0x4, true, false}, {0x104, 0x4, false, true},
-                          {0x105, 0x4, false, true},  {0x101, 0x4, false, false}, {0x104, 0x104, false, false},
+    const Case cases[] = {{0x104, 0x4, true, true},    {0x105, 0x4, true, false},  {0x104, 0x4, false, true},
+                          {0x105, 0x4, false, true},   {0x101, 0x4, false, false}, {0x104, 0x104, false, false},
                           {0x104, 0x104, true, false}, {0x0, 0x0, true, true}};
     for (const Case& c : cases) {
         KRMouseEvent click(kKRMouseEvent_Click, kKRMouseButton_Left, KRVec2i());

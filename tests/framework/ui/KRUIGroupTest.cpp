@@ -5,15 +5,15 @@
 
 #include "KRUITestEnv.h"
 
-#include "framework/ui/KRAdvancedEventsMgr.h"
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/KRMouseEvent.h"
 #include "framework/params/KRParam.h"
 #include "framework/params/KRParamMgr.h"
-#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/layouts/KRUIGroup.h"
 
 #include <QCoreApplication>
@@ -263,7 +263,7 @@ TEST_F(KRUIGroupTest, TheFrameStyleDrawsItsTitleBox) {
     KRCountedPtr<KRUIGroup> group = groupWith(contentOf(KRPixSize(50, 30)), KRPixSize(200, 100));
     group->setGroupName(new KRTextResource("abc", L"Abc"));
     const std::vector<std::string> expected = {
-        "line:3,6-77,6",     "line:122,6-196,6", "line:3,6-3,96",  "line:3,96-196,96",
+        "line:3,6-77,6",     "line:122,6-196,6", "line:3,6-3,96",   "line:3,96-196,96",
         "line:196,96-196,6", "fill:78,1,45x14",  "rect:77,0,46x15", "text:83,0:Abc",
     };
     EXPECT_EQ(paintLog(*group), expected);

@@ -1,15 +1,15 @@
 // The UI switches: twelve parameters of the main pool, found by id, none of
 // them a preference; the log switches follow their log channels.
 
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRBoolParam_OnBoolArray.h"
 #include "framework/params/KREnumParam.h"
-#include "framework/ui/KRPaintDriver_GL.h"
-#include "framework/core/KRLogServer.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/app/KRTextResource.h"
+#include "framework/ui/KRPaintDriver_GL.h"
 #include "framework/ui/KRUIPrefs.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,9 @@ protected:
     void SetUp() override {
         KRLogServer::init();
         KRParamMgr::initSingleton();
-        for (int channel : {24, 25, 26})
+        for (int channel : {24, 25, 26}) {
             KRLogServer::enableChannel(channel, false);
+        }
         KRUIPrefs::initPrefs();
     }
     void TearDown() override {
@@ -31,8 +32,9 @@ protected:
         KRParamMgr::getMainPoolOfSingleton()->removeAllParams();
         KRParamMgr::releaseSingleton();
         KRResourceServer::releaseAllTextRsc();
-        for (int channel : {24, 25, 26})
+        for (int channel : {24, 25, 26}) {
             KRLogServer::enableChannel(channel, false);
+        }
     }
 
     static KRParamPool& pool() { return *KRParamMgr::getMainPoolOfSingleton(); }

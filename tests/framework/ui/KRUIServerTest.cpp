@@ -5,22 +5,22 @@
 
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/app/KRScriptCmd.h"
-#include "framework/core/KRStringW_Qt.h"
 #include "framework/app/KRTextResource.h"
+#include "framework/core/KRStringW_Qt.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/KRUIWidgetFactory.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <map>
 
@@ -114,9 +114,12 @@ TEST_F(KRUIServerTest, ALabelGetsTheResourceFoundByIdOrNone) {
 }
 
 TEST_F(KRUIServerTest, SearchesGoDepthFirstAndPreferTheParameterOfAnId) {
-    KRParam* param = KRParamMgr::s_mgr->getMainPool().createBoolParam(nullptr, KRStringC(), KRStringC("shared-id"), true);
-    KRCommand* command = KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC(), KRStringC("shared-id"));
-    KRCommand* other = KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC(), KRStringC("other-id"));
+    KRParam* param =
+        KRParamMgr::s_mgr->getMainPool().createBoolParam(nullptr, KRStringC(), KRStringC("shared-id"), true);
+    KRCommand* command = KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC(),
+                                                            KRStringC("shared-id"));
+    KRCommand* other =
+        KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(nullptr), KRStringC(), KRStringC("other-id"));
 
     const Ptr outer = namedComponent("outer");
     const Ptr group = namedComponent("group");

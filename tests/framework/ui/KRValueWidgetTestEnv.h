@@ -5,23 +5,23 @@
 // own, a skin with small slider images, and a paint driver that also logs
 // frames, tiles, polygons and colours.
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/math/KRColor3ub.h"
-#include "framework/math/KRColor4ub.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "KRHotKeyTestEnv.h"
-#include "framework/app/KRImage.h"
-#include "framework/ui/KRMouseEvent.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 #include "KRRecordingPaintDriver.h"
-#include "app/KRReplayMgr.h"
-#include "framework/app/KRResourceServer.h"
-#include "framework/ui/KRUIComponentsInternal.h"
 #include "KRUITestEnv.h"
 #include "KRUITestLog.h"
+#include "app/KRReplayMgr.h"
+#include "framework/app/KRImage.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/app/KRUndoMgr.h"
 #include "framework/app/KRUndoRedoStack.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework/math/KRColor4ub.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <cstdio>
 #include <fstream>
@@ -36,9 +36,9 @@ class KRValueRecordingDriver : public KRRecordingPaintDriver {
 public:
     explicit KRValueRecordingDriver(const KRPixSize& size) : KRRecordingPaintDriver(size) {}
 
+    using KRPaintDriver::setColor;
     using KRRecordingPaintDriver::drawImage;
     using KRRecordingPaintDriver::drawTileImage;
-    using KRPaintDriver::setColor;
     void drawTileImage(const KRImage&, const KRVec2i& pos, const KRPixSize& size) override {
         KRUITestLog::add("tile:" + point(pos) + "," + dims(size));
     }
@@ -47,15 +47,16 @@ public:
     }
     void fillPolygon(const KRArray<KRVec2i>& points) override {
         std::string line = "poly:";
-        for (long long i = 0; i < points.size(); ++i)
+        for (long long i = 0; i < points.size(); ++i) {
             line += (i ? ";" : "") + point(points[i]);
+        }
         KRUITestLog::add(line);
     }
     void setColor(const KRColor3ub& c) override { setColor(KRColor4ub(c.r, c.g, c.b, 255)); }
     void setColor(const KRColor4ub& c) override {
         KRPaintDriver::setColor(c);
-        KRUITestLog::add("color:" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
-                         "," + std::to_string(c.a));
+        KRUITestLog::add("color:" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+                         std::to_string(c.a));
     }
 
     static std::string point(const KRVec2i& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
@@ -80,8 +81,9 @@ protected:
         knobImage(style.sliderButton[0], 9, 7);
         knobImage(style.sliderButton[2], 9, 7);
         knobImage(style.sliderButton[3], 9, 7);
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k) {
             knobImage(style.sliderLine[k], 4, 1);
+        }
         KRUITestLog::clear();
     }
     void TearDown() override {
@@ -130,10 +132,11 @@ protected:
     // A move goes to the move handler, every other type to the button one.
     static void send(KRUIComponent& c, _KRMouseEventType type, int x, int y, int modifiers = 0) {
         KRMouseEvent event = mouse(type, x, y, modifiers);
-        if (type == kKRMouseEvent_Move)
+        if (type == kKRMouseEvent_Move) {
             c.onMouseMoveEvent(event);
-        else
+        } else {
             c.onMouseButtonEvent(event);
+        }
     }
     // What the component paints, as logged lines.
     static std::vector<std::string> painted(KRUIComponent& component, const char* prefix = "") {

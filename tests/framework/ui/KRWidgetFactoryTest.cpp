@@ -4,25 +4,25 @@
 
 #include "KRSkinnedWidgetTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/ui/widgets/KRButton.h"
-#include "framework/params/KRColorParam.h"
+#include "KRRecordingPeer.h"
+#include "LoftanTestEnv.h"
 #include "framework/app/KRCommand.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRColorParam.h"
 #include "framework/params/KREnumParam.h"
-#include "framework/ui/widgets/KREnumParamWidget.h"
 #include "framework/params/KRFloatParam.h"
 #include "framework/params/KRIntParam.h"
-#include "framework/ui/widgets/KRLabel.h"
-#include "KRRecordingPeer.h"
 #include "framework/params/KRPointerParam.h"
 #include "framework/params/KRStringCParam.h"
 #include "framework/params/KRStringParam.h"
-#include "framework/ui/widgets/KRSwitch.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/ui/KRUIServer.h"
 #include "framework/params/KRVec3fParam.h"
+#include "framework/ui/KRUIServer.h"
+#include "framework/ui/widgets/KRButton.h"
+#include "framework/ui/widgets/KREnumParamWidget.h"
+#include "framework/ui/widgets/KRLabel.h"
+#include "framework/ui/widgets/KRSwitch.h"
 #include "framework/ui/widgets/KRWidgetFactory.h"
-#include "LoftanTestEnv.h"
 
 namespace {
 
@@ -53,18 +53,25 @@ TEST_F(KRWidgetFactoryTest, EachObjectKindGetsItsWidget) {
         const char* widget;
     };
     const Case cases[] = {
-        {command.get(), "KRButton"},   {flag.get(), "KRSwitch"}, {choice.get(), "KREnumParamWidget"},
-        {count.get(), "KRSlider"},     {ratio.get(), "KRSlider"}, {dir.get(), "KRSlider"},
-        {name.get(), "KRStringParamWidget"}, {path.get(), "KRStringParamWidget"},
-        {tint.get(), "KRColorParamWidget"},  {pointer.get(), "null"},
+        {command.get(), "KRButton"},
+        {flag.get(), "KRSwitch"},
+        {choice.get(), "KREnumParamWidget"},
+        {count.get(), "KRSlider"},
+        {ratio.get(), "KRSlider"},
+        {dir.get(), "KRSlider"},
+        {name.get(), "KRStringParamWidget"},
+        {path.get(), "KRStringParamWidget"},
+        {tint.get(), "KRColorParamWidget"},
+        {pointer.get(), "null"},
         {nullptr, "null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object ? c.object->getId().c_str() : "null");
         const Ptr widget(factory.createWidget(c.object));
         EXPECT_EQ(classOf(widget.get()), c.widget);
-        if (!widget)
+        if (!widget) {
             continue;
+        }
         KRExecutiveLayerObject* standsFor = nullptr;
         EXPECT_TRUE(factory.getWidgetObject(widget.get(), standsFor));
         EXPECT_EQ(standsFor, c.object);

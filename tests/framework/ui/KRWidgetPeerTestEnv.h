@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "KRUITestEnv.h"
+#include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRUIComponentsInternal.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,8 +69,9 @@ protected:
     static bool processUntil(const std::function<bool()>& done, int ms = 3000) {
         QElapsedTimer clock;
         clock.start();
-        while (!done() && clock.elapsed() < ms)
+        while (!done() && clock.elapsed() < ms) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         return done();
     }
 

@@ -1,9 +1,9 @@
 // The widget bases on recording peers: key sizes, hover, parameter binding.
 
+#include "KRUITestEnv.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/widgets/KRParamWidget.h"
-#include "KRUITestEnv.h"
 
 namespace {
 

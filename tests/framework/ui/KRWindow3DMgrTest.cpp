@@ -3,9 +3,9 @@
 
 #include "KRTestGLContext.h"
 #include "KRUITestEnv.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
 #include "framework/ui/KRWindow3D.h"
 #include "framework/ui/KRWindow3DMgr.h"
-#include "framework/native/Qt/KRWindow3D_NO.h"
 
 #include <QGLWidget>
 
@@ -92,8 +92,9 @@ TEST_F(KRWindow3DMgrTest, APeerWithAnOpenGLWidgetMakesItsContextCurrent) {
     peer->setQtWidget(widget);
     widget->resize(16, 16);
     widget->show();
-    if (!widget->isValid())
+    if (!widget->isValid()) {
         GTEST_SKIP() << "the platform gave the OpenGL widget no context";
+    }
     EXPECT_TRUE(mgr3D().makeCurrentContextWindow3D(window.get()));
     EXPECT_EQ(mgr3D().getCurrentContextWindow3D(), window.get());
     EXPECT_TRUE(peer->isCurrentGLContext());

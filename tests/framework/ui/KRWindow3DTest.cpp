@@ -2,11 +2,11 @@
 // their links when windows go, render-context ids, and the frame-rate
 // counter's periods, averages and report text.
 
+#include "KRUITestEnv.h"
 #include "framework/core/KRClassType.h"
-#include "framework/ui/KRFPSCounter.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRStringParam.h"
-#include "KRUITestEnv.h"
+#include "framework/ui/KRFPSCounter.h"
 #include "framework/ui/KRWindow3D.h"
 #include "framework/ui/KRWindow3DMgr.h"
 
@@ -105,8 +105,9 @@ TEST_F(KRWindow3DTest, SharingGroupsPointAtOneRoot) {
     c->shareObjectsWithWindow(d.get());
     EXPECT_EQ(c->getSharedObjectsWindow(), d.get());
     EXPECT_TRUE(c->getSharingWindows().empty());
-    for (KRWindow3D* w : {a.get(), b.get(), e.get()})
+    for (KRWindow3D* w : {a.get(), b.get(), e.get()}) {
         EXPECT_EQ(w->getSharedObjectsWindow(), d.get());
+    }
     EXPECT_EQ(d->getSharingWindows().size(), 4);
 
     // Within its own group, or with itself: no cycle, no duplicate.
@@ -214,10 +215,8 @@ TEST(KRFPSCounterTest, ReportsAfterFortyFramesOrAfterAPause) {
         bool reported;
     };
     const Case cases[] = {
-        {"40 frames in 0.5 s", 40, 0.5, false},
-        {"41 frames in 0.5 s", 41, 0.5, true},
-        {"41 frames in 0.4 s", 41, 0.4, false},
-        {"1 frame after 0.75 s", 1, 0.75, true},
+        {"40 frames in 0.5 s", 40, 0.5, false}, {"41 frames in 0.5 s", 41, 0.5, true},
+        {"41 frames in 0.4 s", 41, 0.4, false}, {"1 frame after 0.75 s", 1, 0.75, true},
         {"1 frame after 0.7 s", 1, 0.7, false},
     };
     for (const Case& c : cases) {
@@ -271,8 +270,9 @@ TEST(KRFPSCounterTest, RatesStaySensibleWhateverTheFrames) {
         double now = 0.0;
         for (int i = 0; i < 500; ++i) {
             counter.startPaintView(now);
-            if (c.markChildren)
+            if (c.markChildren) {
                 counter.beforePaintChildren(now + c.duration / 2);
+            }
             now += c.duration;
             counter.stopPaintView(now);
             now += 0.75;  // every frame is reported

@@ -3,22 +3,22 @@
 // in a group that outlives its members, the frame-rate text, and the
 // Qt-over-OpenGL driver's 2D over 3D with the OpenGL state it keeps.
 
+#include "KRTestGLContext.h"
+#include "KRUITestEnv.h"
+#include "framework/app/KRImage.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework/native/Qt/KRWindow3D_NO.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRStringParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRDrawCapsuleServer.h"
 #include "framework/ui/KRFPSCounter.h"
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/app/KRImage.h"
 #include "framework/ui/KRImagePaintCache.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRPaintDriver_Qt_GL.h"
-#include "framework/params/KRStringParam.h"
-#include "KRTestGLContext.h"
-#include "framework/core/KRTimeServer.h"
-#include "KRUITestEnv.h"
 #include "framework/ui/KRWindow3D.h"
 #include "framework/ui/KRWindow3DMgr.h"
-#include "framework/native/Qt/KRWindow3D_NO.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,8 +31,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -53,8 +53,9 @@ public:
         const KRPixRect& device = driver.getRectRelativeToDC();
         glReadPixels((device.m_xMax - device.m_xMin) / 2, (device.m_yMax - device.m_yMin) / 2, 1, 1, GL_RGBA,
                      GL_UNSIGNED_BYTE, centre.data());
-        if (onFrame)
+        if (onFrame) {
             onFrame();
+        }
     }
 
     int paints = 0;
@@ -73,8 +74,9 @@ protected:
         KRQtPeerTest::SetUp();
         // Frames are timed on the application clock, as in the program.
         KRTimeServer::InitTimeServer();
-        if (!m_gl.ok())
+        if (!m_gl.ok()) {
             GTEST_SKIP() << "no OpenGL context: " << m_gl.why();
+        }
     }
     void TearDown() override {
         KRWindow3DMgr::m_mgr.declCurrentContextWindow3D_internal(nullptr);
@@ -106,8 +108,9 @@ protected:
     // widget no OpenGL context.
     static bool paintNow(ClearingWindow& window) {
         QGLWidget* widget = glWidgetOf(window);
-        if (!widget || !widget->isValid())
+        if (!widget || !widget->isValid()) {
             return false;
+        }
         processUntil([widget] { return widget->isVisible(); });
         const int before = window.paints;
         widget->update();
@@ -398,12 +401,14 @@ public:
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelViewDepth);
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (during)
+        if (during) {
             during(qtGL);
+        }
     }
     void onAfterPaintChildren(KRPaintDriver& driver) override {
-        if (!dynamic_cast<KRPaintDriver_Qt_GL*>(&driver))
+        if (!dynamic_cast<KRPaintDriver_Qt_GL*>(&driver)) {
             return;
+        }
         driver.leave2DMode();
         glReadPixels(0, 0, getSize().width, getSize().height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
         ++paints;
@@ -428,8 +433,9 @@ public:
 class RedBox : public KRUIComponent {
 public:
     void onPaint(KRPaintDriver& driver, KRPaintEvent&) override {
-        if (!drawing)
+        if (!drawing) {
             return;
+        }
         driver.setColor(KRColor4ub(255, 0, 0, 255));
         driver.fillRectangle(KRVec2i(0, 0), getSize());
     }
@@ -443,8 +449,9 @@ class KRPaintDriver_Qt_GLFrames : public KRWindow3D_NOTest {
 protected:
     void SetUp() override {
         KRWindow3D_NOTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped()) {
             return;
+        }
         window = new LayeredWindow();
         box = new RedBox();
         frame = addFrameWith(*window);
@@ -464,8 +471,9 @@ protected:
     // Has the window painted once more.
     bool frameNow() {
         QGLWidget* widget = glWidgetOf(*window);
-        if (!widget || !widget->isValid())
+        if (!widget || !widget->isValid()) {
             return false;
+        }
         const int before = window->paints;
         widget->update();
         return processUntil([this, before] { return window->paints > before; });
@@ -476,10 +484,10 @@ protected:
     KRCountedPtr<KRFloatingFrame> frame;
 };
 
-#define KR_REQUIRE_FRAME()                                                          \
-    if (!frameNow()) {                                                              \
-        GTEST_SKIP() << "the platform gave the OpenGL widget no usable context";    \
-    }                                                                               \
+#define KR_REQUIRE_FRAME()                                                       \
+    if (!frameNow()) {                                                           \
+        GTEST_SKIP() << "the platform gave the OpenGL widget no usable context"; \
+    }                                                                            \
     static_assert(true, "")
 
 TEST_F(KRPaintDriver_Qt_GLFrames, ThePainterDrawsOverTheOpenGLContent) {

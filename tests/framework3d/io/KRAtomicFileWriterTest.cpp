@@ -1,6 +1,6 @@
-#include "framework3d/io/KRAtomicFileWriter.h"
-#include "framework/core/KRBinaryFile.h"
 #include "LoftanTestEnv.h"
+#include "framework/core/KRBinaryFile.h"
+#include "framework3d/io/KRAtomicFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "KRBinaryFileTestSupport.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework3d/io/fbx/KRFbxBinaryReader.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
-#include "framework/core/KRParallelServer.h"
 
 #include <gtest/gtest.h>
 
@@ -127,11 +127,11 @@ TEST(KRFbxCodecTest, DamagedBinaryFilesAreRefusedWithAMessage) {
         const char* expected;
     };
     const Patch patches[] = {
-        {arrayHeader + 8, 5, "inflate"},                // wrong compressed size
-        {arrayHeader + 8, 0x7fffffff, "runs past"},     // stored bytes past the end
-        {arrayHeader, 0x7fffffff, "declares more"},     // array length past what it can hold
+        {arrayHeader + 8, 5, "inflate"},             // wrong compressed size
+        {arrayHeader + 8, 0x7fffffff, "runs past"},  // stored bytes past the end
+        {arrayHeader, 0x7fffffff, "declares more"},  // array length past what it can hold
         {arrayHeader + 4, 9, "unknown encoding"},
-        {27, 0xffffff, "end offset"},                   // first element ends past the file
+        {27, 0xffffff, "end offset"},  // first element ends past the file
     };
     for (const Patch& patch : patches) {
         std::string bad = good;
@@ -143,8 +143,9 @@ TEST(KRFbxCodecTest, DamagedBinaryFilesAreRefusedWithAMessage) {
     // The first element ends at byte 28, inside its own 13-byte header, and
     // claims 100 bytes of properties: every size left in it would wrap.
     const std::string insideHeader = KRTestBytes()
-                                         .hex("4b61 7964 6172 6120 4642 5820 4269 6e61 7279 2020 001a 00e8 1c00 001c "
-                                              "0000 0001 0000 0064 0000 0000")
+                                         .hex(
+                                             "4b61 7964 6172 6120 4642 5820 4269 6e61 7279 2020 001a 00e8 1c00 001c "
+                                             "0000 0001 0000 0064 0000 0000")
                                          .bytes();
     ASSERT_EQ(insideHeader.size(), 40u);
     KRFbxDocument read;
@@ -308,7 +309,8 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
         large[i] = static_cast<char>(i * 7);
     }
     video->addValue("Content", KRFbxProperty::makeArrayFromBytes(KRFbxProperty::kByteArray, 300, std::string(large)));
-    video->addValue("Small", KRFbxProperty::makeArrayFromBytes(KRFbxProperty::kByteArray, 3, std::string("\xc8\x01\xff")));
+    video->addValue("Small",
+                    KRFbxProperty::makeArrayFromBytes(KRFbxProperty::kByteArray, 3, std::string("\xc8\x01\xff")));
     const KRFbxDocument read = reread(document);
     EXPECT_TRUE(read.getRoot().equals(document.getRoot()));
     const KRFbxElement* back = read.getRoot().findChild("Objects")->findChild("Video");
@@ -336,8 +338,9 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
         {"no base64: kept as its bytes", "Content: ,\n \"not base64!\", \"AAAA\"", "not base64!AAAA"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
-                                             "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\t") +
+        const std::string text = std::string(
+                                     "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                     "\tVideo: 1, \"Video::clip\", \"Clip\" {\n\t\t") +
                                  c.content + "\n\t}\n}\n";
         KRFbxDocument ascii;
         std::string message;
@@ -366,8 +369,9 @@ TEST(KRFbxCodecTest, ByteArraysAndEmbeddedMediaAreRead) {
 // forms: readers take an object, an animation layer above all, only with
 // its scope, and without it drop the layer with its animation.
 TEST(KRFbxCodecTest, EmptyScopesStayScopedInBothForms) {
-    const std::string text = "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
-                             "\tAnimationLayer: 5, \"AnimLayer::Base\", \"\" {\n\t}\n\tFlag: 1\n}\n";
+    const std::string text =
+        "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+        "\tAnimationLayer: 5, \"AnimLayer::Base\", \"\" {\n\t}\n\tFlag: 1\n}\n";
     KRFbxDocument ascii;
     std::string message;
     ASSERT_TRUE(KRFbxDocumentFile::readBytes(text.data(), text.size(), ascii, message)) << message;
@@ -390,12 +394,17 @@ TEST(KRFbxCodecTest, AsciiScalarsTakeTheTypesOfTheBinaryForm) {
         std::string types;
     };
     const Case cases[] = {
-        {"ModelUVScaling: 1,1", "DD"},      {"ModelUVTranslation: 0,0", "DD"}, {"DeformPercent: 0", "D"},
-        {"LocalTime: 0,72050406480", "LL"}, {"Node: 5", "L"},                  {"Version: 232", "I"},
+        {"ModelUVScaling: 1,1", "DD"},
+        {"ModelUVTranslation: 0,0", "DD"},
+        {"DeformPercent: 0", "D"},
+        {"LocalTime: 0,72050406480", "LL"},
+        {"Node: 5", "L"},
+        {"Version: 232", "I"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
-                                             "\tTexture: 1, \"Texture::t\", \"\" {\n\t\t") +
+        const std::string text = std::string(
+                                     "FBXHeaderExtension: {\n\tFBXVersion: 7400\n}\nObjects: {\n"
+                                     "\tTexture: 1, \"Texture::t\", \"\" {\n\t\t") +
                                  c.line + "\n\t}\n}\n";
         KRFbxDocument document;
         std::string message;

@@ -1,6 +1,6 @@
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRBasicMaterial.h"
-#include "framework3d/scene/KRCameraSO.h"
+#include "KRFbxTestChecks.h"
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -8,29 +8,29 @@
 #include "framework3d/io/fbx/KRFbxIO.h"
 #include "framework3d/io/fbx/KRFbxIO_InternalData.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
+#include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/scene/KRLightSO.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRCameraSO.h"
+#include "framework3d/scene/KRLightSO.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "framework3d/io/fbx/KRFbxNode.h"
-#include "KRFbxTestChecks.h"
-#include "KRSceneTestEnv.h"
 
-#include <assimp/Exporter.hpp>
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
 
 #include <cstdlib>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 using namespace KRMeshTestFixtures;
 
@@ -517,14 +517,14 @@ TEST_F(KRFbxExportTest, ReplacingARiggedGeometryTakesAlongWhatWasBoundToIt) {
         ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(output.c_str()), written, message)) << message;
         EXPECT_EQ(KRFbxTestChecks::danglingConnections(written), 0) << instanced;
         const std::set<long long> ids = KRFbxTestChecks::objectIds(written);
-        const long long kept[] = {file.bones[0], file.bones[1], file.boneNode, file.boneLayer, file.boneStack,
-                                  file.pose};
+        const long long kept[] = {file.bones[0],  file.bones[1],  file.boneNode,
+                                  file.boneLayer, file.boneStack, file.pose};
         for (const long long id : kept) {
             EXPECT_EQ(ids.count(id), 1u) << id;
         }
-        const long long bound[] = {file.geometry, file.skin, file.clusters[0], file.clusters[1], file.blendShape,
-                                   file.channel, file.shape, file.smileNode, file.smileCurve, file.smileLayer,
-                                   file.smileStack};
+        const long long bound[] = {file.geometry,   file.skin,       file.clusters[0], file.clusters[1],
+                                   file.blendShape, file.channel,    file.shape,       file.smileNode,
+                                   file.smileCurve, file.smileLayer, file.smileStack};
         for (const long long id : bound) {
             EXPECT_EQ(ids.count(id), instanced ? 1u : 0u) << id << " " << instanced;
         }

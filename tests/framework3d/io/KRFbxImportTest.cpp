@@ -1,5 +1,4 @@
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRBasicMaterial.h"
+#include "KRSceneTestEnv.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -9,15 +8,16 @@
 #include "framework3d/io/fbx/KRFbxNode.h"
 #include "framework3d/io/fbx/KRFbxScene.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRPolyline.h"
-#include "KRSceneTestEnv.h"
-#include "framework3d/maps/KRSelection.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -287,12 +287,11 @@ TEST_F(KRFbxImportTest, UnreadableFilesFailAndLeaveTheSceneAsItWas) {
 TEST_F(KRFbxImportTest, ColoursAreClampedIntoBytes) {
     HandMadeFile file;
     // Five control points: above 1, below 0, NaN, in range, half alpha.
-    file.mesh->addLayerElement("LayerElementColor", 0, "", KRFbxLayerElement::kByControlPoint,
-                               KRFbxLayerElement::kDirect, "Colors",
-                               KRFbxProperty::makeDoubleArray(KRArray<double>{1.2, 300, 0.5, 1, -0.5, -1e30, 0, 0.5,
-                                                                              0.0 / 0.0, 0, 0, 1, 0.2, 0.4, 0.6, 1,
-                                                                              1, 1, 1, 0.5}),
-                               "", KRFbxProperty());
+    file.mesh->addLayerElement(
+        "LayerElementColor", 0, "", KRFbxLayerElement::kByControlPoint, KRFbxLayerElement::kDirect, "Colors",
+        KRFbxProperty::makeDoubleArray(
+            KRArray<double>{1.2, 300, 0.5, 1, -0.5, -1e30, 0, 0.5, 0.0 / 0.0, 0, 0, 1, 0.2, 0.4, 0.6, 1, 1, 1, 1, 0.5}),
+        "", KRFbxProperty());
     for (const bool forceOpaque : {false, true}) {
         KRScene scene;
         opaque = forceOpaque;
@@ -317,8 +316,8 @@ TEST_F(KRFbxImportTest, PolygonGroupsCurvesAndSelectionSetsOfHandMadeFiles) {
     KRFbxNode* curveNode = file.scene.createNode("Curve", "NurbsCurve", nullptr);
     KRFbxElement* curve = file.scene.createObjectElement("Geometry", "curve", "NurbsCurve");
     curve->addValue("Order", KRFbxProperty::makeInt32(3));
-    curve->addValue("Points", KRFbxProperty::makeDoubleArray(KRArray<double>{0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 3,
-                                                                             1, 0, 1}));
+    curve->addValue("Points",
+                    KRFbxProperty::makeDoubleArray(KRArray<double>{0, 0, 0, 1, 1, 1, 0, 1, 2, 0, 0, 1, 3, 1, 0, 1}));
     curve->addValue("KnotVector", KRFbxProperty::makeDoubleArray(KRArray<double>{0, 0, 0, 1, 2, 2, 2}));
     curveNode->setNodeAttribute(*file.scene.getObject(curve->prop(0).asInt64()));
     // A selection set of vertices 1 and 2, edge 0 and face 1 of the plane.

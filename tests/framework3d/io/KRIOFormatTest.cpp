@@ -1,10 +1,10 @@
+#include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
-#include "framework3d/io/KRIOFormat.h"
-#include "framework3d/io/KRIOFormatMgr.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRTextResource.h"
-#include "framework/app/KRResourceServer.h"
+#include "framework3d/io/KRIOFormat.h"
+#include "framework3d/io/KRIOFormatMgr.h"
 #include "framework3d/scene/KRScene.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +152,8 @@ TEST_F(KRIOFormatParamsTest, OptionParametersAreNamedAfterTheIdentifierWithTheFo
 
     KRTestFormat format("zemmesh", {"zmh"});
     format.createOptionsParams();
-    const char* keys[] = {"importUVs",    "importTex",       "importVtxColors",     "importNormals",
-                          "exportUVs",    "exportTex",       "exportMatIds",        "exportVtxColors",
+    const char* keys[] = {"importUVs",           "importTex",     "importVtxColors", "importNormals",
+                          "exportUVs",           "exportTex",     "exportMatIds",    "exportVtxColors",
                           "exportPolygonGroups", "exportNormals", "exportBinary"};
     const bool defaults[] = {true, true, true, false, true, true, true, true, true, false, false};
     EXPECT_EQ(pool->getNumParams(), 11);
@@ -180,8 +180,7 @@ TEST_F(KRIOFormatParamsTest, FillingFromParametersChangesOnlySwitchesThatHaveOne
     out.exportVisibility = false;
     out.createMissingFolder = true;
     format.fillExportOptionsFromParams(out);
-    EXPECT_FALSE(out.exportUVs || out.exportTex || out.exportMatIds || out.exportVtxColors ||
-                 out.exportPolygonGroups);
+    EXPECT_FALSE(out.exportUVs || out.exportTex || out.exportMatIds || out.exportVtxColors || out.exportPolygonGroups);
     EXPECT_TRUE(out.exportBinary);
     EXPECT_FALSE(out.exportSmoothing || out.exportVisibility);
     EXPECT_TRUE(out.createMissingFolder);

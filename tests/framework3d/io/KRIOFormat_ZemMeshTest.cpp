@@ -1,9 +1,9 @@
-#include "framework3d/scene/KRGroupSO.h"
-#include "framework3d/scene/KRRootSO.h"
-#include "framework3d/io/KRIOFormatMgr.h"
-#include "framework3d/io/KRIOFormat_ZemMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRSceneTestEnv.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/io/KRIOFormat_ZemMesh.h"
+#include "framework3d/scene/KRGroupSO.h"
+#include "framework3d/scene/KRRootSO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework3d/io/KRIOFormatMgr.h"
-#include "framework3d/io/KRIOServer.h"
 #include "KRMeshEquality.h"
 #include "KRMeshFileFixtures.h"
 #include "KRMeshTestFixtures.h"
 #include "KRSceneTestEnv.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/io/KRIOServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "framework/params/KRBoolParam.h"
-#include "framework/app/KRExecuteCommandEvent.h"
-#include "framework3d/io/KRIOServer.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/params/KRParamPool.h"
+#include "framework3d/io/KRIOServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
-#include "framework/params/KRParamMgr.h"
-#include "framework/params/KRParamPool.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ KRIOServer::CleanMeshData cleanData(bool badFaces, bool unusedPoints, bool faceM
     return KRIOServer::CleanMeshData{badFaces, unusedPoints, faceMaps, edgeMaps, -5, -5};
 }
 
-const KRArray<KRVec3f> kPoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                  KRVec3f(0.5f, 2, 0), KRVec3f(2, 2, 0)};
+const KRArray<KRVec3f> kPoints = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0),    KRVec3f(1, 1, 0),
+                                  KRVec3f(0, 1, 0), KRVec3f(0.5f, 2, 0), KRVec3f(2, 2, 0)};
 
 std::unique_ptr<KRMesh> makeNGons(const KRArray<int>& starts, const KRArray<int>& corners) {
     auto mesh = std::make_unique<KRMesh>();
@@ -165,8 +165,8 @@ TEST(KRIOServerTest, CornerValueWeld) {
     }
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    KRArray<KRVec2f> cornerUVs = {KRVec2f(0.0f, 1), KRVec2f(nan, 0), KRVec2f(0, 0), KRVec2f(-0.0f, 1),
-                                  KRVec2f(nan, 0), KRVec2f(0, 0),   KRVec2f(2, 2), KRVec2f(0, 0), KRVec2f(0, 0)};
+    KRArray<KRVec2f> cornerUVs = {KRVec2f(0.0f, 1), KRVec2f(nan, 0), KRVec2f(0, 0), KRVec2f(-0.0f, 1), KRVec2f(nan, 0),
+                                  KRVec2f(0, 0),    KRVec2f(2, 2),   KRVec2f(0, 0), KRVec2f(0, 0)};
     KRArray<int> uvIndices;
     KRArray<KRVec2f> uvs;
     KRIOServer::weldByCornerUVs(uvIndices, uvs, *mesh, cornerUVs);
@@ -200,9 +200,7 @@ protected:
     }
 
     // A bad triangle (0, 1, 0), an unused vertex 5 and a bow-tie at vertex 0.
-    static std::unique_ptr<KRMesh> makeImported() {
-        return makeNGons({0, 3, 6, 9}, {0, 1, 2, 0, 1, 0, 0, 3, 4});
-    }
+    static std::unique_ptr<KRMesh> makeImported() { return makeNGons({0, 3, 6, 9}, {0, 1, 2, 0, 1, 0, 0, 3, 4}); }
 };
 
 TEST_F(KRIOServerImportTest, DefaultsCleanWithoutManifoldRepair) {

@@ -1,11 +1,11 @@
+#include "KRMeshTestFixtures.h"
 #include "framework3d/io/KRMeshInputChecker.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +57,9 @@ TEST(KRMeshInputCheckerTest, EveryPartOfAMeshIsChecked) {
     };
     const Case cases[] = {
         {"sound", [](KRMesh&) {}, nullptr},
-        {"NaN position",
-         [](KRMesh& m) {
-             m.getVerticesArrayForModif_internal()[2].y = kNaN;
-         },
-         "vertex 2"},
+        {"NaN position", [](KRMesh& m) { m.getVerticesArrayForModif_internal()[2].y = kNaN; }, "vertex 2"},
         {"infinite position",
-         [](KRMesh& m) {
-             m.getVerticesArrayForModif_internal()[0].z = std::numeric_limits<float>::infinity();
-         },
+         [](KRMesh& m) { m.getVerticesArrayForModif_internal()[0].z = std::numeric_limits<float>::infinity(); },
          "vertex 0"},
         {"face map too short",
          [](KRMesh& m) {
@@ -81,21 +75,23 @@ TEST(KRMeshInputCheckerTest, EveryPartOfAMeshIsChecked) {
          },
          "UV set 0"},
         {"UV set of another corner count",
-         [](KRMesh& m) { m.getUVsForModif(0, true)->getCornerIndicesForModif_internal()->pop_back(); },
-         "corners"},
-        {"NaN UV",
-         [](KRMesh& m) { m.getUVsForModif(0, true)->getUVCoordsForModif_internal()[0].x = kNaN; },
+         [](KRMesh& m) { m.getUVsForModif(0, true)->getCornerIndicesForModif_internal()->pop_back(); }, "corners"},
+        {"NaN UV", [](KRMesh& m) { m.getUVsForModif(0, true)->getUVCoordsForModif_internal()[0].x = kNaN; },
          "coordinate 0"},
-        {"normal index out of range",
-         [](KRMesh& m) { m.getNormalsCache(false)->normalIndices[3] = 7; },
+        {"normal index out of range", [](KRMesh& m) { m.getNormalsCache(false)->normalIndices[3] = 7; },
          "normal index"},
         {"NaN normal", [](KRMesh& m) { m.getNormalsCache(false)->normals[0].x = kNaN; }, "normal 0"},
         {"curve item naming a vertex the mesh lacks",
-         [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->items[1] = KRTopoItem{kKRTopoItemVertex, 4}; },
+         [](KRMesh& m) {
+             m.getMeshCurvesForModif().getCurve(0)->items[1] = KRTopoItem{kKRTopoItemVertex, 4};
+         },
          "VERTEX 4"},
         {"curve per-point array of another length",
          [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->pointTags = {1}; }, "1 entries for 2 points"},
-        {"curve face outside the mesh", [](KRMesh& m) { m.getMeshCurvesForModif().getCurve(0)->pointFaces = {0, 1}; },
+        {"curve face outside the mesh",
+         [](KRMesh& m) {
+             m.getMeshCurvesForModif().getCurve(0)->pointFaces = {0, 1};
+         },
          "face under point"},
         {"selected edge the mesh lacks",
          [](KRMesh& m) {

@@ -1,14 +1,14 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "framework3d/io/KRObjIO.h"
 #include "LoftanTestEnv.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/mesh/KRMesh.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/mesh.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <assimp/Importer.hpp>
 
 // An independent reader of the files the writer makes: assimp must find the
 // same vertices, faces and UVs, face by face.

@@ -1,5 +1,5 @@
-#include "framework3d/io/KRObjNumberServer.h"
 #include "KRStringTestSupport.h"
+#include "framework3d/io/KRObjNumberServer.h"
 
 #include <gtest/gtest.h>
 

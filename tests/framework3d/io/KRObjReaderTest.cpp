@@ -1,14 +1,14 @@
-#include "framework3d/scene/KRBasicMaterial.h"
-#include "framework3d/mesh/KRMesh.h"
+#include "KRStringTestSupport.h"
+#include "LoftanTestEnv.h"
 #include "framework3d/io/KRMeshInputChecker.h"
+#include "framework3d/io/KRObjIO.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/io/KRObjIO.h"
-#include "KRStringTestSupport.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework3d/scene/KRTexture.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +77,9 @@ TEST_F(KRObjReaderTest, FacesWithoutUVsBesideFacesWithUVs) {
 }
 
 TEST_F(KRObjReaderTest, RecordForms) {
-    ASSERT_TRUE(import("v 1 2 3 4\nv 1e2 -.5 +3\nv\t7  8\t\t9\n V 5 5 5\n v 6 6 6\nV 5 5 5\nvt 0.5 0.25 0\nvt 0.75\n"
-                       "f 1/1 2/2 3/1\n"));
+    ASSERT_TRUE(
+        import("v 1 2 3 4\nv 1e2 -.5 +3\nv\t7  8\t\t9\n V 5 5 5\n v 6 6 6\nV 5 5 5\nvt 0.5 0.25 0\nvt 0.75\n"
+               "f 1/1 2/2 3/1\n"));
     ASSERT_EQ(mesh.getNumVertices(), 3);
     EXPECT_EQ(mesh.getPositions()[0], KRVec3f(1, 2, 3));
     EXPECT_EQ(mesh.getPositions()[1], KRVec3f(100, -0.5f, 3));
@@ -136,9 +137,10 @@ TEST_F(KRObjReaderTest, CountCommentsThatUnderstateTheRecords) {
     EXPECT_EQ(mesh.getPositions()[299].x, 299.0f);
 
     // Counts far beyond what the file can hold reserve nothing absurd.
-    ASSERT_TRUE(import("#Vertex Count 2000000000\n#UV Vertex Count 2000000000\n#Normal Count 2000000000\n"
-                       "#Face Count 600000000\n" +
-                       std::string(kThreeVertices) + "f 1 2 3\n"))
+    ASSERT_TRUE(
+        import("#Vertex Count 2000000000\n#UV Vertex Count 2000000000\n#Normal Count 2000000000\n"
+               "#Face Count 600000000\n" +
+               std::string(kThreeVertices) + "f 1 2 3\n"))
         << datas.message;
     EXPECT_EQ(mesh.getNumFaces(), 1);
 }
@@ -159,7 +161,8 @@ TEST_F(KRObjReaderTest, CommentsPolypaintAndExporters) {
     ASSERT_TRUE(import("# v 1 2 3\n#MRGB ff00ff00\n#ZBrush\n#3ds Max\nv 0 0 0\n"));
     EXPECT_EQ(mesh.getNumVertices(), 1);
     EXPECT_EQ(datas.exporter, 1);
-    const auto* mask = dynamic_cast<const KRMeshMap<unsigned short>*>(mesh.getMeshMaps().findMap(KRMeshMaps::s_maskMapId));
+    const auto* mask =
+        dynamic_cast<const KRMeshMap<unsigned short>*>(mesh.getMeshMaps().findMap(KRMeshMaps::s_maskMapId));
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->values[0], 65280);
     EXPECT_EQ(mask->colorMode, 4);
@@ -219,7 +222,11 @@ TEST_F(KRObjReaderTest, DamagedFilesAreRefusedWithTheirLine) {
     const Case cases[] = {
         {"empty file", "", "the file is empty"},
         {"comments only", "# nothing\n\n", "no vertex and no face"},
-        {"UTF-16 text", std::string("\xfe\xff\0v\0 \0" "1", 7), "the file is UTF-16 text"},
+        {"UTF-16 text",
+         std::string("\xfe\xff\0v\0 \0"
+                     "1",
+                     7),
+         "the file is UTF-16 text"},
         {"zero byte", three + std::string("\0f 1 2 3\n", 9), "the file is not text: it holds a zero byte at offset 24"},
         {"short vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex line"},
         {"short normal", "vn 1 2 x\n", "line 1: a normal line holds fewer than three numbers: \"x\" is not one"},

@@ -1,17 +1,17 @@
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRBasicMaterial.h"
-#include "framework3d/io/KRIOFormat_Obj.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMap.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshUVsTestFixtures.h"
-#include "framework3d/io/KRObjIO.h"
-#include "framework3d/scene/KRRootSO.h"
 #include "KRSceneTestEnv.h"
 #include "KRStringTestSupport.h"
+#include "framework3d/io/KRIOFormat_Obj.h"
+#include "framework3d/io/KRObjIO.h"
+#include "framework3d/maps/KRMeshMap.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRRootSO.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ void decorate(KRMesh& mesh) {
 
 TEST_F(KRObjWriterTest, TriangleMeshWithUVsAndDefaultOptions) {
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0, 0, 0), KRVec3f(0.5f, 100, 0.1f), KRVec3f(1, 1, 0)}, {0, 3},
-                                {0, 1, 2}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0, 0, 0), KRVec3f(0.5f, 100, 0.1f), KRVec3f(1, 1, 0)}, {0, 3}, {0, 1, 2},
+                                kKRTriMeshType);
     KRMeshUVsTestFixtures::installUVs(mesh, 0, {0, 1, 2}, {KRVec2f(0, 0), KRVec2f(0.5f, 1), KRVec2f(1, 0.25f)});
     ASSERT_EQ(KRObjIO().exportMesh(path("t.obj"), mesh, nullptr), 1);
     EXPECT_EQ(readFileBytes(tempPath("t.obj")),
@@ -212,8 +212,7 @@ TEST_F(KRObjWriterTest, SceneObjectsInOneFile) {
         << text;
     EXPECT_NE(text.find("o box\nusemtl Material1\nf 1 "), std::string::npos);
     EXPECT_NE(text.find("o Object3\nusemtl Material1\nf 17 18 19 20\n"), std::string::npos);
-    EXPECT_EQ(readFileBytes(tempPath("s.mtl")),
-              "\nnewmtl Material1\nKd 1 0 0.2\nKa 0 0 0\nKs 1 1 1\nd 1\nillum 2\n");
+    EXPECT_EQ(readFileBytes(tempPath("s.mtl")), "\nnewmtl Material1\nKd 1 0 0.2\nKa 0 0 0\nKs 1 1 1\nd 1\nillum 2\n");
 
     // The scene writer skips the hidden object.
     ASSERT_EQ(KRObjIO().exportScene(path("v.obj"), scene, nullptr), 1);
@@ -272,8 +271,8 @@ private:
 
 TEST_F(KRObjWriterCommaLocaleTest, NumbersPrintedWithAPoint) {
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0.5f, 1.25f, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3},
-                                {0, 1, 2}, kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(mesh, {KRVec3f(0.5f, 1.25f, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3}, {0, 1, 2},
+                                kKRTriMeshType);
     ASSERT_EQ(KRObjIO().exportMesh(path("c.obj"), mesh, nullptr), 1);
     EXPECT_NE(readFileBytes(tempPath("c.obj")).find("v 0.5 1.25 0\n"), std::string::npos);
 }

@@ -1,18 +1,18 @@
 #include "KRBinaryFileTestSupport.h"
-#include "framework/math/KRColor3ub.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "KRMeshEquality.h"
 #include "KRMeshFileFixtures.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
+#include "KRTestFileSizeLimit.h"
+#include "LoftanTestEnv.h"
+#include "framework/math/KRColor3ub.h"
+#include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSelection.h"
-#include "KRTestFileSizeLimit.h"
-#include "framework3d/io/KRZemMeshIO.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 #include <functional>
 #include <limits>
 #include <vector>
-
 
 namespace {
 
@@ -180,7 +179,10 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
     };
     const Case cases[] = {
         {"three-float UVs, one per vertex",
-         quadFile(1, [](KRZmhBytes& f) { f.floats(151, 3, {0, 0, 9, 1, 0, 9, 1, 1, 9, 0, 1, 9}); }),
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.floats(151, 3, {0, 0, 9, 1, 0, 9, 1, 1, 9, 0, 1, 9});
+                  }),
          [](const KRMesh& m) {
              const KRMeshUVs* uvs = m.getCurrentUVs();
              ASSERT_NE(uvs, nullptr);
@@ -189,20 +191,24 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
              EXPECT_EQ(uvs->getUVCoords()[2], KRVec2f(1, 1));
          }},
         {"per-corner UVs welded",
-         quadFile(1, [](KRZmhBytes& f) { f.floats(151, 2, {0, 0, 1, 0, 1, 1, 0, 1}); }),
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.floats(151, 2, {0, 0, 1, 0, 1, 1, 0, 1});
+                  }),
          [](const KRMesh& m) { EXPECT_EQ(m.getCurrentUVs()->getNumUVCoords(), 4); }},
-        {"16-bit polygon groups",
-         quadFile(1, [](KRZmhBytes& f) { f.block(200, 2, 1, 0, KRTestBytes().u16(0xFFFE)); }),
+        {"16-bit polygon groups", quadFile(1, [](KRZmhBytes& f) { f.block(200, 2, 1, 0, KRTestBytes().u16(0xFFFE)); }),
          [](const KRMesh& m) {
              const KRArray<int>* groups = m.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
              ASSERT_NE(groups, nullptr);
              EXPECT_EQ(*groups, KRArray<int>{0xFFFE}) << "widened without sign";
          }},
         {"three-byte and float colours",
-         quadFile(1, [](KRZmhBytes& f) { f.floats(156, 3, {1, 0.5f, 0, 0, 0, 0, 1, 1, 1, 0.25f, 0.25f, 0.25f}); }),
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.floats(156, 3, {1, 0.5f, 0, 0, 0, 0, 1, 1, 1, 0.25f, 0.25f, 0.25f});
+                  }),
          [](const KRMesh& m) {
-             const KRArray<KRColor3ub>* colors =
-                 m.getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+             const KRArray<KRColor3ub>* colors = m.getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
              ASSERT_NE(colors, nullptr);
              EXPECT_EQ((*colors)[0], KRColor3ub(255, 127, 0));
          }},
@@ -215,7 +221,9 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
                  .ints(105, {0, 1, 2, 3}, KRZemMeshIO::kReversedCornersFlag);
              return f;
          }(),
-         [](const KRMesh& m) { EXPECT_EQ(m.getCornerIndices(), (KRArray<int>{3, 2, 1, 0})); }},
+         [](const KRMesh& m) {
+             EXPECT_EQ(m.getCornerIndices(), (KRArray<int>{3, 2, 1, 0}));
+         }},
         {"reversed flag without face starts",
          [] {
              KRZmhBytes f;
@@ -230,8 +238,18 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
          quadFile(2,
                   [](KRZmhBytes& f) {
                       f.block(211, 20, 3, 0,
-                              KRTestBytes().i32(0).i32(2).i32(0).str("m0").str("Zero").i32(1).str("").str("").i32(2)
-                                  .str("").str("two"))
+                              KRTestBytes()
+                                  .i32(0)
+                                  .i32(2)
+                                  .i32(0)
+                                  .str("m0")
+                                  .str("Zero")
+                                  .i32(1)
+                                  .str("")
+                                  .str("")
+                                  .i32(2)
+                                  .str("")
+                                  .str("two"))
                           .ints(210, {1});
                   }),
          [](const KRMesh& m) {
@@ -239,11 +257,11 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
              ASSERT_NE(m.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId), nullptr);
          }},
         {"unknown block skipped, hard-edge block with flags skipped",
-         quadFile(2,
-                  [](KRZmhBytes& f) {
-                      f.block(777, 5, 1, 0, KRTestBytes().raw("12345"))
-                          .block(225, 8, 1, 3, KRTestBytes().i32(0).i32(1));
-                  }),
+         quadFile(
+             2,
+             [](KRZmhBytes& f) {
+                 f.block(777, 5, 1, 0, KRTestBytes().raw("12345")).block(225, 8, 1, 3, KRTestBytes().i32(0).i32(1));
+             }),
          [](const KRMesh& m) { EXPECT_FALSE(m.getMeshMaps().hasSomeHardEdges()); }},
         {"face, vertex and edge selections",
          quadFile(4,
@@ -266,8 +284,9 @@ TEST_F(KRZemMeshIOTest, OtherWritersLayoutsAreRead) {
          quadFile(2,
                   [](KRZmhBytes& f) {
                       f.block(300, 0, 1, 0)
-                          .block(301, 0, 1, 0, KRTestBytes().i32(3).i32(4).f32(0.5f).f32(2).f32(1).f32(2).f32(3)
-                                                   .f32(0).f32(0).f32(1));
+                          .block(
+                              301, 0, 1, 0,
+                              KRTestBytes().i32(3).i32(4).f32(0.5f).f32(2).f32(1).f32(2).f32(3).f32(0).f32(0).f32(1));
                   }),
          [](const KRMesh& m) {
              ASSERT_EQ(m.getMeshCurves().getNumCurves(), 1);
@@ -344,36 +363,48 @@ TEST_F(KRZemMeshIOTest, DamagedFilesAreRefusedWithAMessage) {
         {"wrong magic", KRTestBytes().raw("OBJ0").i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).bytes(),
          "ZMH0"},
         {"more blocks than the file holds", quadFile(1, [](KRZmhBytes&) {}).bytes(), "block 4 of 4"},
-        {"positions cut short",
-         KRZmhBytes().header(1, 4, 0, 0).block(100, 48, 4, 0, KRTestBytes().f32(0)).bytes(), "cut short"},
+        {"positions cut short", KRZmhBytes().header(1, 4, 0, 0).block(100, 48, 4, 0, KRTestBytes().f32(0)).bytes(),
+         "cut short"},
         {"data bytes differ from the element count",
          KRZmhBytes().header(1, 4, 0, 0).block(100, 44, 4, 0, KRTestBytes().raw(std::string(44, '\0'))).bytes(),
          "44 data bytes"},
-        {"element count too large",
-         KRZmhBytes().header(1, 4, 0, 0).block(105, 0x7FFFFFFC, 0x1FFFFFFF, 0).bytes(), "cut short"},
+        {"element count too large", KRZmhBytes().header(1, 4, 0, 0).block(105, 0x7FFFFFFC, 0x1FFFFFFF, 0).bytes(),
+         "cut short"},
         {"negative element count", KRZmhBytes().header(1, 4, 0, 0).block(105, -4, -1, 0).bytes(), "negative"},
         {"skipped block longer than the file", quadFile(1, [](KRZmhBytes& f) { f.block(777, 1000, 1, 0); }).bytes(),
          "cut short"},
-        {"curve count too large", quadFile(1, [](KRZmhBytes& f) { f.block(301, 0, 0x10000000, 0,
-                                                                          KRTestBytes().i32(1).i32(1).f32(1).f32(1)); })
-                                      .bytes(),
+        {"curve count too large",
+         quadFile(1, [](KRZmhBytes& f) { f.block(301, 0, 0x10000000, 0, KRTestBytes().i32(1).i32(1).f32(1).f32(1)); })
+             .bytes(),
          "cut short"},
         {"material names count too large",
          quadFile(1, [](KRZmhBytes& f) { f.block(211, 0, 0x10000000, 0, KRTestBytes().i32(0).i32(0)); }).bytes(),
          "cut short"},
         {"vertex index out of range",
-         KRZmhBytes().header(3, 4, 1, 4).floats(100, 3, kQuadPositions).ints(105, {0, 1, 2, 4}).ints(106, {0, 4})
+         KRZmhBytes()
+             .header(3, 4, 1, 4)
+             .floats(100, 3, kQuadPositions)
+             .ints(105, {0, 1, 2, 4})
+             .ints(106, {0, 4})
              .bytes(),
          "vertex index"},
         {"negative vertex index",
          KRZmhBytes().header(2, 4, 1, 4).floats(100, 3, kQuadPositions).ints(105, {0, 1, -2, 3}).bytes(),
          "vertex index"},
         {"face starts not ending at the corner count",
-         KRZmhBytes().header(3, 4, 1, 4).floats(100, 3, kQuadPositions).ints(105, {0, 1, 2, 3}).ints(106, {0, 3})
+         KRZmhBytes()
+             .header(3, 4, 1, 4)
+             .floats(100, 3, kQuadPositions)
+             .ints(105, {0, 1, 2, 3})
+             .ints(106, {0, 3})
              .bytes(),
          "corner count"},
         {"decreasing face starts",
-         KRZmhBytes().header(3, 4, 2, 4).floats(100, 3, kQuadPositions).ints(105, {0, 1, 2, 3}).ints(106, {0, 4, 3})
+         KRZmhBytes()
+             .header(3, 4, 2, 4)
+             .floats(100, 3, kQuadPositions)
+             .ints(105, {0, 1, 2, 3})
+             .ints(106, {0, 4, 3})
              .bytes(),
          "fewer than 3"},
         {"face starts wrapping past INT_MAX",
@@ -389,35 +420,68 @@ TEST_F(KRZemMeshIOTest, DamagedFilesAreRefusedWithAMessage) {
          KRZmhBytes().header(2, 4, 1, 5).floats(100, 3, kQuadPositions).ints(105, {0, 1, 2, 3, 0}).bytes(),
          "fit neither"},
         {"NaN position",
-         KRZmhBytes().header(3, 4, 1, 4).floats(100, 3, {0, 0, 0, 1, 0, 0, 1, nan, 0, 0, 1, 0})
-             .ints(105, {0, 1, 2, 3}).ints(106, {0, 4}).bytes(),
+         KRZmhBytes()
+             .header(3, 4, 1, 4)
+             .floats(100, 3, {0, 0, 0, 1, 0, 0, 1, nan, 0, 0, 1, 0})
+             .ints(105, {0, 1, 2, 3})
+             .ints(106, {0, 4})
+             .bytes(),
          "vertex 2"},
         {"UV index out of range",
-         quadFile(2, [](KRZmhBytes& f) { f.ints(150, {0, 1, 2, 4}).floats(151, 2, {0, 0, 1, 0, 1, 1, 0, 1}); }).bytes(),
+         quadFile(2,
+                  [](KRZmhBytes& f) {
+                      f.ints(150, {0, 1, 2, 4}).floats(151, 2, {0, 0, 1, 0, 1, 1, 0, 1});
+                  })
+             .bytes(),
          "UV index"},
-        {"UV indices without UVs", quadFile(1, [](KRZmhBytes& f) { f.ints(150, {0, 1, 2, 3}); }).bytes(), "UV index"},
-        {"UVs fitting nothing", quadFile(1, [](KRZmhBytes& f) { f.floats(151, 2, {0, 0, 1, 0, 1, 1}); }).bytes(),
+        {"UV indices without UVs",
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.ints(150, {0, 1, 2, 3});
+                  })
+             .bytes(),
+         "UV index"},
+        {"UVs fitting nothing",
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.floats(151, 2, {0, 0, 1, 0, 1, 1});
+                  })
+             .bytes(),
          "UVs without indices"},
         {"NaN UV",
-         quadFile(2, [nan](KRZmhBytes& f) { f.ints(150, {0, 1, 2, 3}).floats(151, 2, {0, 0, 1, 0, 1, nan, 0, 1}); })
+         quadFile(2,
+                  [nan](KRZmhBytes& f) {
+                      f.ints(150, {0, 1, 2, 3}).floats(151, 2, {0, 0, 1, 0, 1, nan, 0, 1});
+                  })
              .bytes(),
          "coordinate 2"},
         {"normal index out of range",
-         quadFile(2, [](KRZmhBytes& f) { f.ints(152, {0, 0, 0, 1}).floats(153, 3, {0, 0, 1}); }).bytes(),
+         quadFile(2,
+                  [](KRZmhBytes& f) {
+                      f.ints(152, {0, 0, 0, 1}).floats(153, 3, {0, 0, 1});
+                  })
+             .bytes(),
          "normal index"},
         {"NaN normal",
-         quadFile(2, [nan](KRZmhBytes& f) { f.ints(152, {0, 0, 0, 0}).floats(153, 3, {0, nan, 1}); }).bytes(),
+         quadFile(2,
+                  [nan](KRZmhBytes& f) {
+                      f.ints(152, {0, 0, 0, 0}).floats(153, 3, {0, nan, 1});
+                  })
+             .bytes(),
          "normal 0"},
-        {"polygon groups of another length", quadFile(1, [](KRZmhBytes& f) { f.ints(200, {1, 2}); }).bytes(),
+        {"polygon groups of another length",
+         quadFile(1,
+                  [](KRZmhBytes& f) {
+                      f.ints(200, {1, 2});
+                  })
+             .bytes(),
          "polygon groups"},
-        {"material ids of another length", quadFile(1, [](KRZmhBytes& f) { f.ints(210, {}); }).bytes(),
-         "material ids"},
+        {"material ids of another length", quadFile(1, [](KRZmhBytes& f) { f.ints(210, {}); }).bytes(), "material ids"},
         {"vertex colours of another length",
          quadFile(1, [](KRZmhBytes& f) { f.block(156, 4, 1, 0, KRTestBytes().u32(0xFFFFFFFF)); }).bytes(),
          "vertex colours"},
         {"hard edge naming a vertex outside the mesh",
-         quadFile(1, [](KRZmhBytes& f) { f.block(225, 8, 1, 0, KRTestBytes().i32(0).i32(9)); }).bytes(),
-         "hard edges"},
+         quadFile(1, [](KRZmhBytes& f) { f.block(225, 8, 1, 0, KRTestBytes().i32(0).i32(9)); }).bytes(), "hard edges"},
         {"selected face outside the mesh",
          quadFile(1, [](KRZmhBytes& f) { f.block(400, 0, 0, 0, KRTestBytes().str("s").u64(1).i32(1)); }).bytes(),
          "selection"},
@@ -425,9 +489,11 @@ TEST_F(KRZemMeshIOTest, DamagedFilesAreRefusedWithAMessage) {
          quadFile(1, [](KRZmhBytes& f) { f.block(401, 0, 0, 0, KRTestBytes().str("s").u64(1).i32(1)); }).bytes(),
          "odd"},
         {"NaN curve point",
-         quadFile(1, [nan](KRZmhBytes& f) {
-             f.block(301, 0, 1, 0, KRTestBytes().i32(1).i32(1).f32(1).f32(1).f32(0).f32(nan).f32(0));
-         }).bytes(),
+         quadFile(1,
+                  [nan](KRZmhBytes& f) {
+                      f.block(301, 0, 1, 0, KRTestBytes().i32(1).i32(1).f32(1).f32(1).f32(0).f32(nan).f32(0));
+                  })
+             .bytes(),
          "curve 0"},
     };
     for (const Case& c : cases) {

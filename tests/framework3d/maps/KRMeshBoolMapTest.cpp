@@ -1,7 +1,7 @@
-#include "framework3d/maps/KRMeshBoolMap.h"
-#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/mesh/KRToNewToOld.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "KRBinaryFileTestSupport.h"
+#include "KRMeshMapsTestSupport.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapExtraData.h"
-#include "KRMeshMapsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ std::string named(const std::string& className, const KRTestBytes& record) {
 using KRMeshMapExtraDataTest = KRMapRecordTest;
 
 TEST(KRMeshMapExtraDataClasses, AreRegisteredUnderTheirNamesAndBuildDefaults) {
-    for (const char* name : {"KRMeshMapExtraData", "KRMeshMapExtraData_Texts", "KRMeshMapExtraData_EnhColors",
-                             "KRMeshMapExtraData_ItemSize", "KRMeshMapExtraData_OtherMaps",
-                             "KRMeshMapExtraData_Histogram"}) {
+    for (const char* name :
+         {"KRMeshMapExtraData", "KRMeshMapExtraData_Texts", "KRMeshMapExtraData_EnhColors",
+          "KRMeshMapExtraData_ItemSize", "KRMeshMapExtraData_OtherMaps", "KRMeshMapExtraData_Histogram"}) {
         std::unique_ptr<KRMeshMapExtraData> made(KRTyped::createInstanceByName<KRMeshMapExtraData>(name));
         ASSERT_NE(made, nullptr) << name;
         EXPECT_STREQ(made->getClassType()->getName(), name);

@@ -1,7 +1,7 @@
 #include "KRBinaryFileTestSupport.h"
+#include "KRMeshMapsTestSupport.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
-#include "KRMeshMapsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -147,9 +147,15 @@ TEST_F(KRMeshMapRecordTest, ExtraDataAndEmptySlotsKeepTheirPositions) {
 }
 
 TEST_F(KRMeshMapRecordTest, AVersionZeroStreamTakesTheVersionFromTheRecord) {
-    const std::string bytes =
-        KRTestBytes().str("KRMeshMap<int>").i32(4).raw(baseRecord("v", 2, 8, 0x6D696E64, 1).bytes()).i32(0).u64(2)
-            .i32(10).i32(11).bytes();
+    const std::string bytes = KRTestBytes()
+                                  .str("KRMeshMap<int>")
+                                  .i32(4)
+                                  .raw(baseRecord("v", 2, 8, 0x6D696E64, 1).bytes())
+                                  .i32(0)
+                                  .u64(2)
+                                  .i32(10)
+                                  .i32(11)
+                                  .bytes();
     long long left = -1;
     auto read = readRecord<KRMeshMap<int>>(bytes, 0, &left);
     ASSERT_NE(read, nullptr);
@@ -256,8 +262,7 @@ TEST_F(KRMeshMapRecordTest, TruncatedRecordsFailAtEveryByte) {
 TEST_F(KRMeshMapRecordTest, UnknownOrForeignExtraDataClassesFailTheRead) {
     const KRTestBytes base = baseRecord("m", 1, 0, kMunk, 2);
     for (const char* name : {"KRNoSuchExtraData", "KRMeshBoolMap", "KRMeshMapBase", "KRTyped"}) {
-        const std::string bytes =
-            KRTestBytes().str("KRMeshMap<int>").raw(base.bytes()).i32(1).str(name).u64(0).bytes();
+        const std::string bytes = KRTestBytes().str("KRMeshMap<int>").raw(base.bytes()).i32(1).str(name).u64(0).bytes();
         EXPECT_EQ(readRecord<KRMeshMap<int>>(bytes), nullptr) << name;
     }
 }

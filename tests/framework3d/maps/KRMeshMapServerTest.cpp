@@ -1,13 +1,13 @@
-#include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshBoolMap.h"
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -320,8 +320,8 @@ TEST(KRMeshMapServerTest, VertexColoursConvertedIntoArrays) {
 
     installVertexColors(*quad, kRGB);
     EXPECT_FALSE(KRMeshMapServer::convertVertexColorsMapToColor3ub(rgb, *quad)) << "already RGB";
-    rgba = {KRColor4ub(0, 0, 0, 100), KRColor4ub(0, 0, 0, 101), KRColor4ub(0, 0, 0, 102), KRColor4ub(0, 0, 0, 103),
-            KRColor4ub(0, 0, 0, 104), KRColor4ub(0, 0, 0, 105)};
+    rgba = {KRColor4ub(0, 0, 0, 100), KRColor4ub(0, 0, 0, 101), KRColor4ub(0, 0, 0, 102),
+            KRColor4ub(0, 0, 0, 103), KRColor4ub(0, 0, 0, 104), KRColor4ub(0, 0, 0, 105)};
     ASSERT_TRUE(KRMeshMapServer::convertVertexColorsMapToColor4ub(rgba, *quad));
     EXPECT_EQ((KRArray<KRColor4ub>{KRColor4ub(1, 2, 3, 100), KRColor4ub(4, 5, 6, 101), KRColor4ub(7, 8, 9, 102),
                                    KRColor4ub(10, 11, 12, 103)}),

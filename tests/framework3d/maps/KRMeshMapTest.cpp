@@ -1,6 +1,6 @@
-#include "framework3d/maps/KRMeshMap.h"
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/mesh/KRToNewToOld.h"
 
 #include <gtest/gtest.h>

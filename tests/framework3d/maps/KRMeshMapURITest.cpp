@@ -1,12 +1,12 @@
 #include "framework3d/maps/KRMeshTMapURI.h"
 
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshBoolMapURI.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
-#include "framework/app/KRNativeFormatIO.h"
-#include "KRSceneTestEnv.h"
 #include "framework3d/maps/KRSetMeshMapOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "framework3d/maps/KRMeshMaps.h"
 
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/math/KRColorServer.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/maps/KRPolygroupColorMapping.h"
-#include "framework/app/KRResourceServer.h"
-#include "KRSceneTestEnv.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST_F(KRMeshMapsColorsTest, BooleanColoursDefaultExplicitAndAfterPerItemColours
     EXPECT_EQ(colors[1], KRColor4ub(0, 128, 255, 255));
 
     map->getExtraData<KRMeshMapExtraData_EnhColors>()->itemColors = {KRColor4ub(10, 10, 10, 255),
-                                                                       KRColor4ub(250, 0, 0, 255)};
+                                                                     KRColor4ub(250, 0, 0, 255)};
     maps().computeColors_Generic(colors, map);
     EXPECT_EQ(colors[1], KRColor4ub(250, 0, 0, 255));
 

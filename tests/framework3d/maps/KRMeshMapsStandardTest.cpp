@@ -1,7 +1,7 @@
 #include "KRMeshMapsTestSupport.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/maps/KRSetMeshMapOptions.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +84,7 @@ TEST_F(KRMeshMapsHardEdgesTest, EdgeFlagsConvertToBothUses) {
     installEdges({innerEdge(), borderEdge()});
     const KRBoolArray* uses = maps().getHardEdges_AsEdgeUse(true);
     ASSERT_NE(uses, nullptr);
-    EXPECT_EQ(digitsOf(*uses),
-              digitsOf(useFlags({use(innerEdge(), 0), use(innerEdge(), 1), use(borderEdge(), 0)})));
+    EXPECT_EQ(digitsOf(*uses), digitsOf(useFlags({use(innerEdge(), 0), use(innerEdge(), 1), use(borderEdge(), 0)})));
     EXPECT_TRUE(maps().hasHardEdgesMap());
     EXPECT_TRUE(maps().hasSomeHardEdges());
 }

@@ -5,14 +5,14 @@
 // signals and undo items) so that the scene paths can be watched without a
 // scene.
 
-#include "framework3d/mesh/KRMesh.h"
+#include "LoftanTestEnv.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshMapsUndoHooks.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework/app/KRNativeFormatIO.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

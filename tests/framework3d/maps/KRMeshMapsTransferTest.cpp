@@ -270,13 +270,25 @@ struct KRNoticeCase {
 
 TEST_F(KRMeshMapsTransferTest, FaceNoticesKeepRenumberOrDropEachTarget) {
     const KRNoticeCase cases[] = {
-        {"corner indices replaced", KRTopoModif::kCornerIndicesKind, false, false,
+        {"corner indices replaced",
+         KRTopoModif::kCornerIndicesKind,
+         false,
+         false,
          {true, true, false, false, false, false}},
-        {"corner indices replaced, corners renumbered", KRTopoModif::kCornerIndicesKind, false, true,
+        {"corner indices replaced, corners renumbered",
+         KRTopoModif::kCornerIndicesKind,
+         false,
+         true,
          {true, true, false, false, false, true}},
-        {"faces replaced, unknown renumbering", KRTopoModif::kMeshFacesKind, false, false,
+        {"faces replaced, unknown renumbering",
+         KRTopoModif::kMeshFacesKind,
+         false,
+         false,
          {true, false, false, false, false, false}},
-        {"faces replaced with renumberings", KRTopoModif::kMeshFacesKind, true, true,
+        {"faces replaced with renumberings",
+         KRTopoModif::kMeshFacesKind,
+         true,
+         true,
          {true, true, false, false, false, true}},
     };
     const int targets[6] = {2, 1, 3, 5, 4, 7};

@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "framework/math/KRBBox3f.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
+#include "framework/math/KRBBox3f.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 
@@ -16,8 +16,8 @@
 
 using namespace KRMeshSymmetryFixtures;
 
-using KRSelectionTestHelpers::item;
 using KRSelectionTestHelpers::edgeOf;
+using KRSelectionTestHelpers::item;
 
 namespace {
 
@@ -108,7 +108,8 @@ TEST(KRMeshSymmetryCache, ClearingFollowsTheUserMode) {
         EXPECT_EQ(cache.getSymVertices().empty(), !c.keepsVertexMap) << c.mode;
         EXPECT_EQ(cache.getNumSymVertices() == grid->getNumVertices(), c.keepsVertexMap) << c.mode;
         EXPECT_EQ(cache.getSymFacesInd_().empty(), !c.keepsFaceMap) << c.mode;
-        const bool keepsSymmetry = c.mode == KRMeshSymmetryCache::kDerivedMode || c.mode == KRMeshSymmetryCache::kHalfMeshMode;
+        const bool keepsSymmetry =
+            c.mode == KRMeshSymmetryCache::kDerivedMode || c.mode == KRMeshSymmetryCache::kHalfMeshMode;
         EXPECT_EQ(cache.hasSymmetry(), keepsSymmetry) << c.mode;
         EXPECT_EQ(cache.getAxisSymRatios()[0], -1.0f) << c.mode;
         cache.setUserMode(KRMeshSymmetryCache::kAutomaticMode);
@@ -288,8 +289,11 @@ TEST(KRMeshSymmetryCache, PointSides) {
         int region;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{KRVec3f(1.2f, 0, 0), 1}, {KRVec3f(1.05f, 0, 0), 2}, {KRVec3f(0.95f, 0, 0), 2},
-                          {KRVec3f(0.8f, 0, 0), 0}, {KRVec3f(nan, 0, 0), 2}};
+    const Case cases[] = {{KRVec3f(1.2f, 0, 0), 1},
+                          {KRVec3f(1.05f, 0, 0), 2},
+                          {KRVec3f(0.95f, 0, 0), 2},
+                          {KRVec3f(0.8f, 0, 0), 0},
+                          {KRVec3f(nan, 0, 0), 2}};
     const KRVec3f center(1, 0, 0);
     for (const Case& c : cases) {
         EXPECT_EQ(KRMeshSymmetryCache::computePointRegion(c.p, 0, center, 0.1f), c.region) << c.p.x;

@@ -1,11 +1,11 @@
 #include "KRBinaryFileTestSupport.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
-#include "framework/app/KRNativeFormatIO.h"
-#include "framework3d/maps/KRSelection.h"
-#include "framework/core/KRStringW.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRNativeFormatIO.h"
+#include "framework/core/KRStringW.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 
 #include "KRSelectionTestHelpers.h"
 
@@ -19,8 +19,8 @@ using KRSelectionTestHelpers::item;
 namespace {
 
 // A selection record as the bytes a file holds (64-bit size fields).
-KRTestBytes selectionRecord(int version, const KRArray<KRArray<int>>& slots, int mainType, bool mainOnUVs,
-                            bool autoSet, const std::string& id) {
+KRTestBytes selectionRecord(int version, const KRArray<KRArray<int>>& slots, int mainType, bool mainOnUVs, bool autoSet,
+                            const std::string& id) {
     KRTestBytes bytes;
     bytes.i32(version);
     for (const KRArray<int>& slot : slots) {
@@ -95,8 +95,9 @@ TEST_F(KRSelectionFileTest, RecordLayout) {
     selection.setId("v");
     selection.selectItems(kKRTopoItemVertex, KRArray<int>({7, 1}), KRSelection::kReplace, false);
     const std::string bytes = writeSelection(selection, "selection.bin");
-    const KRTestBytes expected =
-        KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({7, 1}), 1, false, true, "v").bytes());
+    const KRTestBytes expected = KRTestBytes()
+                                     .str("KRSelection")
+                                     .raw(selectionRecord(1, slotsWithVertices({7, 1}), 1, false, true, "v").bytes());
     EXPECT_EQ(bytes, expected.bytes());
 }
 
@@ -126,7 +127,10 @@ TEST_F(KRSelectionFileTest, VersionZeroRecordsHaveNoId) {
     EXPECT_EQ(selection.getId(), "old") << "the id is not read";
     EXPECT_EQ(selection.getSelectedItemsIndices(kKRTopoItemVertex), KRArray<int>({3}));
     std::unique_ptr<KRSelection> fresh =
-        readSelection(KRTestBytes().str("KRSelection").raw(selectionRecord(0, slotsWithVertices({3}), 4, false, true, "").bytes()).bytes());
+        readSelection(KRTestBytes()
+                          .str("KRSelection")
+                          .raw(selectionRecord(0, slotsWithVertices({3}), 4, false, true, "").bytes())
+                          .bytes());
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->getId().empty());
 }
@@ -195,7 +199,9 @@ TEST_F(KRSelectionFileTest, ListRoundTrip) {
 TEST_F(KRSelectionFileTest, ListWithoutMatchingCurrentIdTakesTheFirst) {
     KRTestBytes bytes;
     bytes.str("gone");
-    bytes.bloc(11, KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({1}), 1, false, true, "a").bytes()));
+    bytes.bloc(
+        11,
+        KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({1}), 1, false, true, "a").bytes()));
     bytes.u32(0xFFFFFFFFu).u32(8);
     KRMeshSelections list;
     ASSERT_TRUE(readList(list, bytes.bytes()));
@@ -204,7 +210,9 @@ TEST_F(KRSelectionFileTest, ListWithoutMatchingCurrentIdTakesTheFirst) {
     // Old files carry two more strings after the current id.
     KRTestBytes old;
     old.str("a").str("skipped").str("skipped too");
-    old.bloc(11, KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({1}), 1, false, true, "a").bytes()));
+    old.bloc(
+        11,
+        KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({1}), 1, false, true, "a").bytes()));
     old.u32(0xFFFFFFFFu).u32(8);
     KRMeshSelections oldList;
     ASSERT_TRUE(readList(oldList, old.bytes(), 4));
@@ -215,7 +223,9 @@ TEST_F(KRSelectionFileTest, ListBlocsOfOtherClassesAreSkippedUnbuilt) {
     KRTestBytes bytes;
     bytes.str("");
     bytes.bloc(11, KRTestBytes().str("KRMeshSelections").u32(77));
-    bytes.bloc(11, KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({4}), 1, false, true, "s").bytes()));
+    bytes.bloc(
+        11,
+        KRTestBytes().str("KRSelection").raw(selectionRecord(1, slotsWithVertices({4}), 1, false, true, "s").bytes()));
     bytes.u32(0xFFFFFFFFu).u32(8);
     KRMeshSelections list;
     ASSERT_TRUE(readList(list, bytes.bytes()));

@@ -1,11 +1,11 @@
 #include "../mesh/KRFakeSceneHooks.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/maps/KRMeshSelections.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include "KRSelectionTestHelpers.h"
 
@@ -68,7 +68,7 @@ TEST(KRSelection, SlotTable) {
         bool uv;
         int slot;
     };
-    const Case cases[] = {{1, false, 0}, {1, true, 3}, {2, false, 1}, {2, true, 4}, {4, false, 2},
+    const Case cases[] = {{1, false, 0}, {1, true, 3},   {2, false, 1}, {2, true, 4},   {4, false, 2},
                           {4, true, 2},  {8, false, -1}, {8, true, -1}, {0, false, -1}, {3, false, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(KRSelection::getChannelIndex(c.type, c.uv), c.slot) << c.type << " " << c.uv;

@@ -1,12 +1,12 @@
 #include "../mesh/KRFakeSceneHooks.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/maps/KRSelection.h"
 #include "framework3d/mesh/KRTopoModif.h"
 
 #include "KRSelectionTestHelpers.h"
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <memory>
 
-using KRSelectionTestHelpers::item;
 using KRSelectionTestHelpers::edgeOf;
+using KRSelectionTestHelpers::item;
 
 namespace {
 
@@ -326,8 +326,8 @@ TEST(KRSelectionTopology, ChangesThatCannotBeFollowedEmptyEverything) {
     notice.kind = KRTopoModif::kMeshFacesKind;
     for (int way = 0; way < 2; ++way) {
         selection = selectionOn(*mesh, {1}, {2}, {3});
-        const bool followed = way == 0 ? selection->applyMeshTopoModif(edit, nullptr)
-                                       : selection->applyMeshTopoModif(notice, nullptr);
+        const bool followed =
+            way == 0 ? selection->applyMeshTopoModif(edit, nullptr) : selection->applyMeshTopoModif(notice, nullptr);
         EXPECT_FALSE(followed);
         EXPECT_TRUE(selection->isEmpty(false));
     }

@@ -1,10 +1,10 @@
-#include "framework/core/KRBoolArray.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework/core/KRBoolArray.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ using KRMeshTopologyFixtures::edgeOf;
 // that can hold them.
 std::unique_ptr<KRMesh> makeTwoQuads(_KRMeshType type) {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0),
-                                 KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
-                                {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, type);
+    KRMeshTestFixtures::setMesh(
+        *mesh,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
+        {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, type);
     return mesh;
 }
 

@@ -1,7 +1,7 @@
-#include "framework/core/KRBoolArray.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework3d/maps/KRSubSelAlgoBase.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

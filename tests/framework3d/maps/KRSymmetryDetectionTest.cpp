@@ -1,10 +1,10 @@
-#include "framework/math/KRMatrix4f.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework/math/KRMatrix4f.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/maps/KRStartingFromEdgeSymmetryResult.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include "KRSelectionTestHelpers.h"
 
@@ -231,19 +231,25 @@ TEST(KRGeometricSymmetry, SweepPairing) {
     };
     const Case cases[] = {
         {"on the plane: its own mirror, counted once",
-         {KRVec3f(-1, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 5, 0)}, 1e-3f, {1, 0, 2}, 3},
+         {KRVec3f(-1, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 5, 0)},
+         1e-3f,
+         {1, 0, 2},
+         3},
         // Both candidates lie at the same distance from the mirror image: the
         // one found first, higher in the sorted order, is taken.
         {"equal candidates",
-         {KRVec3f(-1, 0, 0), KRVec3f(1.0625f, 0.125f, 0), KRVec3f(1.125f, 0.0625f, 0)}, 0.5f, {2, -1, 0}, 2},
+         {KRVec3f(-1, 0, 0), KRVec3f(1.0625f, 0.125f, 0), KRVec3f(1.125f, 0.0625f, 0)},
+         0.5f,
+         {2, -1, 0},
+         2},
         {"nothing within the tolerance", {KRVec3f(-1, 0, 0), KRVec3f(1.5f, 0, 0)}, 0.1f, {-1, -1}, 0},
     };
     for (const Case& c : cases) {
         KRArray<int> map;
         KRBoolArray up;
         int count = 0;
-        ASSERT_TRUE(KRMeshSymmetryCache::computeCacheForOneAxis(map, up, count, c.points, 0, KRVec3f::s_zero,
-                                                                c.tolerance));
+        ASSERT_TRUE(
+            KRMeshSymmetryCache::computeCacheForOneAxis(map, up, count, c.points, 0, KRVec3f::s_zero, c.tolerance));
         EXPECT_EQ(map, c.map) << c.name;
         EXPECT_EQ(count, c.count) << c.name;
     }

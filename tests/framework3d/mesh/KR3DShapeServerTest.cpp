@@ -1,6 +1,6 @@
+#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
@@ -12,7 +12,7 @@ TEST(KR3DShapeServerTest, CountsByKind) {
         KRTopoItemType kind;
         int expected;
     };
-    const Case cases[] = {{kKRTopoItemVertex, 8}, {kKRTopoItemEdge, 12}, {kKRTopoItemFace, 6},
+    const Case cases[] = {{kKRTopoItemVertex, 8},  {kKRTopoItemEdge, 12},     {kKRTopoItemFace, 6},
                           {kKRTopoItemCorner, 24}, {kKRTopoItemUndefined, 0}, {3, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, KR3DShapeServer::getNumItem(c.kind, static_cast<const KRTopology*>(cube.get())))

@@ -1,8 +1,8 @@
 #include "framework3d/mesh/KRContiguousCurvOnMesh.h"
 
 #include "KRMeshGeneratedSurfaces.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "KRMeshTestFixtures.h"
 #include "framework/core/KRClassType.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ void expectVec(const KRVec3f& expected, const KRVec3f& actual) {
 // Vertices 0, 1, 2 one apart along x; a face over them.
 std::unique_ptr<KRMesh> makeRowOfThree() {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 1, 0)},
-                                {0, 4}, {0, 1, 2, 3});
+    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 1, 0)}, {0, 4},
+                                {0, 1, 2, 3});
     return mesh;
 }
 
@@ -199,8 +199,11 @@ TEST(KRCurvOnMeshTest, PointAtAnArcLength) {
         float abscissa;
         KRVec3f expected;
     };
-    const Case cases[] = {{3.0f, KRVec3f(2, 1, 0)}, {10.0f, KRVec3f(2, 2, 0)}, {0.5f, KRVec3f(0.5f, 0, 0)},
-                          {4.0f, KRVec3f(2, 2, 0)}, {2.0f, KRVec3f(2, 0, 0)}};
+    const Case cases[] = {{3.0f, KRVec3f(2, 1, 0)},
+                          {10.0f, KRVec3f(2, 2, 0)},
+                          {0.5f, KRVec3f(0.5f, 0, 0)},
+                          {4.0f, KRVec3f(2, 2, 0)},
+                          {2.0f, KRVec3f(2, 0, 0)}};
     for (const Case& c : cases) {
         KRVec3f out;
         EXPECT_TRUE(KRCurvOnMesh::calcPointAtAbcisse(out, points, c.abscissa)) << c.abscissa;

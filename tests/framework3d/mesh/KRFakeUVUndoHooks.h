@@ -39,8 +39,8 @@ public:
         }
         const KRMesh* mesh = uvs.getMesh3D();
         last.isUVMove = true;
-        last.sameUVSet = item->mesh == mesh && item->channel == mesh->getMeshChannel() &&
-                         item->setIndex == uvs.getUVSetIndex();
+        last.sameUVSet =
+            item->mesh == mesh && item->channel == mesh->getMeshChannel() && item->setIndex == uvs.getUVSetIndex();
         last.uvIndices = &item->uvIndices;
         last.numCoords = item->coords.size();
         return last;

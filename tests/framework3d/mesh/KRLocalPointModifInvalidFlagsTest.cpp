@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshItemSetsTestSupport.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRLocalPointModifInvalidFlags.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 

@@ -1,6 +1,6 @@
+#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshBBoxCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 

@@ -1,16 +1,16 @@
+#include "KRMeshTestFixtures.h"
+#include "framework/core/KRTimeServer.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshBBoxCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshFeatureCurvesCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
-#include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
@@ -122,8 +122,7 @@ TEST(KRMeshCentersCacheTest, RegularTetrahedron) {
 }
 
 TEST(KRMeshCentersCacheTest, RightTriangleCotangentsAndAngles) {
-    auto triangle = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3}, {0, 1, 2},
-                             kKRTriMeshType);
+    auto triangle = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 3}, {0, 1, 2}, kKRTriMeshType);
     const KRMeshCentersCache& cache = centresOf(*triangle);
     EXPECT_NEAR(0.0f, cache.getCornersCotan()[0], 1e-6f);
     EXPECT_NEAR(1.0f, cache.getCornersCotan()[1], 1e-6f);

@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "framework3d/mesh/KR3DShapeServer.h"
+#include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework3d/mesh/KR3DShapeServer.h"
 #include "framework3d/mesh/KRCurvOnMesh.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "KRMeshConnectivityValidator.h"
 #include "framework3d/mesh/KRMeshCurves.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,9 @@ TEST(KRMeshCurvesTest, CurvesFollowEveryTopologicalEdit) {
     };
     const Case cases[] = {
         {"face removal",
-         [](KRMesh& mesh) { mesh.removeFaces(KRArray<int>{5, 1}, false, true); }},
+         [](KRMesh& mesh) {
+             mesh.removeFaces(KRArray<int>{5, 1}, false, true);
+         }},
         {"removal-only record",
          [](KRMesh& mesh) {
              const KRArray<int> removed = {0, 5};

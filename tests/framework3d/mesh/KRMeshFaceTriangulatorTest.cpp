@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "framework3d/mesh/KRMeshFaceTriangulator.h"
 #include "KRMeshTestFixtures.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshFaceTriangulator.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +209,7 @@ TEST(KRMeshFaceTriangulatorTest, ASelfIntersectingPentagonBecomesAFanFromItsFirs
 // n - 2 triangles are made up with triangles of its first corner alone.
 TEST(KRMeshFaceTriangulatorTest, AFaceThatTouchesItselfIsCutIntoItsLoops) {
     // Two squares sharing vertex 0: 0 1 2 3 0 4 5 6.
-    const KRArray<KRVec3f> positions = {{0, 0, 0},  {1, 0, 0},  {1, 1, 0},  {0, 1, 0},
+    const KRArray<KRVec3f> positions = {{0, 0, 0},  {1, 0, 0},   {1, 1, 0}, {0, 1, 0},
                                         {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}};
     auto mesh = makeFaces(positions, {0, 8}, {0, 1, 2, 3, 0, 4, 5, 6});
     for (const bool delaunay : {false, true}) {

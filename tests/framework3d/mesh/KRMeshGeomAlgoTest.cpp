@@ -1,6 +1,6 @@
+#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshGeomAlgo.h"
-#include "KRMeshTestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@ constexpr double kPi = 3.141592653589793;
 
 std::unique_ptr<KRMesh> makeRightTriangle(const KRVec3f& third = KRVec3f(0, 1, 0)) {
     auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), third}, {0, 3}, {0, 1, 2},
-                                kKRTriMeshType);
+    KRMeshTestFixtures::setMesh(*mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), third}, {0, 3}, {0, 1, 2}, kKRTriMeshType);
     return mesh;
 }
 

@@ -1,10 +1,10 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshRenderCache.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshUVsTestFixtures.h"
 #include "framework3d/mesh/KRSetUVCoordsData.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 
@@ -51,8 +51,7 @@ TEST(KRMeshRenderCacheTest, EveryChangeThatCouldAlterADrawingInvalidatesIt) {
              data.newCoords = &coords;
              mesh.getCurrentUVs()->setUVCoords(data);
          }},
-        {"UV faces",
-         [](KRMesh& mesh) { KRMeshUVsTestFixtures::installVertexUVs(mesh, 0); }},
+        {"UV faces", [](KRMesh& mesh) { KRMeshUVsTestFixtures::installVertexUVs(mesh, 0); }},
         {"colour values",
          [](KRMesh& mesh) {
              KRArray<KRColor4ub> colors(mesh.getNumVertices(), KRColor4ub(1, 2, 3, 4));

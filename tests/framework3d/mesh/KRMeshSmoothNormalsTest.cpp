@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
@@ -125,8 +125,8 @@ TEST(KRMeshSmoothNormalsTest, FacesExactlyAtTheThresholdAngleShareTheirNormals) 
         const float s = std::sqrt(1.0f - c * c);
         auto folded = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.5f, 1, 0), KRVec3f(0.5f, -c, s)},
                                {0, 3, 6}, {0, 1, 2, 1, 0, 3}, kKRTriMeshType);
-        const float dot = folded->getNormalsCache(true)->getFaceNormals()[0].dot(
-            folded->getNormalsCache(true)->getFaceNormals()[1]);
+        const float dot =
+            folded->getNormalsCache(true)->getFaceNormals()[0].dot(folded->getNormalsCache(true)->getFaceNormals()[1]);
         if (!below && dot < 0.6428073f) {
             GTEST_SKIP() << "the fold does not reach the threshold in float: " << dot;
         }
@@ -136,9 +136,9 @@ TEST(KRMeshSmoothNormalsTest, FacesExactlyAtTheThresholdAngleShareTheirNormals) 
 
 TEST(KRMeshSmoothNormalsTest, CornersOfASecondFanShareOneDefaultNormal) {
     // Two triangles touching only at vertex 0.
-    auto bowtie = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(-1, 0, 0),
-                            KRVec3f(-1, -1, 0)},
-                           {0, 3, 6}, {0, 1, 2, 0, 3, 4}, kKRTriMeshType);
+    auto bowtie =
+        makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(-1, 0, 0), KRVec3f(-1, -1, 0)},
+                 {0, 3, 6}, {0, 1, 2, 0, 3, 4}, kKRTriMeshType);
     const KRArray<KRVec3f> perCorner = cornerSmoothNormals(*bowtie);
     EXPECT_EQ(KRVec3f(0, 0, 1), perCorner[0]) << "the fan of the vertex's first corner";
     EXPECT_EQ(KRVec3f(1, 0, 0), perCorner[3]) << "the other fan";
@@ -152,7 +152,7 @@ TEST(KRMeshSmoothNormalsTest, UnusedVertexGetsNoNormal) {
 
 TEST(KRMeshSmoothNormalsTest, StoredCornerNormalsWeighEveryCornerTheSame) {
     // A quad and a skinny quad folded slightly along their shared edge 1-4.
-    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),     KRVec3f(1, 0, 0), KRVec3f(1.1f, 0, 0.05f),
+    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),        KRVec3f(1, 0, 0), KRVec3f(1.1f, 0, 0.05f),
                                         KRVec3f(1.1f, 1, 0.05f), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
     auto byArea = makeMesh(positions, {0, 4, 8}, {0, 1, 4, 5, 1, 2, 3, 4}, kKRQuadMeshType);
     auto byCount = makeMesh(positions, {0, 4, 8}, {0, 1, 4, 5, 1, 2, 3, 4}, kKRQuadMeshType);

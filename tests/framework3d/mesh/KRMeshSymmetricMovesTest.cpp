@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/mesh/KRTopoItem.h"
 

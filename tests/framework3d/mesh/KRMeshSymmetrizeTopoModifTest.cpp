@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
-#include "framework3d/mesh/KRMeshSymmetrizeTopoModif.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshSymmetrizeTopoModif.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 
 #include <gtest/gtest.h>

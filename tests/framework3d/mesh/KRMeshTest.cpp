@@ -1,14 +1,14 @@
 #include "KRFakeSceneHooks.h"
-#include "framework/app/KRFourCharCode.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshRenderCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshTestFixtures.h"
+#include "framework/app/KRFourCharCode.h"
+#include "framework/core/KRTypedMacros.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/core/KRTypedMacros.h"
 
 #include <gtest/gtest.h>
 
@@ -225,10 +225,9 @@ TEST(KRMeshTest, IntegrityRefusesBadInput) {
     };
     for (const Case& c : cases) {
         KRMesh mesh;
-        KRMeshTestFixtures::setMesh(mesh,
-                                    {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                     c.extraPosition},
-                                    {0, 4}, {0, 1, 2, c.lastCorner});
+        KRMeshTestFixtures::setMesh(
+            mesh, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), c.extraPosition}, {0, 4},
+            {0, 1, 2, c.lastCorner});
         EXPECT_EQ(c.expected, mesh.checkIntegrity(false, false, false, c.extraVertices)) << c.name;
     }
 }

@@ -1,6 +1,6 @@
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "KRMeshTopologyFixtures.h"
+#include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +224,7 @@ TEST(KRMeshTopoAlgoBaseChainsTest, MetaEdgeGraphListsTheChainsOfEachNode) {
     KRMeshTopoAlgoBase::ComputeMetaEdgeConnectivityDatas datas;
     datas.outChainEndNodes = &ends;
     EXPECT_TRUE(KRMeshTopoAlgoBase::computeMetaEdgesConnectivity(nodeChains, nodes, chains.vertices,
-                                                             mesh->getNumVertices(), datas));
+                                                                 mesh->getNumVertices(), datas));
     EXPECT_EQ(static_cast<int>(nodes.size()), datas.addedNodeCount);
     ASSERT_EQ(nodes.size(), nodeChains.getNumBlocs());
     ASSERT_EQ(2 * chains.vertices.getNumBlocs(), ends.size());

@@ -1,9 +1,9 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshDefectFixtures.h"
-#include "framework3d/maps/KRMeshMapBase.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
@@ -130,17 +130,26 @@ TEST(KRMeshTopoAlgoBaseCleanUpTest, DuplicatedFacesKeepTheLowestCopy) {
     };
     Case cases[] = {
         {"copy started at another corner", KRMeshDefectFixtures::makeDuplicatedFace(), false, 1, {0, 1, 2, 0, 2, 3}},
-        {"reversed copy, not asked", KRMeshDefectFixtures::makeFaceRepeatedReversed(), false, 0,
+        {"reversed copy, not asked",
+         KRMeshDefectFixtures::makeFaceRepeatedReversed(),
+         false,
+         0,
          {0, 1, 2, 0, 2, 1, 0, 2, 3}},
         {"reversed copy, asked", KRMeshDefectFixtures::makeFaceRepeatedReversed(), true, 1, {0, 1, 2, 0, 2, 3}},
         {"three copies", makeNGons(kFivePoints, {0, 3, 6, 9}, {0, 1, 2, 2, 0, 1, 1, 2, 0}), false, 2, {0, 1, 2}},
         // A host's mesh of one face stacked many times: each copy is tested
         // once, not against every other.
         {"twenty thousand copies", makeStackedCopies(kFivePoints, 20000), false, 19999, {0, 1, 2}},
-        {"quad and triangle on three shared vertices", makeNGons(kFivePoints, {0, 4, 7}, {0, 1, 2, 3, 0, 1, 2}),
-         true, 0, {0, 1, 2, 3, 0, 1, 2}},
+        {"quad and triangle on three shared vertices",
+         makeNGons(kFivePoints, {0, 4, 7}, {0, 1, 2, 3, 0, 1, 2}),
+         true,
+         0,
+         {0, 1, 2, 3, 0, 1, 2}},
         // The quad (v, a, v, b) read backwards from its second v is itself.
-        {"quad passing twice through a vertex", makeNGons(kFivePoints, {0, 3, 7}, {0, 1, 4, 2, 3, 2, 1}), true, 1,
+        {"quad passing twice through a vertex",
+         makeNGons(kFivePoints, {0, 3, 7}, {0, 1, 4, 2, 3, 2, 1}),
+         true,
+         1,
          {0, 1, 4}},
     };
     for (Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST(KRMeshTopoAlgoBaseFaceGroupsTest, NonManifoldEdgeLinksAllItsFacesButAVertex
     KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace, *KRMeshTestFixtures::makeNonManifoldFan(), nullptr);
     EXPECT_EQ(KRArray<KRArray<int>>({{0, 1, 2}}), blocsOf(groups));
     KRMeshTopoAlgoBase::groupConnectedFaces(groups, groupOfFace,
-                                        *KRMeshTopologyFixtures::makeTrianglesSharingOneVertex(), nullptr);
+                                            *KRMeshTopologyFixtures::makeTrianglesSharingOneVertex(), nullptr);
     EXPECT_EQ(2, groups.getNumBlocs());
 
     KRMesh empty;

@@ -1,7 +1,7 @@
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
 #include "framework3d/mesh/KRMeshTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshTopologyFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,8 @@ struct Fan {
 
 Fan wholeFan(const KRMeshTopology& topology, int vertex, bool reverse, int startCorner) {
     Fan fan;
-    fan.single =
-        KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, topology, vertex, reverse,
-                                                              startCorner);
+    fan.single = KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertex(fan.corners, fan.edges, topology, vertex,
+                                                                           reverse, startCorner);
     return fan;
 }
 
@@ -104,7 +103,7 @@ TEST(KRMeshTopoAlgoBaseFansTest, WalkFromAnEdgeStartsAtThatEdge) {
     KRArray<int> corners;
     KRArray<int> edges;
     KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *grid, 1, edgeOf(*grid, 0, 1),
-                                                                  false, true);
+                                                                      false, true);
     ASSERT_EQ(2, corners.size());
     EXPECT_EQ(edgeOf(*grid, 0, 1), edges.front());
     EXPECT_EQ(edgeOf(*grid, 1, 2), edges.back());
@@ -114,11 +113,11 @@ TEST(KRMeshTopoAlgoBaseFansTest, WalkFromAnEdgeStartsAtThatEdge) {
     corners = {42};
     edges = {42};
     KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
-                                                                  false, true);
+                                                                      false, true);
     EXPECT_EQ(KRArray<int>({42}), corners);
     EXPECT_EQ(KRArray<int>({42}), edges);
     KRMeshTopoAlgoBase::getCornersAndEdgesTurningAroundVertexFromEdge(corners, edges, *cube, 0, edgeOf(*cube, 0, 1),
-                                                                  true, true);
+                                                                      true, true);
     EXPECT_EQ(3, corners.size());
 }
 
@@ -126,8 +125,7 @@ TEST(KRMeshTopoAlgoBaseFansTest, LoopSidesStayOnOneSideOfTheLoop) {
     // The top square 4-5-6-7 of the cube: one side in the top face (corners
     // 4 to 7), the other in the four side faces.
     auto cube = KRMeshTestFixtures::makeCube();
-    const KRArray<int> loopEdges = {edgeOf(*cube, 4, 5), edgeOf(*cube, 5, 6), edgeOf(*cube, 6, 7),
-                                    edgeOf(*cube, 7, 4)};
+    const KRArray<int> loopEdges = {edgeOf(*cube, 4, 5), edgeOf(*cube, 5, 6), edgeOf(*cube, 6, 7), edgeOf(*cube, 7, 4)};
     const KRArray<int> loopVertices = {4, 5, 6, 7};
     KRArray<int> side;
     KRArray<int> otherSide;

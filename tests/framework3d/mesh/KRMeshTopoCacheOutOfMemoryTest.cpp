@@ -2,12 +2,12 @@
 // KRFailingAllocator is alive, the allocation it names (and, when persistent,
 // every later one) or every allocation above a size throws std::bad_alloc.
 #include "KRFailingAllocator.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,9 @@ TEST(KRMeshTopoCacheOutOfMemoryTest, FailedCopyLeavesTheTargetInvalidAndEmpty) {
 }
 TEST(KRAllocationHooksTest, StandardTemporaryBuffersPairWithTheReplacedDeletes) {
     std::vector<int> values(1000);
-    for (int i = 0; i < 1000; ++i) values[i] = (i * 7919) % 1000;
+    for (int i = 0; i < 1000; ++i) {
+        values[i] = (i * 7919) % 1000;
+    }
     std::stable_sort(values.begin(), values.end());
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }

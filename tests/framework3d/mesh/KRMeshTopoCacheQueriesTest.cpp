@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoItem.h"
 
 #include <gtest/gtest.h>

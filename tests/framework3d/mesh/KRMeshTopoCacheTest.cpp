@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTestTopology.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshTopoCacheTestSupport.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -220,10 +220,10 @@ TEST(KRMeshTopoCacheTest, NumberingFollowsTheRuleOnRandomFaces) {
 
 TEST(KRMeshTopoCacheTest, FixturesPassTheConnectivityCheck) {
     using Maker = std::unique_ptr<KRMesh> (*)();
-    for (Maker make : {&KRMeshTestFixtures::makeQuad, &KRMeshTestFixtures::makeCube,
-                       &KRMeshTestFixtures::makeTriangulatedCube, &KRMeshTestFixtures::makeMixedNGons,
-                       &KRMeshTestFixtures::makeGridWithBorder, &KRMeshTestFixtures::makeNonManifoldFan,
-                       &KRMeshTestFixtures::makeWithUnusedVertex}) {
+    for (Maker make :
+         {&KRMeshTestFixtures::makeQuad, &KRMeshTestFixtures::makeCube, &KRMeshTestFixtures::makeTriangulatedCube,
+          &KRMeshTestFixtures::makeMixedNGons, &KRMeshTestFixtures::makeGridWithBorder,
+          &KRMeshTestFixtures::makeNonManifoldFan, &KRMeshTestFixtures::makeWithUnusedVertex}) {
         auto mesh = make();
         EXPECT_TRUE(validateConnectivity(*mesh));
         mesh->getTopoCache(true);
@@ -502,9 +502,10 @@ TEST(KRMeshTopoCacheTest, VisibleEdgesAreTheEdgesOfVisibleFaces) {
     EXPECT_NE(0, plain.flags & KRMeshTopoCache::kVisibleEdgesFlag);
 
     KRMeshWithVisibility grid;
-    KRMeshTestFixtures::setMesh(grid, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0),
-                                       KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
-                                {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, kKRQuadMeshType);
+    KRMeshTestFixtures::setMesh(
+        grid,
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0), KRVec3f(2, 1, 0)},
+        {0, 4, 8}, {0, 1, 4, 3, 1, 2, 5, 4}, kKRQuadMeshType);
     grid.visibility.assign(2, false);
     grid.visibility.setBit(1);
     const KRMeshTopoCache& cache = builtCache(grid);

@@ -1,16 +1,16 @@
 #include "KRFakeSceneHooks.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshBoolMap.h"
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
+#include "KRRecordingTopology.h"
+#include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoEditHelpers.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRRecordingTopology.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +387,6 @@ TEST(KRMeshFaceArraysBuilderTest, RemoveOneAddOneWithEdgeUses) {
     EXPECT_EQ(arrayOf({2, 3, 0, 4, 5, 6, 7}), newCorners);
 
     KRMesh stranger;
-    EXPECT_FALSE(__buildArraysForRmvAndAddNewFaces(newStarts, newCorners, uvCorners, mesh, &stranger, removed,
-                                                   nullptr, toOldFaces, toOldEdgeUses, true));
+    EXPECT_FALSE(__buildArraysForRmvAndAddNewFaces(newStarts, newCorners, uvCorners, mesh, &stranger, removed, nullptr,
+                                                   toOldFaces, toOldEdgeUses, true));
 }

@@ -1,6 +1,6 @@
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRTopoModif.h"
 

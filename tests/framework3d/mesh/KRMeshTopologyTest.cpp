@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
+#include "KRRecordingTopology.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRRecordingTopology.h"
 
 #include <gtest/gtest.h>
 

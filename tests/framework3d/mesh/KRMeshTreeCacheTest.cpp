@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 
@@ -117,12 +117,11 @@ TEST(KRMeshTreeCacheTest, ManyFacesOnOneSideAreCutInTheMiddleOfTheirOrder) {
 TEST(KRMeshTreeCacheTest, FacesOnTheMiddlePlaneGoRightAndEvenlyCrossingFacesGoLeft) {
     // Along x from 0 to 10 (middle 5): two faces on each side, face 4 crosses
     // the middle evenly and face 5 lies in the plane x = 5.
-    auto mesh = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0),
-                          KRVec3f(1, 1, 0), KRVec3f(8, 0, 0), KRVec3f(9, 0, 0), KRVec3f(8, 1, 0), KRVec3f(9, 0, 0),
-                          KRVec3f(10, 0, 0), KRVec3f(9, 1, 0), KRVec3f(4, 0, 0), KRVec3f(6, 0, 0), KRVec3f(5, 1, 0),
-                          KRVec3f(5, 0, 0), KRVec3f(5, 1, 0), KRVec3f(5, 0, 1)},
-                         {0, 3, 6, 9, 12, 15, 18}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
-                         kKRTriMeshType);
+    auto mesh = makeMesh(
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 1, 0),
+         KRVec3f(8, 0, 0), KRVec3f(9, 0, 0), KRVec3f(8, 1, 0), KRVec3f(9, 0, 0), KRVec3f(10, 0, 0), KRVec3f(9, 1, 0),
+         KRVec3f(4, 0, 0), KRVec3f(6, 0, 0), KRVec3f(5, 1, 0), KRVec3f(5, 0, 0), KRVec3f(5, 1, 0), KRVec3f(5, 0, 1)},
+        {0, 3, 6, 9, 12, 15, 18}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, kKRTriMeshType);
     const KRMeshTreeCache& tree = *mesh->getTreeCache(true);
     ASSERT_FALSE(root(tree).isLeaf());
     EXPECT_EQ((std::set<int>{0, 1, 4}), facesBelow(tree, root(tree).firstChildOrEnd));

@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRTopoItem.h"
@@ -25,8 +25,7 @@ struct Projection {
 
 Projection project(const KRMesh& mesh, const KRVec3f& point, float maxDistance = -1.0f) {
     Projection out;
-    mesh.getTreeCache(true)->projectPointOnMesh(out.face, out.triangle, out.position, out.distance, point,
-                                                maxDistance);
+    mesh.getTreeCache(true)->projectPointOnMesh(out.face, out.triangle, out.position, out.distance, point, maxDistance);
     return out;
 }
 
@@ -97,12 +96,11 @@ TEST(KRMeshTreeQueriesTest, RadiusBoundsTheSearch) {
 TEST(KRMeshTreeQueriesTest, EqualDistancesKeepTheFirstFaceMetWithSecondChildrenFirst) {
     // Three triangles at each end of a 10-long row; the point lies halfway
     // between faces 2 and 3.
-    auto row = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0),
-                         KRVec3f(2, 1, 0), KRVec3f(2, 0, 0), KRVec3f(3, 0, 0), KRVec3f(3, 1, 0), KRVec3f(7, 0, 0),
-                         KRVec3f(8, 0, 0), KRVec3f(7, 1, 0), KRVec3f(8, 0, 0), KRVec3f(9, 0, 0), KRVec3f(8, 1, 0),
-                         KRVec3f(9, 0, 0), KRVec3f(10, 0, 0), KRVec3f(9, 1, 0)},
-                        {0, 3, 6, 9, 12, 15, 18}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
-                        kKRTriMeshType);
+    auto row = makeMesh(
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0),
+         KRVec3f(2, 0, 0), KRVec3f(3, 0, 0), KRVec3f(3, 1, 0), KRVec3f(7, 0, 0), KRVec3f(8, 0, 0), KRVec3f(7, 1, 0),
+         KRVec3f(8, 0, 0), KRVec3f(9, 0, 0), KRVec3f(8, 1, 0), KRVec3f(9, 0, 0), KRVec3f(10, 0, 0), KRVec3f(9, 1, 0)},
+        {0, 3, 6, 9, 12, 15, 18}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, kKRTriMeshType);
     ASSERT_FALSE(row->getTreeCache(true)->treeNodes[0].isLeaf());
     const Projection tie = project(*row, KRVec3f(5, 0.5f, 0), 5.0f);
     EXPECT_EQ(3, tie.face);
@@ -110,9 +108,9 @@ TEST(KRMeshTreeQueriesTest, EqualDistancesKeepTheFirstFaceMetWithSecondChildrenF
 }
 
 TEST(KRMeshTreeQueriesTest, ZeroAreaTriangleIsNeverTheResult) {
-    auto mesh = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1),
-                          KRVec3f(0, 1, 1)},
-                         {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
+    auto mesh = makeMesh(
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1), KRVec3f(0, 1, 1)},
+        {0, 3, 6}, {0, 1, 2, 3, 4, 5}, kKRTriMeshType);
     const Projection hit = project(*mesh, KRVec3f(0.5f, 0, 0.2f), 5.0f);
     EXPECT_EQ(1, hit.face);
     EXPECT_FLOAT_EQ(0.8f, hit.distance);

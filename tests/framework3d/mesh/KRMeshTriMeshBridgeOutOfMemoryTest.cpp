@@ -2,16 +2,16 @@
 // Delaunay triangulation it calls for polygons: while a KRFailingAllocator
 // is alive, the allocation it names (and, when persistent, every later one)
 // throws std::bad_alloc.
-#include "framework3d/mesh/KRDelaunayTriAlgo.h"
 #include "KRFailingAllocator.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
-#include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRDelaunayTriAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTriMeshBridge.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshCacheTestSupport.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,9 @@ TEST(KRMeshTrianglesCacheTest, ConcaveFourCornerNGonAvoidsTheOutsideDiagonalButA
 
 TEST(KRMeshTrianglesCacheTest, PolygonsOfFiveOrMoreCornersGoThroughTheTriangulator) {
     // An L-shaped hexagon: a fan from its first corner would leave the face.
-    auto hexagon = makeMesh({KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(1, 1, 0),
-                             KRVec3f(1, 2, 0), KRVec3f(0, 2, 0)},
-                            {0, 6}, {0, 1, 2, 3, 4, 5}, kKRNGonMeshType);
+    auto hexagon = makeMesh(
+        {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(1, 1, 0), KRVec3f(1, 2, 0), KRVec3f(0, 2, 0)},
+        {0, 6}, {0, 1, 2, 3, 4, 5}, kKRNGonMeshType);
     const std::vector<int> triangles = triangulation(*hexagon);
     ASSERT_EQ(12u, triangles.size());
     for (const int c : triangles) {

@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVTopoAlgoBase.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 

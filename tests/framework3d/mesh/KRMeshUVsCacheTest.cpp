@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsCache.h"
-#include "KRMeshUVsTestFixtures.h"
 #include "framework3d/mesh/KRSetUVCoordsData.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 

@@ -1,13 +1,13 @@
 #include "KRFakeUVUndoHooks.h"
+#include "KRMeshConnectivityValidator.h"
+#include "KRMeshTestFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
 #include "framework/app/KRFourCharCode.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "KRMeshConnectivityValidator.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsCache.h"
-#include "KRMeshUVsTestFixtures.h"
 #include "framework3d/mesh/KRMeshUVsTopoModifData.h"
 #include "framework3d/mesh/KRSetUVCoordsData.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
@@ -30,9 +30,7 @@ struct CutGrid {
 
     void putInScene(KRFakeSceneHooks& hooks) { mesh->setSceneObject(hooks.sceneObject()); }
 
-    bool changeWasNotified() const {
-        return !mesh->getRenderCache(false)->isValid() && mesh->getNeedMeshColorUpdate();
-    }
+    bool changeWasNotified() const { return !mesh->getRenderCache(false)->isValid() && mesh->getNeedMeshColorUpdate(); }
 
     std::unique_ptr<KRMesh> mesh;
     KRMeshUVs& uvs;

@@ -1,8 +1,8 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
+#include "framework/math/KRUVsMaths.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsMathsView.h"
-#include "framework/math/KRUVsMaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshItemSetsTestSupport.h"
-#include "framework3d/maps/KRMeshMaps.h"
 #include "KRMeshTestFixtures.h"
+#include "KRMeshTopologyFixtures.h"
+#include "KRMeshUVsTestFixtures.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
-#include "KRMeshTopologyFixtures.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRMeshUVsCache.h"
-#include "KRMeshUVsTestFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "framework3d/mesh/KRDistoColors.h"
 #include "KRFakeMoveUndoHooks.h"
+#include "KRMeshTestFixtures.h"
 #include "framework/app/KRFourCharCode.h"
+#include "framework3d/mesh/KRDistoColors.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshBBoxCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
 #include "framework3d/mesh/KRTopoItem.h"
 

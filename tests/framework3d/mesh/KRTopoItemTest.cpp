@@ -1,8 +1,8 @@
-#include "framework/core/KRBinaryFile.h"
 #include "KRBinaryFileTestSupport.h"
+#include "LoftanTestEnv.h"
+#include "framework/core/KRBinaryFile.h"
 #include "framework3d/mesh/KRTopoItem.h"
 #include "framework3d/mesh/KRTopoItemServer.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ TEST(KRTopoItemTextTest, ItemsAndKindsAsText) {
     EXPECT_EQ("C0", (KRTopoItem{kKRTopoItemCorner, 0}.toStr()));
     EXPECT_EQ("UndefItem(idx=-1)", KRTopoItem().toStr());
     EXPECT_EQ("UndefItem(idx=5)", (KRTopoItem{3, 5}.toStr()));
-    const std::pair<KRTopoItemType, const char*> names[] = {
-        {1, "VERTEX"}, {2, "EDGE"}, {4, "FACE"}, {8, "CORNER"}, {0, "UndefItemType"}, {3, "UndefItemType"}};
+    const std::pair<KRTopoItemType, const char*> names[] = {{1, "VERTEX"}, {2, "EDGE"},          {4, "FACE"},
+                                                            {8, "CORNER"}, {0, "UndefItemType"}, {3, "UndefItemType"}};
     for (const auto& name : names) {
         EXPECT_EQ(name.second, KRTopoItem::itemTypeStr(name.first));
     }
@@ -102,8 +102,9 @@ TEST_F(KRTopoItemTest, CountBeyondTheBytesLeftFailsBeforeAllocating) {
 }
 
 TEST_F(KRTopoItemTest, SingleItemTransfersReportFailure) {
-    const std::string bytes =
-        writeWith([](KRBinaryFile& f) { return KRTopoItemServer::writeTopoItem(f, {kKRTopoItemEdge, -3}); });
+    const std::string bytes = writeWith([](KRBinaryFile& f) {
+        return KRTopoItemServer::writeTopoItem(f, {kKRTopoItemEdge, -3});
+    });
     EXPECT_EQ(KRTestBytes().i32(-3).u8(2).bytes(), bytes);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         auto in = openBytes(bytes.substr(0, cut));

@@ -1,5 +1,5 @@
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRTriangleNormalsRepair.h"
 

@@ -1,16 +1,16 @@
-#include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/mesh/KR3DShapeServer.h"
+#include "framework3d/scene/KR3DShapeSO.h"
 
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
-#include "framework3d/scene/KRMaterialMgr.h"
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshTestFixtures.h"
-#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/mesh/KRPolyline.h"
-#include "KRSceneTestEnv.h"
+#include "framework3d/scene/KRBasicMaterial.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST_F(KR3DShapeSOTest, TriStatesResolveWithOneLevelOfFallback) {
         int fallback;  // -1: none
         bool expected;
     };
-    for (const Case& c : {Case{0, -1, true}, Case{0, 0, true}, Case{0, 2, false}, Case{2, 1, false},
-                          Case{1, 2, true}, Case{0, 1, true}}) {
+    for (const Case& c : {Case{0, -1, true}, Case{0, 0, true}, Case{0, 2, false}, Case{2, 1, false}, Case{1, 2, true},
+                          Case{0, 1, true}}) {
         KRSODisplayOptions own;
         own.drawEdges = c.own;
         KRSODisplayOptions fallback;

@@ -1,20 +1,20 @@
-#include "framework3d/scene/KR3DShapeSO.h"
-#include "framework3d/scene/KRApplication3D.h"
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework/app/KRUndoMgr.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KREnumParam.h"
 #include "framework/params/KRFloatParam.h"
-#include "framework3d/scene/KRFmk3DParams.h"
-#include "framework3d/io/KRIOFormatMgr.h"
 #include "framework/params/KRIntParam.h"
-#include "framework3d/scene/KRRootSO.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework/params/KRParamMgr.h"
-#include "KRSceneTestEnv.h"
 #include "framework/params/KRStringParam.h"
-#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/io/KRIOFormatMgr.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
-#include "framework/app/KRUndoMgr.h"
+#include "framework3d/scene/KR3DShapeSO.h"
+#include "framework3d/scene/KRApplication3D.h"
+#include "framework3d/scene/KRFmk3DParams.h"
+#include "framework3d/scene/KRMaterialMgr.h"
+#include "framework3d/scene/KRRootSO.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,16 @@ TEST_F(KRFmk3DParamsTest, EveryParamIsInThePoolWithItsDefault) {
         const char* id;
         bool value;
     };
-    const BoolCase bools[] = {{"sel-obj-only", false}, {"sym-enable", false}, {"sym-local", false},
-                              {"sym-topo", true},      {"snapedg-ec", true},  {"snapedg-pg", true},
-                              {"cam-headup", true},    {"read-camera-param", true},
-                              {"save-undo-redo-param", false}, {"import-mesh-clean-bad-faces-param", true}};
+    const BoolCase bools[] = {{"sel-obj-only", false},
+                              {"sym-enable", false},
+                              {"sym-local", false},
+                              {"sym-topo", true},
+                              {"snapedg-ec", true},
+                              {"snapedg-pg", true},
+                              {"cam-headup", true},
+                              {"read-camera-param", true},
+                              {"save-undo-redo-param", false},
+                              {"import-mesh-clean-bad-faces-param", true}};
     for (const BoolCase& c : bools) {
         KRBoolParam* p = param<KRBoolParam>(c.id);
         ASSERT_NE(p, nullptr) << c.id;
@@ -214,6 +220,4 @@ TEST_F(KRFmk3DParamsTest, SymmetrySettingsFollowTheSelectedMesh) {
 
 }  // namespace
 
-TEST_F(KRApplication3DTest, TheFormatRegistryLivesWithThe3DFramework) {
-    EXPECT_NE(nullptr, KRIOFormatMgr::getMgr());
-}
+TEST_F(KRApplication3DTest, TheFormatRegistryLivesWithThe3DFramework) { EXPECT_NE(nullptr, KRIOFormatMgr::getMgr()); }

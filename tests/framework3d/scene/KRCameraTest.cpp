@@ -1,5 +1,5 @@
-#include "framework3d/scene/KRCamera.h"
 #include "KRSceneTestEnv.h"
+#include "framework3d/scene/KRCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -151,12 +151,9 @@ TEST_F(KRCameraTest, FrontTestOfTheProjectionSeesWhichSideFacesTheEye) {
         bool front;
     };
     const Case cases[] = {
-        {{0, 0, 10}, {0, 0, -1}, {0, 0, 1}, true},
-        {{0, 0, 10}, {0, 0, -1}, {0, 0, -1}, false},
-        {{0, 0, -10}, {0, 0, 1}, {0, 0, -1}, true},
-        {{0, 0, -10}, {0, 0, 1}, {0, 0, 1}, false},
-        {{10, 0, 0}, {-1, 0, 0}, {0.8f, 0, 0.6f}, true},
-        {{10, 0, 0}, {-1, 0, 0}, {-0.8f, 0, -0.6f}, false},
+        {{0, 0, 10}, {0, 0, -1}, {0, 0, 1}, true},       {{0, 0, 10}, {0, 0, -1}, {0, 0, -1}, false},
+        {{0, 0, -10}, {0, 0, 1}, {0, 0, -1}, true},      {{0, 0, -10}, {0, 0, 1}, {0, 0, 1}, false},
+        {{10, 0, 0}, {-1, 0, 0}, {0.8f, 0, 0.6f}, true}, {{10, 0, 0}, {-1, 0, 0}, {-0.8f, 0, -0.6f}, false},
     };
     for (const Case& c : cases) {
         lookAt(c.position, c.direction, KRVec3f(0, 1, 0));

@@ -1,7 +1,7 @@
 #include "framework3d/scene/KRCutMeshCurvesCache.h"
 
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "KRMeshTestFixtures.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
@@ -139,8 +139,7 @@ TEST_F(KRCutMeshCurvesCacheTest, ConversionSnapDistanceHasAFloor) {
                                 {0, 1, 2});
     EXPECT_EQ(KRCutMeshCurvesCache::snapDistance(tiny, options), 1e-8f);
     KRMesh large;
-    KRMeshTestFixtures::setMesh(large, {KRVec3f(0, 0, 0), KRVec3f(1000, 0, 0), KRVec3f(0, 0, 0)}, {0, 3},
-                                {0, 1, 2});
+    KRMeshTestFixtures::setMesh(large, {KRVec3f(0, 0, 0), KRVec3f(1000, 0, 0), KRVec3f(0, 0, 0)}, {0, 3}, {0, 1, 2});
     EXPECT_FLOAT_EQ(KRCutMeshCurvesCache::snapDistance(large, options), 0.001f);
 }
 

@@ -1,7 +1,7 @@
+#include "KRSceneTestEnv.h"
 #include "framework3d/scene/KRGrid.h"
 #include "framework3d/scene/KRGridSO.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
-#include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>
 

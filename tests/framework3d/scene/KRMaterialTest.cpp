@@ -1,10 +1,10 @@
 #include "framework3d/scene/KRBasicMaterial.h"
 
+#include "KRSceneTestEnv.h"
 #include "framework/app/KRApplication.h"
+#include "framework/app/KRNativeFormatIO.h"
 #include "framework/params/KREnumParam.h"
 #include "framework3d/scene/KRMaterialMgr.h"
-#include "framework/app/KRNativeFormatIO.h"
-#include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "KRBinaryFileTestSupport.h"
-#include "framework3d/scene/KRFullMeshURI.h"
-#include "framework3d/mesh/KRMeshCurves.h"
 #include "KRMeshEquality.h"
 #include "KRMeshFileFixtures.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "KRSceneTestEnv.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/scene/KRFullMeshURI.h"
+#include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 
 #include <gtest/gtest.h>
 

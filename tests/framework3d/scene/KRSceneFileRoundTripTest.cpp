@@ -1,26 +1,26 @@
-#include "framework3d/scene/KRBasicMaterial.h"
 #include "KRBinaryFileTestSupport.h"
+#include "KRMeshEquality.h"
+#include "KRMeshFileFixtures.h"
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "KRTestFileSizeLimit.h"
+#include "framework/app/KRUndoRedoStack.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRPolyline.h"
+#include "framework3d/scene/KRBasicMaterial.h"
 #include "framework3d/scene/KRCameraSO.h"
 #include "framework3d/scene/KRFullMeshURI.h"
 #include "framework3d/scene/KRGroupSO.h"
 #include "framework3d/scene/KRLightSO.h"
 #include "framework3d/scene/KRMaterialMgr.h"
-#include "framework3d/mesh/KRMeshCurves.h"
-#include "KRMeshEquality.h"
-#include "KRMeshFileFixtures.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/maps/KRMeshSelections.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/mesh/KRPolyline.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "KRSceneTestEnv.h"
-#include "framework3d/maps/KRSelection.h"
-#include "KRTestFileSizeLimit.h"
 #include "framework3d/scene/KRTexture.h"
-#include "framework/app/KRUndoRedoStack.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
-
 
 namespace {
 
@@ -266,9 +265,8 @@ TEST_F(KRSceneFileTest, SceneComesBackByValueWithMaterialsSelectionAndHistory) {
     const KRUndoRedoStack& history = *loaded.getUndoRedoStack();
     EXPECT_EQ(history.getUndoItems().offsets, stack().getUndoItems().offsets);
     EXPECT_EQ(history.getRedoItems().offsets, stack().getRedoItems().offsets);
-    for (const auto& [read, written] :
-         {std::pair{&history.getUndoItems(), &stack().getUndoItems()},
-          std::pair{&history.getRedoItems(), &stack().getRedoItems()}}) {
+    for (const auto& [read, written] : {std::pair{&history.getUndoItems(), &stack().getUndoItems()},
+                                        std::pair{&history.getRedoItems(), &stack().getRedoItems()}}) {
         ASSERT_EQ(read->items.size(), 1);
         const auto* item = dynamic_cast<const KRFullMeshURI*>(read->items[0].get());
         const auto* original = dynamic_cast<const KRFullMeshURI*>(written->items[0].get());
@@ -448,8 +446,8 @@ TEST_F(KRSceneFileTest, QuickSaveAndLoadOfOneMesh) {
     parts.allCurveFields = false;
     KRMeshEquality::expectSameMesh(*mesh, back, parts, "quick load");
     KRPolyline line;
-    EXPECT_FALSE(KRNativeFormatIO_Fmk3D::quickSaveMesh(path("line.VRN"), line, KRStringC(), KRStringW(), nullptr,
-                                                       nullptr));
+    EXPECT_FALSE(
+        KRNativeFormatIO_Fmk3D::quickSaveMesh(path("line.VRN"), line, KRStringC(), KRStringW(), nullptr, nullptr));
     EXPECT_FALSE(KRNativeFormatIO_Fmk3D::quickLoadMesh(path("quick.VRN"), line));
     EXPECT_FALSE(KRNativeFormatIO_Fmk3D::quickLoadMesh(path("missing.VRN"), back));
     EXPECT_EQ(back.getNumFaces(), 6) << "untouched";
@@ -474,53 +472,65 @@ TEST_F(KRSceneFileTest, DamagedFilesAreRefusedAndTheSceneIsLeftAsItWas) {
     const auto withHeader = [&header](const KRTestBytes& rest) { return header.bytes() + rest.bytes(); };
     const KRTestBytes end = KRTestBytes().u32(0xFFFFFFFFu).u32(8).u64(0);
     cases.push_back({"not a scene file", "this is not a scene file at all"});
-    cases.push_back({"newer file version",
-                     KRTestBytes().bloc(3, KRTestBytes().i32(9).u8(1).i32(9).i32(4).i32(3).i32(1).i32(2).i32(0))
-                         .raw(end.bytes())
-                         .bytes()});
-    cases.push_back({"newer mesh version",
-                     KRTestBytes().bloc(3, KRTestBytes().i32(8).u8(1).i32(10).i32(4).i32(3).i32(1).i32(2).i32(0))
-                         .raw(end.bytes())
-                         .bytes()});
+    cases.push_back(
+        {"newer file version", KRTestBytes()
+                                   .bloc(3, KRTestBytes().i32(9).u8(1).i32(9).i32(4).i32(3).i32(1).i32(2).i32(0))
+                                   .raw(end.bytes())
+                                   .bytes()});
+    cases.push_back(
+        {"newer mesh version", KRTestBytes()
+                                   .bloc(3, KRTestBytes().i32(8).u8(1).i32(10).i32(4).i32(3).i32(1).i32(2).i32(0))
+                                   .raw(end.bytes())
+                                   .bytes()});
     cases.push_back({"unknown bloc id", withHeader(KRTestBytes().bloc(77, KRTestBytes()).raw(end.bytes()))});
     cases.push_back({"bloc larger than the file", withHeader(KRTestBytes().u32(4).u32(1000).i32(0))});
     cases.push_back({"date bloc holding more than a date",
                      withHeader(KRTestBytes().bloc(4, KRTestBytes().raw(std::string(28, '\0'))).raw(end.bytes()))});
     cases.push_back(
         {"unknown class", withHeader(KRTestBytes().bloc(1, KRTestBytes().str("KRNoSuchClass")).raw(end.bytes()))});
-    cases.push_back({"material inside the tree",
-                     withHeader(KRTestBytes()
-                                    .bloc(5, KRTestBytes().i32(10))
-                                    .bloc(1, KRTestBytes().str("KRBasicMaterial").str("").i32(0))
-                                    .raw(end.bytes()))});
+    cases.push_back(
+        {"material inside the tree", withHeader(KRTestBytes()
+                                                    .bloc(5, KRTestBytes().i32(10))
+                                                    .bloc(1, KRTestBytes().str("KRBasicMaterial").str("").i32(0))
+                                                    .raw(end.bytes()))});
     cases.push_back({"undo item outside the history",
                      withHeader(KRTestBytes().bloc(1, KRTestBytes().str("KRFullMeshURI")).raw(end.bytes()))});
-    cases.push_back({"scene object inside the history",
-                     withHeader(KRTestBytes()
-                                    .bloc(5, KRTestBytes().i32(20))
-                                    .u64(2).i32(0).i32(0)
-                                    .bloc(1, KRTestBytes().str("KRGroupSO"))
-                                    .raw(end.bytes()))});
-    cases.push_back({"history boundaries not matching its items",
-                     withHeader(KRTestBytes()
-                                    .bloc(5, KRTestBytes().i32(20))
-                                    .u64(2).i32(0).i32(3)
-                                    .bloc(5, KRTestBytes().i32(21))
-                                    .u64(1).i32(0)
-                                    .bloc(5, KRTestBytes().i32(22))
-                                    .raw(end.bytes()))});
+    cases.push_back({"scene object inside the history", withHeader(KRTestBytes()
+                                                                       .bloc(5, KRTestBytes().i32(20))
+                                                                       .u64(2)
+                                                                       .i32(0)
+                                                                       .i32(0)
+                                                                       .bloc(1, KRTestBytes().str("KRGroupSO"))
+                                                                       .raw(end.bytes()))});
+    cases.push_back({"history boundaries not matching its items", withHeader(KRTestBytes()
+                                                                                 .bloc(5, KRTestBytes().i32(20))
+                                                                                 .u64(2)
+                                                                                 .i32(0)
+                                                                                 .i32(3)
+                                                                                 .bloc(5, KRTestBytes().i32(21))
+                                                                                 .u64(1)
+                                                                                 .i32(0)
+                                                                                 .bloc(5, KRTestBytes().i32(22))
+                                                                                 .raw(end.bytes()))});
     cases.push_back({"history boundary count beyond the file",
                      withHeader(KRTestBytes().bloc(5, KRTestBytes().i32(20)).u64(1u << 30).raw(end.bytes()))});
-    cases.push_back({"child missing from the file",
-                     withHeader(KRTestBytes()
-                                    .bloc(5, KRTestBytes().i32(10))
-                                    .bloc(1, [] {
-                                        KRTestBytes root;
-                                        root.str("KRRootSO").u32(0).raw(std::string(128, '\0')).i32(6).str("").u32(1)
-                                            .i32(0).u64(1).u32(5);
-                                        return root;
-                                    }())
-                                    .raw(end.bytes()))});
+    cases.push_back({"child missing from the file", withHeader(KRTestBytes()
+                                                                   .bloc(5, KRTestBytes().i32(10))
+                                                                   .bloc(1,
+                                                                         [] {
+                                                                             KRTestBytes root;
+                                                                             root.str("KRRootSO")
+                                                                                 .u32(0)
+                                                                                 .raw(std::string(128, '\0'))
+                                                                                 .i32(6)
+                                                                                 .str("")
+                                                                                 .u32(1)
+                                                                                 .i32(0)
+                                                                                 .u64(1)
+                                                                                 .u32(5);
+                                                                             return root;
+                                                                         }())
+                                                                   .raw(end.bytes()))});
     // A shape whose record fails after its material bloc was read: the
     // binding the reader made must not outlive the refused object.
     const std::vector<std::string> classes = objectClasses(whole);

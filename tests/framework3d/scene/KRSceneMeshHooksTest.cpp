@@ -1,10 +1,10 @@
 #include "framework3d/scene/KRSceneMeshHooks.h"
 
-#include "framework3d/scene/KRFullMeshURI.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/scene/KRMovePointsURI.h"
 #include "KRSceneTestEnv.h"
 #include "framework3d/mesh/KRSetVerticesData.h"
+#include "framework3d/scene/KRFullMeshURI.h"
+#include "framework3d/scene/KRMovePointsURI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "KRSceneTestEnv.h"
 #include "framework3d/scene/KRCameraSO.h"
 #include "framework3d/scene/KRGroupSO.h"
 #include "framework3d/scene/KRLightSO.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>
 

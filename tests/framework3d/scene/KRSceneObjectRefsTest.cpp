@@ -1,11 +1,11 @@
-#include "framework3d/scene/KRCameraSO.h"
 #include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework3d/scene/KRCameraSO.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/scene/KRPickResult.h"
 #include "framework3d/scene/KRRootSO.h"
 #include "framework3d/scene/KRSafeSOPtr.h"
 #include "framework3d/scene/KRSceneObjectRef.h"
-#include "KRSceneTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "framework3d/scene/KRSceneObject.h"
 
+#include "KRBinaryFileTestSupport.h"
+#include "KRSceneTestEnv.h"
+#include "framework/params/KRStringParam.h"
 #include "framework3d/scene/KRGroupSO.h"
 #include "framework3d/scene/KRNativeFormatIO_Fmk3D.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "KRSceneTestEnv.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/params/KRStringParam.h"
-#include "KRBinaryFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

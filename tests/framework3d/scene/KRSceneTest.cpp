@@ -1,13 +1,13 @@
 #include "framework3d/scene/KRScene.h"
 
+#include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework/app/KRUndoMgr.h"
 #include "framework3d/scene/KRGrid.h"
 #include "framework3d/scene/KRGroupSO.h"
 #include "framework3d/scene/KRLight.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "KRSceneTestEnv.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/app/KRUndoMgr.h"
 
 #include <gtest/gtest.h>
 

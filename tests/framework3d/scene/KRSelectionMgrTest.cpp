@@ -1,11 +1,11 @@
-#include "framework3d/maps/KRMeshSelections.h"
 #include "KRMeshTestFixtures.h"
+#include "KRSceneTestEnv.h"
+#include "framework/app/KRUndoMgr.h"
+#include "framework3d/maps/KRMeshSelections.h"
+#include "framework3d/maps/KRSelection.h"
 #include "framework3d/scene/KRObjectsSelectionURI.h"
 #include "framework3d/scene/KRRootSO.h"
-#include "KRSceneTestEnv.h"
-#include "framework3d/maps/KRSelection.h"
 #include "framework3d/scene/KRSelectionMgr.h"
-#include "framework/app/KRUndoMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,8 @@ TEST_F(KRSelectionMgrTest, RemovedSubtreeLeavesTheList) {
     KRCountedPtr<KRGroupSO> child = add(a);
     KRCountedPtr<KRGroupSO> grandChild = add(child);
     // Listed twice through its UId: both entries must go.
-    mgr().setSelectedObjectsFromUIds_internal({grandChild->getUId(), b->getUId(), grandChild->getUId(), child->getUId()});
+    mgr().setSelectedObjectsFromUIds_internal(
+        {grandChild->getUId(), b->getUId(), grandChild->getUId(), child->getUId()});
     scene->getRoot()->rmvChild(a, 0);
     ASSERT_EQ(mgr().getNumSelectedObjects(), 1);
     EXPECT_EQ(mgr().getSelectedObject(0), b.get());

@@ -1,11 +1,11 @@
 #include "framework3d/scene/KRSymmetryServer.h"
 
-#include "framework3d/maps/KRMeshMaps.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/maps/KRSelection.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +53,15 @@ TEST_F(KRSymmetryServerTest, UnionAddsMirrorFacesInPlace) {
     KRFlaggedIndexArray<int> selection;
     selection.addIndex(f);
     KRSymmetryServer::SymUnionOptions options;
-    EXPECT_TRUE(KRSymmetryServer::computeSymUnionSelection(selection, selection, kKRTopoItemFace, false, *mesh,
-                                                           options));
+    EXPECT_TRUE(
+        KRSymmetryServer::computeSymUnionSelection(selection, selection, kKRTopoItemFace, false, *mesh, options));
     const KRBoolArray& bits = selection.getBoolArray();
     EXPECT_TRUE(bits.getBit(f));
     EXPECT_TRUE(bits.getBit(mirror));
     EXPECT_EQ(bits.size(), mesh->getNumFaces());
     // Everything mirrored already: nothing added, the output equals the input.
     KRFlaggedIndexArray<int> again;
-    EXPECT_FALSE(KRSymmetryServer::computeSymUnionSelection(again, selection, kKRTopoItemFace, false, *mesh,
-                                                            options));
+    EXPECT_FALSE(KRSymmetryServer::computeSymUnionSelection(again, selection, kKRTopoItemFace, false, *mesh, options));
     EXPECT_EQ(again.getIndexArray(), (KRArray<int>{std::min(f, mirror), std::max(f, mirror)}));
 }
 

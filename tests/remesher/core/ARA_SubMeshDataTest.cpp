@@ -1,6 +1,6 @@
+#include "KRAutoRetopoTestSupport.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "KRAutoRetopoTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +110,11 @@ TEST_F(RemesherPipeline, AnAbortStopsAtTheNextCheck) {
 }
 
 TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndComputesNothing) {
-    algo.refMesh.copy(*joined({triangleGrid(1, 1, 100.0f, KRVec3f(0, 0, 0)).get(),
-                               triangleMesh({KRVec3f(500, 0, 0), KRVec3f(500.001f, 0, 0), KRVec3f(500, 0.001f, 0)},
-                                            {0, 1, 2})
-                                   .get()}),
-                      false);
+    algo.refMesh.copy(
+        *joined(
+            {triangleGrid(1, 1, 100.0f, KRVec3f(0, 0, 0)).get(),
+             triangleMesh({KRVec3f(500, 0, 0), KRVec3f(500.001f, 0, 0), KRVec3f(500, 0.001f, 0)}, {0, 1, 2}).get()}),
+        false);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 2);
     EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRPartOutcome::kDone);
@@ -129,9 +129,12 @@ TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {
         int roundingMethod;
         const char* call;
     };
-    const Case cases[] = {{1, 0, 1, "chooseSmoothAdd:0"}, {1, 0, 0, "chooseSmoothInt:0"},
-                          {1, 1, 1, "chooseInterpAdd:0"}, {1, 1, 0, "chooseInterpInt:0"},
-                          {1, 2, 1, "chooseMix:0"},       {2, 0, 1, "chooseUVs:0"},
+    const Case cases[] = {{1, 0, 1, "chooseSmoothAdd:0"},
+                          {1, 0, 0, "chooseSmoothInt:0"},
+                          {1, 1, 1, "chooseInterpAdd:0"},
+                          {1, 1, 0, "chooseInterpInt:0"},
+                          {1, 2, 1, "chooseMix:0"},
+                          {2, 0, 1, "chooseUVs:0"},
                           {0, 0, 1, nullptr}};
     for (const Case& c : cases) {
         phases.calls.clear();

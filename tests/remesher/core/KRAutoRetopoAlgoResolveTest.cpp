@@ -1,8 +1,8 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "remesher/core/KRPartResultReport.h"
-#include "remesher/core/KRPartResolveWays.h"
 #include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/core/KRPartResolveWays.h"
+#include "remesher/core/KRPartResultReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "remesher/core/KRAutoRetopoAlgoRunner.h"
 #include "KRAutoRetopoTestSupport.h"
-#include "framework/app/KRProgressBar.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 #include "LoftanTestEnv.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBar.h"
+#include "remesher/core/KRAutoRetopoAlgoRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
         int expected[2];
     };
     const Case cases[] = {
-        {{4, 6}, {5, 10}, 0.5f, 0, {80, 240}},     // area 80: 320 quads in all
-        {{1, 2}, {2, 3}, 0.5f, 0, {10, 24}},       // area 8: the share 8 is raised to 10
-        {{4, 2}, {4, 2}, -1.0f, 1000, {800, 200}}, // the builder's target shared by area
-        {{10, 1}, {10, 1}, -1.0f, 100, {90, 10}},  // a sliver gets 10, out of the other part's share
+        {{4, 6}, {5, 10}, 0.5f, 0, {80, 240}},      // area 80: 320 quads in all
+        {{1, 2}, {2, 3}, 0.5f, 0, {10, 24}},        // area 8: the share 8 is raised to 10
+        {{4, 2}, {4, 2}, -1.0f, 1000, {800, 200}},  // the builder's target shared by area
+        {{10, 1}, {10, 1}, -1.0f, 100, {90, 10}},   // a sliver gets 10, out of the other part's share
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
@@ -129,9 +129,9 @@ TEST(RemesherSplit, AWorkingMeshWithoutAreaGivesTheLeastTargetsAndSkipsItsSmallP
 
 TEST(RemesherSplit, AVertexSharedByTwoChartsRefusesTheSplit) {
     // Two triangles touching at vertex 0 only.
-    auto bowtie = triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 0, 0),
-                                KRVec3f(0, -1, 0)},
-                               {0, 1, 2, 0, 3, 4});
+    auto bowtie =
+        triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(-1, 0, 0), KRVec3f(0, -1, 0)},
+                     {0, 1, 2, 0, 3, 4});
     KRAutoRetopoAlgo algo;
     algo.refMesh.copy(*bowtie, false);
     EXPECT_FALSE(algo.splitRefMesh());
@@ -150,9 +150,9 @@ bool skipsBesideLargeSquare(const KRMesh& part) {
 }
 
 std::unique_ptr<KRMesh> tetrahedron(float height) {
-    return triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.5f, 0.8660254f, 0),
-                         KRVec3f(0.5f, 0.2886751f, height)},
-                        {0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3});
+    return triangleMesh(
+        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.5f, 0.8660254f, 0), KRVec3f(0.5f, 0.2886751f, height)},
+        {0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3});
 }
 
 TEST(RemesherSkipBadMesh, SkipsTinyAndDegenerateParts) {
@@ -162,17 +162,15 @@ TEST(RemesherSkipBadMesh, SkipsTinyAndDegenerateParts) {
         bool skipped;
     };
     Case cases[] = {
-        {"the same triangle twice", triangleMesh({KRVec3f(0, 0, 0), KRVec3f(50, 0, 0), KRVec3f(0, 50, 0)},
-                                                 {0, 1, 2, 0, 1, 2}),
-         true},
+        {"the same triangle twice",
+         triangleMesh({KRVec3f(0, 0, 0), KRVec3f(50, 0, 0), KRVec3f(0, 50, 0)}, {0, 1, 2, 0, 1, 2}), true},
         // Ten vertices at area ratios of 5e-10 and 5e-9.
         {"10 vertices, ratio 5e-10", triangleGrid(4, 1, 0.002236068f, KRVec3f(0, 0, 0)), true},
         {"10 vertices, ratio 5e-9", triangleGrid(4, 1, 0.007071068f, KRVec3f(0, 0, 0)), false},
         {"25 vertices, ratio 4e-12", triangleGrid(4, 4, 1e-4f, KRVec3f(0, 0, 0)), false},
         {"a regular tetrahedron, six sharp edges", tetrahedron(0.8164966f), true},
         {"a flat tetrahedron, three sharp edges", tetrahedron(0.01f), false},
-        {"a large single triangle", triangleMesh({KRVec3f(0, 0, 0), KRVec3f(50, 0, 0), KRVec3f(0, 50, 0)},
-                                                 {0, 1, 2}),
+        {"a large single triangle", triangleMesh({KRVec3f(0, 0, 0), KRVec3f(50, 0, 0), KRVec3f(0, 50, 0)}, {0, 1, 2}),
          false},
     };
     for (Case& c : cases) {

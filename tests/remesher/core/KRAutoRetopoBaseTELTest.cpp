@@ -1,7 +1,7 @@
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ std::unique_ptr<KRMesh> tetrahedron() {
 void setPartMesh(ARA_SubMeshData& part, std::unique_ptr<KRMesh> mesh, const KRArray<unsigned char>* frozen) {
     if (frozen != nullptr) {
         KRArray<unsigned char> values(*frozen);
-        mesh->getMeshMapsForModif().easySwapMap<unsigned char>(KRAutoRetopoAlgo::s_fbVtxFlagsMapId, values, 2,
-                                                               nullptr);
+        mesh->getMeshMapsForModif().easySwapMap<unsigned char>(KRAutoRetopoAlgo::s_fbVtxFlagsMapId, values, 2, nullptr);
         part.fbVtxFlags = mesh->getMeshMaps().getMapArray<unsigned char>(KRAutoRetopoAlgo::s_fbVtxFlagsMapId)->data();
     }
     part.inputRefMesh = mesh.release();

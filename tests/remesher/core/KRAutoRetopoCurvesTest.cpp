@@ -1,5 +1,5 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,9 @@ TEST(RemesherCurves, InfluenceRadiiComeFromTheLengthAndTheLargestRadius) {
         float expected;
     };
     const Case cases[] = {
-        {0, -1, 8, 3, true, false, 2},       {0, -1, 8, 1, true, false, 1},   {1, -1, 8, 3, true, false, 1.5f},
-        {2, -1, 8, 1, true, false, 0.75f},   {0, 2, 8, 3, true, false, 2},    {0, 2, 20, 3, true, true, 3},
-        {3, -1, 8, 3, true, false, -1},      {0, -1, 8, 3, false, false, -1},
+        {0, -1, 8, 3, true, false, 2},     {0, -1, 8, 1, true, false, 1},   {1, -1, 8, 3, true, false, 1.5f},
+        {2, -1, 8, 1, true, false, 0.75f}, {0, 2, 8, 3, true, false, 2},    {0, 2, 20, 3, true, true, 3},
+        {3, -1, 8, 3, true, false, -1},    {0, -1, 8, 3, false, false, -1},
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;

@@ -1,7 +1,7 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "KRAutoRetopoTestSupport.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <cmath>
 
@@ -19,10 +19,10 @@ TEST(RemesherSymmetryMode, TheSymAxisStringSetsTheMode) {
         int symmetryUse;
     };
     const Case cases[] = {
-        {"", false, false, false, false, false, false, 0},   {"X", true, true, false, true, false, false, 1},
-        {"HX", false, false, true, true, false, false, 0},   {"H", false, false, true, false, false, false, 0},
-        {"P", true, false, false, false, false, false, 0},   {"XZ", true, true, false, true, false, true, 1},
-        {"x", true, true, false, false, false, false, 1},    {"HYZ", false, false, true, false, true, true, 0},
+        {"", false, false, false, false, false, false, 0}, {"X", true, true, false, true, false, false, 1},
+        {"HX", false, false, true, true, false, false, 0}, {"H", false, false, true, false, false, false, 0},
+        {"P", true, false, false, false, false, false, 0}, {"XZ", true, true, false, true, false, true, 1},
+        {"x", true, true, false, false, false, false, 1},  {"HYZ", false, false, true, false, true, true, 0},
     };
     for (const Case& c : cases) {
         KRAutoRetopoAlgo algo;
@@ -68,8 +68,8 @@ std::unique_ptr<KRMesh> mirroredStrip() {
     KRArray<int> corners;
     for (int c = 0; c < 4; ++c) {
         const int v = c;
-        const KRArray<int> square = c < 2 ? KRArray<int>{v, v + 1, v + 5, v + 5, v + 1, v + 6}
-                                          : KRArray<int>{v, v + 1, v + 6, v, v + 6, v + 5};
+        const KRArray<int> square =
+            c < 2 ? KRArray<int>{v, v + 1, v + 5, v + 5, v + 1, v + 6} : KRArray<int>{v, v + 1, v + 6, v, v + 6, v + 5};
         corners.push_back(square);
     }
     auto strip = triangleMesh(positions, corners);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "framework3d/maps/KRMeshMaps.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
 
 #include <functional>
 #include <map>
@@ -108,8 +108,7 @@ public:
         const KRPartOutcome result = m_script.run("meshing", &p);
         p.resultMesh.copy(*p.inputRefMesh, false);
         if (m_script.emptyPolygroups) {
-            p.resultMesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, 1,
-                                                                            nullptr);
+            p.resultMesh.getMeshMapsForModif().getOrCreateMap_internal<int>(KRMeshMaps::s_polygroupMapId, 1, nullptr);
         }
         return result;
     }
@@ -147,7 +146,9 @@ protected:
     }
     void cutRefMeshWithInterpolatingCurves(ARA_SubMeshData& p) override { m_script.run("cut", &p); }
     void densifyAroundInterpConstraintIncompatibilities(ARA_SubMeshData& p) override { m_script.run("densify", &p); }
-    KRPartOutcome buildCurvaturesForRetopo(ARA_SubMeshData& p, bool, bool) override { return m_script.run("local", &p); }
+    KRPartOutcome buildCurvaturesForRetopo(ARA_SubMeshData& p, bool, bool) override {
+        return m_script.run("local", &p);
+    }
 
 private:
     static ARA_SubMeshData* partOf(const KRChooseVarsToRoundEvent<double>& event) {

@@ -1,10 +1,10 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "remesher/core/KRCrossFieldServer.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRCrossFieldServer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ void expectJumpsReadOffTheAngles(const ARA_SubMeshData& part, double smoothResid
             continue;
         }
         ++interior;
-        const double turns = (static_cast<double>(part.triFieldAngles[B]) - part.triFieldAngles[A] +
-                              part.adjRefDirAngles[e]) /
-                             (M_PI / 2);
+        const double turns =
+            (static_cast<double>(part.triFieldAngles[B]) - part.triFieldAngles[A] + part.adjRefDirAngles[e]) /
+            (M_PI / 2);
         const double residual = turns - part.edgePeriodJumps[e];
         EXPECT_LE(std::fabs(residual), 0.5 + 1e-5) << e;
         smooth += std::fabs(residual) * (M_PI / 2) < smoothResidual ? 1 : 0;
@@ -119,8 +119,8 @@ TEST(KRCrossField, SignedAnglesLieInTheHalfOpenTurn) {
     struct Case {
         KRVec3f b;
         double angle;
-    } cases[] = {{KRVec3f(1, 0, 0), 0.0},         {KRVec3f(0, 2, 0), M_PI / 2}, {KRVec3f(-1, 0, 0), M_PI},
-                 {KRVec3f(0, -1, 0), -M_PI / 2},  {KRVec3f(1, -1, 0), -M_PI / 4}, {KRVec3f(0, 0, 0), 0.0}};
+    } cases[] = {{KRVec3f(1, 0, 0), 0.0},        {KRVec3f(0, 2, 0), M_PI / 2},   {KRVec3f(-1, 0, 0), M_PI},
+                 {KRVec3f(0, -1, 0), -M_PI / 2}, {KRVec3f(1, -1, 0), -M_PI / 4}, {KRVec3f(0, 0, 0), 0.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(KRCrossFieldServer::signedAngle(x, c.b, n), c.angle, 1e-6);
     }
@@ -131,9 +131,9 @@ TEST(KRCrossField, SignedAnglesLieInTheHalfOpenTurn) {
 
 TEST(KRCrossField, UnfoldedAnglesOfCoplanarAndFoldedPairs) {
     // (0, 1, 2) and (2, 1, 3): reference edges 0->1 and 2->1 in one plane.
-    PartRun flat(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
-                              {0, 1, 2, 2, 1, 3}),
-                 1.0f);
+    PartRun flat(
+        triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)}, {0, 1, 2, 2, 1, 3}),
+        1.0f);
     flat.algo.buildRefDirs(*flat.part);
     flat.algo.buildAdjRefDirAngles(*flat.part);
     const KRMeshTopoCache* topo = flat.mesh().getTopoCache(true);
@@ -149,9 +149,9 @@ TEST(KRCrossField, UnfoldedAnglesOfCoplanarAndFoldedPairs) {
     }
     // Folded back: the second triangle lies on the first, facing away; its
     // reference direction turns half a turn about an in-plane axis.
-    PartRun folded(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)},
-                                {0, 1, 2, 1, 0, 2}),
-                   1.0f);
+    PartRun folded(
+        triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0)}, {0, 1, 2, 1, 0, 2}),
+        1.0f);
     folded.algo.buildRefDirs(*folded.part);
     folded.algo.buildAdjRefDirAngles(*folded.part);
     const KRMeshTopoCache* ft = folded.mesh().getTopoCache(true);
@@ -496,8 +496,7 @@ TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
 
 TEST(KRCrossField, WithoutTrustedTrianglesTheFirstTriangleWithAreaAnchorsTheField) {
     // Triangle 0 has no area (vertices 0 and 1 coincide).
-    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0),
-                              KRVec3f(1, 0, 0)},
+    PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(0, 0, 0), KRVec3f(0, 1, 0), KRVec3f(1, 1, 0), KRVec3f(1, 0, 0)},
                              {0, 1, 2, 2, 1, 3, 3, 1, 4}),
                 1.0f);
     KRCurvatureDirAlgo& local = run.local();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "KRAutoRetopoTestSupport.h"
-#include "remesher/core/KRCurvatureDirAlgo.h"
 #include "KRFieldPhasesOnly.h"
 #include "KRMeshSphereFixture.h"
+#include "remesher/core/KRCurvatureDirAlgo.h"
 
 #include <cmath>
 #include <functional>
@@ -90,9 +90,9 @@ inline std::unique_ptr<KRMesh> cube(int n) {
     KRArray<int> corners;
     std::map<std::tuple<int, int, int>, int> index;
     const auto vertex = [&](const KRVec3f& p) {
-        const auto key = std::make_tuple(static_cast<int>(std::lround(p.x * 2 * n)),
-                                         static_cast<int>(std::lround(p.y * 2 * n)),
-                                         static_cast<int>(std::lround(p.z * 2 * n)));
+        const auto key =
+            std::make_tuple(static_cast<int>(std::lround(p.x * 2 * n)), static_cast<int>(std::lround(p.y * 2 * n)),
+                            static_cast<int>(std::lround(p.z * 2 * n)));
         const auto found = index.find(key);
         if (found != index.end()) {
             return found->second;

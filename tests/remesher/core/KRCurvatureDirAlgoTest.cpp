@@ -1,9 +1,9 @@
 #include "KRCrossFieldTestSupport.h"
 
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRProgressBarRefreshListener.h"
 #include "framework/app/KRProgressBarServer.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 
 #include <gtest/gtest.h>
 
@@ -208,9 +208,10 @@ TEST(KRCurvatureDirAlgo, SphereIsIsotropicSoNoDirectionIsTrusted) {
 }
 
 TEST(KRCurvatureDirAlgo, FlatGridTakesBorderDirectionsAndUntrustedInterior) {
-    PartRun run(gridSurface(8, 8, false, false,
-                            [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
-                0.125f);
+    PartRun run(
+        gridSurface(8, 8, false, false,
+                    [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
+        0.125f);
     ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     const KRCurvDataByRadius& best = run.local().bestData;
     const int n = static_cast<int>(run.local().radiusDatas.size());
@@ -234,9 +235,10 @@ TEST(KRCurvatureDirAlgo, FlatGridTakesBorderDirectionsAndUntrustedInterior) {
 }
 
 TEST(KRCurvatureDirAlgo, EdgeCurvesImposeTheirDirectionOnBothSides) {
-    PartRun run(gridSurface(6, 6, false, false,
-                            [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
-                0.2f);
+    PartRun run(
+        gridSurface(6, 6, false, false,
+                    [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0); }),
+        0.2f);
     KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
     curve->curve.type = 1;
     curve->curve.influenceRadius = 0.2f;
@@ -372,11 +374,11 @@ TEST(KRCurvatureDirAlgo, ImposedDirectionsBlendTheCurvaturesOfTheirRadius) {
         float minor;
         float major;
     } cases[] = {
-        {KRVec3f(1, 0, 0), 0.2f, 1.0f},                                           // along: kept
-        {KRVec3f(0, 1, 0), 1.0f, 0.2f},                                           // across: exchanged, not blended
-        {KRVec3f(0.5f, static_cast<float>(std::sqrt(0.75)), 0), 0.6f, 0.6f},     // 60 degrees: the mean
+        {KRVec3f(1, 0, 0), 0.2f, 1.0f},                                       // along: kept
+        {KRVec3f(0, 1, 0), 1.0f, 0.2f},                                       // across: exchanged, not blended
+        {KRVec3f(0.5f, static_cast<float>(std::sqrt(0.75)), 0), 0.6f, 0.6f},  // 60 degrees: the mean
         {KRVec3f(static_cast<float>(std::sqrt(0.75)), 0.5f, 0), 0.2f + 2 * (1 - std::sqrt(0.75f)) * 0.4f,
-         1.0f - 2 * (1 - std::sqrt(0.75f)) * 0.4f},                              // 30 degrees: partly blended
+         1.0f - 2 * (1 - std::sqrt(0.75f)) * 0.4f},  // 30 degrees: partly blended
     };
     for (const Case& c : cases) {
         float minor = 0.0f;

@@ -1,12 +1,12 @@
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "algo/curves/KRCurvOnMeshAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "algo/curves/KRCurvOnMeshAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 

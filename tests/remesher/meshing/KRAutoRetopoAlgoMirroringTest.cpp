@@ -1,10 +1,10 @@
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework/math/KRColor3ub.h"
 #include "KRMeshConnectivityValidator.h"
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/math/KRColor3ub.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
 

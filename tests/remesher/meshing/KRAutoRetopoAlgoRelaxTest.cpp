@@ -1,5 +1,5 @@
-#include "remesher/meshing/KRMeshingBlockServer.h"
 #include "KRMeshingTestPart.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

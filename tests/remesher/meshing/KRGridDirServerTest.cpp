@@ -1,7 +1,7 @@
-#include "remesher/meshing/KRGridDir.h"
-#include "remesher/meshing/KRGridDirServer.h"
 #include "KRMeshingTestPart.h"
 #include "framework3d/mesh/KRTopoItem.h"
+#include "remesher/meshing/KRGridDir.h"
+#include "remesher/meshing/KRGridDirServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "remesher/core/ARA_SubMeshData.h"
-#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "KRMeshTestFixtures.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +118,7 @@ public:
     ARA_SubMeshData part;
 };
 
-bool onSquareBorder(const KRVec3f& p, float size) {
-    return p.x == 0.0f || p.y == 0.0f || p.x == size || p.y == size;
-}
+bool onSquareBorder(const KRVec3f& p, float size) { return p.x == 0.0f || p.y == 0.0f || p.x == size || p.y == size; }
 
 // ---- Border completion ----
 
@@ -129,10 +127,9 @@ TEST(KRBorderCompletion, VerticesNearABorderEdgeOfThePartBecomeBorderVerticesAtA
         FinishingPart test;
         // The part: one square; its bounding-box diagonal is scale * sqrt(2).
         test.setReference([&](KRMesh& m) {
-            KRMeshTestFixtures::setMesh(m,
-                                        {KRVec3f(0, 0, 0), KRVec3f(scale, 0, 0), KRVec3f(scale, scale, 0),
-                                         KRVec3f(0, scale, 0)},
-                                        {0, 3, 6}, {0, 1, 2, 0, 2, 3});
+            KRMeshTestFixtures::setMesh(
+                m, {KRVec3f(0, 0, 0), KRVec3f(scale, 0, 0), KRVec3f(scale, scale, 0), KRVec3f(0, scale, 0)}, {0, 3, 6},
+                {0, 1, 2, 0, 2, 3});
         });
         const float diagonal = scale * std::sqrt(2.0f);
         // The result: the square with two vertices along its bottom side, at
@@ -167,10 +164,9 @@ TEST(KRBorderCompletion, AnchorsJoinedByAnInnerEdgeFlagNothing) {
     });
     // A result triangle 0 4 2 whose vertex 4 lies on the diagonal.
     test.setResult([&](KRMesh& m) {
-        KRMeshTestFixtures::setMesh(m,
-                                    {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
-                                     KRVec3f(0.5f, 0.5f, 0)},
-                                    {0, 3}, {0, 2, 4});
+        KRMeshTestFixtures::setMesh(
+            m, {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0.5f, 0.5f, 0)}, {0, 3},
+            {0, 2, 4});
     });
     test.part.outVtxBorderFlags.setBit(0);
     test.part.outVtxBorderFlags.setBit(2);
@@ -223,9 +219,7 @@ TEST(KRHoleFixing, MissingQuadIsClosedAndTheOpenBorderStays) {
     for (const int target : {0, 100}) {
         FinishingPart test;
         test.setReference([&](KRMesh& m) { setLattice(m, 3, 3, 1.0f, [](int, int) { return true; }); });
-        test.setResult([&](KRMesh& m) {
-            setLattice(m, 3, 3, 1.0f, [](int i, int j) { return i != 1 || j != 1; });
-        });
+        test.setResult([&](KRMesh& m) { setLattice(m, 3, 3, 1.0f, [](int i, int j) { return i != 1 || j != 1; }); });
         test.part.targetQuadCount = target;
         test.flagBoundary(test.part.outVtxOpenFlags, [](const KRVec3f& p) { return onSquareBorder(p, 3.0f); });
         EXPECT_EQ(test.algo.Meshing_C_FixHoles(test.part), 0);
@@ -242,8 +236,7 @@ TEST(KRHoleFixing, MissingQuadIsClosedAndTheOpenBorderStays) {
 void setDiamondHole(KRMesh& m) {
     KRMeshTestFixtures::setMesh(m,
                                 {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 2, 0), KRVec3f(0, 2, 0),
-                                 KRVec3f(1, 0.98f, 0), KRVec3f(1.5f, 1, 0), KRVec3f(1, 1.02f, 0),
-                                 KRVec3f(0.5f, 1, 0)},
+                                 KRVec3f(1, 0.98f, 0), KRVec3f(1.5f, 1, 0), KRVec3f(1, 1.02f, 0), KRVec3f(0.5f, 1, 0)},
                                 {0, 4, 8, 12, 16}, {0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7});
 }
 
@@ -316,7 +309,8 @@ TEST(KRHoleFixing, NotchWhoseChordCrossesAGapOfThePartIsLeftOpen) {
     for (const float tel : {0.0f, 1.0f}) {
         FinishingPart run;
         run.setReference([&](KRMesh& m) { setLattice(m, 6, 3, 1.0f, [&](int i, int j) { return !slot(i, j); }); });
-        run.setResult([&](KRMesh& m) { setLattice(m, 6, 3, 1.0f, [](int i, int j) { return j == 0 || i == 0 || i == 5; }); });
+        run.setResult(
+            [&](KRMesh& m) { setLattice(m, 6, 3, 1.0f, [](int i, int j) { return j == 0 || i == 0 || i == 5; }); });
         run.flagBoundary(run.part.outVtxBorderFlags, onOuterBorder);
         run.flagBoundary(run.part.outVtxOpenFlags, onOuterBorder);
         run.algo.followBorders = true;

@@ -1,8 +1,8 @@
-#include "remesher/core/KRAutoRetopoCurv.h"
-#include "remesher/meshing/KRInterpCurveResultMaps.h"
+#include "KRMeshingTestPart.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshingTestPart.h"
+#include "remesher/core/KRAutoRetopoCurv.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
 
 #include <gtest/gtest.h>
 

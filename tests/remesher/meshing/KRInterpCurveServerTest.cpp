@@ -1,7 +1,7 @@
-#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
-#include "remesher/meshing/KRInterpCurveServer.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "KRMeshingTestPart.h"
+#include "framework3d/mesh/KRContiguousCurvOnMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRInterpCurveServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "KRMeshTestFixtures.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
-#include "KRMeshTestFixtures.h"
 #include "remesher/meshing/KRMeshingFoldRepair.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ public:
         part.inputRefMesh = new KRMesh();
         const float s = static_cast<float>(kCells);
         KRMeshTestFixtures::setMesh(*part.inputRefMesh,
-                                    {KRVec3f(0, 0, 0), KRVec3f(s, 0, 0), KRVec3f(s, s, 0), KRVec3f(0, s, 0)},
-                                    {0, 3, 6}, {0, 1, 2, 0, 2, 3});
+                                    {KRVec3f(0, 0, 0), KRVec3f(s, 0, 0), KRVec3f(s, s, 0), KRVec3f(0, s, 0)}, {0, 3, 6},
+                                    {0, 1, 2, 0, 2, 3});
         KRArray<KRVec3f> positions;
         for (int j = 0; j <= kCells; ++j) {
             for (int i = 0; i <= kCells; ++i) {
@@ -75,8 +75,10 @@ TEST(KRMeshingFoldRepair, AVertexPushedPastItsNeighboursIsPulledBack) {
     const struct {
         int i, j;
         KRVec3f to;
-    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)}, {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)},
-                 {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)}, {1, 0, KRVec3f(3.5f, 0.0f, 0.0f)}};
+    } cases[] = {{2, 2, KRVec3f(3.9f, 3.9f, 0.0f)},
+                 {1, 1, KRVec3f(2.8f, 2.8f, 0.0f)},
+                 {3, 2, KRVec3f(1.2f, 0.3f, 0.0f)},
+                 {1, 0, KRVec3f(3.5f, 0.0f, 0.0f)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "vertex " << c.i << ", " << c.j);
         FoldedResult folded(c.to, c.i, c.j);
@@ -101,7 +103,8 @@ TEST(KRMeshingFoldRepair, BorderVerticesOffThePartBorderStay) {
                                   folded.part.resultMesh.getPositions().end());
     KRMeshingFoldRepair::untangleTurnedFaces(folded.part);
     for (int i = 0; i <= kCells; ++i) {
-        for (const int v : {latticeVertex(i, 0), latticeVertex(i, kCells), latticeVertex(0, i), latticeVertex(kCells, i)}) {
+        for (const int v :
+             {latticeVertex(i, 0), latticeVertex(i, kCells), latticeVertex(0, i), latticeVertex(kCells, i)}) {
             EXPECT_EQ(before[v], folded.part.resultMesh.getPositions()[v]) << v;
         }
     }

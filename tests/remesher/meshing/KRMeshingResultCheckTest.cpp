@@ -1,6 +1,6 @@
+#include "KRMeshingTestPart.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "remesher/meshing/KRMeshingResultCheck.h"
-#include "KRMeshingTestPart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "KRMeshingTestPart.h"
 
 #include "KRMeshConnectivityValidator.h"
+#include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
-#include "algo/topology/KRMiscMeshAlgo.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "remesher/meshing/KRMeshingRunObjects.h"
-#include "framework/app/KRProgressBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "KRMeshingTestPart.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/meshing/KRMeshingUVCheck.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "remesher/meshing/KRGridMesh.h"
-#include "remesher/meshing/KRGridMeshAlgo.h"
-#include "framework3d/mesh/KRMesh.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
-#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRGridMesh.h"
+#include "remesher/meshing/KRGridMeshAlgo.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <gtest/gtest.h>
@@ -176,9 +176,8 @@ TEST(KRNGonToQuadCornerKinds, ShapesGiveTheirKinds) {
     EXPECT_NEAR(angles[3], 3 * kPi / 2, 1e-5f);
 
     // A spike folding straight back at (2, 0.5), and a zero-length edge.
-    const KRArray<KRVec3f> withSpike = {KRVec3f(0, 0, 0),      KRVec3f(1, 0, 0), KRVec3f(1, 0.5f, 0),
-                                        KRVec3f(2, 0.5f, 0),   KRVec3f(1, 0.5f, 0), KRVec3f(1, 1, 0),
-                                        KRVec3f(0, 1, 0),      KRVec3f(0, 1, 0)};
+    const KRArray<KRVec3f> withSpike = {KRVec3f(0, 0, 0),    KRVec3f(1, 0, 0), KRVec3f(1, 0.5f, 0), KRVec3f(2, 0.5f, 0),
+                                        KRVec3f(1, 0.5f, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),    KRVec3f(0, 1, 0)};
     const std::vector<int> spikeKinds = kindsOf(withSpike, &angles);
     EXPECT_EQ(spikeKinds[3], Flags::kSpike);
     EXPECT_NEAR(angles[3], kPi, 1e-5f);
@@ -277,10 +276,8 @@ TEST(KRNGonToQuadPendingEdits, ApplyAppendsQueuedFacesLastInQueueOrder) {
     algo.applyFaceModifData();
     EXPECT_EQ(mesh->getNumVertices(), vertices);
     ASSERT_EQ(mesh->getNumFaces(), 5);
-    EXPECT_EQ(KRArray<int>(mesh->getFaceVertices(3).begin(), mesh->getFaceVertices(3).end()),
-              KRArray<int>(t1, t1 + 3));
-    EXPECT_EQ(KRArray<int>(mesh->getFaceVertices(4).begin(), mesh->getFaceVertices(4).end()),
-              KRArray<int>(t2, t2 + 3));
+    EXPECT_EQ(KRArray<int>(mesh->getFaceVertices(3).begin(), mesh->getFaceVertices(3).end()), KRArray<int>(t1, t1 + 3));
+    EXPECT_EQ(KRArray<int>(mesh->getFaceVertices(4).begin(), mesh->getFaceVertices(4).end()), KRArray<int>(t2, t2 + 3));
     EXPECT_EQ(algo.getNumPendingFaces(), 0);
 }
 
@@ -540,8 +537,8 @@ TEST(KRNGonToQuadPairing, StripTurningInsideAQuadSplitsItAroundACentralVertex) {
     KRMesh mesh;
     // Pentagon P1 left of quad Q, pentagon P2 above Q: the strip turns in Q.
     // Lattice of 2 x 2 cells, the top-left cell missing.
-    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0, 0), KRVec3f(1, 1, 0),
-                                  KRVec3f(2, 1, 0), KRVec3f(0, 1, 0), KRVec3f(1, 2, 0), KRVec3f(2, 2, 0),
+    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),    KRVec3f(1, 0, 0),   KRVec3f(2, 0, 0), KRVec3f(1, 1, 0),
+                                  KRVec3f(2, 1, 0),    KRVec3f(0, 1, 0),   KRVec3f(1, 2, 0), KRVec3f(2, 2, 0),
                                   KRVec3f(0, 0.5f, 0), KRVec3f(1.5f, 2, 0)};
     KRArray<int> starts = {0, 5, 9, 14};
     KRArray<int> corners = {0, 1, 3, 5, 8, 1, 2, 4, 3, 3, 4, 7, 9, 6};
@@ -732,43 +729,42 @@ TEST_P(KRNGonToQuadCompletionCases, EveryFaceBecomesQuads) {
 
 INSTANTIATE_TEST_SUITE_P(
     OddFaces, KRNGonToQuadCompletionCases,
-    ::testing::Values(
-        CompletionCase{"squareOfTwoTriangles",
-                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
-                       {0, 3, 6},
-                       {0, 1, 2, 0, 2, 3},
-                       2,
-                       false},
-        CompletionCase{"pentagon",
-                       {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(1, 2, 0), KRVec3f(0, 1, 0)},
-                       {0, 5},
-                       {0, 1, 2, 3, 4},
-                       1,
-                       false},
-        CompletionCase{"tetrahedron",
-                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)},
-                       {0, 3, 6, 9, 12},
-                       {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2},
-                       2,
-                       true},
-        // Two triangles joined through a side quad, crossed straight.
-        CompletionCase{"triangularPrism",
-                       {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1),
-                        KRVec3f(0, 1, 1)},
-                       {0, 3, 6, 10, 14, 18},
-                       {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5},
-                       2,
-                       true}),
+    ::testing::Values(CompletionCase{"squareOfTwoTriangles",
+                                     {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)},
+                                     {0, 3, 6},
+                                     {0, 1, 2, 0, 2, 3},
+                                     2,
+                                     false},
+                      CompletionCase{
+                          "pentagon",
+                          {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 1, 0), KRVec3f(1, 2, 0), KRVec3f(0, 1, 0)},
+                          {0, 5},
+                          {0, 1, 2, 3, 4},
+                          1,
+                          false},
+                      CompletionCase{"tetrahedron",
+                                     {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)},
+                                     {0, 3, 6, 9, 12},
+                                     {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2},
+                                     2,
+                                     true},
+                      // Two triangles joined through a side quad, crossed straight.
+                      CompletionCase{"triangularPrism",
+                                     {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1),
+                                      KRVec3f(1, 0, 1), KRVec3f(0, 1, 1)},
+                                     {0, 3, 6, 10, 14, 18},
+                                     {0, 2, 1, 3, 4, 5, 0, 1, 4, 3, 1, 2, 5, 4, 2, 0, 3, 5},
+                                     2,
+                                     true}),
     [](const ::testing::TestParamInfo<CompletionCase>& test) { return test.param.name; });
 
 TEST(KRNGonToQuadConversion, TwoEdgeVertexBetweenTwoQuadsIsDissolved) {
     // Quads A and B share the vertex 4 and its two edges 4-1 and 4-3: the
     // pair covers the square 0 1 2 3 ... with an inner 2-edge vertex.
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh,
-                                {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 2, 0), KRVec3f(0, 2, 0),
-                                 KRVec3f(1, 1, 0)},
-                                {0, 4, 8}, {0, 1, 4, 3, 1, 2, 3, 4});
+    KRMeshTestFixtures::setMesh(
+        mesh, {KRVec3f(0, 0, 0), KRVec3f(2, 0, 0), KRVec3f(2, 2, 0), KRVec3f(0, 2, 0), KRVec3f(1, 1, 0)}, {0, 4, 8},
+        {0, 1, 4, 3, 1, 2, 3, 4});
     KRNGonToQuadAlgo algo;
     algo.setMesh(&mesh);
     algo.makeQuads();
@@ -941,22 +937,28 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, KRNGonToQuadPatterns,
     ::testing::Values(
         // Flat, convex, flat at corners 0 to 2: the corner opposite 1 is 4.
-        PatternCase{"F9F", 6,
+        PatternCase{"F9F",
+                    6,
                     [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
                         return a.doCornerChaussette_F9F(f, e, 0, 0, 1, 2);
                     },
-                    {4, 4, 4}, 1},
-        PatternCase{"F999F", 8,
+                    {4, 4, 4},
+                    1},
+        PatternCase{"F999F",
+                    8,
                     [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
                         return a.doCornerChaussette_F999F(f, e, 0, 0, 1, 2, 3, 4);
                     },
-                    {4, 4, 6}, 1},
+                    {4, 4, 6},
+                    1},
         // Convex corners 0 and 3 with two flats between: the strip is a quad.
-        PatternCase{"9FxF9", 8,
+        PatternCase{"9FxF9",
+                    8,
                     [](KRNGonToQuadAlgo& a, KRArrayByBlocs<int>& f, KRNGonToQuadAlgo::NGonAloneNewFacesExtraData& e) {
                         return a.doChaussette_9FxF9(f, e, 0, 0, 3);
                     },
-                    {4, 4, 6, 4}, 2}),
+                    {4, 4, 6, 4},
+                    2}),
     [](const ::testing::TestParamInfo<PatternCase>& test) { return std::string("p") + test.param.name; });
 
 // The finishing of a traced result after its hole filling: the fins go,
@@ -988,43 +990,40 @@ bool hasNonManifoldEdge(const KRMesh& mesh) {
 // with the inner two-edge vertices dissolved first it gives quads only.
 TEST(KRNGonToQuadConversion, AFinBesideAFilledHoleIsDissolvedBeforeTheConversion) {
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh,
-                                {
-        KRVec3f(-0.31371f, -0.15999f, -0.31544f), KRVec3f(0.18880f, -0.14403f, 0.25086f),
-        KRVec3f(-0.15458f, -0.15493f, -0.13611f), KRVec3f(-0.17876f, -0.05521f, -0.06455f),
-        KRVec3f(-0.28641f, -0.03028f, -0.15801f), KRVec3f(-0.14057f, -0.08423f, -0.35570f),
-        KRVec3f(-0.07513f, -0.10046f, -0.22062f), KRVec3f(0.10938f, -0.14655f, 0.16136f),
-        KRVec3f(0.12345f, -0.13131f, 0.12763f), KRVec3f(0.08461f, 0.36170f, -0.08152f),
-        KRVec3f(0.11747f, 0.20301f, -0.21875f), KRVec3f(-0.13651f, 0.32192f, -0.04684f),
-        KRVec3f(-0.36734f, 0.12004f, -0.09887f), KRVec3f(0.15885f, 0.00284f, -0.27811f),
-        KRVec3f(0.03482f, -0.04584f, -0.26801f), KRVec3f(0.06994f, -0.06931f, -0.14608f),
-        KRVec3f(-0.00668f, -0.11140f, -0.09956f), KRVec3f(0.16542f, -0.02938f, -0.16210f),
-        KRVec3f(0.17208f, -0.06206f, -0.04439f), KRVec3f(0.10714f, -0.09198f, -0.02425f),
-        KRVec3f(0.13223f, 0.13120f, -0.12156f), KRVec3f(0.14777f, 0.05560f, -0.02180f),
-        KRVec3f(0.16345f, -0.02066f, 0.07900f), KRVec3f(0.17888f, -0.09537f, 0.07559f),
-        KRVec3f(0.10631f, 0.25633f, -0.01227f), KRVec3f(0.12721f, 0.15489f, 0.05440f),
-        KRVec3f(0.14828f, 0.05266f, 0.12159f), KRVec3f(-0.01661f, 0.14858f, 0.06395f),
-        KRVec3f(0.04702f, 0.05907f, 0.12110f), KRVec3f(0.11038f, -0.04114f, 0.18537f),
-        KRVec3f(0.16993f, -0.05245f, 0.19066f), KRVec3f(-0.15387f, 0.09153f, 0.10699f),
-        KRVec3f(-0.05975f, 0.02683f, 0.14651f), KRVec3f(0.04129f, -0.04263f, 0.18893f),
-        KRVec3f(-0.08027f, -0.01789f, 0.08006f), KRVec3f(0.02614f, -0.06585f, 0.14949f),
-        KRVec3f(0.11894f, -0.10160f, 0.21603f), KRVec3f(0.02126f, -0.10065f, 0.10993f),
-        KRVec3f(0.11155f, -0.12004f, 0.18981f), KRVec3f(0.02739f, -0.14916f, 0.06896f),
-        KRVec3f(-0.07804f, -0.08131f, 0.02015f), KRVec3f(-0.05990f, -0.15193f, -0.02941f),
-        KRVec3f(0.05804f, -0.12240f, 0.01712f), KRVec3f(0.14512f, -0.11448f, 0.09799f),
-        KRVec3f(-0.17733f, 0.02782f, 0.01865f), KRVec3f(-0.24551f, 0.15453f, 0.06852f),
-        KRVec3f(-0.27679f, 0.07364f, -0.04528f), KRVec3f(-0.32932f, 0.21214f, 0.03333f),
-        KRVec3f(-0.07609f, 0.24020f, 0.00525f)},
-                                {
-        0, 4, 8, 11, 15, 19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99, 103,
-        107, 111, 115, 119, 123, 127, 131, 135, 139, 143, 147, 160},
-                                {
-        0, 2, 3, 4, 0, 5, 6, 2, 1, 7, 8, 14, 15, 16, 6, 14, 13, 17, 15, 17, 18, 19, 15, 17, 13, 10, 20, 17, 20, 21,
-        18, 21, 22, 23, 18, 21, 20, 24, 25, 21, 25, 26, 22, 26, 25, 27, 28, 26, 28, 29, 30, 28, 27, 31, 32, 28, 32,
-        33, 29, 33, 32, 34, 35, 36, 35, 37, 38, 38, 37, 39, 7, 39, 37, 40, 41, 39, 41, 16, 42, 39, 42, 8, 7, 42,
-        16, 15, 19, 42, 19, 43, 8, 41, 40, 3, 2, 41, 2, 6, 16, 40, 37, 35, 34, 40, 34, 44, 3, 44, 34, 32, 31, 44,
-        31, 45, 46, 44, 46, 4, 3, 46, 45, 47, 12, 47, 45, 48, 11, 48, 27, 25, 24, 48, 24, 9, 11, 48, 45, 31, 27,
-        24, 20, 10, 9, 19, 18, 23, 43, 8, 43, 23, 22, 26, 30, 29, 33, 35, 36, 38, 7, 1});
+    KRMeshTestFixtures::setMesh(
+        mesh, {KRVec3f(-0.31371f, -0.15999f, -0.31544f), KRVec3f(0.18880f, -0.14403f, 0.25086f),
+               KRVec3f(-0.15458f, -0.15493f, -0.13611f), KRVec3f(-0.17876f, -0.05521f, -0.06455f),
+               KRVec3f(-0.28641f, -0.03028f, -0.15801f), KRVec3f(-0.14057f, -0.08423f, -0.35570f),
+               KRVec3f(-0.07513f, -0.10046f, -0.22062f), KRVec3f(0.10938f, -0.14655f, 0.16136f),
+               KRVec3f(0.12345f, -0.13131f, 0.12763f),   KRVec3f(0.08461f, 0.36170f, -0.08152f),
+               KRVec3f(0.11747f, 0.20301f, -0.21875f),   KRVec3f(-0.13651f, 0.32192f, -0.04684f),
+               KRVec3f(-0.36734f, 0.12004f, -0.09887f),  KRVec3f(0.15885f, 0.00284f, -0.27811f),
+               KRVec3f(0.03482f, -0.04584f, -0.26801f),  KRVec3f(0.06994f, -0.06931f, -0.14608f),
+               KRVec3f(-0.00668f, -0.11140f, -0.09956f), KRVec3f(0.16542f, -0.02938f, -0.16210f),
+               KRVec3f(0.17208f, -0.06206f, -0.04439f),  KRVec3f(0.10714f, -0.09198f, -0.02425f),
+               KRVec3f(0.13223f, 0.13120f, -0.12156f),   KRVec3f(0.14777f, 0.05560f, -0.02180f),
+               KRVec3f(0.16345f, -0.02066f, 0.07900f),   KRVec3f(0.17888f, -0.09537f, 0.07559f),
+               KRVec3f(0.10631f, 0.25633f, -0.01227f),   KRVec3f(0.12721f, 0.15489f, 0.05440f),
+               KRVec3f(0.14828f, 0.05266f, 0.12159f),    KRVec3f(-0.01661f, 0.14858f, 0.06395f),
+               KRVec3f(0.04702f, 0.05907f, 0.12110f),    KRVec3f(0.11038f, -0.04114f, 0.18537f),
+               KRVec3f(0.16993f, -0.05245f, 0.19066f),   KRVec3f(-0.15387f, 0.09153f, 0.10699f),
+               KRVec3f(-0.05975f, 0.02683f, 0.14651f),   KRVec3f(0.04129f, -0.04263f, 0.18893f),
+               KRVec3f(-0.08027f, -0.01789f, 0.08006f),  KRVec3f(0.02614f, -0.06585f, 0.14949f),
+               KRVec3f(0.11894f, -0.10160f, 0.21603f),   KRVec3f(0.02126f, -0.10065f, 0.10993f),
+               KRVec3f(0.11155f, -0.12004f, 0.18981f),   KRVec3f(0.02739f, -0.14916f, 0.06896f),
+               KRVec3f(-0.07804f, -0.08131f, 0.02015f),  KRVec3f(-0.05990f, -0.15193f, -0.02941f),
+               KRVec3f(0.05804f, -0.12240f, 0.01712f),   KRVec3f(0.14512f, -0.11448f, 0.09799f),
+               KRVec3f(-0.17733f, 0.02782f, 0.01865f),   KRVec3f(-0.24551f, 0.15453f, 0.06852f),
+               KRVec3f(-0.27679f, 0.07364f, -0.04528f),  KRVec3f(-0.32932f, 0.21214f, 0.03333f),
+               KRVec3f(-0.07609f, 0.24020f, 0.00525f)},
+        {0,  4,  8,  11, 15, 19, 23,  27,  31,  35,  39,  43,  47,  51,  55,  59,  63,  67,  71, 75,
+         79, 83, 87, 91, 95, 99, 103, 107, 111, 115, 119, 123, 127, 131, 135, 139, 143, 147, 160},
+        {0,  2,  3,  4,  0,  5,  6,  2,  1,  7,  8,  14, 15, 16, 6,  14, 13, 17, 15, 17, 18, 19, 15, 17, 13, 10, 20,
+         17, 20, 21, 18, 21, 22, 23, 18, 21, 20, 24, 25, 21, 25, 26, 22, 26, 25, 27, 28, 26, 28, 29, 30, 28, 27, 31,
+         32, 28, 32, 33, 29, 33, 32, 34, 35, 36, 35, 37, 38, 38, 37, 39, 7,  39, 37, 40, 41, 39, 41, 16, 42, 39, 42,
+         8,  7,  42, 16, 15, 19, 42, 19, 43, 8,  41, 40, 3,  2,  41, 2,  6,  16, 40, 37, 35, 34, 40, 34, 44, 3,  44,
+         34, 32, 31, 44, 31, 45, 46, 44, 46, 4,  3,  46, 45, 47, 12, 47, 45, 48, 11, 48, 27, 25, 24, 48, 24, 9,  11,
+         48, 45, 31, 27, 24, 20, 10, 9,  19, 18, 23, 43, 8,  43, 23, 22, 26, 30, 29, 33, 35, 36, 38, 7,  1});
     const int vertices = mesh.getNumVertices();
     convertFilledResult(mesh);
     EXPECT_EQ(KRNGonToQuadAlgo::countNonQuadFaces(mesh), 0);
@@ -1066,42 +1065,39 @@ TEST(KRNGonToQuadConversion, TheFinDissolveLeavesTinyClosedResultsWhole) {
 // into a non-manifold edge.
 TEST(KRNGonToQuadConversion, AFinPinchedOnAVertexGetsNoCutAlongItsThirdEdge) {
     KRMesh mesh;
-    KRMeshTestFixtures::setMesh(mesh,
-                                {
-        KRVec3f(0.07082f, -0.01577f, 0.05276f), KRVec3f(0.05326f, -0.02157f, 0.05727f),
-        KRVec3f(-0.08056f, 0.04408f, 0.00343f), KRVec3f(-0.08201f, 0.05429f, 0.01187f),
-        KRVec3f(-0.06458f, 0.06964f, 0.00101f), KRVec3f(-0.03910f, 0.08785f, -0.01204f),
-        KRVec3f(-0.03421f, 0.02142f, 0.03194f), KRVec3f(-0.02131f, 0.03455f, 0.02273f),
-        KRVec3f(-0.00967f, 0.04706f, 0.01398f), KRVec3f(0.00649f, 0.05398f, 0.00878f),
-        KRVec3f(0.00450f, -0.00441f, 0.04768f), KRVec3f(0.01653f, 0.00629f, 0.04011f),
-        KRVec3f(0.02730f, 0.01340f, 0.03498f), KRVec3f(0.04486f, 0.01920f, 0.03047f),
-        KRVec3f(0.04186f, -0.03048f, 0.06362f), KRVec3f(-0.02678f, -0.01364f, 0.00559f),
-        KRVec3f(-0.02313f, -0.02113f, 0.00223f), KRVec3f(-0.06876f, -0.00360f, -0.03053f),
-        KRVec3f(-0.06284f, -0.01560f, -0.03584f), KRVec3f(-0.05693f, -0.02759f, -0.04115f),
-        KRVec3f(-0.01949f, -0.02863f, -0.00114f), KRVec3f(-0.05101f, -0.03959f, -0.04647f),
-        KRVec3f(-0.01452f, -0.03857f, -0.00548f), KRVec3f(0.02685f, -0.03948f, 0.03896f),
-        KRVec3f(-0.00936f, -0.04888f, -0.00996f), KRVec3f(0.03058f, -0.04750f, 0.03516f),
-        KRVec3f(-0.00420f, -0.05920f, -0.01445f), KRVec3f(0.03430f, -0.05551f, 0.03136f),
-        KRVec3f(0.02336f, -0.04497f, -0.02812f), KRVec3f(0.05184f, -0.05023f, 0.02463f),
-        KRVec3f(-0.00739f, -0.04198f, -0.07606f), KRVec3f(0.02899f, -0.02650f, -0.08307f),
-        KRVec3f(0.05366f, -0.03303f, -0.03076f), KRVec3f(-0.04579f, -0.05004f, -0.05102f),
-        KRVec3f(-0.07459f, 0.00848f, -0.02504f), KRVec3f(-0.07764f, 0.02367f, -0.01344f),
-        KRVec3f(-0.02913f, -0.00657f, 0.00998f), KRVec3f(-0.03038f, 0.00014f, 0.01521f),
-        KRVec3f(-0.07910f, 0.03388f, -0.00501f), KRVec3f(-0.03163f, 0.00686f, 0.02044f),
-        KRVec3f(-0.03289f, 0.01358f, 0.02567f), KRVec3f(0.06501f, 0.01278f, -0.06904f),
-        KRVec3f(0.06168f, 0.02889f, -0.05722f), KRVec3f(0.05832f, 0.04510f, -0.04512f),
-        KRVec3f(0.06743f, 0.00085f, -0.00018f), KRVec3f(0.05558f, 0.05828f, -0.02337f),
-        KRVec3f(0.06488f, 0.01316f, 0.01211f), KRVec3f(0.05320f, 0.06976f, -0.00345f),
-        KRVec3f(0.06235f, 0.02532f, 0.02575f), KRVec3f(0.07336f, -0.02802f, 0.04024f)},
-                                {
-        0, 4, 8, 12, 16, 20, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99,
-        103, 106, 129},
-                                {
-        4, 3, 6, 7, 4, 7, 8, 5, 8, 7, 10, 11, 8, 11, 12, 9, 11, 14, 1, 13, 12, 11, 13, 16, 15, 17, 18, 16, 18,
-        19, 20, 20, 19, 21, 22, 23, 22, 24, 25, 25, 24, 26, 27, 27, 26, 28, 29, 28, 30, 31, 32, 34, 17, 15,
-        36, 34, 36, 37, 35, 38, 35, 37, 39, 38, 39, 40, 2, 40, 6, 3, 2, 42, 43, 44, 29, 43, 45, 46, 44, 46,
-        45, 47, 48, 46, 48, 0, 49, 48, 13, 1, 0, 33, 24, 22, 21, 32, 31, 41, 42, 32, 42, 29, 28, 32, 29, 44,
-        0, 1, 14, 11, 10, 7, 6, 40, 39, 37, 36, 15, 16, 20, 22, 23, 25, 27, 29, 32, 44, 46, 49});
+    KRMeshTestFixtures::setMesh(
+        mesh, {KRVec3f(0.07082f, -0.01577f, 0.05276f),   KRVec3f(0.05326f, -0.02157f, 0.05727f),
+               KRVec3f(-0.08056f, 0.04408f, 0.00343f),   KRVec3f(-0.08201f, 0.05429f, 0.01187f),
+               KRVec3f(-0.06458f, 0.06964f, 0.00101f),   KRVec3f(-0.03910f, 0.08785f, -0.01204f),
+               KRVec3f(-0.03421f, 0.02142f, 0.03194f),   KRVec3f(-0.02131f, 0.03455f, 0.02273f),
+               KRVec3f(-0.00967f, 0.04706f, 0.01398f),   KRVec3f(0.00649f, 0.05398f, 0.00878f),
+               KRVec3f(0.00450f, -0.00441f, 0.04768f),   KRVec3f(0.01653f, 0.00629f, 0.04011f),
+               KRVec3f(0.02730f, 0.01340f, 0.03498f),    KRVec3f(0.04486f, 0.01920f, 0.03047f),
+               KRVec3f(0.04186f, -0.03048f, 0.06362f),   KRVec3f(-0.02678f, -0.01364f, 0.00559f),
+               KRVec3f(-0.02313f, -0.02113f, 0.00223f),  KRVec3f(-0.06876f, -0.00360f, -0.03053f),
+               KRVec3f(-0.06284f, -0.01560f, -0.03584f), KRVec3f(-0.05693f, -0.02759f, -0.04115f),
+               KRVec3f(-0.01949f, -0.02863f, -0.00114f), KRVec3f(-0.05101f, -0.03959f, -0.04647f),
+               KRVec3f(-0.01452f, -0.03857f, -0.00548f), KRVec3f(0.02685f, -0.03948f, 0.03896f),
+               KRVec3f(-0.00936f, -0.04888f, -0.00996f), KRVec3f(0.03058f, -0.04750f, 0.03516f),
+               KRVec3f(-0.00420f, -0.05920f, -0.01445f), KRVec3f(0.03430f, -0.05551f, 0.03136f),
+               KRVec3f(0.02336f, -0.04497f, -0.02812f),  KRVec3f(0.05184f, -0.05023f, 0.02463f),
+               KRVec3f(-0.00739f, -0.04198f, -0.07606f), KRVec3f(0.02899f, -0.02650f, -0.08307f),
+               KRVec3f(0.05366f, -0.03303f, -0.03076f),  KRVec3f(-0.04579f, -0.05004f, -0.05102f),
+               KRVec3f(-0.07459f, 0.00848f, -0.02504f),  KRVec3f(-0.07764f, 0.02367f, -0.01344f),
+               KRVec3f(-0.02913f, -0.00657f, 0.00998f),  KRVec3f(-0.03038f, 0.00014f, 0.01521f),
+               KRVec3f(-0.07910f, 0.03388f, -0.00501f),  KRVec3f(-0.03163f, 0.00686f, 0.02044f),
+               KRVec3f(-0.03289f, 0.01358f, 0.02567f),   KRVec3f(0.06501f, 0.01278f, -0.06904f),
+               KRVec3f(0.06168f, 0.02889f, -0.05722f),   KRVec3f(0.05832f, 0.04510f, -0.04512f),
+               KRVec3f(0.06743f, 0.00085f, -0.00018f),   KRVec3f(0.05558f, 0.05828f, -0.02337f),
+               KRVec3f(0.06488f, 0.01316f, 0.01211f),    KRVec3f(0.05320f, 0.06976f, -0.00345f),
+               KRVec3f(0.06235f, 0.02532f, 0.02575f),    KRVec3f(0.07336f, -0.02802f, 0.04024f)},
+        {0,  4,  8,  12, 16, 20, 23, 27, 31, 35, 39, 43,  47,  51, 55,
+         59, 63, 67, 71, 75, 79, 83, 87, 91, 95, 99, 103, 106, 129},
+        {4,  3,  6,  7,  4,  7,  8,  5,  8,  7,  10, 11, 8,  11, 12, 9,  11, 14, 1,  13, 12, 11, 13, 16, 15, 17,
+         18, 16, 18, 19, 20, 20, 19, 21, 22, 23, 22, 24, 25, 25, 24, 26, 27, 27, 26, 28, 29, 28, 30, 31, 32, 34,
+         17, 15, 36, 34, 36, 37, 35, 38, 35, 37, 39, 38, 39, 40, 2,  40, 6,  3,  2,  42, 43, 44, 29, 43, 45, 46,
+         44, 46, 45, 47, 48, 46, 48, 0,  49, 48, 13, 1,  0,  33, 24, 22, 21, 32, 31, 41, 42, 32, 42, 29, 28, 32,
+         29, 44, 0,  1,  14, 11, 10, 7,  6,  40, 39, 37, 36, 15, 16, 20, 22, 23, 25, 27, 29, 32, 44, 46, 49});
     convertFilledResult(mesh);
     EXPECT_EQ(KRNGonToQuadAlgo::countNonQuadFaces(mesh), 0);
     EXPECT_FALSE(hasNonManifoldEdge(mesh));

@@ -173,7 +173,7 @@ TEST_F(KRPolygonRecordServerTest, FrozenBorderNodesDoNotCountTowardsTheCut) {
     KRArray<VertexNode*> loop = makeNodes(4);
     for (int k = 0; k < 3; ++k) {
         loop.insert(loop.begin() + 1 + 2 * k, KRVertexNodeServer::pushNewVertexNode_ForFreezeBorder(
-                                                   test.part, 0, 0, KRVec3f(3.0f + k, 0, 0), KRVec2f()));
+                                                  test.part, 0, 0, KRVec3f(3.0f + k, 0, 0), KRVec2f()));
     }
     addPoly(loop, KRArray<char>(loop.size(), 0));
     ASSERT_EQ(1u, recorded().size());
@@ -198,7 +198,7 @@ TEST(KRPolygonRecordCuts, TheShortestClosingSideIsCutFirst) {
     // Entries 2 and 5 are the closest pair three apart: the quad 2 3 4 5 is
     // cut (the first of the two equal minima).
     KRArray<int> loop = {10, 11, 12, 13, 14, 15};
-    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(2, 0.1f, 0),
+    KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0),  KRVec3f(2, 0.1f, 0),
                                   KRVec3f(9, 0, 0), KRVec3f(10, 1, 0), KRVec3f(1.5f, 0.2f, 0)};
     KRArray<int> quads;
     EXPECT_EQ(1, KRPolygonRecordServer::buildQuadsFromNGon_Tricotage(quads, loop, positions));
@@ -223,14 +223,14 @@ TEST(KRPolygonRecordCuts, AThinQuadIsClosedOntoTheFarEndOfItsShortDiagonal) {
     KRArray<int> weldCorners;
     KRArray<int> weldTargets;
     EXPECT_EQ(1, KRPolygonRecordServer::closeQuadByTargetWeld(weldCorners, weldTargets, {0, 1, 2, 3}, positions,
-                                                               corners, 1.0f));
+                                                              corners, 1.0f));
     EXPECT_EQ((KRArray<int>{3, 4}), weldCorners);
     EXPECT_EQ((KRArray<int>{3, 3}), weldTargets);
     // Too long for the limit, or a square: nothing queued.
     EXPECT_EQ(0, KRPolygonRecordServer::closeQuadByTargetWeld(weldCorners, weldTargets, {0, 1, 2, 3}, positions,
-                                                               corners, 0.001f));
+                                                              corners, 0.001f));
     const KRArray<KRVec3f> square = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0)};
-    EXPECT_EQ(0, KRPolygonRecordServer::closeQuadByTargetWeld(weldCorners, weldTargets, {0, 1, 2, 3}, square,
-                                                               corners, 10.0f));
+    EXPECT_EQ(0, KRPolygonRecordServer::closeQuadByTargetWeld(weldCorners, weldTargets, {0, 1, 2, 3}, square, corners,
+                                                              10.0f));
     EXPECT_EQ(2, weldCorners.size());
 }

@@ -94,8 +94,7 @@ namespace {
 // quarterTurn the chart of the second half of the columns is turned a
 // quarter (and moved), so that two seams carry a quarter-turn jump; with
 // mirrored, u runs the other way round.
-void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int height, bool quarterTurn,
-               bool mirrored) {
+void buildTube(KRMeshingTestPart& test, int around, int rows, int turns, int height, bool quarterTurn, bool mirrored) {
     const float sign = mirrored ? -1.0f : 1.0f;
     const double pi = std::acos(-1.0);
     auto position = [&](int i, int j) {

@@ -1,10 +1,10 @@
+#include "KRMeshingTestPart.h"
 #include "framework/math/KRColor3ub.h"
 #include "framework/math/KRColor4ub.h"
-#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "KRMeshingTestPart.h"
+#include "remesher/meshing/KRMeshInterpolatingCoefs.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "KRMeshingTestPart.h"
-#include "remesher/meshing/KRMeshingBlockServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRVertexNodeServer.h"
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"
@@ -44,8 +44,8 @@ TEST_F(KRVertexNodeServerTest, NewNodesAreChainedAndStacked) {
     test.part.nodeStack = &stack;
     VertexNode* first = push(0, KRVec3f(0.1f, 0.05f, 0.0f));
     VertexNode* second = push(0, KRVec3f(0.2f, 0.05f, 0.0f));
-    VertexNode* frozen = KRVertexNodeServer::pushNewVertexNode_ForFreezeBorder(test.part, 0, 1, KRVec3f(0.5f, 0, 0),
-                                                                               KRVec2f(1, 0));
+    VertexNode* frozen =
+        KRVertexNodeServer::pushNewVertexNode_ForFreezeBorder(test.part, 0, 1, KRVec3f(0.5f, 0, 0), KRVec2f(1, 0));
     EXPECT_EQ(frozen, test.part.triNodeChains->chains[0]);
     EXPECT_EQ(second, frozen->next);
     EXPECT_EQ(first, second->next);
@@ -69,10 +69,10 @@ TEST_F(KRVertexNodeServerTest, LookupMatchesWithinTheToleranceOnEachAxis) {
     const KRVec3f p(0.25f, 0.125f, 0.0f);
     VertexNode* node = push(0, p);
     const float tolerance = 0.0625f;
-    EXPECT_EQ(node, KRVertexNodeServer::findExistingVertexNode(test.part, 0, -1, p + KRVec3f(0.9f, 0.9f, 0.9f) * tolerance,
-                                                               false, tolerance));
-    EXPECT_EQ(nullptr, KRVertexNodeServer::findExistingVertexNode(test.part, 0, -1, p + KRVec3f(tolerance, 0, 0),
-                                                                  false, tolerance));
+    EXPECT_EQ(node, KRVertexNodeServer::findExistingVertexNode(
+                        test.part, 0, -1, p + KRVec3f(0.9f, 0.9f, 0.9f) * tolerance, false, tolerance));
+    EXPECT_EQ(nullptr, KRVertexNodeServer::findExistingVertexNode(test.part, 0, -1, p + KRVec3f(tolerance, 0, 0), false,
+                                                                  tolerance));
     EXPECT_EQ(nullptr, KRVertexNodeServer::findExistingVertexNode(test.part, 0, -1, p + KRVec3f(0, 0, -tolerance),
                                                                   false, tolerance));
 }

@@ -1,6 +1,6 @@
-#include "remesher/param/KRConjugateGradientSolver.h"
-#include "framework/math/KRLinearSolver.h"
 #include "KRSolverTestSystems.h"
+#include "framework/math/KRLinearSolver.h"
+#include "remesher/param/KRConjugateGradientSolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "KRSolverTestSystems.h"
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRConstrainedSolverRounding.h"
-#include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +180,10 @@ TEST(ConstrainedSolver, InputsThatDoNotDescribeTheSystemAreRefused) {
         {"no matrix", [](Solver& s) { s.dynMatrix = nullptr; }},
         {"a right-hand side of another size", [&](Solver& s) { s.rhs = &shortB; }},
         {"an integer unknown outside", [](Solver& s) { s.integerVars = {2}; }},
-        {"cast coefficients of another count", [](Solver& s) { s.integerCastCoefs = {1, 1}; }},
+        {"cast coefficients of another count",
+         [](Solver& s) {
+             s.integerCastCoefs = {1, 1};
+         }},
     };
     for (const Case& c : cases) {
         Solver solver;

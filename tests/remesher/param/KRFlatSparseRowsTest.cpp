@@ -1,7 +1,7 @@
+#include "KRSolverTestSystems.h"
 #include "remesher/param/KRConjugateGradientSolver.h"
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRFlatSparseRows.h"
-#include "KRSolverTestSystems.h"
 
 #include <gtest/gtest.h>
 

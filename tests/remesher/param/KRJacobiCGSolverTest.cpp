@@ -1,6 +1,6 @@
-#include "remesher/param/KRJacobiCGSolver.h"
-#include "framework/math/KRLinearSolver.h"
 #include "KRSolverTestSystems.h"
+#include "framework/math/KRLinearSolver.h"
+#include "remesher/param/KRJacobiCGSolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/CCS2REGaussOptions.h"
 #include "remesher/param/KRRational.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRReplaceEquationRows.h"
@@ -54,8 +54,7 @@ TEST(ReplaceEquationRows, SubstitutionReplacesAndNormalizes) {
 
 TEST(ReplaceEquationRows, SubstitutionIntoOtherEquationsRunsBothWays) {
     KRAutoRetopoAlgo algo;
-    KRArray<ReplaceVarEquation> equations = {equation(1, {{2, 3}}), equation(2, {{4, 0.5}}),
-                                             equation(0, {{2, 1}})};
+    KRArray<ReplaceVarEquation> equations = {equation(1, {{2, 3}}), equation(2, {{4, 0.5}}), equation(0, {{2, 1}})};
     KRArray<int> varToEquation(5, -1);
     KRAutoRetopoAlgo::updateVarToReplaceEquIndex(varToEquation, equations, 0);
     EXPECT_EQ(varToEquation, (KRArray<int>{2, 0, 1, -1, -1}));
@@ -69,8 +68,7 @@ TEST(ReplaceEquationRows, SubstitutionIntoOtherEquationsRunsBothWays) {
     EXPECT_EQ(equations[2].terms.cells, (KRArray<Cell>{Cell(4, 0.5)}));
     EXPECT_TRUE(KRAutoRetopoAlgo::DEBUG_checkReplaceEquationsNotUsingAlreadyReplacedVars(
         varToEquation, KRArray<ReplaceVarEquation>{equations[0], equations[2]}));
-    EXPECT_FALSE(
-        KRAutoRetopoAlgo::DEBUG_checkEquationsNotUsingAlreadyReplacedVars(varToEquation, {line({{1, 1}})}));
+    EXPECT_FALSE(KRAutoRetopoAlgo::DEBUG_checkEquationsNotUsingAlreadyReplacedVars(varToEquation, {line({{1, 1}})}));
 }
 
 TEST(ReplaceEquationRows, NumberingOrdersTheUnknowns) {

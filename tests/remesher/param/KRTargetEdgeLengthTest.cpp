@@ -1,13 +1,13 @@
 #include "KRUVCutTestSupport.h"
 
-#include "remesher/param/KRAutoRetopoTELFilters.h"
+#include "LoftanTestEnv.h"
 #include "framework/math/KRColor3ub.h"
-#include "remesher/core/KRCurvDataByRadius.h"
-#include "remesher/core/KRDensityColorServer.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "remesher/core/KRCurvDataByRadius.h"
+#include "remesher/core/KRDensityColorServer.h"
+#include "remesher/param/KRAutoRetopoTELFilters.h"
 #include "remesher/param/KRVariableTELFileInfo.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -201,8 +201,8 @@ TEST(KRTargetEdgeLength, GrowthTowardsTheQuadTargetStopsAtFivePointsPerCircle) {
         float grown;
         float major;
     };
-    for (const GrowthCase& c : {GrowthCase{0.2f, 5.0f, 0.58777f}, GrowthCase{0.2f, 0.4f, 0.4f},
-                                GrowthCase{1.0f, 3.0f, 1.0f}}) {
+    for (const GrowthCase& c :
+         {GrowthCase{0.2f, 5.0f, 0.58777f}, GrowthCase{0.2f, 0.4f, 0.4f}, GrowthCase{1.0f, 3.0f, 1.0f}}) {
         SCOPED_TRACE(::testing::Message() << c.before << " -> " << c.grown);
         auto run = gridPart(4, 1.0f, 1.0f);
         setCurvatures(

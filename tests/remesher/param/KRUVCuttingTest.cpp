@@ -1,9 +1,9 @@
 #include "KRUVCutTestSupport.h"
 
-#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
-#include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "algo/editing/KRMeshUVTopoAlgo.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshSymmetryCache.h"
+#include "remesher/param/KRAutoRetopoAlgo_SpanningTree.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "KRUVSolveTestSupport.h"
 
-#include "remesher/core/KRAutoRetopoAlgo.h"
-#include "remesher/param/KRConstrainedSolver.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
@@ -19,8 +19,8 @@ namespace {
 // A flat square of side 1 in n x n cells, its field along +x, cut and
 // parametrized at target length 1/k.
 std::unique_ptr<PartRun> parametrizedSquare(int n, int k) {
-    auto run = std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0)),
-                                         1.0f / k);
+    auto run =
+        std::make_unique<PartRun>(KRAutoRetopoTestSupport::triangleGrid(n, n, 1.0f / n, KRVec3f(0, 0, 0)), 1.0f / k);
     useUVRoundingHandler(*run);
     setUniformPlanarField(*run);
     EXPECT_EQ(run->algo.computeUVCutting(*run->part), KRPartOutcome::kDone);
@@ -529,8 +529,8 @@ std::unique_ptr<PartRun> squareWithZigzagCurve(unsigned char kind, KRArray<int>&
         curveVertices.push_back((n / 2) * (n + 1) + c);
     }
     for (int c = 0; c < n; ++c) {
-        const int e = KRMeshTopoCache::findEdgeFrom2Vertices(curveVertices[c], curveVertices[c + 1], topo.edges,
-                                                              topo.v2e);
+        const int e =
+            KRMeshTopoCache::findEdgeFrom2Vertices(curveVertices[c], curveVertices[c + 1], topo.edges, topo.v2e);
         part.constrainedEdges.push_back(e);
         part.constrainedEdgeFlags[e] = kind;
     }

@@ -2,8 +2,8 @@
 
 #include "KRUVCutTestSupport.h"
 
-#include "framework3d/mesh/KRMeshUVs.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/mesh/KRMeshUVs.h"
 
 #include <cmath>
 

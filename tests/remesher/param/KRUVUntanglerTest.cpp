@@ -91,7 +91,9 @@ TEST(KRUVUntangler, FoldedAndCollapsedInnerPointsComeUndone) {
     const KRArray<Case> cases = {
         {"one point across its star", 2, {4}, {2.7, 1.9}},
         {"two points swapped", 4, {6, 7}, {2.0, 1.0, 1.0, 1.0}},
-        {"a block collapsed onto a point", 4, {6, 7, 8, 11, 12, 13, 16, 17, 18},
+        {"a block collapsed onto a point",
+         4,
+         {6, 7, 8, 11, 12, 13, 16, 17, 18},
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {"a row folded back", 5, {7, 8, 9, 10}, {4.5, 1.0, 3.5, 1.2, 2.5, 1.0, 1.5, 1.2}},
     };

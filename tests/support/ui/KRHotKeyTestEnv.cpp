@@ -1,11 +1,11 @@
 #include "KRHotKeyTestEnv.h"
 
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFmkCommands.h"
-#include "framework/ui/KRHotKeyMgr.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRHotKeyMgr.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "LoftanTestEnv.h"
 #include "framework/app/KRCommand.h"
 #include "framework/core/KRStringC.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,12 @@
 #include "KRRecordingPaintDriver.h"
 
+#include "KRUITestLog.h"
 #include "framework/ui/KRPaintEvent.h"
 #include "framework/ui/KRUIComponent.h"
-#include "KRUITestLog.h"
 
 namespace {
 
-std::string point(const KRVec2i& p) {
-    return std::to_string(p.x) + "," + std::to_string(p.y);
-}
+std::string point(const KRVec2i& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 }  // namespace
 
@@ -26,9 +24,7 @@ void KRRecordingPaintDriver::drawText(const KRStringW& text, const KRVec2i& pos)
     KRUITestLog::add("text:" + point(componentToSysWin(pos)) + ":" + text.toUtf8());
 }
 
-void KRRecordingPaintDriver::drawText(const KRStringC& text, const KRVec2i& pos) {
-    drawText(KRStringW(text), pos);
-}
+void KRRecordingPaintDriver::drawText(const KRStringC& text, const KRVec2i& pos) { drawText(KRStringW(text), pos); }
 
 void KRRecordingPaintDriver::drawImage(const KRImage&, const KRVec2i& pos) {
     KRUITestLog::add("image:" + point(componentToSysWin(pos)));
@@ -40,10 +36,11 @@ void KRRecordingPaintDriver::fillRectangle(const KRVec2i& pos, const KRPixSize& 
 }
 
 std::string KRRecordingPaintDriver::describe(const KRPixRect& rect) {
-    if (rect.m_isEmpty)
+    if (rect.m_isEmpty) {
         return "empty";
-    return std::to_string(rect.m_xMin) + "," + std::to_string(rect.m_yMin) + "-" + std::to_string(rect.m_xMax) +
-           "," + std::to_string(rect.m_yMax);
+    }
+    return std::to_string(rect.m_xMin) + "," + std::to_string(rect.m_yMin) + "-" + std::to_string(rect.m_xMax) + "," +
+           std::to_string(rect.m_yMax);
 }
 
 void KRRecordingPaintDriver::logPaint(const KRUIComponent& component, const KRPaintEvent& event) const {

@@ -1,11 +1,11 @@
 #include "KRRecordingPeer.h"
 
-#include "framework/ui/layouts/KRFloatingFrame.h"
-#include "framework/ui/layouts/KRMainFrame.h"
+#include "KRUITestLog.h"
 #include "framework/app/KRPixRect.h"
 #include "framework/ui/KRUIComponent.h"
-#include "KRUITestLog.h"
 #include "framework/ui/KRWindow3D.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRMainFrame.h"
 
 #include <string>
 
@@ -18,8 +18,9 @@ void KRRecordingPeer::log(const char* what) const {
 
 void KRRecordingPeer::update() {
     log("update");
-    if (KRUIComponent* component = getComponent())
+    if (KRUIComponent* component = getComponent()) {
         component->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+    }
 }
 
 void KRRecordingPeer::onComponentReparented(KRUIComponent* oldParent) {
@@ -27,21 +28,13 @@ void KRRecordingPeer::onComponentReparented(KRUIComponent* oldParent) {
     KRUIComponent_NO::onComponentReparented(oldParent);
 }
 
-void KRRecordingPeer::onPositionChanged() {
-    log("position");
-}
+void KRRecordingPeer::onPositionChanged() { log("position"); }
 
-void KRRecordingPeer::onSizeChanged() {
-    log("size");
-}
+void KRRecordingPeer::onSizeChanged() { log("size"); }
 
-void KRRecordingPeer::updateRelativePos() {
-    log("relativePos");
-}
+void KRRecordingPeer::updateRelativePos() { log("relativePos"); }
 
-void KRRecordingPeer::onVisibilityChanged(bool visible) {
-    log(visible ? "shown" : "hidden");
-}
+void KRRecordingPeer::onVisibilityChanged(bool visible) { log(visible ? "shown" : "hidden"); }
 
 bool KRRecordingPeer::onPaintImmediatly() {
     log("paintNow");
@@ -72,17 +65,11 @@ KRUIComponent_NO* KRRecordingPeerFactory::createComponentPeer(KRUIComponent* com
     return new KRRecordingPeer(component);
 }
 
-KRUIComponent_NO* KRRecordingPeerFactory::createFramePeer(KRFloatingFrame* frame) {
-    return new KRRecordingPeer(frame);
-}
+KRUIComponent_NO* KRRecordingPeerFactory::createFramePeer(KRFloatingFrame* frame) { return new KRRecordingPeer(frame); }
 
-KRUIComponent_NO* KRRecordingPeerFactory::createMainFramePeer(KRMainFrame* frame) {
-    return new KRRecordingPeer(frame);
-}
+KRUIComponent_NO* KRRecordingPeerFactory::createMainFramePeer(KRMainFrame* frame) { return new KRRecordingPeer(frame); }
 
-KRUIComponent_NO* KRRecordingPeerFactory::createWindow3DPeer(KRWindow3D* window) {
-    return new KRRecordingPeer(window);
-}
+KRUIComponent_NO* KRRecordingPeerFactory::createWindow3DPeer(KRWindow3D* window) { return new KRRecordingPeer(window); }
 
 KRUIComponentsMgr_NO* KRRecordingPeerFactory::createComponentsMgrPeer(KRUIComponentsMgr* mgr) {
     return new KRRecordingMgrPeer(mgr);
@@ -98,8 +85,9 @@ namespace {
 // ancestors', the root's excluded.
 KRVec2i modelCorner(const KRUIComponent* component) {
     KRVec2i corner;
-    for (const KRUIComponent* at = component; at && at->getParent(); at = at->getParent())
+    for (const KRUIComponent* at = component; at && at->getParent(); at = at->getParent()) {
         corner += at->getPosition();
+    }
     return corner;
 }
 
@@ -110,20 +98,23 @@ KRVec2i KRRecordingMgrPeer::getMouseScreenPos() const {
 }
 
 void KRRecordingMgrPeer::setMouseScreenPos(const KRVec2i& pos) {
-    if (modelScreen)
+    if (modelScreen) {
         mouse = pos;
-    else
+    } else {
         KRUIComponentsMgr_NO::setMouseScreenPos(pos);
+    }
 }
 
 KRVec2i KRRecordingMgrPeer::componentToScreenPos(KRUIComponent* component, const KRVec2i& pos) const {
-    if (!modelScreen)
+    if (!modelScreen) {
         return KRUIComponentsMgr_NO::componentToScreenPos(component, pos);
+    }
     return component ? modelCorner(component) + pos : KRVec2i();
 }
 
 KRVec2i KRRecordingMgrPeer::screenToComponentPos(KRUIComponent* component, const KRVec2i& screenPos) const {
-    if (!modelScreen)
+    if (!modelScreen) {
         return KRUIComponentsMgr_NO::screenToComponentPos(component, screenPos);
+    }
     return component ? screenPos - modelCorner(component) : KRVec2i();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
 #include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 // A component peer that logs every call to KRUITestLog and fakes the
 // platform: it may claim a system window of its own and keeps a focus flag.

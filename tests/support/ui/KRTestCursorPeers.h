@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/ui/KRNativePeerFactory.h"
 #include "framework/native/Qt/KRUIComponentsMgr_NO.h"
+#include "framework/ui/KRNativePeerFactory.h"
 
 // Platform peers whose mouse cursor is where the test last sent a platform
 // event, as a pointer device would move it (the display-less platform moves

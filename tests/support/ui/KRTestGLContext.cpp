@@ -1,7 +1,7 @@
 #include "KRTestGLContext.h"
 
-#include "framework/ui/KRGLBufferMgr.h"
 #include "KRUITestEnv.h"
+#include "framework/ui/KRGLBufferMgr.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -27,11 +27,13 @@ KRTestGLContext::KRTestGLContext() {
         return;
     }
     // GLEW is a GLX build: a context of another kind gives no entry points.
-    if (!KRGLBufferMgr::initExtensionLoader())
+    if (!KRGLBufferMgr::initExtensionLoader()) {
         m_why = "the OpenGL extension loader found no GLX context";
+    }
 }
 
 KRTestGLContext::~KRTestGLContext() {
-    if (m_context && m_surface)
+    if (m_context && m_surface) {
         m_context->doneCurrent();
+    }
 }

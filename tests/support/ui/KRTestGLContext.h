@@ -28,9 +28,9 @@ private:
 };
 
 // In a test body: skips the test with the reason when no context is had.
-#define KR_REQUIRE_GL_CONTEXT(gl)                                 \
-    KRTestGLContext gl;                                           \
-    if (!gl.ok()) {                                               \
-        GTEST_SKIP() << "no OpenGL context: " << gl.why();        \
-    }                                                             \
+#define KR_REQUIRE_GL_CONTEXT(gl)                          \
+    KRTestGLContext gl;                                    \
+    if (!gl.ok()) {                                        \
+        GTEST_SKIP() << "no OpenGL context: " << gl.why(); \
+    }                                                      \
     static_assert(true, "")

@@ -3,8 +3,9 @@
 #include <GL/glew.h>
 
 KRTestGLFramebuffer::KRTestGLFramebuffer(int width, int height) : m_width(width), m_height(height) {
-    if (glGenFramebuffers == nullptr || glGenRenderbuffers == nullptr)
+    if (glGenFramebuffers == nullptr || glGenRenderbuffers == nullptr) {
         return;
+    }
     glGenFramebuffers(1, &m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glGenRenderbuffers(1, &m_colorBuffer);
@@ -20,8 +21,9 @@ KRTestGLFramebuffer::KRTestGLFramebuffer(int width, int height) : m_width(width)
 }
 
 KRTestGLFramebuffer::~KRTestGLFramebuffer() {
-    if (m_framebuffer == 0)
+    if (m_framebuffer == 0) {
         return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &m_colorBuffer);
     glDeleteRenderbuffers(1, &m_depthBuffer);

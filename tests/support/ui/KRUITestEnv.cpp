@@ -1,7 +1,7 @@
 #include "KRUITestEnv.h"
 
-#include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,9 +57,9 @@ void KRLoggingComponent::onPaint(KRPaintDriver& driver, KRPaintEvent& event) {
 }
 
 void KRLoggingComponent::onAfterPaintChildren(KRPaintDriver& driver) {
-    KRUITestLog::add("after:" + getDebugString() + " rect=" +
-                     KRRecordingPaintDriver::describe(driver.getRectRelativeToDC()) +
-                     " clip=" + (driver.hasClip() ? KRRecordingPaintDriver::describe(driver.getCurClipSysWin()) : "none"));
+    KRUITestLog::add(
+        "after:" + getDebugString() + " rect=" + KRRecordingPaintDriver::describe(driver.getRectRelativeToDC()) +
+        " clip=" + (driver.hasClip() ? KRRecordingPaintDriver::describe(driver.getCurClipSysWin()) : "none"));
 }
 
 void KRLoggingComponent::layout() {
@@ -74,8 +74,9 @@ KRCountedPtr<KRUIComponent> namedComponent(const char* name) {
 }
 
 void ensureQtApplication() {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         return;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "test_framework_ui";
@@ -103,26 +104,28 @@ void KRQtPeerTest::TearDown() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QWidget* KRQtPeerTest::widgetOf(KRUIComponent& component) {
-    return component.getNativeObject()->getQtWidget();
-}
+QWidget* KRQtPeerTest::widgetOf(KRUIComponent& component) { return component.getNativeObject()->getQtWidget(); }
 
 bool processUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < ms)
+    while (!done() && clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     return done();
 }
 
 std::string describeTree(const KRUIComponent* component) {
     std::string text = component->getDebugString().c_str();
-    if (text == "dock-ghost-comp")
+    if (text == "dock-ghost-comp") {
         text = "ghost";
-    if (component->getNumChildren() == 0)
+    }
+    if (component->getNumChildren() == 0) {
         return text;
+    }
     text += "[";
-    for (int i = 0; i < component->getNumChildren(); ++i)
+    for (int i = 0; i < component->getNumChildren(); ++i) {
         text += (i ? " " : "") + describeTree(component->getChild(i));
+    }
     return text + "]";
 }

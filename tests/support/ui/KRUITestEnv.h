@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/ui/KRPaintEvent.h"
 #include "KRRecordingPaintDriver.h"
 #include "KRRecordingPeer.h"
+#include "KRUITestLog.h"
+#include "framework/ui/KRPaintEvent.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIComponentsMgr.h"
-#include "KRUITestLog.h"
 
 #include <gtest/gtest.h>
 

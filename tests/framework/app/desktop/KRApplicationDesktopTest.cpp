@@ -1,18 +1,18 @@
 #include "framework/app/KRApplication.h"
 
-#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "KRDesktopAppTestEnv.h"
+#include "app/KRReplayMgr.h"
 #include "framework/app/KRApplicationHooks.h"
 #include "framework/app/KRApplication_NO.h"
 #include "framework/app/KRBackInEventLoopEvent.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "KRDesktopAppTestEnv.h"
-#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/app/KRKeyEventHandler.h"
-#include "framework/params/KRParamMgr.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRReplayHooks.h"
-#include "app/KRReplayMgr.h"
+#include "framework/params/KRParamMgr.h"
+#include "framework/ui/KRAdvancedEventsMgr.h"
+#include "framework/ui/KRGUIStyleMgr.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,8 @@ TEST_F(KRApplicationDesktop, InitMakesTheUIManagersBeforeThePeerAndReleaseTakesT
     static bool registered = false;
     if (!registered) {
         registered = true;
-        KRApplication::addStaticInitFunc([] { recordManagers("before"); }, kKRAppInitStepFmkStart, kKRAppInitBeforeStep);
+        KRApplication::addStaticInitFunc([] { recordManagers("before"); }, kKRAppInitStepFmkStart,
+                                         kKRAppInitBeforeStep);
         KRApplication::addStaticInitFunc([] { recordManagers("after"); }, kKRAppInitStepFmkStart, kKRAppInitAfterStep);
     }
     {
@@ -65,8 +66,8 @@ TEST_F(KRApplicationDesktop, InitMakesTheUIManagersBeforeThePeerAndReleaseTakesT
         // The peer goes with the application object itself.
         recordManagers("released");
     }
-    const std::vector<std::string> expected{"before", "after commands params components style gestures replay prefs peer",
-                                            "released peer"};
+    const std::vector<std::string> expected{
+        "before", "after commands params components style gestures replay prefs peer", "released peer"};
     EXPECT_EQ(g_steps, expected);
 }
 
@@ -174,9 +175,18 @@ TEST_F(KRApplicationDesktop, OpenUrlHandsOverOnlyCheckedWebLinks) {
     g_opened.clear();
     g_openerAnswer = true;
     const char* refused[] = {
-        "file:///etc/passwd",     "javascript:alert(1)", "ftp://example.com/a",    "http://user:pw@example.com/",
-        "https://",               "example.com/news",    "/usr/bin/xterm",         "-e http://example.com",
-        "http://exa mple.com/",   "",                    "mailto:a@example.com",   "http:///path-only",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.com/a",
+        "http://user:pw@example.com/",
+        "https://",
+        "example.com/news",
+        "/usr/bin/xterm",
+        "-e http://example.com",
+        "http://exa mple.com/",
+        "",
+        "mailto:a@example.com",
+        "http:///path-only",
     };
     for (const char* link : refused) {
         EXPECT_FALSE(KRApplication::openUrl(KRStringW(link), false)) << link;

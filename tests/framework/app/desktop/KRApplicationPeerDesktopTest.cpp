@@ -2,9 +2,9 @@
 // processes of their own, since a process holds one), its loop, names,
 // single-instance test and diagnostics.
 
+#include "KRDesktopAppTestEnv.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRApplication_NO.h"
-#include "KRDesktopAppTestEnv.h"
 #include "framework/app/KRResourceServer.h"
 
 #include <QApplication>
@@ -14,17 +14,18 @@
 #include <QLibraryInfo>
 #include <QTimer>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // What a fresh process makes of an application in that mode; its exit
 // status says what was wrong (0 when all is as expected).
 int startFreshApplication(bool background) {
-    if (QCoreApplication::instance() != nullptr)
+    if (QCoreApplication::instance() != nullptr) {
         return 10;
+    }
     int status = 0;
     {
         KRApplication app;
@@ -34,17 +35,19 @@ int startFreshApplication(bool background) {
         peer->afterNew();
         QCoreApplication* made = QCoreApplication::instance();
         const bool gui = qobject_cast<QApplication*>(made) != nullptr;
-        if (made == nullptr || gui == background)
+        if (made == nullptr || gui == background) {
             status = 11;
+        }
         // Qt's own plug-in folder, and nothing else (not the program's).
-        else if (QCoreApplication::libraryPaths() != QStringList{QLibraryInfo::location(QLibraryInfo::PluginsPath)})
+        else if (QCoreApplication::libraryPaths() != QStringList{QLibraryInfo::location(QLibraryInfo::PluginsPath)}) {
             status = 12;
-        else if (!background) {
+        } else if (!background) {
             // Tablet proximity stops at the application.
             QEvent proximity(QEvent::TabletEnterProximity);
             proximity.ignore();
-            if (!QCoreApplication::sendEvent(made, &proximity) || !proximity.isAccepted())
+            if (!QCoreApplication::sendEvent(made, &proximity) || !proximity.isAccepted()) {
                 status = 13;
+            }
         }
     }
     return status;
@@ -131,8 +134,9 @@ TEST_F(KRApplicationPeer, DiagnosticsNeverGoThroughAShell) {
     const KRStringC paths = KRApplication_NO::logCurrentQtLibraryPaths(KRStringC("paths:"));
     EXPECT_EQ(paths.rfind("paths:", 0), 0u);
     bool logged = false;
-    for (const std::string& line : userLogLines())
+    for (const std::string& line : userLogLines()) {
         logged = logged || line.find("/bin/echo: a b;") != std::string::npos;
+    }
     EXPECT_TRUE(logged);
 }
 

@@ -1,8 +1,8 @@
 #include "framework/app/KRAutoBackInEventLoop.h"
 
+#include "KRDesktopAppTestEnv.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRBackInEventLoopListener.h"
-#include "KRDesktopAppTestEnv.h"
 
 #include <functional>
 #include <string>

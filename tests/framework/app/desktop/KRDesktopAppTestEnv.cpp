@@ -1,9 +1,9 @@
 #include "KRDesktopAppTestEnv.h"
 
-#include "framework/params/KRBoolParam.h"
-#include "framework/core/KRLogServer.h"
-#include "app/KRReplayMgr.h"
 #include "KRUITestEnv.h"
+#include "app/KRReplayMgr.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolParam.h"
 
 #include <sstream>
 

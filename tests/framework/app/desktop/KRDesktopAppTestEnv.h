@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/app/KRApplication.h"
 #include "KRRecordingPeer.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRApplication.h"
 
 #include <string>
 #include <vector>

@@ -1,21 +1,21 @@
 #include "framework/app/KRFmkCommands.h"
 
+#include "KRDesktopAppTestEnv.h"
+#include "app/KRFileDialogServer.h"
+#include "app/KRReplayMgr.h"
 #include "framework/app/KRApplication.h"
-#include "framework/params/KRBoolParam.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
-#include "KRDesktopAppTestEnv.h"
 #include "framework/app/KRExecuteCommandEvent.h"
-#include "app/KRFileDialogServer.h"
-#include "framework/ui/KRKeyEvent.h"
-#include "framework/core/KRLogServer.h"
-#include "framework/ui/KRMessageBox.h"
-#include "app/KRReplayMgr.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolParam.h"
+#include "framework/params/KRStringParam.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRMessageBox.h"
 #include "framework/ui/layouts/KRRoom.h"
 #include "framework/ui/layouts/KRRoomMgr.h"
-#include "framework/params/KRStringParam.h"
-#include "framework/app/KRTextResource.h"
 
 #include <algorithm>
 #include <string>
@@ -50,13 +50,24 @@ TEST_F(KRFmkCommandsDesktop, EveryCommandOfTheTableExistsWithItsTextAndFlags) {
         const char* text;  // null: no label
     };
     const std::vector<Row> rows{
-        {"DefineNewUndoStep", nullptr}, {"undo", nullptr}, {"redo", nullptr},
-        {"clear-undo", "Clear Undo history"}, {"repeat", nullptr}, {"reset-hotkeys", "Reset All Hotkeys"},
-        {"reset-layout", "Reset UI Layout"}, {"reset-layout-curroom", "Reset UI Layout of Current Room"},
-        {"execute-script-file", "Exec Script File"}, {"add-text-rsc", ""}, {"add-menu", ""},
-        {"add-menu-switch", ""}, {"add-menu-command", ""}, {"add-menu-separator", ""},
-        {"log-mem-leak-counters", "Log Memory Leak Counters"}, {"log-mem-info", "Log Memory Info"},
-        {"start-track-memleak", "Start Track Mem Leaks"}, {"log-tracked-memleak", "Log Tracked Mem Leaks"},
+        {"DefineNewUndoStep", nullptr},
+        {"undo", nullptr},
+        {"redo", nullptr},
+        {"clear-undo", "Clear Undo history"},
+        {"repeat", nullptr},
+        {"reset-hotkeys", "Reset All Hotkeys"},
+        {"reset-layout", "Reset UI Layout"},
+        {"reset-layout-curroom", "Reset UI Layout of Current Room"},
+        {"execute-script-file", "Exec Script File"},
+        {"add-text-rsc", ""},
+        {"add-menu", ""},
+        {"add-menu-switch", ""},
+        {"add-menu-command", ""},
+        {"add-menu-separator", ""},
+        {"log-mem-leak-counters", "Log Memory Leak Counters"},
+        {"log-mem-info", "Log Memory Info"},
+        {"start-track-memleak", "Start Track Mem Leaks"},
+        {"log-tracked-memleak", "Log Tracked Mem Leaks"},
     };
     ASSERT_EQ(static_cast<size_t>(KRFmkCommands::kSlotCount), rows.size() + 1);
     EXPECT_NE(KRFmkCommands::m_fmkCmds->getSetParamValueCmd(), nullptr);

@@ -4,9 +4,9 @@
 
 #include "framework/app/KRRecentFileList.h"
 
-#include "framework/app/KRApplication.h"
 #include "KRTestFileSizeLimit.h"
 #include "LoftanTestEnv.h"
+#include "framework/app/KRApplication.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,8 +222,7 @@ TEST_F(KRRecentFileListTest, AFailedSaveKeepsTheFormerFile) {
     KRRecentFileList list;
     list.addFileName(w(std::string(4096, 'p').c_str()), Flags());
     writeTempFile("not-a-folder", "x");
-    std::vector<std::string> targets{tempPath("missing/recent.txt"), tempPath("not-a-folder/recent.txt"),
-                                     tempDir()};
+    std::vector<std::string> targets{tempPath("missing/recent.txt"), tempPath("not-a-folder/recent.txt"), tempDir()};
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
         list.setListFileName(KRStringW(target.c_str()));

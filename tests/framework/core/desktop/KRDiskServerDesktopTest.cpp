@@ -1,9 +1,9 @@
 // The desktop build's disk operations that answer differently from the
 // engine's, and the file records of wide text, which both builds share.
 
+#include "LoftanTestEnv.h"
 #include "framework/core/KRBinaryFile.h"
 #include "framework/core/KRDiskServer.h"
-#include "LoftanTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 
 namespace {
 
-KRStringC bytes(const std::string& s) {
-    return KRStringC(s);
-}
+KRStringC bytes(const std::string& s) { return KRStringC(s); }
 
 TEST(KRStringWDesktop, DecodingReplacesBadBytesAndStopsAtTheFirstZeroByte) {
-    const KRStringW bad(bytes("A\xFF" "B"));
+    const KRStringW bad(
+        bytes("A\xFF"
+              "B"));
     ASSERT_EQ(bad.size(), 3u);
     EXPECT_EQ(bad[0], u'A');
     EXPECT_EQ(bad[1], 0xFFFD);
@@ -27,8 +27,10 @@ TEST(KRStringWDesktop, DecodingReplacesBadBytesAndStopsAtTheFirstZeroByte) {
     KRStringW::fromUtf8(viaFrom, withZero);
     KRStringW viaConvert;
     viaConvert.convertFrom(withZero);
-    for (const KRStringW& decoded : {KRStringW(withZero), viaFrom, viaConvert, KRStringServer::fromNonUnicode(withZero)})
+    for (const KRStringW& decoded :
+         {KRStringW(withZero), viaFrom, viaConvert, KRStringServer::fromNonUnicode(withZero)}) {
         EXPECT_EQ(decoded, KRStringW(L"ab"));
+    }
     // A byte count given explicitly is decoded whole.
     EXPECT_EQ(KRStringW(withZero.data(), 5).size(), 5u);
 }
@@ -92,9 +94,15 @@ struct IntCase {
 
 TEST(KRStringWDesktop, ToIntReadsTheWholeTextOrFails) {
     const IntCase cases[] = {
-        {L"42", 10, 42, true},          {L"  42  ", 10, 42, true},    {L"42abc", 10, 0, false},
-        {L"ff", 16, 255, true},         {L"0x1f", 0, 31, true},       {L"017", 0, 15, true},
-        {L"-2147483648", 10, -2147483647 - 1, true}, {L"2147483648", 10, 0, false}, {L"", 10, 0, false},
+        {L"42", 10, 42, true},
+        {L"  42  ", 10, 42, true},
+        {L"42abc", 10, 0, false},
+        {L"ff", 16, 255, true},
+        {L"0x1f", 0, 31, true},
+        {L"017", 0, 15, true},
+        {L"-2147483648", 10, -2147483647 - 1, true},
+        {L"2147483648", 10, 0, false},
+        {L"", 10, 0, false},
         {L"4 2", 10, 0, false},
     };
     for (const IntCase& c : cases) {
@@ -115,8 +123,8 @@ struct FloatCase {
 
 TEST(KRStringWDesktop, ToFloatReadsAWholeCLocaleNumber) {
     const FloatCase cases[] = {
-        {L"1.5", 1.5f, true},  {L" -2.5e3 ", -2500.0f, true}, {L"+0.25", 0.25f, true}, {L"1,5", 0.0f, false},
-        {L"1.5x", 0.0f, false}, {L"1e39", 0.0f, false},          {L"", 0.0f, false},
+        {L"1.5", 1.5f, true},   {L" -2.5e3 ", -2500.0f, true}, {L"+0.25", 0.25f, true}, {L"1,5", 0.0f, false},
+        {L"1.5x", 0.0f, false}, {L"1e39", 0.0f, false},        {L"", 0.0f, false},
     };
     // The process locale has no say: a comma locale reads the same.
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);

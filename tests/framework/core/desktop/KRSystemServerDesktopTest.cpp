@@ -21,12 +21,14 @@ TEST(KRSystemServerDesktop, MACAddressesAreAppendedWithoutTheLoopback) {
     ASSERT_GE(addresses.size(), 1);
     EXPECT_EQ(addresses[0], 0xAB);
     const long long appended = addresses.size() - 1;
-    if (appended % 6 != 0)
+    if (appended % 6 != 0) {
         return;
+    }
     for (long long group = 0; group < appended / 6; ++group) {
         bool allZero = true;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             allZero = allZero && addresses[1 + group * 6 + i] == 0;
+        }
         EXPECT_FALSE(allZero) << "group " << group;
     }
 }
@@ -41,8 +43,9 @@ public:
         std::memset(&link, 0, sizeof(link));
         link.sll_family = AF_PACKET;
         link.sll_halen = static_cast<unsigned char>(bytes.size());
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             std::memcpy(link.sll_addr, bytes.data(), bytes.size());
+        }
         m_links.push_back(link);
         m_kinds.push_back(Kind::Link);
     }
@@ -55,10 +58,11 @@ public:
         m_internet.sin_family = AF_INET;
         size_t link = 0;
         for (size_t i = 0; i < m_kinds.size(); ++i) {
-            if (m_kinds[i] == Kind::Link)
+            if (m_kinds[i] == Kind::Link) {
                 m_entries[i].ifa_addr = reinterpret_cast<sockaddr*>(&m_links[link++]);
-            else if (m_kinds[i] == Kind::Internet)
+            } else if (m_kinds[i] == Kind::Internet) {
                 m_entries[i].ifa_addr = reinterpret_cast<sockaddr*>(&m_internet);
+            }
             m_entries[i].ifa_next = i + 1 < m_kinds.size() ? &m_entries[i + 1] : nullptr;
         }
         return m_entries.empty() ? nullptr : &m_entries[0];
@@ -74,8 +78,9 @@ private:
 
 std::vector<unsigned char> bytesOf(const KRArray<unsigned char>& array) {
     std::vector<unsigned char> out;
-    for (long long i = 0; i < array.size(); ++i)
+    for (long long i = 0; i < array.size(); ++i) {
         out.push_back(array[i]);
+    }
     return out;
 }
 
@@ -91,8 +96,7 @@ TEST(KRSystemServerDesktop, LinkAddressesAreTakenInOrderAtMostSixBytesEach) {
     KRArray<unsigned char> addresses;
     addresses.push_back(0x77);
     KRSystemServer::appendMACAddresses(addresses, list.head());
-    const std::vector<unsigned char> expected = {0x77, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,
-                                                 1,    2,    3,    4,    5,    6,    0, 0, 9};
+    const std::vector<unsigned char> expected = {0x77, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 1, 2, 3, 4, 5, 6, 0, 0, 9};
     EXPECT_EQ(bytesOf(addresses), expected);
 }
 
@@ -115,14 +119,21 @@ TEST(KRSystemServerDesktop, NoListOrOnlyTheLoopbackAddsNothing) {
 // whole name before the colon; a missing key or number gives 0, a figure
 // too large for 64 bits the largest count.
 TEST(KRSystemServerDesktop, ProcFiguresAreReadInBytes) {
-    const KRStringC text("VmPeakX:\t 9 kB\nVmPeak:\t  2048 kB\nVmSize: x kB\nVmHWM:\t99999999999999999999 kB\n"
-                         "MemAvailable: 3 kB");
+    const KRStringC text(
+        "VmPeakX:\t 9 kB\nVmPeak:\t  2048 kB\nVmSize: x kB\nVmHWM:\t99999999999999999999 kB\n"
+        "MemAvailable: 3 kB");
     const std::pair<const char*, unsigned long long> cases[] = {
-        {"VmPeak", 2048ULL * 1024},  {"VmPeakX", 9ULL * 1024}, {"VmSize", 0}, {"VmHWM", ~0ULL},
-        {"MemAvailable", 3ULL * 1024}, {"VmRSS", 0},           {"Vm", 0},
+        {"VmPeak", 2048ULL * 1024},
+        {"VmPeakX", 9ULL * 1024},
+        {"VmSize", 0},
+        {"VmHWM", ~0ULL},
+        {"MemAvailable", 3ULL * 1024},
+        {"VmRSS", 0},
+        {"Vm", 0},
     };
-    for (const auto& [key, bytes] : cases)
+    for (const auto& [key, bytes] : cases) {
         EXPECT_EQ(KRSystemServer::procFigure(text, key), bytes) << key;
+    }
     EXPECT_EQ(KRSystemServer::procFigure(KRStringC(), "VmPeak"), 0u);
 }
 

@@ -1,11 +1,11 @@
 #include "framework/params/KRBoolParam_OnBoolArray.h"
 
-#include "framework/params/KRBoolValueChangedEvent.h"
+#include "framework/app/KRResourceServer.h"
 #include "framework/core/KRLogServer.h"
+#include "framework/params/KRBoolValueChangedEvent.h"
 #include "framework/params/KRParamListener.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
-#include "framework/app/KRResourceServer.h"
 
 #include <gtest/gtest.h>
 
