@@ -3,7 +3,8 @@
 # (Xvfb, no window manager): the program runs from a copy of its folder as
 # it ships (the program, its "resources" folder and its agreement text).
 # Every window of the "Windows" menu is opened and a screenshot of it kept
-# in the build folder (loftanview-look-<window>.xwd and .png); in each:
+# in the build folder (loftanview-look-<bare|window manager>-<window>.xwd
+# and .png: the cases of the two window managers run side by side); in each:
 # - the title bar is drawn from the skin;
 # - its close and minimise buttons are drawn (the light glyphs of the skin
 #   images at their places at the right end of the title bar), except in
@@ -71,7 +72,7 @@ for i in "${!windows[@]}"; do
   poll 20 has_size "$id" || fail "$name: the window has no size"
   read -r x y <<<"${places[$i]}"
   move_to "$id" "$x" "$y" || fail "$name: the window did not move: $(geometry "$id")"
-  shot="$shots/loftanview-look-$name.xwd"
+  shot="$shots/loftanview-look-${E2E_WM:-bare}-$name.xwd"
   poll 30 shot_shows_all "$id" "$shot" "$name" || true
   [ -s "$shot" ] || fail "$name: no screenshot"
   "$xwd_image" png "$shot" "${shot%.xwd}.png"
