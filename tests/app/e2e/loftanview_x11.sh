@@ -31,6 +31,11 @@ e2e_cleanup() {
 fail() {
   echo "FAIL: $*" >&2
   if [ -s "$work/program.log" ]; then tail -n 40 "$work/program.log" >&2; fi
+  # Qt's fatal messages go to the program's user log, beside the program,
+  # not to its standard error: a program that aborts says why there.
+  local user_log
+  user_log="$(dirname "$program")/_UserLog_Loftanview.txt"
+  if [ -s "$user_log" ]; then tail -n 20 "$user_log" >&2; fi
   exit 1
 }
 
