@@ -2,8 +2,6 @@
 
 #include "framework3d/mesh/KR3DShape.h"
 
-KRMeshSceneHooks* KRMeshSceneHooks::s_hooks = nullptr;
-
 KRMeshSceneHooks::~KRMeshSceneHooks() = default;
 
 KRMeshSceneHooks::LastVertexMoveItem KRMeshSceneHooks::getLastVertexMoveItem(const KRMesh&) const {
@@ -23,18 +21,21 @@ void KRMeshSceneHooks::pushUVSetUndo(KRMeshUVs&, KRMeshUVs&) {}
 KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::getFeatureCurveSources() const { return FeatureCurveSources(); }
 
 KRMeshSceneHooks::FeatureCurveSources KRMeshSceneHooks::featureCurveSources() {
-    return s_hooks != nullptr ? s_hooks->getFeatureCurveSources() : FeatureCurveSources();
+    const KRMeshSceneHooks* hooks = get();
+    return hooks != nullptr ? hooks->getFeatureCurveSources() : FeatureCurveSources();
 }
 
 bool KRMeshSceneHooks::shapeMustRecordUndo(const KR3DShape& shape) {
-    return s_hooks != nullptr && shape.getSceneObject() != nullptr && s_hooks->mustRecordUndo(shape);
+    const KRMeshSceneHooks* hooks = get();
+    return hooks != nullptr && shape.getSceneObject() != nullptr && hooks->mustRecordUndo(shape);
 }
 
 void KRMeshSceneHooks::signalShapeContentChanged(const KR3DShape& shape, unsigned int code, KRTyped* changed,
                                                  int number, long long word1, long long word2) {
     KR3DShapeSOBase* object = shape.getSceneObject();
-    if (s_hooks == nullptr || object == nullptr) {
+    KRMeshSceneHooks* hooks = get();
+    if (hooks == nullptr || object == nullptr) {
         return;
     }
-    s_hooks->signalContentChanged(*object, code, changed, number, word1, word2);
+    hooks->signalContentChanged(*object, code, changed, number, word1, word2);
 }

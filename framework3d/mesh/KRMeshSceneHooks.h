@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework/core/KRInstalledHooks.h"
 
 class KR3DShape;
 class KR3DShapeSOBase;
@@ -14,8 +15,9 @@ class KRVec3f;
 // shape's scene records undo, the recording of a full-mesh undo step, and the
 // delivery of content-changed events to a shape's scene object. The scene
 // layer installs its implementation at start-up; until then (and in a run
-// without scene) no mesh is in a scene, so nothing is signalled or recorded.
-class KRMeshSceneHooks {
+// without scene, where get() is null) no mesh is in a scene, so nothing is
+// signalled or recorded.
+class KRMeshSceneHooks : public KRInstalledHooks<KRMeshSceneHooks> {
 public:
     virtual ~KRMeshSceneHooks();
 
@@ -96,17 +98,10 @@ public:
     // Without a scene layer that holds the settings: every source on.
     virtual FeatureCurveSources getFeatureCurveSources() const;
 
-    // The installed hooks; null when there is no scene layer.
-    static KRMeshSceneHooks* get() { return s_hooks; }
-    static void install(KRMeshSceneHooks* hooks) { s_hooks = hooks; }
-
     // The installed hooks' answer, every source on without hooks.
     static FeatureCurveSources featureCurveSources();
     // Conveniences that do nothing without hooks or outside a scene.
     static bool shapeMustRecordUndo(const KR3DShape& shape);
     static void signalShapeContentChanged(const KR3DShape& shape, unsigned int code, KRTyped* changed, int number,
                                           long long word1 = 0, long long word2 = 0);
-
-private:
-    static KRMeshSceneHooks* s_hooks;
 };
