@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -205,12 +206,8 @@ void BM_FbxWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_FbxWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_FbxRead(benchmark::State& state) {
-    const std::string path = benchPath("fbx");
-    if (!writeFbx(path)) {
-        state.SkipWithError("write failed");
-        return;
-    }
+// The whole import of the file into a scene, once per iteration.
+void importFbxEachIteration(benchmark::State& state, const std::string& path) {
     const long long faults = pageFaults();
     for (auto _ : state) {
         KRScene scene;
@@ -225,9 +222,32 @@ void BM_FbxRead(benchmark::State& state) {
     }
     reportPageFaults(state, faults);
     state.SetBytesProcessed(state.iterations() * fileBytes(path));
+}
+
+void BM_FbxRead(benchmark::State& state) {
+    const std::string path = benchPath("fbx");
+    if (!writeFbx(path)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    importFbxEachIteration(state, path);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_FbxRead)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same import of a file of the developer's (another program's writer,
+// a larger mesh), named by LOFTAN_BENCH_FBX; not run without it.
+const bool s_fbxFileBenchmark = [] {
+    const char* path = std::getenv("LOFTAN_BENCH_FBX");
+    if (path != nullptr && *path != '\0') {
+        const std::string file(path);
+        benchmark::RegisterBenchmark("BM_FbxReadFile",
+                                     [file](benchmark::State& state) { importFbxEachIteration(state, file); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 void BM_FbxDocumentRead(benchmark::State& state) {
     const std::string path = benchPath("fbx");

@@ -4,6 +4,7 @@
 #include "engine/ZozedudePipeline.h"
 #include "framework3d/io/KRObjIO.h"
 #include "framework3d/io/KRZemMeshIO.h"
+#include "framework3d/io/fbx/KRFbxArrayView.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -187,8 +188,13 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputOfAnFbxInputKeepsEverythingTheRunDidNo
         EXPECT_EQ(bodyMesh->getPolygonCount(), 12);
         EXPECT_EQ(bodyMesh->getName(), "Body") << "the new geometry keeps the name of the one it replaces";
         // The mesh stays in its node's coordinates, under the node's transform.
-        const KRArray<double>& points = bodyMesh->getControlPoints();
-        EXPECT_LE(*std::max_element(points.begin(), points.end()), 1.0);
+        const KRFbxArrayView<double>& points = bodyMesh->getControlPoints();
+        ASSERT_FALSE(points.empty());
+        double largest = points[0];
+        for (long long i = 1; i < points.size(); ++i) {
+            largest = std::max(largest, points[i]);
+        }
+        EXPECT_LE(largest, 1.0);
         EXPECT_EQ(body->getVector("Lcl Translation", KRVec3d(0, 0, 0)).x, kBodyOffset);
         EXPECT_EQ(body->getMaterialCount(), 2);
         ASSERT_NE(output.mesh("Prop"), nullptr);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,8 +53,8 @@ long fileSize(FILE* file) {
 }
 
 // Reads bytes [from, to) of the file, the stream at from.
-bool readInto(FILE* file, std::string& bytes, size_t from, size_t to) {
-    return from == to || std::fread(&bytes[from], 1, to - from, file) == to - from;
+bool readInto(FILE* file, char* bytes, size_t from, size_t to) {
+    return from == to || std::fread(bytes + from, 1, to - from, file) == to - from;
 }
 
 }  // namespace
@@ -85,19 +86,24 @@ bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std
     const long size = fileSize(file);
     const size_t total = size > 0 ? static_cast<size_t>(size) : 0;
     const size_t head = std::min(total, kFormBytes);
-    std::string bytes(head, '\0');
-    bool read = size >= 0 && readInto(file, bytes, 0, head);
-    std::string why = read ? whyNotFbx(bytes.data(), head) : std::string();
-    if (read && why.empty()) {
-        bytes.resize(total);
-        read = readInto(file, bytes, head, total);
+    // The buffers are not zeroed first: the file's bytes fill them whole,
+    // and zeroing a file's worth of fresh memory is a pass over it as long
+    // as the read's own copy.
+    std::unique_ptr<char[]> bytes(new char[std::max<size_t>(head, 1)]);
+    bool read = size >= 0 && readInto(file, bytes.get(), 0, head);
+    std::string why = read ? whyNotFbx(bytes.get(), head) : std::string();
+    if (read && why.empty() && total > head) {
+        std::unique_ptr<char[]> whole(new char[total]);
+        std::memcpy(whole.get(), bytes.get(), head);
+        bytes = std::move(whole);
+        read = readInto(file, bytes.get(), head, total);
     }
     std::fclose(file);
     if (!read) {
         message = KRStringC::SPrintf("FBX file \"%s\" refused: it cannot be read", shown.c_str());
         return false;
     }
-    if (why.empty() && readBytes(bytes.data(), bytes.size(), document, why)) {
+    if (why.empty() && readBytes(bytes.get(), total, document, why)) {
         return true;
     }
     message = KRStringC::SPrintf("FBX file \"%s\" refused: %s", shown.c_str(), why.c_str());

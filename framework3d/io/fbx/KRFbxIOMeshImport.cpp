@@ -23,6 +23,7 @@
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/scene/KRBasicMaterial.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,11 +80,11 @@ KRVec3f transformPoint(const KRMatrix4d& m, const double* p) {
 }
 
 void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead& read) {
-    const KRArray<double>& points = mesh.getControlPoints();
+    const Doubles& points = mesh.getControlPoints();
     const long long count = mesh.getControlPointsCount();
     read.positions.resize(count);
     for (long long i = 0; i < count; ++i) {
-        const double* p = &points[3 * i];
+        const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
         read.positions[i] = transform
                                 ? transformPoint(*transform, p)
                                 : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
@@ -141,14 +142,18 @@ void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, 
 void readPolygroups(const KRFbxMesh& mesh, MeshRead& read) {
     const Layer layer = mesh.getLayerElement("LayerElementPolygonGroup", 0);
     const int polygons = mesh.getPolygonCount();
-    if (layer.exists() && (layer.getDirectArray().getArraySize() > 0 || layer.getIndexArray().getArraySize() > 0)) {
-        if (layer.getIndexArray().getArraySize() == polygons) {
-            layer.getIndexArray().getInts(read.polygroups);
+    const KRFbxProperty& groups = layer.getIndexArray();
+    if (layer.exists() && (layer.getDirectArray().getArraySize() > 0 || groups.getArraySize() > 0)) {
+        if (groups.getArraySize() == polygons) {
+            groups.getInts(read.polygroups);
             return;
         }
     }
-    for (int p = 0; p < polygons; ++p) {
-        const int group = mesh.getPolygonGroup(p);
+    // The layer is looked up once, not per polygon: files without polygon
+    // groups have millions of polygons and no group for any.
+    const long long grouped = std::min<long long>(groups.getArraySize(), polygons);
+    for (int p = 0; p < grouped; ++p) {
+        const int group = static_cast<int>(groups.getInt64At(p));
         if (group != -1 && read.polygroups.empty()) {
             read.polygroups.resize(polygons, 0);
         }
@@ -493,7 +498,7 @@ int createKRMeshFromFbx(KRFbxMesh& fbxMesh, KRFbxNode& node, KRFbxIO_InternalDat
     MeshRead read;
     readPositions(fbxMesh, transform, read);
     read.starts = fbxMesh.getPolygonStarts();
-    read.corners = fbxMesh.getCornerVertices();
+    fbxMesh.getCornerVertices(read.corners);
     readNormals(fbxMesh, transform, data.owner->weldCornerNormals, read);
     readPolygroups(fbxMesh, read);
     readColors(fbxMesh, options, read);

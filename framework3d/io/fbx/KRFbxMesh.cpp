@@ -36,10 +36,11 @@ bool isGeometryData(const std::string& name) {
 KRFbxMesh::KRFbxMesh(KRFbxScene& scene, KRFbxElement* geometry) : KRFbxObject(scene, geometry) {}
 
 void KRFbxMesh::clearDecoded() {
-    m_points.clear();
+    m_points = std::make_unique<const KRFbxArrayView<double>>(KRFbxProperty());
     m_starts.clear();
     m_starts.push_back(0);
-    m_corners.clear();
+    m_encoded.reset();
+    m_fileEdges.reset();
     m_edgeCorners.clear();
     m_edgeEnds.clear();
 }
@@ -47,8 +48,8 @@ void KRFbxMesh::clearDecoded() {
 bool KRFbxMesh::parse(std::string& message) {
     const KRFbxElement* element = getElement();
     clearDecoded();
-    element->childValue("Vertices").getDoubles(m_points);
-    if (m_points.size() % 3 != 0 || m_points.size() / 3 >= 0x7fffffff) {
+    m_points = std::make_unique<const KRFbxArrayView<double>>(element->childValue("Vertices"));
+    if (m_points->size() % 3 != 0 || m_points->size() / 3 >= 0x7fffffff) {
         message = "a mesh's control points are not whole triples";
         return false;
     }
@@ -57,14 +58,14 @@ bool KRFbxMesh::parse(std::string& message) {
 }
 
 bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::string& message) {
-    const KRFbxArrayView<int> encoded(polygonVertexIndex);
-    const long long numPoints = m_points.size() / 3;
+    m_encoded = std::make_unique<const KRFbxArrayView<int>>(polygonVertexIndex);
+    const KRFbxArrayView<int>& encoded = *m_encoded;
+    const long long numPoints = m_points->size() / 3;
     long long polygons = 0;
     for (long long c = 0; c < encoded.size(); ++c) {
         polygons += encoded[c] < 0 ? 1 : 0;
     }
     m_starts.reserve(polygons + 1);
-    m_corners.resize(encoded.size());
     for (long long c = 0; c < encoded.size(); ++c) {
         const int value = encoded[c];
         const int vertex = value < 0 ? -(value + 1) : value;
@@ -72,12 +73,11 @@ bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::str
             message = KRStringC::SPrintf("a polygon corner names control point %d of %lld", vertex, numPoints);
             return false;
         }
-        m_corners[c] = vertex;
         if (value < 0) {
             m_starts.push_back(static_cast<int>(c + 1));
         }
     }
-    if (m_starts.back() != m_corners.size()) {
+    if (m_starts.back() != encoded.size()) {
         message = "a mesh's last polygon is not closed";
         return false;
     }
@@ -85,22 +85,15 @@ bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::str
 }
 
 bool KRFbxMesh::decodeEdges(const KRFbxProperty& edgeCorners, std::string& message) {
-    KRArray<int> edges;
-    edgeCorners.getInts(edges);
-    for (const int corner : edges) {
-        if (corner < 0 || corner >= m_corners.size()) {
-            message = KRStringC::SPrintf("a mesh edge names corner %d of %lld", corner, m_corners.size());
+    auto edges = std::make_unique<const KRFbxArrayView<int>>(edgeCorners);
+    for (long long e = 0; e < edges->size(); ++e) {
+        const int corner = (*edges)[e];
+        if (corner < 0 || corner >= cornerCount()) {
+            message = KRStringC::SPrintf("a mesh edge names corner %d of %d", corner, cornerCount());
             return false;
         }
     }
-    m_edgeCorners.swap(edges);
-    m_edgeEnds.resize(m_edgeCorners.size());
-    int polygon = 0;
-    for (long long e = 0; e < m_edgeCorners.size(); ++e) {
-        const int c = m_edgeCorners[e];
-        polygon = polygonOfCorner(c, polygon);
-        m_edgeEnds[e] = (c + 1 < m_starts[polygon + 1]) ? c + 1 : m_starts[polygon];
-    }
+    m_fileEdges = std::move(edges);
     return true;
 }
 
@@ -115,8 +108,26 @@ int KRFbxMesh::polygonOfCorner(int corner, int near) const {
     return static_cast<int>(std::upper_bound(m_starts.begin(), m_starts.end(), corner) - m_starts.begin()) - 1;
 }
 
+int KRFbxMesh::getMeshEdgeCount() const {
+    const bool fromFile = m_edgeCorners.empty() && m_fileEdges;
+    return static_cast<int>(fromFile ? m_fileEdges->size() : m_edgeCorners.size());
+}
+
 void KRFbxMesh::buildMeshEdgeArray() {
     if (!m_edgeCorners.empty()) {
+        return;
+    }
+    if (m_fileEdges && !m_fileEdges->empty()) {
+        const KRFbxArrayView<int>& edges = *m_fileEdges;
+        m_edgeCorners.resize(edges.size());
+        m_edgeEnds.resize(edges.size());
+        int polygon = 0;
+        for (long long e = 0; e < edges.size(); ++e) {
+            const int c = edges[e];
+            polygon = polygonOfCorner(c, polygon);
+            m_edgeCorners[e] = c;
+            m_edgeEnds[e] = nextCorner(c, polygon);
+        }
         return;
     }
     // Edges are bucketed by their smaller control point; a bucket is
@@ -125,20 +136,20 @@ void KRFbxMesh::buildMeshEdgeArray() {
     KRArray<int> bucketStart(numPoints + 1, 0);
     for (int p = 0; p + 1 < m_starts.size(); ++p) {
         for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
-            const int next = c + 1 < m_starts[p + 1] ? c + 1 : m_starts[p];
-            bucketStart[std::min(m_corners[c], m_corners[next]) + 1] += 1;
+            const int next = nextCorner(c, p);
+            bucketStart[std::min(cornerVertex(c), cornerVertex(next)) + 1] += 1;
         }
     }
     for (int v = 0; v < numPoints; ++v) {
         bucketStart[v + 1] += bucketStart[v];
     }
     KRArray<int> filled(numPoints, 0);
-    KRArray<int> otherEnd(m_corners.size());
+    KRArray<int> otherEnd(cornerCount());
     for (int p = 0; p + 1 < m_starts.size(); ++p) {
         for (int c = m_starts[p]; c < m_starts[p + 1]; ++c) {
-            const int next = c + 1 < m_starts[p + 1] ? c + 1 : m_starts[p];
-            const int a = std::min(m_corners[c], m_corners[next]);
-            const int b = std::max(m_corners[c], m_corners[next]);
+            const int next = nextCorner(c, p);
+            const int a = std::min(cornerVertex(c), cornerVertex(next));
+            const int b = std::max(cornerVertex(c), cornerVertex(next));
             const int first = bucketStart[a];
             bool found = false;
             for (int i = first; i < first + filled[a] && !found; ++i) {
@@ -155,12 +166,25 @@ void KRFbxMesh::buildMeshEdgeArray() {
 }
 
 void KRFbxMesh::getMeshEdgeVertices(int edge, int& start, int& end) const {
-    if (edge < 0 || edge >= m_edgeCorners.size()) {
+    if (edge < 0 || edge >= getMeshEdgeCount()) {
         start = end = -1;
         return;
     }
-    start = m_corners[m_edgeCorners[edge]];
-    end = m_corners[m_edgeEnds[edge]];
+    if (!m_edgeCorners.empty()) {
+        start = cornerVertex(m_edgeCorners[edge]);
+        end = cornerVertex(m_edgeEnds[edge]);
+        return;
+    }
+    const int corner = (*m_fileEdges)[edge];
+    start = cornerVertex(corner);
+    end = cornerVertex(nextCorner(corner, polygonOfCorner(corner, 0)));
+}
+
+void KRFbxMesh::getCornerVertices(KRArray<int>& out) const {
+    out.resize(cornerCount());
+    for (int c = 0; c < cornerCount(); ++c) {
+        out[c] = cornerVertex(c);
+    }
 }
 
 bool KRFbxMesh::hasLayers() const { return getElement()->findChild("Layer") != nullptr; }
@@ -250,14 +274,6 @@ void KRFbxMesh::getMaterialIndices(KRArray<int>& out) const {
     getLayerElement("LayerElementMaterial", 0).getIndexArray().getInts(out);
 }
 
-int KRFbxMesh::getPolygonGroup(int polygon) const {
-    const KRFbxProperty& groups = getLayerElement("LayerElementPolygonGroup", 0).getIndexArray();
-    if (polygon < 0 || polygon >= groups.getArraySize()) {
-        return -1;
-    }
-    return static_cast<int>(groups.getInt64At(polygon));
-}
-
 void KRFbxMesh::reset() {
     KRFbxElement* element = getElement();
     for (int i = element->getNumChildren() - 1; i >= 0; --i) {
@@ -269,17 +285,17 @@ void KRFbxMesh::reset() {
 }
 
 void KRFbxMesh::setControlPoints(const KRArray<double>& xyz) {
-    m_points = xyz;
     KRFbxElement* element = getElement();
     if (KRFbxElement* old = element->findChild("Vertices")) {
         element->removeChild(old);
     }
-    element->addValue("Vertices", KRFbxProperty::makeDoubleArray(xyz));
+    const KRFbxElement* stored = element->addValue("Vertices", KRFbxProperty::makeDoubleArray(xyz));
+    m_points = std::make_unique<const KRFbxArrayView<double>>(stored->prop(0));
 }
 
 void KRFbxMesh::setPolygons(const KRArray<int>& starts, const KRArray<int>& corners) {
     m_starts = starts;
-    m_corners = corners;
+    m_fileEdges.reset();
     m_edgeCorners.clear();
     m_edgeEnds.clear();
     KRArray<int> encoded(corners);
@@ -292,7 +308,8 @@ void KRFbxMesh::setPolygons(const KRArray<int>& starts, const KRArray<int>& corn
     if (KRFbxElement* old = element->findChild("PolygonVertexIndex")) {
         element->removeChild(old);
     }
-    element->addValue("PolygonVertexIndex", KRFbxProperty::makeIntArray(encoded));
+    const KRFbxElement* stored = element->addValue("PolygonVertexIndex", KRFbxProperty::makeIntArray(encoded));
+    m_encoded = std::make_unique<const KRFbxArrayView<int>>(stored->prop(0));
 }
 
 void KRFbxMesh::writeEdges() {
@@ -301,6 +318,7 @@ void KRFbxMesh::writeEdges() {
     if (KRFbxElement* old = element->findChild("Edges")) {
         element->removeChild(old);
     }
+    m_fileEdges.reset();
     element->addValue("Edges", KRFbxProperty::makeIntArray(m_edgeCorners));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework3d/io/fbx/KRFbxArrayView.h"
 #include "framework3d/io/fbx/KRFbxLayerElement.h"
 #include "framework3d/io/fbx/KRFbxObject.h"
 #include "framework3d/io/fbx/KRFbxProperty.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 // Reading decodes and checks the arrays once (parse): control points in
 // whole triples, every polygon closed, every corner naming a control point,
 // every edge naming a corner; a mesh that fails is refused with a message.
+// The control points and the corners are read in place from the element's
+// arrays (the corners differ from the file's only in the sign of each
+// polygon's last one), so a mesh's largest arrays are copied only into the
+// mesh that keeps them.
 // Writing replaces the arrays in the element (reset, then the setters), so
 // the geometry is written with whatever else the element held.
 class KRFbxMesh : public KRFbxObject {
@@ -24,18 +30,19 @@ public:
 
     // ---- Reading ----
     bool parse(std::string& message);
-    int getControlPointsCount() const { return static_cast<int>(m_points.size() / 3); }
-    // x, y, z per control point.
-    const KRArray<double>& getControlPoints() const { return m_points; }
+    int getControlPointsCount() const { return static_cast<int>(m_points->size() / 3); }
+    // x, y, z per control point, read in place from the element.
+    const KRFbxArrayView<double>& getControlPoints() const { return *m_points; }
     int getPolygonCount() const { return static_cast<int>(m_starts.size()) - 1; }
     int getPolygonSize(int polygon) const { return m_starts[polygon + 1] - m_starts[polygon]; }
-    int getPolygonVertex(int polygon, int corner) const { return m_corners[m_starts[polygon] + corner]; }
+    int getPolygonVertex(int polygon, int corner) const { return cornerVertex(m_starts[polygon] + corner); }
     const KRArray<int>& getPolygonStarts() const { return m_starts; }
-    const KRArray<int>& getCornerVertices() const { return m_corners; }
+    // The control point of every corner, polygon after polygon, into out.
+    void getCornerVertices(KRArray<int>& out) const;
     // The file's edges, or, when it has none, the edges in order of first
     // use by the polygons' corners (each undirected pair once).
     void buildMeshEdgeArray();
-    int getMeshEdgeCount() const { return static_cast<int>(m_edgeCorners.size()); }
+    int getMeshEdgeCount() const;
     // The two control points of edge e: its corner's and the next corner's.
     void getMeshEdgeVertices(int edge, int& start, int& end) const;
 
@@ -54,9 +61,6 @@ public:
     int getTextureUVCount() const;
     // The material element's index array of layer 0 (empty without one).
     void getMaterialIndices(KRArray<int>& out) const;
-    // The polygon group of the polygon from the polygon-group element of
-    // layer 0; -1 when it has none for it.
-    int getPolygonGroup(int polygon) const;
 
     // ---- Writing ----
     // Empties the geometry: control points, polygons, edges, layers.
@@ -80,11 +84,30 @@ private:
     bool decodeEdges(const KRFbxProperty& edgeCorners, std::string& message);
     // The polygon holding the corner, looked for first from polygon near.
     int polygonOfCorner(int corner, int near) const;
+    int cornerCount() const { return m_encoded ? static_cast<int>(m_encoded->size()) : 0; }
+    // The corner after the corner in its polygon, the first after the last.
+    int nextCorner(int corner, int polygon) const {
+        return corner + 1 < m_starts[polygon + 1] ? corner + 1 : m_starts[polygon];
+    }
+    int cornerVertex(int corner) const {
+        const int value = (*m_encoded)[corner];
+        return value < 0 ? -(value + 1) : value;
+    }
     KRFbxElement* layerNode(int layer);
 
-    KRArray<double> m_points;
+    // The element's "Vertices" (which only setControlPoints and reset
+    // replace), an empty view before them.
+    std::unique_ptr<const KRFbxArrayView<double>> m_points =
+        std::make_unique<const KRFbxArrayView<double>>(KRFbxProperty());
     KRArray<int> m_starts{0};
-    KRArray<int> m_corners;
+    // The element's "PolygonVertexIndex", each polygon's last corner stored
+    // as -(index + 1); it reads the element's property, which only
+    // setPolygons and reset replace.
+    std::unique_ptr<const KRFbxArrayView<int>> m_encoded;
+    // The file's "Edges", checked by parse: they are made arrays only when a
+    // reader needs many of them (buildMeshEdgeArray), since most imports
+    // need none.
+    std::unique_ptr<const KRFbxArrayView<int>> m_fileEdges;
     KRArray<int> m_edgeCorners;
     KRArray<int> m_edgeEnds;
 };

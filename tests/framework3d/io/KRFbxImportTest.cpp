@@ -126,13 +126,19 @@ TEST(KRFbxMeshTest, EdgesInAnyOrderEndAtTheNextCornerOfTheirPolygon) {
         edges->getPropertyForModif(0) = KRFbxProperty::makeIntArray(order);
         std::string message;
         ASSERT_TRUE(file.mesh->parse(message)) << message;
-        ASSERT_EQ(file.mesh->getMeshEdgeCount(), order.size());
-        for (int e = 0; e < order.size(); ++e) {
-            int a = -1;
-            int b = -1;
-            file.mesh->getMeshEdgeVertices(e, a, b);
-            EXPECT_EQ(a, ends[order[e]][0]) << "edge " << e << " at corner " << order[e];
-            EXPECT_EQ(b, ends[order[e]][1]) << "edge " << e << " at corner " << order[e];
+        // Read from the file's array first, then from the arrays built of it.
+        for (const bool built : {false, true}) {
+            if (built) {
+                file.mesh->buildMeshEdgeArray();
+            }
+            ASSERT_EQ(file.mesh->getMeshEdgeCount(), order.size());
+            for (int e = 0; e < order.size(); ++e) {
+                int a = -1;
+                int b = -1;
+                file.mesh->getMeshEdgeVertices(e, a, b);
+                EXPECT_EQ(a, ends[order[e]][0]) << "edge " << e << " at corner " << order[e] << " built " << built;
+                EXPECT_EQ(b, ends[order[e]][1]) << "edge " << e << " at corner " << order[e] << " built " << built;
+            }
         }
     }
 }
@@ -348,6 +354,28 @@ TEST_F(KRFbxImportTest, PolygonGroupsCurvesAndSelectionSetsOfHandMadeFiles) {
     // Two spans of 16 steps and the end point; the ends are the end points.
     EXPECT_EQ(polyline->points.size(), 33);
     EXPECT_NEAR(polyline->points.back().x, 3.0f, 1e-5f);
+}
+
+// A polygon-group array shorter than the polygons groups the polygons it
+// names; the others are in group 0, and no group at all makes no map.
+TEST_F(KRFbxImportTest, AShortPolygonGroupArrayLeavesTheOtherPolygonsInGroupZero) {
+    struct Case {
+        KRArray<int> stored;
+        KRArray<int> groups;
+    };
+    const Case cases[] = {{{5}, {5, 0}}, {{-1}, {}}, {{}, {}}};
+    for (const Case& c : cases) {
+        HandMadeFile file;
+        file.mesh->addLayerElement("LayerElementPolygonGroup", 0, "", KRFbxLayerElement::kByPolygon,
+                                   KRFbxLayerElement::kIndex, "", KRFbxProperty(), "PolygonGroup",
+                                   KRFbxProperty::makeIntArray(c.stored));
+        KRScene scene;
+        ASSERT_EQ(import(file.write(tempPath("groups.fbx")), scene), 0) << format.getLastMessage();
+        KRMesh* plane = meshOf(findNamed(scene, "Plane"));
+        ASSERT_NE(plane, nullptr);
+        const KRArray<int>* groups = plane->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+        EXPECT_EQ(groups ? *groups : KRArray<int>(), c.groups) << "stored " << c.stored.size() << " groups";
+    }
 }
 
 // A selection set naming a vertex or a face the mesh lacks refuses the
