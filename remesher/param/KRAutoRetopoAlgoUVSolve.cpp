@@ -187,7 +187,8 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // solve nearest the target, so a correction never ends farther away. Every
 // solve starts from the seeds and the UVs the part had before the first one
 // (the solve reads the part's UVs, and would otherwise start from the last
-// solve's).
+// solve's). A part whose normal matrix is too large to solve twice keeps
+// its first solve: a second one would double a run of a minute and more.
 KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     const double tolerance = algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
     KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
@@ -199,6 +200,13 @@ KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
         return result;
     }
     double cells = uvCellCount(part);
+    if (part.tooCostlyToSolveAgain() && countMiss(part, cells) > tolerance) {
+        KRLogServer::userLog(
+            "Part %d: %.0f quads from the UVs for %d asked; not solved again: its UV system of %lld "
+            "entries takes too long to solve twice\n",
+            part.partIndex, cells, part.targetQuadCount, part.uvNormalMatrixEntries);
+        return KRPartOutcome::kDone;
+    }
     KRUVSolveSnapshot best;
     best.take(part);
     double bestMiss = countMiss(part, cells);
