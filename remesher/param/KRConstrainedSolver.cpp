@@ -179,6 +179,9 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
             }
             changedRounds += event.systemChanged ? 1 : 0;
             noteDriverChanges(event);
+            if (event.systemChanged && dynMatrix == nullptr) {
+                m_sortedLines = linesAreSorted(*matrix);
+            }
             ownChoice = event.result != 1;
         }
         if (ownChoice) {

@@ -121,6 +121,9 @@ private:
     KRFlatSparseRows<T> m_flatRows;
     KRArray<int> m_changedLines;
     bool m_flatRowsStale = true;
+    // Whether the compressed matrix's lines are sorted (the direct solve
+    // takes no other): checked when a solve starts and after a driver
+    // changed the system.
     bool m_sortedLines = false;
 };
 
