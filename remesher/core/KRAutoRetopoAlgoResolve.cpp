@@ -17,12 +17,6 @@ namespace {
 // a fifth of the run's time: one part's worth is all a run solves again.
 constexpr long long kResolveWorkFactor = 1;
 
-// A part whose UV normal matrix had more entries than this (upper
-// triangle) is not solved again: its factorizations cost minutes (cheese,
-// genus 133: 12.8 million), where the corpus' parts of 50,000 vertices at
-// 20,000 quads stay under one million.
-constexpr long long kMaxResolvedNormalEntries = 4000000;
-
 long long triangleCount(const KRMesh& mesh) { return mesh.getCornerIndices().size() / 3; }
 
 }  // namespace
@@ -77,7 +71,7 @@ KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) 
 }
 
 KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
-    if (part.uvNormalMatrixEntries > kMaxResolvedNormalEntries) {
+    if (part.tooCostlyToSolveAgain()) {
         KRLogServer::userLog(
             "Part %d: the result is damaged (%s); not solved again: its UV system of %lld "
             "entries takes too long to solve twice",

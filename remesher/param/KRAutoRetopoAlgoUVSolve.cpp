@@ -39,6 +39,12 @@ constexpr long long kLongEquationTerms = 128;
 constexpr double kQuadTargetTolerance = 0.02;
 constexpr double kAdaptiveQuadTargetTolerance = 0.05;
 constexpr int kMaxQuadTargetResolves = 2;
+// A part whose normal matrix is too large to solve often (a minute a solve
+// and more) is solved again only when it misses by more than a tenth, and
+// once: the second solve lands near the target, as the first scaling of the
+// field does on ordinary parts.
+constexpr double kCostlyQuadTargetTolerance = 0.10;
+constexpr int kMaxCostlyQuadTargetResolves = 1;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -187,10 +193,15 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // solve nearest the target, so a correction never ends farther away. Every
 // solve starts from the seeds and the UVs the part had before the first one
 // (the solve reads the part's UVs, and would otherwise start from the last
-// solve's).
+// solve's). A part too costly to solve often is held to a wider tolerance
+// and solved again at most once.
 KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    const double tolerance = algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
-    KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
+    const bool costly = part.tooCostlyToSolveAgain();
+    const double modeTolerance =
+        algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
+    const double tolerance = costly ? std::max(modeTolerance, kCostlyQuadTargetTolerance) : modeTolerance;
+    const int maxResolves = costly ? kMaxCostlyQuadTargetResolves : kMaxQuadTargetResolves;
+    KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + maxResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
@@ -202,8 +213,7 @@ KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     KRUVSolveSnapshot best;
     best.take(part);
     double bestMiss = countMiss(part, cells);
-    for (int resolve = 0; resolve < kMaxQuadTargetResolves && cells > 0.0 && countMiss(part, cells) > tolerance;
-         ++resolve) {
+    for (int resolve = 0; resolve < maxResolves && cells > 0.0 && countMiss(part, cells) > tolerance; ++resolve) {
         KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
                              part.partIndex, cells, part.targetQuadCount);
         algo.progressBar->startNextStep(1.0f);

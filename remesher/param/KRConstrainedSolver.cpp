@@ -35,6 +35,19 @@ void moveCellToRhs(KRSparseVectorDyn<T>& line, int index, T value, T& rhsOfLine)
     line.cells.erase(cell);
 }
 
+// Whether every line lists its indices in ascending order.
+template <typename T>
+bool linesAreSorted(const KRSparseMatrix<T>& m) {
+    for (long long i = 0; i + 1 < m.lineStarts.size(); ++i) {
+        for (int p = m.lineStarts[i] + 1; p < m.lineStarts[i + 1]; ++p) {
+            if (m.indices[p - 1] > m.indices[p]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 template <typename T>
 void makeUnitLine(KRSparseVectorDyn<T>& line, int v) {
     line.cells.clear();
@@ -114,6 +127,7 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
         failKind = kFailOther;
         return false;
     }
+    m_sortedLines = dynMatrix == nullptr && linesAreSorted(*matrix);
     if (!directSolve(x, true)) {
         return false;
     }
@@ -165,6 +179,9 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
             }
             changedRounds += event.systemChanged ? 1 : 0;
             noteDriverChanges(event);
+            if (event.systemChanged && dynMatrix == nullptr) {
+                m_sortedLines = linesAreSorted(*matrix);
+            }
             ownChoice = event.result != 1;
         }
         if (ownChoice) {
@@ -442,18 +459,24 @@ void KRConstrainedSolver<T>::eliminateInMatrix(KRSparseMatrix<T>& m, int v, T va
         if (j + 1 >= m.lineStarts.size()) {
             continue;
         }
-        for (int q = m.lineStarts[j]; q < m.lineStarts[j + 1]; ++q) {
-            if (m.indices[q] != v) {
-                continue;
-            }
-            b[j] -= m.values[q] * value;
-            if (m.values[q] != T(0)) {
-                ++numZerosToRemove;
-            }
-            m.values[q] = T(0);
-            break;
+        const int q = findInLine(m, j, v);
+        if (q < 0) {
+            continue;
         }
+        b[j] -= m.values[q] * value;
+        if (m.values[q] != T(0)) {
+            ++numZerosToRemove;
+        }
+        m.values[q] = T(0);
     }
+}
+
+template <typename T>
+int KRConstrainedSolver<T>::findInLine(const KRSparseMatrix<T>& m, int line, int index) const {
+    const int* begin = m.indices.begin() + m.lineStarts[line];
+    const int* end = m.indices.begin() + m.lineStarts[line + 1];
+    const int* at = m_sortedLines ? std::lower_bound(begin, end, index) : std::find(begin, end, index);
+    return at != end && *at == index ? static_cast<int>(at - m.indices.begin()) : -1;
 }
 
 template class KRConstrainedSolver<double>;

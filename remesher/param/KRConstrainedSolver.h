@@ -108,6 +108,10 @@ private:
     void noteDriverChanges(const KRChooseVarsToRoundEvent<T>& event);
     const KRFlatSparseRows<T>* upToDateFlatRows();
     void eliminateInMatrix(KRSparseMatrix<T>& m, int v, T value);
+    // The position of the first entry of index in a line of m, -1 when it
+    // has none: a binary search on sorted lines, whose dense ones (the
+    // coupled seams of a high-genus part) hold thousands of entries.
+    int findInLine(const KRSparseMatrix<T>& m, int line, int index) const;
 
     // The direct solves' workspace and the analysis of the last pattern
     // solved: rounds whose eliminations leave the pattern as it was (the
@@ -117,6 +121,10 @@ private:
     KRFlatSparseRows<T> m_flatRows;
     KRArray<int> m_changedLines;
     bool m_flatRowsStale = true;
+    // Whether the compressed matrix's lines are sorted (the direct solve
+    // takes no other): checked when a solve starts and after a driver
+    // changed the system.
+    bool m_sortedLines = false;
 };
 
 extern template class KRConstrainedSolver<double>;

@@ -28,8 +28,10 @@ public:
         int triangleKind = 0;
         bool rowMajor = true;
         T dropThreshold = T(1e-16);
-        // Called with the share of lines done every kProgressLines lines;
-        // answering false stops the product and leaves out without entries.
+        // Called with the share of lines done every kProgressLines lines (on
+        // a thread team, before each run of them the calling thread takes;
+        // only the calling thread calls it); answering false stops the
+        // product and leaves out without entries.
         std::function<bool(float)> onProgress;
     };
     static constexpr int kProgressLines = 256;
@@ -58,15 +60,18 @@ public:
     // out = M^t W M (n x n, n = M.nCols, symmetric) for the equation rows M
     // (row-major, normalized lines) with one weight per row in W; Mc is M in
     // the other storage order. Accumulated line by line in a dense
-    // accumulator; explicit zero cells of M create no entry. Long products
+    // accumulator, the lines on a thread team when the product is large
+    // (the same bytes on any number of threads); explicit zero cells of M
+    // create no entry. Long products
     // (seam rows can hold a thousand terms) report through the options.
     static void doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
                        const KRArray<T>& W, const KRDoMtWMOptions& options);
     // The same for M given by columns (its lines are the equation matrix's
     // columns, normalized, indices being rows), into a dynamic matrix: the
     // structure is the union of the rows' column lists, so every cell (i, k)
-    // has its mirror (k, i); values are stored even when 0. Any triangle kind
-    // but 0 leaves n empty lines.
+    // has its mirror (k, i); values are stored even when 0, each the sum
+    // over the rows both columns hold, in ascending row order. Any triangle
+    // kind but 0 leaves n empty lines.
     static void doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatrixDyn<T>& M, const KRArray<T>& W,
                        const KRDoMtWMOptions& options);
 
@@ -77,8 +82,9 @@ public:
     // share long replace equations, their normal product summed over these
     // equations as columns and expanded once per column costs far less than
     // the product of the substituted rows. Entries as doMtWM's (the options'
-    // threshold; their progress callback, by work done, can stop the product
-    // and leave out without entries).
+    // threshold; their progress callback, by runs of lines done, can stop
+    // the product and leave out without entries). The expanded lines and
+    // the product's lines go to a thread team when the expansions are long.
     static void doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& A, const KRSparseMatrixDyn<T>& expansions,
                        const KRDoMtWMOptions& options);
 };

@@ -1,70 +1,35 @@
 // The weighted normal products M^t W M of the least-squares systems.
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRParallelServer.h"
+#include "remesher/param/KRParallelSparseLines.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Entries are gathered in blocks so that no large array is grown entry by
-// entry.
-constexpr long long kEntryBlockSize = 2048;
-
+// What one thread needs to accumulate a line of a normal product.
 template <typename T>
-struct EntryBlocks {
-    KRArray<KRArray<int>> indices;
-    KRArray<KRArray<T>> values;
-    long long count = 0;
+struct LineScratch {
+    explicit LineScratch(int n) : accumulator(n, T(0)), touchedFlags(n, false) { touched.reserve(500); }
 
-    void add(int index, T value) {
-        if (indices.empty() || indices.back().size() == kEntryBlockSize) {
-            indices.push_new().reserve(kEntryBlockSize);
-            values.push_new().reserve(kEntryBlockSize);
-        }
-        indices.back().push_back(index);
-        values.back().push_back(value);
-        ++count;
-    }
-    void moveInto(KRSparseMatrix<T>& out) {
-        out.indices.clear();
-        out.values.clear();
-        out.indices.reserve(count);
-        out.values.reserve(count);
-        for (long long b = 0; b < indices.size(); ++b) {
-            out.indices.push_back(indices[b]);
-            out.values.push_back(values[b]);
-        }
-    }
+    KRArray<T> accumulator;
+    KRBoolArray touchedFlags;
+    KRArray<int> touched;
 };
 
-// The sum over the rows r held by both columns u and v of u(r) v(r) W[r].
+// The products of row cells a normal product sums: the square of each
+// row's length.
 template <typename T>
-T weightedColumnDot(const KRSparseVectorDyn<T>& u, const KRSparseVectorDyn<T>& v, const KRArray<T>& W) {
-    T sum = T(0);
-    const KRIndexAndValueCell<T>* a = u.cells.begin();
-    const KRIndexAndValueCell<T>* b = v.cells.begin();
-    while (a != u.cells.end() && b != v.cells.end()) {
-        if (a->index < b->index) {
-            ++a;
-        } else if (b->index < a->index) {
-            ++b;
-        } else {
-            sum += (a->value * b->value) * W[a->index];
-            ++a;
-            ++b;
-        }
+long long rowWork(const KRSparseMatrixDyn<T>& M) {
+    long long work = 0;
+    for (const KRSparseVectorDyn<T>& row : M.lines) {
+        work += row.cells.size() * row.cells.size();
     }
-    return sum;
-}
-
-// out = the sorted union of out and list, through scratch.
-void mergeSortedUnion(KRArray<int>& out, KRStaticArray<const int> list, KRArray<int>& scratch) {
-    scratch.clear();
-    scratch.reserve(out.size() + list.size());
-    std::set_union(out.begin(), out.end(), list.begin(), list.end(), std::back_inserter(scratch));
-    out.swap(scratch);
+    return work;
 }
 
 }  // namespace
@@ -86,17 +51,17 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
         return;
     }
     const bool upperOnly = options.triangleKind == 1;
-    KRArray<T> accumulator(n, T(0));
-    KRBoolArray touchedFlags(n, false);
-    KRArray<int> touched;
-    touched.reserve(500);
-    EntryBlocks<T> entries;
-    for (int i = 0; i < n; ++i) {
-        if (options.onProgress && i % kProgressLines == 0 && !options.onProgress(static_cast<float>(i) / n)) {
-            out.lineStarts.clear();
-            out.lineStarts.resize(n + 1, 0);
-            return;
-        }
+    // Every line of the product is its own: the lines go to a thread team,
+    // each thread with a dense accumulator of its own.
+    const int threads = KRParallelServer::threadCountFor(rowWork(M), KRParallelSparseLines::kMinWorkPerThread);
+    std::vector<LineScratch<T>> scratch;
+    scratch.reserve(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        scratch.emplace_back(n);
+    }
+    const KRParallelSparseLines::LineBody<T> lineOfProduct = [&](int i, int worker, KRArray<int>& indices,
+                                                                 KRArray<T>& values) {
+        LineScratch<T>& own = scratch[static_cast<size_t>(worker)];
         const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
         for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
             const int k = Mc.indices[p];
@@ -114,25 +79,25 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
                 if (row[c].value == T(0)) {
                     continue;
                 }
-                if (!touchedFlags.getBit(j)) {
-                    touchedFlags.setBit(j);
-                    touched.push_back(j);
+                if (!own.touchedFlags.getBit(j)) {
+                    own.touchedFlags.setBit(j);
+                    own.touched.push_back(j);
                 }
-                accumulator[j] += row[c].value * wa;
+                own.accumulator[j] += row[c].value * wa;
             }
         }
-        std::sort(touched.begin(), touched.end());
-        for (const int j : touched) {
-            if (std::fabs(accumulator[j]) > options.dropThreshold) {
-                entries.add(j, accumulator[j]);
+        std::sort(own.touched.begin(), own.touched.end());
+        for (const int j : own.touched) {
+            if (std::fabs(own.accumulator[j]) > options.dropThreshold) {
+                indices.push_back(j);
+                values.push_back(own.accumulator[j]);
             }
-            accumulator[j] = T(0);
-            touchedFlags.clearBit(j);
+            own.accumulator[j] = T(0);
+            own.touchedFlags.clearBit(j);
         }
-        touched.clear();
-        out.lineStarts[i + 1] = static_cast<int>(entries.count);
-    }
-    entries.moveInto(out);
+        own.touched.clear();
+    };
+    KRParallelSparseLines::build(out, n, threads, lineOfProduct, options.onProgress);
 }
 
 template <typename T>
@@ -166,20 +131,60 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatr
     if (options.triangleKind != 0) {
         return;
     }
-    KRArray<int> columns;
-    KRArray<int> scratch;
+    KRArray<T> rowValues(rowColumns.items.size());
+    KRArray<int> valueFill(rowColumns.offsets.begin(), rowColumns.offsets.end() - 1);
     for (int i = 0; i < n && i < M.lines.size(); ++i) {
-        columns.clear();
         for (const KRIndexAndValueCell<T>& c : M.lines[i].cells) {
-            mergeSortedUnion(columns, rowColumns.getBloc(c.index), scratch);
-        }
-        KRArray<KRIndexAndValueCell<T>>& line = out.lines[i].cells;
-        line.resize(columns.size());
-        for (long long p = 0; p < columns.size(); ++p) {
-            const int k = columns[p];
-            line[p] = KRIndexAndValueCell<T>(k, weightedColumnDot(M.lines[i], M.lines[k], W));
+            rowValues[valueFill[c.index]++] = c.value;
         }
     }
+    // Entry (i, k) sums, over the rows both columns hold in ascending order,
+    // (value in i times value in k) times the row's weight: the rows of
+    // column i are walked in order and each row's columns accumulated, so
+    // every entry adds the same terms in the same order as a merge of the
+    // two columns would, at the cost of the rows' lengths only. The columns
+    // are their own: they go to a thread team by runs.
+    const long long lineCount = std::min<long long>(n, M.lines.size());
+    long long work = 0;
+    for (int r = 0; r < rows; ++r) {
+        const long long length = rowColumns.offsets[r + 1] - rowColumns.offsets[r];
+        work += length * length;
+    }
+    const int threads = KRParallelServer::threadCountFor(work, KRParallelSparseLines::kMinWorkPerThread);
+    std::vector<LineScratch<T>> scratch;
+    scratch.reserve(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        scratch.emplace_back(n);
+    }
+    const long long runs = (lineCount + KRParallelSparseLines::kLinesPerRun - 1) / KRParallelSparseLines::kLinesPerRun;
+    KRParallelServer::forEach(runs, threads, [&](long long run, int worker) {
+        LineScratch<T>& own = scratch[static_cast<size_t>(worker)];
+        const long long first = run * KRParallelSparseLines::kLinesPerRun;
+        const long long end = std::min(lineCount, first + KRParallelSparseLines::kLinesPerRun);
+        for (long long i = first; i < end; ++i) {
+            for (const KRIndexAndValueCell<T>& a : M.lines[i].cells) {
+                const T w = W[a.index];
+                for (int p = rowColumns.offsets[a.index]; p < rowColumns.offsets[a.index + 1]; ++p) {
+                    const int k = rowColumns.items[p];
+                    if (!own.touchedFlags.getBit(k)) {
+                        own.touchedFlags.setBit(k);
+                        own.touched.push_back(k);
+                    }
+                    own.accumulator[k] += (a.value * rowValues[p]) * w;
+                }
+            }
+            std::sort(own.touched.begin(), own.touched.end());
+            KRArray<KRIndexAndValueCell<T>>& line = out.lines[i].cells;
+            line.resize(own.touched.size());
+            for (long long q = 0; q < own.touched.size(); ++q) {
+                const int k = own.touched[q];
+                line[q] = KRIndexAndValueCell<T>(k, own.accumulator[k]);
+                own.accumulator[k] = T(0);
+                own.touchedFlags.clearBit(k);
+            }
+            own.touched.clear();
+        }
+    });
 }
 
 template void KRSparseMatrixAlgo<double>::doMtWM(KRSparseMatrix<double>&, const KRSparseMatrixDyn<double>&,

@@ -1,16 +1,16 @@
 // The normal product of equation rows whose long replace equations were kept
 // as columns: P^t A P, each long equation expanded once.
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRParallelServer.h"
+#include "remesher/param/KRParallelSparseLines.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace {
-
-// Inner products between two progress reports: a line of a dense block can
-// cost millions, so lines alone are no measure.
-constexpr long long kProgressWork = 1LL << 22;
 
 // A dense accumulator over n entries with the list of those touched.
 template <typename T>
@@ -25,17 +25,14 @@ struct Accumulator {
         values[j] += v;
     }
     // Adds value times line j of P (identity below n, else an expansion).
-    void addExpanded(int j, T value, int n, const KRSparseMatrixDyn<T>& expansions, long long& work) {
+    void addExpanded(int j, T value, int n, const KRSparseMatrixDyn<T>& expansions) {
         if (j < n) {
             add(j, value);
-            ++work;
             return;
         }
-        const KRSparseVectorDyn<T>& e = expansions.lines[j - n];
-        for (const KRIndexAndValueCell<T>& c : e.cells) {
+        for (const KRIndexAndValueCell<T>& c : expansions.lines[j - n].cells) {
             add(c.index, value * c.value);
         }
-        work += e.cells.size();
     }
     // Moves the touched entries (ascending) of index at least first into
     // line, clearing the accumulator.
@@ -59,9 +56,9 @@ struct Accumulator {
 // Line i of A P.
 template <typename T>
 void addLineOfAP(Accumulator<T>& acc, const KRSparseMatrix<T>& A, int i, T factor, int n,
-                 const KRSparseMatrixDyn<T>& expansions, long long& work) {
+                 const KRSparseMatrixDyn<T>& expansions) {
     for (int p = A.lineStarts[i]; p < A.lineStarts[i + 1]; ++p) {
-        acc.addExpanded(A.indices[p], factor * A.values[p], n, expansions, work);
+        acc.addExpanded(A.indices[p], factor * A.values[p], n, expansions);
     }
 }
 
@@ -88,24 +85,39 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
     if (A.lineCount() != n + extra) {
         return;
     }
-    long long work = 0;
-    long long reported = 0;
-    const auto goOn = [&](float done) {
-        if (!options.onProgress || work - reported < kProgressWork) {
-            return true;
-        }
-        reported = work;
-        return options.onProgress(done);
-    };
+    // Every line of A P, and of the product, is its own: the lines go to a
+    // thread team, each thread with an accumulator of its own.
+    long long expansionTerms = 0;
+    for (const KRSparseVectorDyn<T>& e : expansions.lines) {
+        expansionTerms += e.cells.size();
+    }
+    // The product's work grows with the square of the expansions' length.
+    const int threads = KRParallelServer::threadCountFor(expansionTerms * expansionTerms / std::max(1, extra),
+                                                         KRParallelSparseLines::kMinWorkPerThread);
+    std::vector<Accumulator<T>> accumulators;
+    accumulators.reserve(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        accumulators.emplace_back(n);
+    }
+    std::atomic<bool> stopped{false};
+    std::atomic<int> expandedDone{0};
     // Line n + j of A P, once for every unknown its expansion holds.
-    Accumulator<T> acc(n);
     KRArray<KRSparseVectorDyn<T>> expandedLines(extra);
-    for (int j = 0; j < extra; ++j) {
-        addLineOfAP(acc, A, n + j, T(1), n, expansions, work);
-        acc.flush(expandedLines[j], 0, T(0));
-        if (!goOn(0.5f * j / std::max(1, extra))) {
+    KRParallelServer::forEach(extra, threads, [&](long long j, int worker) {
+        if (stopped.load()) {
             return;
         }
+        Accumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
+        addLineOfAP(acc, A, n + static_cast<int>(j), T(1), n, expansions);
+        acc.flush(expandedLines[j], 0, T(0));
+        const int done = ++expandedDone;
+        if (worker == 0 && options.onProgress && done % kProgressLines == 0 &&
+            !options.onProgress(0.5f * done / std::max(1, extra))) {
+            stopped.store(true);
+        }
+    });
+    if (stopped.load()) {
+        return;
     }
     // Per unknown, the expansions that hold it (a counting sort).
     KRArray<int> starts(n + 1, 0);
@@ -126,9 +138,11 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
             holderValues[fill[c.index]++] = c.value;
         }
     }
-    KRSparseVectorDyn<T> line;
-    for (int u = 0; u < n; ++u) {
-        addLineOfAP(acc, A, u, T(1), n, expansions, work);
+    std::vector<KRSparseVectorDyn<T>> lines(static_cast<size_t>(threads));
+    const KRParallelSparseLines::LineBody<T> lineOfProduct = [&](int u, int worker, KRArray<int>& indices,
+                                                                 KRArray<T>& values) {
+        Accumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
+        addLineOfAP(acc, A, u, T(1), n, expansions);
         // Only the upper triangle is kept: each expanded line from column u on.
         for (int h = starts[u]; h < starts[u + 1]; ++h) {
             const KRArray<KRIndexAndValueCell<T>>& cells = expandedLines[holders[h]].cells;
@@ -137,19 +151,21 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
             for (; from != cells.end(); ++from) {
                 acc.add(from->index, holderValues[h] * from->value);
             }
-            work += cells.end() - from;
         }
+        KRSparseVectorDyn<T>& line = lines[static_cast<size_t>(worker)];
         line.cells.clear();
         acc.flush(line, u, options.dropThreshold);
         for (const KRIndexAndValueCell<T>& c : line.cells) {
-            out.indices.push_back(c.index);
-            out.values.push_back(c.value);
+            indices.push_back(c.index);
+            values.push_back(c.value);
         }
-        out.lineStarts[u + 1] = static_cast<int>(out.indices.size());
-        if (!goOn(0.5f + 0.5f * u / std::max(1, n))) {
-            emptyUpperTriangle(out, n);
-            return;
-        }
+    };
+    std::function<bool(float)> progress;
+    if (options.onProgress) {
+        progress = [&options](float done) { return options.onProgress(0.5f + 0.5f * done); };
+    }
+    if (!KRParallelSparseLines::build(out, n, threads, lineOfProduct, progress)) {
+        emptyUpperTriangle(out, n);
     }
 }
 

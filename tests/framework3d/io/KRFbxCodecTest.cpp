@@ -1,5 +1,5 @@
 #include "KRBinaryFileTestSupport.h"
-#include "framework/core/KRParallelServer.h"
+#include "KRThreadBound.h"
 #include "framework3d/io/fbx/KRFbxBinaryReader.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
@@ -223,23 +223,11 @@ KRFbxDocument documentWithManyArrays() {
     return document;
 }
 
-// The bound of KRParallelServer for one scope.
-class ThreadBound {
-public:
-    explicit ThreadBound(int count) : m_saved(KRParallelServer::getMaxThreadCount()) {
-        KRParallelServer::setMaxThreadCount(count);
-    }
-    ~ThreadBound() { KRParallelServer::setMaxThreadCount(m_saved); }
-
-private:
-    int m_saved;
-};
-
 TEST(KRFbxCodecTest, ManyCompressedArraysComeBackTheSameOnOneThreadAndOnMany) {
     const KRFbxDocument document = documentWithManyArrays();
     const std::string bytes = encoded(document);
     for (const int threads : {1, 3, 8}) {
-        const ThreadBound bound(threads);
+        const KRThreadBound bound(threads);
         KRFbxDocument read;
         std::string message;
         ASSERT_TRUE(KRFbxDocumentFile::readBytes(bytes.data(), bytes.size(), read, message)) << message;
@@ -273,7 +261,7 @@ TEST(KRFbxCodecTest, TheFirstArrayThatDoesNotInflateIsTheOneReportedOnAnyThreadC
     const std::string expected = "at byte " + std::to_string(arrays[4] + 12);
     for (const std::string& file : {bad, stopped}) {
         for (const int threads : {1, 8}) {
-            const ThreadBound bound(threads);
+            const KRThreadBound bound(threads);
             KRFbxDocument read;
             std::string message;
             EXPECT_FALSE(KRFbxDocumentFile::readBytes(file.data(), file.size(), read, message));

@@ -1,3 +1,4 @@
+#include "KRThreadBound.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +208,83 @@ TEST(WeightedNormalProduct, ReportsProgressAndStopsWhenAsked) {
     Algo::doMtWM(stopped, m, byColumns, w, options);
     EXPECT_EQ(stopped.entryCount(), 0);
     EXPECT_EQ(stopped.lineStarts.size(), cols + 1);
+}
+
+namespace {
+
+// Rows of `width` random cells among cols columns: a product of a few
+// million cell products, enough for a thread team.
+Dense wideRandomRows(int rows, int cols, int width, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    std::uniform_int_distribution<int> column(0, cols - 1);
+    Dense m(rows, std::vector<double>(cols, 0.0));
+    for (auto& row : m) {
+        for (int k = 0; k < width; ++k) {
+            row[column(random)] = value(random);
+        }
+    }
+    return m;
+}
+
+// The sum over the rows both columns hold, by a merge of the two.
+double mergedDot(const KRSparseVectorDyn<double>& u, const KRSparseVectorDyn<double>& v, const KRArray<double>& w) {
+    double sum = 0.0;
+    const KRIndexAndValueCell<double>* a = u.cells.begin();
+    const KRIndexAndValueCell<double>* b = v.cells.begin();
+    while (a != u.cells.end() && b != v.cells.end()) {
+        if (a->index != b->index) {
+            ++(a->index < b->index ? a : b);
+            continue;
+        }
+        sum += (a->value * b->value) * w[a->index];
+        ++a;
+        ++b;
+    }
+    return sum;
+}
+
+struct Products {
+    KRSparseMatrix<double> upper;
+    KRSparseMatrixDyn<double> byColumns;
+};
+
+Products productsOn(int threads, const KRSparseMatrixDyn<double>& m, const KRArray<double>& w) {
+    const KRThreadBound bound(threads);
+    KRSparseMatrix<double> columns;
+    Algo::convertToOtherMajorMode(columns, m);
+    Products out;
+    Algo::KRDoMtWMOptions options;
+    options.triangleKind = 1;
+    Algo::doMtWM(out.upper, m, columns, w, options);
+    Algo::doMtWM(out.byColumns, columnsOf(m), w, Algo::KRDoMtWMOptions());
+    return out;
+}
+
+}  // namespace
+
+// The lines of a large product go to a thread team: every entry is the same
+// sum in the same order as on one thread, and the product by columns adds,
+// per entry, the rows both columns hold in ascending order, as a merge of
+// the two columns does.
+TEST(WeightedNormalProduct, ATeamGivesTheBytesOfOneThread) {
+    const int rows = 1200;
+    const KRSparseMatrixDyn<double> m = rowsOf(wideRandomRows(rows, 400, 60, 11));
+    KRArray<double> w;
+    for (int r = 0; r < rows; ++r) {
+        w.push_back(0.25 + 0.001 * r);
+    }
+    const Products one = productsOn(1, m, w);
+    const Products team = productsOn(0, m, w);
+    EXPECT_EQ(team.upper.lineStarts, one.upper.lineStarts);
+    EXPECT_EQ(team.upper.indices, one.upper.indices);
+    EXPECT_EQ(team.upper.values, one.upper.values);
+    const KRSparseMatrixDyn<double> columns = columnsOf(m);
+    ASSERT_EQ(team.byColumns.lines.size(), one.byColumns.lines.size());
+    for (long long i = 0; i < one.byColumns.lines.size(); ++i) {
+        ASSERT_EQ(team.byColumns.lines[i].cells, one.byColumns.lines[i].cells) << i;
+        for (const KRIndexAndValueCell<double>& c : one.byColumns.lines[i].cells) {
+            ASSERT_EQ(c.value, mergedDot(columns.lines[i], columns.lines[c.index], w)) << i << "," << c.index;
+        }
+    }
 }

@@ -1,7 +1,9 @@
+#include "KRThreadBound.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -149,4 +151,40 @@ TEST(KRSparseMatrixAlgoPtAP, AProgressAnswerOfFalseStopsWithoutEntries) {
     EXPECT_GT(asked, 0);
     EXPECT_EQ(out.lineCount(), n);
     EXPECT_EQ(out.entryCount(), 0);
+}
+
+// Long expansions send the expanded lines and the product's lines to a
+// thread team: the product holds the bytes of one thread.
+TEST(KRSparseMatrixAlgoPtAP, ATeamGivesTheBytesOfOneThread) {
+    const int n = 600;
+    const int extra = 24;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::uniform_int_distribution<int> unknown(0, n - 1);
+    std::uniform_int_distribution<int> line(0, n + extra - 1);
+    Dense a(n + extra, std::vector<double>(n + extra, 0.0));
+    for (int i = 0; i < n + extra; ++i) {
+        a[i][i] = 4.0;
+        for (int k = 0; k < 6; ++k) {
+            const int j = line(random);
+            a[i][j] = a[j][i] = value(random);
+        }
+    }
+    Dense e(extra, std::vector<double>(n, 0.0));
+    for (auto& expansion : e) {
+        for (int k = 0; k < 400; ++k) {
+            expansion[unknown(random)] = value(random);
+        }
+    }
+    const KRSparseMatrix<double> wide = compressedOf(a);
+    const KRSparseMatrixDyn<double> expansions = expansionsOf(e, n);
+    KRSparseMatrix<double> products[2];
+    for (const int threads : {1, 0}) {
+        const KRThreadBound bound(threads);
+        Algo::doPtAP(products[threads == 1 ? 0 : 1], wide, expansions, Algo::KRDoMtWMOptions());
+    }
+    EXPECT_GT(products[0].entryCount(), n);
+    EXPECT_EQ(products[1].lineStarts, products[0].lineStarts);
+    EXPECT_EQ(products[1].indices, products[0].indices);
+    EXPECT_EQ(products[1].values, products[0].values);
 }
