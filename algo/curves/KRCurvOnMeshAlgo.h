@@ -82,7 +82,9 @@ public:
     // moveAll false every point must lie within the threshold (the mean
     // length of the edges around the vertex items among itemA and itemB, 0
     // when neither is one), else false at the first that does not; with
-    // moveAll true only the points within it move. Only positions change.
+    // moveAll true only the points within it move. A point whose nearest
+    // point on the segment is one of its ends stays where it is. Only
+    // positions change.
     bool projectOnCurveSegment(KRArray<KRVec3f>& path, const KRVec3f& a, const KRVec3f& b, const KRTopoItem& itemA,
                                const KRTopoItem& itemB, bool moveAll) const;
 

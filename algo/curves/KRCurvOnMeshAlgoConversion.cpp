@@ -482,11 +482,17 @@ bool KRCurvOnMeshAlgo::projectOnCurveSegment(KRArray<KRVec3f>& path, const KRVec
     const KRSegment segment(a, b);
     for (KRVec3f& p : path) {
         KRVec3f nearest;
-        const float distance = KRBasicGeom::distPointSegment(p, segment, nearest);
+        float t = 0.0f;
+        const float distance = KRBasicGeom::distPointSegment(p, segment, t, nearest);
         if (!moveAll && distance > threshold) {
             return false;
         }
-        if (!moveAll || distance < threshold) {
+        // A point whose nearest point is an end of the segment lies beyond
+        // it: pulled there, a point inside an edge would stand on the curve
+        // point itself, and the cut would make a second vertex there, joined
+        // to the first by an edge of no length.
+        const bool beyondAnEnd = !(t > 0.0f && t < 1.0f);
+        if ((!moveAll || distance < threshold) && !beyondAnEnd) {
             p = nearest;
         }
     }

@@ -9,6 +9,7 @@
 #include "framework3d/mesh/KRMeshTreeCache.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
 
 #include <cfloat>
 
@@ -123,6 +124,21 @@ private:
             turned += isTurned(m_topo.c2f[c]) ? 1 : 0;
         }
         return turned;
+    }
+
+    // A face of no area is turned neither way: a move that flattens one (the
+    // projection onto the part clamps two vertices onto one part corner)
+    // trades a turned face for a degenerate one.
+    int degenerateFacesAround(int v) const {
+        int degenerate = 0;
+        for (const int c : m_topo.v2c.getBloc(v)) {
+            const int f = m_topo.c2f[c];
+            degenerate += KRMeshingResultCheck::isDegenerateFace(KRStaticArray<const KRVec3f>(m_positions),
+                                                                 m_mesh.getFaceVertices(f))
+                              ? 1
+                              : 0;
+        }
+        return degenerate;
     }
 
     KRVec3f surfaceNormalAround(int v) const {
@@ -317,6 +333,7 @@ private:
             return false;
         }
         const int before = turnedFacesAround(v);
+        const int degenerateBefore = degenerateFacesAround(v);
         const KRVec3f start = m_positions[v];
         for (const float step : kSteps) {
             KRVec3f moved = start + (target - start) * step;
@@ -325,7 +342,7 @@ private:
                 continue;
             }
             m_positions[v] = moved;
-            if (turnedFacesAround(v) < before) {
+            if (turnedFacesAround(v) < before && degenerateFacesAround(v) <= degenerateBefore) {
                 m_part.outVtxRefTriangle[v] = triangle;
                 return true;
             }

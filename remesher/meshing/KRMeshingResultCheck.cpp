@@ -23,24 +23,6 @@ struct Topology {
     int degenerateFaces = 0;
 };
 
-// A vertex twice (by index or position), or no area against the squared
-// edge lengths: the faces quadeval calls degenerate.
-bool isDegenerate(const KRMesh& mesh, int f) {
-    const KRStaticArray<const int> vertices = mesh.getFaceVertices(f);
-    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
-    double edges = 0.0;
-    for (long long i = 0; i < vertices.size(); ++i) {
-        for (long long j = i + 1; j < vertices.size(); ++j) {
-            if (vertices[i] == vertices[j] || p[vertices[i]] == p[vertices[j]]) {
-                return true;
-            }
-        }
-        edges += p[vertices[i]].squaredDistance(p[vertices[(i + 1) % vertices.size()]]);
-    }
-    const double area = KRMeshingOrientation::faceAreaVector(mesh, f).length() * 0.5;
-    return area <= kZeroAreaShare * edges;
-}
-
 Topology topologyOf(const KRMesh& mesh) {
     Topology t;
     if (mesh.getNumFaces() == 0) {
@@ -57,7 +39,10 @@ Topology topologyOf(const KRMesh& mesh) {
         t.nonManifoldEdges += topo.e2c.getBlocSize(e) > 2 ? 1 : 0;
     }
     for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        t.degenerateFaces += isDegenerate(mesh, f) ? 1 : 0;
+        t.degenerateFaces += KRMeshingResultCheck::isDegenerateFace(KRStaticArray<const KRVec3f>(mesh.getPositions()),
+                                                                    mesh.getFaceVertices(f))
+                                 ? 1
+                                 : 0;
     }
     return t;
 }
@@ -105,6 +90,24 @@ float cellOf(const ARA_SubMeshData& part) {
 }
 
 }  // namespace
+
+// A vertex twice (by index or position), or no area against the squared
+// edge lengths: the faces quadeval calls degenerate.
+bool KRMeshingResultCheck::isDegenerateFace(const KRStaticArray<const KRVec3f>& p,
+                                            const KRStaticArray<const int>& vertices) {
+    double edges = 0.0;
+    for (long long i = 0; i < vertices.size(); ++i) {
+        for (long long j = i + 1; j < vertices.size(); ++j) {
+            if (vertices[i] == vertices[j] || p[vertices[i]] == p[vertices[j]]) {
+                return true;
+            }
+        }
+        edges += p[vertices[i]].squaredDistance(p[vertices[(i + 1) % vertices.size()]]);
+    }
+    KRVec3f area;
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(area, p, vertices);
+    return area.length() * 0.5 <= kZeroAreaShare * edges;
+}
 
 int KRMeshingResultCheck::countTurnedFaces(const ARA_SubMeshData& part) {
     const KRMesh& result = part.resultMesh;

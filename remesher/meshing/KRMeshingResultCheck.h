@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
+
 struct ARA_SubMeshData;
 
 // The check of a part's finished result against the part's own surface,
@@ -31,4 +34,8 @@ public:
     static int countTurnedFaces(const ARA_SubMeshData& part);
     // Checks the finished result; turnedFaces from countTurnedFaces.
     static void check(ARA_SubMeshData& part, int turnedFaces);
+    // A face of these vertices at these positions is degenerate as the
+    // check counts it.
+    static bool isDegenerateFace(const KRStaticArray<const KRVec3f>& positions,
+                                 const KRStaticArray<const int>& vertices);
 };

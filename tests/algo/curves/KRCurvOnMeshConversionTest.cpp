@@ -430,6 +430,16 @@ TEST(CurvConversionTest, PathsPulledOntoTheSegmentBetweenTheirPoints) {
     EXPECT_TRUE(algo.projectOnCurveSegment(far, a, b, vertex(0), face(5), true));
     EXPECT_EQ(far, (KRArray<KRVec3f>{KRVec3f(1, 0, 0), KRVec3f(2, 1.5f, 0)}));
 
+    // A point past an end of the segment (the walk crossed an edge beyond
+    // the curve point) is not pulled onto that end: it would stand on the
+    // curve point itself, where the cut would make a second vertex.
+    for (const bool moveAll : {false, true}) {
+        KRArray<KRVec3f> beyond = {KRVec3f(-0.2f, 0.1f, 0), KRVec3f(1, 0.3f, 0), KRVec3f(3.2f, 0.3f, 0)};
+        EXPECT_TRUE(algo.projectOnCurveSegment(beyond, a, b, vertex(0), face(5), moveAll));
+        EXPECT_EQ(beyond, (KRArray<KRVec3f>{KRVec3f(-0.2f, 0.1f, 0), KRVec3f(1, 0, 0), KRVec3f(3.2f, 0.3f, 0)}))
+            << "moveAll " << moveAll;
+    }
+
     KRArray<KRVec3f> noVertex = {KRVec3f(1, 0.01f, 0)};
     EXPECT_FALSE(algo.projectOnCurveSegment(noVertex, a, b, face(0), face(5), false)) << "threshold 0";
     KRArray<KRVec3f> none;

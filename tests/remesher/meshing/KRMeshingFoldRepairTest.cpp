@@ -5,6 +5,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRMeshingFoldRepair.h"
 #include "remesher/meshing/KRMeshingOrientation.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,28 @@ TEST(KRMeshingFoldRepair, VerticesWithoutAPartTriangleAreRepairedOncePlaced) {
     EXPECT_EQ(0, KRMeshingOrientation::placeOnPartTriangles(folded.part));
     EXPECT_GT(KRMeshingFoldRepair::untangleTurnedFaces(folded.part), 0);
     EXPECT_EQ(0, folded.turnedFaces());
+}
+
+// Where the result stands off the part (here beside the part's corner), the
+// projection onto the part clamps every move onto the part corner: a move
+// there puts a vertex on the result vertex standing on that corner, and the
+// face they share, of no area, is turned neither way. The repair keeps no
+// move that leaves a degenerate face, though the fold stays.
+TEST(KRMeshingFoldRepair, NoMoveCollapsesAFaceOntoAPartCorner) {
+    FoldedResult folded(KRVec3f(0.5f, 3.0f, 0.0f), 3, 3);
+    KRArray<KRVec3f> shifted(folded.part.resultMesh.getPositions().begin(),
+                             folded.part.resultMesh.getPositions().end());
+    for (KRVec3f& p : shifted) {
+        p -= KRVec3f(kCells, kCells, 0.0f);
+    }
+    folded.part.resultMesh.setVertices(KRStaticArray<KRVec3f>(shifted));
+    ASSERT_GT(folded.turnedFaces(), 0);
+    KRMeshingFoldRepair::untangleTurnedFaces(folded.part);
+    const KRMesh& result = folded.part.resultMesh;
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        EXPECT_FALSE(KRMeshingResultCheck::isDegenerateFace(KRStaticArray<const KRVec3f>(result.getPositions()),
+                                                            result.getFaceVertices(f)))
+            << f;
+    }
+    EXPECT_NE(result.getPositions()[latticeVertex(kCells, kCells)], result.getPositions()[latticeVertex(3, 3)]);
 }
