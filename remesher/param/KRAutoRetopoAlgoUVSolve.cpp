@@ -196,12 +196,7 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // solve's). A part too costly to solve often is held to a wider tolerance
 // and solved again at most once.
 KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    const bool costly = part.tooCostlyToSolveAgain();
-    const double modeTolerance =
-        algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
-    const double tolerance = costly ? std::max(modeTolerance, kCostlyQuadTargetTolerance) : modeTolerance;
-    const int maxResolves = costly ? kMaxCostlyQuadTargetResolves : kMaxQuadTargetResolves;
-    KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + maxResolves));
+    KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
@@ -209,6 +204,12 @@ KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     if (result != KRPartOutcome::kDone || algo.progressBar->mustAbort()) {
         return result;
     }
+    // What a solve costs is known once the first has built its system.
+    const bool costly = part.tooCostlyToSolveAgain();
+    const double modeTolerance =
+        algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
+    const double tolerance = costly ? std::max(modeTolerance, kCostlyQuadTargetTolerance) : modeTolerance;
+    const int maxResolves = costly ? kMaxCostlyQuadTargetResolves : kMaxQuadTargetResolves;
     double cells = uvCellCount(part);
     KRUVSolveSnapshot best;
     best.take(part);
