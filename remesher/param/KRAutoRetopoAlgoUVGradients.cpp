@@ -33,6 +33,8 @@ void gradientDotCoefficients(double* a, double L, double x2, double y2, double t
 }
 
 void appendRow(KRSparseVectorDyn<double>& row, const int* uvs, int coordinate, const double* a, double scale) {
+    // One allocation for the row's three cells instead of one per doubling.
+    row.cells.reserve(row.cells.size() + 3);
     for (int k = 0; k < 3; ++k) {
         const double value = scale * a[k];
         if (value != 0.0) {
