@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 KRCholmodFactorization::KRCholmodFactorization() = default;
 
@@ -32,7 +33,7 @@ void KRCholmodFactorization::releaseMemory() {
     if (m_rhs) {
         cholmod_free_dense(&m_rhs, m_common);
     }
-    dropAnalysis();
+    dropAnalyses();
     cholmod_finish(m_common);
     delete m_common;
     m_common = nullptr;
@@ -57,44 +58,52 @@ void KRCholmodFactorization::releaseFactor() {
     replaceRightHandSide(nullptr);
 }
 
+void KRCholmodFactorization::setKeptAnalysisCount(int count) {
+    m_keptAnalysisCount = std::max(1, count);
+    dropOldestAnalysesBeyond(static_cast<size_t>(m_keptAnalysisCount));
+}
+
 cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a) {
-    if (!m_analysis || a.stype != m_analysisStype || a.ncol + 1 != m_analysisStarts.size()) {
-        return nullptr;
-    }
     const int* starts = static_cast<const int*>(a.p);
     const int* rows = static_cast<const int*>(a.i);
-    if (!std::equal(m_analysisStarts.begin(), m_analysisStarts.end(), starts) ||
-        !std::equal(m_analysisRows.begin(), m_analysisRows.end(), rows)) {
+    const auto samePattern = [&](const KeptAnalysis& kept) {
+        return a.stype == kept.stype && a.ncol + 1 == kept.starts.size() &&
+               std::equal(kept.starts.begin(), kept.starts.end(), starts) &&
+               std::equal(kept.rows.begin(), kept.rows.end(), rows);
+    };
+    const auto found = std::find_if(m_analyses.begin(), m_analyses.end(), samePattern);
+    if (found == m_analyses.end()) {
         return nullptr;
     }
-    return cholmod_copy_factor(m_analysis, m_common);
+    std::rotate(m_analyses.begin(), found, found + 1);
+    cholmod_factor* copy = cholmod_copy_factor(m_analyses.front().factor, m_common);
+    m_reusedAnalyses += copy != nullptr ? 1 : 0;
+    return copy;
 }
 
 void KRCholmodFactorization::keepAnalysisCopy(const cholmod_sparse& a, cholmod_factor* copy) {
-    dropAnalysis();
     const int* starts = static_cast<const int*>(a.p);
     const int* rows = static_cast<const int*>(a.i);
     const size_t entries = static_cast<size_t>(starts[a.ncol]);
+    // The oldest make room first.
+    dropOldestAnalysesBeyond(static_cast<size_t>(m_keptAnalysisCount) - 1);
     try {
-        m_analysisStarts.assign(starts, starts + a.ncol + 1);
-        m_analysisRows.assign(rows, rows + entries);
+        KeptAnalysis kept;
+        kept.starts.assign(starts, starts + a.ncol + 1);
+        kept.rows.assign(rows, rows + entries);
+        kept.stype = a.stype;
+        kept.factor = copy;
+        m_analyses.insert(m_analyses.begin(), std::move(kept));
     } catch (const std::bad_alloc&) {
-        dropAnalysis();
         cholmod_free_factor(&copy, m_common);
-        return;
     }
-    m_analysisStype = a.stype;
-    m_analysis = copy;
 }
 
-void KRCholmodFactorization::forgetAnalysisPattern() {
-    std::vector<int>().swap(m_analysisStarts);
-    std::vector<int>().swap(m_analysisRows);
+void KRCholmodFactorization::dropOldestAnalysesBeyond(size_t count) {
+    while (m_analyses.size() > count) {
+        cholmod_free_factor(&m_analyses.back().factor, m_common);
+        m_analyses.pop_back();
+    }
 }
 
-void KRCholmodFactorization::dropAnalysis() {
-    if (m_analysis) {
-        cholmod_free_factor(&m_analysis, m_common);
-    }
-    forgetAnalysisPattern();
-}
+void KRCholmodFactorization::dropAnalyses() { dropOldestAnalysesBeyond(0); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 struct cholmod_common_struct;
@@ -35,14 +36,24 @@ public:
     bool getKeepRightHandSide() const { return m_keepRightHandSide; }
 
     // When set, the analysis (ordering and symbolic factor) of the last
-    // matrix solved is kept, and a solve of a matrix with exactly its
-    // pattern (size, triangle, column starts and row indices) factorises a
-    // copy of it instead of analysing again. The analysis depends on the
-    // pattern alone, so the factor and the solution are those of a fresh
-    // analysis: a chain of solves whose eliminations leave the pattern as it
-    // was pays for one analysis.
+    // matrices solved is kept, and a solve of a matrix with exactly the
+    // pattern of one of them (size, triangle, column starts and row indices)
+    // factorises a copy of it instead of analysing again. The analysis
+    // depends on the pattern alone, so the factor and the solution are those
+    // of a fresh analysis: a chain of solves whose eliminations leave the
+    // pattern as it was pays for one analysis.
     void setKeepAnalysis(bool keep) { m_keepAnalysis = keep; }
     bool getKeepAnalysis() const { return m_keepAnalysis; }
+    // How many analyses of distinct patterns are kept (at least 1, the
+    // default): the most recently used ones. Several serve a sequence of
+    // solves made again from the start, such as a system rebuilt with other
+    // values and its rounding repeated; each costs its pattern and symbolic
+    // factor in memory. Lowering the count drops the oldest ones.
+    void setKeptAnalysisCount(int count);
+    int getKeptAnalysisCount() const { return m_keptAnalysisCount; }
+    int keptAnalyses() const { return static_cast<int>(m_analyses.size()); }
+    // How many solves factorised a kept analysis instead of analysing.
+    long long reusedAnalyses() const { return m_reusedAnalyses; }
     // Frees the factor and the kept right-hand side; the workspace and the
     // kept analysis stay.
     void releaseFactor();
@@ -53,28 +64,38 @@ public:
 
 private:
     friend class KRLinearSolver;
+    // A solve its caller stopped waiting for takes the kept analyses along.
+    friend struct KRLinearSolveJob;
 
     // Replaces the factor, freeing the previous one unless it is the same.
     void replaceFactor(cholmod_factor_struct* factor);
     // Replaces the kept right-hand side, freeing the previous one unless it
     // is the same.
     void replaceRightHandSide(cholmod_dense_struct* rhs);
-    // A copy of the kept analysis when a has its pattern, else null.
+    // An analysis and the pattern it was made for.
+    struct KeptAnalysis {
+        cholmod_factor_struct* factor = nullptr;
+        int stype = 0;
+        std::vector<int> starts;
+        std::vector<int> rows;
+    };
+
+    // A copy of the kept analysis of a's pattern (made the most recently
+    // used one) when there is one, else null.
     cholmod_factor_struct* analysisFor(const cholmod_sparse_struct& a);
-    // Keeps copy (owned from now on), a copy of the analysis of a, in place
-    // of the last one.
+    // Keeps copy (owned from now on), a copy of the analysis of a, as the
+    // most recently used one, dropping the oldest beyond the count.
     void keepAnalysisCopy(const cholmod_sparse_struct& a, cholmod_factor_struct* copy);
-    void dropAnalysis();
-    // The pattern of the kept analysis emptied (its factor handed away).
-    void forgetAnalysisPattern();
+    void dropAnalyses();
+    void dropOldestAnalysesBeyond(size_t count);
 
     bool m_keepRightHandSide = true;
     cholmod_common_struct* m_common = nullptr;
     cholmod_factor_struct* m_factor = nullptr;
     cholmod_dense_struct* m_rhs = nullptr;
     bool m_keepAnalysis = false;
-    cholmod_factor_struct* m_analysis = nullptr;
-    int m_analysisStype = 0;
-    std::vector<int> m_analysisStarts;
-    std::vector<int> m_analysisRows;
+    int m_keptAnalysisCount = 1;
+    // The most recently used first.
+    std::vector<KeptAnalysis> m_analyses;
+    long long m_reusedAnalyses = 0;
 };

@@ -17,6 +17,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -290,7 +291,7 @@ struct KRLinearSolveJob {
     // What a store handed over with its workspace when its caller left.
     cholmod_factor* storeFactor = nullptr;
     cholmod_dense* storeRhs = nullptr;
-    cholmod_factor* storeAnalysis = nullptr;
+    std::vector<KRCholmodFactorization::KeptAnalysis> storeAnalyses;
 
     std::mutex mutex;
     std::condition_variable doneSignal;
@@ -327,10 +328,13 @@ struct KRLinearSolveJob {
 
     // Everything the job holds, once its caller left.
     void freeAll() {
-        for (cholmod_factor** f : {&factor, &analysisCopy, &keptAnalysis, &storeFactor, &storeAnalysis}) {
+        for (cholmod_factor** f : {&factor, &analysisCopy, &keptAnalysis, &storeFactor}) {
             if (*f != nullptr) {
                 cholmod_free_factor(f, common);
             }
+        }
+        for (KRCholmodFactorization::KeptAnalysis& kept : storeAnalyses) {
+            cholmod_free_factor(&kept.factor, common);
         }
         for (cholmod_dense** d : {&rhs, &storeRhs}) {
             if (*d != nullptr) {
@@ -495,12 +499,10 @@ bool KRLinearSolver::abandonJob(KRLinearSolveJob& job) {
     if (m_store) {
         job.storeFactor = m_store->m_factor;
         job.storeRhs = m_store->m_rhs;
-        job.storeAnalysis = m_store->m_analysis;
+        job.storeAnalyses.swap(m_store->m_analyses);
         m_store->m_factor = nullptr;
         m_store->m_rhs = nullptr;
-        m_store->m_analysis = nullptr;
         m_store->m_common = nullptr;
-        m_store->forgetAnalysisPattern();
     }
     AbandonedSolves& solves = abandonedSolves();
     const std::lock_guard<std::mutex> count(solves.mutex);

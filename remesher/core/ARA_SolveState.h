@@ -2,6 +2,7 @@
 
 #include "framework/core/KRArray.h"
 
+class KRCholmodFactorization;
 template <typename T>
 class KRConstrainedSolver;
 
@@ -29,4 +30,10 @@ struct ARA_SolveState {
     // UVs, and the UV transfer and rounding read them.
     KRArray<int> varToUnknown;
     KRArray<int> unknownToVar;
+    // While the UV solves towards the part's quad target run (null
+    // otherwise, not owned): the workspace and kept analyses their direct
+    // solves share. A re-solve rebuilds the same system with scaled lengths,
+    // so its relaxed solve and the rounds that round as before find their
+    // patterns analysed already.
+    KRCholmodFactorization* uvFactorization = nullptr;
 };

@@ -33,6 +33,8 @@ void gradientDotCoefficients(double* a, double L, double x2, double y2, double t
 }
 
 void appendRow(KRSparseVectorDyn<double>& row, const int* uvs, int coordinate, const double* a, double scale) {
+    // One allocation for the row's three cells instead of one per doubling.
+    row.cells.reserve(row.cells.size() + 3);
     for (int k = 0; k < 3; ++k) {
         const double value = scale * a[k];
         if (value != 0.0) {
@@ -44,6 +46,16 @@ void appendRow(KRSparseVectorDyn<double>& row, const int* uvs, int coordinate, c
 bool hasFullRowGroup(const KRArray<int>& firstEquation, int t) {
     return t + 1 < firstEquation.size() && firstEquation[t + 1] - firstEquation[t] == kRowsPerTriangle;
 }
+
+// A neighbour across an edge in the smoothing of the weight multipliers:
+// its first U and V rows and which of them the triangle averages with (an
+// integer iso-line edge keeps only the direction it follows).
+struct WeightNeighbour {
+    int uRows = 0;
+    int vRows = 0;
+    bool takeU = true;
+    bool takeV = true;
+};
 
 }  // namespace
 
@@ -224,46 +236,58 @@ void KRAutoRetopoAlgo::smoothWeightsMultiplier(ARA_SubMeshData& part, KRArray<do
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const KRArray<int>& first = part.triFirstEquation;
     const int T = mesh.getNumCorners() / 3;
-    KRArray<double> other(weights);
-    for (int round = 0; round < iterations; ++round) {
-        for (int t = 0; t < T; ++t) {
-            if (!hasFullRowGroup(first, t)) {
+    // The neighbour rows each smoothed triangle averages with, found once
+    // for all the rounds: the topology walk costs more than the averages.
+    KRArray<int> smoothed;
+    KRArray<int> starts(1, 0);
+    KRArray<WeightNeighbour> neighbours;
+    for (int t = 0; t < T; ++t) {
+        if (!hasFullRowGroup(first, t)) {
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const int corner = 3 * t + k;
+            const int e = topo.fae[corner];
+            if (e < 0 || topo.e2c.getBlocSize(e) != 2) {
                 continue;
             }
-            const int g = first[t];
+            const int n = KRUVCutServer::otherFace(topo.e2c, e, t);
+            if (n < 0 || !hasFullRowGroup(first, n)) {
+                continue;
+            }
+            WeightNeighbour neighbour;
+            if (e < part.constrainedEdgeFlags.size() && part.constrainedEdgeFlags[e] == kIntegerIsoLineKind) {
+                const bool followsU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, corner);
+                neighbour.takeU = followsU;
+                neighbour.takeV = !followsU;
+            }
+            const int h = first[n];
+            const bool swapped = e < part.edgeJumpsForGradU.size() && (part.edgeJumpsForGradU[e] & 1) != 0;
+            neighbour.uRows = swapped ? h + 2 : h;
+            neighbour.vRows = swapped ? h : h + 2;
+            neighbours.push_back(neighbour);
+        }
+        smoothed.push_back(t);
+        starts.push_back(static_cast<int>(neighbours.size()));
+    }
+    KRArray<double> other(weights);
+    for (int round = 0; round < iterations; ++round) {
+        for (long long i = 0; i < smoothed.size(); ++i) {
+            const int g = first[smoothed[i]];
             double su[2] = {selfWeight * weights[g], selfWeight * weights[g + 1]};
             double sv[2] = {selfWeight * weights[g + 2], selfWeight * weights[g + 3]};
             double cu = selfWeight;
             double cv = selfWeight;
-            for (int k = 0; k < 3; ++k) {
-                const int corner = 3 * t + k;
-                const int e = topo.fae[corner];
-                if (e < 0 || topo.e2c.getBlocSize(e) != 2) {
-                    continue;
-                }
-                const int n = KRUVCutServer::otherFace(topo.e2c, e, t);
-                if (n < 0 || !hasFullRowGroup(first, n)) {
-                    continue;
-                }
-                bool takeU = true;
-                bool takeV = true;
-                if (e < part.constrainedEdgeFlags.size() && part.constrainedEdgeFlags[e] == kIntegerIsoLineKind) {
-                    const bool followsU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, corner);
-                    takeU = followsU;
-                    takeV = !followsU;
-                }
-                const int h = first[n];
-                const bool swapped = e < part.edgeJumpsForGradU.size() && (part.edgeJumpsForGradU[e] & 1) != 0;
-                const int uRows = swapped ? h + 2 : h;
-                const int vRows = swapped ? h : h + 2;
-                if (takeU) {
-                    su[0] += weights[uRows];
-                    su[1] += weights[uRows + 1];
+            for (int k = starts[i]; k < starts[i + 1]; ++k) {
+                const WeightNeighbour& neighbour = neighbours[k];
+                if (neighbour.takeU) {
+                    su[0] += weights[neighbour.uRows];
+                    su[1] += weights[neighbour.uRows + 1];
                     cu += 1.0;
                 }
-                if (takeV) {
-                    sv[0] += weights[vRows];
-                    sv[1] += weights[vRows + 1];
+                if (neighbour.takeV) {
+                    sv[0] += weights[neighbour.vRows];
+                    sv[1] += weights[neighbour.vRows + 1];
                     cv += 1.0;
                 }
             }

@@ -9,6 +9,7 @@
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRTimeServer.h"
+#include "framework/math/KRCholmodFactorization.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
@@ -45,6 +46,9 @@ constexpr int kMaxQuadTargetResolves = 2;
 // field does on ordinary parts.
 constexpr double kCostlyQuadTargetTolerance = 0.10;
 constexpr int kMaxCostlyQuadTargetResolves = 1;
+// Analyses the UV solves of a part keep for its re-solves: the relaxed
+// system and the rounds' systems of a solve.
+constexpr int kKeptUVAnalyses = 4;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -186,6 +190,20 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
     }
 }
 
+// Lends the part's UV solves one CHOLMOD store for the time it lives.
+class SharedUVFactorization {
+public:
+    SharedUVFactorization(ARA_SubMeshData& part, KRCholmodFactorization& store) : m_part(part) {
+        m_part.uvFactorization = &store;
+    }
+    ~SharedUVFactorization() { m_part.uvFactorization = nullptr; }
+    SharedUVFactorization(const SharedUVFactorization&) = delete;
+    SharedUVFactorization& operator=(const SharedUVFactorization&) = delete;
+
+private:
+    ARA_SubMeshData& m_part;
+};
+
 // The size field meets the quad target only as an estimate; the solve,
 // pulled between the field and its integer constraints, usually shrinks the
 // grid by a tenth or more. While the cells miss the target, the field is
@@ -196,6 +214,9 @@ void scaleFieldToQuadTarget(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part)
 // solve's). A part too costly to solve often is held to a wider tolerance
 // and solved again at most once.
 KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    KRCholmodFactorization analyses;
+    analyses.setKeptAnalysisCount(kKeptUVAnalyses);
+    const SharedUVFactorization shared(part, analyses);
     KRScopedProgressLevel level(*algo.progressBar, static_cast<float>(1 + kMaxQuadTargetResolves));
     algo.progressBar->startNextStep(1.0f);
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
@@ -570,6 +591,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrain
     solver.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
     solver.relaxedSolveMethod = parametrizationOptions.uvSolveParam;
     solver.whileSolving = progressBar->throttledRefresh();
+    solver.sharedFactorization = part.uvFactorization;
     UVSolveScope scope(part, solver);
     bool solved = solver.solveSystem(solution);
     if (!solved && solver.failKind == KRConstrainedSolver<double>::kFailNotPositiveDefinite && solver.failRound == -1) {

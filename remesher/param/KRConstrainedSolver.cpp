@@ -100,13 +100,14 @@ bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
     solver.setCHOLMODErrorMsg(cholmodErrorMsg);
     solver.setCHOLMODOrdering(kCholmodOrdering);
     solver.whileSolving = whileSolving;
-    m_cholmod.setKeepAnalysis(true);
-    m_cholmod.setKeepRightHandSide(false);
-    solver.setStoreCholmodFactorizationPtr(&m_cholmod);
+    KRCholmodFactorization& store = sharedFactorization != nullptr ? *sharedFactorization : m_cholmod;
+    store.setKeepAnalysis(true);
+    store.setKeepRightHandSide(false);
+    solver.setStoreCholmodFactorizationPtr(&store);
     const bool solved = dynMatrix != nullptr ? solver.solveWithCHOLMOD(out, *dynMatrix, *rhs)
                                              : solver.solveWithCHOLMOD(out, *matrix, *rhs);
     // The numeric factor is not solved again: only the analysis is kept.
-    m_cholmod.releaseFactor();
+    store.releaseFactor();
     if (!solved) {
         failKind = solver.getLastStatus() == kNotPositiveDefiniteStatus ? kFailNotPositiveDefinite : kFailOther;
     }

@@ -80,6 +80,11 @@ public:
     KRStringC cholmodErrorMsg;
     // Handed to every direct solve (KRLinearSolver::whileSolving).
     std::function<bool()> whileSolving;
+    // Optional (not owned): the direct solves' workspace and kept analyses
+    // in place of the solver's own, for a caller that solves the same
+    // system again with other values through another solver; its kept
+    // analysis count tells how many patterns it remembers.
+    KRCholmodFactorization* sharedFactorization = nullptr;
     // The local updates read a flat copy of the dynamic matrix that follows
     // every change (the same results, faster); off, they read its lines.
     bool flatLocalProducts = true;
@@ -114,7 +119,7 @@ private:
     int findInLine(const KRSparseMatrix<T>& m, int line, int index) const;
 
     // The direct solves' workspace and the analysis of the last pattern
-    // solved: rounds whose eliminations leave the pattern as it was (the
+    // solved, unless sharedFactorization is set: rounds whose eliminations leave the pattern as it was (the
     // relaxed solve and a first round that only changes values) are
     // factorised without a new analysis.
     KRCholmodFactorization m_cholmod;

@@ -225,3 +225,44 @@ TEST(KRCholmodFactorizationTest, AKeptAnalysisGivesTheBitsOfAFreshOne) {
         EXPECT_FALSE(store.hasFactor());
     }
 }
+
+TEST(KRCholmodFactorizationTest, SeveralKeptAnalysesServeASequenceSolvedAgain) {
+    const auto none = [](int, int) { return false; };
+    const auto someCut = [](int r, int c) { return (r * 31 + c) % 5 == 0; };
+    const auto otherCut = [](int r, int c) { return (r + 7 * c) % 3 == 0; };
+    KRArray<double> b;
+    for (int k = 0; k < 20 * 20; ++k) {
+        b.push_back(std::fmod(0.61 * k, 1.0) - 0.5);
+    }
+    // A sequence of three patterns solved twice with other values the second
+    // time, as a system rebuilt and rounded again: with room for the three,
+    // the second pass analyses nothing; with room for two, the least recently
+    // used one is gone each time it comes back.
+    struct Case {
+        int kept;
+        long long reused;
+    };
+    for (const Case expected : {Case{3, 3}, Case{2, 0}, Case{1, 0}}) {
+        SCOPED_TRACE(expected.kept);
+        KRCholmodFactorization store;
+        store.setKeepAnalysis(true);
+        store.setKeptAnalysisCount(expected.kept);
+        KRLinearSolver solver;
+        solver.setStoreCholmodFactorizationPtr(&store);
+        for (const double shift : {0.1, 0.9}) {
+            const KRSparseMatrixDyn<double> systems[] = {gridUpper(20, shift, none), gridUpper(20, shift, someCut),
+                                                         gridUpper(20, shift, otherCut)};
+            for (const KRSparseMatrixDyn<double>& a : systems) {
+                KRArray<double> x;
+                ASSERT_TRUE(solver.solveWithCHOLMOD(x, a, b));
+                expectSameBits(x, solvedAlone(a, b), "sequence");
+            }
+        }
+        EXPECT_EQ(store.reusedAnalyses(), expected.reused);
+        EXPECT_EQ(store.keptAnalyses(), expected.kept);
+        store.setKeptAnalysisCount(1);
+        EXPECT_EQ(store.keptAnalyses(), 1);
+        store.releaseMemory();
+        EXPECT_EQ(store.keptAnalyses(), 0);
+    }
+}
