@@ -71,12 +71,10 @@ struct ARA_ParamState {
     // The entries of the largest normal matrix (upper triangle) a UV solve
     // of the part built: what solving the part again would cost.
     long long uvNormalMatrixEntries = 0;
-    // Above this many normal entries a part is not solved again when
-    // damaged, and towards the quad target only once past a miss of a
-    // tenth: its factorizations
-    // cost minutes (cheese, genus 133: 5.5 to 12.8 million), where the
-    // corpus' parts of 50,000 vertices at 20,000 quads stay under one
-    // million.
+    // Above this many normal entries a damaged part is not solved again:
+    // its factorizations cost minutes (cheese, genus 133: 5.5 to 12.8
+    // million), where the corpus' parts of 50,000 vertices at 20,000 quads
+    // stay under one million.
     static constexpr long long kMaxSolvedAgainNormalEntries = 4000000;
     bool tooCostlyToSolveAgain() const { return uvNormalMatrixEntries > kMaxSolvedAgainNormalEntries; }
     int calcUVs_roundingStep = 0;

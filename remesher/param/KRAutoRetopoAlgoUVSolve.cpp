@@ -40,12 +40,6 @@ constexpr long long kLongEquationTerms = 128;
 constexpr double kQuadTargetTolerance = 0.02;
 constexpr double kAdaptiveQuadTargetTolerance = 0.05;
 constexpr int kMaxQuadTargetResolves = 2;
-// A part whose normal matrix is too large to solve often (a minute a solve
-// and more) is solved again only when it misses by more than a tenth, and
-// once: the second solve lands near the target, as the first scaling of the
-// field does on ordinary parts.
-constexpr double kCostlyQuadTargetTolerance = 0.10;
-constexpr int kMaxCostlyQuadTargetResolves = 1;
 // Analyses the UV solves of a part keep for its re-solves: the relaxed
 // system and the rounds' systems of a solve.
 constexpr int kKeptUVAnalyses = 4;
@@ -211,9 +205,11 @@ private:
 // solve nearest the target, so a correction never ends farther away. Every
 // solve starts from the seeds and the UVs the part had before the first one
 // (the solve reads the part's UVs, and would otherwise start from the last
-// solve's). A part too costly to solve often is held to a wider tolerance
-// and solved again at most once.
+// solve's). A part of high genus is solved again however long its solves
+// take: a scaled solve can land farther off before it lands near (cheese at
+// 1,000 quads: 1,616 cells, then 1,751, then 978).
 KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    const double tolerance = algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
     KRCholmodFactorization analyses;
     analyses.setKeptAnalysisCount(kKeptUVAnalyses);
     const SharedUVFactorization shared(part, analyses);
@@ -225,17 +221,12 @@ KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     if (result != KRPartOutcome::kDone || algo.progressBar->mustAbort()) {
         return result;
     }
-    // What a solve costs is known once the first has built its system.
-    const bool costly = part.tooCostlyToSolveAgain();
-    const double modeTolerance =
-        algo.sizeFieldOptions.exactQuadCount ? kQuadTargetTolerance : kAdaptiveQuadTargetTolerance;
-    const double tolerance = costly ? std::max(modeTolerance, kCostlyQuadTargetTolerance) : modeTolerance;
-    const int maxResolves = costly ? kMaxCostlyQuadTargetResolves : kMaxQuadTargetResolves;
     double cells = uvCellCount(part);
     KRUVSolveSnapshot best;
     best.take(part);
     double bestMiss = countMiss(part, cells);
-    for (int resolve = 0; resolve < maxResolves && cells > 0.0 && countMiss(part, cells) > tolerance; ++resolve) {
+    for (int resolve = 0; resolve < kMaxQuadTargetResolves && cells > 0.0 && countMiss(part, cells) > tolerance;
+         ++resolve) {
         KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
                              part.partIndex, cells, part.targetQuadCount);
         algo.progressBar->startNextStep(1.0f);

@@ -192,7 +192,7 @@ TEST(KRMeshTriMeshBridgeOutOfMemoryTest, AFailedDelaunayTriangulationAppendsNoth
             algo.outPoints = {{8, 8}};
             bool triangulated = false;
             {
-                KRLeakCheckPause pause;
+                [[maybe_unused]] const KRLeakCheckPause pause;
                 KRFailingAllocator failure(KRFailingAllocator::at(index, persistent));
                 triangulated = algo.triangulatePointSetWithSegments(points, segments, false);
                 if (!KRFailingAllocator::reached()) {

@@ -165,29 +165,21 @@ TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
     // 150 quads, the field is scaled and the cube lands on 5 x 5 a side,
     // with ExactQuadCount or without. Asked for 100, a grid within 5 % of
     // the target stands without ExactQuadCount; with it the part is solved
-    // again, lands on 5 x 5 (50 % off) and keeps its first grid. A part
-    // whose normal matrix is too large to solve often is solved again only
-    // past a miss of a tenth: asked for 150 it lands on 5 x 5 too, asked
-    // for 104 it keeps its first grid.
+    // again, lands on 5 x 5 (50 % off) and keeps its first grid.
     struct TargetCase {
         bool exact;
         int target;
         double cells;
-        bool tooCostly;
     };
-    for (const TargetCase& target : {TargetCase{false, 150, 150.0, false}, TargetCase{true, 150, 150.0, false},
-                                     TargetCase{false, 100, 96.0, false}, TargetCase{true, 100, 96.0, false},
-                                     TargetCase{true, 150, 150.0, true}, TargetCase{true, 104, 96.0, true}}) {
-        SCOPED_TRACE(::testing::Message() << target.exact << " " << target.target << " " << target.tooCostly);
+    for (const TargetCase& target : {TargetCase{false, 150, 150.0}, TargetCase{true, 150, 150.0},
+                                     TargetCase{false, 100, 96.0}, TargetCase{true, 100, 96.0}}) {
+        SCOPED_TRACE(::testing::Message() << target.exact << " " << target.target);
         PartRun run(cube(4), 0.25f);
         useUVRoundingHandler(run);
         solveField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         run.algo.sizeFieldOptions.exactQuadCount = target.exact;
         run.part->targetQuadCount = target.target;
-        if (target.tooCostly) {
-            run.part->uvNormalMatrixEntries = ARA_ParamState::kMaxSolvedAgainNormalEntries + 1;
-        }
         ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
         double cells = 0.0;
         for (int t = 0; t < run.mesh().getNumCorners() / 3; ++t) {
