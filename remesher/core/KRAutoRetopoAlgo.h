@@ -231,6 +231,13 @@ public:
     // when the part has frozen borders, else its own target edge length or
     // sqrt(area / quad target).
     virtual void calcBaseTEL(ARA_SubMeshData& part);
+    // A part whose working mesh has fewer triangles than cells (a piece of
+    // a few triangles raised to the least count) has its edges split to
+    // about its own cell length: with no vertex inside, the singularity a
+    // triangle or thin strip needs has nowhere to sit and the whole map
+    // folds. True when the mesh changed. Frozen borders, curves and
+    // symmetry keep their own vertices: such parts are left as they are.
+    bool densifyCoarsePart(ARA_SubMeshData& part);
     // The length from the mesh's boundary loops: with frozenFlags the mean
     // straight distance between consecutive frozen vertices (-1 when a loop
     // has no frozen vertex, 0 when no spacing was counted), else the mean
