@@ -769,4 +769,11 @@ private:
     // Triangles the parts of this run may still solve again (the bound of
     // resolveDamagedPart, set by the part loop).
     long long m_resolveTrianglesLeft = 0;
+    // Triangles the small parts may still solve again once the bound above
+    // is spent, and the most triangles a part has to count as small.
+    long long m_smallResolveTrianglesLeft = 0;
+    long long m_smallPartTriangles = 0;
+    // The bound a way of solving a part of cost triangles again draws on;
+    // nullptr when both are spent.
+    long long* resolveBoundFor(long long cost);
 };
