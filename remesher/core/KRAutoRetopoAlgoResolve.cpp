@@ -24,10 +24,10 @@ constexpr long long kResolveWorkFactor = 1;
 constexpr long long kMaxResolvedNormalEntries = 4000000;
 
 // A part of at most this share of the run's triangles is small. One large
-// damaged part spends the run's bound on its own (b9_mesh: its first part
-// took it, and the 22 damaged parts after it were not solved again), while
-// the small parts' ways cost little: they get one more part's worth of
-// their own, at least eight of them two ways each.
+// damaged part spends the run's bound on its own (b9_mesh at 5,000 quads:
+// its first part took it, and 18 damaged parts after it were not solved
+// again), while the small parts' ways cost little: they get one more part's
+// worth of their own, at least eight of them two ways each.
 constexpr long long kSmallPartShare = 16;
 
 long long triangleCount(const KRMesh& mesh) { return mesh.getCornerIndices().size() / 3; }
