@@ -231,6 +231,13 @@ public:
     // when the part has frozen borders, else its own target edge length or
     // sqrt(area / quad target).
     virtual void calcBaseTEL(ARA_SubMeshData& part);
+    // A part whose working mesh has fewer triangles than cells (a piece of
+    // a few triangles raised to the least count) has its edges split to
+    // about its own cell length: with no vertex inside, the singularity a
+    // triangle or thin strip needs has nowhere to sit and the whole map
+    // folds. True when the mesh changed. Frozen borders, curves and
+    // symmetry keep their own vertices: such parts are left as they are.
+    bool densifyCoarsePart(ARA_SubMeshData& part);
     // The length from the mesh's boundary loops: with frozenFlags the mean
     // straight distance between consecutive frozen vertices (-1 when a loop
     // has no frozen vertex, 0 when no spacing was counted), else the mean
@@ -762,4 +769,11 @@ private:
     // Triangles the parts of this run may still solve again (the bound of
     // resolveDamagedPart, set by the part loop).
     long long m_resolveTrianglesLeft = 0;
+    // Triangles the small parts may still solve again once the bound above
+    // is spent, and the most triangles a part has to count as small.
+    long long m_smallResolveTrianglesLeft = 0;
+    long long m_smallPartTriangles = 0;
+    // The bound a way of solving a part of cost triangles again draws on;
+    // nullptr when both are spent.
+    long long* resolveBoundFor(long long cost);
 };

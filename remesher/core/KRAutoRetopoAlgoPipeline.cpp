@@ -74,6 +74,10 @@ KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     updateFreezeBorderCacheDatas(part);
     SAVE_STEP(part, "0c-AfterDensifyAroundIncompat", 0);
     calcBaseTEL(part);
+    if (densifyCoarsePart(part)) {
+        clearFreezeBorderCacheDatas(part);
+        updateFreezeBorderCacheDatas(part);
+    }
 
     if (startPartStep()) {
         return endPartLevel(KRPartOutcome::kAborted);

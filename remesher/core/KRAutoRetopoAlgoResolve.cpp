@@ -17,6 +17,13 @@ namespace {
 // a fifth of the run's time: one part's worth is all a run solves again.
 constexpr long long kResolveWorkFactor = 1;
 
+// A part of at most this share of the run's triangles is small. One large
+// damaged part spends the run's bound on its own (b9_mesh at 5,000 quads:
+// its first part took it, and 18 damaged parts after it were not solved
+// again), while the small parts' ways cost little: they get one more part's
+// worth of their own, at least eight of them two ways each.
+constexpr long long kSmallPartShare = 16;
+
 long long triangleCount(const KRMesh& mesh) { return mesh.getCornerIndices().size() / 3; }
 
 }  // namespace
@@ -46,6 +53,18 @@ void KRAutoRetopoAlgo::startResolveBound() {
     for (const ARA_SubMeshData* part : subMeshes) {
         m_resolveTrianglesLeft += kResolveWorkFactor * triangleCount(*part->inputRefMesh);
     }
+    m_smallResolveTrianglesLeft = m_resolveTrianglesLeft;
+    m_smallPartTriangles = m_resolveTrianglesLeft / kSmallPartShare;
+}
+
+long long* KRAutoRetopoAlgo::resolveBoundFor(long long cost) {
+    if (m_resolveTrianglesLeft > 0) {
+        return &m_resolveTrianglesLeft;
+    }
+    if (cost <= m_smallPartTriangles && m_smallResolveTrianglesLeft > 0) {
+        return &m_smallResolveTrianglesLeft;
+    }
+    return nullptr;
 }
 
 KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) {
@@ -87,7 +106,8 @@ KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const 
     KRPartResultReport bestReport = part.resultReport;
     KRPartOutcome code = KRPartOutcome::kDone;
     for (const KRPartResolveWays::Way& way : KRPartResolveWays::all()) {
-        if (m_resolveTrianglesLeft <= 0) {
+        long long* bound = resolveBoundFor(cost);
+        if (bound == nullptr) {
             KRLogServer::userLog("Part %d: not solved again: the run's bound on solving again is reached",
                                  part.partIndex);
             break;
@@ -97,7 +117,7 @@ KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const 
         if (!way.apply(*this, part)) {
             continue;
         }
-        m_resolveTrianglesLeft -= cost;
+        *bound -= cost;
         code = rebuildPartFromUVCutting(part);
         start.restore(part);
         if (code == KRPartOutcome::kAborted) {

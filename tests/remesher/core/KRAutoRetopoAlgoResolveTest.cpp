@@ -113,6 +113,20 @@ TEST_F(RemesherResolve, TheRunsBoundOnSolvingAgainIsShared) {
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over", "Part 1: 6 faces turned over"}));
 }
 
+// A large part spends the run's bound by itself; a small part after it is
+// still solved again, on the small parts' own bound.
+TEST_F(RemesherResolve, SmallPartsAreSolvedAgainAfterALargePartSpentTheBound) {
+    auto large = triangleGrid(16, 16, 1.0f, KRVec3f(0, 0, 0));
+    auto small = triangleGrid(1, 1, 1.0f, KRVec3f(20, 0, 0));
+    input = joined({large.get(), small.get()});
+    algo.setInputRefMesh(input.get(), true);
+    reports = {5, 4, 3, 6, 0};
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
+    EXPECT_EQ(count("meshing:0"), 1 + KRPartResolveWays::all().size());
+    EXPECT_EQ(count("meshing:1"), 2);
+    EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
+}
+
 TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
     reports = {5, 0};
     normalEntries = 20000000;
