@@ -1,8 +1,8 @@
 // The weighted normal products M^t W M of the least-squares systems.
 #include "framework/core/KRArrayByBlocs.h"
-#include "framework/core/KRBoolArray.h"
 #include "framework/core/KRParallelServer.h"
 #include "remesher/param/KRParallelSparseLines.h"
+#include "remesher/param/KRSparseAccumulator.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
@@ -10,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-// What one thread needs to accumulate a line of a normal product.
-template <typename T>
-struct LineScratch {
-    explicit LineScratch(int n) : accumulator(n, T(0)), touchedFlags(n, false) { touched.reserve(500); }
-
-    KRArray<T> accumulator;
-    KRBoolArray touchedFlags;
-    KRArray<int> touched;
-};
 
 // The products of row cells a normal product sums: the square of each
 // row's length.
@@ -54,14 +44,14 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
     // Every line of the product is its own: the lines go to a thread team,
     // each thread with a dense accumulator of its own.
     const int threads = KRParallelServer::threadCountFor(rowWork(M), KRParallelSparseLines::kMinWorkPerThread);
-    std::vector<LineScratch<T>> scratch;
+    std::vector<KRSparseAccumulator<T>> scratch;
     scratch.reserve(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         scratch.emplace_back(n);
     }
     const KRParallelSparseLines::LineBody<T> lineOfProduct = [&](int i, int worker, KRArray<int>& indices,
                                                                  KRArray<T>& values) {
-        LineScratch<T>& own = scratch[static_cast<size_t>(worker)];
+        KRSparseAccumulator<T>& own = scratch[static_cast<size_t>(worker)];
         const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
         for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
             const int k = Mc.indices[p];
@@ -79,23 +69,15 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
                 if (row[c].value == T(0)) {
                     continue;
                 }
-                if (!own.touchedFlags.getBit(j)) {
-                    own.touchedFlags.setBit(j);
-                    own.touched.push_back(j);
-                }
-                own.accumulator[j] += row[c].value * wa;
+                own.add(j, row[c].value * wa);
             }
         }
-        std::sort(own.touched.begin(), own.touched.end());
-        for (const int j : own.touched) {
-            if (std::fabs(own.accumulator[j]) > options.dropThreshold) {
+        own.drain([&](int j, T value) {
+            if (std::fabs(value) > options.dropThreshold) {
                 indices.push_back(j);
-                values.push_back(own.accumulator[j]);
+                values.push_back(value);
             }
-            own.accumulator[j] = T(0);
-            own.touchedFlags.clearBit(j);
-        }
-        own.touched.clear();
+        });
     };
     KRParallelSparseLines::build(out, n, threads, lineOfProduct, options.onProgress);
 }
@@ -151,14 +133,14 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatr
         work += length * length;
     }
     const int threads = KRParallelServer::threadCountFor(work, KRParallelSparseLines::kMinWorkPerThread);
-    std::vector<LineScratch<T>> scratch;
+    std::vector<KRSparseAccumulator<T>> scratch;
     scratch.reserve(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         scratch.emplace_back(n);
     }
     const long long runs = (lineCount + KRParallelSparseLines::kLinesPerRun - 1) / KRParallelSparseLines::kLinesPerRun;
     KRParallelServer::forEach(runs, threads, [&](long long run, int worker) {
-        LineScratch<T>& own = scratch[static_cast<size_t>(worker)];
+        KRSparseAccumulator<T>& own = scratch[static_cast<size_t>(worker)];
         const long long first = run * KRParallelSparseLines::kLinesPerRun;
         const long long end = std::min(lineCount, first + KRParallelSparseLines::kLinesPerRun);
         for (long long i = first; i < end; ++i) {
@@ -166,23 +148,13 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrixDyn<T>& out, const KRSparseMatr
                 const T w = W[a.index];
                 for (int p = rowColumns.offsets[a.index]; p < rowColumns.offsets[a.index + 1]; ++p) {
                     const int k = rowColumns.items[p];
-                    if (!own.touchedFlags.getBit(k)) {
-                        own.touchedFlags.setBit(k);
-                        own.touched.push_back(k);
-                    }
-                    own.accumulator[k] += (a.value * rowValues[p]) * w;
+                    own.add(k, (a.value * rowValues[p]) * w);
                 }
             }
-            std::sort(own.touched.begin(), own.touched.end());
             KRArray<KRIndexAndValueCell<T>>& line = out.lines[i].cells;
-            line.resize(own.touched.size());
-            for (long long q = 0; q < own.touched.size(); ++q) {
-                const int k = own.touched[q];
-                line[q] = KRIndexAndValueCell<T>(k, own.accumulator[k]);
-                own.accumulator[k] = T(0);
-                own.touchedFlags.clearBit(k);
-            }
-            own.touched.clear();
+            line.clear();
+            line.reserve(own.touchedCount());
+            own.drain([&](int k, T value) { line.push_back(KRIndexAndValueCell<T>(k, value)); });
         }
     });
 }

@@ -1,8 +1,8 @@
 // The normal product of equation rows whose long replace equations were kept
 // as columns: P^t A P, each long equation expanded once.
-#include "framework/core/KRBoolArray.h"
 #include "framework/core/KRParallelServer.h"
 #include "remesher/param/KRParallelSparseLines.h"
+#include "remesher/param/KRSparseAccumulator.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
 #include <algorithm>
@@ -12,53 +12,35 @@
 
 namespace {
 
-// A dense accumulator over n entries with the list of those touched.
+// Adds value times line j of P (identity below n, else an expansion).
 template <typename T>
-struct Accumulator {
-    explicit Accumulator(int n) : values(n, T(0)), flags(n, false) {}
+void addExpanded(KRSparseAccumulator<T>& acc, int j, T value, int n, const KRSparseMatrixDyn<T>& expansions) {
+    if (j < n) {
+        acc.add(j, value);
+        return;
+    }
+    for (const KRIndexAndValueCell<T>& c : expansions.lines[j - n].cells) {
+        acc.add(c.index, value * c.value);
+    }
+}
 
-    void add(int j, T v) {
-        if (!flags.getBit(j)) {
-            flags.setBit(j);
-            touched.push_back(j);
+// Moves the touched entries (ascending) of index at least first into line,
+// clearing the accumulator.
+template <typename T>
+void flush(KRSparseAccumulator<T>& acc, KRSparseVectorDyn<T>& line, int first, T threshold) {
+    acc.drain([&](int j, T value) {
+        if (j >= first && std::fabs(value) > threshold) {
+            line.cells.push_back(KRIndexAndValueCell<T>(j, value));
         }
-        values[j] += v;
-    }
-    // Adds value times line j of P (identity below n, else an expansion).
-    void addExpanded(int j, T value, int n, const KRSparseMatrixDyn<T>& expansions) {
-        if (j < n) {
-            add(j, value);
-            return;
-        }
-        for (const KRIndexAndValueCell<T>& c : expansions.lines[j - n].cells) {
-            add(c.index, value * c.value);
-        }
-    }
-    // Moves the touched entries (ascending) of index at least first into
-    // line, clearing the accumulator.
-    void flush(KRSparseVectorDyn<T>& line, int first, T threshold) {
-        std::sort(touched.begin(), touched.end());
-        for (const int j : touched) {
-            if (j >= first && std::fabs(values[j]) > threshold) {
-                line.cells.push_back(KRIndexAndValueCell<T>(j, values[j]));
-            }
-            values[j] = T(0);
-            flags.clearBit(j);
-        }
-        touched.clear();
-    }
-
-    KRArray<T> values;
-    KRBoolArray flags;
-    KRArray<int> touched;
-};
+    });
+}
 
 // Line i of A P.
 template <typename T>
-void addLineOfAP(Accumulator<T>& acc, const KRSparseMatrix<T>& A, int i, T factor, int n,
+void addLineOfAP(KRSparseAccumulator<T>& acc, const KRSparseMatrix<T>& A, int i, T factor, int n,
                  const KRSparseMatrixDyn<T>& expansions) {
     for (int p = A.lineStarts[i]; p < A.lineStarts[i + 1]; ++p) {
-        acc.addExpanded(A.indices[p], factor * A.values[p], n, expansions);
+        addExpanded(acc, A.indices[p], factor * A.values[p], n, expansions);
     }
 }
 
@@ -94,7 +76,7 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
     // The product's work grows with the square of the expansions' length.
     const int threads = KRParallelServer::threadCountFor(expansionTerms * expansionTerms / std::max(1, extra),
                                                          KRParallelSparseLines::kMinWorkPerThread);
-    std::vector<Accumulator<T>> accumulators;
+    std::vector<KRSparseAccumulator<T>> accumulators;
     accumulators.reserve(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         accumulators.emplace_back(n);
@@ -107,9 +89,9 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
         if (stopped.load()) {
             return;
         }
-        Accumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
+        KRSparseAccumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
         addLineOfAP(acc, A, n + static_cast<int>(j), T(1), n, expansions);
-        acc.flush(expandedLines[j], 0, T(0));
+        flush(acc, expandedLines[j], 0, T(0));
         const int done = ++expandedDone;
         if (worker == 0 && options.onProgress && done % kProgressLines == 0 &&
             !options.onProgress(0.5f * done / std::max(1, extra))) {
@@ -141,7 +123,7 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
     std::vector<KRSparseVectorDyn<T>> lines(static_cast<size_t>(threads));
     const KRParallelSparseLines::LineBody<T> lineOfProduct = [&](int u, int worker, KRArray<int>& indices,
                                                                  KRArray<T>& values) {
-        Accumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
+        KRSparseAccumulator<T>& acc = accumulators[static_cast<size_t>(worker)];
         addLineOfAP(acc, A, u, T(1), n, expansions);
         // Only the upper triangle is kept: each expanded line from column u on.
         for (int h = starts[u]; h < starts[u + 1]; ++h) {
@@ -154,7 +136,7 @@ void KRSparseMatrixAlgo<T>::doPtAP(KRSparseMatrix<T>& out, const KRSparseMatrix<
         }
         KRSparseVectorDyn<T>& line = lines[static_cast<size_t>(worker)];
         line.cells.clear();
-        acc.flush(line, u, options.dropThreshold);
+        flush(acc, line, u, options.dropThreshold);
         for (const KRIndexAndValueCell<T>& c : line.cells) {
             indices.push_back(c.index);
             values.push_back(c.value);
