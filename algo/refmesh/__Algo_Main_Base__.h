@@ -273,16 +273,33 @@ private:
     // Runs one task on every thread (record 0 on the calling thread) and
     // rethrows, once all have ended, the first exception a thread caught.
     void runPhase(int kind);
+    // Likewise for a task whose items every thread takes from the shared
+    // counter: once the calling thread finds none left, the workers that
+    // have not taken the task yet are let off it, so that the phase never
+    // waits for a thread the machine has not scheduled.
+    void runSharedPhase(int kind);
+    // The workers that had not taken the task; each is let off it.
+    int letOffWaitingWorkers();
     void rethrowTaskFailure();
     void runTaskCatching(KR_PM_ByThreadData& record, int kind);
     // The workers are given the quit task and joined; nothing when none runs.
     void stopWorkerThreads();
+    // Threads asleep in a wait of the hand-shake, and what they sleep on.
+    struct _SleepGroup {
+        std::atomic<int> sleepers{0};
+        std::mutex mutex;
+        std::condition_variable wakeUp;
+    };
     // The hand-shake's waits: a moment of spinning (a phase often starts or
-    // ends a few microseconds later), then sleep until woken.
-    void waitForStartFlag(KR_PM_ByThreadData& record);
+    // ends a few microseconds later), then sleep until woken. The workers
+    // and the calling thread sleep apart: the end of one worker's task wakes
+    // the calling thread only, the start of a task the workers only.
+    // True when the worker took the task (the calling thread may have let
+    // it off in the meantime).
+    bool waitForStartFlag(KR_PM_ByThreadData& record);
     template <typename Condition>
-    void waitUntil(Condition condition);
-    void wakeSleepers();
+    static void waitUntil(_SleepGroup& group, Condition condition);
+    static void wake(_SleepGroup& group);
     // The body of the run once the progress level is open.
     void runDecimationPhases();
     // A candidate of one round of the collapse loop and where its results
@@ -410,10 +427,8 @@ private:
     std::atomic<long long> m_nextRoundItem{0};
     // Started worker threads (records 1 to this count).
     int m_startedWorkers = 0;
-    // Threads asleep in a wait of the hand-shake, and what they sleep on.
-    std::atomic<int> m_sleepers{0};
-    std::mutex m_sleepMutex;
-    std::condition_variable m_wakeUp;
+    _SleepGroup m_workerSleep;
+    _SleepGroup m_callerSleep;
     // The pre-loop kept its triangle and vertex quadrics, and the collapse
     // loop keeps them current.
     bool m_quadricCache = false;

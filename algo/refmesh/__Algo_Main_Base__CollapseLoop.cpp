@@ -124,7 +124,7 @@ bool __Algo_Main_Base__::gatherRoundCandidates() {
 
 void __Algo_Main_Base__::runRoundPhase(int kind) {
     m_nextRoundItem.store(0);
-    runPhase(kind);
+    runSharedPhase(kind);
 }
 
 bool __Algo_Main_Base__::takeRoundChunk(long long& begin, long long& end) {

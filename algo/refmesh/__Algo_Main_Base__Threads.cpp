@@ -66,16 +66,17 @@ int __Algo_Main_Base__::pthreadFunc(void* data) {
     KR_PM_ByThreadData& record = *static_cast<KR_PM_ByThreadData*>(data);
     __Algo_Main_Base__& engine = *record.engine;
     engine.taskCounter.fetch_add(1);
-    engine.wakeSleepers();
+    wake(engine.m_callerSleep);
     for (;;) {
-        engine.waitForStartFlag(record);
-        record.startFlag.store(0);
+        if (!engine.waitForStartFlag(record)) {
+            continue;
+        }
         // Read once: after this thread has counted its task, the calling
         // thread may already be setting up the next one.
         const int kind = engine.taskKind;
         engine.runTaskCatching(record, kind);
         record.signalTaskEndedToMainThread(kind);
-        engine.wakeSleepers();
+        wake(engine.m_callerSleep);
         if (kind == TASK_QUIT) {
             return 0;
         }
@@ -151,40 +152,43 @@ void __Algo_Main_Base__::signalStartTaskToAllWorkerThreads(int kind) {
     for (int i = 0; i < solvedThreadCount; ++i) {
         threadData[i].startFlag.store(1);
     }
-    wakeSleepers();
+    wake(m_workerSleep);
 }
 
 template <typename Condition>
-void __Algo_Main_Base__::waitUntil(Condition condition) {
+void __Algo_Main_Base__::waitUntil(_SleepGroup& group, Condition condition) {
     for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
         if (condition()) {
             return;
         }
     }
-    std::unique_lock<std::mutex> lock(m_sleepMutex);
-    m_sleepers.fetch_add(1);
-    m_wakeUp.wait(lock, condition);
-    m_sleepers.fetch_sub(1);
+    std::unique_lock<std::mutex> lock(group.mutex);
+    group.sleepers.fetch_add(1);
+    group.wakeUp.wait(lock, condition);
+    group.sleepers.fetch_sub(1);
 }
 
 void __Algo_Main_Base__::waitForAllWorkerThreadsTaskEnded(int) {
-    waitUntil([this] { return taskCounter.load() >= m_startedWorkers; });
+    waitUntil(m_callerSleep, [this] { return taskCounter.load() >= m_startedWorkers; });
 }
 
-void __Algo_Main_Base__::waitForStartFlag(KR_PM_ByThreadData& record) {
-    waitUntil([&record] { return record.startFlag.load() != 0; });
+bool __Algo_Main_Base__::waitForStartFlag(KR_PM_ByThreadData& record) {
+    waitUntil(m_workerSleep, [&record] { return record.startFlag.load() != 0; });
+    // The calling thread lets a worker off with the same exchange: one of
+    // the two takes the flag.
+    return record.startFlag.exchange(0) != 0;
 }
 
-void __Algo_Main_Base__::wakeSleepers() {
+void __Algo_Main_Base__::wake(_SleepGroup& group) {
     // The sleeper counts itself before it tests its condition under the
     // lock, and the waker reads the count after it changed that condition
     // (both sequentially consistent): a sleeper that the waker does not see
     // sees the change.
-    if (m_sleepers.load() == 0) {
+    if (group.sleepers.load() == 0) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_sleepMutex);
-    m_wakeUp.notify_all();
+    std::lock_guard<std::mutex> lock(group.mutex);
+    group.wakeUp.notify_all();
 }
 
 void __Algo_Main_Base__::runPhase(int kind) {
@@ -192,6 +196,24 @@ void __Algo_Main_Base__::runPhase(int kind) {
     runTaskCatching(threadData[0], kind);
     waitForAllWorkerThreadsTaskEnded(kind);
     rethrowTaskFailure();
+}
+
+void __Algo_Main_Base__::runSharedPhase(int kind) {
+    signalStartTaskToAllWorkerThreads(kind);
+    runTaskCatching(threadData[0], kind);
+    // The shared counter is spent: a worker that has not taken the task
+    // would find nothing to do, and only the others are waited for.
+    const int takers = m_startedWorkers - letOffWaitingWorkers();
+    waitUntil(m_callerSleep, [this, takers] { return taskCounter.load() >= takers; });
+    rethrowTaskFailure();
+}
+
+int __Algo_Main_Base__::letOffWaitingWorkers() {
+    int letOff = 0;
+    for (int i = 1; i <= m_startedWorkers; ++i) {
+        letOff += threadData[i].startFlag.exchange(0) != 0 ? 1 : 0;
+    }
+    return letOff;
 }
 
 void __Algo_Main_Base__::rethrowTaskFailure() {
