@@ -20,6 +20,7 @@
 
 #include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRRadixSort.h"
 #include "framework3d/mesh/KRMesh.h"
 
 #include <algorithm>
@@ -219,7 +220,10 @@ void __Algo_Main_Base__::matchProposals(int limit) {
             order.push_back((static_cast<std::uint64_t>(costKey(proposal.cost)) << 32) | static_cast<std::uint32_t>(v));
         }
     }
-    std::sort(order.begin(), order.end());
+    // The keys were made in vertex order: sorted stably by cost, they are
+    // in (cost, vertex) order.
+    KRArray<std::uint64_t> scratch;
+    KRRadixSort::sortByHighBits(order, scratch, 32);
     m_roundCandidates.clear();
     for (const std::uint64_t key : order) {
         if (m_roundCandidates.size() >= limit) {
