@@ -69,7 +69,8 @@ public:
         TASK_COLLAPSE_COST_UPDATE = 12,
         TASK_COLLAPSE_QUADRICS = 13,
         TASK_PREPASS_PROPOSE = 14,
-        TASK_PREPASS_COLLAPSE = 15
+        TASK_PREPASS_COLLAPSE = 15,
+        TASK_PREPASS_CELLS = 16
     };
 
     // A collapse cost at or above it marks a rejected candidate; the loop
@@ -407,6 +408,11 @@ private:
     // most of the others, and the calling thread the rest.
     int collapseMatchedCandidates();
     void assignPrePassCells(float shift);
+    // One thread's share of the vertices' cells.
+    void locatePrePassCells();
+    // The cells with candidates, the fullest first: the cells a thread
+    // takes last are the small ones, so the threads end together.
+    void orderCellsBySize();
     bool staysInCell(int v, int t) const;
     void collapsePrePassCells(KR_PM_ByThreadData& record);
     void collapsePrePassCandidate(KR_PM_ByThreadData& record, _RoundCandidate& candidate);
@@ -439,9 +445,18 @@ private:
     KRArray<_PrePassProposal> m_proposals;
     KRArray<int> m_matchStamps;
     int m_prePassLevel = 0;
+    // The grid of the level's cells: its corner, the inverse of a cell's
+    // size and the cell count along each axis.
+    struct _CellGrid {
+        KRVec3f origin;
+        float inverseSize = 0.0f;
+        int counts[3] = {0, 0, 0};
+    };
+    _CellGrid m_cellGrid;
     // The cell of every vertex, and the candidates by cell (m_cellStarts
     // holds the start of each cell's run in m_cellCandidates).
     KRArray<int> m_cellOf;
     KRArray<long long> m_cellStarts;
     KRArray<long long> m_cellCandidates;
+    KRArray<int> m_cellOrder;
 };

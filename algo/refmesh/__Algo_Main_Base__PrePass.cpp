@@ -109,6 +109,7 @@ void __Algo_Main_Base__::runMatchingPrePass() {
     m_cellOf = KRArray<int>();
     m_cellStarts = KRArray<long long>();
     m_cellCandidates = KRArray<long long>();
+    m_cellOrder = KRArray<int>();
 }
 
 void __Algo_Main_Base__::proposeCollapses(KR_PM_ByThreadData& record) {
@@ -263,22 +264,17 @@ int __Algo_Main_Base__::collapseMatchedCandidates() {
 void __Algo_Main_Base__::assignPrePassCells(float shift) {
     const KRBBox3f& box = getBBox();
     const float size = box.getDiameter() / kCellsAlongDiagonal;
-    const KRVec3f origin = box.m_min - KRVec3f(shift * size, shift * size, shift * size);
-    const KRVec3f extent = box.m_max - origin;
-    const int nx = static_cast<int>(extent.x / size) + 1;
-    const int ny = static_cast<int>(extent.y / size) + 1;
-    const int nz = static_cast<int>(extent.z / size) + 1;
+    m_cellGrid.origin = box.m_min - KRVec3f(shift * size, shift * size, shift * size);
+    m_cellGrid.inverseSize = 1.0f / size;
+    const KRVec3f extent = box.m_max - m_cellGrid.origin;
+    m_cellGrid.counts[0] = static_cast<int>(extent.x / size) + 1;
+    m_cellGrid.counts[1] = static_cast<int>(extent.y / size) + 1;
+    m_cellGrid.counts[2] = static_cast<int>(extent.z / size) + 1;
     m_cellOf.resize(vertexCount());
-    for (int v = 0; v < vertexCount(); ++v) {
-        const KRVec3f d = (vertexPositions[v] - origin) * (1.0f / size);
-        const int x = std::min(nx - 1, std::max(0, static_cast<int>(d.x)));
-        const int y = std::min(ny - 1, std::max(0, static_cast<int>(d.y)));
-        const int z = std::min(nz - 1, std::max(0, static_cast<int>(d.z)));
-        m_cellOf[v] = x + nx * (y + ny * z);
-    }
+    runRoundPhase(TASK_PREPASS_CELLS);
     // The candidates by cell of their removed vertex, each cell in the
     // candidates' order.
-    const int cells = nx * ny * nz;
+    const int cells = m_cellGrid.counts[0] * m_cellGrid.counts[1] * m_cellGrid.counts[2];
     m_cellStarts.clear();
     m_cellStarts.resize(cells + 1, 0);
     for (const _RoundCandidate& candidate : m_roundCandidates) {
@@ -292,6 +288,38 @@ void __Algo_Main_Base__::assignPrePassCells(float shift) {
     for (long long i = 0; i < m_roundCandidates.size(); ++i) {
         m_cellCandidates[next[m_cellOf[m_roundCandidates[i].vertex]]++] = i;
     }
+    orderCellsBySize();
+}
+
+void __Algo_Main_Base__::locatePrePassCells() {
+    const int n = vertexCount();
+    const int* counts = m_cellGrid.counts;
+    for (;;) {
+        const long long begin = m_nextRoundItem.fetch_add(kProposalChunk);
+        if (begin >= n) {
+            return;
+        }
+        const int end = static_cast<int>(std::min<long long>(begin + kProposalChunk, n));
+        for (int v = static_cast<int>(begin); v < end; ++v) {
+            const KRVec3f d = (vertexPositions[v] - m_cellGrid.origin) * m_cellGrid.inverseSize;
+            const int x = std::min(counts[0] - 1, std::max(0, static_cast<int>(d.x)));
+            const int y = std::min(counts[1] - 1, std::max(0, static_cast<int>(d.y)));
+            const int z = std::min(counts[2] - 1, std::max(0, static_cast<int>(d.z)));
+            m_cellOf[v] = x + counts[0] * (y + counts[1] * z);
+        }
+    }
+}
+
+void __Algo_Main_Base__::orderCellsBySize() {
+    m_cellOrder.clear();
+    for (int c = 0; c + 1 < m_cellStarts.size(); ++c) {
+        if (m_cellStarts[c + 1] > m_cellStarts[c]) {
+            m_cellOrder.push_back(c);
+        }
+    }
+    const auto size = [this](int c) { return m_cellStarts[c + 1] - m_cellStarts[c]; };
+    std::sort(m_cellOrder.begin(), m_cellOrder.end(),
+              [&](int a, int b) { return size(a) > size(b) || (size(a) == size(b) && a < b); });
 }
 
 bool __Algo_Main_Base__::staysInCell(int v, int t) const {
@@ -310,12 +338,12 @@ bool __Algo_Main_Base__::staysInCell(int v, int t) const {
 }
 
 void __Algo_Main_Base__::collapsePrePassCells(KR_PM_ByThreadData& record) {
-    const long long cells = m_cellStarts.size() - 1;
     for (;;) {
-        const long long cell = m_nextRoundItem.fetch_add(1);
-        if (cell >= cells || m_loopFailed.load(std::memory_order_relaxed)) {
+        const long long taken = m_nextRoundItem.fetch_add(1);
+        if (taken >= m_cellOrder.size() || m_loopFailed.load(std::memory_order_relaxed)) {
             return;
         }
+        const int cell = m_cellOrder[taken];
         for (long long k = m_cellStarts[cell]; k < m_cellStarts[cell + 1]; ++k) {
             _RoundCandidate& candidate = m_roundCandidates[m_cellCandidates[k]];
             if (staysInCell(candidate.vertex, candidate.target)) {

@@ -130,6 +130,9 @@ void __Algo_Main_Base__::MT_doTask(KR_PM_ByThreadData& record, long long kind) {
         case TASK_PREPASS_COLLAPSE:
             collapsePrePassCells(record);
             break;
+        case TASK_PREPASS_CELLS:
+            locatePrePassCells();
+            break;
         default:
             break;
     }
