@@ -91,7 +91,9 @@ TEST(KRDecimationPrePassTest, EveryThreadCountGivesTheSameBytesAndAClosedOutward
     EXPECT_TRUE(isClosedManifold(*reference));
     EXPECT_EQ(0, countInwardFaces(*reference));
     EXPECT_LT(largestRadialError(*reference), 0.01f) << "the surface is resampled, not moved";
-    for (const int threads : {2, 3, 8}) {
+    // Sixteen threads on any machine: workers the calling thread lets off a
+    // phase, having found its items spent, take part in later phases.
+    for (const int threads : {2, 3, 8, 16}) {
         auto sphere = makeDenseColouredSphere();
         run.threads = threads;
         decimateWithPrePass(*sphere, run);
