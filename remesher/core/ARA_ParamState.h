@@ -57,7 +57,11 @@ struct ARA_ParamState {
     KRArray<char> m_calcUVs_integerVarFlags;
     KRArray<int> integerCastCoefs;
     int integerCastRaisedCount = 0;
+    // The gradient rows while they are built and substituted; once their
+    // unknowns are numbered they move to uvSystemRows, compressed (a third of
+    // the bytes), which the normal products read with the column copy.
     KRSparseMatrixDyn<double> uvSystemMatrix;
+    KRSparseMatrix<double> uvSystemRows;
     KRSparseMatrix<double> uvSystemMatrixByColumns;
     // The variables whose replace equations are long stay columns of
     // uvSystemMatrix after its unknowns; line j is column (unknown count + j)

@@ -103,9 +103,9 @@ long long uvSystemBytes(const ARA_SubMeshData& p) {
                     p.uvStep2Aux, p.uvStep2Flags, p.uvStep2Rhs, p.replaceEquations, p.varToReplaceEquIndex,
                     p.constrainedEdges, p.constrainedEdgeFlags, p.interpCurvEdgeBlocs, p.interpCurvBlocRefVar,
                     p.interpCurvBlocCoord, p.interpCurvUVEdgeKind, p.interpCurvExcludedEdges,
-                    p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemMatrixByColumns,
-                    p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown,
-                    p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
+                    p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemRows,
+                    p.uvSystemMatrixByColumns, p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights,
+                    p.triFirstEquation, p.varToUnknown, p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
 }
 
 long long meshingBytes(const ARA_SubMeshData& p) {
@@ -186,6 +186,7 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
     p.m_calcUVs_integerVarFlags.clear();
     p.integerCastCoefs.clear();
     resetMatrix(p.uvSystemMatrix);
+    resetMatrix(p.uvSystemRows);
     resetMatrix(p.uvSystemMatrixByColumns);
     resetMatrix(p.uvSystemColumnExpansions);
     p.uvSystemRhs.clear();

@@ -130,7 +130,7 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
 int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool columnCopyUpToDate,
                                                                    bool rhsOnly, bool abortable) {
     if (!columnCopyUpToDate && !rhsOnly) {
-        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSystemMatrixByColumns, part.uvSystemMatrix);
+        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSystemMatrixByColumns, part.uvSystemRows);
     }
     const KRSparseMatrixDyn<double>& expansions = part.uvSystemColumnExpansions;
     const bool expanded = expansions.nRows > 0;
@@ -153,7 +153,7 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
             options.onProgress = progressFrom(0.0f, expanded ? 0.5f : 1.0f);
         }
         KRSparseMatrix<double> wide;
-        KRSparseMatrixAlgo<double>::doMtWM(expanded ? wide : part.uvSquareMatrix, part.uvSystemMatrix,
+        KRSparseMatrixAlgo<double>::doMtWM(expanded ? wide : part.uvSquareMatrix, part.uvSystemRows,
                                            part.uvSystemMatrixByColumns, part.uvSystemWeights, options);
         if (expanded) {
             KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(wide);

@@ -166,6 +166,7 @@ void KRAutoRetopoAlgo::calcUVs_releaseMemory(ARA_SubMeshData& part) {
     freeArray(part.constrainedEdgeFlags);
     freeBlocs(part.interpCurvEdgeBlocs);
     freeMatrix(part.uvSystemMatrix);
+    freeMatrix(part.uvSystemRows);
     freeMatrix(part.uvSystemMatrixByColumns);
     freeMatrix(part.uvSystemColumnExpansions);
     freeArray(part.uvSystemRhs);
