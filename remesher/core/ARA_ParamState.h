@@ -58,11 +58,10 @@ struct ARA_ParamState {
     KRArray<int> integerCastCoefs;
     int integerCastRaisedCount = 0;
     // The gradient rows while they are built and substituted; once their
-    // unknowns are numbered they move to uvSystemRows, compressed (a third of
-    // the bytes), which the normal products read with the column copy.
+    // unknowns are numbered they move to uvSystemRows, compressed (less than
+    // half the bytes), which the normal products read.
     KRSparseMatrixDyn<double> uvSystemMatrix;
     KRSparseMatrix<double> uvSystemRows;
-    KRSparseMatrix<double> uvSystemMatrixByColumns;
     // The variables whose replace equations are long stay columns of
     // uvSystemMatrix after its unknowns; line j is column (unknown count + j)
     // over the unknowns.

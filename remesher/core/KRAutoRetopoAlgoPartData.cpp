@@ -104,8 +104,8 @@ long long uvSystemBytes(const ARA_SubMeshData& p) {
                     p.constrainedEdges, p.constrainedEdgeFlags, p.interpCurvEdgeBlocs, p.interpCurvBlocRefVar,
                     p.interpCurvBlocCoord, p.interpCurvUVEdgeKind, p.interpCurvExcludedEdges,
                     p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemRows,
-                    p.uvSystemMatrixByColumns, p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights,
-                    p.triFirstEquation, p.varToUnknown, p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
+                    p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown,
+                    p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
 }
 
 long long meshingBytes(const ARA_SubMeshData& p) {
@@ -187,7 +187,6 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
     p.integerCastCoefs.clear();
     resetMatrix(p.uvSystemMatrix);
     resetMatrix(p.uvSystemRows);
-    resetMatrix(p.uvSystemMatrixByColumns);
     resetMatrix(p.uvSystemColumnExpansions);
     p.uvSystemRhs.clear();
     p.uvSystemWeights.clear();

@@ -82,7 +82,6 @@ void emptySystem(ARA_SubMeshData& part) {
     part.uvSystemMatrix.nRows = 0;
     part.uvSystemMatrix.rowMajor = true;
     part.uvSystemRows = KRSparseMatrix<double>();
-    part.uvSystemMatrixByColumns = KRSparseMatrix<double>();
     part.uvSystemColumnExpansions = KRSparseMatrixDyn<double>();
     part.uvSystemRhs.clear();
     part.uvSystemWeights.clear();
@@ -362,7 +361,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     if (nextStepAborts(*progressBar)) {
         return KRPartOutcome::kAborted;
     }
-    if (buildMainSquareSystemFromEquationsAndWeights(part, false, false, true) != 0) {
+    if (buildMainSquareSystemFromEquationsAndWeights(part, false, true) != 0) {
         return progressBar != nullptr && progressBar->mustAbort() ? KRPartOutcome::kAborted : KRPartOutcome::kFailed;
     }
     KRConstrainedSolver<double> solver;

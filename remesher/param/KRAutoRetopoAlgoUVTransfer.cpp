@@ -167,7 +167,6 @@ void KRAutoRetopoAlgo::calcUVs_releaseMemory(ARA_SubMeshData& part) {
     freeBlocs(part.interpCurvEdgeBlocs);
     freeMatrix(part.uvSystemMatrix);
     freeMatrix(part.uvSystemRows);
-    freeMatrix(part.uvSystemMatrixByColumns);
     freeMatrix(part.uvSystemColumnExpansions);
     freeArray(part.uvSystemRhs);
     freeArray(part.uvSystemWeights);
