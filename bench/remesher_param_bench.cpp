@@ -55,7 +55,7 @@ public:
         }
         algo.calcUVs_buildGradientEquations(*part, part->uvSystemMatrix, part->uvSystemRhs, part->uvSystemWeights, 0);
         algo.calcUVs_numberUnknowns(*part);
-        return algo.buildMainSquareSystemFromEquationsAndWeights(*part, false, false, true) == 0;
+        return algo.buildMainSquareSystemFromEquationsAndWeights(*part, false, true) == 0;
     }
 
     bool ready = false;

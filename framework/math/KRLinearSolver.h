@@ -29,6 +29,8 @@ struct cholmod_dense_struct;
 // handed over as the compressed columns its arrays form). CHOLMOD
 // reads one triangle of it: the one the matrix stores (triangleKind 1 or 2,
 // taking the storage order into account), the upper one for full storage.
+// Only that triangle is copied: entries of the other one, which CHOLMOD
+// would ignore, never reach it.
 //
 // Input requirements, checked before CHOLMOD sees anything (a violation
 // answers false with getLastStatus() = -4, CHOLMOD's invalid-input code, and

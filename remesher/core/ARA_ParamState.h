@@ -57,8 +57,11 @@ struct ARA_ParamState {
     KRArray<char> m_calcUVs_integerVarFlags;
     KRArray<int> integerCastCoefs;
     int integerCastRaisedCount = 0;
+    // The gradient rows while they are built and substituted; once their
+    // unknowns are numbered they move to uvSystemRows, compressed (less than
+    // half the bytes), which the normal products read.
     KRSparseMatrixDyn<double> uvSystemMatrix;
-    KRSparseMatrix<double> uvSystemMatrixByColumns;
+    KRSparseMatrix<double> uvSystemRows;
     // The variables whose replace equations are long stay columns of
     // uvSystemMatrix after its unknowns; line j is column (unknown count + j)
     // over the unknowns.

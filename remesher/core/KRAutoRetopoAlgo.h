@@ -383,8 +383,7 @@ public:
     // The normal system M^T W M, M^T W b of the part's rows: 0, or 1 when the
     // normal matrix has no stored entry. The product reports progress; when
     // abortable, an abort stops it (answering 1).
-    int buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool columnCopyUpToDate, bool rhsOnly,
-                                                     bool abortable);
+    int buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool rhsOnly, bool abortable);
     // Raises every diagonal entry to at least 1e-5.
     static void fixNotSymDefPosSystem(KRSparseMatrix<double>& matrix);
     // Averages the per-row weights (four rows per triangle) over neighbouring

@@ -103,7 +103,7 @@ long long uvSystemBytes(const ARA_SubMeshData& p) {
                     p.uvStep2Aux, p.uvStep2Flags, p.uvStep2Rhs, p.replaceEquations, p.varToReplaceEquIndex,
                     p.constrainedEdges, p.constrainedEdgeFlags, p.interpCurvEdgeBlocs, p.interpCurvBlocRefVar,
                     p.interpCurvBlocCoord, p.interpCurvUVEdgeKind, p.interpCurvExcludedEdges,
-                    p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemMatrixByColumns,
+                    p.m_calcUVs_integerVarFlags, p.integerCastCoefs, p.uvSystemMatrix, p.uvSystemRows,
                     p.uvSystemColumnExpansions, p.uvSystemRhs, p.uvSystemWeights, p.triFirstEquation, p.varToUnknown,
                     p.unknownToVar, p.uvSquareMatrix, p.uvSquareRhs);
 }
@@ -186,7 +186,7 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
     p.m_calcUVs_integerVarFlags.clear();
     p.integerCastCoefs.clear();
     resetMatrix(p.uvSystemMatrix);
-    resetMatrix(p.uvSystemMatrixByColumns);
+    resetMatrix(p.uvSystemRows);
     resetMatrix(p.uvSystemColumnExpansions);
     p.uvSystemRhs.clear();
     p.uvSystemWeights.clear();

@@ -173,6 +173,10 @@ KRPartOutcome KRAutoRetopoAlgo::computeLocalVF(ARA_SubMeshData& part) {
     initializeCurvesInfluenceRadius(part, false);
     const KRPartOutcome result = buildCurvaturesForRetopo(part, symmetryOn, followBorders);
     local.curves.clear();
+    // The cross field and the later phases read the chosen data only; the
+    // per-radius records and edge tensors would otherwise stay alive
+    // through the solves' peaks.
+    local.releaseWorkingData();
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include "framework/core/KRLogServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 
 #include <new>
 
@@ -84,6 +86,12 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     if (halfSpaceSymmetry) {
         halfSpaceBox = refMesh.getBBox();
     }
+    // Each part works on a mesh of its own; the reference mesh is read
+    // afterwards for its area, box and materials only, so its topology
+    // caches would stay alive through the parts' solves for nothing (they
+    // are built again should anything ask).
+    refMesh.getTopoCache(false)->releaseMemory();
+    refMesh.getChartsCache(false)->releaseMemory();
     initUsedPolygroupsFlags();
     KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()));
     if (progressBar->mustAbort()) {

@@ -196,19 +196,23 @@ void KRCurvatureDirAlgo::clearInputs() {
 
 void KRCurvatureDirAlgo::clearOutputs() {
     ThreadMgr_ClearPart();
+    releaseWorkingData();
     KRArray<float>().swap(evalRadii);
-    KRArray<KRCurvDataByRadius>().swap(radiusDatas);
     bestData.clear();
-    KRArray<KRArray<float>>().swap(radiusWindowScores);
     KRArray<float>().swap(radiusCurvThresholds);
     symSkipTriFlags.releaseMemory();
     symSkipVtxFlags.releaseMemory();
     symSkipTriCount = 0;
+    clearUserVFDistMaps();
+}
+
+void KRCurvatureDirAlgo::releaseWorkingData() {
+    KRArray<KRCurvDataByRadius>().swap(radiusDatas);
+    KRArray<KRArray<float>>().swap(radiusWindowScores);
     KRArray<float>().swap(edgeAngles);
     KRArray<KRVec3f>().swap(edgeDirs);
     KRArray<double>().swap(edgeTensors);
     stopVtxFlags.releaseMemory();
-    clearUserVFDistMaps();
     KRArray<float>().swap(userCurveTriDist);
     KRArray<int>().swap(bestRadiusIndex);
     KRArray<int>().swap(numReliableRadii);

@@ -90,6 +90,10 @@ public:
     void clearInputs();
     // Frees every working and result array and resets the chunk hand-out.
     void clearOutputs();
+    // Frees what only the run itself reads (the per-radius records, the
+    // edge tensors, the radius choice), keeping bestData, the symmetry
+    // flags and the user-curve maps that the later phases read.
+    void releaseWorkingData();
     long long getDynMemoryUsed() const;
     long long getMemoryUsed() const;
 

@@ -127,11 +127,13 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
     }
 }
 
-int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool columnCopyUpToDate,
-                                                                   bool rhsOnly, bool abortable) {
-    if (!columnCopyUpToDate && !rhsOnly) {
-        KRSparseMatrixAlgo<double>::convertToOtherMajorMode(part.uvSystemMatrixByColumns, part.uvSystemMatrix);
-    }
+int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshData& part, bool rhsOnly,
+                                                                   bool abortable) {
+    // The rows by columns are made again for each product and freed with it:
+    // the counting sort costs milliseconds, where the copy kept would stay
+    // alive through every factorization of the solve, at its memory peak.
+    KRSparseMatrix<double> columns;
+    KRSparseMatrixAlgo<double>::convertToOtherMajorMode(columns, part.uvSystemRows);
     const KRSparseMatrixDyn<double>& expansions = part.uvSystemColumnExpansions;
     const bool expanded = expansions.nRows > 0;
     if (!rhsOnly) {
@@ -153,8 +155,8 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
             options.onProgress = progressFrom(0.0f, expanded ? 0.5f : 1.0f);
         }
         KRSparseMatrix<double> wide;
-        KRSparseMatrixAlgo<double>::doMtWM(expanded ? wide : part.uvSquareMatrix, part.uvSystemMatrix,
-                                           part.uvSystemMatrixByColumns, part.uvSystemWeights, options);
+        KRSparseMatrixAlgo<double>::doMtWM(expanded ? wide : part.uvSquareMatrix, part.uvSystemRows, columns,
+                                           part.uvSystemWeights, options);
         if (expanded) {
             KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(wide);
             if (progressBar != nullptr) {
@@ -168,7 +170,6 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
         part.uvNormalMatrixEntries = std::max(part.uvNormalMatrixEntries, part.uvSquareMatrix.entryCount());
         KRSparseMatrixAlgo<double>::convertSymTriangularToFullMatrix(part.uvSquareMatrix);
     }
-    const KRSparseMatrix<double>& columns = part.uvSystemMatrixByColumns;
     const long long wideCount = columns.lineCount();
     KRArray<double> rhs(wideCount, 0.0);
     for (long long i = 0; i < wideCount; ++i) {

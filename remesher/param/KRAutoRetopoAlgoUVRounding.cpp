@@ -199,7 +199,7 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
         part.uvSystemWeights[r] *= multipliers[r];
     }
     // Rounding goes on with the system it builds: an abort is seen at its next step.
-    buildMainSquareSystemFromEquationsAndWeights(part, true, false, false);
+    buildMainSquareSystemFromEquationsAndWeights(part, false, false);
     event.systemChanged = true;
     event.allowIterativeUpdate = false;
 }

@@ -17,6 +17,7 @@
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRReplaceEquationRows.h"
+#include "remesher/param/KRSparseMatrixAlgo.h"
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVFoldUntangling.h"
 #include "remesher/param/KRUVSolveSnapshot.h"
@@ -80,7 +81,7 @@ void emptySystem(ARA_SubMeshData& part) {
     part.uvSystemMatrix.nCols = 0;
     part.uvSystemMatrix.nRows = 0;
     part.uvSystemMatrix.rowMajor = true;
-    part.uvSystemMatrixByColumns = KRSparseMatrix<double>();
+    part.uvSystemRows = KRSparseMatrix<double>();
     part.uvSystemColumnExpansions = KRSparseMatrixDyn<double>();
     part.uvSystemRhs.clear();
     part.uvSystemWeights.clear();
@@ -360,7 +361,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     if (nextStepAborts(*progressBar)) {
         return KRPartOutcome::kAborted;
     }
-    if (buildMainSquareSystemFromEquationsAndWeights(part, false, false, true) != 0) {
+    if (buildMainSquareSystemFromEquationsAndWeights(part, false, true) != 0) {
         return progressBar != nullptr && progressBar->mustAbort() ? KRPartOutcome::kAborted : KRPartOutcome::kFailed;
     }
     KRConstrainedSolver<double> solver;
@@ -563,6 +564,8 @@ void KRAutoRetopoAlgo::calcUVs_numberUnknowns(ARA_SubMeshData& part) {
     }
     expansions.nRows = static_cast<int>(expansions.lines.size());
     rows.nCols = n + expansions.nRows;
+    KRSparseMatrixAlgo<double>::compress(part.uvSystemRows, rows);
+    rows = KRSparseMatrixDyn<double>();
 }
 
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_solve(ARA_SubMeshData& part, KRConstrainedSolver<double>& solver,

@@ -166,7 +166,7 @@ void KRAutoRetopoAlgo::calcUVs_releaseMemory(ARA_SubMeshData& part) {
     freeArray(part.constrainedEdgeFlags);
     freeBlocs(part.interpCurvEdgeBlocs);
     freeMatrix(part.uvSystemMatrix);
-    freeMatrix(part.uvSystemMatrixByColumns);
+    freeMatrix(part.uvSystemRows);
     freeMatrix(part.uvSystemColumnExpansions);
     freeArray(part.uvSystemRhs);
     freeArray(part.uvSystemWeights);

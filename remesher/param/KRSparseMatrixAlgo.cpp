@@ -92,6 +92,31 @@ void KRSparseMatrixAlgo<T>::convertToOtherMajorMode(KRSparseMatrix<T>& out, cons
 }
 
 template <typename T>
+void KRSparseMatrixAlgo<T>::compress(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& in) {
+    KRSparseMatrix<T> result;
+    long long cellCount = 0;
+    for (const KRSparseVectorDyn<T>& line : in.lines) {
+        cellCount += line.cells.size();
+    }
+    result.lineStarts.reserve(in.lines.size() + 1);
+    result.indices.reserve(cellCount);
+    result.values.reserve(cellCount);
+    for (const KRSparseVectorDyn<T>& line : in.lines) {
+        for (const KRIndexAndValueCell<T>& c : line.cells) {
+            result.indices.push_back(c.index);
+            result.values.push_back(c.value);
+        }
+        result.lineStarts.push_back(static_cast<int>(result.indices.size()));
+    }
+    result.nCols = in.nCols;
+    result.nRows = in.nRows;
+    result.rowMajor = in.rowMajor;
+    result.symmetric = in.symmetric;
+    result.triangleKind = in.triangleKind;
+    std::swap(out, result);
+}
+
+template <typename T>
 void KRSparseMatrixAlgo<T>::getTranspose_InSameMajorMode(KRSparseMatrixDyn<T>& out, const KRSparseMatrixDyn<T>& in) {
     KRSparseMatrixDyn<T> result;
     result.nRows = in.nCols;

@@ -43,6 +43,11 @@ public:
     // explicit zeros are carried over.
     static void convertToOtherMajorMode(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& in);
     static void convertToOtherMajorMode(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& in);
+    // out = in, compressed, in the same storage order: every line's cells as
+    // they stand (duplicates and explicit zeros carried over), the header
+    // copied. A dynamic matrix pays a block and a line record per line; the
+    // compressed one holds its cells in three flat arrays.
+    static void compress(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& in);
 
     // out = the transpose of in, in the same storage order: dimensions
     // swapped, rowMajor and symmetric copied, triangle kind 1 and 2
@@ -65,6 +70,9 @@ public:
     // create no entry. Long products
     // (seam rows can hold a thousand terms) report through the options.
     static void doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
+                       const KRArray<T>& W, const KRDoMtWMOptions& options);
+    // The same for M compressed (row-major): the same entries, bit for bit.
+    static void doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& M, const KRSparseMatrix<T>& Mc,
                        const KRArray<T>& W, const KRDoMtWMOptions& options);
     // The same for M given by columns (its lines are the equation matrix's
     // columns, normalized, indices being rows), into a dynamic matrix: the

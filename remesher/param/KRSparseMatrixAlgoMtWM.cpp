@@ -11,23 +11,43 @@
 
 namespace {
 
+// The equation rows a normal product reads, dynamic or compressed: the
+// length of row k and its cell c.
+template <typename T>
+struct DynamicRows {
+    const KRSparseMatrixDyn<T>& m;
+
+    long long count() const { return m.lines.size(); }
+    long long length(long long k) const { return m.lines[k].cells.size(); }
+    int index(long long k, long long c) const { return m.lines[k].cells[c].index; }
+    const T& value(long long k, long long c) const { return m.lines[k].cells[c].value; }
+};
+
+template <typename T>
+struct CompressedRows {
+    const KRSparseMatrix<T>& m;
+
+    long long count() const { return m.lineCount(); }
+    long long length(long long k) const { return m.lineStarts[k + 1] - m.lineStarts[k]; }
+    int index(long long k, long long c) const { return m.indices[m.lineStarts[k] + c]; }
+    const T& value(long long k, long long c) const { return m.values[m.lineStarts[k] + c]; }
+};
+
 // The products of row cells a normal product sums: the square of each
 // row's length.
-template <typename T>
-long long rowWork(const KRSparseMatrixDyn<T>& M) {
+template <typename Rows>
+long long rowWork(const Rows& rows) {
     long long work = 0;
-    for (const KRSparseVectorDyn<T>& row : M.lines) {
-        work += row.cells.size() * row.cells.size();
+    for (long long k = 0; k < rows.count(); ++k) {
+        work += rows.length(k) * rows.length(k);
     }
     return work;
 }
 
-}  // namespace
-
-template <typename T>
-void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
-                                   const KRArray<T>& W, const KRDoMtWMOptions& options) {
-    const int n = std::max(0, M.nCols);
+template <typename T, typename Rows>
+void normalProduct(KRSparseMatrix<T>& out, int nCols, const Rows& M, const KRSparseMatrix<T>& Mc, const KRArray<T>& W,
+                   const typename KRSparseMatrixAlgo<T>::KRDoMtWMOptions& options) {
+    const int n = std::max(0, nCols);
     out.indices.clear();
     out.values.clear();
     out.nCols = n;
@@ -55,21 +75,20 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
         const long long end = i + 1 < Mc.lineStarts.size() ? Mc.lineStarts[i + 1] : 0;
         for (long long p = i < Mc.lineStarts.size() ? Mc.lineStarts[i] : 0; p < end; ++p) {
             const int k = Mc.indices[p];
-            if (k < 0 || k >= M.lines.size() || k >= W.size()) {
+            if (k < 0 || k >= M.count() || k >= W.size()) {
                 continue;
             }
             const T wa = W[k] * Mc.values[p];
-            const KRArray<KRIndexAndValueCell<T>>& row = M.lines[k].cells;
-            for (long long c = upperOnly ? row.size() - 1 : 0; upperOnly ? c >= 0 : c < row.size();
-                 upperOnly ? --c : ++c) {
-                const int j = row[c].index;
+            const long long length = M.length(k);
+            for (long long c = upperOnly ? length - 1 : 0; upperOnly ? c >= 0 : c < length; upperOnly ? --c : ++c) {
+                const int j = M.index(k, c);
                 if (upperOnly && j < i) {
                     break;
                 }
-                if (row[c].value == T(0)) {
+                if (M.value(k, c) == T(0)) {
                     continue;
                 }
-                own.add(j, row[c].value * wa);
+                own.add(j, M.value(k, c) * wa);
             }
         }
         own.drain([&](int j, T value) {
@@ -80,6 +99,20 @@ void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixD
         });
     };
     KRParallelSparseLines::build(out, n, threads, lineOfProduct, options.onProgress);
+}
+
+}  // namespace
+
+template <typename T>
+void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrixDyn<T>& M, const KRSparseMatrix<T>& Mc,
+                                   const KRArray<T>& W, const KRDoMtWMOptions& options) {
+    normalProduct(out, M.nCols, DynamicRows<T>{M}, Mc, W, options);
+}
+
+template <typename T>
+void KRSparseMatrixAlgo<T>::doMtWM(KRSparseMatrix<T>& out, const KRSparseMatrix<T>& M, const KRSparseMatrix<T>& Mc,
+                                   const KRArray<T>& W, const KRDoMtWMOptions& options) {
+    normalProduct(out, M.nCols, CompressedRows<T>{M}, Mc, W, options);
 }
 
 template <typename T>
@@ -164,3 +197,6 @@ template void KRSparseMatrixAlgo<double>::doMtWM(KRSparseMatrix<double>&, const 
                                                  const KRDoMtWMOptions&);
 template void KRSparseMatrixAlgo<double>::doMtWM(KRSparseMatrixDyn<double>&, const KRSparseMatrixDyn<double>&,
                                                  const KRArray<double>&, const KRDoMtWMOptions&);
+template void KRSparseMatrixAlgo<double>::doMtWM(KRSparseMatrix<double>&, const KRSparseMatrix<double>&,
+                                                 const KRSparseMatrix<double>&, const KRArray<double>&,
+                                                 const KRDoMtWMOptions&);

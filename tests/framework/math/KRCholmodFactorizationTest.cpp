@@ -266,3 +266,50 @@ TEST(KRCholmodFactorizationTest, SeveralKeptAnalysesServeASequenceSolvedAgain) {
         EXPECT_EQ(store.keptAnalyses(), 0);
     }
 }
+
+namespace {
+
+// The same matrix stored in full: row-major lines holding both triangles.
+KRSparseMatrixDyn<double> fullOf(const KRSparseMatrixDyn<double>& upper) {
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = upper.nCols;
+    m.rowMajor = true;
+    m.symmetric = true;
+    m.triangleKind = 0;
+    m.lines.resize(upper.nCols);
+    for (int c = 0; c < upper.nCols; ++c) {
+        for (const KRIndexAndValueCell<double>& cell : upper.lines[c].cells) {
+            m.lines[cell.index].addValue(c, cell.value);
+            if (cell.index != c) {
+                m.lines[c].addValue(cell.index, cell.value);
+            }
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+TEST(KRCholmodFactorizationTest, AMatrixStoredInFullIsHandedOverAsTheTriangleRead) {
+    // CHOLMOD reads one triangle: the full matrix and its upper triangle
+    // are the same system, so they share one analysis and give the same
+    // bits.
+    const auto none = [](int, int) { return false; };
+    KRArray<double> b;
+    for (int k = 0; k < 12 * 12; ++k) {
+        b.push_back(std::fmod(0.43 * k, 1.0) - 0.5);
+    }
+    const KRSparseMatrixDyn<double> upper = gridUpper(12, 0.3, none);
+    const KRSparseMatrixDyn<double> full = fullOf(upper);
+    KRCholmodFactorization store;
+    store.setKeepAnalysis(true);
+    KRLinearSolver solver;
+    solver.setStoreCholmodFactorizationPtr(&store);
+    KRArray<double> fromUpper;
+    ASSERT_TRUE(solver.solveWithCHOLMOD(fromUpper, upper, b));
+    KRArray<double> fromFull;
+    ASSERT_TRUE(solver.solveWithCHOLMOD(fromFull, full, b));
+    expectSameBits(fromFull, fromUpper, "full storage");
+    EXPECT_EQ(store.reusedAnalyses(), 1);
+    EXPECT_EQ(store.keptAnalyses(), 1);
+}

@@ -288,3 +288,42 @@ TEST(WeightedNormalProduct, ATeamGivesTheBytesOfOneThread) {
         }
     }
 }
+
+// The rows compressed once they are final give the product of the dynamic
+// rows bit for bit, with explicit zeros kept in the copy and ignored by the
+// product, on one thread and on a team, for both triangle kinds.
+TEST(WeightedNormalProduct, CompressedRowsGiveTheBytesOfDynamicOnes) {
+    const int rows = 1200;
+    KRSparseMatrixDyn<double> m = rowsOf(wideRandomRows(rows, 400, 60, 5));
+    m.lines[7].cells.insert(m.lines[7].cells.begin(), KRIndexAndValueCell<double>(0, 0.0));
+    KRArray<double> w;
+    for (int r = 0; r < rows; ++r) {
+        w.push_back(0.5 + 0.002 * r);
+    }
+    KRSparseMatrix<double> packed;
+    Algo::compress(packed, m);
+    EXPECT_EQ(packed.nRows, m.nRows);
+    EXPECT_EQ(packed.nCols, m.nCols);
+    EXPECT_EQ(packed.indices[packed.lineStarts[7]], 0);
+    KRSparseMatrix<double> columns;
+    Algo::convertToOtherMajorMode(columns, m);
+    KRSparseMatrix<double> packedColumns;
+    Algo::convertToOtherMajorMode(packedColumns, packed);
+    EXPECT_EQ(packedColumns.indices, columns.indices);
+    EXPECT_EQ(packedColumns.values, columns.values);
+    for (const int threads : {1, 0}) {
+        for (const int kind : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "threads " << threads << ", kind " << kind);
+            const KRThreadBound bound(threads);
+            Algo::KRDoMtWMOptions options;
+            options.triangleKind = kind;
+            KRSparseMatrix<double> fromDynamic;
+            Algo::doMtWM(fromDynamic, m, columns, w, options);
+            KRSparseMatrix<double> fromPacked;
+            Algo::doMtWM(fromPacked, packed, columns, w, options);
+            EXPECT_EQ(fromPacked.lineStarts, fromDynamic.lineStarts);
+            EXPECT_EQ(fromPacked.indices, fromDynamic.indices);
+            EXPECT_EQ(fromPacked.values, fromDynamic.values);
+        }
+    }
+}

@@ -105,7 +105,7 @@ TEST(KRUVSolve, LongSeamEquationsKeptAsColumnsStillGiveGridMaps) {
     const ARA_SubMeshData& part = *run.part;
     ASSERT_GT(part.uvSystemColumnExpansions.nRows, 0);
     EXPECT_EQ(part.uvSquareRhs.size(), part.unknownToVar.size());
-    EXPECT_EQ(part.uvSystemMatrix.nCols, part.unknownToVar.size() + part.uvSystemColumnExpansions.nRows);
+    EXPECT_EQ(part.uvSystemRows.nCols, part.unknownToVar.size() + part.uvSystemColumnExpansions.nRows);
     int seamEdges = 0;
     EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges), 0);
     EXPECT_GT(seamEdges, 0);
