@@ -214,35 +214,37 @@ private:
         return faces.empty() ? 0.0f : sum / static_cast<float>(faces.size());
     }
 
-    // The corner of the gap's closest face nearest to the gap, when it may
-    // move there; -1 otherwise.
-    int chooseCorner(const Gap& gap) const {
-        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
-        int best = -1;
-        float bestDistance = FLT_MAX;
-        for (const int v : m_mesh.getFaceVertices(m_nearestFace[gap.refVertex])) {
-            const float d = m_positions[v].distance(target);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = v;
-            }
+    // v may go to the gap: free in this pass, unlocked, on a border exactly
+    // when the gap is, and within reach of a move.
+    bool mayMove(int v, const Gap& gap) const {
+        if (m_blocked.getBit(v) || (m_options.lockedVertices != nullptr && v < m_options.lockedVertices->size() &&
+                                    m_options.lockedVertices->getBit(v))) {
+            return false;
         }
-        if (best < 0 || m_blocked.getBit(best) || bestDistance > m_options.maxMoveRatio * vertexLength(best)) {
-            return -1;
-        }
-        if (m_options.lockedVertices != nullptr && best < m_options.lockedVertices->size() &&
-            m_options.lockedVertices->getBit(best)) {
-            return -1;
-        }
-        const bool border = m_meshBorder.getBit(best);
+        const bool border = m_meshBorder.getBit(v);
         if (border != m_refBorder.getBit(gap.refVertex) || (border && !m_options.moveBorders)) {
-            return -1;
+            return false;
         }
-        return best;
+        // The corner's own faces may be much smaller than the face spanning
+        // the feature (near a singular vertex): the larger of both bounds.
+        const float length = std::max(vertexLength(v), m_faceLength[m_nearestFace[gap.refVertex]]);
+        return m_positions[v].distance(m_ref.getPositions()[gap.refVertex]) <= m_options.maxMoveRatio * length;
     }
 
-    // The faces around v keep their side, no corner turns over and no two
-    // corners meet.
+    // The corners of the gap's closest face, nearest to the gap first.
+    KRArray<int> cornersByDistance(const Gap& gap) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]);
+        KRArray<int> corners(face.begin(), face.end());
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        std::stable_sort(corners.begin(), corners.end(), [&](int a, int b) {
+            return m_positions[a].squaredDistance(target) < m_positions[b].squaredDistance(target);
+        });
+        return corners;
+    }
+
+    // The faces around v keep their side and do not turn further against
+    // the reference, no corner turns over or gets sharp and no two corners
+    // meet.
     bool facesStayValid(int v, const TrialPositions& after) const {
         const TrialPositions before(m_positions);
         for (const int f : m_vertexFaces.getBloc(v)) {
@@ -265,7 +267,8 @@ private:
                     return false;
                 }
             }
-            if (facingRef(face, after, nAfter) < 0.0f && facingRef(face, before, nBefore) >= 0.0f) {
+            const float facing = facingRef(face, after, nAfter);
+            if (facing < 0.0f && facing < facingRef(face, before, nBefore)) {
                 return false;
             }
         }
@@ -340,10 +343,23 @@ private:
     }
 
     bool trySnap(const Gap& gap) {
-        const int v = chooseCorner(gap);
-        if (v < 0) {
-            return false;
+        for (const int v : cornersByDistance(gap)) {
+            if (mayMove(v, gap) && moveImproves(v, gap)) {
+                m_positions[v] = m_ref.getPositions()[gap.refVertex];
+                for (const int f : m_vertexFaces.getBloc(v)) {
+                    for (const int w : m_mesh.getFaceVertices(f)) {
+                        m_blocked.setBit(w);
+                    }
+                }
+                return true;
+            }
         }
+        return false;
+    }
+
+    // Moving v onto the gap keeps its faces valid and lowers their local
+    // two-sided distance.
+    bool moveImproves(int v, const Gap& gap) const {
         const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
         TrialPositions after(m_positions);
         after.moveVertex(v, target);
@@ -358,16 +374,7 @@ private:
         if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
             return false;
         }
-        if (!(std::max(refToFaces(v, after), outAfter) < std::max(refToFaces(v, before), outBefore))) {
-            return false;
-        }
-        m_positions[v] = target;
-        for (const int f : m_vertexFaces.getBloc(v)) {
-            for (const int w : m_mesh.getFaceVertices(f)) {
-                m_blocked.setBit(w);
-            }
-        }
-        return true;
+        return std::max(refToFaces(v, after), outAfter) < std::max(refToFaces(v, before), outBefore);
     }
 
     const KRFeatureSnapAlgo& m_options;

@@ -8,13 +8,15 @@ class KRMesh;
 // finer surface it was made from, that its faces miss: tips, crests and
 // border corners narrower than a face, which the faces spanning them cut
 // off. A reference vertex farther from the mesh than minGapRatio times the
-// mean edge length of its closest face draws the corner of that face
-// nearest to it, when that corner lies within maxMoveRatio of its own mean
-// edge length and the move lowers the local distance both ways (from the
-// reference vertices closest to the corner's faces to those faces, and from
-// those faces to the reference), turns none of the faces and brings no two
-// of their corners together. A pass moves a vertex at most once and no two
-// neighbours; passes go on while they move something, up to maxPasses.
+// mean edge length of its closest face draws the nearest corner of that
+// face that lies within maxMoveRatio edge lengths (its own mean edge or the
+// face's, the larger) and whose move lowers the local distance both ways
+// (from the reference vertices closest to the corner's faces to those
+// faces, and from those faces to the reference), takes those faces off the
+// reference by at most half the gap, turns none of them over or against
+// the reference, sharpens none of their corners and brings no two corners
+// together. A pass moves a vertex at most once and no two neighbours;
+// passes go on while they move something, up to maxPasses.
 // Border vertices only go to border vertices of the reference, and only
 // with moveBorders; those of lockedVertices stay.
 class KRFeatureSnapAlgo {

@@ -38,7 +38,7 @@ TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleNarrowerThanAFaceGoesOntoItsT
         {"a needle half a face high beside an inner corner", 5, 5, 1.0f, false, at(1, 1)},
         {"a pit as deep", 5, 5, -1.0f, false, at(1, 1)},
         {"a bump below the gap that counts", 5, 5, 0.5f, false, -1},
-        {"the corner is locked", 5, 5, 1.0f, true, -1},
+        {"the nearest corner is locked: the next one of the face goes", 5, 5, 1.0f, true, at(2, 1)},
         {"beside a border corner, the needle inside the reference", 1, 1, 1.0f, false, -1},
         {"a needle nearly a face high", 5, 5, 1.9f, false, at(1, 1)},
         {"a spire beyond reach: something the mesh does not cover", 5, 5, 5.0f, false, -1},
