@@ -212,11 +212,11 @@ public:
     int curvesVertexCount = 0;
     KRMesh decimatedMesh;
     KRMesh meshWithUVs;
-    // The finer surface the working mesh was decimated from (positions and
-    // triangles only: the triangulated input, or for an input far above the
-    // budget what the decimation's pre-pass left of it), which the result's
-    // vertices are projected onto, and how far a vertex may move onto it;
-    // empty when the build decimated nothing.
+    // The finer surface the working mesh was decimated or denoised from
+    // (positions and triangles only: the triangulated input, or for an input
+    // far above the budget what the decimation's pre-pass left of it), which
+    // the result's vertices are projected onto, and how far a vertex may move
+    // onto it; empty when the build neither decimated nor denoised.
     KRMesh projectionMesh;
     float projectionDistance = 0.0f;
 
@@ -227,7 +227,8 @@ private:
     int makeManifold(KRMesh& mesh) const;
     BuildOutcome buildDecimationLevel(KRMesh& workMesh, BuildLevels& levels);
     void prepareTriangles(KRMesh& tri, KRMesh& workMesh, float& tel);
-    // A copy of tri's surface as projectionMesh when the build decimates it.
+    // A copy of tri's surface as projectionMesh when the build decimates or
+    // denoises it.
     void keepProjectionMesh(const KRMesh& tri);
     void seamsAndRepairs(KRMesh& workMesh, float tel);
     void earlyDenoising(KRMesh& workMesh);

@@ -212,7 +212,10 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& wo
 void KRRefMeshBuilder::keepProjectionMesh(const KRMesh& tri) {
     projectionMesh.clear();
     projectionDistance = 0.0f;
-    if (workingVertexBudget >= tri.getNumVertices()) {
+    // The final denoising moves the working surface off the input even where
+    // nothing is decimated: the result goes back onto the input then too.
+    const bool denoised = denoiseStrength > 0.0f || autoDetectHardEdges;
+    if (workingVertexBudget >= tri.getNumVertices() && !denoised) {
         return;
     }
     // A working vertex lies within about half an edge of the finer surface.

@@ -716,8 +716,12 @@ private:
     KRRunOutcome runPartsAndMerge();
     void mergePartResults();
     // The merged result's vertices onto the finer surface the working mesh
-    // was decimated from (the reference mesh builder's projection mesh).
+    // was decimated from (the reference mesh builder's projection mesh),
+    // then its corners onto the features of that surface (or of the working
+    // mesh when it was not decimated) that its faces cut off.
     void projectOutputOnInput();
+    void snapOutputOnInputFeatures(const KRMesh& surface);
+    bool lockHardEdgeVertices(KRBoolArray& locked) const;
     // computeSubMesh's pipeline, inside its exception handler.
     KRPartOutcome runPartPipeline(ARA_SubMeshData& part);
     // Starts the part level's next declared step; true when the run must

@@ -2,6 +2,7 @@
 // output.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/editing/KRFeatureSnapAlgo.h"
 #include "algo/editing/KRProjectOnRefMeshAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
@@ -153,14 +154,51 @@ KRRunOutcome KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfM
 void KRAutoRetopoAlgo::projectOutputOnInput() {
     KRRefMeshBuilder& builder = *getRefMeshBuilder();
     // A mirrored result must stay the mirror image of itself.
-    if (symmetryOn || builder.projectionMesh.getNumFaces() == 0) {
+    if (symmetryOn) {
         return;
     }
-    KRProjectOnRefMeshAlgo projection;
-    projection.refMesh = &builder.projectionMesh;
-    projection.maxDistance = builder.projectionDistance;
-    projection.projectVertices(outputMesh);
+    const bool finer = builder.projectionMesh.getNumFaces() > 0;
+    if (finer) {
+        KRProjectOnRefMeshAlgo projection;
+        projection.refMesh = &builder.projectionMesh;
+        projection.maxDistance = builder.projectionDistance;
+        projection.projectVertices(outputMesh);
+    }
+    snapOutputOnInputFeatures(finer ? builder.projectionMesh : refMesh);
     builder.projectionMesh.clear();
+}
+
+// Tips, crests and border corners narrower than a quad are cut off by the
+// quads spanning them, farther from the result than anything else: the
+// nearest corners move onto them.
+void KRAutoRetopoAlgo::snapOutputOnInputFeatures(const KRMesh& surface) {
+    KRFeatureSnapAlgo snap;
+    snap.refMesh = &surface;
+    snap.moveBorders = !freezeBorders && !getRefMeshBuilder()->isPartialRetopo;
+    KRBoolArray locked;
+    if (lockHardEdgeVertices(locked)) {
+        snap.lockedVertices = &locked;
+    }
+    snap.snapVertices(outputMesh);
+}
+
+// The vertices of the result's hard edges (the input's creases and guide
+// curves it follows): false when it has none.
+bool KRAutoRetopoAlgo::lockHardEdgeVertices(KRBoolArray& locked) const {
+    KRBoolArray scratch;
+    const KRBoolArray* hard = outputMesh.getMeshMaps().getHardEdges_AsEdge(scratch);
+    if (hard == nullptr || hard->getNumberOfBitSet() == 0) {
+        return false;
+    }
+    const KRMeshTopoCache& topo = *outputMesh.getTopoCache(true);
+    locked = KRBoolArray(outputMesh.getNumVertices(), false);
+    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
+        if (hard->getBit(e)) {
+            locked.setBit(topo.edges[2 * e]);
+            locked.setBit(topo.edges[2 * e + 1]);
+        }
+    }
+    return true;
 }
 
 void KRAutoRetopoAlgo::mergePartResults() {

@@ -117,7 +117,23 @@ TEST(KRRefMeshBuilderPipelineTest, AnOpenQuadGridKeepsItsBorderAndIsNotDecimated
     EXPECT_EQ(48, KRRefMeshTestSupport::borderEdgeCount(work));
     EXPECT_TRUE(builder.buildStarted);
     EXPECT_EQ(0, curvesWithFlag(builder, KRRefMeshExtractedCurve::kCreaseFlag)) << "no hard-edge map: no crease";
-    EXPECT_EQ(0, builder.projectionMesh.getNumFaces()) << "nothing decimated, nothing to project onto";
+    EXPECT_EQ(2 * 12 * 12, builder.projectionMesh.getNumFaces())
+        << "nothing decimated, but the denoising moves the working surface: the input's stays to project onto";
+    EXPECT_GT(builder.projectionDistance, 0.0f);
+}
+
+TEST(KRRefMeshBuilderPipelineTest, ABuildThatNeitherDecimatesNorDenoisesKeepsNoSurfaceToProjectOnto) {
+    auto input = KRMeshGeneratedSurfaces::makeQuadGrid(12, 12, 1.0f);
+    KRProgressBar bar;
+    KRRefMeshBuilder builder;
+    builder.progressBar = &bar;
+    builder.targetEdgeLength = 2.0f;
+    builder.denoiseStrength = 0.0f;
+    builder.autoDetectHardEdges = false;
+    KRMesh work;
+    ASSERT_EQ(KRRefMeshBuilder::BuildOutcome::kDone, builder.buildRefMeshForAlgo(work, *input, false));
+    EXPECT_EQ(0, builder.projectionMesh.getNumFaces()) << "the working mesh is the input's surface";
+    EXPECT_EQ(0.0f, builder.projectionDistance);
 }
 
 TEST(KRRefMeshBuilderPipelineTest, AnAbortAtTheFirstCheckReturnsThreeWithTheLevelsClosed) {

@@ -1,0 +1,415 @@
+// Corners of a coarse mesh moved onto the reference features its faces cut
+// off, each move decided by the local two-sided distance.
+#include "algo/editing/KRFeatureSnapAlgo.h"
+
+#include "framework/core/KRArrayByBlocs.h"
+#include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace {
+
+// No two corners of a face come closer than this share of its mean edge.
+constexpr float kMinCornerGapRatio = 0.1f;
+// No corner of a face is made sharper than this sine of its angle (nor turned
+// over), unless it already was.
+constexpr float kMinJacobian = 0.2f;
+// The reach of the distance queries, in mean edge lengths of the mesh: a
+// reference vertex farther away belongs to something the mesh does not
+// cover (a dropped sliver), not to a feature it cuts off.
+constexpr float kReachInEdges = 2.0f;
+
+// The mesh positions with at most one vertex put elsewhere.
+class TrialPositions {
+public:
+    explicit TrialPositions(const KRArray<KRVec3f>& base) : m_base(base) {}
+    const KRVec3f& operator[](int v) const { return v == m_vertex ? m_position : m_base[v]; }
+    void moveVertex(int v, const KRVec3f& p) {
+        m_vertex = v;
+        m_position = p;
+    }
+
+private:
+    const KRArray<KRVec3f>& m_base;
+    int m_vertex = -1;
+    KRVec3f m_position;
+};
+
+float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
+    KRVec3f closest;
+    float distance = FLT_MAX;
+    const KRVec3f normal = (b - a).cross(c - a);
+    if (normal.squaredLength() > 0.0f) {
+        projectPointOnTriangle(closest, distance, point, a, b, c, normal);
+    }
+    if (distance < FLT_MAX) {
+        return distance;
+    }
+    // A flat triangle: its closest point lies on an edge.
+    return std::min({KRBasicGeom::distPointSegment(point, a, b, closest),
+                     KRBasicGeom::distPointSegment(point, b, c, closest),
+                     KRBasicGeom::distPointSegment(point, c, a, closest)});
+}
+
+// A face is cut into a fan from its first corner, as OBJ readers do.
+float pointFaceDistance(const KRVec3f& point, const KRStaticArray<const int>& face, const TrialPositions& p) {
+    float best = FLT_MAX;
+    for (long long k = 1; k + 1 < face.size(); ++k) {
+        best = std::min(best, pointTriangleDistance(point, p[face[0]], p[face[k]], p[face[k + 1]]));
+    }
+    return best;
+}
+
+// The face's area vector: its normal, not normalized.
+KRVec3f faceNormal(const KRStaticArray<const int>& face, const TrialPositions& p) {
+    KRVec3f n;
+    for (long long k = 1; k + 1 < face.size(); ++k) {
+        n += (p[face[k]] - p[face[0]]).cross(p[face[k + 1]] - p[face[0]]);
+    }
+    return n;
+}
+
+// The scaled Jacobian of corner k against the unit face normal n: the sine
+// of its angle, negative where it turns over.
+float cornerJacobian(const KRStaticArray<const int>& face, long long k, const TrialPositions& p, const KRVec3f& n) {
+    const long long count = face.size();
+    const KRVec3f& at = p[face[k]];
+    const KRVec3f next = p[face[(k + 1) % count]] - at;
+    const KRVec3f previous = p[face[(k + count - 1) % count]] - at;
+    const float lengths = next.length() * previous.length();
+    return lengths > 0.0f ? next.cross(previous).dot(n) / lengths : 0.0f;
+}
+
+float meanEdgeLength(const KRStaticArray<const int>& face, const KRArray<KRVec3f>& p) {
+    float sum = 0.0f;
+    for (long long k = 0; k < face.size(); ++k) {
+        sum += p[face[k]].distance(p[face[(k + 1) % face.size()]]);
+    }
+    return face.empty() ? 0.0f : sum / static_cast<float>(face.size());
+}
+
+// Bloc b lists, in order, the values whose key is b; negative keys are left
+// out.
+KRArrayByBlocs<int> groupByKey(const KRArray<int>& keys, const KRArray<int>& values, int numKeys) {
+    KRArrayByBlocs<int> groups(numKeys, 0);
+    for (const int key : keys) {
+        if (key >= 0) {
+            ++groups.offsets[key + 1];
+        }
+    }
+    for (int k = 0; k < numKeys; ++k) {
+        groups.offsets[k + 1] += groups.offsets[k];
+    }
+    groups.items.resize(groups.offsets[numKeys], -1);
+    KRArray<int> next(groups.offsets.begin(), groups.offsets.end());
+    for (long long i = 0; i < keys.size(); ++i) {
+        if (keys[i] >= 0) {
+            groups.items[next[keys[i]]++] = values[i];
+        }
+    }
+    return groups;
+}
+
+KRArrayByBlocs<int> facesOfVertices(const KRMesh& mesh) {
+    KRArray<int> vertices;
+    KRArray<int> faces;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        for (const int v : mesh.getFaceVertices(f)) {
+            vertices.push_back(v);
+            faces.push_back(f);
+        }
+    }
+    return groupByKey(vertices, faces, mesh.getNumVertices());
+}
+
+// A reference vertex the mesh's faces miss.
+struct Gap {
+    int refVertex;
+    float distance;
+};
+
+// One pass over the mesh: the distances of the reference vertices to it,
+// then the moves, farthest gap first.
+class SnapPass {
+public:
+    SnapPass(const KRFeatureSnapAlgo& options, const KRMesh& mesh)
+        : m_options(options),
+          m_ref(*options.refMesh),
+          m_positions(mesh.getPositions().begin(), mesh.getPositions().end()),
+          m_mesh(mesh),
+          m_vertexFaces(facesOfVertices(mesh)),
+          m_faceLength(mesh.getNumFaces(), 0.0f),
+          m_blocked(mesh.getNumVertices(), false) {}
+
+    int run(KRMesh& mesh) {
+        measureFaces();
+        const KRArray<Gap> gaps = measureGaps();
+        if (gaps.empty()) {
+            return 0;
+        }
+        mesh.getTopoCache(true)->buildBorderVerticesFlags(m_meshBorder);
+        m_ref.getTopoCache(true)->buildBorderVerticesFlags(m_refBorder);
+        int moved = 0;
+        for (const Gap& gap : gaps) {
+            moved += trySnap(gap) ? 1 : 0;
+        }
+        if (moved > 0) {
+            mesh.setVertices(m_positions);
+        }
+        return moved;
+    }
+
+private:
+    void measureFaces() {
+        double sum = 0.0;
+        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
+            m_faceLength[f] = meanEdgeLength(m_mesh.getFaceVertices(f), m_positions);
+            sum += m_faceLength[f];
+        }
+        m_reach = kReachInEdges * static_cast<float>(sum / std::max(1, m_mesh.getNumFaces()));
+    }
+
+    // Every used reference vertex's closest face of the mesh; those farther
+    // than the gap ratio of that face's edge, farthest first.
+    KRArray<Gap> measureGaps() {
+        const KRMeshTreeCache& tree = *m_mesh.getTreeCache(true);
+        KRBoolArray used(m_ref.getNumVertices(), false);
+        for (const int v : m_ref.getCornerIndices()) {
+            used.setBit(v);
+        }
+        const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
+        KRArray<int> nearest(m_ref.getNumVertices(), -1);
+        KRArray<int> refVertices(m_ref.getNumVertices(), -1);
+        m_refGap = KRArray<float>(m_ref.getNumVertices(), 0.0f);
+        KRArray<Gap> gaps;
+        for (int r = 0; r < m_ref.getNumVertices(); ++r) {
+            refVertices[r] = r;
+            if (!used.getBit(r)) {
+                continue;
+            }
+            int triangle = -1;
+            KRVec3f closest;
+            tree.projectPointOnMesh(nearest[r], triangle, closest, m_refGap[r], refPositions[r], m_reach);
+            if (nearest[r] >= 0 && m_refGap[r] > m_options.minGapRatio * m_faceLength[nearest[r]]) {
+                gaps.push_back({r, m_refGap[r]});
+            }
+        }
+        std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.distance > b.distance; });
+        m_nearestFace.swap(nearest);
+        m_faceRefVertices = groupByKey(m_nearestFace, refVertices, m_mesh.getNumFaces());
+        return gaps;
+    }
+
+    float vertexLength(int v) const {
+        const KRStaticArray<const int> faces = m_vertexFaces.getBloc(v);
+        float sum = 0.0f;
+        for (const int f : faces) {
+            sum += m_faceLength[f];
+        }
+        return faces.empty() ? 0.0f : sum / static_cast<float>(faces.size());
+    }
+
+    // v may go to the gap: free in this pass, unlocked, on a border exactly
+    // when the gap is, and within reach of a move.
+    bool mayMove(int v, const Gap& gap) const {
+        if (m_blocked.getBit(v) || (m_options.lockedVertices != nullptr && v < m_options.lockedVertices->size() &&
+                                    m_options.lockedVertices->getBit(v))) {
+            return false;
+        }
+        const bool border = m_meshBorder.getBit(v);
+        if (border != m_refBorder.getBit(gap.refVertex) || (border && !m_options.moveBorders)) {
+            return false;
+        }
+        // The corner's own faces may be much smaller than the face spanning
+        // the feature (near a singular vertex): the larger of both bounds.
+        const float length = std::max(vertexLength(v), m_faceLength[m_nearestFace[gap.refVertex]]);
+        return m_positions[v].distance(m_ref.getPositions()[gap.refVertex]) <= m_options.maxMoveRatio * length;
+    }
+
+    // The corners of the gap's closest face, nearest to the gap first.
+    KRArray<int> cornersByDistance(const Gap& gap) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]);
+        KRArray<int> corners(face.begin(), face.end());
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        std::stable_sort(corners.begin(), corners.end(), [&](int a, int b) {
+            return m_positions[a].squaredDistance(target) < m_positions[b].squaredDistance(target);
+        });
+        return corners;
+    }
+
+    // The faces around v keep their side and do not turn further against
+    // the reference, no corner turns over or gets sharp and no two corners
+    // meet.
+    bool facesStayValid(int v, const TrialPositions& after) const {
+        const TrialPositions before(m_positions);
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+            KRVec3f nBefore = faceNormal(face, before);
+            KRVec3f nAfter = faceNormal(face, after);
+            const float lengths = nBefore.length() * nAfter.length();
+            if (!(lengths > 0.0f) || nBefore.dot(nAfter) < m_options.minNormalCos * lengths) {
+                return false;
+            }
+            nBefore.normalize();
+            nAfter.normalize();
+            const float minGap = kMinCornerGapRatio * m_faceLength[f];
+            for (long long k = 0; k < face.size(); ++k) {
+                if (face[k] != v && after[face[k]].distance(after[v]) < minGap) {
+                    return false;
+                }
+                const float jacobian = cornerJacobian(face, k, after, nAfter);
+                if (jacobian < kMinJacobian && jacobian < cornerJacobian(face, k, before, nBefore)) {
+                    return false;
+                }
+            }
+            const float facing = facingRef(face, after, nAfter);
+            if (facing < 0.0f && facing < facingRef(face, before, nBefore)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The cosine between the unit face normal n and the normal of the
+    // reference face closest to the face's centre; 1 without one in reach.
+    float facingRef(const KRStaticArray<const int>& face, const TrialPositions& p, const KRVec3f& n) const {
+        KRVec3f centre;
+        for (const int v : face) {
+            centre += p[v];
+        }
+        centre /= static_cast<float>(face.size());
+        int nearest = -1;
+        int triangle = -1;
+        KRVec3f closest;
+        float d = 0.0f;
+        m_ref.getTreeCache(true)->projectPointOnMesh(nearest, triangle, closest, d, centre, m_reach);
+        if (nearest < 0) {
+            return 1.0f;
+        }
+        KRVec3f refNormal = m_ref.getNormalsCache(true)->getFaceNormals()[nearest];
+        refNormal.normalize();
+        return refNormal.dot(n);
+    }
+
+    // The farthest reference vertex closest to v's faces from those faces.
+    float refToFaces(int v, const TrialPositions& p) const {
+        const KRStaticArray<const int> faces = m_vertexFaces.getBloc(v);
+        const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
+        float worst = 0.0f;
+        for (const int f : faces) {
+            for (const int r : m_faceRefVertices.getBloc(f)) {
+                float d = FLT_MAX;
+                for (const int g : faces) {
+                    d = std::min(d, pointFaceDistance(refPositions[r], m_mesh.getFaceVertices(g), p));
+                }
+                worst = std::max(worst, d);
+            }
+        }
+        return worst;
+    }
+
+    // The farthest of v's faces from the reference, sampled at the corners,
+    // edge midpoints and centres of their fan triangles.
+    float facesToRef(int v, const TrialPositions& p) const {
+        const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
+        float worst = 0.0f;
+        const auto measure = [&](const KRVec3f& point) {
+            int face = -1;
+            int triangle = -1;
+            KRVec3f closest;
+            float d = 0.0f;
+            tree.projectPointOnMesh(face, triangle, closest, d, point, m_reach);
+            worst = std::max(worst, d);
+        };
+        measure(p[v]);
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+            for (long long k = 1; k + 1 < face.size(); ++k) {
+                const KRVec3f& a = p[face[0]];
+                const KRVec3f& b = p[face[k]];
+                const KRVec3f& c = p[face[k + 1]];
+                measure((a + b + c) / 3.0f);
+                measure((a + b) * 0.5f);
+                measure((b + c) * 0.5f);
+                measure((c + a) * 0.5f);
+            }
+        }
+        return worst;
+    }
+
+    bool trySnap(const Gap& gap) {
+        for (const int v : cornersByDistance(gap)) {
+            if (mayMove(v, gap) && moveImproves(v, gap)) {
+                m_positions[v] = m_ref.getPositions()[gap.refVertex];
+                for (const int f : m_vertexFaces.getBloc(v)) {
+                    for (const int w : m_mesh.getFaceVertices(f)) {
+                        m_blocked.setBit(w);
+                    }
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Moving v onto the gap keeps its faces valid and lowers their local
+    // two-sided distance.
+    bool moveImproves(int v, const Gap& gap) const {
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        TrialPositions after(m_positions);
+        after.moveVertex(v, target);
+        if (!facesStayValid(v, after)) {
+            return false;
+        }
+        const TrialPositions before(m_positions);
+        const float outBefore = facesToRef(v, before);
+        const float outAfter = facesToRef(v, after);
+        // The faces may come off the reference by half the gap they close,
+        // or by no more than they did.
+        if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
+            return false;
+        }
+        return std::max(refToFaces(v, after), outAfter) < std::max(refToFaces(v, before), outBefore);
+    }
+
+    const KRFeatureSnapAlgo& m_options;
+    const KRMesh& m_ref;
+    KRArray<KRVec3f> m_positions;
+    const KRMesh& m_mesh;
+    KRArrayByBlocs<int> m_vertexFaces;
+    KRArray<float> m_faceLength;
+    KRBoolArray m_blocked;
+    KRBoolArray m_meshBorder;
+    KRBoolArray m_refBorder;
+    KRArray<int> m_nearestFace;
+    KRArray<float> m_refGap;
+    KRArrayByBlocs<int> m_faceRefVertices;
+    float m_reach = 0.0f;
+};
+
+}  // namespace
+
+int KRFeatureSnapAlgo::snapVertices(KRMesh& mesh) const {
+    if (refMesh == nullptr || refMesh->getNumFaces() == 0 || mesh.getNumFaces() == 0 || !(minGapRatio > 0.0f)) {
+        return 0;
+    }
+    int moved = 0;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        const int count = snapPass(mesh);
+        if (count == 0) {
+            break;
+        }
+        moved += count;
+    }
+    return moved;
+}
+
+int KRFeatureSnapAlgo::snapPass(KRMesh& mesh) const {
+    SnapPass pass(*this, mesh);
+    return pass.run(mesh);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "framework/core/KRBoolArray.h"
+
+class KRMesh;
+
+// Moves vertices of a coarse mesh onto the vertices of a reference mesh, the
+// finer surface it was made from, that its faces miss: tips, crests and
+// border corners narrower than a face, which the faces spanning them cut
+// off. A reference vertex farther from the mesh than minGapRatio times the
+// mean edge length of its closest face draws the nearest corner of that
+// face that lies within maxMoveRatio edge lengths (its own mean edge or the
+// face's, the larger) and whose move lowers the local distance both ways
+// (from the reference vertices closest to the corner's faces to those
+// faces, and from those faces to the reference), takes those faces off the
+// reference by at most half the gap, turns none of them over or against
+// the reference, sharpens none of their corners and brings no two corners
+// together. A pass moves a vertex at most once and no two neighbours;
+// passes go on while they move something, up to maxPasses.
+// Border vertices only go to border vertices of the reference, and only
+// with moveBorders; those of lockedVertices stay.
+class KRFeatureSnapAlgo {
+public:
+    // The number of moves; 0 without a reference or faces.
+    int snapVertices(KRMesh& mesh) const;
+
+    const KRMesh* refMesh = nullptr;
+    float minGapRatio = 0.35f;
+    float maxMoveRatio = 2.0f;
+    int maxPasses = 3;
+    // The cosine between a face's normal before and after a move below which
+    // the move is refused.
+    float minNormalCos = 0.5f;
+    bool moveBorders = true;
+    const KRBoolArray* lockedVertices = nullptr;
+
+private:
+    int snapPass(KRMesh& mesh) const;
+};

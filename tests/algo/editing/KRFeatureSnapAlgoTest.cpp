@@ -1,0 +1,80 @@
+#include "KRMeshGeneratedSurfaces.h"
+#include "algo/editing/KRFeatureSnapAlgo.h"
+#include "framework3d/mesh/KRMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The fine reference: the square [0, 8] x [0, 8] in triangles of 0.5, one
+// vertex (c, r) of its lattice lifted by height into a needle.
+std::unique_ptr<KRMesh> referenceWithNeedle(int c, int r, float height) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<KRVec3f> positions(reference->getPositions().begin(), reference->getPositions().end());
+    positions[r * 17 + c].z = height;
+    reference->setVertices(positions);
+    return reference;
+}
+
+// Vertex (c, r) of the coarse mesh, a 4 x 4 grid of quads of 2 over the
+// same square.
+int at(int c, int r) { return r * 5 + c; }
+
+struct NeedleCase {
+    const char* what;
+    int column;
+    int row;
+    float height;
+    bool lockCorner;
+    int movedCorner;
+};
+
+}  // namespace
+
+TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleNarrowerThanAFaceGoesOntoItsTip) {
+    const NeedleCase cases[] = {
+        {"a needle half a face high beside an inner corner", 5, 5, 1.0f, false, at(1, 1)},
+        {"a pit as deep", 5, 5, -1.0f, false, at(1, 1)},
+        {"a bump below the gap that counts", 5, 5, 0.5f, false, -1},
+        {"the nearest corner is locked: the next one of the face goes", 5, 5, 1.0f, true, at(2, 1)},
+        {"beside a border corner, the needle inside the reference", 1, 1, 1.0f, false, -1},
+        {"a needle nearly a face high", 5, 5, 1.9f, false, at(1, 1)},
+        {"a spire beyond reach: something the mesh does not cover", 5, 5, 5.0f, false, -1},
+    };
+    for (const NeedleCase& c : cases) {
+        auto reference = referenceWithNeedle(c.column, c.row, c.height);
+        auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+        const KRArray<KRVec3f> before(mesh->getPositions().begin(), mesh->getPositions().end());
+        KRBoolArray locked(mesh->getNumVertices(), false);
+        locked.setBit(at(1, 1));
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+        snap.lockedVertices = c.lockCorner ? &locked : nullptr;
+
+        EXPECT_EQ(c.movedCorner >= 0 ? 1 : 0, snap.snapVertices(*mesh)) << c.what;
+        const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+        for (int v = 0; v < mesh->getNumVertices(); ++v) {
+            const KRVec3f expected = v == c.movedCorner ? KRVec3f(0.5f * c.column, 0.5f * c.row, c.height) : before[v];
+            EXPECT_LT(expected.distance(p[v]), 1e-6f) << c.what << ": vertex " << v;
+        }
+    }
+}
+
+TEST(KRFeatureSnapAlgoTest, NoReferenceNoFacesOrNoGapRatioMovesNothing) {
+    auto reference = referenceWithNeedle(5, 5, 1.0f);
+    auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    KRFeatureSnapAlgo snap;
+    EXPECT_EQ(0, snap.snapVertices(*mesh)) << "no reference";
+    KRMesh empty;
+    snap.refMesh = &empty;
+    EXPECT_EQ(0, snap.snapVertices(*mesh)) << "a reference without faces";
+    snap.refMesh = reference.get();
+    EXPECT_EQ(0, snap.snapVertices(empty)) << "a mesh without faces";
+    snap.minGapRatio = 0.0f;
+    EXPECT_EQ(0, snap.snapVertices(*mesh));
+    for (const KRVec3f& q : mesh->getPositions()) {
+        EXPECT_EQ(0.0f, q.z);
+    }
+}
