@@ -72,7 +72,16 @@ int stypeFor(int triangleKind, bool columnsAreTransposedLines) {
     return kind == 2 ? -1 : 1;
 }
 
-bool keeps(const CopyPlan& plan, double value) { return !plan.dropZeros || !(value == 0.0); }
+// Whether the copy keeps the entry of `line` at `index`. CHOLMOD reads only
+// the triangle stype names and passes over the other one in every pass
+// (each analysis's copy of the pattern, each permuted transpose), so the
+// other triangle of a fully stored matrix is not copied at all.
+bool keeps(const CopyPlan& plan, long long line, int index, double value) {
+    const long long column = plan.transpose ? index : line;
+    const long long row = plan.transpose ? line : index;
+    const bool readTriangle = plan.stype > 0 ? row <= column : row >= column;
+    return readTriangle && (!plan.dropZeros || !(value == 0.0));
+}
 
 struct DynamicLines {
     const KRSparseMatrixDyn<double>& m;
@@ -125,7 +134,7 @@ bool checkLines(const Lines& lines, CopyPlan& plan) {
         lines.forEach(l, [&](int index, double value) {
             ordered = ordered && index > last && index < plan.n;
             last = index;
-            kept += keeps(plan, value) ? 1 : 0;
+            kept += keeps(plan, l, index, value) ? 1 : 0;
         });
     }
     if (!ordered || kept > INT_MAX) {
@@ -144,7 +153,7 @@ void copyLinesAsColumns(cholmod_sparse& a, const Lines& lines, const CopyPlan& p
     p[0] = 0;
     for (int j = 0; j < plan.n; ++j) {
         lines.forEach(j, [&](int index, double value) {
-            if (keeps(plan, value)) {
+            if (keeps(plan, j, index, value)) {
                 rows[k] = index;
                 x[k] = value;
                 ++k;
@@ -168,7 +177,7 @@ void transposeLinesIntoColumns(cholmod_sparse& a, const Lines& lines, const Copy
     }
     for (int r = 0; r < n; ++r) {
         lines.forEach(r, [&](int c, double value) {
-            if (keeps(plan, value)) {
+            if (keeps(plan, r, c, value)) {
                 ++p[c + 1];
             }
         });
@@ -178,7 +187,7 @@ void transposeLinesIntoColumns(cholmod_sparse& a, const Lines& lines, const Copy
     }
     for (int r = 0; r < n; ++r) {
         lines.forEach(r, [&](int c, double value) {
-            if (keeps(plan, value)) {
+            if (keeps(plan, r, c, value)) {
                 const int at = p[c]++;
                 rows[at] = r;
                 x[at] = value;
@@ -377,12 +386,12 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDy
                                       const KRArray<double>& b) {
     CopyPlan plan;
     plan.n = a.nCols;
+    plan.transpose = a.rowMajor && !a.symmetric;
+    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
     const DynamicLines lines{a};
     if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !checkLines(lines, plan)) {
         return rejectInput(x, plan.n == 0);
     }
-    plan.transpose = a.rowMajor && !a.symmetric;
-    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
     cholmod_common* common = beginSolve();
     if (!common) {
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;
@@ -396,14 +405,14 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<d
     CopyPlan plan;
     plan.n = a.nCols;
     plan.dropZeros = m_numZeroToRemove != -1;
-    const CompressedLines lines{a};
-    if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !lines.wellFormed() || !checkLines(lines, plan)) {
-        return rejectInput(x, plan.n == 0);
-    }
     // Copied entry for entry, a compressed matrix is handed over as the
     // compressed-column matrix its arrays form.
     plan.transpose = plan.dropZeros && a.rowMajor && !a.symmetric;
     plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
+    const CompressedLines lines{a};
+    if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !lines.wellFormed() || !checkLines(lines, plan)) {
+        return rejectInput(x, plan.n == 0);
+    }
     cholmod_common* common = beginSolve();
     if (!common) {
         m_lastStatus = CHOLMOD_OUT_OF_MEMORY;

@@ -28,7 +28,9 @@ struct cholmod_dense_struct;
 // that a compressed matrix copied entry for entry, zero count -1, is always
 // handed over as the compressed columns its arrays form). CHOLMOD
 // reads one triangle of it: the one the matrix stores (triangleKind 1 or 2,
-// taking the storage order into account), the upper one for full storage.
+// taking the storage order into account), the upper one for full storage;
+// only that triangle is copied, so a fully stored matrix costs CHOLMOD's
+// passes over its pattern half its entries, with the same results.
 //
 // Input requirements, checked before CHOLMOD sees anything (a violation
 // answers false with getLastStatus() = -4, CHOLMOD's invalid-input code, and
