@@ -31,6 +31,13 @@ bool isSquareSystem(const KRSparseMatrixDyn<T>& A, const KRArray<T>& b) {
     return A.nRows == A.nCols && b.size() == A.nRows;
 }
 
+// How far ahead in the support the local product asks for a line's slot
+// and for its cells (the 52k-triangle sphere's heaviest local updates: 32
+// and 8 took 0.64 of the time without, 16 and 6 0.66 to 0.84, 16 and 4
+// 0.68; asking for the reached rows too was slower).
+constexpr long long kSlotsAhead = 32;
+constexpr long long kCellsAhead = 8;
+
 // a when choose is set, else b, bit for bit, chosen by masks rather than a
 // branch: where either is as likely, a branch mispredicts every other time.
 template <typename T>
@@ -57,6 +64,8 @@ struct DynamicLines {
     const Cell* begin(int j) const { return m.lines[j].cells.begin(); }
     const Cell* end(int j) const { return m.lines[j].cells.end(); }
     static T value(const Cell& c) { return c.value; }
+    void prefetchSlot(int) const {}
+    void prefetchCells(int) const {}
 };
 
 template <typename T>
@@ -67,6 +76,8 @@ struct FlatLines {
     const Cell* begin(int j) const { return m.lineBegin(j); }
     const Cell* end(int j) const { return m.lineEnd(j); }
     static T value(const Cell& c) { return c.value(); }
+    void prefetchSlot(int j) const { m.prefetchSlot(j); }
+    void prefetchCells(int j) const { m.prefetchCells(j); }
 };
 
 }  // namespace
@@ -295,7 +306,18 @@ void KRConjugateGradientSolver<T>::localProductOver(const Lines& lines) {
     int* reached = m_reachedRows.data();
     long long count = 0;
     const long long lineCount = lines.count();
-    for (const int j : m_support.rows) {
+    const int* rows = m_support.rows.data();
+    const long long supportSize = m_support.rows.size();
+    for (long long k = 0; k < supportSize; ++k) {
+        // A slot asked for kSlotsAhead rows ahead has come by the time its
+        // cells are asked for, kCellsAhead rows ahead.
+        if (k + kSlotsAhead < supportSize && rows[k + kSlotsAhead] < lineCount) {
+            lines.prefetchSlot(rows[k + kSlotsAhead]);
+        }
+        if (k + kCellsAhead < supportSize && rows[k + kCellsAhead] < lineCount) {
+            lines.prefetchCells(rows[k + kCellsAhead]);
+        }
+        const int j = rows[k];
         if (j >= lineCount) {
             continue;
         }

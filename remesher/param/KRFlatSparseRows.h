@@ -45,12 +45,27 @@ public:
     void clear();
 
     long long lineCount() const { return m_slots.size(); }
+    // Ask the memory for a line's slot, and for the first cells of a line
+    // whose slot was asked for earlier: the local product walks its lines
+    // in an order no hardware prefetcher follows (the order in which the
+    // product before reached them) and otherwise waits on every slot and
+    // every line. Hints only; `line` must be below lineCount().
+    void prefetchSlot(long long line) const { prefetch(m_slots.data() + line); }
+    void prefetchCells(long long line) const { prefetch(lineBegin(line)); }
     const Cell* lineBegin(long long line) const { return m_cells.data() + m_slots[line].start; }
     const Cell* lineEnd(long long line) const { return lineBegin(line) + m_slots[line].length; }
     // Whether the copy holds exactly the lines of m.
     bool sameAs(const KRSparseMatrixDyn<T>& m) const;
 
 private:
+    static void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(address);
+#else
+        static_cast<void>(address);
+#endif
+    }
+
     struct Slot {
         long long start = 0;
         int length = 0;
