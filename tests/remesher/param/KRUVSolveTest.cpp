@@ -583,6 +583,22 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
     EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
 }
 
+TEST(KRUVSolve, FollowedBordersLeavingAnApexInOneGridDirectionDoNotCollapseTheWedge) {
+    // Both followed border rays leave the wedge's apex along +U, and the
+    // cutting gives the sector between them a partial-pole cut. Held to one
+    // iso-value at the apex, the two rays would put every triangle of the
+    // wedge on one grid line.
+    PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
+    useUVRoundingHandler(run);
+    KRUVCutTestSupport::setWedgeField(run);
+    ARA_SubMeshData& part = *run.part;
+    run.algo.followBorders = true;
+    ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
+    ASSERT_EQ(part.partialPoleVertices.size(), 1);
+    ASSERT_EQ(run.algo.computeUVs(part), KRPartOutcome::kDone);
+    EXPECT_EQ(flippedTriangles(run), 0);
+}
+
 TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
     // Border vertices 0.2 apart at target length 0.25: the natural UVs are
     // 0.8 apart along the border, and plain rounding would put two
