@@ -39,6 +39,12 @@ inline void setFlatField(PartRun& run, const KRArray<int>& singular = KRArray<in
     part.singularVertexFlags.resize(singular.size(), 0);
 }
 
+// The field angle of triangle t (from its reference direction) that points
+// along d.
+inline float fieldAngleAlong(const ARA_SubMeshData& part, int t, const KRVec3f& d) {
+    return std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
+}
+
 // A 60-degree wedge at the origin in two rings of three sectors, and a
 // hand-set field at 30 degrees in it: both border edges at the apex leave
 // it along +U.
@@ -59,7 +65,7 @@ inline void setWedgeField(PartRun& run) {
     ARA_SubMeshData& part = *run.part;
     const KRVec3f d(std::cos(static_cast<float>(M_PI / 6)), std::sin(static_cast<float>(M_PI / 6)), 0);
     for (int t = 0; t < part.triFieldAngles.size(); ++t) {
-        part.triFieldAngles[t] = std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
+        part.triFieldAngles[t] = fieldAngleAlong(part, t, d);
     }
 }
 

@@ -585,13 +585,18 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
 
 TEST(KRUVSolve, FollowedBordersLeavingAnApexInOneGridDirectionDoNotCollapseTheWedge) {
     // Both followed border rays leave the wedge's apex along +U, and the
-    // cutting gives the sector between them a partial-pole cut. Held to one
-    // iso-value at the apex, the two rays would put every triangle of the
-    // wedge on one grid line.
+    // cutting gives the sector between them a partial-pole cut, the edge
+    // from the apex at 20 degrees. With grad U at -30 degrees in the apex
+    // triangle of that edge's first use, the edge follows grad V, and its
+    // one-edge seam ties the V of the apex's two UVs: held to one iso-value
+    // there, the two rays would lay every triangle of the wedge on one grid
+    // line.
     PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
     useUVRoundingHandler(run);
     KRUVCutTestSupport::setWedgeField(run);
     ARA_SubMeshData& part = *run.part;
+    const KRVec3f d(std::cos(static_cast<float>(-M_PI / 6)), std::sin(static_cast<float>(-M_PI / 6)), 0);
+    part.triFieldAngles[0] = KRUVCutTestSupport::fieldAngleAlong(part, 0, d);
     run.algo.followBorders = true;
     ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
     ASSERT_EQ(part.partialPoleVertices.size(), 1);
