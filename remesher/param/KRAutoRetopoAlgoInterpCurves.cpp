@@ -90,14 +90,10 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
         }
         int code = codeOf(corners[0], L, KRUVSystemServer::nextCorner(corners[0]));
         int refIndex = 0;
-        bool blocked = false;
         const int last = static_cast<int>(edges.size()) - 1;
         for (int k = 1; k <= last && k - 1 < corners.size(); ++k) {
             const int ek = edges[k];
             const int c = corners[k - 1];
-            if (KRUVCutServer::isSet(part.extraCutEdgeFlags, ek)) {
-                blocked = true;
-            }
             if (kindOf(part, ek) == 0) {
                 if (KRUVCutServer::isSet(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
                     const bool forward = topo.e2c.getBloc(ek)[0] == KRUVSystemServer::prevCorner(c);
@@ -106,14 +102,19 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
                 }
                 continue;
             }
-            if (!blocked && codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
+            // Two runs leaving L in one grid direction hold the same iso-value
+            // at L, so all the triangles between them collapse onto one
+            // line. A partial-pole cut between them does not part them: its
+            // one-edge seam ties the two sides of L to the same value
+            // (elk at 5,000 quads: 40 UV triangles of such a wedge folded
+            // and flat, 2 faces turned over).
+            if (codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
                 !discriminateGridPoleOrGridCut(mesh, L, refIndex, k, corners, edges)) {
                 part.interpCurvExcludedEdges.setBit(ek);
             }
             if (k != last && k < corners.size()) {
                 code = codeOf(corners[k], L, KRUVSystemServer::nextCorner(corners[k]));
                 refIndex = k;
-                blocked = false;
             }
         }
     }

@@ -583,6 +583,27 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
     EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
 }
 
+TEST(KRUVSolve, FollowedBordersLeavingAnApexInOneGridDirectionDoNotCollapseTheWedge) {
+    // Both followed border rays leave the wedge's apex along +U, and the
+    // cutting gives the sector between them a partial-pole cut, the edge
+    // from the apex at 20 degrees. With grad U at -30 degrees in the apex
+    // triangle of that edge's first use, the edge follows grad V, and its
+    // one-edge seam ties the V of the apex's two UVs: held to one iso-value
+    // there, the two rays would lay every triangle of the wedge on one grid
+    // line.
+    PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
+    useUVRoundingHandler(run);
+    KRUVCutTestSupport::setWedgeField(run);
+    ARA_SubMeshData& part = *run.part;
+    const KRVec3f d(std::cos(static_cast<float>(-M_PI / 6)), std::sin(static_cast<float>(-M_PI / 6)), 0);
+    part.triFieldAngles[0] = KRUVCutTestSupport::fieldAngleAlong(part, 0, d);
+    run.algo.followBorders = true;
+    ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
+    ASSERT_EQ(part.partialPoleVertices.size(), 1);
+    ASSERT_EQ(run.algo.computeUVs(part), KRPartOutcome::kDone);
+    EXPECT_EQ(flippedTriangles(run), 0);
+}
+
 TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
     // Border vertices 0.2 apart at target length 0.25: the natural UVs are
     // 0.8 apart along the border, and plain rounding would put two
