@@ -14,6 +14,7 @@
 #include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -59,12 +60,11 @@ public:
     }
 
     void addDataRows(const KRArray<double>& w) {
-        KRSparseVectorDyn<double> row;
         for (int slot = 0; slot < 2 * m_n; ++slot) {
             if (m_unknownOfSlot[slot] >= 0) {
-                row.cells.clear();
+                KRSparseVectorDyn<double> row;
                 row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[slot], 1.0));
-                addRow(row, value(slot), w[slot]);
+                addRow(std::move(row), value(slot), w[slot]);
             }
         }
     }
@@ -155,31 +155,44 @@ public:
 private:
     bool skipped(int t) const { return KRUVCutServer::isSet(m_part.symmetrySkipTris, t); }
 
-    void addRow(KRSparseVectorDyn<double>& row, double value, double weight) {
-        row.reorderAndAddAfterSomePush();
-        m_rows.lines.push_back(row);
+    // Takes a normalized row (ascending unknowns, no zero value): the rows
+    // are made one allocation each, a hundred thousand of them on a part of
+    // 50,000 triangles, where copies and a normalization pass tripled it.
+    void addRow(KRSparseVectorDyn<double>&& row, double value, double weight) {
+        m_rows.lines.push_back(std::move(row));
         m_rhs.push_back(value);
         m_weights.push_back(weight);
     }
 
     // p - q = 0, a fixed side moving to the right-hand side; nothing when
-    // both sides are fixed.
+    // both sides are fixed. p and q are slots of two triangles, so their
+    // unknowns differ.
     void addEqualityRow(int p, int q, double weight) {
-        KRSparseVectorDyn<double> row;
+        typedef KRSparseVectorDyn<double>::Cell Cell;
+        const int up = m_unknownOfSlot[p];
+        const int uq = m_unknownOfSlot[q];
         double rhs = 0.0;
-        if (m_unknownOfSlot[p] >= 0) {
-            row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[p], 1.0));
-        } else {
+        if (up < 0) {
             rhs -= value(p);
         }
-        if (m_unknownOfSlot[q] >= 0) {
-            row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[q], -1.0));
-        } else {
+        if (uq < 0) {
             rhs += value(q);
         }
-        if (!row.cells.empty()) {
-            addRow(row, rhs, weight);
+        if (up < 0 && uq < 0) {
+            return;
         }
+        KRSparseVectorDyn<double> row;
+        row.cells.reserve(up >= 0 && uq >= 0 ? 2 : 1);
+        if (up >= 0 && (uq < 0 || up < uq)) {
+            row.cells.push_back(Cell(up, 1.0));
+        }
+        if (uq >= 0) {
+            row.cells.push_back(Cell(uq, -1.0));
+        }
+        if (up >= 0 && uq >= 0 && up > uq) {
+            row.cells.push_back(Cell(up, 1.0));
+        }
+        addRow(std::move(row), rhs, weight);
     }
 
     ARA_SubMeshData& m_part;

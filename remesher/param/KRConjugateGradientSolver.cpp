@@ -1,6 +1,8 @@
 #include "remesher/param/KRConjugateGradientSolver.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -29,22 +31,53 @@ bool isSquareSystem(const KRSparseMatrixDyn<T>& A, const KRArray<T>& b) {
     return A.nRows == A.nCols && b.size() == A.nRows;
 }
 
+// How far ahead in the support the local product asks for a line's slot
+// and for its cells (the 52k-triangle sphere's heaviest local updates: 32
+// and 8 took 0.64 of the time without, 16 and 6 0.66 to 0.84, 16 and 4
+// 0.68; asking for the reached rows too was slower).
+constexpr long long kSlotsAhead = 32;
+constexpr long long kCellsAhead = 8;
+
+// a when choose is set, else b, bit for bit, chosen by masks rather than a
+// branch: where either is as likely, a branch mispredicts every other time.
+template <typename T>
+T pick(bool choose, T a, T b) {
+    static_assert(sizeof(T) == sizeof(std::uint64_t), "double precision only");
+    std::uint64_t bitsA = 0;
+    std::uint64_t bitsB = 0;
+    std::memcpy(&bitsA, &a, sizeof(T));
+    std::memcpy(&bitsB, &b, sizeof(T));
+    const std::uint64_t mask = std::uint64_t(0) - static_cast<std::uint64_t>(choose);
+    const std::uint64_t bits = (bitsA & mask) | (bitsB & ~mask);
+    T out;
+    std::memcpy(&out, &bits, sizeof(T));
+    return out;
+}
+
 // The lines of a dynamic matrix, and of its flat copy, as the local product
 // reads them.
 template <typename T>
 struct DynamicLines {
+    typedef KRIndexAndValueCell<T> Cell;
     const KRSparseMatrixDyn<T>& m;
     long long count() const { return m.lines.size(); }
-    const KRIndexAndValueCell<T>* begin(int j) const { return m.lines[j].cells.begin(); }
-    const KRIndexAndValueCell<T>* end(int j) const { return m.lines[j].cells.end(); }
+    const Cell* begin(int j) const { return m.lines[j].cells.begin(); }
+    const Cell* end(int j) const { return m.lines[j].cells.end(); }
+    static T value(const Cell& c) { return c.value; }
+    void prefetchSlot(int) const {}
+    void prefetchCells(int) const {}
 };
 
 template <typename T>
 struct FlatLines {
+    typedef typename KRFlatSparseRows<T>::Cell Cell;
     const KRFlatSparseRows<T>& m;
     long long count() const { return m.lineCount(); }
-    const KRIndexAndValueCell<T>* begin(int j) const { return m.lineBegin(j); }
-    const KRIndexAndValueCell<T>* end(int j) const { return m.lineEnd(j); }
+    const Cell* begin(int j) const { return m.lineBegin(j); }
+    const Cell* end(int j) const { return m.lineEnd(j); }
+    static T value(const Cell& c) { return c.value(); }
+    void prefetchSlot(int j) const { m.prefetchSlot(j); }
+    void prefetchCells(int j) const { m.prefetchCells(j); }
 };
 
 }  // namespace
@@ -218,9 +251,11 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
 
 template <typename T>
 void KRConjugateGradientSolver<T>::prepareLocalWork(int n) {
-    if (m_work.size() != n) {
+    if (m_work.size() != n || m_reachedRows.size() != n + 1) {
         m_work.clear();
         m_work.resize(n);
+        m_reachedRows.clear();
+        m_reachedRows.resize(n + 1);
         m_stamp = 0;
     } else {
         for (const LCG_NZR* written : {&m_support, &m_reached}) {
@@ -260,37 +295,55 @@ void KRConjugateGradientSolver<T>::localProduct(const KRSparseMatrixDyn<T>& A) {
 template <typename T>
 template <typename Lines>
 void KRConjugateGradientSolver<T>::localProductOver(const Lines& lines) {
-    KRArray<int>& out = m_reached.rows;
-    out.clear();
     const unsigned int stamp = nextStamp();
     // The work rows' pointer held in a local: the stores would otherwise
     // make the compiler load it again for each cell.
     LocalRow* work = m_work.data();
-    const long long count = lines.count();
-    for (const int j : m_support.rows) {
-        if (j >= count) {
+    // Whether a cell's row was reached before is as likely as not, so no
+    // branch depends on it: the row is always stamped and always written
+    // into the next slot of the list, which only counts the rows reached
+    // first. The list has room for every row and one more.
+    int* reached = m_reachedRows.data();
+    long long count = 0;
+    const long long lineCount = lines.count();
+    const int* rows = m_support.rows.data();
+    const long long supportSize = m_support.rows.size();
+    for (long long k = 0; k < supportSize; ++k) {
+        // A slot asked for kSlotsAhead rows ahead has come by the time its
+        // cells are asked for, kCellsAhead rows ahead.
+        if (k + kSlotsAhead < supportSize && rows[k + kSlotsAhead] < lineCount) {
+            lines.prefetchSlot(rows[k + kSlotsAhead]);
+        }
+        if (k + kCellsAhead < supportSize && rows[k + kCellsAhead] < lineCount) {
+            lines.prefetchCells(rows[k + kCellsAhead]);
+        }
+        const int j = rows[k];
+        if (j >= lineCount) {
             continue;
         }
         const T dj = work[j].d;
-        const KRIndexAndValueCell<T>* end = lines.end(j);
-        for (const KRIndexAndValueCell<T>* c = lines.begin(j); c != end; ++c) {
+        const auto* end = lines.end(j);
+        for (const auto* c = lines.begin(j); c != end; ++c) {
             LocalRow& row = work[c->index];
-            if (row.stamp == stamp) {
-                row.q += c->value * dj;
-            } else {
-                row.q = c->value * dj;
-                row.stamp = stamp;
-                out.push_back(c->index);
-            }
+            const T term = Lines::value(*c) * dj;
+            const bool first = row.stamp != stamp;
+            row.q = pick(first, term, row.q + term);
+            row.stamp = stamp;
+            reached[count] = c->index;
+            count += first ? 1 : 0;
         }
     }
     for (const int j : m_support.rows) {
-        if (work[j].stamp != stamp) {
-            work[j].q = T(0);
-            work[j].stamp = stamp;
-            out.push_back(j);
-        }
+        LocalRow& row = work[j];
+        const bool first = row.stamp != stamp;
+        row.q = pick(first, T(0), row.q);
+        row.stamp = stamp;
+        reached[count] = j;
+        count += first ? 1 : 0;
     }
+    KRArray<int>& out = m_reached.rows;
+    out.clear();
+    out.insert(out.end(), reached, reached + count);
 }
 
 template <typename T>

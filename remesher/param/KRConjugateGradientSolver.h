@@ -100,6 +100,10 @@ private:
     unsigned int m_stamp = 0;
     LCG_NZR m_support;
     LCG_NZR m_reached;
+    // Where a product lists the rows it reaches before they go to m_reached:
+    // a slot for every row and one more, so that each cell may write the
+    // next slot whether or not it is its row's first.
+    KRArray<int> m_reachedRows;
 };
 
 extern template class KRConjugateGradientSolver<double>;

@@ -3,8 +3,11 @@
 namespace {
 
 // Room each slot keeps beyond its line: the rounding rounds of the cross
-// field add a cell or two to the lines they touch.
-constexpr long long kSlack = 2;
+// field add a cell to many of the lines they touch. Without room, half the
+// lines of the 52k-triangle sphere's rounding moved to the end of the block,
+// away from their neighbours; with one cell 6 % of them did, and a second
+// cell costs more memory read by every product than the few moves it saves.
+constexpr long long kSlack = 1;
 
 }  // namespace
 
@@ -16,8 +19,10 @@ int KRFlatSparseRows<T>::roomFor(long long length) {
 template <typename T>
 void KRFlatSparseRows<T>::copyInto(const Slot& slot, const KRSparseVectorDyn<T>& line) {
     Cell* out = m_cells.data() + slot.start;
-    for (const Cell& c : line.cells) {
-        *out++ = c;
+    for (const KRIndexAndValueCell<T>& c : line.cells) {
+        out->index = c.index;
+        std::memcpy(out->valueBytes, &c.value, sizeof(T));
+        ++out;
     }
 }
 
@@ -80,9 +85,15 @@ bool KRFlatSparseRows<T>::sameAs(const KRSparseMatrixDyn<T>& m) const {
         return false;
     }
     for (long long i = 0; i < m_slots.size(); ++i) {
-        const KRArray<Cell>& cells = m.lines[i].cells;
-        if (cells.size() != m_slots[i].length || !std::equal(cells.begin(), cells.end(), lineBegin(i))) {
+        const KRArray<KRIndexAndValueCell<T>>& cells = m.lines[i].cells;
+        if (cells.size() != m_slots[i].length) {
             return false;
+        }
+        const Cell* copy = lineBegin(i);
+        for (long long k = 0; k < cells.size(); ++k) {
+            if (cells[k].index != copy[k].index || !(cells[k].value == copy[k].value())) {
+                return false;
+            }
         }
     }
     return true;

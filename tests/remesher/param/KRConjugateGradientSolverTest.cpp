@@ -1,8 +1,12 @@
 #include "KRSolverTestSystems.h"
 #include "framework/math/KRLinearSolver.h"
 #include "remesher/param/KRConjugateGradientSolver.h"
+#include "remesher/param/KRFlatSparseRows.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
 
 using namespace KRSolverTestSystems;
 
@@ -149,6 +153,120 @@ TEST(ConjugateGradient, AReusedObjectSolvesLocallyAsNewOnesDo) {
                 EXPECT_EQ(xReused[i], before[i]) << i;
             }
         }
+    }
+}
+
+// A grid of rows x cols unknowns tied to their four neighbours by random
+// weights: each row is reached from several lines within one product, in
+// an order that mixes first and later reaches.
+Dense gridSystem(int rows, int cols, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    const int n = rows * cols;
+    Dense a(n, std::vector<double>(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+        a[i][i] += 0.1;
+        for (const int j : {i + 1, i + cols}) {
+            if (j >= n || (j == i + 1 && j % cols == 0)) {
+                continue;
+            }
+            const double w = weight(random);
+            a[i][i] += w;
+            a[j][j] += w;
+            a[i][j] -= w;
+            a[j][i] -= w;
+        }
+    }
+    return a;
+}
+
+// The local solve step by step over the plain product LCG_AmultVec: the
+// iterates and the support the solver must give bit for bit.
+void referenceLocalSolve(KRArray<double>& x, KRArray<int>& support, const KRSparseMatrixDyn<double>& m,
+                         const KRArray<double>& b, double tolerance, int limit, bool jacobi) {
+    const int n = m.nRows;
+    KRArray<double> r(n, 0.0);
+    KRArray<double> q(n, 0.0);
+    KRArray<double> d(n, 0.0);
+    KRArray<double> invDiag;
+    KRConjugateGradientSolver<double>::calcJacobiInvDiag(invDiag, m);
+    KRIncrFlagArray<unsigned int> marks;
+    marks.reset(n);
+    LCG_NZR in;
+    in.rows = support;
+    LCG_NZR out;
+    double delta = 0.0;
+    for (const int i : in.rows) {
+        double sum = 0.0;
+        if (i < m.lines.size()) {
+            for (const KRIndexAndValueCell<double>& c : m.lines[i].cells) {
+                sum += c.value * x[c.index];
+            }
+        }
+        r[i] = b[i] - sum;
+        d[i] = jacobi ? invDiag[i] * r[i] : r[i];
+        delta += r[i] * d[i];
+    }
+    const double threshold = tolerance * tolerance * delta;
+    for (int k = 0; k < limit && delta >= threshold; ++k) {
+        KRConjugateGradientSolver<double>::LCG_AmultVec(q, m, d, out, marks, in);
+        double dq = 0.0;
+        for (const int i : in.rows) {
+            dq += d[i] * q[i];
+        }
+        const double alpha = delta / dq;
+        for (const int i : in.rows) {
+            x[i] += alpha * d[i];
+        }
+        double newDelta = 0.0;
+        for (const int i : out.rows) {
+            r[i] -= alpha * q[i];
+            newDelta += jacobi ? r[i] * invDiag[i] * r[i] : r[i] * r[i];
+        }
+        const double beta = newDelta / delta;
+        for (const int i : out.rows) {
+            d[i] = beta * d[i] + (jacobi ? invDiag[i] * r[i] : r[i]);
+        }
+        delta = newDelta;
+        in.rows.swap(out.rows);
+    }
+    support = in.rows;
+}
+
+// The local solve over the matrix's lines and over their flat copy, with
+// and without the preconditioner, on a full grid and on one whose last
+// unknowns have no line: the same bits and support as the plain product.
+TEST(ConjugateGradient, TheLocalSolveAddsWhatThePlainProductAdds) {
+    const int rows = 7;
+    const int cols = 9;
+    const int n = rows * cols;
+    const struct {
+        int missingLines;
+        int preconditioner;
+        bool flat;
+    } cases[] = {{0, 0, false}, {0, 0, true}, {0, 1, true}, {4, 0, true}, {4, 1, false}};
+    for (const auto& c : cases) {
+        KRSparseMatrixDyn<double> m = dynOf(gridSystem(rows, cols, 3));
+        m.lines.resize(n - c.missingLines);
+        const KRArray<double> b = randomVector(n, 11);
+        const KRArray<double> x0 = randomVector(n, 12);
+        KRFlatSparseRows<double> flat;
+        flat.build(m);
+        KRConjugateGradientSolver<double> cg;
+        cg.tolerance = 1e-12;
+        cg.maxIterations = 6;
+        cg.preconditioner = c.preconditioner;
+        cg.flatRows = c.flat ? &flat : nullptr;
+        KRArray<double> x = x0;
+        KRArray<int> start = {40, 5, 17, 61};
+        cg.solve_WithLocalCG(x, start, m, b);
+        KRArray<double> expected = x0;
+        KRArray<int> support = {40, 5, 17, 61};
+        referenceLocalSolve(expected, support, m, b, cg.tolerance, cg.maxIterations, c.preconditioner == 1);
+        EXPECT_EQ(cg.iterations, cg.maxIterations) << c.missingLines;
+        EXPECT_EQ(cg.lastLocalSupport(), support) << c.missingLines << " " << c.preconditioner;
+        EXPECT_EQ(std::memcmp(x.data(), expected.data(), sizeof(double) * n), 0)
+            << c.missingLines << " " << c.preconditioner << " " << c.flat;
     }
 }
 
