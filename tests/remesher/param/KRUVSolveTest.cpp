@@ -7,6 +7,8 @@
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
+#include <algorithm>
+
 using namespace KRUVSolveTestSupport;
 using KRCrossFieldTestSupport::cube;
 using KRCrossFieldTestSupport::cylinder;
@@ -602,6 +604,45 @@ TEST(KRUVSolve, FollowedBordersLeavingAnApexInOneGridDirectionDoNotCollapseTheWe
     ASSERT_EQ(part.partialPoleVertices.size(), 1);
     ASSERT_EQ(run.algo.computeUVs(part), KRPartOutcome::kDone);
     EXPECT_EQ(flippedTriangles(run), 0);
+}
+
+TEST(KRUVSolve, OfTwoSameDirectionRaysAcrossACutTheOneFurtherFromTheGridEndsShortOfTheApex) {
+    // The wedge's followed border rays leave the apex at 0 and 60 degrees,
+    // both along +U, with a partial-pole cut between them. The ray further
+    // from grad U ends short of the apex whichever side of the fan it is on.
+    struct Case {
+        float fieldDegrees;
+        int keptEnd;
+        int partedEnd;
+    };
+    for (const Case& c : {Case{25.0f, 1, 4}, Case{35.0f, 4, 1}}) {
+        SCOPED_TRACE(c.fieldDegrees);
+        PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
+        KRUVCutTestSupport::setWedgeField(run);
+        ARA_SubMeshData& part = *run.part;
+        const float a = static_cast<float>(c.fieldDegrees * M_PI / 180.0);
+        for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+            part.triFieldAngles[t] = KRUVCutTestSupport::fieldAngleAlong(part, t, KRVec3f(std::cos(a), std::sin(a), 0));
+        }
+        run.algo.followBorders = true;
+        ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
+        ASSERT_EQ(part.partialPoleVertices.size(), 1);
+        run.algo.setupIntegerVars_forInterpCurvEdges(part);
+        const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
+        const auto apexEdgeTo = [&](int v) {
+            for (const int e : topo.v2e.getBloc(0)) {
+                if (topo.edges[2 * e] == v || topo.edges[2 * e + 1] == v) {
+                    return e;
+                }
+            }
+            return -1;
+        };
+        const int kept = apexEdgeTo(c.keptEnd);
+        const int parted = apexEdgeTo(c.partedEnd);
+        ASSERT_GE(std::min(kept, parted), 0);
+        EXPECT_FALSE(part.interpCurvExcludedEdges.getBit(kept));
+        EXPECT_TRUE(part.interpCurvExcludedEdges.getBit(parted));
+    }
 }
 
 TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {
