@@ -11,17 +11,41 @@
 #include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr unsigned char kIntegerIsoLineKind = 2;
 
+// The gradient an edge use of triangle t follows, on the surface.
+KRVec3f followedGradient(const ARA_SubMeshData& part, int t, bool followsU) {
+    const KRVec2f& g = followsU ? part.triGradUDir[t] : part.triGradVDir[t];
+    return part.triRefDirs[t] * g.x + part.triRefDirsOrtho[t] * g.y;
+}
+
 // Grid direction of an edge use leaving along w in triangle t: 0 +U, 1 +V,
 // 2 -U, 3 -V, by the gradient the use follows.
 int directionCode(const ARA_SubMeshData& part, int t, bool followsU, const KRVec3f& w) {
-    const KRVec2f& g = followsU ? part.triGradUDir[t] : part.triGradVDir[t];
-    const KRVec3f d = part.triRefDirs[t] * g.x + part.triRefDirsOrtho[t] * g.y;
-    const bool ahead = d.dot(w) > 0.0f;
+    const bool ahead = followedGradient(part, t, followsU).dot(w) > 0.0f;
     return followsU ? (ahead ? 0 : 2) : (ahead ? 1 : 3);
+}
+
+// How closely an edge use leaving along w in triangle t follows its
+// gradient: the cosine of the angle between them, 0 when either is null.
+float alignment(const ARA_SubMeshData& part, int t, bool followsU, const KRVec3f& w) {
+    const KRVec3f d = followedGradient(part, t, followsU);
+    const float lengths = d.length() * w.length();
+    return lengths > 0.0f ? std::fabs(d.dot(w)) / lengths : 0.0f;
+}
+
+// A partial-pole cut among the fan's edges strictly between from and to.
+bool extraCutBetween(const ARA_SubMeshData& part, const KRArray<int>& fanEdges, int from, int to) {
+    for (int i = from + 1; i < to; ++i) {
+        if (KRUVCutServer::isSet(part.extraCutEdgeFlags, fanEdges[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 unsigned char kindOf(const ARA_SubMeshData& part, int e) {
@@ -64,6 +88,10 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
         return directionCode(part, use / 3, KRUVCutServer::isSet(part.edgeUseFollowsGradU, use),
                              p[cornerVertex[towards]] - p[L]);
     };
+    const auto alignmentOf = [&](int use, int L, int towards) {
+        return alignment(part, use / 3, KRUVCutServer::isSet(part.edgeUseFollowsGradU, use),
+                         p[cornerVertex[towards]] - p[L]);
+    };
     KRBoolArray onCurves(mesh.getNumVertices(), false);
     for (const int e : part.constrainedEdges) {
         onCurves.setBit(topo.edges[2 * e]);
@@ -90,14 +118,10 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
         }
         int code = codeOf(corners[0], L, KRUVSystemServer::nextCorner(corners[0]));
         int refIndex = 0;
-        bool blocked = false;
         const int last = static_cast<int>(edges.size()) - 1;
         for (int k = 1; k <= last && k - 1 < corners.size(); ++k) {
             const int ek = edges[k];
             const int c = corners[k - 1];
-            if (KRUVCutServer::isSet(part.extraCutEdgeFlags, ek)) {
-                blocked = true;
-            }
             if (kindOf(part, ek) == 0) {
                 if (KRUVCutServer::isSet(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
                     const bool forward = topo.e2c.getBloc(ek)[0] == KRUVSystemServer::prevCorner(c);
@@ -106,14 +130,31 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
                 }
                 continue;
             }
-            if (!blocked && codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
+            // Two runs leaving L in one grid direction hold the same iso-value
+            // at L, so all the triangles between them collapse onto one
+            // line. A partial-pole cut between them does not part them: its
+            // one-edge seam ties the two sides of L to the same value
+            // (elk at 5,000 quads: 40 UV triangles of such a wedge folded
+            // and flat, 2 faces turned over).
+            if (codeOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c)) == code &&
                 !discriminateGridPoleOrGridCut(mesh, L, refIndex, k, corners, edges)) {
-                part.interpCurvExcludedEdges.setBit(ek);
+                // Across a cut either run may be the one ended short of L:
+                // keep the one closer to its grid direction, so that a
+                // mirrored fan is parted on its mirrored side (Suzanne's
+                // ears at 300 quads: parting by the fan's turning order left
+                // one side's run and a result vertex 2.4 % of the diagonal
+                // off the surface).
+                int parted = ek;
+                if (extraCutBetween(part, edges, refIndex, k) &&
+                    alignmentOf(corners[refIndex], L, KRUVSystemServer::nextCorner(corners[refIndex])) <
+                        alignmentOf(KRUVSystemServer::prevCorner(c), L, KRUVSystemServer::prevCorner(c))) {
+                    parted = edges[refIndex];
+                }
+                part.interpCurvExcludedEdges.setBit(parted);
             }
             if (k != last && k < corners.size()) {
                 code = codeOf(corners[k], L, KRUVSystemServer::nextCorner(corners[k]));
                 refIndex = k;
-                blocked = false;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <set>
@@ -36,6 +37,36 @@ inline void setFlatField(PartRun& run, const KRArray<int>& singular = KRArray<in
     part.singularVertexIndex.resize(singular.size(), 1);
     part.singularVertexFlags.clear();
     part.singularVertexFlags.resize(singular.size(), 0);
+}
+
+// The field angle of triangle t (from its reference direction) that points
+// along d.
+inline float fieldAngleAlong(const ARA_SubMeshData& part, int t, const KRVec3f& d) {
+    return std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
+}
+
+// A 60-degree wedge at the origin in two rings of three sectors, and a
+// hand-set field at 30 degrees in it: both border edges at the apex leave
+// it along +U.
+inline std::unique_ptr<KRMesh> sixtyDegreeWedge() {
+    KRArray<KRVec3f> positions{KRVec3f(0, 0, 0)};
+    for (const float r : {1.0f, 2.0f}) {
+        for (int k = 0; k < 4; ++k) {
+            const double a = k * M_PI / 9;
+            positions.push_back(KRVec3f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0));
+        }
+    }
+    KRArray<int> corners{0, 1, 2, 0, 2, 3, 0, 3, 4, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4};
+    return KRCrossFieldTestSupport::triangleMesh(positions, corners);
+}
+
+inline void setWedgeField(PartRun& run) {
+    setFlatField(run);
+    ARA_SubMeshData& part = *run.part;
+    const KRVec3f d(std::cos(static_cast<float>(M_PI / 6)), std::sin(static_cast<float>(M_PI / 6)), 0);
+    for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+        part.triFieldAngles[t] = fieldAngleAlong(part, t, d);
+    }
 }
 
 // The local field and the cross field of the part, as the pipeline runs them.

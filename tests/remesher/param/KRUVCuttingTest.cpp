@@ -322,25 +322,11 @@ TEST(KRUVCutting, TheMirroredHalfTakesTheMirrorImageOfTheCut) {
 }
 
 TEST(KRUVCutting, ANarrowSectorBetweenSameDirectionBorderEdgesGetsOneExtraCut) {
-    // A 60-degree wedge at the origin in two rings of three sectors; grad U
-    // at 30 degrees, so both border edges at the apex leave it along +U.
-    KRArray<KRVec3f> positions{KRVec3f(0, 0, 0)};
-    for (const float r : {1.0f, 2.0f}) {
-        for (int k = 0; k < 4; ++k) {
-            const double a = k * M_PI / 9;
-            positions.push_back(KRVec3f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0));
-        }
-    }
-    KRArray<int> corners{0, 1, 2, 0, 2, 3, 0, 3, 4, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4};
     for (const bool follow : {false, true}) {
         SCOPED_TRACE(follow);
-        PartRun run(triangleMesh(positions, corners), 0.5f);
-        setFlatField(run);
+        PartRun run(sixtyDegreeWedge(), 0.5f);
+        setWedgeField(run);
         ARA_SubMeshData& part = *run.part;
-        const KRVec3f d(std::cos(static_cast<float>(M_PI / 6)), std::sin(static_cast<float>(M_PI / 6)), 0);
-        for (int t = 0; t < part.triFieldAngles.size(); ++t) {
-            part.triFieldAngles[t] = std::atan2(d.dot(part.triRefDirsOrtho[t]), d.dot(part.triRefDirs[t]));
-        }
         run.algo.followBorders = follow;
         ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
         if (!follow) {

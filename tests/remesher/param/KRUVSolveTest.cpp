@@ -7,6 +7,8 @@
 #include "remesher/param/KRReplaceEquationOps.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
 
+#include <algorithm>
+
 using namespace KRUVSolveTestSupport;
 using KRCrossFieldTestSupport::cube;
 using KRCrossFieldTestSupport::cylinder;
@@ -581,6 +583,66 @@ TEST(KRUVSolve, AnInterpolatingCurveBecomesAnIsoLine) {
     ASSERT_EQ(free->algo.computeUVs(*free->part), KRPartOutcome::kDone);
     const KRVec2f spread = uvSpread(*free, curve);
     EXPECT_GT(std::min(spread.x, spread.y), 1e-3f);
+}
+
+TEST(KRUVSolve, FollowedBordersLeavingAnApexInOneGridDirectionDoNotCollapseTheWedge) {
+    // Both followed border rays leave the wedge's apex along +U, and the
+    // cutting gives the sector between them a partial-pole cut, the edge
+    // from the apex at 20 degrees. With grad U at -30 degrees in the apex
+    // triangle of that edge's first use, the edge follows grad V, and its
+    // one-edge seam ties the V of the apex's two UVs: held to one iso-value
+    // there, the two rays would lay every triangle of the wedge on one grid
+    // line.
+    PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
+    useUVRoundingHandler(run);
+    KRUVCutTestSupport::setWedgeField(run);
+    ARA_SubMeshData& part = *run.part;
+    const KRVec3f d(std::cos(static_cast<float>(-M_PI / 6)), std::sin(static_cast<float>(-M_PI / 6)), 0);
+    part.triFieldAngles[0] = KRUVCutTestSupport::fieldAngleAlong(part, 0, d);
+    run.algo.followBorders = true;
+    ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
+    ASSERT_EQ(part.partialPoleVertices.size(), 1);
+    ASSERT_EQ(run.algo.computeUVs(part), KRPartOutcome::kDone);
+    EXPECT_EQ(flippedTriangles(run), 0);
+}
+
+TEST(KRUVSolve, OfTwoSameDirectionRaysAcrossACutTheOneFurtherFromTheGridEndsShortOfTheApex) {
+    // The wedge's followed border rays leave the apex at 0 and 60 degrees,
+    // both along +U, with a partial-pole cut between them. The ray further
+    // from grad U ends short of the apex whichever side of the fan it is on.
+    struct Case {
+        float fieldDegrees;
+        int keptEnd;
+        int partedEnd;
+    };
+    for (const Case& c : {Case{25.0f, 1, 4}, Case{35.0f, 4, 1}}) {
+        SCOPED_TRACE(c.fieldDegrees);
+        PartRun run(KRUVCutTestSupport::sixtyDegreeWedge(), 0.5f);
+        KRUVCutTestSupport::setWedgeField(run);
+        ARA_SubMeshData& part = *run.part;
+        const float a = static_cast<float>(c.fieldDegrees * M_PI / 180.0);
+        for (int t = 0; t < part.triFieldAngles.size(); ++t) {
+            part.triFieldAngles[t] = KRUVCutTestSupport::fieldAngleAlong(part, t, KRVec3f(std::cos(a), std::sin(a), 0));
+        }
+        run.algo.followBorders = true;
+        ASSERT_EQ(run.algo.computeUVCutting(part), KRPartOutcome::kDone);
+        ASSERT_EQ(part.partialPoleVertices.size(), 1);
+        run.algo.setupIntegerVars_forInterpCurvEdges(part);
+        const KRMeshTopoCache& topo = *part.inputRefMesh->getTopoCache(true);
+        const auto apexEdgeTo = [&](int v) {
+            for (const int e : topo.v2e.getBloc(0)) {
+                if (topo.edges[2 * e] == v || topo.edges[2 * e + 1] == v) {
+                    return e;
+                }
+            }
+            return -1;
+        };
+        const int kept = apexEdgeTo(c.keptEnd);
+        const int parted = apexEdgeTo(c.partedEnd);
+        ASSERT_GE(std::min(kept, parted), 0);
+        EXPECT_FALSE(part.interpCurvExcludedEdges.getBit(kept));
+        EXPECT_TRUE(part.interpCurvExcludedEdges.getBit(parted));
+    }
 }
 
 TEST(KRUVSolve, FrozenBorderVerticesLandOnDistinctGridLines) {

@@ -25,7 +25,7 @@ inline void setUniformPlanarField(PartRun& run) {
     ARA_SubMeshData& part = *run.part;
     for (int t = 0; t < part.triFieldAngles.size(); ++t) {
         const KRVec3f X(1.0f, 0.0f, 0.0f);
-        part.triFieldAngles[t] = std::atan2(part.triRefDirsOrtho[t].dot(X), part.triRefDirs[t].dot(X));
+        part.triFieldAngles[t] = KRUVCutTestSupport::fieldAngleAlong(part, t, X);
     }
 }
 
