@@ -162,7 +162,7 @@ private:
 
     // Rows are appended to flat arrays, their cells in ascending unknowns:
     // a row of its own per line (a block and a line record each, a hundred
-    // thousand lines on a part of 50,000 triangles) cost three times the
+    // thousand lines on a part of 50,000 triangles) cost several times the
     // cells and left the freed blocks scattered through the heap.
     void addCell(int unknown, double cellValue) {
         m_rows.indices.push_back(unknown);
