@@ -41,8 +41,14 @@ public:
     double value(int slot) const { return m_part.triTEL[slot % 2][slot / 2]; }
 
     void numberUnknowns() {
-        const long long reserve = 2LL * (m_n - m_part.symmetrySkipTriCount + m_topo.numEdges);
-        m_rows.lines.reserve(reserve);
+        // A data row of one cell per slot, up to two rows of two cells per
+        // edge.
+        const long long dataRows = 2LL * (m_n - m_part.symmetrySkipTriCount);
+        const long long reserve = dataRows + 2LL * m_topo.numEdges;
+        const long long cells = dataRows + 4LL * m_topo.numEdges;
+        m_rows.lineStarts.reserve(reserve + 1);
+        m_rows.indices.reserve(cells);
+        m_rows.values.reserve(cells);
         m_rhs.reserve(reserve);
         m_weights.reserve(reserve);
         const bool frozen = m_part.fbVtxFlags != nullptr;
@@ -62,9 +68,8 @@ public:
     void addDataRows(const KRArray<double>& w) {
         for (int slot = 0; slot < 2 * m_n; ++slot) {
             if (m_unknownOfSlot[slot] >= 0) {
-                KRSparseVectorDyn<double> row;
-                row.cells.push_back(KRSparseVectorDyn<double>::Cell(m_unknownOfSlot[slot], 1.0));
-                addRow(std::move(row), value(slot), w[slot]);
+                addCell(m_unknownOfSlot[slot], 1.0);
+                endRow(value(slot), w[slot]);
             }
         }
     }
@@ -102,7 +107,7 @@ public:
                 addEqualityRow(p, q, weight);
             }
         }
-        m_rows.nRows = static_cast<int>(m_rows.lines.size());
+        m_rows.nRows = static_cast<int>(m_rows.lineCount());
         m_rows.nCols = m_unknowns;
     }
 
@@ -117,9 +122,9 @@ public:
         KRSparseMatrixAlgo<double>::doMtWM(N, m_rows, byColumns, m_weights, options);
         r.clear();
         r.resize(m_unknowns, 0.0);
-        for (int i = 0; i < m_rows.lines.size(); ++i) {
-            for (const KRSparseVectorDyn<double>::Cell& cell : m_rows.lines[i].cells) {
-                r[cell.index] += m_weights[i] * m_rhs[i] * cell.value;
+        for (int i = 0; i < m_rows.lineCount(); ++i) {
+            for (int k = m_rows.lineStarts[i]; k < m_rows.lineStarts[i + 1]; ++k) {
+                r[m_rows.indices[k]] += m_weights[i] * m_rhs[i] * m_rows.values[k];
             }
         }
     }
@@ -127,7 +132,7 @@ public:
     // The rows are not needed once the normal system is built, and the
     // factorization that follows is the size field's peak.
     void releaseRows() {
-        KRArray<KRSparseVectorDyn<double>>().swap(m_rows.lines);
+        m_rows = KRSparseMatrix<double>();
         KRArray<double>().swap(m_rhs);
         KRArray<double>().swap(m_weights);
     }
@@ -155,12 +160,18 @@ public:
 private:
     bool skipped(int t) const { return KRUVCutServer::isSet(m_part.symmetrySkipTris, t); }
 
-    // Takes a normalized row (ascending unknowns, no zero value): the rows
-    // are made one allocation each, a hundred thousand of them on a part of
-    // 50,000 triangles, where copies and a normalization pass tripled it.
-    void addRow(KRSparseVectorDyn<double>&& row, double value, double weight) {
-        m_rows.lines.push_back(std::move(row));
-        m_rhs.push_back(value);
+    // Rows are appended to flat arrays, their cells in ascending unknowns:
+    // a row of its own per line (a block and a line record each, a hundred
+    // thousand lines on a part of 50,000 triangles) cost several times the
+    // cells and left the freed blocks scattered through the heap.
+    void addCell(int unknown, double cellValue) {
+        m_rows.indices.push_back(unknown);
+        m_rows.values.push_back(cellValue);
+    }
+
+    void endRow(double rhs, double weight) {
+        m_rows.lineStarts.push_back(static_cast<int>(m_rows.indices.size()));
+        m_rhs.push_back(rhs);
         m_weights.push_back(weight);
     }
 
@@ -168,7 +179,6 @@ private:
     // both sides are fixed. p and q are slots of two triangles, so their
     // unknowns differ.
     void addEqualityRow(int p, int q, double weight) {
-        typedef KRSparseVectorDyn<double>::Cell Cell;
         const int up = m_unknownOfSlot[p];
         const int uq = m_unknownOfSlot[q];
         double rhs = 0.0;
@@ -181,18 +191,16 @@ private:
         if (up < 0 && uq < 0) {
             return;
         }
-        KRSparseVectorDyn<double> row;
-        row.cells.reserve(up >= 0 && uq >= 0 ? 2 : 1);
         if (up >= 0 && (uq < 0 || up < uq)) {
-            row.cells.push_back(Cell(up, 1.0));
+            addCell(up, 1.0);
         }
         if (uq >= 0) {
-            row.cells.push_back(Cell(uq, -1.0));
+            addCell(uq, -1.0);
         }
         if (up >= 0 && uq >= 0 && up > uq) {
-            row.cells.push_back(Cell(up, 1.0));
+            addCell(up, 1.0);
         }
-        addRow(std::move(row), rhs, weight);
+        endRow(rhs, weight);
     }
 
     ARA_SubMeshData& m_part;
@@ -200,7 +208,7 @@ private:
     const int m_n;
     KRArray<int> m_unknownOfSlot;
     int m_unknowns = 0;
-    KRSparseMatrixDyn<double> m_rows;
+    KRSparseMatrix<double> m_rows;
     KRArray<double> m_rhs;
     KRArray<double> m_weights;
 };

@@ -95,6 +95,19 @@ void collapseFrozenBorderEntries(const ARA_SubMeshData& part, const KRMeshTopoCa
     }
 }
 
+// The gradient equations serve the normal products only: once the last
+// round of weights has built its normal system they are dead until the
+// part's next solve builds them again (a solve retried after a failed
+// relaxed solve never got this far), while the rounds' factorizations
+// still to come each take a supernodal factor.
+void releaseGradientEquations(ARA_SubMeshData& part) {
+    part.uvSystemRows = KRSparseMatrix<double>();
+    part.uvSystemColumnExpansions = KRSparseMatrixDyn<double>();
+    part.uvSystemRhs = KRArray<double>();
+    part.uvSystemWeights = KRArray<double>();
+    part.triFirstEquation = KRArray<int>();
+}
+
 }  // namespace
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
@@ -109,6 +122,9 @@ void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<doub
             calcUVs_ChooseVarsToRound_Step1_UpdateWeights(event);
             if (event.numSystemChangedRounds + 1 >= parametrizationOptions.uvStep1Rounds) {
                 state = kStateCastFeatures;
+                if (releasePhaseMemory) {
+                    releaseGradientEquations(part);
+                }
             }
             event.result = kDriverChoice;
             return;

@@ -134,6 +134,30 @@ TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     EXPECT_FALSE(run.part->edgeJumpsForGradU.empty());
 }
 
+// Every round of weights builds its normal system from the gradient
+// equations, which go only once the last round has used them: with more
+// rounds the cube still gets its singular corners on grid points.
+TEST(KRUVSolve, EveryRoundOfWeightsStillHasTheGradientEquations) {
+    for (const int rounds : {1, 2, 3}) {
+        SCOPED_TRACE(rounds);
+        PartRun run(cube(4), 0.25f);
+        useUVRoundingHandler(run);
+        run.algo.parametrizationOptions.uvStep1Rounds = rounds;
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
+        ASSERT_EQ(run.part->singularVertices.size(), 8);
+        KRArray<int> uvs;
+        for (const int v : run.part->singularVertices) {
+            run.mesh().getCurrentUVs()->getUVsFromVertexInd(uvs, v);
+            for (const int uv : uvs) {
+                const KRVec2f p = uvCoords(run)[uv];
+                EXPECT_TRUE(nearInteger(p.x, 1e-4) && nearInteger(p.y, 1e-4)) << v;
+            }
+        }
+    }
+}
+
 // An ellipsoid whose rounding folds UV triangles at its singular vertices
 // comes out without a fold once they are untangled; the singular vertices
 // stay on their grid points and the seams stay grid maps.
