@@ -4,7 +4,10 @@
 // injected at a fixed density: flipped patches, pinched vertices, extra
 // faces on interior edges and duplicated faces (forward and reversed). Each
 // iteration repairs a fresh copy of the defective mesh; the copy is not
-// timed.
+// timed. Beside them, the count of parts and border loops a run logs for its
+// input and its result, by its own pass and through the caches.
+#include "KRBenchGrid.h"
+#include "algo/topology/KRMeshPartsAndBorders.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -193,9 +196,50 @@ void BM_ReorientMesh(benchmark::State& state) {
     finish(state, source);
 }
 
+// A grid without defects, whose parts and borders one pass counts.
+const KRMesh& cleanGridOf(long long triangles) {
+    static std::map<long long, std::unique_ptr<KRMesh>> meshes;
+    std::unique_ptr<KRMesh>& mesh = meshes[triangles];
+    if (!mesh) {
+        mesh = std::make_unique<KRMesh>();
+        const int side = KRBenchGrid::sideFor(triangles);
+        KRArray<KRVec3f>& positions = mesh->getVerticesArrayForModif_internal();
+        for (int row = 0; row <= side; ++row) {
+            for (int column = 0; column <= side; ++column) {
+                positions.push_back(KRVec3f(static_cast<float>(column), static_cast<float>(row), 0.0f));
+            }
+        }
+        mesh->refreshPositionsView();
+        KRArray<int> corners = KRBenchGrid::triangleCorners(side);
+        mesh->swapTriangles(corners);
+    }
+    return *mesh;
+}
+
+void BM_CountPartsAndBorders(benchmark::State& state) {
+    const KRMesh& grid = cleanGridOf(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(KRMeshPartsAndBorders::count(grid).borders);
+    }
+    finish(state, grid);
+}
+
+// The same numbers from the topology and charts caches, built afresh.
+void BM_CountPartsAndBordersThroughCaches(benchmark::State& state) {
+    const KRMesh& grid = cleanGridOf(state.range(0));
+    KRMesh mesh;
+    for (auto _ : state) {
+        freshCopy(state, mesh, grid);
+        benchmark::DoNotOptimize(KRMeshPartsAndBorders::countThroughCaches(mesh).borders);
+    }
+    finish(state, grid);
+}
+
 BENCHMARK(BM_RepairPipeline)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveDuplicatedFaces)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeManifold)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReorientMesh)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPartsAndBorders)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPartsAndBordersThroughCaches)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "engine/ZozedudeRunReport.h"
 
-#include "algo/topology/KRMiscMeshAlgo.h"
+#include "algo/topology/KRMeshPartsAndBorders.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRTimeServer.h"
 #include "framework3d/mesh/KRFaceLoops.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 
 #include <algorithm>
 
@@ -18,15 +17,10 @@ void ZozedudeRunReport::logMesh(const char* what, const KRMesh& mesh) {
         quads += size == 4 ? 1 : 0;
         triangles += size == 3 ? 1 : 0;
     }
-    int parts = 0;
-    int borders = 0;
-    if (faces > 0) {
-        parts = mesh.getChartsCache(true)->getNumCharts();
-        borders = KRMiscMeshAlgo::countBorderLoops(mesh);
-    }
+    const KRMeshPartsAndBorders::Counts counts = KRMeshPartsAndBorders::count(mesh);
     KRLogServer::userLog("%s: %d vertices, %d faces (%lld quads, %lld triangles, %lld n-gons), %d parts, %d borders",
-                         what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, parts,
-                         borders);
+                         what, mesh.getNumVertices(), faces, quads, triangles, faces - quads - triangles, counts.parts,
+                         counts.borders);
 }
 
 void ZozedudeRunReport::logPolygonsWithHoles(const char* what, const KRMesh& mesh) {

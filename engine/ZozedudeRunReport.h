@@ -16,8 +16,10 @@ class ZozedudeRunReport {
 public:
     // "<what>: V vertices, F faces (q quads, t triangles, n n-gons), P parts,
     // B borders": parts are the groups of faces joined by edges, borders the
-    // loops of open edges (KRMiscMeshAlgo::countBorderLoops, so that the
-    // open edges beside a non-manifold edge count too).
+    // loops of open edges (KRMeshPartsAndBorders, the numbers of
+    // KRMiscMeshAlgo::countBorderLoops, so that the open edges beside a
+    // non-manifold edge count too, without building the mesh's caches for a
+    // log line).
     static void logMesh(const char* what, const KRMesh& mesh);
     // The polygons with holes among the mesh's faces (a boundary that runs
     // round the outside, over a bridge edge, round a hole and back), when

@@ -3,6 +3,7 @@
 #include "algo/editing/KRFeatureSnapAlgo.h"
 
 #include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
@@ -23,6 +24,12 @@ constexpr float kMinJacobian = 0.2f;
 // reference vertex farther away belongs to something the mesh does not
 // cover (a dropped sliver), not to a feature it cuts off.
 constexpr float kReachInEdges = 2.0f;
+// Below this many distance queries a thread costs more to start than it
+// saves.
+constexpr long long kMinQueriesPerThread = 1024;
+// The queries a thread takes at a time: few enough to share a loaded
+// machine's work, enough that taking them costs nothing.
+constexpr long long kQueriesPerBlock = 256;
 
 // The mesh positions with at most one vertex put elsewhere.
 class TrialPositions {
@@ -177,24 +184,18 @@ private:
     // Every used reference vertex's closest face of the mesh; those farther
     // than the gap ratio of that face's edge, farthest first.
     KRArray<Gap> measureGaps() {
-        const KRMeshTreeCache& tree = *m_mesh.getTreeCache(true);
-        KRBoolArray used(m_ref.getNumVertices(), false);
+        const int refCount = m_ref.getNumVertices();
+        KRBoolArray used(refCount, false);
         for (const int v : m_ref.getCornerIndices()) {
             used.setBit(v);
         }
-        const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
-        KRArray<int> nearest(m_ref.getNumVertices(), -1);
-        KRArray<int> refVertices(m_ref.getNumVertices(), -1);
-        m_refGap = KRArray<float>(m_ref.getNumVertices(), 0.0f);
+        KRArray<int> nearest(refCount, -1);
+        m_refGap = KRArray<float>(refCount, 0.0f);
+        projectUsedVertices(used, nearest);
+        KRArray<int> refVertices(refCount, -1);
         KRArray<Gap> gaps;
-        for (int r = 0; r < m_ref.getNumVertices(); ++r) {
+        for (int r = 0; r < refCount; ++r) {
             refVertices[r] = r;
-            if (!used.getBit(r)) {
-                continue;
-            }
-            int triangle = -1;
-            KRVec3f closest;
-            tree.projectPointOnMesh(nearest[r], triangle, closest, m_refGap[r], refPositions[r], m_reach);
             if (nearest[r] >= 0 && m_refGap[r] > m_options.minGapRatio * m_faceLength[nearest[r]]) {
                 gaps.push_back({r, m_refGap[r]});
             }
@@ -203,6 +204,30 @@ private:
         m_nearestFace.swap(nearest);
         m_faceRefVertices = groupByKey(m_nearestFace, refVertices, m_mesh.getNumFaces());
         return gaps;
+    }
+
+    // The closest face and distance of every used reference vertex. The
+    // queries are independent and each writes only its own entries, so they
+    // run on the thread team and give the same entries on any number of
+    // threads.
+    void projectUsedVertices(const KRBoolArray& used, KRArray<int>& nearest) {
+        const KRMeshTreeCache& tree = *m_mesh.getTreeCache(true);
+        tree.prepareForParallelQueries();
+        const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
+        const long long count = nearest.size();
+        const int threads = KRParallelServer::threadCountFor(count, kMinQueriesPerThread);
+        const long long blocks = (count + kQueriesPerBlock - 1) / kQueriesPerBlock;
+        KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
+            const long long end = std::min(count, (block + 1) * kQueriesPerBlock);
+            for (long long r = block * kQueriesPerBlock; r < end; ++r) {
+                if (!used.getBit(r)) {
+                    continue;
+                }
+                int triangle = -1;
+                KRVec3f closest;
+                tree.projectPointOnMesh(nearest[r], triangle, closest, m_refGap[r], refPositions[r], m_reach);
+            }
+        });
     }
 
     float vertexLength(int v) const {

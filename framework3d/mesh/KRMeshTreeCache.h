@@ -76,6 +76,11 @@ public:
     void reserveMoreNodes();
 
     // ---- Queries (the tree must be built) ----
+    // Brings up to date what the projections read besides the tree (the
+    // mesh's face or triangle normals), which they would otherwise build on
+    // first use: after it, projections may run on several threads at once
+    // while nobody changes the mesh.
+    void prepareForParallelQueries() const;
     // The closest point of the mesh to point within maxDistance (negative:
     // the default radius, a fortieth of the mesh box diagonal): its face, the
     // face's first triangle, the point and its distance. Nothing found: face

@@ -203,6 +203,17 @@ void projectPointOnTriangle(KRVec3f& position, float& distance, const KRVec3f& p
     distance = position.distance(point);
 }
 
+void KRMeshTreeCache::prepareForParallelQueries() const {
+    if (mesh == nullptr) {
+        return;
+    }
+    if (mesh->getMeshType() == kKRTriMeshType) {
+        mesh->getNormalsCache(true)->getFaceNormals();
+        return;
+    }
+    mesh->getTrianglesCache(true)->makeNormalsCurrent();
+}
+
 void KRMeshTreeCache::projectPointOnMesh(int& face, int& triangle, KRVec3f& position, float& distance,
                                          const KRVec3f& point, float maxDistance) const {
     KRClosestPoint best;

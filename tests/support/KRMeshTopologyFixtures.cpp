@@ -105,6 +105,13 @@ std::unique_ptr<KRMesh> makeOpenBoxWithFlippedSide() {
     return makeQuads(positions, {4, 5, 6, 7, 4, 5, 1, 0, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7});
 }
 
+std::unique_ptr<KRMesh> makeCubeWithFin() {
+    const KRArray<KRVec3f> positions = {KRVec3f(0, 0, 0),   KRVec3f(1, 0, 0),  KRVec3f(1, 1, 0), KRVec3f(0, 1, 0),
+                                        KRVec3f(0, 0, 1),   KRVec3f(1, 0, 1),  KRVec3f(1, 1, 1), KRVec3f(0, 1, 1),
+                                        KRVec3f(1, -1, -1), KRVec3f(0, -1, -1)};
+    return makeQuads(positions, {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 1, 0, 9, 8});
+}
+
 KRArray<KRArray<int>> blocsOf(const KRArrayByBlocs<int>& blocs) {
     KRArray<KRArray<int>> out;
     for (long long b = 0; b < blocs.getNumBlocs(); ++b) {

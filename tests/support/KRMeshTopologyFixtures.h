@@ -38,6 +38,10 @@ std::unique_ptr<KRMesh> makeInterleavedPinches();
 // The unit cube without its bottom face, with the side face (0, 1, 5, 4)
 // reversed: one chart whose faces are not consistently oriented (type 1).
 std::unique_ptr<KRMesh> makeOpenBoxWithFlippedSide();
+// A closed unit cube with a quad standing on its edge 0-1, which three faces
+// then use: the fin's three free edges are a border loop that no walk around
+// the cube's faces can close (type 1).
+std::unique_ptr<KRMesh> makeCubeWithFin();
 
 // The blocks of a block array, one inner array each, for comparisons.
 KRArray<KRArray<int>> blocsOf(const KRArrayByBlocs<int>& blocs);

@@ -1,5 +1,6 @@
 #include "KRMeshGeneratedSurfaces.h"
 #include "algo/editing/KRFeatureSnapAlgo.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework3d/mesh/KRMesh.h"
 
 #include <gtest/gtest.h>
@@ -76,5 +77,35 @@ TEST(KRFeatureSnapAlgoTest, NoReferenceNoFacesOrNoGapRatioMovesNothing) {
     EXPECT_EQ(0, snap.snapVertices(*mesh));
     for (const KRVec3f& q : mesh->getPositions()) {
         EXPECT_EQ(0.0f, q.z);
+    }
+}
+
+// The distance queries run on the thread team: the moves must not depend on
+// how many threads share them. The reference is fine enough (4,225
+// vertices) to be shared out, with needles beside several inner corners.
+TEST(KRFeatureSnapAlgoTest, TheMovesAreTheSameOnAnyNumberOfThreads) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(64, 64, 0.125f);
+    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
+    for (const int column : {20, 36, 52}) {
+        needles[20 * 65 + column].z = 1.0f;
+        needles[44 * 65 + column].z = -1.0f;
+    }
+    reference->setVertices(needles);
+    const int saved = KRParallelServer::getMaxThreadCount();
+    KRArray<KRArray<KRVec3f>> results;
+    for (const int threads : {1, 2, 8}) {
+        KRParallelServer::setMaxThreadCount(threads);
+        auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+        EXPECT_GT(snap.snapVertices(*mesh), 0) << threads << " threads";
+        results.push_back(KRArray<KRVec3f>(mesh->getPositions().begin(), mesh->getPositions().end()));
+    }
+    KRParallelServer::setMaxThreadCount(saved);
+    for (long long k = 1; k < results.size(); ++k) {
+        ASSERT_EQ(results[0].size(), results[k].size());
+        for (long long v = 0; v < results[0].size(); ++v) {
+            EXPECT_EQ(results[0][v], results[k][v]) << "vertex " << v << ", run " << k;
+        }
     }
 }

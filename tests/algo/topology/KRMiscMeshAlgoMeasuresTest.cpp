@@ -217,24 +217,6 @@ TEST(KRMiscMeshAlgoMeasuresTest, EulerCharacteristicAndGenusOfClosedAndOpenSurfa
     }
 }
 
-namespace {
-
-// A closed cube with a fin: a quad standing on the cube edge 0-1, which
-// three faces then use. The fin's three free edges are a border loop that
-// no walk around the cube's faces can close.
-std::unique_ptr<KRMesh> makeCubeWithFin() {
-    auto mesh = std::make_unique<KRMesh>();
-    KRMeshTestFixtures::setMesh(
-        *mesh,
-        {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1), KRVec3f(1, 0, 1),
-         KRVec3f(1, 1, 1), KRVec3f(0, 1, 1), KRVec3f(1, -1, -1), KRVec3f(0, -1, -1)},
-        {0, 4, 8, 12, 16, 20, 24, 28},
-        {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 1, 0, 9, 8}, kKRQuadMeshType);
-    return mesh;
-}
-
-}  // namespace
-
 TEST(KRMiscMeshAlgoMeasuresTest, PiecesKeepTheirGenusAndBorderLoopsAlsoBesideANonManifoldEdge) {
     struct Case {
         const char* name;
@@ -246,7 +228,7 @@ TEST(KRMiscMeshAlgoMeasuresTest, PiecesKeepTheirGenusAndBorderLoopsAlsoBesideANo
     const Case cases[] = {
         {"torus", makeTorus, 0, {0, 1}},
         {"grid with a hole", [] { return KRMeshTopologyFixtures::makeGridWithHole(); }, 2, {2, 0}},
-        {"cube with a fin on an edge", makeCubeWithFin, 1, {1, 0}},
+        {"cube with a fin on an edge", KRMeshTopologyFixtures::makeCubeWithFin, 1, {1, 0}},
     };
     for (const Case& c : cases) {
         auto mesh = c.make();
