@@ -1,6 +1,7 @@
 #include "framework/core/KRParallelServer.h"
 
 #include "framework/core/KRSystemServer.h"
+#include "framework/core/KRThreadTeam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +53,32 @@ private:
     std::exception_ptr m_failure;
 };
 
+// The team of the process's loops, joined when the process ends. It is
+// never larger than the machine: more threads than cores only wait.
+KRThreadTeam& processTeam() {
+    static KRThreadTeam team(KRSystemServer::idealThreadCount());
+    return team;
+}
+
+// The team of a loop that finds the process's team busy (a loop in a loop's
+// body, or loops of two threads at once): threads of its own, for it alone.
+void runOnOwnTeam(TeamLoop& loop, int wanted) {
+    std::vector<std::thread> team;
+    // Reserved first: once a thread runs, only its start may fail.
+    team.reserve(static_cast<size_t>(wanted - 1));
+    for (int worker = 1; worker < wanted; ++worker) {
+        try {
+            team.emplace_back([&loop, worker] { loop.run(worker); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    loop.run(0);
+    for (std::thread& thread : team) {
+        thread.join();
+    }
+}
+
 }  // namespace
 
 void KRParallelServer::setMaxThreadCount(int count) { s_maxThreadCount.store(count > 0 ? count : 0); }
@@ -74,20 +101,11 @@ void KRParallelServer::forEach(long long count, int threads, const std::function
         return;
     }
     TeamLoop loop(count, body);
-    std::vector<std::thread> team;
-    const long long wanted = std::min<long long>(std::max(threads, 1), count);
-    // Reserved first: once a thread runs, only its start may fail.
-    team.reserve(static_cast<size_t>(wanted - 1));
-    for (int worker = 1; worker < wanted; ++worker) {
-        try {
-            team.emplace_back([&loop, worker] { loop.run(worker); });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    loop.run(0);
-    for (std::thread& thread : team) {
-        thread.join();
+    const int wanted = static_cast<int>(std::min<long long>(std::max(threads, 1), count));
+    if (wanted == 1) {
+        loop.run(0);
+    } else if (!processTeam().tryRun(wanted, [&loop](int worker) { loop.run(worker); })) {
+        runOnOwnTeam(loop, wanted);
     }
     loop.rethrowFailure();
 }

@@ -3,8 +3,11 @@
 #include <functional>
 
 // The loops of the engine that run on several threads: independent items
-// handed out to a team of threads (the calling thread among them) that
-// exists for one loop.
+// handed out to a team of threads, the calling thread among them. The other
+// threads are the process's, started on first need, parked between loops
+// and joined when the process ends (`KRThreadTeam`); a loop started while
+// they run another loop (inside a loop's body, or on another thread) has
+// threads of its own for its length.
 //
 // The team is at most the machine's hardware threads, within a process-wide
 // bound that the engine sets from a run's "MaxThreadCount" setting (one run
@@ -26,7 +29,8 @@ public:
     // Calls body(item, worker) for every item of [0, count), worker being
     // the index in [0, threads) of the team thread that runs the call (0 is
     // the calling thread), and returns once every call has returned. A
-    // thread that cannot be started leaves its share to the others. The
+    // thread that cannot be started, or that has not come to the loop by
+    // the time the items are all taken, leaves its share to the others. The
     // first exception a call throws ends the loop (items not yet taken are
     // skipped) and is rethrown once every thread has stopped.
     static void forEach(long long count, int threads, const std::function<void(long long item, int worker)>& body);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +43,57 @@ TEST_F(KRParallelServerTest, EveryItemRunsOnceOnAWorkerOfTheTeam) {
     EXPECT_EQ(0, calls) << "nothing to do";
 }
 
+TEST_F(KRParallelServerTest, LoopsOfAnySizeNestedOrSideBySideRunEveryItemOnce) {
+    struct Case {
+        long long count;
+        int threads;
+    };
+    const Case cases[] = {{1, 1}, {1, 8}, {3, 8}, {8, 8}, {5000, 3}, {5000, 8}};
+    // Many loops in a row: a team kept from one loop to the next must start
+    // every loop afresh.
+    for (int round = 0; round < 20; ++round) {
+        for (const Case& c : cases) {
+            std::vector<std::atomic<int>> runs(static_cast<size_t>(c.count));
+            std::atomic<int> badWorker{0};
+            KRParallelServer::forEach(c.count, c.threads, [&](long long item, int worker) {
+                runs[static_cast<size_t>(item)].fetch_add(1);
+                if (worker < 0 || worker >= c.threads) {
+                    badWorker.fetch_add(1);
+                }
+            });
+            for (const std::atomic<int>& count : runs) {
+                ASSERT_EQ(1, count.load()) << c.count << " items on " << c.threads << " threads";
+            }
+            EXPECT_EQ(0, badWorker.load()) << c.count << " items on " << c.threads << " threads";
+        }
+    }
+    std::vector<std::atomic<int>> inner(40 * 50);
+    KRParallelServer::forEach(40, 4, [&](long long outer, int) {
+        KRParallelServer::forEach(
+            50, 3, [&](long long item, int) { inner[static_cast<size_t>(outer * 50 + item)].fetch_add(1); });
+    });
+    for (const std::atomic<int>& count : inner) {
+        EXPECT_EQ(1, count.load()) << "a loop inside a loop's body";
+    }
+    std::vector<std::atomic<int>> sides(2 * 3000);
+    std::vector<std::thread> hosts;
+    for (int host = 0; host < 2; ++host) {
+        hosts.emplace_back([&sides, host] {
+            for (int loop = 0; loop < 3; ++loop) {
+                KRParallelServer::forEach(1000, 4, [&](long long item, int) {
+                    sides[static_cast<size_t>(host * 3000 + loop * 1000 + item)].fetch_add(1);
+                });
+            }
+        });
+    }
+    for (std::thread& host : hosts) {
+        host.join();
+    }
+    for (const std::atomic<int>& count : sides) {
+        EXPECT_EQ(1, count.load()) << "loops of two threads at once";
+    }
+}
+
 TEST_F(KRParallelServerTest, TheFirstFailureIsRethrownOnceTheTeamHasStopped) {
     for (const int threads : {1, 4}) {
         std::atomic<int> running{0};
@@ -62,6 +114,9 @@ TEST_F(KRParallelServerTest, TheFirstFailureIsRethrownOnceTheTeamHasStopped) {
         if (threads == 1) {
             EXPECT_EQ(10, done.load()) << "the items after the failure are skipped";
         }
+        std::atomic<int> after{0};
+        KRParallelServer::forEach(100, threads, [&](long long, int) { after.fetch_add(1); });
+        EXPECT_EQ(100, after.load()) << "a loop after a failed one";
     }
 }
 
