@@ -87,6 +87,9 @@ public:
     // and triangle -1, distance the radius.
     void projectPointOnMesh(int& face, int& triangle, KRVec3f& position, float& distance, const KRVec3f& point,
                             float maxDistance) const;
+    // Whether projectPointOnMesh with maxDistance finds a face, answered at
+    // the first face closer than maxDistance instead of the closest one.
+    bool hasFaceWithin(const KRVec3f& point, float maxDistance) const;
     // The same over the faces of one chart, with the default radius.
     void projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance, const KRVec3f& point,
                                  int chart) const;

@@ -26,7 +26,7 @@ struct KRClosestPoint {
 // Visits, in the walk's order (second children first), every face of the
 // leaves whose box grown by the pruning distance holds the point: the best
 // distance so far, or bound when smaller. The visitor shrinks the best
-// distance as it finds closer points.
+// distance as it finds closer points, and ends the walk by answering false.
 template <typename Visit>
 void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRClosestPoint& best, float bound,
                     Visit&& visit) {
@@ -44,7 +44,9 @@ void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRC
         }
         if (node.isLeaf()) {
             for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
-                visit(tree.treeFaceIndices[k]);
+                if (!visit(tree.treeFaceIndices[k])) {
+                    return;
+                }
             }
         } else if (node.firstChildOrEnd >= 0) {
             stack.push_back(node.firstChildOrEnd);
@@ -86,12 +88,19 @@ void visitNearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point, Visit&&
 // The walk with its pruning distance first bounded by the faces of the nearest
 // leaf. Nodes pruned by that bound hold only faces farther than a face already
 // known, and the nodes kept are visited in the same order, so the result (the
-// first closest face met in the walk) is the one of the walk alone.
+// first closest face met in the walk) is the one of the walk alone. With
+// firstFound the walk ends at the first face closer than the starting
+// distance: up to there it met the faces the whole walk meets, so whether a
+// face is found is the whole walk's answer.
 template <typename TestFace>
-void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, TestFace&& testFace) {
+void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, bool firstFound,
+                     TestFace&& testFace) {
     KRClosestPoint probe = best;
     visitNearestLeaf(tree, point, [&](int f) { testFace(f, probe); });
-    walkCloseFaces(tree, point, best, probe.distance, [&](int f) { testFace(f, best); });
+    walkCloseFaces(tree, point, best, probe.distance, [&](int f) {
+        testFace(f, best);
+        return !firstFound || best.face < 0;
+    });
 }
 
 void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& point, const KRVec3f& a,
@@ -112,13 +121,14 @@ void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& p
 // lies on the triangle also when the face is not planar), and report the
 // face's first triangle.
 template <typename Accept>
-void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, Accept&& accept) {
+void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, bool firstFound,
+                Accept&& accept) {
     const KRMesh& mesh = *tree.mesh;
     const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
     const int* vertices = mesh.getCornerIndices().data();
     if (mesh.getMeshType() == kKRTriMeshType) {
         const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
-        searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
+        searchWithBound(tree, best, point, firstFound, [&](int f, KRClosestPoint& into) {
             if (accept(f)) {
                 const int* v = vertices + 3 * f;
                 keepIfCloser(into, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
@@ -128,7 +138,7 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
     }
     const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
     triangles.makeNormalsCurrent();
-    searchWithBound(tree, best, point, [&](int f, KRClosestPoint& into) {
+    searchWithBound(tree, best, point, firstFound, [&](int f, KRClosestPoint& into) {
         int first = 0;
         int count = 0;
         if (!accept(f) || !triangles.getFaceTriangles(f, first, count)) {
@@ -219,9 +229,19 @@ void KRMeshTreeCache::projectPointOnMesh(int& face, int& triangle, KRVec3f& posi
     KRClosestPoint best;
     if (mesh != nullptr) {
         best.distance = maxDistance >= 0.0f ? maxDistance : defaultRadius(*mesh);
-        searchMesh(*this, best, point, [](int) { return true; });
+        searchMesh(*this, best, point, false, [](int) { return true; });
     }
     report(best, face, triangle, position, distance);
+}
+
+bool KRMeshTreeCache::hasFaceWithin(const KRVec3f& point, float maxDistance) const {
+    if (mesh == nullptr) {
+        return false;
+    }
+    KRClosestPoint best;
+    best.distance = maxDistance >= 0.0f ? maxDistance : defaultRadius(*mesh);
+    searchMesh(*this, best, point, true, [](int) { return true; });
+    return best.face >= 0;
 }
 
 void KRMeshTreeCache::projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance,
@@ -230,7 +250,7 @@ void KRMeshTreeCache::projectPointOnMeshChart(int& face, int& triangle, KRVec3f&
     if (mesh != nullptr) {
         best.distance = defaultRadius(*mesh);
         const KRArray<int>& chartOfFace = mesh->getChartsCache(true)->chartIdByFace;
-        searchMesh(*this, best, point, [&](int f) { return f < chartOfFace.size() && chartOfFace[f] == chart; });
+        searchMesh(*this, best, point, false, [&](int f) { return f < chartOfFace.size() && chartOfFace[f] == chart; });
     }
     report(best, face, triangle, position, distance);
 }

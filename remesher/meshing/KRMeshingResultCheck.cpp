@@ -69,13 +69,8 @@ double farShare(const KRMesh& from, const KRMesh& onto, float tolerance) {
     double far = 0.0;
     for (int f = 0; f < faces; f += stride) {
         const double area = KRMeshingOrientation::faceAreaVector(from, f).length() * 0.5;
-        int face = -1;
-        int triangle = -1;
-        KRVec3f onMesh;
-        float distance = 0.0f;
-        tree.projectPointOnMesh(face, triangle, onMesh, distance, faceCentre(from, f), tolerance);
         sampled += area;
-        far += face < 0 ? area : 0.0;
+        far += tree.hasFaceWithin(faceCentre(from, f), tolerance) ? 0.0 : area;
     }
     return sampled > 0.0 ? far / sampled : 0.0;
 }

@@ -173,6 +173,47 @@ TEST(KRMeshTreeQueriesTest, SphereProjectionsMatchBruteForceAndLieOnTheSurface) 
     }
 }
 
+TEST(KRMeshTreeQueriesTest, FaceWithinADistanceIsFoundExactlyWhenTheProjectionFindsOne) {
+    KRMesh sphere;
+    KRMeshSphereFixture::fillSphere(sphere, 24, 32, 1.0f);
+    auto mixed = KRMeshTestFixtures::makeMixedNGons();
+    struct Case {
+        const char* name;
+        const KRMesh* mesh;
+        float maxDistance;
+    };
+    // Distances within the points' offsets (0 to 0.3) so that both answers
+    // occur; 0 finds nothing, negative takes the default radius.
+    const Case cases[] = {{"sphere, 0", &sphere, 0.0f},         {"sphere, 0.01", &sphere, 0.01f},
+                          {"sphere, 0.1", &sphere, 0.1f},       {"sphere, 0.25", &sphere, 0.25f},
+                          {"sphere, default", &sphere, -1.0f},  {"n-gons, 0.05", mixed.get(), 0.05f},
+                          {"n-gons, 0.15", mixed.get(), 0.15f}, {"n-gons, default", mixed.get(), -1.0f}};
+    for (const Case& test : cases) {
+        const KRMeshTreeCache& tree = *test.mesh->getTreeCache(true);
+        const KRStaticArray<KRVec3f>& positions = test.mesh->getPositions();
+        int found = 0;
+        for (int i = 0; i < 200; ++i) {
+            // Near a vertex, off it by up to 0.3 in a direction that turns
+            // with i.
+            const double phi = 0.7 * i;
+            const double theta = 0.1 + 2.9 * (i * 0.6180339887 - std::floor(i * 0.6180339887));
+            const KRVec3f direction(static_cast<float>(std::sin(theta) * std::cos(phi)),
+                                    static_cast<float>(std::sin(theta) * std::sin(phi)),
+                                    static_cast<float>(std::cos(theta)));
+            const KRVec3f point = positions[(7 * i) % positions.size()] + direction * (0.0015f * static_cast<float>(i));
+            const bool projected = project(*test.mesh, point, test.maxDistance).face >= 0;
+            EXPECT_EQ(projected, tree.hasFaceWithin(point, test.maxDistance)) << test.name << ", point " << i;
+            found += projected ? 1 : 0;
+        }
+        if (test.maxDistance != 0.0f) {
+            EXPECT_GT(found, 0) << test.name;
+            EXPECT_LT(found, 200) << test.name;
+        }
+    }
+    KRMesh empty;
+    EXPECT_FALSE(empty.getTreeCache(true)->hasFaceWithin(KRVec3f(), 1.0f));
+}
+
 TEST(KRMeshTreeQueriesTest, ChartProjectionSearchesOneChartOnly) {
     // Two separate triangles: face 0 at z = 0, the larger face 1 at z = 0.1.
     auto pair = makeMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 0.1f),

@@ -235,7 +235,8 @@ void referenceLocalSolve(KRArray<double>& x, KRArray<int>& support, const KRSpar
 
 // The local solve over the matrix's lines and over their flat copy, with
 // and without the preconditioner, on a full grid and on one whose last
-// unknowns have no line: the same bits and support as the plain product.
+// unknowns have no line, stopped by the iteration limit or converged: the
+// same bits and support as the plain product.
 TEST(ConjugateGradient, TheLocalSolveAddsWhatThePlainProductAdds) {
     const int rows = 7;
     const int cols = 9;
@@ -244,7 +245,10 @@ TEST(ConjugateGradient, TheLocalSolveAddsWhatThePlainProductAdds) {
         int missingLines;
         int preconditioner;
         bool flat;
-    } cases[] = {{0, 0, false}, {0, 0, true}, {0, 1, true}, {4, 0, true}, {4, 1, false}};
+        double tolerance;
+        int maxIterations;
+    } cases[] = {{0, 0, false, 1e-12, 6}, {0, 0, true, 1e-12, 6}, {0, 1, true, 1e-12, 6},  {4, 0, true, 1e-12, 6},
+                 {4, 1, false, 1e-12, 6}, {0, 0, true, 0.1, 200}, {0, 1, false, 0.1, 200}, {0, 0, false, 0.3, 200}};
     for (const auto& c : cases) {
         KRSparseMatrixDyn<double> m = dynOf(gridSystem(rows, cols, 3));
         m.lines.resize(n - c.missingLines);
@@ -253,8 +257,8 @@ TEST(ConjugateGradient, TheLocalSolveAddsWhatThePlainProductAdds) {
         KRFlatSparseRows<double> flat;
         flat.build(m);
         KRConjugateGradientSolver<double> cg;
-        cg.tolerance = 1e-12;
-        cg.maxIterations = 6;
+        cg.tolerance = c.tolerance;
+        cg.maxIterations = c.maxIterations;
         cg.preconditioner = c.preconditioner;
         cg.flatRows = c.flat ? &flat : nullptr;
         KRArray<double> x = x0;
@@ -263,7 +267,12 @@ TEST(ConjugateGradient, TheLocalSolveAddsWhatThePlainProductAdds) {
         KRArray<double> expected = x0;
         KRArray<int> support = {40, 5, 17, 61};
         referenceLocalSolve(expected, support, m, b, cg.tolerance, cg.maxIterations, c.preconditioner == 1);
-        EXPECT_EQ(cg.iterations, cg.maxIterations) << c.missingLines;
+        if (c.tolerance < 1e-6) {
+            EXPECT_EQ(cg.iterations, cg.maxIterations) << c.missingLines;
+        } else {
+            EXPECT_GT(cg.iterations, 1) << "converged before the limit";
+            EXPECT_LT(cg.iterations, cg.maxIterations) << "converged before the limit";
+        }
         EXPECT_EQ(cg.lastLocalSupport(), support) << c.missingLines << " " << c.preconditioner;
         EXPECT_EQ(std::memcmp(x.data(), expected.data(), sizeof(double) * n), 0)
             << c.missingLines << " " << c.preconditioner << " " << c.flat;
