@@ -154,19 +154,23 @@ bool findNonNullPivotInOtherColumnsOfSameLine(int& cell, const KRArray<KRSparseV
     });
 }
 
+void swapTwoUnknownsInRow(KRSparseVectorDyn<double>& row, int a, int b) {
+    bool renamed = false;
+    for (KRIndexAndValueCell<double>& c : row.cells) {
+        if (c.index == a || c.index == b) {
+            c.index = c.index == a ? b : a;
+            renamed = true;
+        }
+    }
+    if (renamed) {
+        std::sort(row.cells.begin(), row.cells.end(), KRSparseVectorDyn_Comparator<double>());
+    }
+}
+
 void swapTwoUnknownsForHalfIntegerIssue(KRArray<KRSparseVectorDyn<double>>& rows, KRArray<int>& unknownToVar,
                                         KRArray<int>& varToUnknown, int a, int b) {
     for (KRSparseVectorDyn<double>& row : rows) {
-        bool renamed = false;
-        for (KRIndexAndValueCell<double>& c : row.cells) {
-            if (c.index == a || c.index == b) {
-                c.index = c.index == a ? b : a;
-                renamed = true;
-            }
-        }
-        if (renamed) {
-            std::sort(row.cells.begin(), row.cells.end(), KRSparseVectorDyn_Comparator<double>());
-        }
+        swapTwoUnknownsInRow(row, a, b);
     }
     std::swap(unknownToVar[a], unknownToVar[b]);
     varToUnknown[unknownToVar[a]] = a;
