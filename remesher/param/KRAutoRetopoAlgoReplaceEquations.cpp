@@ -106,7 +106,7 @@ struct Elimination {
             for (const int r : rowsOfUnknown[u]) {
                 if (rowMark[r] != mark) {
                     rowMark[r] = mark;
-                    swapTwoUnknownsInRow(rows[r], a, b);
+                    swapTwoUnknownsInSortedRow(rows[r], a, b);
                 }
             }
         }

@@ -306,6 +306,23 @@ TEST_F(GaussConversion, EveryRowHoldsThroughTheEquations) {
     }
 }
 
+// The renaming that keeps a sorted row sorted gives the row a full sort
+// gives: both unknowns held, one moving past several cells either way, an
+// end cell, neither held.
+TEST(ReplaceEquationOps, RenamingInASortedRowKeepsItSorted) {
+    const KRSparseVectorDyn<double> row = line({{1, 1}, {3, -2}, {4, 5}, {7, 3}, {9, -1}});
+    const int pairs[][2] = {{3, 7}, {1, 8}, {9, 0}, {4, 5}, {9, 10}, {2, 6}, {7, 7}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[0]);
+        SCOPED_TRACE(pair[1]);
+        KRSparseVectorDyn<double> expected = row;
+        swapTwoUnknownsInRow(expected, pair[0], pair[1]);
+        KRSparseVectorDyn<double> renamed = row;
+        swapTwoUnknownsInSortedRow(renamed, pair[0], pair[1]);
+        EXPECT_EQ(renamed.cells, expected.cells);
+    }
+}
+
 TEST(ReplaceEquationOps, FactorizationsPrecisionAndRationals) {
     KRSparseVectorDyn<double> a = line({{0, 4}, {1, 6}});
     EXPECT_FALSE(factorizeLineIfPossible(a));
