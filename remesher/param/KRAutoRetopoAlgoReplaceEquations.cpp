@@ -15,7 +15,9 @@ namespace {
 constexpr double kSmallestPivot = 1e-10;
 constexpr double kReplaceEquationPrecision = 1e-8;
 
-// The state of one forward elimination.
+// The state of one forward elimination. The rows holding each unknown are
+// indexed: a high-genus part has tens of thousands of seam rows, and a scan
+// of every row per unknown made the conversion quadratic.
 struct Elimination {
     Elimination(KRArray<KRSparseVectorDyn<double>>& r, KRArray<int>& u2v, KRArray<int>& v2u, const KRArray<char>* c)
         : rows(r), unknownToVar(u2v), varToUnknown(v2u), classes(c) {}
@@ -31,21 +33,121 @@ struct Elimination {
     KRArray<int> pivotUnknowns;
     KRArray<int> pivotRows;
     KRArray<int> pivotOfUnknown;
+    // Per unknown, rows that hold or held it (stale rows are checked on
+    // use): a superset of the rows holding it. A row is added only where it
+    // gains the unknown, so that a dense column's list stays its height.
+    KRArray<KRArray<int>> rowsOfUnknown;
+    KRArray<int> rowMark;
+    int mark = 0;
+    KRArray<int> unknownMark;
+    int heldMark = 0;
+    // A unit search that found nothing stays fruitless until a row changes.
+    int fruitlessUnitSearchRow = -1;
+    int fruitlessUnitSearchLimit = 0;
 
     bool isContinuous(int unknown) const {
         const int v = unknownToVar[unknown];
         return classes == nullptr || v >= classes->size() || (*classes)[v] == 0;
     }
     bool firstCellIs(int r, int unknown) const { return !rows[r].cells.empty() && rows[r].cells[0].index == unknown; }
+
+    bool isUnknown(int index) const { return index >= 0 && index < rowsOfUnknown.size(); }
+    void indexRows() {
+        rowsOfUnknown.clear();
+        rowsOfUnknown.resize(unknownToVar.size());
+        unknownMark.clear();
+        unknownMark.resize(unknownToVar.size(), 0);
+        rowMark.clear();
+        rowMark.resize(rows.size(), 0);
+        // No unknown carries the current mark: every row gains all its own.
+        ++heldMark;
+        for (long long r = 0; r < rows.size(); ++r) {
+            noteGained(static_cast<int>(r));
+        }
+    }
+    // Marks the unknowns row r holds before it changes.
+    void markHeld(int r) {
+        ++heldMark;
+        for (const KRIndexAndValueCell<double>& c : rows[r].cells) {
+            if (isUnknown(c.index)) {
+                unknownMark[c.index] = heldMark;
+            }
+        }
+    }
+    // Adds row r to the lists of the unknowns it holds now and did not hold
+    // when last marked.
+    void noteGained(int r) {
+        for (const KRIndexAndValueCell<double>& c : rows[r].cells) {
+            if (isUnknown(c.index) && unknownMark[c.index] != heldMark) {
+                rowsOfUnknown[c.index].push_back(r);
+            }
+        }
+        fruitlessUnitSearchRow = -1;
+    }
+    // The rows from first on whose first cell is unknown d, in row order.
+    void rowsStartingWith(int d, int first, KRArray<int>& out) {
+        out.clear();
+        ++mark;
+        for (const int r : rowsOfUnknown[d]) {
+            if (r >= first && rowMark[r] != mark && firstCellIs(r, d)) {
+                rowMark[r] = mark;
+                out.push_back(r);
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+    // Renames unknowns a and b into each other in the rows and the maps.
+    void swapUnknowns(int a, int b) {
+        if (a == b) {
+            return;
+        }
+        ++mark;
+        for (const int u : {a, b}) {
+            for (const int r : rowsOfUnknown[u]) {
+                if (rowMark[r] != mark) {
+                    rowMark[r] = mark;
+                    swapTwoUnknownsInSortedRow(rows[r], a, b);
+                }
+            }
+        }
+        rowsOfUnknown[a].swap(rowsOfUnknown[b]);
+        std::swap(unknownToVar[a], unknownToVar[b]);
+        varToUnknown[unknownToVar[a]] = a;
+        varToUnknown[unknownToVar[b]] = b;
+        fruitlessUnitSearchRow = -1;
+    }
+    void swapRows(int a, int b) {
+        if (a == b) {
+            return;
+        }
+        markHeld(a);
+        rows[a].cells.swap(rows[b].cells);
+        noteGained(a);
+        // Row b now holds what row a held, row a what row b held.
+        markHeld(a);
+        noteGained(b);
+    }
+    bool findUnitPivot(int& cell, int& row, int first, int limit) {
+        if (fruitlessUnitSearchRow == first && fruitlessUnitSearchLimit == limit) {
+            return false;
+        }
+        if (findUnitPivotInOtherColumns(cell, row, rows, first, limit)) {
+            return true;
+        }
+        fruitlessUnitSearchRow = first;
+        fruitlessUnitSearchLimit = limit;
+        return false;
+    }
 };
 
 bool isUnitValue(double v) { return v == 1.0 || v == -1.0; }
 
 // Modes 0 and 1: the row to pivot unknown d on, -1 when d stays free.
-int choosePivotRow(Elimination& el, int o, int d, CCS2REGaussOptions& options) {
-    for (long long r = o; r < el.rows.size(); ++r) {
-        if (el.firstCellIs(static_cast<int>(r), d) && isUnitValue(el.rows[r].cells[0].value)) {
-            return static_cast<int>(r);
+int choosePivotRow(Elimination& el, int o, int d, CCS2REGaussOptions& options, KRArray<int>& candidates) {
+    el.rowsStartingWith(d, o, candidates);
+    for (const int r : candidates) {
+        if (isUnitValue(el.rows[r].cells[0].value)) {
+            return r;
         }
     }
     // A unit elsewhere keeps a replaced integer variable an integer
@@ -53,18 +155,17 @@ int choosePivotRow(Elimination& el, int o, int d, CCS2REGaussOptions& options) {
     const int limit = el.isContinuous(d) ? el.firstIntegerUnknown : static_cast<int>(el.unknownToVar.size());
     int cell = -1;
     int row = -1;
-    if (findUnitPivotInOtherColumns(cell, row, el.rows, o, limit)) {
-        swapTwoUnknownsForHalfIntegerIssue(el.rows, el.unknownToVar, el.varToUnknown, d,
-                                           el.rows[row].cells[cell].index);
+    if (el.findUnitPivot(cell, row, o, limit)) {
+        el.swapUnknowns(d, el.rows[row].cells[cell].index);
         return row;
     }
     int best = -1;
-    for (long long r = o; r < el.rows.size(); ++r) {
-        if (!el.firstCellIs(static_cast<int>(r), d) || el.rows[r].cells[0].value == 0.0) {
+    for (const int r : candidates) {
+        if (el.rows[r].cells[0].value == 0.0) {
             continue;
         }
         if (best < 0 || std::fabs(el.rows[r].cells[0].value) < std::fabs(el.rows[best].cells[0].value)) {
-            best = static_cast<int>(r);
+            best = r;
         }
     }
     if (best >= 0 && options.firstNonUnitPivotEqu == -1) {
@@ -86,27 +187,29 @@ bool prepareRowOfMode2(Elimination& el, int o, int d) {
     }
     const int unknown = el.rows[o].cells[cell].index;
     if (unknown != d) {
-        swapTwoUnknownsForHalfIntegerIssue(el.rows, el.unknownToVar, el.varToUnknown, d, unknown);
+        el.swapUnknowns(d, unknown);
     }
     return true;
 }
 
 // Eliminates unknown d, pivoted in row o, from every later row, without
 // division.
-void eliminateBelow(Elimination& el, int o, int d) {
+void eliminateBelow(Elimination& el, int o, int d, KRArray<int>& candidates) {
     const double p = el.rows[o].cells[0].value;
     KRSparseVectorDyn<double> scratch;
-    for (long long r = o + 1; r < el.rows.size(); ++r) {
-        if (!el.firstCellIs(static_cast<int>(r), d)) {
-            continue;
-        }
+    el.rowsStartingWith(d, o + 1, candidates);
+    for (const int r : candidates) {
         const double c = el.rows[r].cells[0].value;
+        el.markHeld(r);
         mySetAsLinearSumOf(el.rows[r], scratch, p, el.rows[r], -c, el.rows[o]);
         factorizeLineIfPossible(el.rows[r]);
+        el.noteGained(r);
     }
 }
 
 void forwardEliminate(Elimination& el, CCS2REGaussOptions& options) {
+    el.indexRows();
+    KRArray<int> candidates;
     int o = 0;
     int d = 0;
     while (o < el.rows.size() && d < el.pivotLimit) {
@@ -117,14 +220,14 @@ void forwardEliminate(Elimination& el, CCS2REGaussOptions& options) {
                 continue;
             }
         } else {
-            chosen = choosePivotRow(el, o, d, options);
+            chosen = choosePivotRow(el, o, d, options, candidates);
             if (chosen < 0) {
                 ++d;
                 continue;
             }
         }
-        el.rows[chosen].cells.swap(el.rows[o].cells);
-        eliminateBelow(el, o, d);
+        el.swapRows(chosen, o);
+        eliminateBelow(el, o, d, candidates);
         el.pivotOfUnknown[d] = static_cast<int>(el.pivotUnknowns.size());
         el.pivotUnknowns.push_back(d);
         el.pivotRows.push_back(o);

@@ -154,19 +154,54 @@ bool findNonNullPivotInOtherColumnsOfSameLine(int& cell, const KRArray<KRSparseV
     });
 }
 
+void swapTwoUnknownsInRow(KRSparseVectorDyn<double>& row, int a, int b) {
+    bool renamed = false;
+    for (KRIndexAndValueCell<double>& c : row.cells) {
+        if (c.index == a || c.index == b) {
+            c.index = c.index == a ? b : a;
+            renamed = true;
+        }
+    }
+    if (renamed) {
+        std::sort(row.cells.begin(), row.cells.end(), KRSparseVectorDyn_Comparator<double>());
+    }
+}
+
+void swapTwoUnknownsInSortedRow(KRSparseVectorDyn<double>& row, int a, int b) {
+    typedef KRIndexAndValueCell<double> Cell;
+    const auto at = [&](int index) {
+        Cell* p = std::lower_bound(row.cells.begin(), row.cells.end(), index,
+                                   [](const Cell& c, int i) { return c.index < i; });
+        return p != row.cells.end() && p->index == index ? p : nullptr;
+    };
+    Cell* pa = at(a);
+    Cell* pb = at(b);
+    if (pa != nullptr && pb != nullptr) {
+        std::swap(pa->value, pb->value);
+        return;
+    }
+    Cell* moved = pa != nullptr ? pa : pb;
+    if (moved == nullptr) {
+        return;
+    }
+    const int index = pa != nullptr ? b : a;
+    moved->index = index;
+    // Only the renamed cell is out of place: it slides to its rank.
+    Cell* p = moved;
+    while (p + 1 != row.cells.end() && (p + 1)->index < p->index) {
+        std::swap(*p, *(p + 1));
+        ++p;
+    }
+    while (p != row.cells.begin() && (p - 1)->index > p->index) {
+        std::swap(*p, *(p - 1));
+        --p;
+    }
+}
+
 void swapTwoUnknownsForHalfIntegerIssue(KRArray<KRSparseVectorDyn<double>>& rows, KRArray<int>& unknownToVar,
                                         KRArray<int>& varToUnknown, int a, int b) {
     for (KRSparseVectorDyn<double>& row : rows) {
-        bool renamed = false;
-        for (KRIndexAndValueCell<double>& c : row.cells) {
-            if (c.index == a || c.index == b) {
-                c.index = c.index == a ? b : a;
-                renamed = true;
-            }
-        }
-        if (renamed) {
-            std::sort(row.cells.begin(), row.cells.end(), KRSparseVectorDyn_Comparator<double>());
-        }
+        swapTwoUnknownsInRow(row, a, b);
     }
     std::swap(unknownToVar[a], unknownToVar[b]);
     varToUnknown[unknownToVar[a]] = a;

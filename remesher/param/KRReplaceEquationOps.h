@@ -52,6 +52,11 @@ bool findNonNullPivotInOtherColumnsOfSameLine(int& cell, const KRArray<KRSparseV
 // two numbering maps.
 void swapTwoUnknownsForHalfIntegerIssue(KRArray<KRSparseVectorDyn<double>>& rows, KRArray<int>& unknownToVar,
                                         KRArray<int>& varToUnknown, int a, int b);
+// The same renaming in one row; the maps are the caller's.
+void swapTwoUnknownsInRow(KRSparseVectorDyn<double>& row, int a, int b);
+// The same in a row sorted by index, which stays sorted: the renamed cells
+// move instead of the whole row being sorted again (long seam rows).
+void swapTwoUnknownsInSortedRow(KRSparseVectorDyn<double>& row, int a, int b);
 
 // dst = a copy of src.
 void pushVector(KRSparseVectorDyn<double>& dst, const KRSparseVectorDyn<double>& src, int unused);

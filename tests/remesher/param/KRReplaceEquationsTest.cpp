@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -184,6 +187,140 @@ TEST_F(GaussConversion, TheConstantColumnIsNeverAPivot) {
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].var, 0);
     EXPECT_EQ(out[0].terms.cells, (KRArray<Cell>{Cell(1, 1), Cell(3, -2)}));
+}
+
+namespace {
+
+// The seam end rows of a chain of blocs between points 0..n-1, each point
+// with a side-A and a side-B UV (variables 4p, 4p+1 and 4p+2, 4p+3):
+// R(r)(b[p+1] - b[p]) = a[p+1] - a[p], r turning with p. Every third point
+// is integer, every fifth a genus-reduction UV: the pivots then go through
+// the renaming of units found in other columns.
+KRArray<KRSparseVectorDyn<double>> seamChainRows(int n, KRArray<char>& classes) {
+    static const int kRotations[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    classes.clear();
+    for (int p = 0; p < n; ++p) {
+        const char c = p % 5 == 4 ? 2 : (p % 3 == 0 ? 1 : 0);
+        for (int k = 0; k < 4; ++k) {
+            classes.push_back(c);
+        }
+    }
+    KRArray<KRSparseVectorDyn<double>> rows;
+    for (int p = 0; p + 1 < n; ++p) {
+        const int* rotation = kRotations[p % 4];
+        for (int q = 0; q < 2; ++q) {
+            Cells cells;
+            for (int k = 0; k < 2; ++k) {
+                if (rotation[2 * q + k] != 0) {
+                    cells.push_back({4 * (p + 1) + 2 + k, rotation[2 * q + k]});
+                    cells.push_back({4 * p + 2 + k, -rotation[2 * q + k]});
+                }
+            }
+            cells.push_back({4 * p + q, 1});
+            cells.push_back({4 * (p + 1) + q, -1});
+            KRSparseVectorDyn<double> row = line(cells);
+            row.reorderAndAddAfterSomePush();
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// Small rows of coefficients +-1 and +-2 drawn from a fixed sequence.
+KRArray<KRSparseVectorDyn<double>> drawnRows(int rowCount, int varCount, unsigned seed, KRArray<char>& classes) {
+    unsigned state = seed;
+    const auto next = [&](unsigned bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    classes.clear();
+    for (int v = 0; v < varCount; ++v) {
+        classes.push_back(static_cast<char>(next(3)));
+    }
+    KRArray<KRSparseVectorDyn<double>> rows;
+    for (int r = 0; r < rowCount; ++r) {
+        KRSparseVectorDyn<double> row;
+        for (unsigned k = 0, n = 2 + next(3); k < n; ++k) {
+            const double values[4] = {1, -1, 2, -2};
+            row.cells.push_back(Cell(static_cast<int>(next(varCount)), values[next(4)]));
+        }
+        row.reorderAndAddAfterSomePush();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The largest magnitude left in a row once every replaced variable is
+// written through its equation.
+double residualOf(const KRSparseVectorDyn<double>& row, const KRArray<ReplaceVarEquation>& equations) {
+    std::map<int, double> sum;
+    for (const Cell& c : row.cells) {
+        const auto replaced = std::find_if(equations.begin(), equations.end(),
+                                           [&](const ReplaceVarEquation& e) { return e.var == c.index; });
+        if (replaced == equations.end()) {
+            sum[c.index] += c.value;
+            continue;
+        }
+        for (const Cell& t : replaced->terms.cells) {
+            sum[t.index] += c.value * t.value;
+        }
+    }
+    double worst = 0.0;
+    for (const auto& s : sum) {
+        worst = std::max(worst, std::fabs(s.second));
+    }
+    return worst;
+}
+
+}  // namespace
+
+// Long chains of seam rows and drawn rows, both modes: every row holds
+// through the equations and no equation names a replaced variable.
+TEST_F(GaussConversion, EveryRowHoldsThroughTheEquations) {
+    struct Case {
+        const char* name;
+        int mode;
+        int size;
+        unsigned seed;
+    };
+    const Case cases[] = {{"seam chain", 0, 60, 0},  {"seam chain, continuous first", 1, 60, 0},
+                          {"drawn rows", 0, 14, 7},  {"drawn rows, continuous first", 1, 14, 11},
+                          {"drawn rows", 0, 14, 23}, {"drawn rows, continuous first", 1, 14, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.seed);
+        KRArray<char> classes;
+        const KRArray<KRSparseVectorDyn<double>> rows =
+            c.seed == 0 ? seamChainRows(c.size, classes) : drawnRows(c.size, 2 * c.size, c.seed, classes);
+        ASSERT_TRUE(convert(rows, classes, c.mode));
+        EXPECT_FALSE(out.empty());
+        for (const ReplaceVarEquation& e : out) {
+            for (const Cell& t : e.terms.cells) {
+                EXPECT_TRUE(std::none_of(out.begin(), out.end(), [&](const auto& o) { return o.var == t.index; }))
+                    << "equation of " << e.var << " names replaced " << t.index;
+            }
+        }
+        for (const KRSparseVectorDyn<double>& row : rows) {
+            EXPECT_LT(residualOf(row, out), 1e-9);
+        }
+    }
+}
+
+// The renaming that keeps a sorted row sorted gives the row a full sort
+// gives: both unknowns held, one moving past several cells either way, an
+// end cell, neither held.
+TEST(ReplaceEquationOps, RenamingInASortedRowKeepsItSorted) {
+    const KRSparseVectorDyn<double> row = line({{1, 1}, {3, -2}, {4, 5}, {7, 3}, {9, -1}});
+    const int pairs[][2] = {{3, 7}, {1, 8}, {9, 0}, {4, 5}, {9, 10}, {2, 6}, {7, 7}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[0]);
+        SCOPED_TRACE(pair[1]);
+        KRSparseVectorDyn<double> expected = row;
+        swapTwoUnknownsInRow(expected, pair[0], pair[1]);
+        KRSparseVectorDyn<double> renamed = row;
+        swapTwoUnknownsInSortedRow(renamed, pair[0], pair[1]);
+        EXPECT_EQ(renamed.cells, expected.cells);
+    }
 }
 
 TEST(ReplaceEquationOps, FactorizationsPrecisionAndRationals) {
