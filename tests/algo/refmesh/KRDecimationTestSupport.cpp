@@ -4,6 +4,8 @@
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -82,11 +84,9 @@ int countInwardFaces(const KRMesh& mesh) {
     return inward;
 }
 
-int processThreadCount() {
-    // A sanitizer starts a helper thread of its own with the first thread the
-    // program creates: one thread started and joined first makes counts
-    // comparable.
-    std::thread([] {}).join();
+namespace {
+
+int readThreadCount() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -95,6 +95,28 @@ int processThreadCount() {
         }
     }
     return -1;
+}
+
+}  // namespace
+
+int processThreadCount() {
+    // A sanitizer starts a helper thread of its own with the first thread the
+    // program creates: one thread started and joined first makes counts
+    // comparable.
+    std::thread([] {}).join();
+    // A join returns once the kernel has cleared the thread's id, a moment
+    // before the thread leaves the process's count (longer on a loaded
+    // machine): the count is the lowest read until it has held for ten
+    // readings. A thread left behind stays in every reading.
+    int lowest = readThreadCount();
+    int held = 0;
+    for (int reading = 0; held < 10 && reading < 1000; ++reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int count = readThreadCount();
+        held = count < lowest ? 0 : held + 1;
+        lowest = std::min(lowest, count);
+    }
+    return lowest;
 }
 
 }  // namespace KRDecimationTestSupport
