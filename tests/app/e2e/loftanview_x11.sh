@@ -187,8 +187,14 @@ choose_entry() {
   local window=$1 x=$2 n=$3
   local before="$work/before-menu"
   visible_windows >"$before"
-  xdotool mousemove --window "$window" "$x" 10 click 1
-  poll 20 has_new_window "$before" || fail "the menu at x=$x did not open"
+  # On a loaded machine a click can come before the menu bar takes input
+  # and be lost: the click is given again while no menu has opened.
+  local attempt
+  for attempt in 1 2 3 4; do
+    xdotool mousemove --window "$window" "$x" 10 click 1
+    poll 5 has_new_window "$before" && break
+    [ "$attempt" -lt 4 ] || fail "the menu at x=$x did not open"
+  done
   local keys=() i
   for ((i = 0; i < n; i++)); do keys+=(Down); done
   xdotool key "${keys[@]}" Return
