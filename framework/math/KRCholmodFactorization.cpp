@@ -63,7 +63,7 @@ void KRCholmodFactorization::setKeptAnalysisCount(int count) {
     dropOldestAnalysesBeyond(static_cast<size_t>(m_keptAnalysisCount));
 }
 
-cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a) {
+cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a, cholmod_common* into) {
     const int* starts = static_cast<const int*>(a.p);
     const int* rows = static_cast<const int*>(a.i);
     const auto samePattern = [&](const KeptAnalysis& kept) {
@@ -76,7 +76,7 @@ cholmod_factor* KRCholmodFactorization::analysisFor(const cholmod_sparse& a) {
         return nullptr;
     }
     std::rotate(m_analyses.begin(), found, found + 1);
-    cholmod_factor* copy = cholmod_copy_factor(m_analyses.front().factor, m_common);
+    cholmod_factor* copy = cholmod_copy_factor(m_analyses.front().factor, into);
     m_reusedAnalyses += copy != nullptr ? 1 : 0;
     return copy;
 }
@@ -96,6 +96,17 @@ void KRCholmodFactorization::keepAnalysisCopy(const cholmod_sparse& a, cholmod_f
         m_analyses.insert(m_analyses.begin(), std::move(kept));
     } catch (const std::bad_alloc&) {
         cholmod_free_factor(&copy, m_common);
+    }
+}
+
+void KRCholmodFactorization::keepAnalysisOf(const cholmod_sparse& a, cholmod_factor* analysis) {
+    start();
+    if (!m_common) {
+        return;
+    }
+    cholmod_factor* copy = cholmod_copy_factor(analysis, m_common);
+    if (copy) {
+        keepAnalysisCopy(a, copy);
     }
 }
 

@@ -80,12 +80,17 @@ private:
         std::vector<int> rows;
     };
 
-    // A copy of the kept analysis of a's pattern (made the most recently
-    // used one) when there is one, else null.
-    cholmod_factor_struct* analysisFor(const cholmod_sparse_struct& a);
-    // Keeps copy (owned from now on), a copy of the analysis of a, as the
-    // most recently used one, dropping the oldest beyond the count.
+    // A copy, made in the workspace into, of the kept analysis of a's
+    // pattern (made the most recently used one) when there is one, else
+    // null.
+    cholmod_factor_struct* analysisFor(const cholmod_sparse_struct& a, cholmod_common_struct* into);
+    // Keeps copy (owned from now on), a copy of the analysis of a made in
+    // this store's workspace, as the most recently used one, dropping the
+    // oldest beyond the count.
     void keepAnalysisCopy(const cholmod_sparse_struct& a, cholmod_factor_struct* copy);
+    // Keeps a copy of analysis, made in another workspace, as the analysis
+    // of a; nothing when memory is lacking.
+    void keepAnalysisOf(const cholmod_sparse_struct& a, cholmod_factor_struct* analysis);
     void dropAnalyses();
     void dropOldestAnalysesBeyond(size_t count);
 

@@ -218,6 +218,14 @@ cholmod_sparse* allocateAndFill(const Lines& lines, const CopyPlan& plan, cholmo
 
 bool sizesFit(int nCols, int nRows, const KRArray<double>& b) { return nRows == nCols && b.size() == nCols; }
 
+// How a dynamic matrix is handed over; false when it or b is refused.
+bool planFor(const KRSparseMatrixDyn<double>& a, const KRArray<double>& b, CopyPlan& plan) {
+    plan.n = a.nCols;
+    plan.transpose = a.rowMajor && !a.symmetric;
+    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
+    return plan.n > 0 && sizesFit(a.nCols, a.nRows, b) && checkLines(DynamicLines{a}, plan);
+}
+
 // X = the solution for B; x emptied, then given X's values when it has any.
 bool solveInto(KRArray<double>& x, cholmod_factor* l, cholmod_dense* b, cholmod_common* common) {
     cholmod_dense* solution = cholmod_solve(CHOLMOD_A, l, b, common);
@@ -279,8 +287,13 @@ AbandonedSolves& abandonedSolves() {
 // included (then its own).
 struct KRLinearSolveJob {
     cholmod_common* common = nullptr;
-    // A workspace of this solve only (no store): finished with it.
+    // A workspace of this solve only (no store, or a started solve):
+    // finished with it.
     bool ownsCommon = false;
+    // Started ahead of its caller's need (startWithCHOLMOD): its workspace
+    // is never the store's, and its worker is this one.
+    bool started = false;
+    std::thread worker;
     cholmod_sparse* a = nullptr;
     cholmod_dense* rhs = nullptr;
     // The store's copy of a kept analysis of a's pattern, factorised in
@@ -312,6 +325,31 @@ struct KRLinearSolveJob {
     bool waitDone(std::chrono::milliseconds time) {
         std::unique_lock<std::mutex> lock(mutex);
         return doneSignal.wait_for(lock, time, [this] { return done; });
+    }
+
+    // A started solve's copies of the inputs in a workspace of its own, with
+    // a copy of the store's kept analysis of a's pattern; false when memory
+    // is lacking.
+    bool prepareStarted(const CopyPlan& plan, const KRSparseMatrixDyn<double>& m, const KRArray<double>& b,
+                        KRCholmodFactorization* store) {
+        started = true;
+        ownsCommon = true;
+        common = new (std::nothrow) cholmod_common;
+        if (!common) {
+            return false;
+        }
+        cholmod_start(common);
+        silence(*common);
+        a = allocateAndFill(DynamicLines{m}, plan, common);
+        rhs = a ? cholmod_zeros(a->ncol, 1, CHOLMOD_REAL, common) : nullptr;
+        if (!rhs) {
+            return false;
+        }
+        copyIntoDense(*rhs, b);
+        const bool keeping = store && store->getKeepAnalysis();
+        keptAnalysis = keeping ? store->analysisFor(*a, common) : nullptr;
+        copyAnalysis = keeping && keptAnalysis == nullptr;
+        return true;
     }
 
     void run() {
@@ -383,14 +421,12 @@ void finishJob(const std::shared_ptr<KRLinearSolveJob>& job) {
 
 KRLinearSolver::KRLinearSolver() = default;
 
+KRLinearSolver::~KRLinearSolver() { dropStartedSolve(); }
+
 bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDyn<double>& a,
                                       const KRArray<double>& b) {
     CopyPlan plan;
-    plan.n = a.nCols;
-    plan.transpose = a.rowMajor && !a.symmetric;
-    plan.stype = stypeFor(a.triangleKind, a.rowMajor && !plan.transpose);
-    const DynamicLines lines{a};
-    if (plan.n <= 0 || !sizesFit(a.nCols, a.nRows, b) || !checkLines(lines, plan)) {
+    if (!planFor(a, b, plan)) {
         return rejectInput(x, plan.n == 0);
     }
     cholmod_common* common = beginSolve();
@@ -399,7 +435,7 @@ bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDy
         return false;
     }
     startWatch(copyStopwatch);
-    return endSolve(x, b, common, allocateAndFill(lines, plan, common));
+    return endSolve(x, b, common, allocateAndFill(DynamicLines{a}, plan, common));
 }
 
 bool KRLinearSolver::solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<double>& a, const KRArray<double>& b) {
@@ -460,7 +496,7 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
     startWatch(solveStopwatch);
     const bool keeping = m_store && m_store->getKeepAnalysis();
     if (job->rhs) {
-        job->keptAnalysis = keeping ? m_store->analysisFor(*a) : nullptr;
+        job->keptAnalysis = keeping ? m_store->analysisFor(*a, common) : nullptr;
         job->copyAnalysis = keeping && job->keptAnalysis == nullptr;
         if (!runJob(job)) {
             stopWatch(solveStopwatch);
@@ -487,15 +523,78 @@ bool KRLinearSolver::runJob(const std::shared_ptr<KRLinearSolveJob>& job) {
         job->run();
         return true;
     }
-    while (!job->waitDone(std::chrono::milliseconds(kWaitCallIntervalMs))) {
-        if (!whileSolving() && abandonJob(*job)) {
-            worker.detach();
-            m_lastStatus = kStatusAbandoned;
-            return false;
-        }
+    if (!waitForJob(*job)) {
+        worker.detach();
+        m_lastStatus = kStatusAbandoned;
+        return false;
     }
     worker.join();
     return true;
+}
+
+bool KRLinearSolver::waitForJob(KRLinearSolveJob& job) {
+    while (!job.waitDone(std::chrono::milliseconds(kWaitCallIntervalMs))) {
+        if (whileSolving && !whileSolving() && abandonJob(job)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KRLinearSolver::startWithCHOLMOD(const KRSparseMatrixDyn<double>& a, const KRArray<double>& b) {
+    dropStartedSolve();
+    CopyPlan plan;
+    if (!m_dropped.expired() || !planFor(a, b, plan)) {
+        return false;
+    }
+    std::shared_ptr<KRLinearSolveJob> job;
+    try {
+        job = std::make_shared<KRLinearSolveJob>();
+        if (job->prepareStarted(plan, a, b, m_store)) {
+            job->worker = std::thread([job] {
+                job->run();
+                finishJob(job);
+            });
+            m_started = job;
+            return true;
+        }
+    } catch (const std::exception&) {
+        // No memory or no thread for it: nothing is started.
+    }
+    if (job && job->common) {
+        job->freeAll();
+    }
+    return false;
+}
+
+bool KRLinearSolver::finishStartedSolve(KRArray<double>& x) {
+    const std::shared_ptr<KRLinearSolveJob> job = std::move(m_started);
+    m_started.reset();
+    if (!job) {
+        return false;
+    }
+    if (!waitForJob(*job)) {
+        job->worker.detach();
+        m_lastStatus = kStatusAbandoned;
+        return false;
+    }
+    job->worker.join();
+    return takeJobResults(x, *job);
+}
+
+void KRLinearSolver::dropStartedSolve() {
+    const std::shared_ptr<KRLinearSolveJob> job = std::move(m_started);
+    m_started.reset();
+    if (!job) {
+        return;
+    }
+    if (abandonJob(*job)) {
+        job->worker.detach();
+        m_dropped = job;
+        return;
+    }
+    job->worker.join();
+    job->freeAll();
 }
 
 bool KRLinearSolver::abandonJob(KRLinearSolveJob& job) {
@@ -505,8 +604,9 @@ bool KRLinearSolver::abandonJob(KRLinearSolveJob& job) {
     }
     job.abandoned = true;
     // The workspace goes with the worker, and with it what the store made in
-    // it; the store starts a new one at its next solve.
-    if (m_store) {
+    // it; the store starts a new one at its next solve. A started solve has
+    // a workspace of its own.
+    if (m_store && !job.started) {
         job.storeFactor = m_store->m_factor;
         job.storeRhs = m_store->m_rhs;
         job.storeAnalyses.swap(m_store->m_analyses);
@@ -526,20 +626,33 @@ bool KRLinearSolver::takeJobResults(KRArray<double>& x, KRLinearSolveJob& job) {
     if (job.triedSolve) {
         x.swap(job.x);
     }
-    if (m_store && job.analysisCopy) {
+    // A started solve's objects belong to its own workspace: the store
+    // keeps a copy of its analysis and none of its factor.
+    const bool intoStore = m_store && !job.started;
+    if (intoStore && job.analysisCopy) {
         m_store->keepAnalysisCopy(*job.a, job.analysisCopy);
         job.analysisCopy = nullptr;
+    } else if (job.analysisCopy) {
+        if (m_store) {
+            m_store->keepAnalysisOf(*job.a, job.analysisCopy);
+        }
+        cholmod_free_factor(&job.analysisCopy, common);
     }
-    if (m_store) {
+    if (intoStore) {
         m_store->replaceFactor(job.factor);
-    } else if (job.factor) {
-        cholmod_free_factor(&job.factor, common);
+    } else {
+        if (m_store) {
+            m_store->releaseFactor();
+        }
+        if (job.factor) {
+            cholmod_free_factor(&job.factor, common);
+        }
     }
     job.factor = nullptr;
     if (job.a) {
         cholmod_free_sparse(&job.a, common);
     }
-    if (m_store && m_store->getKeepRightHandSide()) {
+    if (intoStore && m_store->getKeepRightHandSide()) {
         m_store->replaceRightHandSide(job.rhs);
     } else if (job.rhs) {
         cholmod_free_dense(&job.rhs, common);
@@ -550,7 +663,9 @@ bool KRLinearSolver::takeJobResults(KRArray<double>& x, KRLinearSolveJob& job) {
         delete common;
     }
     job.common = nullptr;
-    stopWatch(solveStopwatch);
+    if (!job.started) {
+        stopWatch(solveStopwatch);
+    }
     return job.solved;
 }
 

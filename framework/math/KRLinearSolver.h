@@ -61,6 +61,10 @@ struct cholmod_dense_struct;
 class KRLinearSolver {
 public:
     KRLinearSolver();
+    // Drops a started solve (dropStartedSolve).
+    ~KRLinearSolver();
+    KRLinearSolver(const KRLinearSolver&) = delete;
+    KRLinearSolver& operator=(const KRLinearSolver&) = delete;
 
     KRSolveStopwatch* copyStopwatch = nullptr;
     KRSolveStopwatch* solveStopwatch = nullptr;
@@ -80,6 +84,8 @@ public:
     static constexpr int kWaitCallIntervalMs = 100;
     // The status of a solve its caller stopped waiting for.
     static constexpr int kStatusAbandoned = -100;
+    // CHOLMOD's status of a solve that ran out of memory.
+    static constexpr int kStatusOutOfMemory = -2;
 
     // Waits until every solve whose caller stopped waiting has ended (before
     // the library that runs them is unloaded, or a test checks for leaks).
@@ -114,6 +120,26 @@ public:
     bool solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrixDyn<double>& a, const KRArray<double>& b);
     bool solveWithCHOLMOD(KRArray<double>& x, const KRSparseMatrix<double>& a, const KRArray<double>& b);
 
+    // A solve started ahead of the caller's need for it, to run beside other
+    // work: startWithCHOLMOD copies A and b (so they may change as soon as
+    // it returns) and runs the analysis, factorisation and solve on a
+    // worker of their own, with a workspace of their own (an attached
+    // store's kept analysis of A's pattern is copied in, and a fresh one
+    // given back at the finish). False, with nothing started, for input
+    // solveWithCHOLMOD refuses, when memory or a thread is lacking, and
+    // while a solve this solver dropped still runs (one solve at a time
+    // beside the caller). Starting drops any solve started before.
+    bool startWithCHOLMOD(const KRSparseMatrixDyn<double>& a, const KRArray<double>& b);
+    bool hasStartedSolve() const { return m_started != nullptr; }
+    // Waits for the started solve (calling whileSolving as a solve does) and
+    // answers as solveWithCHOLMOD would have, x and status alike, except
+    // that the store keeps no factor of it. False with nothing changed when
+    // no solve was started.
+    bool finishStartedSolve(KRArray<double>& x);
+    // The started solve's result is not wanted: its worker ends alone,
+    // freeing all it holds, and nobody waits for it.
+    void dropStartedSolve();
+
     // Solves with the factor kept in f. False, with nothing changed, when f
     // holds no factor; false with status -4 when b does not hold the
     // factor's size in values; false with status 1 when the kept factor is
@@ -135,8 +161,12 @@ private:
     // Runs the job, on a worker thread while calling whileSolving when it is
     // set; false when the caller stopped waiting (the job is the worker's).
     bool runJob(const std::shared_ptr<KRLinearSolveJob>& job);
+    // Calls whileSolving until the job ends; false when the caller stopped
+    // waiting first (the job is then its worker's).
+    bool waitForJob(KRLinearSolveJob& job);
     // Leaves a job still running to its worker; false when it ended first.
     bool abandonJob(KRLinearSolveJob& job);
+
     // x, the status, the factor and analysis for the store, and the job's
     // CHOLMOD objects freed: whether x holds the solution.
     bool takeJobResults(KRArray<double>& x, KRLinearSolveJob& job);
@@ -148,4 +178,7 @@ private:
     KRCholmodFactorization* m_store = nullptr;
     int m_lastStatus = 0;
     int m_numZeroToRemove = -1;
+    std::shared_ptr<KRLinearSolveJob> m_started;
+    // The last solve dropped, until its worker ends.
+    std::weak_ptr<KRLinearSolveJob> m_dropped;
 };

@@ -242,6 +242,9 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
         }
         delta = newDelta;
         support.rows.swap(reached.rows);
+        if (afterLocalIteration) {
+            afterLocalIteration(k + 1, static_cast<int>(support.rows.size()));
+        }
     }
     iterations = k;
     finalSupport = static_cast<int>(support.rows.size());

@@ -5,6 +5,8 @@
 #include "remesher/param/KRFlatSparseRows.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 
+#include <functional>
+
 // The support of a vector in the local conjugate gradient: the rows where it
 // may be non-zero, in order of first insertion.
 struct LCG_NZR {
@@ -43,6 +45,10 @@ public:
     // bytes), with fewer scattered loads. Ignored when its line count is not
     // the matrix's.
     const KRFlatSparseRows<T>* flatRows = nullptr;
+    // Optional: called after each iteration of the local solve with the
+    // iterations made and the support's size, to watch the solve's course
+    // (it must change neither x, A nor b).
+    std::function<void(int iterations, int support)> afterLocalIteration;
 
     int iterations = 0;
     T initialDelta = T(0);

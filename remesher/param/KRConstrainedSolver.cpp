@@ -1,6 +1,7 @@
 #include "remesher/param/KRConstrainedSolver.h"
 
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework/math/KRLinearSolver.h"
 #include "remesher/param/KRConjugateGradientSolver.h"
 #include "remesher/param/KRConstrainedSolverRounding.h"
@@ -14,6 +15,11 @@ namespace {
 constexpr int kCholmodOrdering = 6;
 constexpr int kCGResidualRefreshPeriod = 50;
 constexpr int kNotPositiveDefiniteStatus = 1;
+// A local update starts the direct solve beside it once it has made this
+// share of its iteration limit (a fifth) and its support holds more than
+// half the unknowns: the updates that end at the limit pass both marks
+// within their first tenth or so, and most that converge never do.
+constexpr int kStartAfterLimitShare = 5;
 
 // The cell of index in a normalized line; null when there is none.
 template <typename T>
@@ -92,8 +98,7 @@ bool KRConstrainedSolver<T>::driverChoiceFits(const KRChooseVarsToRoundEvent<T>&
 }
 
 template <typename T>
-bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
-    KRLinearSolver solver;
+void KRConstrainedSolver<T>::configureDirectSolve(KRLinearSolver& solver, bool relaxed) {
     if (!relaxed) {
         solver.setNumZeroToRemove(numZerosToRemove);
     }
@@ -104,14 +109,54 @@ bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
     store.setKeepAnalysis(true);
     store.setKeepRightHandSide(false);
     solver.setStoreCholmodFactorizationPtr(&store);
-    const bool solved = dynMatrix != nullptr ? solver.solveWithCHOLMOD(out, *dynMatrix, *rhs)
-                                             : solver.solveWithCHOLMOD(out, *matrix, *rhs);
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::directSolve(KRArray<T>& out, bool relaxed) {
+    const bool started = m_startedSolve.hasStartedSolve();
+    bool solved = started && m_startedSolve.finishStartedSolve(out);
+    int status = started ? m_startedSolve.getLastStatus() : 0;
+    // A solve started beside the update that lacked memory there is made
+    // again now.
+    const bool served = started && (solved || status != KRLinearSolver::kStatusOutOfMemory);
+    m_usedStartedSolves += served ? 1 : 0;
+    if (!served) {
+        KRLinearSolver solver;
+        configureDirectSolve(solver, relaxed);
+        solved = dynMatrix != nullptr ? solver.solveWithCHOLMOD(out, *dynMatrix, *rhs)
+                                      : solver.solveWithCHOLMOD(out, *matrix, *rhs);
+        status = solver.getLastStatus();
+    }
     // The numeric factor is not solved again: only the analysis is kept.
-    store.releaseFactor();
+    (sharedFactorization != nullptr ? *sharedFactorization : m_cholmod).releaseFactor();
     if (!solved) {
-        failKind = solver.getLastStatus() == kNotPositiveDefiniteStatus ? kFailNotPositiveDefinite : kFailOther;
+        failKind = status == kNotPositiveDefiniteStatus ? kFailNotPositiveDefinite : kFailOther;
     }
     return solved;
+}
+
+template <typename T>
+bool KRConstrainedSolver<T>::mayStartDirectSolves() const {
+    return speculativeDirectSolves && dynMatrix != nullptr && KRParallelServer::availableThreadCount() >= 2;
+}
+
+template <typename T>
+void KRConstrainedSolver<T>::watchLocalUpdate(KRConjugateGradientSolver<T>& cg) {
+    if (!mayStartDirectSolves()) {
+        cg.afterLocalIteration = nullptr;
+        return;
+    }
+    const long long n = rhs->size();
+    const int limit = cg.maxIterations;
+    bool tried = false;
+    cg.afterLocalIteration = [this, n, limit, tried](int iterations, int support) mutable {
+        if (tried || static_cast<long long>(iterations) * kStartAfterLimitShare < limit || 2LL * support <= n) {
+            return;
+        }
+        tried = true;
+        configureDirectSolve(m_startedSolve, false);
+        m_startedSolves += m_startedSolve.startWithCHOLMOD(*dynMatrix, *rhs) ? 1 : 0;
+    };
 }
 
 template <typename T>
@@ -123,6 +168,8 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
     m_flatRowsStale = true;
     failKind = 0;
     failRound = -1;
+    m_startedSolves = 0;
+    m_usedStartedSolves = 0;
     roundedFlags.clearArray();
     if (relaxedSolveMethod != 1 || !inputsFitTheSystem()) {
         failKind = kFailOther;
@@ -329,7 +376,11 @@ bool KRConstrainedSolver<T>::iterativeUpdate(KRConjugateGradientSolver<T>& cg, K
         KRArray<int> start;
         touched.convertToArrayAndClear(start, false);
         cg.flatRows = upToDateFlatRows();
+        watchLocalUpdate(cg);
         converged = cg.solve_WithLocalCG(x, start, *dynMatrix, *rhs);
+        if (converged) {
+            m_startedSolve.dropStartedSolve();
+        }
     } else {
         touched.clearOneByOne();
         converged = cg.solve(x, *dynMatrix, *rhs);

@@ -4,6 +4,7 @@
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework/math/KRCholmodFactorization.h"
+#include "framework/math/KRLinearSolver.h"
 #include "remesher/param/KRConstrainedSolverDriver.h"
 #include "remesher/param/KRFlatSparseRows.h"
 #include "remesher/param/KRSparseMatrix.h"
@@ -88,16 +89,33 @@ public:
     // The local updates read a flat copy of the dynamic matrix that follows
     // every change (the same results, faster); off, they read its lines.
     bool flatLocalProducts = true;
+    // A local update still running after a fifth of its iterations over
+    // more than half the unknowns often ends at the limit, and a direct
+    // solve of the same system follows: that solve then starts at once on
+    // another thread beside the update (when the thread bound allows two),
+    // and serves if the update fails; an update that converges drops it.
+    // The same results, sooner; off, every direct solve waits its turn.
+    bool speculativeDirectSolves = true;
     int failKind = 0;
     int failRound = -1;
     KRBoolArray roundedFlags;
     void* userData = nullptr;
+    // Of the last solveSystem: direct solves started beside a local update,
+    // and those whose result served.
+    int startedDirectSolves() const { return m_startedSolves; }
+    int usedStartedSolves() const { return m_usedStartedSolves; }
 
 private:
     bool inputsFitTheSystem() const;
     bool driverChoiceFits(const KRChooseVarsToRoundEvent<T>& event) const;
-    // The direct solve into out; false with failKind set.
+    // The direct solve into out, or the one started beside the local update
+    // when it has run; false with failKind set.
     bool directSolve(KRArray<T>& out, bool relaxed);
+    void configureDirectSolve(KRLinearSolver& solver, bool relaxed);
+    // Whether a local update of this system may start its direct solve.
+    bool mayStartDirectSolves() const;
+    // The watch on a local update that starts the direct solve beside it.
+    void watchLocalUpdate(KRConjugateGradientSolver<T>& cg);
     // The solver's own choice of the round; false when nothing is left.
     bool chooseOwnValues(KRChooseVarsToRoundEvent<T>& event, const KRArray<T>& x, T& budgetState);
     void markChosen(const KRChooseVarsToRoundEvent<T>& event);
@@ -124,6 +142,10 @@ private:
     // factorised without a new analysis.
     KRCholmodFactorization m_cholmod;
     KRFlatSparseRows<T> m_flatRows;
+    // The direct solve started beside a local update, if any.
+    KRLinearSolver m_startedSolve;
+    int m_startedSolves = 0;
+    int m_usedStartedSolves = 0;
     KRArray<int> m_changedLines;
     bool m_flatRowsStale = true;
     // Whether the compressed matrix's lines are sorted (the direct solve

@@ -2,6 +2,7 @@
 
 #include "framework/math/KRCholmodFactorization.h"
 
+#include "KRWorkerAllocationsHeld.h"
 #include "framework/core/KRTimeServer.h"
 #include "framework/math/KRSolveStopwatch.h"
 #include "remesher/param/KRSparseMatrix.h"
@@ -300,56 +301,6 @@ TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
     }
 }
 
-namespace {
-
-// Holds every CHOLMOD allocation made on another thread than the test's
-// (the solve's worker) until released: the worker is certainly still at
-// work when the caller is asked whether to go on waiting, however fast the
-// machine.
-class WorkerAllocationsHeld {
-public:
-    WorkerAllocationsHeld() : m_saved(SuiteSparse_config.malloc_func) {
-        s_testThread = std::this_thread::get_id();
-        s_released = false;
-        SuiteSparse_config.malloc_func = &heldMalloc;
-    }
-    ~WorkerAllocationsHeld() {
-        release();
-        KRLinearSolver::waitForAbandonedSolves();
-        SuiteSparse_config.malloc_func = m_saved;
-    }
-    WorkerAllocationsHeld(const WorkerAllocationsHeld&) = delete;
-    WorkerAllocationsHeld& operator=(const WorkerAllocationsHeld&) = delete;
-
-    void release() {
-        const std::lock_guard<std::mutex> lock(s_mutex);
-        s_released = true;
-        s_releasedSignal.notify_all();
-    }
-
-private:
-    static void* heldMalloc(size_t size) {
-        if (std::this_thread::get_id() != s_testThread) {
-            std::unique_lock<std::mutex> lock(s_mutex);
-            s_releasedSignal.wait(lock, [] { return s_released; });
-        }
-        return std::malloc(size);
-    }
-
-    static std::mutex s_mutex;
-    static std::condition_variable s_releasedSignal;
-    static bool s_released;
-    static std::thread::id s_testThread;
-    void* (*m_saved)(size_t);
-};
-
-std::mutex WorkerAllocationsHeld::s_mutex;
-std::condition_variable WorkerAllocationsHeld::s_releasedSignal;
-bool WorkerAllocationsHeld::s_released = false;
-std::thread::id WorkerAllocationsHeld::s_testThread;
-
-}  // namespace
-
 // A caller that stops waiting gets false at once, its output untouched; the
 // worker ends alone and frees what it worked on (the sanitizer's leak check
 // sees it), and a store that handed its workspace over solves afresh.
@@ -383,6 +334,71 @@ TEST(KRLinearSolverTest, ASolveTheCallerStopsWaitingForEndsAloneAndFreesItsWork)
         EXPECT_TRUE(solver.solveWithCHOLMOD(x, a, kB));
         expectSolution(x, kX, "the next solve");
     }
+}
+
+// A started solve answers what the solve on the calling thread answers,
+// failures included, while the inputs it copied change; a store keeps its
+// analysis (a later solve of the pattern factorises it) and no factor.
+TEST(KRLinearSolverTest, AStartedSolveGivesWhatASolveGives) {
+    const Dense cases[] = {kA, {{4, 1}, {1, 3}}, {{1, 1}, {1, 1}}};
+    for (const Dense& a : cases) {
+        SCOPED_TRACE(testing::Message() << a.size() << " unknowns");
+        KRSparseMatrixDyn<double> dyn = dynOf(a, kColumnUpper);
+        KRArray<double> b(static_cast<long long>(a.size()), 1.5);
+        KRLinearSolver inPlace;
+        KRArray<double> expected;
+        const bool expectedSolved = inPlace.solveWithCHOLMOD(expected, dyn, b);
+        KRCholmodFactorization store;
+        store.setKeepAnalysis(true);
+        KRLinearSolver started;
+        started.setStoreCholmodFactorizationPtr(&store);
+        ASSERT_TRUE(started.startWithCHOLMOD(dyn, b));
+        EXPECT_TRUE(started.hasStartedSolve());
+        dyn.lines[0].cells[0].value = -7.0;
+        b[0] = 99.0;
+        KRArray<double> x;
+        EXPECT_EQ(started.finishStartedSolve(x), expectedSolved);
+        EXPECT_FALSE(started.hasStartedSolve());
+        EXPECT_EQ(started.getLastStatus(), inPlace.getLastStatus());
+        EXPECT_EQ(x, expected);
+        EXPECT_EQ(store.keptAnalyses(), 1);
+        EXPECT_FALSE(store.hasFactor());
+        EXPECT_FALSE(started.finishStartedSolve(x));
+    }
+    const KRSparseMatrixDyn<double> dyn = dynOf(kA, kColumnUpper);
+    KRCholmodFactorization store;
+    store.setKeepAnalysis(true);
+    KRLinearSolver solver;
+    solver.setStoreCholmodFactorizationPtr(&store);
+    KRArray<double> x;
+    ASSERT_TRUE(solver.startWithCHOLMOD(dyn, kB));
+    ASSERT_TRUE(solver.finishStartedSolve(x));
+    ASSERT_TRUE(solver.solveWithCHOLMOD(x, dyn, kB));
+    EXPECT_EQ(store.reusedAnalyses(), 1);
+    expectSolution(x, kX, "the solve after the started one");
+}
+
+// Input a solve refuses starts nothing; a dropped solve still running ends
+// alone and frees its work, and until it has ended nothing else starts.
+TEST(KRLinearSolverTest, ADroppedSolveEndsAloneAndHoldsBackTheNextStart) {
+    KRLinearSolver solver;
+    KRSparseMatrixDyn<double> wrongSize = dynOf(kA, kColumnUpper);
+    EXPECT_FALSE(solver.startWithCHOLMOD(wrongSize, KRArray<double>{1.0}));
+    EXPECT_FALSE(solver.hasStartedSolve());
+    const KRSparseMatrixDyn<double> a = dynOf(kA, kColumnUpper);
+    {
+        WorkerAllocationsHeld held;
+        ASSERT_TRUE(solver.startWithCHOLMOD(a, kB));
+        solver.dropStartedSolve();
+        EXPECT_FALSE(solver.hasStartedSolve());
+        EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 1);
+        EXPECT_FALSE(solver.startWithCHOLMOD(a, kB));
+    }
+    EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 0);
+    ASSERT_TRUE(solver.startWithCHOLMOD(a, kB));
+    KRArray<double> x;
+    ASSERT_TRUE(solver.finishStartedSolve(x));
+    expectSolution(x, kX, "a start after the dropped solve ended");
 }
 
 TEST(KRLinearSolverTest, EmptySystemFailsWithAnEmptyOutput) {

@@ -1,10 +1,13 @@
 #include "KRSolverTestSystems.h"
+#include "KRThreadBound.h"
+#include "KRWorkerAllocationsHeld.h"
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRConstrainedSolverRounding.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace KRSolverTestSystems;
 
@@ -74,23 +77,7 @@ TEST(ConstrainedSolver, AChainWithTwoIntegerEndsEndsOnTheLineBetweenTheirRoundin
 TEST(ConstrainedSolver, AGridWithOneIntegerPerCornerBecomesConstant) {
     const int side = 6;
     const int n = side * side;
-    Dense a(n, std::vector<double>(n, 0.0));
-    auto link = [&](int p, int q) {
-        a[p][p] += 1;
-        a[q][q] += 1;
-        a[p][q] -= 1;
-        a[q][p] -= 1;
-    };
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) {
-            if (c + 1 < side) {
-                link(r * side + c, r * side + c + 1);
-            }
-            if (r + 1 < side) {
-                link(r * side + c, (r + 1) * side + c);
-            }
-        }
-    }
+    Dense a = gridSystem(side);
     const int corners[4] = {0, side - 1, n - side, n - 1};
     const double targets[4] = {2.2, 1.8, 2.4, 1.6};
     KRArray<double> b(n, 0.0);
@@ -372,3 +359,124 @@ TEST(ConstrainedSolver, EliminatingAnUnknownOfAFullSymmetricMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose every unknown is an integer, each pulled towards its own
+// value: the rounds fix them one by one, each followed by a local update
+// from the fixed unknown's neighbours.
+struct RoundedGrid {
+    int side = 12;
+    int cgMaxIterations = 50;
+    double cgTolerance = 0.1;
+};
+
+struct RoundedGridResult {
+    bool solved = false;
+    KRArray<double> x;
+    std::vector<std::vector<int>> chosenVars;
+    int started = 0;
+    int used = 0;
+    int failKind = 0;
+};
+
+RoundedGridResult solveRoundedGrid(const RoundedGrid& grid, bool speculative,
+                                   const std::function<bool()>& whileSolving = nullptr,
+                                   const std::function<void(int round)>& onRound = nullptr) {
+    const int n = grid.side * grid.side;
+    Dense dense = gridSystem(grid.side);
+    KRArray<double> b(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        dense[i][i] += 0.01;
+        b[i] = 0.01 * 3.0 * std::sin(0.7 * i);
+    }
+    KRSparseMatrixDyn<double> a = dynOf(dense);
+    RecordingDriver driver;
+    driver.choose = [&onRound](KRChooseVarsToRoundEvent<double>& event) {
+        if (onRound) {
+            onRound(event.round);
+        }
+    };
+    Solver solver;
+    solver.dynMatrix = &a;
+    solver.rhs = &b;
+    for (int i = 0; i < n; ++i) {
+        solver.integerVars.push_back(i);
+    }
+    solver.relaxedSolveMethod = 1;
+    solver.updateMode = Solver::kUpdateLocalCG;
+    solver.cgMaxIterations = grid.cgMaxIterations;
+    solver.cgTolerance = grid.cgTolerance;
+    solver.fullSolvePeriod = 0;
+    solver.driver = &driver;
+    solver.speculativeDirectSolves = speculative;
+    solver.whileSolving = whileSolving;
+    RoundedGridResult result;
+    result.solved = solver.solveSystem(result.x);
+    result.chosenVars = driver.chosenVars;
+    result.started = solver.startedDirectSolves();
+    result.used = solver.usedStartedSolves();
+    result.failKind = solver.failKind;
+    return result;
+}
+
+}  // namespace
+
+// A direct solve started beside a local update changes no bit: the same
+// rounds, the same solution, whether the update then fails (its limit
+// reached: the started solve serves) or converges (it is dropped), and on a
+// thread bound of one nothing is started.
+TEST(ConstrainedSolver, ADirectSolveStartedBesideALocalUpdateChangesNoBit) {
+    enum Started { kNone, kAllServe, kAllDropped };
+    struct Case {
+        const char* name;
+        RoundedGrid grid;
+        int threads;
+        Started started;
+    };
+    const Case cases[] = {
+        {"updates ending at the limit", {8, 10, 1e-6}, 4, kAllServe},
+        {"updates converging after the start", {5, 50, 1e-8}, 4, kAllDropped},
+        {"a thread bound of one", {8, 10, 1e-6}, 1, kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KRThreadBound bound(c.threads);
+        const RoundedGridResult plain = solveRoundedGrid(c.grid, false);
+        const RoundedGridResult speculative = solveRoundedGrid(c.grid, true);
+        ASSERT_TRUE(plain.solved);
+        ASSERT_TRUE(speculative.solved);
+        EXPECT_EQ(plain.started, 0);
+        EXPECT_EQ(speculative.chosenVars, plain.chosenVars);
+        EXPECT_EQ(speculative.x, plain.x);
+        EXPECT_EQ(speculative.started > 0, c.started != kNone);
+        EXPECT_EQ(speculative.used, c.started == kAllServe ? speculative.started : 0);
+    }
+    KRLinearSolver::waitForAbandonedSolves();
+}
+
+// A run asked to stop while the started solve still runs (its worker held)
+// ends at that solve as a waited solve would: false, the worker left to end
+// alone, and nothing of it left running once it has.
+TEST(ConstrainedSolver, AStopDuringAStartedDirectSolveEndsTheSolve) {
+    const KRThreadBound bound(4);
+    std::optional<WorkerAllocationsHeld> held;
+    int asked = 0;
+    const RoundedGridResult result = solveRoundedGrid(
+        {8, 10, 1e-6}, true,
+        [&] {
+            ++asked;
+            return !held.has_value();
+        },
+        [&](int) {
+            if (!held) {
+                held.emplace();
+            }
+        });
+    EXPECT_FALSE(result.solved);
+    EXPECT_EQ(result.failKind, Solver::kFailOther);
+    EXPECT_EQ(result.started, 1);
+    EXPECT_EQ(asked, 1);
+    held.reset();
+    EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 0);
+}

@@ -112,4 +112,28 @@ inline Dense chainSystem(int n, double endWeight) {
     return a;
 }
 
+// The Laplacian of a side x side grid of unknowns (row by row), each linked
+// to its right and lower neighbours.
+inline Dense gridSystem(int side) {
+    const int n = side * side;
+    Dense a(n, std::vector<double>(n, 0.0));
+    auto link = [&](int p, int q) {
+        a[p][p] += 1;
+        a[q][q] += 1;
+        a[p][q] -= 1;
+        a[q][p] -= 1;
+    };
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            if (c + 1 < side) {
+                link(r * side + c, r * side + c + 1);
+            }
+            if (r + 1 < side) {
+                link(r * side + c, (r + 1) * side + c);
+            }
+        }
+    }
+    return a;
+}
+
 }  // namespace KRSolverTestSystems
