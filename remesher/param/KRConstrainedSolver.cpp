@@ -18,7 +18,8 @@ constexpr int kNotPositiveDefiniteStatus = 1;
 // A local update starts the direct solve beside it once it has made this
 // share of its iteration limit (a fifth) and its support holds more than
 // half the unknowns: the updates that end at the limit pass both marks
-// within their first tenth or so, and most that converge never do.
+// early (by the 13th of 50 iterations on the bumpy spheres), and most that
+// converge never pass them.
 constexpr int kStartAfterLimitShare = 5;
 
 // The cell of index in a normalized line; null when there is none.
@@ -147,7 +148,7 @@ void KRConstrainedSolver<T>::watchLocalUpdate(KRConjugateGradientSolver<T>& cg) 
         return;
     }
     const long long n = rhs->size();
-    const int limit = cg.maxIterations;
+    const int limit = cg.maxIterations == -1 ? KRConjugateGradientSolver<T>::kDefaultMaxIterations : cg.maxIterations;
     bool tried = false;
     cg.afterLocalIteration = [this, n, limit, tried](int iterations, int support) mutable {
         if (tried || static_cast<long long>(iterations) * kStartAfterLimitShare < limit || 2LL * support <= n) {
