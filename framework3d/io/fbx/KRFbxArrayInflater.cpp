@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
-#include <string>
 
 namespace {
 
@@ -46,11 +45,13 @@ private:
 
 }  // namespace
 
-void KRFbxArrayInflater::add(const char* source, size_t stored, size_t bytes, size_t offset) {
+void KRFbxArrayInflater::add(const char* source, size_t stored, char type, long long count, size_t offset) {
     Array array;
     array.source = source;
     array.stored = stored;
-    array.bytes = bytes;
+    array.type = type;
+    array.count = count;
+    array.bytes = static_cast<size_t>(count) * static_cast<size_t>(KRFbxProperty::elementSize(type));
     array.offset = offset;
     m_arrays.push_back(array);
 }
@@ -75,20 +76,21 @@ bool KRFbxArrayInflater::inflate(size_t& failedOffset) {
     KRParallelServer::forEach(static_cast<long long>(order.size()), threads, [&](long long item, int worker) {
         const size_t index = order[static_cast<size_t>(item)];
         const Array& array = arrays[index];
-        std::string data(array.bytes, '\0');
+        // Made on this thread: its memory is reused by the next read's
+        // arrays inflated here rather than handed back and faulted in again.
+        KRFbxProperty filled = KRFbxProperty::makeArrayToFill(array.type, array.count);
         char none = 0;
         // Without a size out parameter libdeflate insists on exactly the
         // buffer's size, as the reader does.
         const libdeflate_result result =
             libdeflate_zlib_decompress(decompressors.of(worker), array.source, array.stored,
-                                       data.empty() ? &none : &data[0], data.size(), nullptr);
+                                       array.bytes == 0 ? &none : filled.getArrayBytesForFill(), array.bytes, nullptr);
         if (result != LIBDEFLATE_SUCCESS) {
             return;
         }
         inflated[index] = 1;
         if (array.property != nullptr) {
-            KRFbxProperty& property = *array.property;
-            property = KRFbxProperty::makeArrayFromBytes(property.getType(), property.getArraySize(), std::move(data));
+            *array.property = std::move(filled);
         }
     });
     for (size_t i = 0; i < arrays.size(); ++i) {

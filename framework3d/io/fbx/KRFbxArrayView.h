@@ -21,7 +21,7 @@ class KRFbxArrayView {
 public:
     explicit KRFbxArrayView(const KRFbxProperty& property) {
         if (property.getType() == storedType()) {
-            m_bytes = property.getBytes().data();
+            m_bytes = property.getArrayBytes();
             m_count = property.getArraySize();
             return;
         }

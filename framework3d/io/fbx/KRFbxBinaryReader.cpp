@@ -236,23 +236,23 @@ bool KRFbxBinaryReader::readArray(size_t& pos, size_t end, char type, KRFbxPrope
         return fail(pos, "an array's data runs past its property list");
     }
     const unsigned long long bytes = static_cast<unsigned long long>(count) * KRFbxProperty::elementSize(type);
-    std::string data;
     if (encoding == 0) {
         if (bytes != stored) {
             return fail(pos, "an array's length disagrees with its stored size");
         }
-        data.assign(m_data + pos, stored);
+        property = KRFbxProperty::makeArrayFromBytes(type, count, m_data + pos);
     } else if (encoding == 1) {
         if (bytes > static_cast<unsigned long long>(stored) * kMaxInflateRatio + kInflateSlack) {
             return fail(pos, "a compressed array declares more data than it can hold");
         }
-        // Inflated with the file's other arrays once its elements are read.
-        m_inflater.add(m_data + pos, stored, static_cast<size_t>(bytes), pos);
+        // Inflated with the file's other arrays once its elements are read;
+        // the property stays empty until then.
+        m_inflater.add(m_data + pos, stored, type, count, pos);
+        property = KRFbxProperty();
     } else {
         return fail(pos, "an array has an unknown encoding");
     }
     pos += stored;
-    property = KRFbxProperty::makeArrayFromBytes(type, count, std::move(data));
     return true;
 }
 

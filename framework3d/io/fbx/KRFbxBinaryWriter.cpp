@@ -68,21 +68,24 @@ bool KRFbxBinaryWriter::patchHeaderFields(size_t at, unsigned long long end, uns
 void KRFbxBinaryWriter::writeNullRecord() { m_out->append(m_wide ? 25 : 13, '\0'); }
 
 bool KRFbxBinaryWriter::writeArray(const KRFbxProperty& property) {
-    const std::string& raw = property.getBytes();
-    if (static_cast<unsigned long long>(property.getArraySize()) > kMax32 || raw.size() > kMax32) {
+    const char* raw = property.getArrayBytes();
+    const size_t rawSize = static_cast<size_t>(property.getArrayByteCount());
+    if (static_cast<unsigned long long>(property.getArraySize()) > kMax32 || rawSize > kMax32) {
         return fail("an array holds more than 4 GiB");
     }
     put<unsigned int>(static_cast<unsigned int>(property.getArraySize()));
-    if (raw.size() < kCompressFromBytes) {
+    if (rawSize < kCompressFromBytes) {
         put<unsigned int>(0);
-        put<unsigned int>(static_cast<unsigned int>(raw.size()));
-        m_out->append(raw);
+        put<unsigned int>(static_cast<unsigned int>(rawSize));
+        if (rawSize > 0) {
+            m_out->append(raw, rawSize);
+        }
         return true;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    uLongf packedSize = compressBound(static_cast<uLong>(rawSize));
     std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), m_level) != Z_OK) {
+    if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw),
+                  static_cast<uLong>(rawSize), m_level) != Z_OK) {
         return fail("an array could not be compressed");
     }
     put<unsigned int>(1);

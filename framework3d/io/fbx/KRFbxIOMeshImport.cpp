@@ -9,6 +9,7 @@
 #include "framework/math/KRVec3f.h"
 #include "framework3d/io/KRIOServer.h"
 #include "framework3d/io/fbx/KRFbxArrayView.h"
+#include "framework3d/io/fbx/KRFbxChunks.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 #include "framework3d/io/fbx/KRFbxIO_InternalData.h"
 #include "framework3d/io/fbx/KRFbxMesh.h"
@@ -24,6 +25,7 @@
 #include "framework3d/scene/KRBasicMaterial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -83,23 +85,62 @@ void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead&
     const Doubles& points = mesh.getControlPoints();
     const long long count = mesh.getControlPointsCount();
     read.positions.resize(count);
-    for (long long i = 0; i < count; ++i) {
-        const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
-        read.positions[i] = transform
-                                ? transformPoint(*transform, p)
-                                : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-    }
+    KRFbxChunks::forEach(count, [&](long long, long long begin, long long end) {
+        for (long long i = begin; i < end; ++i) {
+            const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+            read.positions[i] =
+                transform ? transformPoint(*transform, p)
+                          : KRVec3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        }
+    });
 }
 
-bool indicesWithin(const KRArray<int>& indices, long long count, bool& someNegative) {
-    someNegative = false;
-    for (const int index : indices) {
-        someNegative = someNegative || index < 0;
-        if (index >= count) {
-            return false;
+// The file's indices copied into out; false, out emptied, when one names no
+// value (count or more). someNegative tells whether one is negative.
+bool copyIndices(const Ints& indices, long long count, KRArray<int>& out, bool& someNegative) {
+    std::atomic<bool> negative{false};
+    std::atomic<bool> outside{false};
+    out.resize(indices.size());
+    KRFbxChunks::forEach(indices.size(), [&](long long, long long begin, long long end) {
+        int lowest = 0;
+        int highest = 0;
+        for (long long i = begin; i < end; ++i) {
+            const int index = indices[i];
+            out[i] = index;
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
         }
+        if (lowest < 0) {
+            negative.store(true);
+        }
+        if (highest >= count) {
+            outside.store(true);
+        }
+    });
+    someNegative = negative.load();
+    if (outside.load()) {
+        out.clear();
+        return false;
     }
     return true;
+}
+
+// The normals of the file's values; with a transform, turned by its
+// rotation and scale and made unit again.
+void transformNormals(const Doubles& values, const KRMatrix4d* transform, KRArray<KRVec3f>& normals) {
+    KRMatrix4d direction = transform ? *transform : KRMatrix4d();
+    direction.m[12] = direction.m[13] = direction.m[14] = 0.0;
+    const long long count = values.size() / 3;
+    normals.resize(count);
+    KRFbxChunks::forEach(count, [&](long long, long long begin, long long end) {
+        for (long long i = begin; i < end; ++i) {
+            const double xyz[3] = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
+            normals[i] = transformPoint(direction, xyz);
+            if (transform) {
+                normals[i].normalize();
+            }
+        }
+    });
 }
 
 void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, MeshRead& read) {
@@ -109,34 +150,22 @@ void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, 
         return;
     }
     const long long count = values.size() / 3;
-    KRMatrix4d direction = transform ? *transform : KRMatrix4d();
-    direction.m[12] = direction.m[13] = direction.m[14] = 0.0;
-    KRArray<KRVec3f> normals(count);
-    for (long long i = 0; i < count; ++i) {
-        const double xyz[3] = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
-        normals[i] = transformPoint(direction, xyz);
-        if (transform) {
-            normals[i].normalize();
-        }
-    }
     const long long corners = read.corners.size();
     const int mapping = layer.getMappingMode();
     const int reference = layer.getReferenceMode();
     if (mapping == Layer::kByControlPoint && reference == Layer::kDirect && count == read.positions.size()) {
         read.normalIndices = read.corners;
     } else if (mapping == Layer::kByPolygonVertex && reference == Layer::kIndexToDirect) {
-        KRArray<int> indices;
-        layer.getIndexArray().getInts(indices);
-        if (indices.size() != corners || !indicesWithin(indices, count, read.badNormals)) {
+        const Ints indices(layer.getIndexArray());
+        if (indices.size() != corners || !copyIndices(indices, count, read.normalIndices, read.badNormals)) {
             return;
         }
-        read.normalIndices.swap(indices);
     } else if (mapping == Layer::kByPolygonVertex && reference == Layer::kDirect && count == corners && weld) {
         read.normalIndices.clear();
     } else {
         return;
     }
-    read.normals.swap(normals);
+    transformNormals(values, transform, read.normals);
 }
 
 void readPolygroups(const KRFbxMesh& mesh, MeshRead& read) {
@@ -311,6 +340,41 @@ int checkedUV(int index, long long count, bool& bad) {
     return index;
 }
 
+void readUVValues(const Layer& layer, UVSetRead& set) {
+    const Doubles uv(layer.getDirectArray());
+    set.values.resize(uv.size() / 2);
+    KRFbxChunks::forEach(set.values.size(), [&](long long, long long begin, long long end) {
+        for (long long i = begin; i < end; ++i) {
+            set.values[i] = KRVec2f(static_cast<float>(uv[2 * i]), static_cast<float>(uv[2 * i + 1]));
+        }
+    });
+}
+
+// One UV index per corner: the set names no coordinate where the file names
+// none.
+void readUVCorners(const Layer& layer, const KRArray<int>& cornerVertices, UVSetRead& set) {
+    const Ints indices(layer.getIndexArray());
+    const bool byCorner = layer.getMappingMode() == Layer::kByPolygonVertex;
+    const bool direct = layer.getReferenceMode() == Layer::kDirect;
+    const long long count = set.values.size();
+    std::atomic<bool> bad{false};
+    set.corners.resize(cornerVertices.size());
+    KRFbxChunks::forEach(cornerVertices.size(), [&](long long, long long begin, long long end) {
+        bool badInChunk = false;
+        for (long long c = begin; c < end; ++c) {
+            // The corner, or its control point, names its value directly or
+            // through the index array.
+            const long long item = byCorner ? c : cornerVertices[c];
+            const long long index = direct ? item : (item < indices.size() ? indices[item] : -1);
+            set.corners[c] = checkedUV(static_cast<int>(index), count, badInChunk);
+        }
+        if (badInChunk) {
+            bad.store(true);
+        }
+    });
+    set.bad = bad.load();
+}
+
 // 1 to abandon the node (a mapping that UV sets cannot have).
 int readUVSets(const KRFbxMesh& mesh, MeshRead& read) {
     const std::vector<std::string> names = mesh.getUVSetNames();
@@ -324,28 +388,8 @@ int readUVSets(const KRFbxMesh& mesh, MeshRead& read) {
             return 1;
         }
         UVSetRead set;
-        const Doubles uv(layer.getDirectArray());
-        const long long count = uv.size() / 2;
-        set.values.resize(count);
-        for (long long i = 0; i < count; ++i) {
-            set.values[i] = KRVec2f(static_cast<float>(uv[2 * i]), static_cast<float>(uv[2 * i + 1]));
-        }
-        const Ints indices(layer.getIndexArray());
-        const long long corners = read.corners.size();
-        // One UV index per corner: the set names no coordinate where the
-        // file names none.
-        set.corners.resize(corners, -1);
-        for (long long c = 0; c < corners; ++c) {
-            long long index = -1;
-            if (mapping == Layer::kByPolygonVertex) {
-                index = layer.getReferenceMode() == Layer::kDirect ? c : (c < indices.size() ? indices[c] : -1);
-            } else {
-                const int vertex = read.corners[c];
-                index = layer.getReferenceMode() == Layer::kDirect ? vertex
-                                                                   : (vertex < indices.size() ? indices[vertex] : -1);
-            }
-            set.corners[c] = checkedUV(static_cast<int>(index), count, set.bad);
-        }
+        readUVValues(layer, set);
+        readUVCorners(layer, read.corners, set);
         set.name = names[s].empty() ? KRStringC::SPrintf("uvSet%d", static_cast<int>(s)) : KRStringC(names[s]);
         read.uvSets.push_back(std::move(set));
     }

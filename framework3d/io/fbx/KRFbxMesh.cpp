@@ -2,6 +2,7 @@
 
 #include "framework/core/KRStringC.h"
 #include "framework3d/io/fbx/KRFbxArrayView.h"
+#include "framework3d/io/fbx/KRFbxChunks.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
 
 #include <algorithm>
@@ -61,23 +62,39 @@ bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::str
     m_encoded = std::make_unique<const KRFbxArrayView<int>>(polygonVertexIndex);
     const KRFbxArrayView<int>& encoded = *m_encoded;
     const long long numPoints = m_points->size() / 3;
+    const long long corners = encoded.size();
+    const long long bad = KRFbxChunks::firstWhere(corners, [&](long long c) { return cornerVertex(c) >= numPoints; });
+    if (bad >= 0) {
+        message = KRStringC::SPrintf("a polygon corner names control point %d of %lld", cornerVertex(bad), numPoints);
+        return false;
+    }
+    // Each chunk's polygons are counted, then their starts written from the
+    // chunk's first polygon on: the starts are written by the threads that
+    // read the corners.
+    KRArray<long long> firstPolygon(KRFbxChunks::countFor(corners), 0);
+    KRFbxChunks::forEach(corners, [&](long long chunk, long long begin, long long end) {
+        long long closed = 0;
+        for (long long c = begin; c < end; ++c) {
+            closed += encoded[c] < 0 ? 1 : 0;
+        }
+        firstPolygon[chunk] = closed;
+    });
     long long polygons = 0;
-    for (long long c = 0; c < encoded.size(); ++c) {
-        polygons += encoded[c] < 0 ? 1 : 0;
+    for (long long& first : firstPolygon) {
+        const long long inChunk = first;
+        first = polygons;
+        polygons += inChunk;
     }
-    m_starts.reserve(polygons + 1);
-    for (long long c = 0; c < encoded.size(); ++c) {
-        const int value = encoded[c];
-        const int vertex = value < 0 ? -(value + 1) : value;
-        if (vertex >= numPoints) {
-            message = KRStringC::SPrintf("a polygon corner names control point %d of %lld", vertex, numPoints);
-            return false;
+    m_starts.resize(polygons + 1);
+    KRFbxChunks::forEach(corners, [&](long long chunk, long long begin, long long end) {
+        long long polygon = firstPolygon[chunk];
+        for (long long c = begin; c < end; ++c) {
+            if (encoded[c] < 0) {
+                m_starts[++polygon] = static_cast<int>(c + 1);
+            }
         }
-        if (value < 0) {
-            m_starts.push_back(static_cast<int>(c + 1));
-        }
-    }
-    if (m_starts.back() != encoded.size()) {
+    });
+    if (m_starts.back() != corners) {
         message = "a mesh's last polygon is not closed";
         return false;
     }
@@ -86,12 +103,13 @@ bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::str
 
 bool KRFbxMesh::decodeEdges(const KRFbxProperty& edgeCorners, std::string& message) {
     auto edges = std::make_unique<const KRFbxArrayView<int>>(edgeCorners);
-    for (long long e = 0; e < edges->size(); ++e) {
+    const long long bad = KRFbxChunks::firstWhere(edges->size(), [&](long long e) {
         const int corner = (*edges)[e];
-        if (corner < 0 || corner >= cornerCount()) {
-            message = KRStringC::SPrintf("a mesh edge names corner %d of %d", corner, cornerCount());
-            return false;
-        }
+        return corner < 0 || corner >= cornerCount();
+    });
+    if (bad >= 0) {
+        message = KRStringC::SPrintf("a mesh edge names corner %d of %d", (*edges)[bad], cornerCount());
+        return false;
     }
     m_fileEdges = std::move(edges);
     return true;
@@ -182,9 +200,11 @@ void KRFbxMesh::getMeshEdgeVertices(int edge, int& start, int& end) const {
 
 void KRFbxMesh::getCornerVertices(KRArray<int>& out) const {
     out.resize(cornerCount());
-    for (int c = 0; c < cornerCount(); ++c) {
-        out[c] = cornerVertex(c);
-    }
+    KRFbxChunks::forEach(cornerCount(), [&](long long, long long begin, long long end) {
+        for (long long c = begin; c < end; ++c) {
+            out[c] = cornerVertex(c);
+        }
+    });
 }
 
 bool KRFbxMesh::hasLayers() const { return getElement()->findChild("Layer") != nullptr; }

@@ -89,7 +89,7 @@ private:
     int nextCorner(int corner, int polygon) const {
         return corner + 1 < m_starts[polygon + 1] ? corner + 1 : m_starts[polygon];
     }
-    int cornerVertex(int corner) const {
+    int cornerVertex(long long corner) const {
         const int value = (*m_encoded)[corner];
         return value < 0 ? -(value + 1) : value;
     }

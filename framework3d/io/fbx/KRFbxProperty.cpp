@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,43 @@ Out fromDouble(double value) {
 }
 
 }  // namespace
+
+KRFbxProperty::KRFbxProperty(const KRFbxProperty& other)
+    : m_type(other.m_type),
+      m_int(other.m_int),
+      m_double(other.m_double),
+      m_count(other.m_count),
+      m_bytes(other.m_bytes),
+      m_arrayBytes(other.m_arrayBytes) {
+    if (m_arrayBytes > 0) {
+        m_array.reset(new char[static_cast<size_t>(m_arrayBytes)]);
+        std::memcpy(m_array.get(), other.m_array.get(), static_cast<size_t>(m_arrayBytes));
+    }
+}
+
+KRFbxProperty& KRFbxProperty::operator=(const KRFbxProperty& other) {
+    KRFbxProperty copy(other);
+    swap(copy);
+    return *this;
+}
+
+KRFbxProperty::KRFbxProperty(KRFbxProperty&& other) noexcept { swap(other); }
+
+KRFbxProperty& KRFbxProperty::operator=(KRFbxProperty&& other) noexcept {
+    KRFbxProperty taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+void KRFbxProperty::swap(KRFbxProperty& other) noexcept {
+    std::swap(m_type, other.m_type);
+    std::swap(m_int, other.m_int);
+    std::swap(m_double, other.m_double);
+    std::swap(m_count, other.m_count);
+    m_bytes.swap(other.m_bytes);
+    m_array.swap(other.m_array);
+    std::swap(m_arrayBytes, other.m_arrayBytes);
+}
 
 KRFbxProperty KRFbxProperty::makeBool(bool value) {
     KRFbxProperty p;
@@ -118,11 +156,7 @@ KRFbxProperty KRFbxProperty::makeRaw(const std::string& bytes) {
 
 template <typename T>
 KRFbxProperty KRFbxProperty::makeArray(char type, const KRArray<T>& values) {
-    std::string bytes(static_cast<size_t>(values.size()) * sizeof(T), '\0');
-    if (!values.empty()) {
-        std::memcpy(&bytes[0], values.data(), bytes.size());
-    }
-    return makeArrayFromBytes(type, values.size(), std::move(bytes));
+    return makeArrayFromBytes(type, values.size(), reinterpret_cast<const char*>(values.data()));
 }
 
 KRFbxProperty KRFbxProperty::makeIntArray(const KRArray<int>& values) { return makeArray(kInt32Array, values); }
@@ -137,11 +171,29 @@ KRFbxProperty KRFbxProperty::makeBoolArray(const KRArray<unsigned char>& values)
     return makeArray(kBoolArray, values);
 }
 
-KRFbxProperty KRFbxProperty::makeArrayFromBytes(char type, long long count, std::string&& bytes) {
+KRFbxProperty KRFbxProperty::makeArrayFromBytes(char type, long long count, const std::string& bytes) {
+    return makeArrayFromBytes(type, count, bytes.data());
+}
+
+KRFbxProperty KRFbxProperty::makeArrayFromBytes(char type, long long count, const char* bytes) {
+    KRFbxProperty p = makeArrayToFill(type, count);
+    // Copying no bytes from a null pointer (an empty array's data) is
+    // undefined even for zero bytes.
+    if (p.m_arrayBytes > 0) {
+        std::memcpy(p.m_array.get(), bytes, static_cast<size_t>(p.m_arrayBytes));
+    }
+    return p;
+}
+
+KRFbxProperty KRFbxProperty::makeArrayToFill(char type, long long count) {
     KRFbxProperty p;
     p.m_type = type;
     p.m_count = count;
-    p.m_bytes = std::move(bytes);
+    p.m_arrayBytes = count * elementSize(type);
+    // new char[n] leaves the bytes as they are; an empty array has none.
+    if (p.m_arrayBytes > 0) {
+        p.m_array.reset(new char[static_cast<size_t>(p.m_arrayBytes)]);
+    }
     return p;
 }
 
@@ -190,7 +242,7 @@ bool KRFbxProperty::convertArray(KRArray<Out>& out) const {
     if (m_count == 0) {
         return true;
     }
-    const char* bytes = m_bytes.data();
+    const char* bytes = m_array.get();
     switch (m_type) {
         case kBoolArray:
             for (long long i = 0; i < m_count; ++i) {
@@ -244,7 +296,7 @@ long long KRFbxProperty::getInt64At(long long index) const {
     if (!isArray() || index < 0 || index >= m_count) {
         return 0;
     }
-    const char* bytes = m_bytes.data();
+    const char* bytes = m_array.get();
     switch (m_type) {
         case kBoolArray:
             return bytes[index] != 0 ? 1 : 0;
@@ -262,7 +314,11 @@ long long KRFbxProperty::getInt64At(long long index) const {
 }
 
 bool KRFbxProperty::operator==(const KRFbxProperty& other) const {
-    if (m_type != other.m_type || m_count != other.m_count || m_bytes != other.m_bytes) {
+    if (m_type != other.m_type || m_count != other.m_count || m_bytes != other.m_bytes ||
+        m_arrayBytes != other.m_arrayBytes) {
+        return false;
+    }
+    if (m_arrayBytes > 0 && std::memcmp(m_array.get(), other.m_array.get(), static_cast<size_t>(m_arrayBytes)) != 0) {
         return false;
     }
     if (isFloating()) {

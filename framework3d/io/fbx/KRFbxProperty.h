@@ -3,6 +3,7 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 
+#include <memory>
 #include <string>
 
 // One typed value of an FBX document element: a scalar (bool, 16-, 32- and
@@ -12,7 +13,10 @@
 //
 // Arrays are kept as their little-endian bytes as read (this machine's
 // layout), so a large array costs one copy from the file; the typed getters
-// convert the whole array at once. ASCII files do not say which integer or
+// convert the whole array at once. An array to be inflated gets storage left
+// as it is (makeArrayToFill): the inflater writes every byte of it, and a
+// pass zeroing it first would cost as much memory traffic as the inflating
+// itself writes. ASCII files do not say which integer or
 // float width a value has: the readers choose one, and the getters convert
 // between numeric kinds so that callers need not care.
 class KRFbxProperty {
@@ -34,6 +38,12 @@ public:
     static constexpr char kDoubleArray = 'd';
 
     KRFbxProperty() = default;
+    KRFbxProperty(const KRFbxProperty& other);
+    KRFbxProperty& operator=(const KRFbxProperty& other);
+    // The property moved from is left empty (no type, no elements).
+    KRFbxProperty(KRFbxProperty&& other) noexcept;
+    KRFbxProperty& operator=(KRFbxProperty&& other) noexcept;
+    ~KRFbxProperty() = default;
 
     static KRFbxProperty makeBool(bool value);
     // The char kind the files use for flags such as 'Y', 'T' or 'N'.
@@ -52,7 +62,11 @@ public:
     static KRFbxProperty makeBoolArray(const KRArray<unsigned char>& values);
     // An array of the type with count elements taken from bytes (which
     // must hold count times the element size).
-    static KRFbxProperty makeArrayFromBytes(char type, long long count, std::string&& bytes);
+    static KRFbxProperty makeArrayFromBytes(char type, long long count, const std::string& bytes);
+    static KRFbxProperty makeArrayFromBytes(char type, long long count, const char* bytes);
+    // An array of the type with count elements whose bytes are not set: the
+    // caller writes all of them through getArrayBytesForFill.
+    static KRFbxProperty makeArrayToFill(char type, long long count);
 
     char getType() const { return m_type; }
     bool isArray() const { return isArrayType(m_type); }
@@ -80,13 +94,16 @@ public:
     bool getDoubles(KRArray<double>& out) const;
     // One element of an array converted; 0 outside the array.
     long long getInt64At(long long index) const;
-    // The bytes as stored: texts, raw data, arrays' elements.
-    const std::string& getBytes() const { return m_bytes; }
+    // An array's elements as stored, count times the element size bytes.
+    const char* getArrayBytes() const { return m_array.get(); }
+    long long getArrayByteCount() const { return m_arrayBytes; }
+    char* getArrayBytesForFill() { return m_array.get(); }
 
     bool operator==(const KRFbxProperty& other) const;
     bool operator!=(const KRFbxProperty& other) const { return !(*this == other); }
 
 private:
+    void swap(KRFbxProperty& other) noexcept;
     template <typename T>
     static KRFbxProperty makeArray(char type, const KRArray<T>& values);
     template <typename Out>
@@ -96,5 +113,10 @@ private:
     long long m_int = 0;
     double m_double = 0.0;
     long long m_count = 0;
+    // Texts and raw bytes.
     std::string m_bytes;
+    // Arrays' elements, m_arrayBytes of them: storage that grows without
+    // being zeroed, which neither std::string nor KRArray can.
+    std::unique_ptr<char[]> m_array;
+    long long m_arrayBytes = 0;
 };

@@ -285,6 +285,29 @@ TEST(KRFbxCodecTest, EmptyArraysReadBackEmpty) {
     }
 }
 
+// An array's elements live in storage of its own: a copy has its own, equal
+// until either changes, empty arrays included.
+TEST(KRFbxCodecTest, CopiedArraysHaveElementsOfTheirOwn) {
+    for (const KRArray<int>& values : {KRArray<int>{4, -5, 6}, KRArray<int>()}) {
+        KRFbxProperty original = KRFbxProperty::makeIntArray(values);
+        const KRFbxProperty copied(original);
+        KRFbxProperty assigned = KRFbxProperty::makeString("before");
+        assigned = original;
+        EXPECT_EQ(copied, original);
+        EXPECT_EQ(assigned, original);
+        if (!values.empty()) {
+            original.getArrayBytesForFill()[0] = 9;
+            EXPECT_NE(copied, original);
+        }
+        const KRFbxProperty* copies[] = {&copied, &assigned};
+        for (const KRFbxProperty* copy : copies) {
+            KRArray<int> back;
+            EXPECT_TRUE(copy->getInts(back));
+            EXPECT_EQ(back, values);
+        }
+    }
+}
+
 // Embedded media: binary files store them as raw bytes or byte arrays
 // ('c'), deflated or raw; ASCII files write "Content: ," with the base64
 // text of the bytes in one or more strings on the lines that follow, which

@@ -1,6 +1,7 @@
 #include "KRFbxTestChecks.h"
 #include "KRMeshTestFixtures.h"
 #include "KRSceneTestEnv.h"
+#include "KRThreadBound.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -14,6 +15,7 @@
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/scene/KR3DShapeSO.h"
@@ -76,6 +78,62 @@ std::unique_ptr<KRMesh> featuredCube() {
     return mesh;
 }
 
+// A grid of cells, each a quad or two triangles, over many of the chunks
+// the import's loops are cut into, so that polygons straddle chunks; a UV
+// per vertex, named through the corners.
+std::unique_ptr<KRMesh> mixedGrid(int side) {
+    KRArray<KRVec3f> positions;
+    KRArray<KRVec2f> uvs;
+    for (int row = 0; row <= side; ++row) {
+        for (int column = 0; column <= side; ++column) {
+            positions.push_back(KRVec3f(static_cast<float>(column), static_cast<float>(row),
+                                        0.01f * static_cast<float>((row * 7 + column * 3) % 11)));
+            uvs.push_back(KRVec2f(static_cast<float>(column) / side, static_cast<float>(row) / side));
+        }
+    }
+    KRArray<int> starts{0};
+    KRArray<int> corners;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            const int a = row * (side + 1) + column;
+            const int b = a + 1;
+            const int c = a + side + 2;
+            const int d = a + side + 1;
+            const KRArray<int> polygons[2][2] = {{{a, b, c, d}, {}}, {{a, b, c}, {a, c, d}}};
+            for (const KRArray<int>& polygon : polygons[(row + column) % 3 == 0 ? 0 : 1]) {
+                if (!polygon.empty()) {
+                    corners.push_back(polygon);
+                    starts.push_back(static_cast<int>(corners.size()));
+                }
+            }
+        }
+    }
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->swapVertices(positions);
+    KRArray<int> uvCorners = corners;
+    mesh->swapFaces(starts, corners);
+    mesh->getUVsForModif(0, true)->commitUVs_swap(uvCorners, uvs);
+    return mesh;
+}
+
+// Whether the meshes have as many vertices, each exactly where the other's
+// is.
+bool samePositions(const KRMesh& mesh, const KRMesh& other) {
+    if (mesh.getNumVertices() != other.getNumVertices()) {
+        return false;
+    }
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        KRVec3f a;
+        KRVec3f b;
+        mesh.getVertexPos(a, v);
+        other.getVertexPos(b, v);
+        if (!(a == b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 KRMesh* firstMesh(const KRScene& scene) {
     KRSceneObjectArray objects;
     scene.getAllObjects(objects, false);
@@ -126,15 +184,7 @@ TEST_F(KRFbxExportTest, EveryWrittenLayerComesBackByValueInEveryVersionAndForm) 
             ASSERT_EQ(importScene(path, back), 0) << format.getLastMessage();
             const KRMesh* mesh = firstMesh(back);
             ASSERT_NE(mesh, nullptr);
-            ASSERT_EQ(mesh->getNumVertices(), source->getNumVertices());
-            for (int v = 0; v < mesh->getNumVertices(); ++v) {
-                KRVec3f a;
-                KRVec3f b;
-                mesh->getVertexPos(a, v);
-                source->getVertexPos(b, v);
-                EXPECT_EQ(a.x, b.x);
-                EXPECT_EQ(a.z, b.z);
-            }
+            EXPECT_TRUE(samePositions(*mesh, *source));
             EXPECT_EQ(mesh->getCornerIndices(), source->getCornerIndices());
             const KRMeshMaps& maps = mesh->getMeshMaps();
             const KRMeshMaps& expected = source->getMeshMaps();
@@ -157,6 +207,40 @@ TEST_F(KRFbxExportTest, EveryWrittenLayerComesBackByValueInEveryVersionAndForm) 
             EXPECT_EQ(mesh->getMeshMaps().getMeshMaterials().size(), 4);
         }
     }
+}
+
+// The import's loops run on chunks of the arrays: a mesh of many chunks
+// reads back as written, and the same on one thread and on many.
+TEST_F(KRFbxExportTest, AMeshOfManyChunksComesBackTheSameOnAnyThreadCount) {
+    const std::unique_ptr<KRMesh> source = mixedGrid(200);
+    ASSERT_GT(source->getNumCorners(), 3 * 65536);
+    KRScene scene;
+    scene.addMesh(*mixedGrid(200));
+    const std::string path = tempPath("grid.fbx");
+    ASSERT_EQ(exportScene(scene, path, true), 0);
+    KRScene backs[2];
+    const int threads[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+        const KRThreadBound bound(threads[i]);
+        ASSERT_EQ(importScene(path, backs[i]), 0) << format.getLastMessage();
+    }
+    const KRMesh* one = firstMesh(backs[0]);
+    const KRMesh* many = firstMesh(backs[1]);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(many, nullptr);
+    for (const KRMesh* mesh : {one, many}) {
+        EXPECT_TRUE(samePositions(*mesh, *source));
+        EXPECT_EQ(mesh->getFaceStarts(), source->getFaceStarts());
+        EXPECT_EQ(mesh->getCornerIndices(), source->getCornerIndices());
+        ASSERT_EQ(mesh->getNumUVSets(), 1);
+        EXPECT_EQ(mesh->getUVs(0, false)->getUVCoords(), source->getUVs(0, false)->getUVCoords());
+        EXPECT_EQ(mesh->getUVs(0, false)->getCornerIndices(), source->getUVs(0, false)->getCornerIndices());
+    }
+    const KRMeshNormalsCache* oneNormals = one->getNormalsCache(false);
+    const KRMeshNormalsCache* manyNormals = many->getNormalsCache(false);
+    ASSERT_EQ(oneNormals->getNormalIndices().size(), source->getNumCorners());
+    EXPECT_EQ(oneNormals->getNormalIndices(), manyNormals->getNormalIndices());
+    EXPECT_EQ(oneNormals->getNormals(), manyNormals->getNormals());
 }
 
 TEST_F(KRFbxExportTest, AssimpReadsWhatTheWriterWrites) {

@@ -1,4 +1,5 @@
 #include "KRSceneTestEnv.h"
+#include "KRThreadBound.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 #include "framework3d/io/fbx/KRFbxElement.h"
@@ -96,6 +97,93 @@ TEST(KRFbxSceneIdsTest, AnIdAtTheLargestValueLeavesFreshIdsPositiveAndDistinct) 
     EXPECT_NE(first, second);
     EXPECT_NE(first, std::numeric_limits<long long>::max());
     EXPECT_NE(second, std::numeric_limits<long long>::max());
+}
+
+// Polygons of 3 to 6 corners over several of the chunks the mesh's checks
+// and decoding are cut into, so that polygons straddle chunks.
+struct ManyChunkPolygons {
+    static constexpr int kPoints = 50000;
+    KRArray<double> points;
+    KRArray<int> starts{0};
+    KRArray<int> corners;
+
+    ManyChunkPolygons() {
+        for (int i = 0; i < kPoints; ++i) {
+            points.push_back(KRArray<double>{static_cast<double>(i), static_cast<double>(i % 7), 0.0});
+        }
+        for (int p = 0; corners.size() < 300000; ++p) {
+            for (int k = 0; k < 3 + p % 4; ++k) {
+                corners.push_back((p * 7 + k * 13) % kPoints);
+            }
+            starts.push_back(static_cast<int>(corners.size()));
+        }
+    }
+    // The file's form, each polygon's last corner as -(index + 1).
+    KRArray<int> encoded() const {
+        KRArray<int> values = corners;
+        for (long long p = 1; p < starts.size(); ++p) {
+            values[starts[p] - 1] = -(values[starts[p] - 1] + 1);
+        }
+        return values;
+    }
+};
+
+TEST(KRFbxMeshTest, PolygonsOverManyChunksDecodeTheSameOnAnyThreadCount) {
+    const ManyChunkPolygons polygons;
+    for (const int threads : {1, 3, 8}) {
+        const KRThreadBound bound(threads);
+        HandMadeFile file;
+        file.mesh->setControlPoints(polygons.points);
+        file.mesh->setPolygons(polygons.starts, polygons.corners);
+        std::string message;
+        ASSERT_TRUE(file.mesh->parse(message)) << message;
+        EXPECT_EQ(file.mesh->getPolygonStarts(), polygons.starts) << threads << " threads";
+        KRArray<int> corners;
+        file.mesh->getCornerVertices(corners);
+        EXPECT_EQ(corners, polygons.corners) << threads << " threads";
+    }
+}
+
+// Two bad values in different chunks: the one reported is the first in the
+// file, as a reader going through the array in order would report it.
+TEST(KRFbxMeshTest, TheFirstBadCornerOrEdgeIsTheOneReportedOnAnyThreadCount) {
+    const ManyChunkPolygons polygons;
+    struct Case {
+        const char* array;
+        long long first;
+        int firstValue;
+        long long second;
+        int secondValue;
+        std::string expected;
+    };
+    const int corners = static_cast<int>(polygons.corners.size());
+    const Case cases[] = {
+        {"PolygonVertexIndex", 70001, 60000, 250001, 70000, "names control point 60000 of 50000"},
+        {"PolygonVertexIndex", 200001, 90000, 290001, 2000000000, "names control point 90000 of 50000"},
+        {"Edges", 100001, -3, 280001, corners, "names corner -3 of"},
+        {"Edges", 140001, corners + 5, 150001, -1, "names corner " + std::to_string(corners + 5) + " of"},
+    };
+    for (const Case& c : cases) {
+        KRArray<int> values = polygons.encoded();
+        if (std::string(c.array) == "Edges") {
+            // Every corner starts an edge of the file.
+            for (int i = 0; i < corners; ++i) {
+                values[i] = i;
+            }
+        }
+        values[c.first] = c.firstValue;
+        values[c.second] = c.secondValue;
+        for (const int threads : {1, 8}) {
+            const KRThreadBound bound(threads);
+            HandMadeFile file;
+            file.mesh->setControlPoints(polygons.points);
+            file.mesh->setPolygons(polygons.starts, polygons.corners);
+            file.mesh->getElement()->findChild(c.array)->getPropertyForModif(0) = KRFbxProperty::makeIntArray(values);
+            std::string message;
+            EXPECT_FALSE(file.mesh->parse(message));
+            EXPECT_NE(message.find(c.expected), std::string::npos) << message << ", " << threads << " threads";
+        }
+    }
 }
 
 class KRFbxImportTest : public KRSceneTestEnv {
