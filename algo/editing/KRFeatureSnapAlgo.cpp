@@ -24,6 +24,9 @@ constexpr float kMinJacobian = 0.2f;
 // reference vertex farther away belongs to something the mesh does not
 // cover (a dropped sliver), not to a feature it cuts off.
 constexpr float kReachInEdges = 2.0f;
+// The shares of a corner's reach it tries to go towards a gap it cannot
+// reach in one move, longest first.
+constexpr float kStepShares[] = {1.0f, 0.5f, 0.25f};
 // Below this many distance queries a thread costs more to start than it
 // saves.
 constexpr long long kMinQueriesPerThread = 1024;
@@ -144,14 +147,17 @@ struct Gap {
 // then the moves, farthest gap first.
 class SnapPass {
 public:
-    SnapPass(const KRFeatureSnapAlgo& options, const KRMesh& mesh)
+    // onFeature marks the vertices earlier passes put onto a gap; this pass
+    // adds its own.
+    SnapPass(const KRFeatureSnapAlgo& options, const KRMesh& mesh, KRBoolArray& onFeature)
         : m_options(options),
           m_ref(*options.refMesh),
           m_positions(mesh.getPositions().begin(), mesh.getPositions().end()),
           m_mesh(mesh),
           m_vertexFaces(facesOfVertices(mesh)),
           m_faceLength(mesh.getNumFaces(), 0.0f),
-          m_blocked(mesh.getNumVertices(), false) {}
+          m_blocked(mesh.getNumVertices(), false),
+          m_onFeature(onFeature) {}
 
     int run(KRMesh& mesh) {
         measureFaces();
@@ -161,9 +167,20 @@ public:
         }
         mesh.getTopoCache(true)->buildBorderVerticesFlags(m_meshBorder);
         m_ref.getTopoCache(true)->buildBorderVerticesFlags(m_refBorder);
+        // Steps only take the corners the moves onto gaps left free: a step
+        // that came first would block the neighbour that reaches the next
+        // gap of the same tip.
         int moved = 0;
+        KRArray<Gap> missed;
         for (const Gap& gap : gaps) {
-            moved += trySnap(gap) ? 1 : 0;
+            if (trySnap(gap)) {
+                ++moved;
+            } else {
+                missed.push_back(gap);
+            }
+        }
+        for (const Gap& gap : missed) {
+            moved += tryStep(gap) ? 1 : 0;
         }
         if (moved > 0) {
             mesh.setVertices(m_positions);
@@ -239,21 +256,41 @@ private:
         return faces.empty() ? 0.0f : sum / static_cast<float>(faces.size());
     }
 
-    // v may go to the gap: free in this pass, unlocked, on a border exactly
-    // when the gap is, and within reach of a move.
+    // v may go to the gap: free in this pass, unlocked, and on a border
+    // exactly when the gap is.
     bool mayMove(int v, const Gap& gap) const {
         if (m_blocked.getBit(v) || (m_options.lockedVertices != nullptr && v < m_options.lockedVertices->size() &&
                                     m_options.lockedVertices->getBit(v))) {
             return false;
         }
         const bool border = m_meshBorder.getBit(v);
-        if (border != m_refBorder.getBit(gap.refVertex) || (border && !m_options.moveBorders)) {
+        return border == m_refBorder.getBit(gap.refVertex) && (!border || m_options.moveBorders);
+    }
+
+    // The farthest v may go in one move. The corner's own faces may be much
+    // smaller than the face spanning the feature (near a singular vertex):
+    // the larger of both bounds.
+    float moveReach(int v, const Gap& gap) const {
+        return m_options.maxMoveRatio * std::max(vertexLength(v), m_faceLength[m_nearestFace[gap.refVertex]]);
+    }
+
+    // Where v goes on its way to the gap, share of its reach (or of the
+    // way, if shorter) towards it, put back on the reference; false when
+    // that point brings it no nearer or the reference is out of reach.
+    bool stepTowards(int v, const Gap& gap, float share, KRVec3f& step) const {
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        const KRVec3f& from = m_positions[v];
+        const float distance = from.distance(target);
+        if (!(distance > 0.0f)) {
             return false;
         }
-        // The corner's own faces may be much smaller than the face spanning
-        // the feature (near a singular vertex): the larger of both bounds.
-        const float length = std::max(vertexLength(v), m_faceLength[m_nearestFace[gap.refVertex]]);
-        return m_positions[v].distance(m_ref.getPositions()[gap.refVertex]) <= m_options.maxMoveRatio * length;
+        const float length = share * std::min(distance, moveReach(v, gap));
+        int face = -1;
+        int triangle = -1;
+        float offset = 0.0f;
+        m_ref.getTreeCache(true)->projectPointOnMesh(face, triangle, step, offset,
+                                                     from + (target - from) * (length / distance), m_reach);
+        return face >= 0 && step.distance(target) < distance;
     }
 
     // The corners of the gap's closest face, nearest to the gap first.
@@ -367,25 +404,52 @@ private:
         return worst;
     }
 
+    // The nearest corner within reach that may go onto the gap goes.
     bool trySnap(const Gap& gap) {
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
         for (const int v : cornersByDistance(gap)) {
-            if (mayMove(v, gap) && moveImproves(v, gap)) {
-                m_positions[v] = m_ref.getPositions()[gap.refVertex];
-                for (const int f : m_vertexFaces.getBloc(v)) {
-                    for (const int w : m_mesh.getFaceVertices(f)) {
-                        m_blocked.setBit(w);
-                    }
-                }
+            if (mayMove(v, gap) && m_positions[v].distance(target) <= moveReach(v, gap) &&
+                moveImproves(v, gap, target)) {
+                moveVertex(v, target);
+                m_onFeature.setBit(v);
                 return true;
             }
         }
         return false;
     }
 
-    // Moving v onto the gap keeps its faces valid and lowers their local
-    // two-sided distance.
-    bool moveImproves(int v, const Gap& gap) const {
-        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+    // A gap no corner could go onto: a tip farther than one move, or
+    // standing off its face so steeply that the move would turn the faces
+    // over a horn narrower than them at once, draws the nearest corner that
+    // may take a step towards it part of the way, and the next passes take
+    // it on. A corner already on a gap stays there.
+    bool tryStep(const Gap& gap) {
+        const KRArray<int> corners = cornersByDistance(gap);
+        KRVec3f step;
+        for (const float share : kStepShares) {
+            for (const int v : corners) {
+                if (!m_onFeature.getBit(v) && mayMove(v, gap) && stepTowards(v, gap, share, step) &&
+                    moveImproves(v, gap, step)) {
+                    moveVertex(v, step);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void moveVertex(int v, const KRVec3f& to) {
+        m_positions[v] = to;
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            for (const int w : m_mesh.getFaceVertices(f)) {
+                m_blocked.setBit(w);
+            }
+        }
+    }
+
+    // Moving v to target, the gap or a step towards it, keeps its faces
+    // valid and lowers their local two-sided distance.
+    bool moveImproves(int v, const Gap& gap, const KRVec3f& target) const {
         TrialPositions after(m_positions);
         after.moveVertex(v, target);
         if (!facesStayValid(v, after)) {
@@ -409,6 +473,7 @@ private:
     KRArrayByBlocs<int> m_vertexFaces;
     KRArray<float> m_faceLength;
     KRBoolArray m_blocked;
+    KRBoolArray& m_onFeature;
     KRBoolArray m_meshBorder;
     KRBoolArray m_refBorder;
     KRArray<int> m_nearestFace;
@@ -423,18 +488,15 @@ int KRFeatureSnapAlgo::snapVertices(KRMesh& mesh) const {
     if (refMesh == nullptr || refMesh->getNumFaces() == 0 || mesh.getNumFaces() == 0 || !(minGapRatio > 0.0f)) {
         return 0;
     }
+    KRBoolArray onFeature(mesh.getNumVertices(), false);
     int moved = 0;
     for (int pass = 0; pass < maxPasses; ++pass) {
-        const int count = snapPass(mesh);
+        SnapPass snap(*this, mesh, onFeature);
+        const int count = snap.run(mesh);
         if (count == 0) {
             break;
         }
         moved += count;
     }
     return moved;
-}
-
-int KRFeatureSnapAlgo::snapPass(KRMesh& mesh) const {
-    SnapPass pass(*this, mesh);
-    return pass.run(mesh);
 }

@@ -15,8 +15,14 @@ class KRMesh;
 // faces, and from those faces to the reference), takes those faces off the
 // reference by at most half the gap, turns none of them over or against
 // the reference, sharpens none of their corners and brings no two corners
-// together. A pass moves a vertex at most once and no two neighbours;
-// passes go on while they move something, up to maxPasses.
+// together. When no corner may make that move (the gap beyond reach, or so
+// steep over the face that the move would turn the faces too far at once:
+// a horn narrower than the faces around it), the nearest corner that the
+// pass's moves left free takes a step towards the gap instead (its reach,
+// or half or a quarter of it, put back on the reference) under the same
+// conditions, and later passes take it on; a corner once on a gap takes no step off it. A pass
+// moves a vertex at most once and no two neighbours; passes go on while
+// they move something, up to maxPasses.
 // Border vertices only go to border vertices of the reference, and only
 // with moveBorders; those of lockedVertices stay.
 class KRFeatureSnapAlgo {
@@ -33,7 +39,4 @@ public:
     float minNormalCos = 0.5f;
     bool moveBorders = true;
     const KRBoolArray* lockedVertices = nullptr;
-
-private:
-    int snapPass(KRMesh& mesh) const;
 };

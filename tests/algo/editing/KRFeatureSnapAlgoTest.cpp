@@ -63,6 +63,29 @@ TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleNarrowerThanAFaceGoesOntoItsT
     }
 }
 
+// A needle standing so steeply over the face that the move of the nearest
+// corner onto its tip would turn the corner's faces too far at once: no
+// corner goes onto it, but the nearest takes a step up its flank, and the
+// other corners stay.
+TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleTooSteepForOneMoveStepsUpItsFlank) {
+    auto reference = referenceWithNeedle(5, 5, 3.9f);
+    auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    const KRArray<KRVec3f> before(mesh->getPositions().begin(), mesh->getPositions().end());
+    const KRVec3f tip(2.5f, 2.5f, 3.9f);
+    KRFeatureSnapAlgo snap;
+    snap.refMesh = reference.get();
+
+    EXPECT_EQ(1, snap.snapVertices(*mesh));
+    const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+    EXPECT_GT(p[at(1, 1)].z, 1.0f);
+    EXPECT_LT(p[at(1, 1)].distance(tip), before[at(1, 1)].distance(tip) - 1.0f);
+    for (int v = 0; v < mesh->getNumVertices(); ++v) {
+        if (v != at(1, 1)) {
+            EXPECT_EQ(before[v], p[v]) << "vertex " << v;
+        }
+    }
+}
+
 TEST(KRFeatureSnapAlgoTest, NoReferenceNoFacesOrNoGapRatioMovesNothing) {
     auto reference = referenceWithNeedle(5, 5, 1.0f);
     auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
