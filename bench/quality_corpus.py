@@ -473,7 +473,6 @@ def flipped_faces(out_vertices, out_faces, ref_vertices, ref_faces):
     """Output faces whose normal points against the nearest input
     triangle's (cosine below -0.5)."""
     import numpy as np
-    from scipy.spatial import cKDTree
 
     if not out_faces or not ref_faces:
         return 0
@@ -501,19 +500,63 @@ def flipped_faces(out_vertices, out_faces, ref_vertices, ref_faces):
     norms = np.linalg.norm(normals, axis=1)
     valid = norms > 0
     normals[valid] /= norms[valid, None]
-    neighbours = min(8, len(a))
-    _, candidates = cKDTree((a + b + c) / 3.0).query(centres, k=neighbours)
-    candidates = candidates.reshape(len(centres), neighbours)
-    best = np.full(len(centres), np.inf)
-    chosen = candidates[:, 0].copy()
-    for k in range(neighbours):
-        t = candidates[:, k]
-        d = _point_triangle_distance2(centres, a[t], b[t], c[t])
-        closer = d < best
-        best[closer] = d[closer]
-        chosen[closer] = t[closer]
+    chosen = _nearest_triangles(centres, a, b, c)
     cosine = (normals * ref_normals[chosen]).sum(axis=1)
     return int(((cosine < FLIPPED_COSINE) & valid).sum())
+
+
+def _nearest_triangles(points, a, b, c):
+    """The index of the triangle nearest each point, exactly: the triangles
+    whose centroid is among the 8 nearest give a bound, and every triangle
+    whose centroid lies within that bound plus its own reach (the distance
+    from its centroid to its farthest corner) is measured. Long triangles
+    (CAD meshes) reach far past centroids nearer to the point, often on the
+    other side of a thin wall; their reach is taken one by one, the short
+    ones' under one radius."""
+    import numpy as np
+    from scipy.spatial import cKDTree
+
+    centroids = (a + b + c) / 3.0
+    reach = np.sqrt(np.max([((corner - centroids) ** 2).sum(axis=1) for corner in (a, b, c)], axis=0))
+    tree = cKDTree(centroids)
+    neighbours = min(8, len(a))
+    _, candidates = tree.query(points, k=neighbours)
+    candidates = candidates.reshape(len(points), neighbours)
+    best = np.full(len(points), np.inf)
+    chosen = candidates[:, 0].copy()
+
+    def measure(rows, triangles):
+        # No point of a triangle lies nearer than its centroid less its reach.
+        lower = np.sqrt(((points[rows] - centroids[triangles]) ** 2).sum(axis=1)) - reach[triangles]
+        near = lower <= np.sqrt(best[rows])
+        rows, triangles = rows[near], triangles[near]
+        d = _point_triangle_distance2(points[rows], a[triangles], b[triangles], c[triangles])
+        order = np.lexsort((d, rows))
+        rows, triangles, d = rows[order], triangles[order], d[order]
+        first = np.ones(len(rows), dtype=bool)
+        first[1:] = rows[1:] != rows[:-1]
+        rows, triangles, d = rows[first], triangles[first], d[first]
+        closer = d < best[rows]
+        best[rows[closer]] = d[closer]
+        chosen[rows[closer]] = triangles[closer]
+
+    measure(np.repeat(np.arange(len(points)), neighbours), candidates.ravel())
+    short_reach = 4.0 * float(np.median(reach))
+    long_ones = np.nonzero(reach > short_reach)[0]
+    short_tree = cKDTree(centroids[reach <= short_reach]) if len(long_ones) < len(a) else None
+    short_index = np.nonzero(reach <= short_reach)[0]
+    step = max(1, 4000000 // max(1, len(long_ones)))
+    for start in range(0, len(points), step):
+        rows = np.arange(start, min(len(points), start + step))
+        if len(long_ones):
+            measure(np.repeat(rows, len(long_ones)), np.tile(long_ones, len(rows)))
+        if short_tree is not None:
+            found = short_tree.query_ball_point(points[rows], np.sqrt(best[rows]) + short_reach)
+            counts = np.fromiter((len(f) for f in found), dtype=np.int64, count=len(rows))
+            if counts.sum():
+                flat = np.fromiter((i for f in found for i in f), dtype=np.int64, count=int(counts.sum()))
+                measure(np.repeat(rows, counts), short_index[flat])
+    return chosen
 
 
 def _point_triangle_distance2(p, a, b, c):

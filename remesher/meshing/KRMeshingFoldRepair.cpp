@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxSweeps = 8;
 // Fractions of the way to the neighbours' mean tried in turn.
 constexpr float kSteps[] = {1.0f, 0.5f, 0.25f};
+// Rounds of the joint moves of a fold's vertices towards their neighbours.
+constexpr int kRegionRounds = 6;
 // A border vertex stands on the part border when it is this close to one of
 // its edges, measured in lengths of its two border edges.
 constexpr float kOnBorderShare = 1e-3f;
@@ -47,6 +49,7 @@ public:
             }
             moves += kept;
         }
+        moves += smoothTurnedRegions();
         if (moves > 0) {
             m_mesh.setVertices(KRStaticArray<KRVec3f>(m_positions));
         }
@@ -59,7 +62,7 @@ private:
     void readSurfaceNormals() {
         m_surfaceNormals.resize(m_mesh.getNumFaces(), KRVec3f(0, 0, 0));
         for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
-            m_surfaceNormals[f] = KRMeshingOrientation::partNormalAt(m_part, m_mesh, f);
+            m_surfaceNormals[f] = KRMeshingOrientation::partNormalUnder(m_part, m_mesh, f);
         }
     }
 
@@ -197,25 +200,9 @@ private:
     bool projectOnPart(int v, KRVec3f& point, int& triangle) const {
         KRArray<int> triangles;
         collectNearbyTriangles(v, triangles);
-        const KRStaticArray<KRVec3f>& p = m_part.inputRefMesh->getPositions();
-        const KRArray<int>& corners = m_part.inputRefMesh->getCornerIndices();
-        float best = -1.0f;
-        KRVec3f nearest = point;
-        for (const int t : triangles) {
-            const KRVec3f& a = p[corners[3 * t]];
-            const KRVec3f& b = p[corners[3 * t + 1]];
-            const KRVec3f& c = p[corners[3 * t + 2]];
-            KRVec3f foot = point;
-            float distance = 0.0f;
-            projectPointOnTriangle(foot, distance, point, a, b, c, (b - a).cross(c - a).normalized());
-            if (foot.isFinite() && distance < FLT_MAX && (best < 0.0f || distance < best)) {
-                best = distance;
-                nearest = foot;
-                triangle = t;
-            }
-        }
-        point = nearest;
-        return best >= 0.0f;
+        const int nearest = KRMeshingOrientation::nearestPartTriangle(*m_part.inputRefMesh, triangles, point);
+        triangle = nearest >= 0 ? nearest : triangle;
+        return nearest >= 0;
     }
 
     // The part's border edges among the triangles a move of the vertex may
@@ -364,6 +351,132 @@ private:
         for (int v = 0; v < m_mesh.getNumVertices(); ++v) {
             if (candidate.getBit(v) && untangleVertex(v)) {
                 ++kept;
+            }
+        }
+        return kept;
+    }
+
+    // The turned faces joined to f through their vertices.
+    KRArray<int> turnedRegion(int f, KRBoolArray& visited) const {
+        KRArray<int> region = {f};
+        visited.setBit(f);
+        for (long long i = 0; i < region.size(); ++i) {
+            for (const int v : m_mesh.getFaceVertices(region[i])) {
+                for (const int c : m_topo.v2c.getBloc(v)) {
+                    const int g = m_topo.c2f[c];
+                    if (!visited.getBit(g) && isTurned(g)) {
+                        visited.setBit(g);
+                        region.push_back(g);
+                    }
+                }
+            }
+        }
+        return region;
+    }
+
+    void addFreeVertices(const KRStaticArray<const int>& vertices, KRArray<int>& free) const {
+        for (const int v : vertices) {
+            if (!m_fixed.getBit(v) && free.find(v) < 0) {
+                free.push_back(v);
+            }
+        }
+    }
+
+    KRArray<int> facesAround(const KRArray<int>& vertices) const {
+        KRArray<int> faces;
+        for (const int v : vertices) {
+            for (const int c : m_topo.v2c.getBloc(v)) {
+                if (faces.find(m_topo.c2f[c]) < 0) {
+                    faces.push_back(m_topo.c2f[c]);
+                }
+            }
+        }
+        return faces;
+    }
+
+    void countFaces(const KRArray<int>& faces, int& turned, int& degenerate) const {
+        turned = 0;
+        degenerate = 0;
+        for (const int f : faces) {
+            turned += isTurned(f) ? 1 : 0;
+            degenerate += KRMeshingResultCheck::isDegenerateFace(KRStaticArray<const KRVec3f>(m_positions),
+                                                                 m_mesh.getFaceVertices(f))
+                              ? 1
+                              : 0;
+        }
+    }
+
+    // Every vertex moves at once to its target of the round before,
+    // projected onto the part.
+    void smoothRound(const KRArray<int>& vertices) {
+        KRArray<KRVec3f> targets(vertices.size(), KRVec3f(0, 0, 0));
+        KRBoolArray movable(vertices.size(), false);
+        KRArray<int> borderEdges;
+        for (long long i = 0; i < vertices.size(); ++i) {
+            borderEdges.clear();
+            if (isOnBorder(vertices[i])) {
+                collectNearbyBorderEdges(vertices[i], borderEdges);
+            }
+            int triangle = -1;
+            if (moveTarget(vertices[i], borderEdges, targets[i]) &&
+                projectMove(vertices[i], borderEdges, targets[i], triangle)) {
+                movable.setBit(i);
+                m_part.outVtxRefTriangle[vertices[i]] = triangle;
+            }
+        }
+        for (long long i = 0; i < vertices.size(); ++i) {
+            if (movable.getBit(i)) {
+                m_positions[vertices[i]] = targets[i];
+            }
+        }
+    }
+
+    // The region's free vertices, then with their free neighbours, smoothed
+    // together; kept once the faces around them have fewer turned and no
+    // more degenerate faces.
+    bool smoothRegion(const KRArray<int>& region) {
+        KRArray<int> vertices;
+        for (const int f : region) {
+            addFreeVertices(m_mesh.getFaceVertices(f), vertices);
+        }
+        for (int ring = 0; ring < 2 && !vertices.empty(); ++ring) {
+            const KRArray<int> faces = facesAround(vertices);
+            int turned = 0;
+            int degenerate = 0;
+            countFaces(faces, turned, degenerate);
+            KRArray<KRVec3f> start;
+            KRArray<int> startTriangles;
+            for (const int v : vertices) {
+                start.push_back(m_positions[v]);
+                startTriangles.push_back(m_part.outVtxRefTriangle[v]);
+            }
+            for (int round = 0; round < kRegionRounds; ++round) {
+                smoothRound(vertices);
+            }
+            int turnedAfter = 0;
+            int degenerateAfter = 0;
+            countFaces(faces, turnedAfter, degenerateAfter);
+            if (turnedAfter < turned && degenerateAfter <= degenerate) {
+                return true;
+            }
+            for (long long i = 0; i < vertices.size(); ++i) {
+                m_positions[vertices[i]] = start[i];
+                m_part.outVtxRefTriangle[vertices[i]] = startTriangles[i];
+            }
+            for (const int f : faces) {
+                addFreeVertices(m_mesh.getFaceVertices(f), vertices);
+            }
+        }
+        return false;
+    }
+
+    // Folds of more than one cell, which no move of a single vertex lowers.
+    int smoothTurnedRegions() {
+        KRBoolArray visited(m_mesh.getNumFaces(), false);
+        int kept = 0;
+        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
+            if (!visited.getBit(f) && isTurned(f)) {
+                kept += smoothRegion(turnedRegion(f, visited)) ? 1 : 0;
             }
         }
         return kept;

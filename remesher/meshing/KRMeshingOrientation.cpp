@@ -2,6 +2,7 @@
 
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
@@ -9,6 +10,64 @@
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
 
 #include <algorithm>
+#include <cfloat>
+
+namespace {
+
+// A result vertex this close to an edge or a corner of its part triangle,
+// in lengths of the triangle's longest edge, stands on it.
+constexpr float kOnTriangleSideShare = 1e-3f;
+
+KRVec3f unitNormal(const KRMesh& mesh, int t) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    const KRVec3f& a = p[corners[3 * t]];
+    const KRVec3f n = (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a);
+    const float length = n.length();
+    return length > 0.0f ? n * (1.0f / length) : KRVec3f(0, 0, 0);
+}
+
+void addTrianglesOfCorners(const KRStaticArray<const int>& corners, KRArray<int>& triangles) {
+    for (const int c : corners) {
+        if (triangles.find(c / 3) < 0) {
+            triangles.push_back(c / 3);
+        }
+    }
+}
+
+// Triangle t, and where the point stands on a corner or an edge of t, the
+// triangles meeting there: a point on a crease lies on both sides of it.
+void addTrianglesAt(const KRMesh& mesh, int t, const KRVec3f& at, KRArray<int>& triangles) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    if (triangles.find(t) < 0) {
+        triangles.push_back(t);
+    }
+    float longest = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        longest = std::max(longest, p[corners[3 * t + k]].distance(p[corners[3 * t + (k + 1) % 3]]));
+    }
+    const float tolerance = kOnTriangleSideShare * longest;
+    for (int k = 0; k < 3; ++k) {
+        if (p[corners[3 * t + k]].distance(at) <= tolerance) {
+            addTrianglesOfCorners(mesh.getTopoCache(true)->v2c.getBloc(corners[3 * t + k]), triangles);
+            return;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        KRVec3f foot;
+        if (KRBasicGeom::distPointSegment(at, p[corners[3 * t + k]], p[corners[3 * t + (k + 1) % 3]], foot) <=
+            tolerance) {
+            const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+            if (topo.fae[3 * t + k] >= 0) {
+                addTrianglesOfCorners(topo.e2c.getBloc(topo.fae[3 * t + k]), triangles);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 KRVec3f KRMeshingOrientation::faceAreaVector(const KRMesh& mesh, int f) {
     KRVec3f n;
@@ -18,24 +77,68 @@ KRVec3f KRMeshingOrientation::faceAreaVector(const KRMesh& mesh, int f) {
 }
 
 KRVec3f KRMeshingOrientation::partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f) {
-    const KRMesh& mesh = *part.inputRefMesh;
-    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
-    const KRArray<int>& corners = mesh.getCornerIndices();
-    const long long T = corners.size() / 3;
+    const long long T = part.inputRefMesh->getCornerIndices().size() / 3;
     KRVec3f sum(0, 0, 0);
     for (const int v : result.getFaceVertices(f)) {
         const int t = v < part.outVtxRefTriangle.size() ? part.outVtxRefTriangle[v] : -1;
-        if (t < 0 || t >= T) {
-            continue;
-        }
-        const KRVec3f& a = p[corners[3 * t]];
-        const KRVec3f n = (p[corners[3 * t + 1]] - a).cross(p[corners[3 * t + 2]] - a);
-        const float length = n.length();
-        if (length > 0.0f) {
-            sum += n * (1.0f / length);
+        if (t >= 0 && t < T) {
+            sum += unitNormal(*part.inputRefMesh, t);
         }
     }
     return sum;
+}
+
+KRVec3f KRMeshingOrientation::partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    const long long T = mesh.getCornerIndices().size() / 3;
+    KRArray<int> triangles;
+    KRVec3f centre(0, 0, 0);
+    for (const int v : result.getFaceVertices(f)) {
+        const KRVec3f& at = result.getPositions()[v];
+        centre += at;
+        const int t = v < part.outVtxRefTriangle.size() ? part.outVtxRefTriangle[v] : -1;
+        if (t >= 0 && t < T) {
+            addTrianglesAt(mesh, t, at, triangles);
+        }
+    }
+    if (triangles.empty()) {
+        return KRVec3f(0, 0, 0);
+    }
+    centre = centre * (1.0f / static_cast<float>(result.getFaceSize(f)));
+    const int nearest = nearestPartTriangle(mesh, triangles, centre);
+    return unitNormal(mesh, nearest >= 0 ? nearest : triangles[0]);
+}
+
+KRVec3f KRMeshingOrientation::partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    const KRVec3f plain = partNormalAt(part, result, f);
+    return faceAreaVector(result, f).dot(plain) < 0.0f ? partNormalFacing(part, result, f) : plain;
+}
+
+bool KRMeshingOrientation::isTurned(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    return faceAreaVector(result, f).dot(partNormalUnder(part, result, f)) < 0.0f;
+}
+
+int KRMeshingOrientation::nearestPartTriangle(const KRMesh& mesh, const KRArray<int>& triangles, KRVec3f& point) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    float best = -1.0f;
+    int nearest = -1;
+    KRVec3f onMesh = point;
+    for (const int t : triangles) {
+        const KRVec3f& a = p[corners[3 * t]];
+        const KRVec3f& b = p[corners[3 * t + 1]];
+        const KRVec3f& c = p[corners[3 * t + 2]];
+        KRVec3f foot = point;
+        float distance = 0.0f;
+        projectPointOnTriangle(foot, distance, point, a, b, c, (b - a).cross(c - a).normalized());
+        if (foot.isFinite() && distance < FLT_MAX && (best < 0.0f || distance < best)) {
+            best = distance;
+            onMesh = foot;
+            nearest = t;
+        }
+    }
+    point = onMesh;
+    return nearest;
 }
 
 KRArray<int> KRMeshingOrientation::pieceOfFaces(const KRMesh& mesh, int& pieces) {

@@ -29,6 +29,24 @@ public:
     // The sum of the unit normals of the part triangles the face's vertices
     // lie on (none known: zero).
     static KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    // The unit normal of the part triangle nearest the face's centre among
+    // those its vertices stand on: their own, and where a vertex stands on
+    // an edge or a corner of its own, the part triangles meeting there (a
+    // vertex on a crease, traced on one side of it, lies on both). A face
+    // lying on the crease's other side is measured against that side.
+    static KRVec3f partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    // partNormalAt, or where the face points against it, partNormalFacing:
+    // a face is turned when it points against both. The second alone would
+    // also find reversed faces at sharp corners that the first lets pass,
+    // but on a faceted surface it calls faces cutting across facets turned,
+    // and solving those again keeps worse results.
+    static KRVec3f partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    // Whether the face points against the part surface under it, as
+    // partNormalUnder tells it.
+    static bool isTurned(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    // Of the mesh's triangles, the one nearest the point (-1: none takes
+    // it), the point moved onto it.
+    static int nearestPartTriangle(const KRMesh& mesh, const KRArray<int>& triangles, KRVec3f& point);
     // The piece of each face (faces joined through edges with two uses) and
     // the number of pieces.
     static KRArray<int> pieceOfFaces(const KRMesh& mesh, int& pieces);

@@ -111,9 +111,7 @@ int KRMeshingResultCheck::countTurnedFaces(const ARA_SubMeshData& part) {
     }
     int turned = 0;
     for (int f = 0; f < result.getNumFaces(); ++f) {
-        const double dot =
-            KRMeshingOrientation::faceAreaVector(result, f).dot(KRMeshingOrientation::partNormalAt(part, result, f));
-        turned += dot < 0.0 ? 1 : 0;
+        turned += KRMeshingOrientation::isTurned(part, result, f) ? 1 : 0;
     }
     return turned;
 }

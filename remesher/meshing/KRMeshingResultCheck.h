@@ -14,8 +14,11 @@ struct ARA_SubMeshData;
 //   degenerate face being one with a vertex twice (by index or position) or
 //   an area of at most 1e-12 times the sum of its squared edge lengths;
 // - no face turned over: its area vector against the normals of the part
-//   triangles its vertices were traced on (KRMeshingOrientation), exact
-//   where a thin part's other side lies nearer than its own;
+//   triangles its vertices were traced on and, where it points against
+//   them, against the part triangle nearest its centre among those its
+//   vertices stand on (KRMeshingOrientation::partNormalUnder: a vertex on
+//   a crease stands on both sides), exact where a thin part's other side
+//   lies nearer than its own;
 // - a sampled two-sided distance: the centres of (at most kMaxSamples of)
 //   the part's triangles to the result and of the result's faces to the
 //   part; a centre farther than kFarCells grid cells (the part's cell,

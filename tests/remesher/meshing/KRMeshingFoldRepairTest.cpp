@@ -175,3 +175,22 @@ TEST(KRMeshingFoldRepair, NoMoveCollapsesAFaceOntoAPartCorner) {
     }
     EXPECT_NE(result.getPositions()[latticeVertex(kCells, kCells)], result.getPositions()[latticeVertex(3, 3)]);
 }
+
+// Two neighbours swapped turn the faces around both: each vertex, moved
+// alone towards its neighbours' mean, leaves as many turned faces around it
+// as it found; moved together they untangle.
+TEST(KRMeshingFoldRepair, AFoldOfTwoNeighboursIsSmoothedTogether) {
+    const struct {
+        int ai, aj, bi, bj;
+    } cases[] = {{1, 1, 2, 2}, {1, 1, 3, 3}, {2, 1, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ai << c.aj << " " << c.bi << c.bj);
+        FoldedResult folded(KRVec3f(c.bi, c.bj, 0.0f), c.ai, c.aj);
+        KRArray<KRVec3f> p(folded.part.resultMesh.getPositions().begin(), folded.part.resultMesh.getPositions().end());
+        p[latticeVertex(c.bi, c.bj)] = KRVec3f(c.ai, c.aj, 0.0f);
+        folded.part.resultMesh.setVertices(KRStaticArray<KRVec3f>(p));
+        ASSERT_GT(folded.turnedFaces(), 0);
+        KRMeshingFoldRepair::untangleTurnedFaces(folded.part);
+        EXPECT_EQ(0, folded.turnedFaces());
+    }
+}

@@ -1,3 +1,4 @@
+#include "KRMeshTestFixtures.h"
 #include "KRMeshingTestPart.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "remesher/meshing/KRMeshingResultCheck.h"
@@ -34,7 +35,60 @@ KRArray<int> facesBeyond(const KRMesh& mesh, float x) {
     return faces;
 }
 
+// One quad of a result at the apex (0, 0, 1) of the tetrahedron (0, 0, 0),
+// (1, 0, 0), (0, 1, 0), (0, 0, 1), lying on the slanted side: one vertex on
+// the apex, one on each crease from it, one inside. The vertices on the
+// creases were traced on the side triangles beyond them.
+struct QuadAtATetrahedronApex {
+    static constexpr int kBottom = 0;
+    static constexpr int kSideY = 1;
+    static constexpr int kSideX = 2;
+    static constexpr int kSlanted = 3;
+
+    QuadAtATetrahedronApex() : part(&algo) {
+        algo.clearInputs();
+        part.inputRefMesh = new KRMesh();
+        KRMeshTestFixtures::setMesh(*part.inputRefMesh,
+                                    {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0), KRVec3f(0, 0, 1)},
+                                    {0, 3, 6, 9, 12}, {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2});
+        KRMeshTestFixtures::setMesh(
+            part.resultMesh,
+            {KRVec3f(0.1f, 0, 0.9f), KRVec3f(0, 0, 1), KRVec3f(0, 0.1f, 0.9f), KRVec3f(0.1f, 0.1f, 0.8f)}, {0, 4},
+            {0, 1, 2, 3});
+    }
+
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData part;
+};
+
 }  // namespace
+
+// A vertex on a crease lies on both of its sides, whichever one it was
+// traced on: a face along the crease is measured against the side under
+// its centre.
+TEST(KRMeshingResultCheck, AFaceAlongCreasesIsMeasuredAgainstTheSideUnderIt) {
+    using Apex = QuadAtATetrahedronApex;
+    const struct {
+        const char* name;
+        bool reversed;
+        KRArray<int> triangles;
+        int turned;
+    } cases[] = {
+        {"traced across the creases", false, {Apex::kSideY, Apex::kSideY, Apex::kSideX, Apex::kSlanted}, 0},
+        {"reversed", true, {Apex::kSlanted, Apex::kSlanted, Apex::kSlanted, Apex::kSlanted}, 1},
+        // Traced on a triangle whose sides none of them stands on.
+        {"off the triangle's sides", false, {Apex::kBottom, Apex::kBottom, Apex::kBottom, Apex::kBottom}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuadAtATetrahedronApex apex;
+        if (c.reversed) {
+            KRMeshTopoAlgo::reverseFaces(apex.part.resultMesh, {0});
+        }
+        apex.part.outVtxRefTriangle = c.triangles;
+        EXPECT_EQ(c.turned, KRMeshingResultCheck::countTurnedFaces(apex.part));
+    }
+}
 
 TEST(KRMeshingResultCheck, AWholeResultPassesAndKeepsTheFoldsTheTracingFound) {
     KRMeshingTestPart test;
