@@ -753,9 +753,9 @@ private:
         explicit PartSolveStart(const ARA_SubMeshData& part);
         void restore(ARA_SubMeshData& part) const;
     };
-    // Then, a part still damaged in its topology is given the split of its
-    // own triangles (KRMeshingTriangleSplit), where the run allows it,
-    // when it has fewer problems.
+    // Then, a part whose result still misses much of its surface is given
+    // the split of its own triangles (KRMeshingTriangleSplit), where the
+    // run allows it, when the split is whole.
     KRPartOutcome resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
     KRPartOutcome solveAgainOtherWays(ARA_SubMeshData& part, const PartSolveStart& start);
     void solveAsTriangleSplit(ARA_SubMeshData& part);

@@ -95,7 +95,12 @@ KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const 
     if (solveAgainOtherWays(part, start) == KRPartOutcome::kAborted || progressBar->mustAbort()) {
         return KRPartOutcome::kAborted;
     }
-    solveAsTriangleSplit(part);
+    // Only a result that lost much of its surface is traded for the split:
+    // where the grid covers the part, its damage (a loop or a handle) costs
+    // the user less than irregular quads far over the count.
+    if (part.resultReport.missedShare >= KRMeshingTriangleSplit::kLargeMissedShare) {
+        solveAsTriangleSplit(part);
+    }
     return KRPartOutcome::kDone;
 }
 
@@ -111,7 +116,11 @@ void KRAutoRetopoAlgo::solveAsTriangleSplit(ARA_SubMeshData& part) {
     const KRPartResultReport& report = part.resultReport;
     KRLogServer::userLog("Part %d: solved again with %s: %s", part.partIndex, KRMeshingTriangleSplit::kWayName,
                          report.isDamaged() ? report.describe().c_str() : "whole");
-    if (report.checked && report.problemCount() < keptReport.problemCount()) {
+    // Only a split whose topology is the part's replaces the result: one
+    // still damaged would trade a grid for irregular quads far over the
+    // count and mend nothing a user can see.
+    if (report.checked && !KRMeshingTriangleSplit::isNeededFor(report) &&
+        report.problemCount() < keptReport.problemCount()) {
         return;
     }
     part.resultMesh.swap(kept);

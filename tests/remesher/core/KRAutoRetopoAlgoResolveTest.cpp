@@ -81,19 +81,22 @@ bool allQuads(const KRMesh& mesh) {
     return mesh.getNumFaces() > 0;
 }
 
-// Damage in the topology that no way of the grid mends.
+// Damage in the topology that no way of the grid mends; only a result that
+// lost much of the part's surface is traded for the split.
 const struct {
     const char* name;
     void (*damage)(KRPartResultReport&);
+    bool split;
 } kTopologyDamage[] = {
     {"the piece lost",
      [](KRPartResultReport& r) {
          r.resultPieces = 0;
          r.missedShare = 1.0;
-     }},
-    {"a border loop gained", [](KRPartResultReport& r) { r.resultLoops = r.inputLoops + 1; }},
-    {"a non-manifold edge", [](KRPartResultReport& r) { r.newNonManifoldEdges = 1; }},
-    {"37 % of the surface missed", [](KRPartResultReport& r) { r.missedShare = 0.37; }},
+     },
+     true},
+    {"37 % of the surface missed", [](KRPartResultReport& r) { r.missedShare = 0.37; }, true},
+    {"a border loop gained", [](KRPartResultReport& r) { r.resultLoops = r.inputLoops + 1; }, false},
+    {"a non-manifold edge", [](KRPartResultReport& r) { r.newNonManifoldEdges = 1; }, false},
 };
 
 TEST_F(RemesherResolve, AWholeResultIsNotSolvedAgain) {
@@ -172,15 +175,22 @@ TEST_F(RemesherResolve, AnAbortWhileSolvingAgainEndsTheRun) {
     EXPECT_EQ(count("meshing:0"), 2);
 }
 
-// After the ways of the grid, a part still damaged in its topology is the
-// split of its own triangles, which the real check finds whole.
-TEST_F(RemesherResolve, APartStillDamagedInItsTopologyComesBackWholeAsTheSplitOfItsTriangles) {
+// After the ways of the grid, a part that lost much of its surface is the
+// split of its own triangles, which the real check finds whole; other
+// damage in the topology keeps the grid's result and is told.
+TEST_F(RemesherResolve, APartThatLostItsSurfaceComesBackWholeAsTheSplitOfItsTriangles) {
     for (const auto& c : kTopologyDamage) {
         damage = c.damage;
         targets.clear();
         phases.calls.clear();
         ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone) << c.name;
         EXPECT_GE(count("meshing:0"), 2) << c.name << ": the grid is solved again first";
+        if (!c.split) {
+            EXPECT_EQ(algo.damagedParts.size(), 1) << c.name;
+            EXPECT_EQ(algo.outputMesh.getNumFaces() % input->getNumFaces(), 0)
+                << c.name << ": the scripted extraction's copy of the part stays";
+            continue;
+        }
         EXPECT_TRUE(algo.damagedParts.empty()) << c.name << ": " << algo.damagedParts[0].c_str();
         EXPECT_TRUE(allQuads(algo.outputMesh)) << c.name;
         EXPECT_EQ(algo.outputMesh.getNumFaces(), KRMeshingTriangleSplit::kQuadsPerTriangle * input->getNumFaces())
