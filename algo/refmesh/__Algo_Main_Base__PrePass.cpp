@@ -89,7 +89,9 @@ void __Algo_Main_Base__::runMatchingPrePass() {
         if (removed > 0) {
             progressBar->startNextStep(static_cast<float>(removed));
         }
-        if (removed < active / kMinLevelGainDivisor) {
+        // Under twenty active vertices the least gain is zero: a level that
+        // removed nothing would run again on the same store for ever.
+        if (removed == 0 || removed < active / kMinLevelGainDivisor) {
             break;
         }
     }

@@ -753,7 +753,15 @@ private:
         explicit PartSolveStart(const ARA_SubMeshData& part);
         void restore(ARA_SubMeshData& part) const;
     };
+    // Then, a part whose result still misses much of its surface is given
+    // the split of its own triangles (KRMeshingTriangleSplit), where the
+    // run allows it, when the split is whole.
     KRPartOutcome resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
+    KRPartOutcome solveAgainOtherWays(ARA_SubMeshData& part, const PartSolveStart& start);
+    void solveAsTriangleSplit(ARA_SubMeshData& part);
+    // A part too small to remesh (skipBadMesh) gets the split instead of no
+    // quads when the split has fewer problems than the missing piece.
+    void giveSkippedPartItsTriangleSplit(ARA_SubMeshData& part);
     // The UV cutting, size field, UV solve and quad extraction of a part
     // once more: kDone when a result was built.
     KRPartOutcome rebuildPartFromUVCutting(ARA_SubMeshData& part);

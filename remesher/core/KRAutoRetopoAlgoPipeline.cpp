@@ -60,6 +60,8 @@ KRPartOutcome KRAutoRetopoAlgo::failPartLevel(KRPartOutcome result) {
 KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     SAVE_STEP(part, "0a-Start", 0);
     if (skipBadMesh(part)) {
+        giveSkippedPartItsTriangleSplit(part);
+        noteDamagedPart(part);
         return KRPartOutcome::kDone;
     }
     progressBar->startNewLevel(1.0f);

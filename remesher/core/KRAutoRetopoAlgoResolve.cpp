@@ -5,6 +5,8 @@
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
 #include "remesher/core/KRPartResolveWays.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
+#include "remesher/meshing/KRMeshingTriangleSplit.h"
 
 namespace {
 
@@ -90,6 +92,61 @@ KRPartOutcome KRAutoRetopoAlgo::rebuildPartFromUVCutting(ARA_SubMeshData& part) 
 }
 
 KRPartOutcome KRAutoRetopoAlgo::resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start) {
+    if (solveAgainOtherWays(part, start) == KRPartOutcome::kAborted || progressBar->mustAbort()) {
+        return KRPartOutcome::kAborted;
+    }
+    // Only a result that lost much of its surface is traded for the split:
+    // where the grid covers the part, its damage (a loop or a handle) costs
+    // the user less than irregular quads far over the count.
+    if (part.resultReport.missedShare >= KRMeshingTriangleSplit::kLargeMissedShare) {
+        solveAsTriangleSplit(part);
+    }
+    return KRPartOutcome::kDone;
+}
+
+void KRAutoRetopoAlgo::solveAsTriangleSplit(ARA_SubMeshData& part) {
+    if (!KRMeshingTriangleSplit::isNeededFor(part.resultReport) ||
+        !KRMeshingTriangleSplit::keepsTheRunOf(*this, part)) {
+        return;
+    }
+    KRMesh kept;
+    kept.swap(part.resultMesh);
+    const KRPartResultReport keptReport = part.resultReport;
+    KRMeshingTriangleSplit::build(*this, part, keptReport.problemCount());
+    const KRPartResultReport& report = part.resultReport;
+    KRLogServer::userLog("Part %d: solved again with %s: %s", part.partIndex, KRMeshingTriangleSplit::kWayName,
+                         report.isDamaged() ? report.describe().c_str() : "whole");
+    // Only a split whose topology is the part's replaces the result: one
+    // still damaged would trade a grid for irregular quads far over the
+    // count and mend nothing a user can see.
+    if (report.checked && !KRMeshingTriangleSplit::isNeededFor(report) &&
+        report.problemCount() < keptReport.problemCount()) {
+        return;
+    }
+    part.resultMesh.swap(kept);
+    part.resultReport = keptReport;
+}
+
+void KRAutoRetopoAlgo::giveSkippedPartItsTriangleSplit(ARA_SubMeshData& part) {
+    if (part.inputRefMesh == nullptr || part.inputRefMesh->getNumFaces() == 0) {
+        return;
+    }
+    // The part's piece is missing from a run that makes no quads for it:
+    // that empty result is what the split must do better than. A sliver's
+    // split that adds degenerate faces or non-manifold edges is left out:
+    // the output would carry more damage than the piece is worth.
+    part.resultMesh.clear();
+    part.resultReport = KRPartResultReport();
+    KRMeshingResultCheck::check(part, 0);
+    solveAsTriangleSplit(part);
+    const KRPartResultReport& report = part.resultReport;
+    if (part.resultMesh.getNumFaces() == 0 || report.newDegenerateFaces > 0 || report.newNonManifoldEdges > 0) {
+        part.resultMesh.clear();
+        part.resultReport = KRPartResultReport();
+    }
+}
+
+KRPartOutcome KRAutoRetopoAlgo::solveAgainOtherWays(ARA_SubMeshData& part, const PartSolveStart& start) {
     if (part.tooCostlyToSolveAgain()) {
         KRLogServer::userLog(
             "Part %d: the result is damaged (%s); not solved again: its UV system of %lld "

@@ -210,9 +210,8 @@ void resolveUndecidedFaces(const ARA_SubMeshData& part, KRArray<int>& faceGroups
 
 }  // namespace
 
-void KRInterpCurveResultMaps::transferHardEdges(ARA_SubMeshData& part) {
+int KRInterpCurveResultMaps::flagHardPartEdges(KRBoolArray& hardPartEdges, ARA_SubMeshData& part) {
     const KRMeshTopoCache& partTopo = *part.inputRefMesh->getTopoCache(true);
-    KRBoolArray hardPartEdges;
     hardPartEdges.resize(partTopo.numEdges, false);
     int hardCount = 0;
     for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
@@ -220,7 +219,12 @@ void KRInterpCurveResultMaps::transferHardEdges(ARA_SubMeshData& part) {
             hardCount += KRInterpCurveServer::flagCurveEdges(hardPartEdges, curve->partItems(part), partTopo);
         }
     }
-    if (hardCount == 0) {
+    return hardCount;
+}
+
+void KRInterpCurveResultMaps::transferHardEdges(ARA_SubMeshData& part) {
+    KRBoolArray hardPartEdges;
+    if (flagHardPartEdges(hardPartEdges, part) == 0) {
         return;
     }
     KRMesh& result = part.resultMesh;

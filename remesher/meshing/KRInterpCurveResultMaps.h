@@ -2,6 +2,7 @@
 
 #include "framework/core/KRArray.h"
 #include "framework/core/KRArrayByBlocs.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec3f.h"
 #include "framework3d/mesh/KRTopoItem.h"
@@ -19,6 +20,10 @@ public:
     // vertices, the part edge best following the result edge) are hard
     // become the result's hard edges; nothing without a hard-edge curve.
     static void transferHardEdges(ARA_SubMeshData& part);
+    // Sets, in hardPartEdges (sized to the part mesh's edges, bits already
+    // set kept), the part edges along the hard-edge curves; the number of
+    // bits newly set.
+    static int flagHardPartEdges(KRBoolArray& hardPartEdges, ARA_SubMeshData& part);
     // Every result face takes the group its corners lie in; faces across
     // several groups take the one most common among their neighbours
     // reached without crossing a curve edge, 0 when none is.

@@ -2,6 +2,7 @@
 
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -170,16 +171,22 @@ KRArray<int> KRMeshingOrientation::pieceOfFaces(const KRMesh& mesh, int& pieces)
     return piece;
 }
 
-int KRMeshingOrientation::placeOnPartTriangles(ARA_SubMeshData& part) {
-    const KRMesh& result = part.resultMesh;
+int KRMeshingOrientation::placeOnPartTriangles(ARA_SubMeshData& part, const KRBoolArray* moving) {
+    KRMesh& result = part.resultMesh;
     if (part.inputRefMesh == nullptr || result.getNumVertices() == 0) {
         return 0;
     }
     const long long triangles = part.inputRefMesh->getCornerIndices().size() / 3;
     part.outVtxRefTriangle.resize(result.getNumVertices(), -1);
     const KRMeshTreeCache& tree = *part.inputRefMesh->getTreeCache(true);
-    const float radius = part.inputRefMesh->getBBox().getDiameter() / 40.0f;
+    // Vertices that move are taken to the part from wherever they lie.
+    const float diameter = part.inputRefMesh->getBBox().getDiameter();
+    const float radius = moving != nullptr ? diameter : diameter / 40.0f;
     int placed = 0;
+    KRArray<KRVec3f> moved;
+    if (moving != nullptr) {
+        moved = KRArray<KRVec3f>(result.getPositions().begin(), result.getPositions().end());
+    }
     for (int v = 0; v < result.getNumVertices(); ++v) {
         const int t = part.outVtxRefTriangle[v];
         if (t >= 0 && t < triangles) {
@@ -192,8 +199,14 @@ int KRMeshingOrientation::placeOnPartTriangles(ARA_SubMeshData& part) {
         tree.projectPointOnMesh(face, triangle, onPart, distance, result.getPositions()[v], radius);
         if (face >= 0 && face < triangles) {
             part.outVtxRefTriangle[v] = face;
+            if (moving != nullptr && v < moving->size() && moving->getBit(v)) {
+                moved[v] = onPart;
+            }
             ++placed;
         }
+    }
+    if (moving != nullptr) {
+        result.swapVertices(moved);
     }
     return placed;
 }

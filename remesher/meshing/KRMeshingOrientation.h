@@ -3,6 +3,7 @@
 #include "framework/core/KRArray.h"
 #include "framework/math/KRVec3f.h"
 
+class KRBoolArray;
 class KRMesh;
 struct ARA_SubMeshData;
 
@@ -21,8 +22,10 @@ public:
     // Gives every result vertex without a part triangle (a seed on a part
     // vertex, a vertex the n-gon conversion or the edge splits added) the
     // part triangle nearest to it, so that the faces around it are weighed
-    // against the surface they lie on; the number of vertices placed.
-    static int placeOnPartTriangles(ARA_SubMeshData& part);
+    // against the surface they lie on; the number of vertices placed. The
+    // vertices moving flags are placed however far they lie and move to
+    // their nearest point there.
+    static int placeOnPartTriangles(ARA_SubMeshData& part, const KRBoolArray* moving = nullptr);
 
     // The area vector of a face of the result.
     static KRVec3f faceAreaVector(const KRMesh& mesh, int f);

@@ -166,6 +166,20 @@ TEST(KRDecimationPrePassTest, ALockedBorderKeepsEveryBorderVertex) {
     EXPECT_EQ(320, static_cast<int>(KR3DShapeServer::getBorderVertices(grid.get()).size()));
 }
 
+// A store of fewer than twenty vertices, far above its target, whose locked
+// border soon leaves nothing to collapse: a level that removes nothing ends
+// the pre-pass (the least gain of a level, a share of the active vertices,
+// is then zero).
+TEST(KRDecimationPrePassTest, ALevelThatRemovesNothingEndsThePrePassOfASmallStore) {
+    auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(3, 3, 1.0f);
+    PrePassRun run;
+    run.target = 1;
+    run.borderMode = 2;
+    ASSERT_TRUE(decimateWithPrePass(*grid, run));
+    EXPECT_TRUE(validateConnectivity(*grid));
+    EXPECT_EQ(12, static_cast<int>(KR3DShapeServer::getBorderVertices(grid.get()).size()));
+}
+
 // The surface the pre-pass leaves is a closed resampling of the input at
 // about four times the target: its vertices are input vertices.
 TEST(KRDecimationPrePassTest, ThePrePassSurfaceResamplesTheInput) {

@@ -1,6 +1,7 @@
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRMeshingTriangleSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,9 @@ TEST_F(RemesherPipeline, AnAbortStopsAtTheNextCheck) {
     }
 }
 
-TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndComputesNothing) {
+// A part too small to remesh runs no phase: its piece is the split of its
+// triangle.
+TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndRunsNoPhase) {
     algo.refMesh.copy(
         *joined(
             {triangleGrid(1, 1, 100.0f, KRVec3f(0, 0, 0)).get(),
@@ -119,7 +122,8 @@ TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndComputesNothing) {
     ASSERT_EQ(algo.subMeshes.size(), 2);
     EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRPartOutcome::kDone);
     EXPECT_TRUE(phases.calls.empty());
-    EXPECT_EQ(algo.subMeshes[1]->resultMesh.getNumFaces(), 0);
+    EXPECT_EQ(algo.subMeshes[1]->resultMesh.getNumFaces(), KRMeshingTriangleSplit::kQuadsPerTriangle);
+    EXPECT_FALSE(algo.subMeshes[1]->resultReport.isDamaged()) << algo.subMeshes[1]->resultReport.describe();
 }
 
 TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {

@@ -3,6 +3,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/core/KRPartResolveWays.h"
 #include "remesher/core/KRPartResultReport.h"
+#include "remesher/meshing/KRMeshingTriangleSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,9 @@ protected:
             targets.push_back(part->targetQuadCount);
             const long long n = targets.size() - 1;
             part->resultReport = turned(n < reports.size() ? reports[n] : 0);
+            if (damage) {
+                damage(part->resultReport);
+            }
             if (abortAtMeshing == n) {
                 bar.askAbort();
             }
@@ -64,6 +68,35 @@ protected:
     KRArray<long long> singularsAtSolve;
     long long abortAtMeshing = -1;
     long long normalEntries = 1000;
+    // Further damage every extraction's report gets.
+    void (*damage)(KRPartResultReport&) = nullptr;
+};
+
+bool allQuads(const KRMesh& mesh) {
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        if (mesh.getFaceSize(f) != 4) {
+            return false;
+        }
+    }
+    return mesh.getNumFaces() > 0;
+}
+
+// Damage in the topology that no way of the grid mends; only a result that
+// lost much of the part's surface is traded for the split.
+const struct {
+    const char* name;
+    void (*damage)(KRPartResultReport&);
+    bool split;
+} kTopologyDamage[] = {
+    {"the piece lost",
+     [](KRPartResultReport& r) {
+         r.resultPieces = 0;
+         r.missedShare = 1.0;
+     },
+     true},
+    {"37 % of the surface missed", [](KRPartResultReport& r) { r.missedShare = 0.37; }, true},
+    {"a border loop gained", [](KRPartResultReport& r) { r.resultLoops = r.inputLoops + 1; }, false},
+    {"a non-manifold edge", [](KRPartResultReport& r) { r.newNonManifoldEdges = 1; }, false},
 };
 
 TEST_F(RemesherResolve, AWholeResultIsNotSolvedAgain) {
@@ -140,6 +173,61 @@ TEST_F(RemesherResolve, AnAbortWhileSolvingAgainEndsTheRun) {
     abortAtMeshing = 1;
     EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kAborted);
     EXPECT_EQ(count("meshing:0"), 2);
+}
+
+// After the ways of the grid, a part that lost much of its surface is the
+// split of its own triangles, which the real check finds whole; other
+// damage in the topology keeps the grid's result and is told.
+TEST_F(RemesherResolve, APartThatLostItsSurfaceComesBackWholeAsTheSplitOfItsTriangles) {
+    for (const auto& c : kTopologyDamage) {
+        damage = c.damage;
+        targets.clear();
+        phases.calls.clear();
+        ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone) << c.name;
+        EXPECT_GE(count("meshing:0"), 2) << c.name << ": the grid is solved again first";
+        if (!c.split) {
+            EXPECT_EQ(algo.damagedParts.size(), 1) << c.name;
+            EXPECT_EQ(algo.outputMesh.getNumFaces() % input->getNumFaces(), 0)
+                << c.name << ": the scripted extraction's copy of the part stays";
+            continue;
+        }
+        EXPECT_TRUE(algo.damagedParts.empty()) << c.name << ": " << algo.damagedParts[0].c_str();
+        EXPECT_TRUE(allQuads(algo.outputMesh)) << c.name;
+        EXPECT_EQ(algo.outputMesh.getNumFaces(), KRMeshingTriangleSplit::kQuadsPerTriangle * input->getNumFaces())
+            << c.name << ": the 4 x 4 grid is already coarser than its target";
+    }
+}
+
+// Only turned faces: the grid's result stays. A symmetric run and frozen
+// borders: the split cannot keep its promise (a mirror image, the border's
+// spacing), the part stays damaged.
+TEST_F(RemesherResolve, TheSplitIsNotTriedForTurnedFacesNorWhereItCannotKeepTheRunsPromise) {
+    struct Case {
+        const char* name;
+        void (*damage)(KRPartResultReport&);
+        void (*setUp)(KRAutoRetopoAlgo&);
+    };
+    const Case cases[] = {
+        {"turned faces only", nullptr, [](KRAutoRetopoAlgo&) {}},
+        {"a symmetric run", kTopologyDamage[0].damage, [](KRAutoRetopoAlgo& a) { a.setSymmetryMode("X"); }},
+        {"frozen borders", kTopologyDamage[0].damage, [](KRAutoRetopoAlgo& a) { a.freezeBorders = true; }},
+    };
+    for (const Case& c : cases) {
+        ScriptedPhases script;
+        script.hook = phases.hook;
+        ScriptedAlgo run{script};
+        run.progressBar = &bar;
+        run.setInputRefMesh(input.get(), true);
+        run.splitOptions.targetQuadCount = 1000;
+        c.setUp(run);
+        reports = {5, 5, 5};
+        targets.clear();
+        damage = c.damage;
+        ASSERT_EQ(run.doComputeRemesh(), KRRunOutcome::kDone) << c.name;
+        EXPECT_EQ(run.damagedParts.size(), 1) << c.name;
+        EXPECT_EQ(run.outputMesh.getNumFaces() % input->getNumFaces(), 0)
+            << c.name << ": the scripted extraction's copy of the part stays";
+    }
 }
 
 TEST(KRPartResultReport, CountsAndTellsWhatDiffersFromThePart) {

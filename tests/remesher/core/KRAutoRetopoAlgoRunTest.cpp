@@ -1,6 +1,7 @@
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRMeshingTriangleSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,10 @@
 using namespace KRAutoRetopoTestSupport;
 
 namespace {
+
+// The sliver is too small to remesh; it keeps its piece as the split of its
+// triangle.
+constexpr int kSliverQuads = KRMeshingTriangleSplit::kQuadsPerTriangle;
 
 // Two grids of areas 16 and 4 and a sliver triangle far from both.
 std::unique_ptr<KRMesh> threeComponents() {
@@ -44,7 +49,7 @@ TEST_F(RemesherRun, RemeshesEveryPartButTheSliverAndMergesTheirResults) {
     EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     EXPECT_EQ(targets, (std::map<int, int>{{0, 800}, {1, 200}}));
     EXPECT_FALSE(phases.called("cut:2"));
-    EXPECT_EQ(algo.outputMesh.getNumFaces(), 32 + 8);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 32 + 8 + kSliverQuads);
     EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_EQ(bar.getNumLevels(), 1);
     EXPECT_EQ(algo.numThreads, 1);
@@ -55,7 +60,7 @@ TEST_F(RemesherRun, PartsWithAnEmptyPolygroupMapGetFreshIdsInPartOrder) {
     ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     const KRArray<int>* ids = algo.outputMesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     ASSERT_NE(ids, nullptr);
-    ASSERT_EQ(ids->size(), 40);
+    ASSERT_EQ(ids->size(), 40 + kSliverQuads);
     for (int f = 0; f < 40; ++f) {
         EXPECT_EQ((*ids)[f], f < 32 ? 0 : 1) << f;
     }
@@ -81,7 +86,7 @@ TEST_F(RemesherRun, AnAbortInTheSecondPartLeavesTheOutputAndThePartsAlone) {
         }
     };
     EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kAborted);
-    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40 + kSliverQuads);
     EXPECT_EQ(algo.subMeshes.size(), 3);
     EXPECT_FALSE(phases.called("cutting:1"));
     EXPECT_EQ(bar.getNumLevels(), 1);
@@ -179,7 +184,7 @@ TEST_F(RemesherRun, MirroredSymmetryMirrorsTheMergedOutputOnce) {
 TEST_F(RemesherRun, SettingTheSameInputKeepsTheOutput) {
     ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
     algo.setInputRefMesh(input.get(), true);
-    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40);
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 40 + kSliverQuads);
     auto other = triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0));
     algo.setInputRefMesh(other.get(), true);
     EXPECT_EQ(algo.outputMesh.getNumFaces(), 0);

@@ -1,0 +1,231 @@
+#include "remesher/meshing/KRMeshingTriangleSplit.h"
+
+#include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/__Algo_Main__.h"
+#include "framework3d/maps/KRMeshMapBase.h"
+#include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/core/ARA_SubMeshData.h"
+#include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
+#include "remesher/meshing/KRMeshingOrientation.h"
+#include "remesher/meshing/KRMeshingResultCheck.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Border vertices slide along their border: locked, the collapses beside
+// the borders of a part with many holes folded the taken-down surface
+// (elephant-with-holes: 266 quads turned for 11).
+constexpr int kBorderModeSliding = 1;
+constexpr int kFeatureLinesSlide = 1;
+// A closed triangle mesh has about two triangles a vertex.
+constexpr int kTrianglesPerVertex = 2;
+// The densest split tried, against the first: the quads of a damaged part
+// stay within this many times its target (over the part mesh itself,
+// elephant-with-holes and polygon_mesh at 5,000 quads came back with 16 and
+// 20 times the quads asked).
+constexpr int kMaxDensityFactor = 4;
+// Below this the decimation has no surface left to keep: a tetrahedron.
+constexpr int kMinVertexTarget = 4;
+
+// The part mesh with its hard edges, its own and those of its hard-edge
+// curves, as a per-edge map the decimation keeps.
+void copyWithHardEdges(KRMesh& copy, ARA_SubMeshData& part) {
+    copy.copy(*part.inputRefMesh, false);
+    KRBoolArray converted;
+    const KRBoolArray* own = part.inputRefMesh->getMeshMaps().getHardEdges_AsEdge(converted);
+    KRBoolArray hard;
+    if (own != nullptr) {
+        hard = *own;
+    }
+    if (KRInterpCurveResultMaps::flagHardPartEdges(hard, part) > 0 || own != nullptr) {
+        copy.getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+    }
+}
+
+// The mesh taken down to about vertexTarget vertices on one thread (a
+// damaged part is small beside the run, and parts may run side by side);
+// left as it is when it has no more or the decimation's store refuses it.
+void decimate(KRMesh& mesh, int vertexTarget) {
+    if (mesh.getNumVertices() <= vertexTarget) {
+        return;
+    }
+    __Algo_Main__ decimation;
+    if (!decimation.buildFromMesh_Swap(mesh, 2, 0, false, true, true, -1, -1)) {
+        return;
+    }
+    decimation.setDecimationTargetVertexCount(vertexTarget);
+    decimation.setMaxNumThread(1);
+    decimation.setBorderMode(kBorderModeSliding);
+    decimation.setGroupBoundaryAndEdgeCreaseMode(kFeatureLinesSlide);
+    if (decimation.doOneTimeDecimation() != 0) {
+        throw std::bad_alloc();
+    }
+    __Algo_Main__::ConvertToMeshDatas datas;
+    decimation.convertToMesh(mesh, datas);
+}
+
+int vertexTargetOf(const ARA_SubMeshData& part) {
+    const int perVertex = KRMeshingTriangleSplit::kQuadsPerTriangle * kTrianglesPerVertex;
+    return std::max(kMinVertexTarget, part.targetQuadCount / perVertex);
+}
+
+// Flags the two halves of every hard edge of tri on quads.
+void flagHardEdgeHalves(KRMesh& quads, const KRMesh& tri) {
+    KRBoolArray converted;
+    const KRBoolArray* hard = tri.getMeshMaps().getHardEdges_AsEdge(converted);
+    if (hard == nullptr || hard->getNumberOfBitSet() == 0) {
+        return;
+    }
+    const KRMeshTopoCache& triTopo = *tri.getTopoCache(true);
+    const KRMeshTopoCache& topo = *quads.getTopoCache(true);
+    KRBoolArray halves(topo.numEdges, false);
+    for (int e = 0; e < triTopo.numEdges && e < hard->size(); ++e) {
+        if (!hard->getBit(e)) {
+            continue;
+        }
+        const int midpoint = tri.getNumVertices() + e;
+        for (const int end : {triTopo.edges[2 * e], triTopo.edges[2 * e + 1]}) {
+            const int half = KRMeshTopoCache::findEdgeFrom2Vertices(end, midpoint, topo.edges, topo.v2e);
+            if (half >= 0) {
+                halves.setBit(half);
+            }
+        }
+    }
+    quads.getMeshMapsForModif().swapHardEdges(halves, KRMeshMapBase::kTargetEdge);
+}
+
+// Each quad takes the polygroup of its triangle: the groups carry the
+// materials and groups the run follows.
+void copyTrianglePolygroups(KRMesh& quads, const KRMesh& tri) {
+    const KRArray<int>* groups = tri.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    if (groups == nullptr || groups->size() != tri.getNumFaces()) {
+        return;
+    }
+    KRArray<int> quadGroups;
+    quadGroups.reserve(KRMeshingTriangleSplit::kQuadsPerTriangle * groups->size());
+    for (const int group : *groups) {
+        for (int k = 0; k < KRMeshingTriangleSplit::kQuadsPerTriangle; ++k) {
+            quadGroups.push_back(group);
+        }
+    }
+    quads.getMeshMapsForModif().swapPolygroups(quadGroups, false);
+}
+
+KRBoolArray verticesOffHardEdges(const KRMesh& mesh) {
+    KRBoolArray off(mesh.getNumVertices(), true);
+    KRBoolArray converted;
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
+    if (hard == nullptr) {
+        return off;
+    }
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
+        if (hard->getBit(e)) {
+            off.clearBit(topo.edges[2 * e]);
+            off.clearBit(topo.edges[2 * e + 1]);
+        }
+    }
+    return off;
+}
+
+}  // namespace
+
+bool KRMeshingTriangleSplit::isNeededFor(const KRPartResultReport& report) {
+    if (!report.checked) {
+        return false;
+    }
+    return report.resultPieces != report.inputPieces || report.resultLoops != report.inputLoops ||
+           report.resultGenus != report.inputGenus || report.newNonManifoldEdges > 0 || report.newDegenerateFaces > 0 ||
+           report.missedShare >= kLargeMissedShare;
+}
+
+bool KRMeshingTriangleSplit::keepsTheRunOf(KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part) {
+    return !algo.symmetryOn && !algo.freezeBorders && part.fbVtxFlags == nullptr &&
+           !algo.getRefMeshBuilder()->isPartialRetopo;
+}
+
+void KRMeshingTriangleSplit::splitIntoQuads(KRMesh& quads, const KRMesh& tri) {
+    const KRMeshTopoCache& topo = *tri.getTopoCache(true);
+    const KRStaticArray<KRVec3f>& p = tri.getPositions();
+    const KRArray<int>& corners = tri.getCornerIndices();
+    const int vertices = tri.getNumVertices();
+    const long long triangles = corners.size() / 3;
+    KRArray<KRVec3f> positions;
+    positions.reserve(vertices + topo.numEdges + triangles);
+    for (int v = 0; v < vertices; ++v) {
+        positions.push_back(p[v]);
+    }
+    for (int e = 0; e < topo.numEdges; ++e) {
+        positions.push_back((p[topo.edges[2 * e]] + p[topo.edges[2 * e + 1]]) * 0.5f);
+    }
+    KRArray<int> quadCorners;
+    quadCorners.reserve(4 * kQuadsPerTriangle * triangles);
+    // A corner pair of one vertex twice has no edge: its midpoint is the
+    // vertex (the triangle was degenerate, its quads are too).
+    const auto midpoint = [&](long long c) { return topo.fae[c] >= 0 ? vertices + topo.fae[c] : corners[c]; };
+    for (long long t = 0; t < triangles; ++t) {
+        const int centre = static_cast<int>(positions.size());
+        positions.push_back((p[corners[3 * t]] + p[corners[3 * t + 1]] + p[corners[3 * t + 2]]) * (1.0f / 3.0f));
+        for (long long k = 0; k < 3; ++k) {
+            const long long c = 3 * t + k;
+            const long long previous = 3 * t + (k + 2) % 3;
+            for (const int v : {corners[c], midpoint(c), centre, midpoint(previous)}) {
+                quadCorners.push_back(v);
+            }
+        }
+    }
+    quads.clear();
+    quads.swapVertices(positions);
+    quads.swapQuads(quadCorners);
+    flagHardEdgeHalves(quads, tri);
+    copyTrianglePolygroups(quads, tri);
+}
+
+void KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat) {
+    KRMesh best;
+    KRPartResultReport bestReport;
+    const int first = vertexTargetOf(part);
+    const int last = std::min(part.inputRefMesh->getNumVertices(), kMaxDensityFactor * first);
+    for (int target = first;; target = std::min(2 * target, last)) {
+        buildAt(algo, part, target);
+        const KRPartResultReport& report = part.resultReport;
+        if (report.checked && !isNeededFor(report) && report.problemCount() < problemsToBeat) {
+            return;
+        }
+        if (!bestReport.checked || part.resultReport.problemCount() < bestReport.problemCount()) {
+            best.swap(part.resultMesh);
+            bestReport = part.resultReport;
+        }
+        if (target >= last) {
+            break;
+        }
+    }
+    part.resultMesh.swap(best);
+    part.resultReport = bestReport;
+}
+
+void KRMeshingTriangleSplit::buildAt(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, int vertexTarget) {
+    KRMesh surface;
+    copyWithHardEdges(surface, part);
+    decimate(surface, vertexTarget);
+    splitIntoQuads(part.resultMesh, surface);
+    // Every vertex goes onto the part triangle nearest to it, where the
+    // turned faces and the colours are read: the taken-down surface cuts
+    // across the part's curvature by up to a few cells.
+    // The vertices of hard edges stay on their line.
+    part.outVtxRefTriangle.clear();
+    const KRBoolArray moving = verticesOffHardEdges(part.resultMesh);
+    KRMeshingOrientation::placeOnPartTriangles(part, &moving);
+    part.outVtxRefItems.clear();
+    for (const int t : part.outVtxRefTriangle) {
+        part.outVtxRefItems.push_back(t >= 0 ? KRTopoItem{kKRTopoItemFace, t} : KRTopoItem());
+    }
+    algo.Meshing_transferMaps(part);
+    part.resultReport = KRPartResultReport();
+    KRMeshingResultCheck::check(part, KRMeshingResultCheck::countTurnedFaces(part));
+}
