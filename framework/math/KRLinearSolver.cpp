@@ -417,6 +417,18 @@ void finishJob(const std::shared_ptr<KRLinearSolveJob>& job) {
     solves.ended.notify_all();
 }
 
+// Whether the solve dropped last is still at work. Its worker lets go of the
+// job a moment after the solve has ended, so the job's own flag tells, not
+// whether the job is still held.
+bool isStillRunning(const std::weak_ptr<KRLinearSolveJob>& dropped) {
+    const std::shared_ptr<KRLinearSolveJob> job = dropped.lock();
+    if (!job) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    return !job->done;
+}
+
 }  // namespace
 
 KRLinearSolver::KRLinearSolver() = default;
@@ -544,7 +556,7 @@ bool KRLinearSolver::waitForJob(KRLinearSolveJob& job) {
 bool KRLinearSolver::startWithCHOLMOD(const KRSparseMatrixDyn<double>& a, const KRArray<double>& b) {
     dropStartedSolve();
     CopyPlan plan;
-    if (!m_dropped.expired() || !planFor(a, b, plan)) {
+    if (isStillRunning(m_dropped) || !planFor(a, b, plan)) {
         return false;
     }
     std::shared_ptr<KRLinearSolveJob> job;
