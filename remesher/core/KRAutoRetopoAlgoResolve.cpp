@@ -112,15 +112,14 @@ void KRAutoRetopoAlgo::solveAsTriangleSplit(ARA_SubMeshData& part) {
     KRMesh kept;
     kept.swap(part.resultMesh);
     const KRPartResultReport keptReport = part.resultReport;
-    KRMeshingTriangleSplit::build(*this, part, keptReport.problemCount());
+    const bool whole = KRMeshingTriangleSplit::build(*this, part, keptReport.problemCount());
     const KRPartResultReport& report = part.resultReport;
     KRLogServer::userLog("Part %d: solved again with %s: %s", part.partIndex, KRMeshingTriangleSplit::kWayName,
                          report.isDamaged() ? report.describe().c_str() : "whole");
     // Only a split whose topology is the part's replaces the result: one
     // still damaged would trade a grid for irregular quads far over the
     // count and mend nothing a user can see.
-    if (report.checked && !KRMeshingTriangleSplit::isNeededFor(report) &&
-        report.problemCount() < keptReport.problemCount()) {
+    if (whole) {
         return;
     }
     part.resultMesh.swap(kept);

@@ -13,6 +13,7 @@
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "remesher/meshing/KRInterpCurveResultMaps.h"
 
 #include <new>
 
@@ -185,20 +186,7 @@ void KRAutoRetopoAlgo::snapOutputOnInputFeatures(const KRMesh& surface) {
 // The vertices of the result's hard edges (the input's creases and guide
 // curves it follows): false when it has none.
 bool KRAutoRetopoAlgo::lockHardEdgeVertices(KRBoolArray& locked) const {
-    KRBoolArray scratch;
-    const KRBoolArray* hard = outputMesh.getMeshMaps().getHardEdges_AsEdge(scratch);
-    if (hard == nullptr || hard->getNumberOfBitSet() == 0) {
-        return false;
-    }
-    const KRMeshTopoCache& topo = *outputMesh.getTopoCache(true);
-    locked = KRBoolArray(outputMesh.getNumVertices(), false);
-    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
-        if (hard->getBit(e)) {
-            locked.setBit(topo.edges[2 * e]);
-            locked.setBit(topo.edges[2 * e + 1]);
-        }
-    }
-    return true;
+    return KRInterpCurveResultMaps::flagHardEdgeVertices(outputMesh, locked);
 }
 
 void KRAutoRetopoAlgo::mergePartResults() {

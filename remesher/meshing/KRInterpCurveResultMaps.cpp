@@ -210,6 +210,23 @@ void resolveUndecidedFaces(const ARA_SubMeshData& part, KRArray<int>& faceGroups
 
 }  // namespace
 
+bool KRInterpCurveResultMaps::flagHardEdgeVertices(const KRMesh& mesh, KRBoolArray& onHardEdge) {
+    KRBoolArray scratch;
+    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(scratch);
+    if (hard == nullptr || hard->getNumberOfBitSet() == 0) {
+        return false;
+    }
+    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
+    onHardEdge = KRBoolArray(mesh.getNumVertices(), false);
+    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
+        if (hard->getBit(e)) {
+            onHardEdge.setBit(topo.edges[2 * e]);
+            onHardEdge.setBit(topo.edges[2 * e + 1]);
+        }
+    }
+    return true;
+}
+
 int KRInterpCurveResultMaps::flagHardPartEdges(KRBoolArray& hardPartEdges, ARA_SubMeshData& part) {
     const KRMeshTopoCache& partTopo = *part.inputRefMesh->getTopoCache(true);
     hardPartEdges.resize(partTopo.numEdges, false);

@@ -24,6 +24,9 @@ public:
     // set kept), the part edges along the hard-edge curves; the number of
     // bits newly set.
     static int flagHardPartEdges(KRBoolArray& hardPartEdges, ARA_SubMeshData& part);
+    // Sets onHardEdge (sized to the mesh's vertices) to the ends of the
+    // mesh's hard edges; false, onHardEdge untouched, when it has none.
+    static bool flagHardEdgeVertices(const KRMesh& mesh, KRBoolArray& onHardEdge);
     // Every result face takes the group its corners lie in; faces across
     // several groups take the one most common among their neighbours
     // reached without crossing a curve edge, 0 when none is.

@@ -117,17 +117,14 @@ void copyTrianglePolygroups(KRMesh& quads, const KRMesh& tri) {
 }
 
 KRBoolArray verticesOffHardEdges(const KRMesh& mesh) {
-    KRBoolArray off(mesh.getNumVertices(), true);
-    KRBoolArray converted;
-    const KRBoolArray* hard = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
-    if (hard == nullptr) {
-        return off;
+    KRBoolArray onHardEdge;
+    if (!KRInterpCurveResultMaps::flagHardEdgeVertices(mesh, onHardEdge)) {
+        return KRBoolArray(mesh.getNumVertices(), true);
     }
-    const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
-    for (int e = 0; e < topo.numEdges && e < hard->size(); ++e) {
-        if (hard->getBit(e)) {
-            off.clearBit(topo.edges[2 * e]);
-            off.clearBit(topo.edges[2 * e + 1]);
+    KRBoolArray off(mesh.getNumVertices(), true);
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        if (onHardEdge.getBit(v)) {
+            off.clearBit(v);
         }
     }
     return off;
@@ -186,7 +183,7 @@ void KRMeshingTriangleSplit::splitIntoQuads(KRMesh& quads, const KRMesh& tri) {
     copyTrianglePolygroups(quads, tri);
 }
 
-void KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat) {
+bool KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat) {
     KRMesh best;
     KRPartResultReport bestReport;
     const int first = vertexTargetOf(part);
@@ -195,7 +192,7 @@ void KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part
         buildAt(algo, part, target);
         const KRPartResultReport& report = part.resultReport;
         if (report.checked && !isNeededFor(report) && report.problemCount() < problemsToBeat) {
-            return;
+            return true;
         }
         if (!bestReport.checked || part.resultReport.problemCount() < bestReport.problemCount()) {
             best.swap(part.resultMesh);
@@ -207,6 +204,7 @@ void KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part
     }
     part.resultMesh.swap(best);
     part.resultReport = bestReport;
+    return false;
 }
 
 void KRMeshingTriangleSplit::buildAt(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, int vertexTarget) {

@@ -49,8 +49,9 @@ public:
     // triangles, when it is coarser): the quads stay within a few times the
     // part's target. The split with the fewest problems is kept. Each pass
     // costs a decimation and a check of the part: a few times the part's
-    // size in all.
-    static void build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat);
+    // size in all. True when the split kept has the part's topology and
+    // beats problemsToBeat.
+    static bool build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat);
 
 private:
     // The split over the part mesh taken down to about vertexTarget vertices.
