@@ -49,6 +49,10 @@ struct ARA_SizeFieldState {
     KRArray<float> borderDistDirTri[2];
     KRArray<int> borderDistDirPrevTri[2];
     KRArray<int> borderDistDirCorner[2];
+    // The automatic local field also shortens the lengths in the strips
+    // between the part's border loops (KRBorderSizing): set by the finer
+    // grid of a part that lost loops (KRPartResolveWays), for that solve.
+    bool sizeToBorderStrips = false;
     // Per triangle: its length along U or V is fixed by the frozen border.
     KRBoolArray fixedTELTrisU;
     KRBoolArray fixedTELTrisV;

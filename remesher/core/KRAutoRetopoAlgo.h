@@ -749,6 +749,7 @@ private:
         KRArray<unsigned char> singularVertexFlags;
         KRArray<int> uvIntegerVertices;
         int singularIndexSum = 0;
+        bool sizeToBorderStrips = false;
 
         explicit PartSolveStart(const ARA_SubMeshData& part);
         void restore(ARA_SubMeshData& part) const;

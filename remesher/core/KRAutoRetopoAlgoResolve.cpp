@@ -37,7 +37,8 @@ KRAutoRetopoAlgo::PartSolveStart::PartSolveStart(const ARA_SubMeshData& part)
       singularVertexIndex(part.singularVertexIndex),
       singularVertexFlags(part.singularVertexFlags),
       uvIntegerVertices(part.uvIntegerVertices),
-      singularIndexSum(part.singularIndexSum) {}
+      singularIndexSum(part.singularIndexSum),
+      sizeToBorderStrips(part.sizeToBorderStrips) {}
 
 void KRAutoRetopoAlgo::PartSolveStart::restore(ARA_SubMeshData& part) const {
     part.targetQuadCount = targetQuadCount;
@@ -47,6 +48,7 @@ void KRAutoRetopoAlgo::PartSolveStart::restore(ARA_SubMeshData& part) const {
     part.singularVertexFlags = singularVertexFlags;
     part.uvIntegerVertices = uvIntegerVertices;
     part.singularIndexSum = singularIndexSum;
+    part.sizeToBorderStrips = sizeToBorderStrips;
 }
 
 void KRAutoRetopoAlgo::startResolveBound() {

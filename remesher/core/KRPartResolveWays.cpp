@@ -26,7 +26,19 @@ double densityStep(const KRAutoRetopoAlgo& algo) {
                                                 : KRPartResolveWays::kDensityStep;
 }
 
-bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) { return scaleDensity(part, 1.0 + densityStep(algo)); }
+// A part that came back with fewer border loops than it has: the walks
+// crossed the strips between them, narrower than the cells there.
+bool lostBorderLoops(const KRPartResultReport& report) {
+    return report.checked && report.inputLoops >= 2 && report.resultLoops < report.inputLoops;
+}
+
+bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
+    if (!scaleDensity(part, 1.0 + densityStep(algo))) {
+        return false;
+    }
+    part.sizeToBorderStrips = lostBorderLoops(part.resultReport);
+    return true;
+}
 
 bool coarserGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
     return part.targetQuadCount >= KRPartResolveWays::kMinCoarserTarget && scaleDensity(part, 1.0 - densityStep(algo));

@@ -10,7 +10,9 @@ struct ARA_SubMeshData;
 // cutting, size field, UV solve and quad extraction run once more; the part
 // pipeline puts back the part's quad target and its singular and integer
 // vertices before each way, so every way starts from the cross field the
-// part had. A way is one small function: adding one is adding a row.
+// part had. A way is one small function: adding one is adding a row. The
+// finer grid of a part that lost border loops is finer still in the strips
+// between its loops (ARA_SizeFieldState::sizeToBorderStrips).
 class KRPartResolveWays {
 public:
     KRPartResolveWays() = delete;

@@ -9,6 +9,7 @@
 #include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "remesher/param/KRAutoRetopoTELFilters.h"
+#include "remesher/param/KRBorderSizing.h"
 #include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
@@ -24,6 +25,18 @@ constexpr float kMinWorkingRatio = 0.9f;
 constexpr float kTooManyQuads = 1.05f;
 constexpr double kTooFewQuads = 0.97;
 constexpr int kMaxCorrections = 4;
+
+// Lowers both slots of each triangle to the longest edge the strips between
+// its part's border loops allow (KRBorderSizing), no lower than minW.
+void sizeSlotsByBorderStrips(ARA_SizeFieldState& field, const KRArray<float>& longest, float minW) {
+    const long long n = std::min({longest.size(), field.triTEL[0].size(), field.triTEL[1].size()});
+    for (long long t = 0; t < n; ++t) {
+        const float cap = std::max(longest[t], minW);
+        for (KRArray<float>& tel : field.triTEL) {
+            tel[t] = std::min(tel[t], cap);
+        }
+    }
+}
 
 void fillPair(ARA_SizeFieldState& field, int n, float value) {
     for (KRArray<float>& tel : field.triTEL) {
@@ -148,10 +161,14 @@ KRPartOutcome KRAutoRetopoAlgo::calcAutoLocalTargetEdgeLength(ARA_SubMeshData& p
     bounds.pointsPerCircle = static_cast<float>(sizeFieldOptions.numPointCirc);
     int state = 0;
     const bool adaptive = sizeFieldOptions.useAutoLocalTEL && sizeFieldOptions.varDensityRatio != 1.0f;
+    const KRArray<float> strips = adaptive && !frozen && part.sizeToBorderStrips
+                                      ? KRBorderSizing::longestEdges(*part.inputRefMesh)
+                                      : KRArray<float>();
     for (;;) {
         if (adaptive && (crossFieldOptions.vfMode == 0 || crossFieldOptions.vfMode == 2)) {
             sizeTELByCurvature(part, bounds);
         }
+        sizeSlotsByBorderStrips(part, strips, bounds.minW);
         if (adaptive && part.symmetrySkipTriCount != 0) {
             KRUVCutServer::copyTELFromMirrorFaces(part);
         }

@@ -160,6 +160,42 @@ TEST_F(RemesherResolve, SmallPartsAreSolvedAgainAfterALargePartSpentTheBound) {
     EXPECT_EQ(algo.damagedParts, (KRArray<KRStringC>{"Part 0: 3 faces turned over"}));
 }
 
+// The finer grid of a part that lost border loops is also sized to the
+// strips between them; the first solve is not, nor the finer grid of a
+// part whose damage lies elsewhere (the run's bound allows one way here).
+TEST_F(RemesherResolve, TheFinerGridOfAPartThatLostLoopsIsSizedToItsStrips) {
+    KRArray<bool> sizedAtTEL;
+    const auto script = phases.hook;
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
+        if (phase == "tel") {
+            sizedAtTEL.push_back(part->sizeToBorderStrips);
+        }
+        script(phase, part);
+    };
+    const struct {
+        const char* name;
+        void (*damage)(KRPartResultReport&);
+        KRArray<bool> sized;
+    } cases[] = {
+        {"two loops lost",
+         [](KRPartResultReport& r) {
+             r.inputLoops = 5;
+             r.resultLoops = 3;
+         },
+         {false, true}},
+        {"a loop gained", [](KRPartResultReport& r) { r.resultLoops = r.inputLoops + 1; }, {false, false}},
+        {"faces turned only", nullptr, {false, false}},
+    };
+    for (const auto& c : cases) {
+        damage = c.damage;
+        reports = {5, 5, 5};
+        targets.clear();
+        sizedAtTEL.clear();
+        ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone) << c.name;
+        EXPECT_EQ(sizedAtTEL, c.sized) << c.name;
+    }
+}
+
 TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
     reports = {5, 0};
     normalEntries = 20000000;

@@ -7,6 +7,7 @@
 #include "remesher/core/KRCurvDataByRadius.h"
 #include "remesher/core/KRDensityColorServer.h"
 #include "remesher/param/KRAutoRetopoTELFilters.h"
+#include "remesher/param/KRBorderSizing.h"
 #include "remesher/param/KRVariableTELFileInfo.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,38 @@ TEST(KRTargetEdgeLength, HighCurvatureBandGetsShorterBoundedLengths) {
     }
     // The smoothing spreads the refinement, shorter towards the band.
     EXPECT_GT(farMin, bandMax + 0.2f);
+}
+
+// Two unit holes one cell apart in a flat sheet, lengths of 1 asked,
+// unfiltered: sized to its strips (a finer grid after lost loops), the
+// strip between the holes gets lengths that fit it across and the sheet
+// away from them keeps its own; otherwise the strip keeps them too.
+TEST(KRTargetEdgeLength, ANarrowStripBetweenTwoHolesGetsShorterLengthsWhenAsked) {
+    for (const bool strips : {true, false}) {
+        PartRun run(holedSheet({"###########", "###########", "###########", "###.#.#####", "###########",
+                                "###########", "###########"}),
+                    1.0f);
+        setFlatField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+        run.algo.sizeFieldOptions.telSmoothMode = 0;
+        run.part->sizeToBorderStrips = strips;
+        ASSERT_EQ(run.algo.calcAutoLocalTargetEdgeLength(*run.part), KRPartOutcome::kDone);
+        const ARA_SubMeshData& part = *run.part;
+        float stripMax = 0.0f;
+        float farMin = 1.0f;
+        for (int t = 0; t < part.triTEL[0].size(); ++t) {
+            const KRVec3f centre = triangleCentre(run.mesh(), t);
+            const float longest = std::max(part.triTEL[0][t], part.triTEL[1][t]);
+            if (std::fabs(centre.x - 4.5f) < 0.5f && std::fabs(centre.y - 3.5f) < 0.5f) {
+                stripMax = std::max(stripMax, longest);
+            }
+            if (centre.x > 9.0f || centre.y < 1.0f || centre.y > 6.0f) {
+                farMin = std::min(farMin, std::min(part.triTEL[0][t], part.triTEL[1][t]));
+            }
+        }
+        EXPECT_FLOAT_EQ(stripMax, strips ? 1.0f / KRBorderSizing::kEdgesAcrossStrip : 1.0f);
+        EXPECT_FLOAT_EQ(farMin, 1.0f);
+    }
 }
 
 TEST(KRTargetEdgeLength, ExactQuadCountRescalesTowardsTheTarget) {

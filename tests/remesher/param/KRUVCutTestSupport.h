@@ -135,6 +135,32 @@ inline std::unique_ptr<KRMesh> holedBoard(const std::vector<std::string>& rows) 
     return KRCrossFieldTestSupport::triangleMesh(positions, corners);
 }
 
+// A flat sheet of unit cells in the z = 0 plane: rows are the y lines of the
+// cell grid, '#' a filled cell (two triangles, filled cells numbered row by
+// row), anything else a hole.
+inline std::unique_ptr<KRMesh> holedSheet(const std::vector<std::string>& rows) {
+    const int nx = static_cast<int>(rows[0].size());
+    KRArray<KRVec3f> positions;
+    for (int y = 0; y <= static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x <= nx; ++x) {
+            positions.push_back(KRVec3f(static_cast<float>(x), static_cast<float>(y), 0.0f));
+        }
+    }
+    KRArray<int> corners;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x < nx; ++x) {
+            if (rows[y][x] != '#') {
+                continue;
+            }
+            const int v = y * (nx + 1) + x;
+            for (const int k : {v, v + 1, v + nx + 2, v, v + nx + 2, v + nx + 1}) {
+                corners.push_back(k);
+            }
+        }
+    }
+    return KRCrossFieldTestSupport::triangleMesh(positions, corners);
+}
+
 // One connected piece of a UV topology: its Euler characteristic and its
 // number of boundary loops.
 struct UVPiece {
