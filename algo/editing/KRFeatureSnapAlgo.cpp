@@ -306,31 +306,73 @@ private:
 
     // The faces around v keep their side and do not turn further against
     // the reference, no corner turns over or gets sharp and no two corners
-    // meet.
+    // meet. A face turns by no more than minNormalCos allows unless it turns
+    // onto the reference, and never by a right angle, and only where all of
+    // v's faces faced the reference: the faces capping a horn narrower than
+    // them stand along its sides once their corner is on its tip, while
+    // next to a fold the reference closest to a face tells little.
     bool facesStayValid(int v, const TrialPositions& after) const {
         const TrialPositions before(m_positions);
+        bool turnedFar = false;
         for (const int f : m_vertexFaces.getBloc(v)) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             KRVec3f nBefore = faceNormal(face, before);
             KRVec3f nAfter = faceNormal(face, after);
             const float lengths = nBefore.length() * nAfter.length();
-            if (!(lengths > 0.0f) || nBefore.dot(nAfter) < m_options.minNormalCos * lengths) {
+            if (!(lengths > 0.0f)) {
+                return false;
+            }
+            const float turn = nBefore.dot(nAfter) / lengths;
+            if (!(turn > 0.0f)) {
                 return false;
             }
             nBefore.normalize();
             nAfter.normalize();
-            const float minGap = kMinCornerGapRatio * m_faceLength[f];
-            for (long long k = 0; k < face.size(); ++k) {
-                if (face[k] != v && after[face[k]].distance(after[v]) < minGap) {
-                    return false;
-                }
-                const float jacobian = cornerJacobian(face, k, after, nAfter);
-                if (jacobian < kMinJacobian && jacobian < cornerJacobian(face, k, before, nBefore)) {
-                    return false;
-                }
+            if (!cornersStayValid(f, v, before, after, nBefore, nAfter)) {
+                return false;
             }
-            const float facing = facingRef(face, after, nAfter);
-            if (facing < 0.0f && facing < facingRef(face, before, nBefore)) {
+            const float facingAfter = facingRef(face, after, nAfter);
+            const bool turnsFar = turn < m_options.minNormalCos;
+            if (facingAfter >= 0.0f && !turnsFar) {
+                continue;
+            }
+            const float facingBefore = facingRef(face, before, nBefore);
+            if (facingAfter < 0.0f && facingAfter < facingBefore) {
+                return false;
+            }
+            if (turnsFar && !(facingAfter >= m_options.minNormalCos && facingAfter > facingBefore)) {
+                return false;
+            }
+            turnedFar = turnedFar || turnsFar;
+        }
+        return !turnedFar || facesFaceRef(v, before);
+    }
+
+    // Every face around v faces the reference closest to it.
+    bool facesFaceRef(int v, const TrialPositions& p) const {
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+            KRVec3f n = faceNormal(face, p);
+            n.normalize();
+            if (!(facingRef(face, p, n) > 0.0f)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // No corner of face f turns over or gets sharper than it was below the
+    // bound, and none comes near v.
+    bool cornersStayValid(int f, int v, const TrialPositions& before, const TrialPositions& after,
+                          const KRVec3f& nBefore, const KRVec3f& nAfter) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+        const float minGap = kMinCornerGapRatio * m_faceLength[f];
+        for (long long k = 0; k < face.size(); ++k) {
+            if (face[k] != v && after[face[k]].distance(after[v]) < minGap) {
+                return false;
+            }
+            const float jacobian = cornerJacobian(face, k, after, nAfter);
+            if (jacobian < kMinJacobian && jacobian < cornerJacobian(face, k, before, nBefore)) {
                 return false;
             }
         }

@@ -15,9 +15,13 @@ class KRMesh;
 // faces, and from those faces to the reference), takes those faces off the
 // reference by at most half the gap, turns none of them over or against
 // the reference, sharpens none of their corners and brings no two corners
-// together. When no corner may make that move (the gap beyond reach, or so
-// steep over the face that the move would turn the faces too far at once:
-// a horn narrower than the faces around it), the nearest corner that the
+// together. A face may turn farther than minNormalCos allows only onto the
+// reference: from facing it to facing it closer, by minNormalCos at least,
+// and by less than a right angle (the cap of a horn narrower than its faces,
+// whose faces stand along the horn's sides once their corner is on its
+// tip). When no corner may make that move (the gap beyond reach, or so
+// steep over the face that the move would turn the faces too far at once,
+// off the reference), the nearest corner that the
 // pass's moves left free takes a step towards the gap instead (its reach,
 // or half or a quarter of it, put back on the reference) under the same
 // conditions, and later passes take it on; a corner once on a gap takes no step off it. A pass
@@ -35,7 +39,7 @@ public:
     float maxMoveRatio = 2.0f;
     int maxPasses = 3;
     // The cosine between a face's normal before and after a move below which
-    // the move is refused.
+    // the move is refused, unless the face turns onto the reference.
     float minNormalCos = 0.5f;
     bool moveBorders = true;
     const KRBoolArray* lockedVertices = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -129,6 +130,105 @@ TEST(KRFeatureSnapAlgoTest, TheMovesAreTheSameOnAnyNumberOfThreads) {
         ASSERT_EQ(results[0].size(), results[k].size());
         for (long long v = 0; v < results[0].size(); ++v) {
             EXPECT_EQ(results[0][v], results[k][v]) << "vertex " << v << ", run " << k;
+        }
+    }
+}
+
+namespace {
+
+// The points (xs[k], ys[k], z) for each z in turn.
+KRArray<KRVec3f> stackedRings(const float* xs, const float* ys, int count, std::initializer_list<float> zs) {
+    KRArray<KRVec3f> positions;
+    for (const float z : zs) {
+        for (int k = 0; k < count; ++k) {
+            positions.push_back(KRVec3f(xs[k], ys[k], z));
+        }
+    }
+    return positions;
+}
+
+std::unique_ptr<KRMesh> meshOf(KRArray<KRVec3f>& positions, KRArray<int>& corners, bool quads) {
+    auto mesh = std::make_unique<KRMesh>();
+    mesh->getVerticesArrayForModif_internal().swap(positions);
+    mesh->refreshPositionsView();
+    if (quads) {
+        mesh->swapQuads(corners);
+    } else {
+        mesh->swapTriangles(corners);
+    }
+    return mesh;
+}
+
+// A horn flatter than it is wide: a tube of half-widths 1 by 0.25 and
+// height 1 ending in a wedge whose tip stands 1.2 above the tube's top.
+// Only its sides and wedge are surface; the bottom is open.
+std::unique_ptr<KRMesh> hornReference() {
+    const float xs[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    const float ys[4] = {-0.25f, -0.25f, 0.25f, 0.25f};
+    KRArray<KRVec3f> positions = stackedRings(xs, ys, 4, {0.0f, 1.0f});
+    positions.push_back(KRVec3f(0.0f, 0.0f, 2.2f));
+    KRArray<int> corners;
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) % 4;
+        for (const int c : {k, next, 4 + next, k, 4 + next, 4 + k, 4 + k, 4 + next, 8}) {
+            corners.push_back(c);
+        }
+    }
+    return meshOf(positions, corners, false);
+}
+
+// The coarse mesh of the same tube, capped flat at its top by four quads
+// around the vertex kCapCentre, each as wide as the tube is thin; inside out
+// when asked.
+constexpr int kCapCentre = 16;
+
+std::unique_ptr<KRMesh> cappedTube(bool insideOut) {
+    const float xs[8] = {-1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, -1.0f, -1.0f};
+    const float ys[8] = {-0.25f, -0.25f, -0.25f, 0.0f, 0.25f, 0.25f, 0.25f, 0.0f};
+    KRArray<KRVec3f> positions = stackedRings(xs, ys, 8, {1.0f, 0.0f});
+    positions.push_back(KRVec3f(0.0f, 0.0f, 1.0f));
+    KRArray<int> corners;
+    const auto quad = [&](int a, int b, int c, int d) {
+        const int order[4] = {a, b, c, d};
+        for (int k = 0; k < 4; ++k) {
+            corners.push_back(order[insideOut ? 3 - k : k]);
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        quad(kCapCentre, (2 * i + 1) % 8, (2 * i + 2) % 8, (2 * i + 3) % 8);
+    }
+    for (int j = 0; j < 8; ++j) {
+        const int next = (j + 1) % 8;
+        quad(8 + j, 8 + next, next, j);
+    }
+    return meshOf(positions, corners, true);
+}
+
+}  // namespace
+
+// Put on the tip of a horn narrower than they are, the cap's faces turn by
+// more than minNormalCos allows at once, but onto the horn's sides: the move
+// is made in one pass and nothing else moves. A cap turned inside out faces
+// away from the horn and stays off its tip.
+TEST(KRFeatureSnapAlgoTest, TheCapOfAHornNarrowerThanItsFacesGoesOntoTheTipInOneMove) {
+    auto reference = hornReference();
+    const KRVec3f tip(0.0f, 0.0f, 2.2f);
+    for (const bool insideOut : {false, true}) {
+        auto mesh = cappedTube(insideOut);
+        const KRArray<KRVec3f> before(mesh->getPositions().begin(), mesh->getPositions().end());
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+        snap.maxPasses = 1;
+
+        snap.snapVertices(*mesh);
+        const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+        if (insideOut) {
+            EXPECT_GT(p[kCapCentre].distance(tip), 0.5f) << "inside out";
+            continue;
+        }
+        EXPECT_LT(p[kCapCentre].distance(tip), 1e-6f);
+        for (int v = 0; v < kCapCentre; ++v) {
+            EXPECT_EQ(before[v], p[v]) << "vertex " << v;
         }
     }
 }
