@@ -186,8 +186,13 @@ KRStringW KRSystemServer::getPublicDocumentsFolder() {
 KRStringW KRSystemServer::getCurrentModuleFileName() { return KRStringW(); }
 
 int KRSystemServer::idealThreadCount() {
-    const unsigned int count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : static_cast<int>(count);
+    // Every parallel loop asks, and the system answers by reading its list
+    // of online processors: the count is read once, at the first question.
+    static const int count = [] {
+        const unsigned int hardware = std::thread::hardware_concurrency();
+        return hardware == 0 ? 1 : static_cast<int>(hardware);
+    }();
+    return count;
 }
 
 KRStringC KRSystemServer::makeShellCommandLine(const KRStringC& command, const KRStringC& arguments, bool wait) {

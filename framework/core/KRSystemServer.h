@@ -39,7 +39,7 @@ public:
     static KRStringW getPublicDocumentsFolder();
     // Always empty on this platform.
     static KRStringW getCurrentModuleFileName();
-    // The hardware thread count; never below 1.
+    // The hardware thread count, as read at the first call; never below 1.
     static int idealThreadCount();
 
     // ---- Shell commands ----

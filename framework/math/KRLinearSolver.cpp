@@ -521,7 +521,7 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
 }
 
 bool KRLinearSolver::runJob(const std::shared_ptr<KRLinearSolveJob>& job) {
-    if (!whileSolving) {
+    if (!whileSolving || job->a->nzmax < kWorkerSolveMinEntries) {
         job->run();
         return true;
     }

@@ -3,6 +3,7 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -78,10 +79,14 @@ public:
     // store hands its workspace and what it kept over, and starts afresh at
     // its next solve), and frees all of it when it ends; the solve answers
     // false with status kStatusAbandoned and x untouched. Without a thread
-    // to start the work runs on the calling thread and the function is not
-    // called.
+    // to start, and for a matrix of fewer than kWorkerSolveMinEntries
+    // entries handed to CHOLMOD, the work runs on the calling thread and the
+    // function is not called: such a solve ends within milliseconds, sooner
+    // than a stop could be noticed, and a worker's start would cost more
+    // than the solve itself.
     std::function<bool()> whileSolving;
     static constexpr int kWaitCallIntervalMs = 100;
+    static constexpr size_t kWorkerSolveMinEntries = 50000;
     // The status of a solve its caller stopped waiting for.
     static constexpr int kStatusAbandoned = -100;
     // CHOLMOD's status of a solve that ran out of memory.
@@ -159,7 +164,8 @@ private:
     bool endSolve(KRArray<double>& x, const KRArray<double>& b, cholmod_common_struct* common,
                   cholmod_sparse_struct* a);
     // Runs the job, on a worker thread while calling whileSolving when it is
-    // set; false when the caller stopped waiting (the job is the worker's).
+    // set and the matrix is large; false when the caller stopped waiting
+    // (the job is the worker's).
     bool runJob(const std::shared_ptr<KRLinearSolveJob>& job);
     // Calls whileSolving until the job ends; false when the caller stopped
     // waiting first (the job is then its worker's).

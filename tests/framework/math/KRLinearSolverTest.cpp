@@ -96,6 +96,48 @@ const Storage kStorages[] = {
 
 const Storage kColumnUpper = {"column-major upper", false, true, 1};
 
+// A banded symmetric positive-definite matrix of n unknowns stored as its
+// column-major upper triangle: 4 on the diagonal, -1 at distances 1 and 17,
+// about 3 n entries.
+KRSparseMatrixDyn<double> bandOf(int n) {
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = n;
+    m.rowMajor = false;
+    m.symmetric = true;
+    m.triangleKind = 1;
+    m.lines.resize(n);
+    for (int c = 0; c < n; ++c) {
+        for (const int d : {17, 1}) {
+            if (c >= d) {
+                m.lines[c].addValue(c - d, -1.0);
+            }
+        }
+        m.lines[c].addValue(c, 4.0);
+    }
+    return m;
+}
+
+long long entriesOf(const KRSparseMatrixDyn<double>& m) {
+    long long entries = 0;
+    for (const KRSparseVectorDyn<double>& line : m.lines) {
+        entries += line.cells.size();
+    }
+    return entries;
+}
+
+KRArray<double> waveOf(long long n) {
+    KRArray<double> b(n);
+    for (long long k = 0; k < n; ++k) {
+        b[k] = std::cos(0.3 * static_cast<double>(k));
+    }
+    return b;
+}
+
+// Bands on either side of the entry count from which a waited solve runs
+// on a worker.
+const int kBandBelowWorkerSolves = 16000;
+const int kBandAboveWorkerSolves = 20000;
+
 // An application clock that moves on 10 s at every reading, so that each
 // start or stop of a stopwatch sees a later time than the one before.
 std::time_t s_steppingNow = 0;
@@ -258,30 +300,16 @@ TEST(KRLinearSolverTest, NotPositiveDefiniteGivesStatusOneQuietlyAndKeepsTheOutp
 // same solve on the calling thread gives, failures included; the waiting
 // call only ever runs on the calling thread.
 TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
-    const Dense band = [] {
-        Dense a(300, std::vector<double>(300, 0.0));
-        for (int r = 0; r < 300; ++r) {
-            a[r][r] = 4.0;
-            for (int d : {1, 17}) {
-                if (r + d < 300) {
-                    a[r][r + d] = a[r + d][r] = -1.0;
-                }
-            }
-        }
-        return a;
-    }();
-    const Dense cases[] = {kA, {{4, 1}, {1, 3}}, {{1, 1}, {1, 1}}, band};
-    for (const Dense& a : cases) {
-        const KRSparseMatrixDyn<double> dyn = dynOf(a, kColumnUpper);
-        KRArray<double> b(static_cast<long long>(a.size()));
-        for (long long k = 0; k < b.size(); ++k) {
-            b[k] = std::cos(0.3 * static_cast<double>(k));
-        }
+    const KRSparseMatrixDyn<double> cases[] = {dynOf(kA, kColumnUpper), dynOf({{4, 1}, {1, 3}}, kColumnUpper),
+                                               dynOf({{1, 1}, {1, 1}}, kColumnUpper), bandOf(300),
+                                               bandOf(kBandAboveWorkerSolves)};
+    for (const KRSparseMatrixDyn<double>& dyn : cases) {
+        const KRArray<double> b = waveOf(dyn.nCols);
         KRLinearSolver inPlace;
         KRArray<double> expected;
         const bool expectedSolved = inPlace.solveWithCHOLMOD(expected, dyn, b);
         for (const bool compressed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << a.size() << " unknowns, compressed " << compressed);
+            SCOPED_TRACE(testing::Message() << dyn.nCols << " unknowns, compressed " << compressed);
             std::vector<std::thread::id> callers;
             KRLinearSolver waited;
             waited.whileSolving = [&callers] {
@@ -305,7 +333,10 @@ TEST(KRLinearSolverTest, AWaitedSolveGivesWhatASolveOnTheCallingThreadGives) {
 // worker ends alone and frees what it worked on (the sanitizer's leak check
 // sees it), and a store that handed its workspace over solves afresh.
 TEST(KRLinearSolverTest, ASolveTheCallerStopsWaitingForEndsAloneAndFreesItsWork) {
-    const KRSparseMatrixDyn<double> a = dynOf(kA, kColumnUpper);
+    const KRSparseMatrixDyn<double> a = bandOf(kBandAboveWorkerSolves);
+    const KRArray<double> b = waveOf(a.nCols);
+    KRArray<double> expected;
+    ASSERT_TRUE(KRLinearSolver().solveWithCHOLMOD(expected, a, b));
     for (const bool withStore : {false, true}) {
         SCOPED_TRACE(withStore ? "with a store keeping its analysis" : "without a store");
         KRCholmodFactorization store;
@@ -322,7 +353,7 @@ TEST(KRLinearSolverTest, ASolveTheCallerStopsWaitingForEndsAloneAndFreesItsWork)
         KRArray<double> x = {42.0};
         {
             WorkerAllocationsHeld held;
-            EXPECT_FALSE(solver.solveWithCHOLMOD(x, a, kB));
+            EXPECT_FALSE(solver.solveWithCHOLMOD(x, a, b));
             EXPECT_EQ(solver.getLastStatus(), KRLinearSolver::kStatusAbandoned);
             EXPECT_EQ(x, (KRArray<double>{42.0}));
             EXPECT_EQ(asked, 1);
@@ -331,8 +362,49 @@ TEST(KRLinearSolverTest, ASolveTheCallerStopsWaitingForEndsAloneAndFreesItsWork)
         }
         EXPECT_EQ(KRLinearSolver::abandonedSolvesRunning(), 0);
         solver.whileSolving = [] { return true; };
-        EXPECT_TRUE(solver.solveWithCHOLMOD(x, a, kB));
-        expectSolution(x, kX, "the next solve");
+        EXPECT_TRUE(solver.solveWithCHOLMOD(x, a, b));
+        EXPECT_EQ(x, expected);
+    }
+}
+
+// A waited solve of a small matrix runs on the calling thread: it ends with
+// its solution while every worker's allocation is held and without asking
+// the caller, who would have stopped it. From the worker solves' entry
+// count on, the same caller stops it.
+TEST(KRLinearSolverTest, OnlyALargeWaitedSolveRunsOnAWorker) {
+    const KRSparseMatrixDyn<double> bandBelow = bandOf(kBandBelowWorkerSolves);
+    const KRSparseMatrixDyn<double> bandAbove = bandOf(kBandAboveWorkerSolves);
+    ASSERT_LT(entriesOf(bandBelow), static_cast<long long>(KRLinearSolver::kWorkerSolveMinEntries));
+    ASSERT_GE(entriesOf(bandAbove), static_cast<long long>(KRLinearSolver::kWorkerSolveMinEntries));
+    struct Case {
+        const char* name;
+        KRSparseMatrixDyn<double> a;
+        bool onWorker;
+    };
+    const Case cases[] = {
+        {"three unknowns", dynOf(kA, kColumnUpper), false},
+        {"a band just below the mark", bandBelow, false},
+        {"a band above the mark", bandAbove, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KRArray<double> b = waveOf(c.a.nCols);
+        KRArray<double> expected;
+        ASSERT_TRUE(KRLinearSolver().solveWithCHOLMOD(expected, c.a, b));
+        KRLinearSolver solver;
+        int asked = 0;
+        solver.whileSolving = [&asked] {
+            ++asked;
+            return false;
+        };
+        KRArray<double> x;
+        {
+            WorkerAllocationsHeld held;
+            EXPECT_EQ(solver.solveWithCHOLMOD(x, compressedOf(c.a), b), !c.onWorker);
+        }
+        EXPECT_EQ(asked, c.onWorker ? 1 : 0);
+        EXPECT_EQ(x, c.onWorker ? KRArray<double>() : expected);
+        EXPECT_EQ(solver.getLastStatus(), c.onWorker ? KRLinearSolver::kStatusAbandoned : 0);
     }
 }
 
