@@ -4,10 +4,28 @@
 
 #include <stdio.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 enum { kAborted = 104 };
 
+/* The solves of a job allocate and free factors and systems of tens of
+   megabytes one after the other. By default the allocator maps each such
+   block apart and unmaps it at its free, or gives the top of its heap back,
+   so that the next solve takes its pages afresh from the system, a fault for
+   every page it first touches: about a tenth of a job's time. Blocks up to
+   64 MiB come from the heap instead, and up to 256 MiB of freed heap stay in
+   the process for the next solve; larger blocks still go back at once. */
+static void keepFreedMemoryForTheNextSolve(void) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
 int main(int argc, char** argv) {
+    keepFreedMemoryForTheNextSolve();
     const int code = dllLinuxMain(argc, argv);
     /* An aborted job may leave a solve it stopped waiting for running on a
        worker thread: the process ends at once rather than run the exit
