@@ -81,9 +81,9 @@ public:
     // false with status kStatusAbandoned and x untouched. Without a thread
     // to start, and for a matrix of fewer than kWorkerSolveMinEntries
     // entries handed to CHOLMOD, the work runs on the calling thread and the
-    // function is not called: such a solve ends within milliseconds, sooner
-    // than a stop could be noticed, and a worker's start would cost more
-    // than the solve itself.
+    // function is not called: such a solve ends within a few milliseconds,
+    // before the first call would come, so a worker of its own would add
+    // its start and hand-over and give a stop nothing to cut short.
     std::function<bool()> whileSolving;
     static constexpr int kWaitCallIntervalMs = 100;
     static constexpr size_t kWorkerSolveMinEntries = 50000;
