@@ -1,5 +1,6 @@
 #include "framework3d/io/KRMeshInputChecker.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
@@ -71,31 +72,9 @@ long long targetCount(const KRMesh& mesh, int target) {
 
 }  // namespace
 
-namespace {
-
-// Whether some index is out of range, in one pass without early exit so
-// that it runs at memory speed; a negative index compares as a huge
-// unsigned one unless negatives are allowed.
-bool hasIndexOutOfRange(const int* values, long long n, long long count, bool allowNegative) {
-    const unsigned int limit = static_cast<unsigned int>(std::max(0LL, std::min(count, 1LL << 31)));
-    unsigned int bad = 0;
-    if (allowNegative) {
-        for (long long i = 0; i < n; ++i) {
-            bad |= static_cast<unsigned int>(values[i] >= 0 && static_cast<unsigned int>(values[i]) >= limit);
-        }
-    } else {
-        for (long long i = 0; i < n; ++i) {
-            bad |= static_cast<unsigned int>(static_cast<unsigned int>(values[i]) >= limit);
-        }
-    }
-    return bad != 0;
-}
-
-}  // namespace
-
 bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long count, bool allowNegative,
                                       const char* what, KRStringC& message) {
-    if (!hasIndexOutOfRange(indices.data(), indices.size(), count, allowNegative)) {
+    if (!KRArrayServer::hasIndexOutOfRange(indices.data(), indices.size(), count, allowNegative)) {
         return true;
     }
     for (long long i = 0; i < indices.size(); ++i) {
