@@ -255,6 +255,21 @@ public:
             swap(other.m_begin[i], m_begin[n + i]);
         }
     }
+    // Resizes to n leaving the new elements unset, for an array its caller
+    // writes whole before reading it (a decoder's output): value-initialising
+    // them first would be a pass over fresh memory as long as the writing
+    // itself, and would fault its pages in on the resizing thread instead of
+    // the threads that then write them. Grows as resize does; existing
+    // elements are kept.
+    void resize_NoInit(long long n) {
+        static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                      "elements without construction or destruction only");
+        checkLength(n);
+        if (n > capacity()) {
+            reallocate(growFor(n - size()));
+        }
+        m_end = m_begin + n;
+    }
     // For byte arrays: resizes to n, setting new bytes to the low 8 bits of fill.
     void resize_InitMemSet(long long n, int fill) {
         static_assert(sizeof(T) == 1 && std::is_trivial<T>::value, "byte arrays only");

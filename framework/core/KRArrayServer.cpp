@@ -1,5 +1,6 @@
 #include "framework/core/KRArrayServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,23 @@ void minMaxOf(F& min, F& max, bool& negOrNaN, bool& posInf, const KRArray<F>& va
 }
 
 }  // namespace
+
+bool KRArrayServer::hasIndexOutOfRange(const int* values, long long n, long long count, bool allowNegative) {
+    // A negative index compares as a huge unsigned one unless negatives are
+    // allowed.
+    const unsigned int limit = static_cast<unsigned int>(std::max(0LL, std::min(count, 1LL << 31)));
+    unsigned int bad = 0;
+    if (allowNegative) {
+        for (long long i = 0; i < n; ++i) {
+            bad |= static_cast<unsigned int>(values[i] >= 0 && static_cast<unsigned int>(values[i]) >= limit);
+        }
+    } else {
+        for (long long i = 0; i < n; ++i) {
+            bad |= static_cast<unsigned int>(static_cast<unsigned int>(values[i]) >= limit);
+        }
+    }
+    return bad != 0;
+}
 
 void KRArrayServer::computeMinMaxValues(float& min, float& max, bool& negOrNaN, bool& posInf,
                                         const KRArray<float>& values) {

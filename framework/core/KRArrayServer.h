@@ -74,6 +74,12 @@ public:
         }
     }
 
+    // True when some of the n values lies outside [0, count), a negative one
+    // counting as inside when allowNegative. One pass without early exit,
+    // so that it runs at memory speed: it is what judges a file's index
+    // arrays, which are nearly always good, before they are trusted.
+    static bool hasIndexOutOfRange(const int* values, long long n, long long count, bool allowNegative);
+
     // True when index is below the count of bits and its bit is set.
     static bool isTagged(const KRBoolArray& bits, long long index) {
         return index >= 0 && index < bits.size() && bits.getBit(index);

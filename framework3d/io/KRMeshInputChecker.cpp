@@ -1,5 +1,7 @@
 #include "framework3d/io/KRMeshInputChecker.h"
 
+#include "framework/core/KRArrayServer.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
@@ -13,6 +15,7 @@
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -25,11 +28,51 @@ bool fail(KRStringC& message, const KRStringC& text) {
     return false;
 }
 
+// Below this many elements a chunk costs more to hand out than it saves.
+constexpr long long kCheckChunk = 1 << 18;
+
+// Whether isBadIn(begin, end) holds for some chunk of [0, n), the chunks of
+// a large array run side by side on the team: a reader judges its input
+// once it is read, while the team has nothing else to do. The element a
+// message names is then looked for in order, so the message is the same on
+// any number of threads.
+template <typename IsBadIn>
+bool someChunkIsBad(long long n, const IsBadIn& isBadIn) {
+    const long long chunks = (n + kCheckChunk - 1) / kCheckChunk;
+    std::atomic<bool> bad{false};
+    KRParallelServer::forEach(chunks, KRParallelServer::threadCountFor(n, kCheckChunk), [&](long long chunk, int) {
+        const long long begin = chunk * kCheckChunk;
+        if (isBadIn(begin, std::min(n, begin + kCheckChunk))) {
+            bad.store(true);
+        }
+    });
+    return bad.load();
+}
+
+// Whether some value is not finite, without early exit inside a chunk.
+template <typename Values>
+bool someNotFinite(const Values& values, long long n) {
+    return someChunkIsBad(n, [&](long long begin, long long end) {
+        bool bad = false;
+        for (long long i = begin; i < end; ++i) {
+            bad |= !isFinite(values[i]);
+        }
+        return bad;
+    });
+}
+
 bool checkNGonStarts(const KRArray<int>& starts, long long numCorners, KRStringC& message) {
     if (starts.empty() || starts[0] != 0) {
         return fail(message, "polygon starts do not begin at 0");
     }
-    const long long shortFace = KRMeshTopology::findFaceWithFewerThan3Corners(starts);
+    const bool someShortFace = someChunkIsBad(starts.size() - 1, [&](long long begin, long long end) {
+        bool bad = false;
+        for (long long f = begin; f < end; ++f) {
+            bad |= static_cast<long long>(starts[f + 1]) - starts[f] < 3;
+        }
+        return bad;
+    });
+    const long long shortFace = someShortFace ? KRMeshTopology::findFaceWithFewerThan3Corners(starts) : -1;
     if (shortFace >= 0) {
         return fail(message, KRStringC::SPrintf("polygon %lld has fewer than 3 corners", shortFace));
     }
@@ -71,31 +114,13 @@ long long targetCount(const KRMesh& mesh, int target) {
 
 }  // namespace
 
-namespace {
-
-// Whether some index is out of range, in one pass without early exit so
-// that it runs at memory speed; a negative index compares as a huge
-// unsigned one unless negatives are allowed.
-bool hasIndexOutOfRange(const int* values, long long n, long long count, bool allowNegative) {
-    const unsigned int limit = static_cast<unsigned int>(std::max(0LL, std::min(count, 1LL << 31)));
-    unsigned int bad = 0;
-    if (allowNegative) {
-        for (long long i = 0; i < n; ++i) {
-            bad |= static_cast<unsigned int>(values[i] >= 0 && static_cast<unsigned int>(values[i]) >= limit);
-        }
-    } else {
-        for (long long i = 0; i < n; ++i) {
-            bad |= static_cast<unsigned int>(static_cast<unsigned int>(values[i]) >= limit);
-        }
-    }
-    return bad != 0;
-}
-
-}  // namespace
-
 bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long count, bool allowNegative,
                                       const char* what, KRStringC& message) {
-    if (!hasIndexOutOfRange(indices.data(), indices.size(), count, allowNegative)) {
+    const int* values = indices.data();
+    const bool outside = someChunkIsBad(indices.size(), [&](long long begin, long long end) {
+        return KRArrayServer::hasIndexOutOfRange(values + begin, end - begin, count, allowNegative);
+    });
+    if (!outside) {
         return true;
     }
     for (long long i = 0; i < indices.size(); ++i) {
@@ -134,6 +159,9 @@ bool KRMeshInputChecker::checkFaces(int meshType, const KRArray<int>& starts, co
 }
 
 bool KRMeshInputChecker::checkPositions(KRStaticArray<const KRVec3f> positions, const char* what, KRStringC& message) {
+    if (!someNotFinite(positions, positions.size())) {
+        return true;
+    }
     for (long long i = 0; i < positions.size(); ++i) {
         if (!isFinite(positions[i])) {
             return fail(message, KRStringC::SPrintf("%s %lld is not a finite point", what, i));
@@ -174,6 +202,9 @@ bool KRMeshInputChecker::checkUVSets(const KRMesh& mesh, KRStringC& message) {
             return false;
         }
         const KRArray<KRVec2f>& coords = uvs->getUVCoords();
+        if (!someNotFinite(coords, coords.size())) {
+            continue;
+        }
         for (long long i = 0; i < coords.size(); ++i) {
             if (!isFinite(coords[i])) {
                 return fail(message, KRStringC::SPrintf("UV set %d: coordinate %lld is not finite", s, i));

@@ -1,5 +1,6 @@
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework/math/KRVec3d.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -222,12 +223,7 @@ void walkSmoothNormals(const KRMesh& mesh, const Vectors& vectors, KRArray<int>&
 }
 
 bool indicesNameTheNormals(const KRArray<int>& indices, long long normalCount) {
-    for (const int i : indices) {
-        if (i < 0 || i >= normalCount) {
-            return false;
-        }
-    }
-    return true;
+    return !KRArrayServer::hasIndexOutOfRange(indices.data(), indices.size(), normalCount, false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 
+#include "framework/core/KRParallelServer.h"
 #include "framework/core/KRStringC.h"
 #include "framework3d/io/KRAtomicFileWriter.h"
 #include "framework3d/io/KRInputFileServer.h"
@@ -10,9 +11,13 @@
 #include "framework3d/io/fbx/KRFbxDocument.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +62,37 @@ bool readInto(FILE* file, char* bytes, size_t from, size_t to) {
     return from == to || std::fread(bytes + from, 1, to - from, file) == to - from;
 }
 
+// Below this many bytes a thread costs more than its share of the copy.
+constexpr size_t kBytesPerReader = size_t{1} << 20;
+
+// Reads bytes [from, to) of the file in pieces that the team reads side by
+// side, each at its own offset: a large file is mostly in the system's
+// cache, and the copy out of it, with the first touch of every page of the
+// fresh buffer, would otherwise be a pass the calling thread makes alone.
+bool readOnTeam(FILE* file, char* bytes, size_t from, size_t to) {
+    const int fd = ::fileno(file);
+    const long long pieces = static_cast<long long>((to - from + kBytesPerReader - 1) / kBytesPerReader);
+    std::atomic<bool> failed{false};
+    const int threads = KRParallelServer::threadCountFor(static_cast<long long>(to - from), kBytesPerReader);
+    KRParallelServer::forEach(pieces, threads, [&](long long piece, int) {
+        size_t at = from + static_cast<size_t>(piece) * kBytesPerReader;
+        const size_t end = std::min(to, at + kBytesPerReader);
+        while (at < end && !failed.load()) {
+            const ssize_t got = ::pread(fd, bytes + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            // A file cut short since its size was taken reads as unreadable.
+            if (got <= 0) {
+                failed.store(true);
+                return;
+            }
+            at += static_cast<size_t>(got);
+        }
+    });
+    return !failed.load();
+}
+
 }  // namespace
 
 bool KRFbxDocumentFile::readBytes(const char* data, size_t size, KRFbxDocument& document, std::string& message) {
@@ -96,7 +132,7 @@ bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std
         std::unique_ptr<char[]> whole(new char[total]);
         std::memcpy(whole.get(), bytes.get(), head);
         bytes = std::move(whole);
-        read = readInto(file, bytes.get(), head, total);
+        read = readOnTeam(file, bytes.get(), head, total);
     }
     std::fclose(file);
     if (!read) {

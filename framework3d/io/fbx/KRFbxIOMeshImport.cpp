@@ -84,7 +84,7 @@ KRVec3f transformPoint(const KRMatrix4d& m, const double* p) {
 void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead& read) {
     const Doubles& points = mesh.getControlPoints();
     const long long count = mesh.getControlPointsCount();
-    read.positions.resize(count);
+    read.positions.resize_NoInit(count);
     KRFbxChunks::forEach(count, [&](long long, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             const double p[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
@@ -95,12 +95,21 @@ void readPositions(const KRFbxMesh& mesh, const KRMatrix4d* transform, MeshRead&
     });
 }
 
+// A copy of from made by the team, each page of it first written by the
+// thread that fills it.
+void copyOnTeam(const KRArray<int>& from, KRArray<int>& to) {
+    to.resize_NoInit(from.size());
+    KRFbxChunks::forEach(from.size(), [&](long long, long long begin, long long end) {
+        std::copy(from.begin() + begin, from.begin() + end, to.begin() + begin);
+    });
+}
+
 // The file's indices copied into out; false, out emptied, when one names no
 // value (count or more). someNegative tells whether one is negative.
 bool copyIndices(const Ints& indices, long long count, KRArray<int>& out, bool& someNegative) {
     std::atomic<bool> negative{false};
     std::atomic<bool> outside{false};
-    out.resize(indices.size());
+    out.resize_NoInit(indices.size());
     KRFbxChunks::forEach(indices.size(), [&](long long, long long begin, long long end) {
         int lowest = 0;
         int highest = 0;
@@ -131,7 +140,7 @@ void transformNormals(const Doubles& values, const KRMatrix4d* transform, KRArra
     KRMatrix4d direction = transform ? *transform : KRMatrix4d();
     direction.m[12] = direction.m[13] = direction.m[14] = 0.0;
     const long long count = values.size() / 3;
-    normals.resize(count);
+    normals.resize_NoInit(count);
     KRFbxChunks::forEach(count, [&](long long, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             const double xyz[3] = {values[3 * i], values[3 * i + 1], values[3 * i + 2]};
@@ -154,7 +163,7 @@ void readNormals(const KRFbxMesh& mesh, const KRMatrix4d* transform, bool weld, 
     const int mapping = layer.getMappingMode();
     const int reference = layer.getReferenceMode();
     if (mapping == Layer::kByControlPoint && reference == Layer::kDirect && count == read.positions.size()) {
-        read.normalIndices = read.corners;
+        copyOnTeam(read.corners, read.normalIndices);
     } else if (mapping == Layer::kByPolygonVertex && reference == Layer::kIndexToDirect) {
         const Ints indices(layer.getIndexArray());
         if (indices.size() != corners || !copyIndices(indices, count, read.normalIndices, read.badNormals)) {
@@ -342,7 +351,7 @@ int checkedUV(int index, long long count, bool& bad) {
 
 void readUVValues(const Layer& layer, UVSetRead& set) {
     const Doubles uv(layer.getDirectArray());
-    set.values.resize(uv.size() / 2);
+    set.values.resize_NoInit(uv.size() / 2);
     KRFbxChunks::forEach(set.values.size(), [&](long long, long long begin, long long end) {
         for (long long i = begin; i < end; ++i) {
             set.values[i] = KRVec2f(static_cast<float>(uv[2 * i]), static_cast<float>(uv[2 * i + 1]));
@@ -358,7 +367,7 @@ void readUVCorners(const Layer& layer, const KRArray<int>& cornerVertices, UVSet
     const bool direct = layer.getReferenceMode() == Layer::kDirect;
     const long long count = set.values.size();
     std::atomic<bool> bad{false};
-    set.corners.resize(cornerVertices.size());
+    set.corners.resize_NoInit(cornerVertices.size());
     KRFbxChunks::forEach(cornerVertices.size(), [&](long long, long long begin, long long end) {
         bool badInChunk = false;
         for (long long c = begin; c < end; ++c) {
@@ -541,7 +550,7 @@ int createKRMeshFromFbx(KRFbxMesh& fbxMesh, KRFbxNode& node, KRFbxIO_InternalDat
     const KRMatrix4d* transform = local ? nullptr : &global;
     MeshRead read;
     readPositions(fbxMesh, transform, read);
-    read.starts = fbxMesh.getPolygonStarts();
+    copyOnTeam(fbxMesh.getPolygonStarts(), read.starts);
     fbxMesh.getCornerVertices(read.corners);
     readNormals(fbxMesh, transform, data.owner->weldCornerNormals, read);
     readPolygroups(fbxMesh, read);

@@ -85,7 +85,8 @@ bool KRFbxMesh::decodePolygons(const KRFbxProperty& polygonVertexIndex, std::str
         first = polygons;
         polygons += inChunk;
     }
-    m_starts.resize(polygons + 1);
+    // Every start after the first (0, kept) is written below.
+    m_starts.resize_NoInit(polygons + 1);
     KRFbxChunks::forEach(corners, [&](long long chunk, long long begin, long long end) {
         long long polygon = firstPolygon[chunk];
         for (long long c = begin; c < end; ++c) {
@@ -199,7 +200,7 @@ void KRFbxMesh::getMeshEdgeVertices(int edge, int& start, int& end) const {
 }
 
 void KRFbxMesh::getCornerVertices(KRArray<int>& out) const {
-    out.resize(cornerCount());
+    out.resize_NoInit(cornerCount());
     KRFbxChunks::forEach(cornerCount(), [&](long long, long long begin, long long end) {
         for (long long c = begin; c < end; ++c) {
             out[c] = cornerVertex(c);

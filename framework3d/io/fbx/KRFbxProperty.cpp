@@ -236,7 +236,8 @@ bool KRFbxProperty::convertArray(KRArray<Out>& out) const {
     if (!isArray()) {
         return false;
     }
-    out.resize(m_count);
+    // Every element is written below.
+    out.resize_NoInit(m_count);
     // An empty result may have no buffer at all, and copying into none is
     // undefined even for zero bytes.
     if (m_count == 0) {

@@ -69,6 +69,33 @@ TEST(KRArrayServerTest, MinMaxSkipsNonFiniteValues) {
     EXPECT_EQ(std::numeric_limits<double>::lowest(), -1.7976931348623157e308);
 }
 
+TEST(KRArrayServerTest, IndexOutOfRangeByCountAndSign) {
+    struct Case {
+        std::vector<int> values;
+        long long count;
+        bool allowNegative;
+        bool outside;
+    };
+    const Case cases[] = {
+        {{}, 0, false, false},
+        {{0, 1, 2}, 3, false, false},
+        {{0, 3, 1}, 3, false, true},
+        {{0, -1, 1}, 3, false, true},
+        {{0, -1, 1}, 3, true, false},
+        {{0, -1, 3}, 3, true, true},
+        {{0}, 0, true, true},
+        {{std::numeric_limits<int>::max()}, 1LL << 40, false, false},
+        {{std::numeric_limits<int>::min()}, 1LL << 40, false, true},
+        {{5}, -2, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KRArrayServer::hasIndexOutOfRange(c.values.data(), static_cast<long long>(c.values.size()), c.count,
+                                                    c.allowNegative),
+                  c.outside)
+            << c.count << " " << c.allowNegative << " " << c.values.size();
+    }
+}
+
 TEST(KRArrayServerTest, BlocFlagsGrowTheBitArray) {
     KRArrayByBlocs<int> blocs;
     blocs.addBloc(KRArray<int>{1, 4});

@@ -177,6 +177,25 @@ TEST(KRArrayTest, ResizeInitMemSetFillsOnlyNewBytesWithTheLowByte) {
     EXPECT_EQ(bytes, (KRArray<unsigned char>{3}));
 }
 
+TEST(KRArrayTest, ResizeNoInitKeepsTheElementsAndGrowsAsResize) {
+    KRArray<int> a{1, 2, 3};
+    KRArray<int> b{1, 2, 3};
+    a.resize_NoInit(10);
+    b.resize(10);
+    EXPECT_EQ(a.size(), 10);
+    EXPECT_EQ(a.capacity(), b.capacity());
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[2], 3);
+    a.resize_NoInit(2);
+    EXPECT_EQ(a, (KRArray<int>{1, 2}));
+    EXPECT_EQ(a.capacity(), b.capacity());
+    KRArray<double> empty;
+    empty.resize_NoInit(0);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_THROW(a.resize_NoInit(-1), std::length_error);
+    EXPECT_EQ(a, (KRArray<int>{1, 2}));
+}
+
 TEST(KRArrayTest, FindGivesTheFirstEqualIndexOrMinusOne) {
     const KRArray<int> a{5, 7, 5, 7};
     EXPECT_EQ(a.find(7), 1);

@@ -1,5 +1,7 @@
 #include "KRBinaryFileTestSupport.h"
 #include "KRThreadBound.h"
+#include "LoftanTestEnv.h"
+#include "framework/core/KRStringW.h"
 #include "framework3d/io/fbx/KRFbxBinaryReader.h"
 #include "framework3d/io/fbx/KRFbxDocument.h"
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
@@ -267,6 +269,32 @@ TEST(KRFbxCodecTest, TheFirstArrayThatDoesNotInflateIsTheOneReportedOnAnyThreadC
             EXPECT_FALSE(KRFbxDocumentFile::readBytes(file.data(), file.size(), read, message));
             EXPECT_NE(message.find("does not inflate"), std::string::npos) << message;
             EXPECT_NE(message.find(expected), std::string::npos) << message;
+        }
+    }
+}
+
+using KRFbxCodecFileTest = LoftanTempEnvTest;
+
+// A file of several megabytes is read in pieces side by side: every piece
+// lands at its place, and a file cut short is refused whatever piece the
+// cut falls in.
+TEST_F(KRFbxCodecFileTest, LargeFilesReadTheSameOnAnyThreadCountAndCutOnesAreRefused) {
+    const KRFbxDocument document = documentWithManyArrays();
+    const std::string bytes = encoded(document);
+    ASSERT_GT(bytes.size(), size_t{3} << 20);
+    const std::string whole = writeTempFile("whole.fbx", bytes);
+    const std::string cutEarly = writeTempFile("early.fbx", bytes.substr(0, 5000));
+    const std::string cutLate = writeTempFile("late.fbx", bytes.substr(0, bytes.size() - 200));
+    for (const int threads : {1, 3, 8}) {
+        const KRThreadBound bound(threads);
+        KRFbxDocument read;
+        std::string message;
+        ASSERT_TRUE(KRFbxDocumentFile::read(KRStringW(whole.c_str()), read, message)) << message;
+        EXPECT_TRUE(read.getRoot().equals(document.getRoot())) << threads << " threads";
+        for (const std::string& cut : {cutEarly, cutLate}) {
+            KRFbxDocument refused;
+            EXPECT_FALSE(KRFbxDocumentFile::read(KRStringW(cut.c_str()), refused, message)) << cut;
+            EXPECT_NE(message.find("refused"), std::string::npos) << message;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "KRMeshTestFixtures.h"
+#include "KRThreadBound.h"
 #include "framework3d/io/KRMeshInputChecker.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSelections.h"
@@ -46,6 +47,41 @@ TEST(KRMeshInputCheckerTest, FaceArraysAreCheckedBeforeTheyAreInstalled) {
         KRStringC message;
         EXPECT_EQ(KRMeshInputChecker::checkFaces(c.type, c.starts, c.corners, 4, message), c.ok) << c.name;
         EXPECT_EQ(message.empty(), c.ok) << c.name << ": " << message;
+    }
+}
+
+// Arrays of many chunks are judged side by side; the element a message
+// names is the first bad one whatever chunk it lies in and however many
+// threads judged them.
+TEST(KRMeshInputCheckerTest, TheFirstBadElementOfALargeArrayIsNamedOnAnyThreadCount) {
+    const long long n = 1500000;
+    KRArray<int> corners(n, 1);
+    corners[n - 7] = 9;
+    corners[700001] = -1;
+    KRArray<int> starts;
+    for (long long f = 0; f <= n / 3; ++f) {
+        starts.push_back(static_cast<int>(3 * f));
+    }
+    starts[400000] = starts[399999] + 2;
+    KRArray<KRVec3f> points(n, KRVec3f(1.0f, 2.0f, 3.0f));
+    points[n - 1].z = kNaN;
+    points[1048577].x = -kNaN;
+    for (const int threads : {1, 8}) {
+        const KRThreadBound bound(threads);
+        KRStringC message;
+        EXPECT_FALSE(KRMeshInputChecker::checkIndices(corners, 4, false, "corner", message));
+        EXPECT_EQ(message, KRStringC("corner 700001 is -1, outside [0, 4)")) << threads;
+        EXPECT_FALSE(KRMeshInputChecker::checkIndices(corners, 4, true, "corner", message));
+        EXPECT_EQ(message, KRStringC::SPrintf("corner %lld is 9, outside [0, 4)", n - 7)) << threads;
+        EXPECT_FALSE(KRMeshInputChecker::checkFaces(0, starts, corners, 10, message));
+        EXPECT_EQ(message, KRStringC("polygon 399999 has fewer than 3 corners")) << threads;
+        EXPECT_FALSE(KRMeshInputChecker::checkPositions(points, "vertex", message));
+        EXPECT_EQ(message, KRStringC("vertex 1048577 is not a finite point")) << threads;
+        points[1048577].x = 0.0f;
+        points[n - 1].z = 0.0f;
+        EXPECT_TRUE(KRMeshInputChecker::checkPositions(points, "vertex", message)) << message;
+        points[1048577].x = -kNaN;
+        points[n - 1].z = kNaN;
     }
 }
 
