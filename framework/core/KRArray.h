@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "framework/core/KRLargeBlockHint.h"
+
 // The framework's growable array: contiguous elements between three pointers
 // (first element, end of the used elements, end of the storage).
 //
@@ -341,7 +343,12 @@ private:
         if (n == 0) {
             return nullptr;
         }
-        return static_cast<T*>(::operator new(static_cast<size_t>(n) * sizeof(T), std::align_val_t(alignof(T))));
+        const size_t bytes = static_cast<size_t>(n) * sizeof(T);
+        void* block = ::operator new(bytes, std::align_val_t(alignof(T)));
+        if (bytes >= KRLargeBlockHint::kMinBytes) {
+            KRLargeBlockHint::adviseHugePages(block, bytes);
+        }
+        return static_cast<T*>(block);
     }
     static void deallocate(T* p) {
         if (p) {

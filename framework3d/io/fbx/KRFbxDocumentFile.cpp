@@ -1,5 +1,6 @@
 #include "framework3d/io/fbx/KRFbxDocumentFile.h"
 
+#include "framework/core/KRLargeBlockHint.h"
 #include "framework/core/KRParallelServer.h"
 #include "framework/core/KRStringC.h"
 #include "framework3d/io/KRAtomicFileWriter.h"
@@ -130,6 +131,7 @@ bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std
     std::string why = read ? whyNotFbx(bytes.get(), head) : std::string();
     if (read && why.empty() && total > head) {
         std::unique_ptr<char[]> whole(new char[total]);
+        KRLargeBlockHint::adviseHugePages(whole.get(), total);
         std::memcpy(whole.get(), bytes.get(), head);
         bytes = std::move(whole);
         read = readOnTeam(file, bytes.get(), head, total);

@@ -1,5 +1,7 @@
 #include "framework3d/io/fbx/KRFbxProperty.h"
 
+#include "framework/core/KRLargeBlockHint.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -193,6 +195,7 @@ KRFbxProperty KRFbxProperty::makeArrayToFill(char type, long long count) {
     // new char[n] leaves the bytes as they are; an empty array has none.
     if (p.m_arrayBytes > 0) {
         p.m_array.reset(new char[static_cast<size_t>(p.m_arrayBytes)]);
+        KRLargeBlockHint::adviseHugePages(p.m_array.get(), static_cast<size_t>(p.m_arrayBytes));
     }
     return p;
 }
