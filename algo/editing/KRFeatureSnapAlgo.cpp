@@ -259,8 +259,7 @@ private:
     // v may go to the gap: free in this pass, unlocked, and on a border
     // exactly when the gap is.
     bool mayMove(int v, const Gap& gap) const {
-        if (m_blocked.getBit(v) || (m_options.lockedVertices != nullptr && v < m_options.lockedVertices->size() &&
-                                    m_options.lockedVertices->getBit(v))) {
+        if (m_blocked.getBit(v) || isLocked(v)) {
             return false;
         }
         const bool border = m_meshBorder.getBit(v);
@@ -293,15 +292,48 @@ private:
         return face >= 0 && step.distance(target) < distance;
     }
 
-    // The corners of the gap's closest face, nearest to the gap first.
+    // The corners of the gap's closest face, nearest to the gap first, then
+    // the other corners of the faces around its locked corners, nearest
+    // first too. Where creases meet in a corner that the result cuts off,
+    // the face closest to it runs along a crease: its crease corners stay,
+    // and its free corners lie on the far side, away from the corner, while
+    // a free corner of the faces across the crease end stands next to it.
     KRArray<int> cornersByDistance(const Gap& gap) const {
         const KRStaticArray<const int> face = m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]);
         KRArray<int> corners(face.begin(), face.end());
+        sortByDistance(corners, gap, 0);
+        const long long own = corners.size();
+        for (long long k = 0; k < own; ++k) {
+            if (isLocked(corners[k])) {
+                addFaceCorners(corners, corners[k]);
+            }
+        }
+        sortByDistance(corners, gap, own);
+        return corners;
+    }
+
+    // From first on, nearest to the gap first.
+    void sortByDistance(KRArray<int>& corners, const Gap& gap, long long first) const {
         const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
-        std::stable_sort(corners.begin(), corners.end(), [&](int a, int b) {
+        std::stable_sort(corners.begin() + first, corners.end(), [&](int a, int b) {
             return m_positions[a].squaredDistance(target) < m_positions[b].squaredDistance(target);
         });
-        return corners;
+    }
+
+    // The corners of v's faces not yet listed.
+    void addFaceCorners(KRArray<int>& corners, int v) const {
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            for (const int w : m_mesh.getFaceVertices(f)) {
+                if (std::find(corners.begin(), corners.end(), w) == corners.end()) {
+                    corners.push_back(w);
+                }
+            }
+        }
+    }
+
+    bool isLocked(int v) const {
+        return m_options.lockedVertices != nullptr && v < m_options.lockedVertices->size() &&
+               m_options.lockedVertices->getBit(v);
     }
 
     // The faces around v keep their side and do not turn further against
@@ -505,7 +537,19 @@ private:
         if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
             return false;
         }
-        return std::max(refToFaces(v, after), outAfter) < std::max(refToFaces(v, before), outBefore);
+        return std::max({refToFaces(v, after), gapToFaces(v, gap, after), outAfter}) <
+               std::max({refToFaces(v, before), gapToFaces(v, gap, before), outBefore});
+    }
+
+    // The gap's distance from v's faces and its closest face: the faces
+    // around v need not be the closest to it.
+    float gapToFaces(int v, const Gap& gap, const TrialPositions& p) const {
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        float d = pointFaceDistance(target, m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]), p);
+        for (const int f : m_vertexFaces.getBloc(v)) {
+            d = std::min(d, pointFaceDistance(target, m_mesh.getFaceVertices(f), p));
+        }
+        return d;
     }
 
     const KRFeatureSnapAlgo& m_options;

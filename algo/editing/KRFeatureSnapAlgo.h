@@ -28,7 +28,12 @@ class KRMesh;
 // moves a vertex at most once and no two neighbours; passes go on while
 // they move something, up to maxPasses.
 // Border vertices only go to border vertices of the reference, and only
-// with moveBorders; those of lockedVertices stay.
+// with moveBorders; those of lockedVertices stay. When the corners of the
+// closest face may not go, the other corners of the faces around its locked
+// corners are tried, nearest first, under the same conditions, the gap
+// counted in their local distance: where creases meet in a tip, the face
+// closest to it runs along a crease, and the faces at the crease's end
+// that lie as close hold the free corner beside the tip.
 class KRFeatureSnapAlgo {
 public:
     // The number of moves; 0 without a reference or faces.
