@@ -137,6 +137,10 @@ int KRAutoRetopoAlgo::buildMainSquareSystemFromEquationsAndWeights(ARA_SubMeshDa
     const KRSparseMatrixDyn<double>& expansions = part.uvSystemColumnExpansions;
     const bool expanded = expansions.nRows > 0;
     if (!rhsOnly) {
+        // The system built before (the last round's weights, or the last
+        // solve's) is replaced: freed first, its blocks serve the new one
+        // instead of the heap growing by a second normal matrix.
+        part.uvSquareMatrix = KRSparseMatrix<double>();
         KRSparseMatrixAlgo<double>::KRDoMtWMOptions options;
         options.triangleKind = 1;
         options.rowMajor = true;

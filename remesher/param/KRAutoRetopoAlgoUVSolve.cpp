@@ -88,6 +88,10 @@ void emptySystem(ARA_SubMeshData& part) {
     part.triFirstEquation.clear();
     part.varToUnknown.clear();
     part.unknownToVar.clear();
+    // A solve made again (towards the quad target) would otherwise build
+    // its whole system beside the last solve's normal matrix.
+    part.uvSquareMatrix = KRSparseMatrix<double>();
+    part.uvSquareRhs = KRArray<double>();
 }
 
 // A conversion's output fit to join the part's equations: every equation

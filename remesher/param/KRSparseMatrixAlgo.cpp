@@ -146,36 +146,43 @@ void KRSparseMatrixAlgo<T>::convertSymTriangularToFullMatrix(KRSparseMatrix<T>& 
     if (!startsAtDiagonal || m.entryCount() == 0) {
         return;
     }
-    // The other storage order relabeled as the transpose in m's own order:
-    // line i of mirror lists the entries (j, i) of m, ending with the
-    // diagonal when m holds it.
-    KRSparseMatrix<T> mirror;
-    convertToOtherMajorMode(mirror, m);
-    if (mirror.lineCount() != m.lineCount()) {
+    const long long lineCount = m.lineCount();
+    if (minorCount(m.nCols, m.nRows, m.rowMajor) != lineCount) {
         return;
     }
-    const long long lineCount = m.lineCount();
+    // Line i gets the mirrors (j, i) of the entries of the lines j < i, in
+    // the order of j, then its own entries, which start at the diagonal:
+    // the counts first, then each line's own entries and its scattered
+    // mirrors straight into place, with no transposed copy in between.
     KRArray<int> starts(lineCount + 1, 0);
-    KRArray<int> indices;
-    KRArray<T> values;
-    indices.reserve(mirror.entryCount() + m.entryCount());
-    values.reserve(mirror.entryCount() + m.entryCount());
     for (long long i = 0; i < lineCount; ++i) {
-        const int own = m.lineStarts[i];
-        const int ownEnd = m.lineStarts[i + 1];
-        int mirrorEnd = mirror.lineStarts[i + 1];
-        if (own < ownEnd && m.indices[own] == i && mirrorEnd > mirror.lineStarts[i]) {
-            --mirrorEnd;  // the diagonal comes from m's own line
+        starts[i + 1] += m.lineStarts[i + 1] - m.lineStarts[i];
+        for (int p = m.lineStarts[i]; p < m.lineStarts[i + 1]; ++p) {
+            if (m.indices[p] != i) {
+                ++starts[m.indices[p] + 1];
+            }
         }
-        for (int p = mirror.lineStarts[i]; p < mirrorEnd; ++p) {
-            indices.push_back(mirror.indices[p]);
-            values.push_back(mirror.values[p]);
+    }
+    for (long long i = 0; i < lineCount; ++i) {
+        starts[i + 1] += starts[i];
+    }
+    KRArray<int> fill(starts.begin(), starts.end() - 1);
+    KRArray<int> indices(starts[lineCount]);
+    KRArray<T> values(starts[lineCount]);
+    for (long long i = 0; i < lineCount; ++i) {
+        int own = starts[i + 1] - (m.lineStarts[i + 1] - m.lineStarts[i]);
+        for (int p = m.lineStarts[i]; p < m.lineStarts[i + 1]; ++p) {
+            const int j = m.indices[p];
+            indices[own] = j;
+            values[own] = m.values[p];
+            ++own;
+            if (j != i) {
+                assert(j > i && j < lineCount);
+                const int at = fill[j]++;
+                indices[at] = static_cast<int>(i);
+                values[at] = m.values[p];
+            }
         }
-        for (int p = own; p < ownEnd; ++p) {
-            indices.push_back(m.indices[p]);
-            values.push_back(m.values[p]);
-        }
-        starts[i + 1] = static_cast<int>(indices.size());
     }
     m.lineStarts.swap(starts);
     m.indices.swap(indices);
