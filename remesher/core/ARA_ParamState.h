@@ -80,6 +80,18 @@ struct ARA_ParamState {
     // stay under one million.
     static constexpr long long kMaxSolvedAgainNormalEntries = 4000000;
     bool tooCostlyToSolveAgain() const { return uvNormalMatrixEntries > kMaxSolvedAgainNormalEntries; }
+    // The summed rounding error each round of the local system that casts
+    // the features may take, from the setting's budget. Such a part's
+    // features are many (cheese at 5,000 quads: 1,434 singular vertices,
+    // 3,000 integer unknowns in the local system), and at the setting's
+    // budget its local rounds (about 600, each with a direct solve of a
+    // system coupled by the long seam equations) were half of its UV solve:
+    // it takes a budget kCostlyLocalBudgetFactor times larger (about 150
+    // rounds). Every other part keeps the setting's budget.
+    static constexpr double kCostlyLocalBudgetFactor = 4.0;
+    double localRoundingBudget(double budget) const {
+        return tooCostlyToSolveAgain() ? budget * kCostlyLocalBudgetFactor : budget;
+    }
     int calcUVs_roundingStep = 0;
     int integerUnknownCount = 0;
     // Never written or read.

@@ -646,7 +646,7 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraints
     local.updateMode = KRConstrainedSolver<double>::kUpdateDirect;
     local.multiVarRounding = true;
     if (parametrizationOptions.uvStep2Param != 0.0f) {
-        local.maxRoundingError = parametrizationOptions.uvStep2Param;
+        local.maxRoundingError = part.localRoundingBudget(parametrizationOptions.uvStep2Param);
     }
     local.userData = &part;
     local.driver = &driver;

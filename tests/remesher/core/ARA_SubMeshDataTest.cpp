@@ -106,6 +106,31 @@ TEST(PartRecord, TheSizeFieldTellsItsReadersWhereItHasLengths) {
     EXPECT_EQ(part.triangleTEL(1, 0), 4.0f);
 }
 
+TEST(PartRecord, OnlyAPartTooCostlyToSolveAgainRoundsItsFeaturesWithALargerBudget) {
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData part(&algo);
+    const long long limit = ARA_ParamState::kMaxSolvedAgainNormalEntries;
+    const double factor = ARA_ParamState::kCostlyLocalBudgetFactor;
+    struct Case {
+        long long normalEntries;
+        double budget;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 0.5, 0.5},
+        {1000000, 0.5, 0.5},
+        {limit, 0.5, 0.5},
+        {limit + 1, 0.5, 0.5 * factor},
+        {12800000, 0.25, 0.25 * factor},
+        {12800000, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        part.uvNormalMatrixEntries = c.normalEntries;
+        EXPECT_EQ(part.localRoundingBudget(c.budget), c.expected) << c.normalEntries << " entries, budget " << c.budget;
+    }
+    EXPECT_GT(factor, 1.0);
+}
+
 TEST(PartRecord, MemoryCountsTheRecordsStorage) {
     KRAutoRetopoAlgo algo;
     ARA_SubMeshData part(&algo);
