@@ -28,6 +28,11 @@ struct ARA_ParamState {
     KRArray<float> edgeBlocRotations;
     KRArray<int> offsetEdgeBlocs;
     KRArray<int> edgeBlocOffsetVar;
+    // Per edge of the part mesh, the seams that the system leaves without
+    // one or both of their relations: the one-edge blocs of a pole star and
+    // of a partial-pole cut. Their two charts need not match; the quad
+    // extraction's UV check counts them apart. Kept past the solve.
+    KRBoolArray openSeamEdges;
 
     // ---- UV system ----
     // The part is solved as one mirrored half.

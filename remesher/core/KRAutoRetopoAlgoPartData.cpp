@@ -92,9 +92,9 @@ long long smoothFieldBytes(const ARA_SubMeshData& p) {
 long long cuttingAndSizeBytes(const ARA_SubMeshData& p) {
     return sumBytes(p.unfrozenEdges, p.cutEdgeList, p.cutEdges, p.genusCutEdges, p.genusCutEdgeFlags, p.extraCutEdges,
                     p.extraCutEdgeFlags, p.partialPoleVertices, p.edgeBlocJunctions, p.edgeBlocs, p.edgeBlocSideAUVs,
-                    p.edgeBlocSideBUVs, p.edgeBlocRotations, p.offsetEdgeBlocs, p.edgeBlocOffsetVar, p.triTEL[0],
-                    p.triTEL[1], p.borderDistTri, p.borderDistNextTri, p.borderDistCorner, p.borderDistEdgeLength,
-                    p.sweepTEL);
+                    p.edgeBlocSideBUVs, p.edgeBlocRotations, p.offsetEdgeBlocs, p.edgeBlocOffsetVar, p.openSeamEdges,
+                    p.triTEL[0], p.triTEL[1], p.borderDistTri, p.borderDistNextTri, p.borderDistCorner,
+                    p.borderDistEdgeLength, p.sweepTEL);
 }
 
 long long uvSystemBytes(const ARA_SubMeshData& p) {
@@ -157,6 +157,7 @@ void KRAutoRetopoAlgo::clearComputeUVsOutputs(ARA_SubMeshData& p) {
     p.edgeBlocSideAUVs.clear();
     p.edgeBlocSideBUVs.clear();
     p.edgeBlocRotations.clear();
+    p.openSeamEdges.clearArray();
     p.triTEL[0].clear();
     p.triTEL[1].clear();
     p.symmetrySkipTris.clearArray();

@@ -5,6 +5,7 @@
 #include "remesher/meshing/KRExactGeomServer.h"
 #include "remesher/meshing/KRGridDir.h"
 #include "remesher/meshing/KRMeshingPartView.h"
+#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,12 @@ KRMeshingUVCheck::Report KRMeshingUVCheck::check(const ARA_SubMeshData& part) {
         for (int k = 0; k < 3; ++k) {
             const int edge = view.edgeOf(t, k);
             const bool seen = edge >= 0 && view.firstTriangleOf(edge) == t;
-            if (seen && view.triangleAcross(t, k) >= 0 && !view.isUncutEdge(t, k) && !seamMatches(view, t, k)) {
+            if (!seen || view.triangleAcross(t, k) < 0 || view.isUncutEdge(t, k) || seamMatches(view, t, k)) {
+                continue;
+            }
+            if (KRUVCutServer::isSet(part.openSeamEdges, edge)) {
+                ++report.openSeamEdges;
+            } else {
                 ++report.mismatchedSeamEdges;
             }
         }
@@ -119,9 +125,10 @@ KRMeshingUVCheck::Report KRMeshingUVCheck::checkAndLog(const ARA_SubMeshData& pa
     if (report.anyFinding()) {
         KRLogServer::userLog(
             "Quad extraction, part %d: UVs with %d non-finite, %d flipped and %d flat triangle(s), %d singular "
-            "vertex(es) off the grid, %d seam edge(s) whose charts do not match",
+            "vertex(es) off the grid, %d seam edge(s) whose charts do not match, %d seam edge(s) left open at poles "
+            "and partial-pole cuts",
             part.partIndex, report.nonFiniteUVs, report.flippedTriangles, report.flatTriangles,
-            report.offGridSingularVertices, report.mismatchedSeamEdges);
+            report.offGridSingularVertices, report.mismatchedSeamEdges, report.openSeamEdges);
     }
     return report;
 }

@@ -18,9 +18,16 @@ public:
         // Seam edges whose two charts are not related by the edge's
         // quarter-turn jump and an integer translation.
         int mismatchedSeamEdges = 0;
+        // Seam edges whose charts do not match either, but which the UV
+        // system leaves free on purpose (the part's openSeamEdges: pole
+        // stars, partial-pole cuts): no fault of the solve, though the
+        // tracing still misses cells there.
+        int openSeamEdges = 0;
 
         bool anyFinding() const {
-            return nonFiniteUVs + flippedTriangles + flatTriangles + offGridSingularVertices + mismatchedSeamEdges > 0;
+            return nonFiniteUVs + flippedTriangles + flatTriangles + offGridSingularVertices + mismatchedSeamEdges +
+                       openSeamEdges >
+                   0;
         }
     };
 

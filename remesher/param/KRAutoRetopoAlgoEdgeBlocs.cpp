@@ -242,6 +242,8 @@ void KRAutoRetopoAlgo::calcUVs_classifySeamBlocs(ARA_SubMeshData& part, KRArray<
     const long long n = part.edgeBlocs.getNumBlocs();
     kinds.clear();
     kinds.resize(n, kSeamBlocPlain);
+    part.openSeamEdges.clearArray();
+    part.openSeamEdges.resize(part.inputRefMesh->getTopoCache(true)->numEdges, false);
     KRArray<int> uvs;
     for (long long b = 0; b < n; ++b) {
         if (part.edgeBlocs.getBlocSize(b) != 1) {
@@ -263,6 +265,9 @@ void KRAutoRetopoAlgo::calcUVs_classifySeamBlocs(ARA_SubMeshData& part, KRArray<
         const int r = static_cast<int>(part.edgeBlocRotations[b]);
         if (kinds[b] == kSeamBlocPlain && ((r % 4) + 4) % 4 == 0 && KRUVCutServer::isSet(part.extraCutEdgeFlags, e)) {
             kinds[b] = kSeamBlocPartialPoleCut;
+        }
+        if (kinds[b] != kSeamBlocPlain && e >= 0 && e < part.openSeamEdges.size()) {
+            part.openSeamEdges.setBit(e);
         }
     }
 }

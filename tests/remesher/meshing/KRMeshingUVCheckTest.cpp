@@ -1,4 +1,5 @@
 #include "KRMeshingTestPart.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/meshing/KRMeshingUVCheck.h"
 
@@ -41,7 +42,15 @@ struct CheckCase {
     int flat;
     int offGrid;
     int mismatched;
+    int open = 0;
 };
+
+// buildSeam on an edge the UV system leaves free (a pole star or a
+// partial-pole cut).
+void buildFreeSeam(KRMeshingTestPart& test, float error) {
+    buildSeam(test, error);
+    test.part.openSeamEdges.resize(test.mesh().getTopoCache(true)->numEdges, true);
+}
 
 }  // namespace
 
@@ -86,6 +95,8 @@ TEST(KRMeshingUVCheck, FindsWhatWouldMakeTheTracingMissCells) {
              }
          },
          0, 0, 0, 1},
+        {"a free seam off by a hundredth", [](KRMeshingTestPart& t) { buildFreeSeam(t, 0.01f); }, 0, 0, 0, 0, 1},
+        {"a free seam whose charts match", [](KRMeshingTestPart& t) { buildFreeSeam(t, 0.0f); }, 0, 0, 0, 0, 0},
     };
     for (const CheckCase& check : cases) {
         SCOPED_TRACE(check.name);
@@ -98,7 +109,8 @@ TEST(KRMeshingUVCheck, FindsWhatWouldMakeTheTracingMissCells) {
         EXPECT_EQ(check.flat, report.flatTriangles);
         EXPECT_EQ(check.offGrid, report.offGridSingularVertices);
         EXPECT_EQ(check.mismatched, report.mismatchedSeamEdges);
-        const bool anything = check.flipped + check.flat + check.offGrid + check.mismatched > 0;
+        EXPECT_EQ(check.open, report.openSeamEdges);
+        const bool anything = check.flipped + check.flat + check.offGrid + check.mismatched + check.open > 0;
         EXPECT_EQ(anything, report.anyFinding());
     }
 }

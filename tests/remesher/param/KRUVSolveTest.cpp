@@ -121,6 +121,91 @@ TEST(KRUVSolve, LongSeamEquationsKeptAsColumnsStillGiveGridMaps) {
     }
 }
 
+namespace {
+
+// Two needle cones base to base, around rings of vertices from apex to
+// apex: each apex is a cone point of a few degrees, around which the field
+// turns once.
+std::unique_ptr<KRMesh> needleBicone(int around, int rings, float radius, float height) {
+    KRArray<KRVec3f> positions;
+    positions.push_back(KRVec3f(0.0f, 0.0f, height));
+    for (int k = 1; k < 2 * rings; ++k) {
+        const float r = radius * (1.0f - std::fabs(static_cast<float>(k - rings)) / rings);
+        const float z = height * (1.0f - static_cast<float>(k) / rings);
+        for (int i = 0; i < around; ++i) {
+            const double a = 2 * M_PI * i / around;
+            positions.push_back(KRVec3f(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), z));
+        }
+    }
+    positions.push_back(KRVec3f(0.0f, 0.0f, -height));
+    const int bottom = static_cast<int>(positions.size()) - 1;
+    const int last = 2 * rings - 1;
+    const auto ring = [&](int k, int i) { return 1 + (k - 1) * around + i % around; };
+    KRArray<int> corners;
+    for (int i = 0; i < around; ++i) {
+        for (const int c : {0, ring(1, i), ring(1, i + 1), bottom, ring(last, i + 1), ring(last, i)}) {
+            corners.push_back(c);
+        }
+        for (int k = 1; k < last; ++k) {
+            for (const int c :
+                 {ring(k, i), ring(k + 1, i), ring(k + 1, i + 1), ring(k, i), ring(k + 1, i + 1), ring(k, i + 1)}) {
+                corners.push_back(c);
+            }
+        }
+    }
+    return KRCrossFieldTestSupport::triangleMesh(positions, corners);
+}
+
+}  // namespace
+
+// The seams the system leaves free are the one-edge seams of a pole's star
+// (a singular vertex the field turns once around) and of a partial-pole
+// cut; every other seam is a grid map, and the part keeps which is which for
+// the quad extraction's check.
+TEST(KRUVSolve, OnlyTheSeamsLeftOpenOnPurposeMissTheirGridMap) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<KRMesh> mesh;
+        float baseTEL;
+        bool poles;
+    };
+    Case cases[] = {{"needles", needleBicone(16, 8, 0.1f, 1.5f), 0.1f, true},
+                    {"ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, false},
+                    {"cube", cube(4), 0.25f, false}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartRun run(std::move(c.mesh), c.baseTEL);
+        useUVRoundingHandler(run);
+        solveField(run);
+        ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+        ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
+        const ARA_SubMeshData& part = *run.part;
+        int seamEdges = 0;
+        EXPECT_EQ(seamMismatches(run, 1e-4, &seamEdges, &part.openSeamEdges), 0);
+        EXPECT_GT(seamEdges, 0);
+        const KRMeshTopoCache& topo = *run.mesh().getTopoCache(true);
+        const auto isPole = [&](int v) {
+            for (int s = 0; s < part.singularVertices.size(); ++s) {
+                if (part.singularVertices[s] == v && (part.singularVertexFlags[s] & 1) != 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int open = 0;
+        for (int e = 0; e < part.openSeamEdges.size(); ++e) {
+            if (!part.openSeamEdges.getBit(e)) {
+                continue;
+            }
+            ++open;
+            EXPECT_TRUE(part.cutEdges.getBit(e)) << e;
+            const bool extraCut = e < part.extraCutEdgeFlags.size() && part.extraCutEdgeFlags.getBit(e);
+            EXPECT_TRUE(extraCut || isPole(topo.edges[2 * e]) || isPole(topo.edges[2 * e + 1])) << e;
+        }
+        EXPECT_EQ(c.poles, open > 0);
+    }
+}
+
 TEST(KRUVSolve, TheCubeHasEightSingularCornersOnIntegerPoints) {
     PartRun run(cube(4), 0.25f);
     useUVRoundingHandler(run);

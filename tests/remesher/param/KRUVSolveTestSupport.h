@@ -74,14 +74,16 @@ inline bool nearInteger(double x, double tolerance) { return std::fabs(x - std::
 // Across every cut edge with two uses, the UVs of the second side are the
 // first side's turned by the edge's grad-U jump (either sense) plus an
 // integer translation; the number of edges that fail. checked counts the
-// edges tested.
-inline int seamMismatches(const PartRun& run, double tolerance, int* checked = nullptr) {
+// edges tested; the edges set in skipped, when given, are not tested.
+inline int seamMismatches(const PartRun& run, double tolerance, int* checked = nullptr,
+                          const KRBoolArray* skipped = nullptr) {
     const KRMesh& mesh = run.mesh();
     const KRMeshTopoCache& topo = *mesh.getTopoCache(true);
     const KRArray<int>& corners = mesh.getCornerIndices();
     int failures = 0;
     for (int e = 0; e < topo.numEdges; ++e) {
-        if (topo.e2c.getBlocSize(e) != 2 || !run.part->cutEdges.getBit(e)) {
+        if (topo.e2c.getBlocSize(e) != 2 || !run.part->cutEdges.getBit(e) ||
+            (skipped != nullptr && e < skipped->size() && skipped->getBit(e))) {
             continue;
         }
         const int c0 = topo.e2c.getBloc(e)[0];
