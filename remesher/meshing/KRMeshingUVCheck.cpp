@@ -1,11 +1,11 @@
 #include "remesher/meshing/KRMeshingUVCheck.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework/core/KRLogServer.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/meshing/KRExactGeomServer.h"
 #include "remesher/meshing/KRGridDir.h"
 #include "remesher/meshing/KRMeshingPartView.h"
-#include "remesher/param/KRUVCutServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ KRMeshingUVCheck::Report KRMeshingUVCheck::check(const ARA_SubMeshData& part) {
             if (!seen || view.triangleAcross(t, k) < 0 || view.isUncutEdge(t, k) || seamMatches(view, t, k)) {
                 continue;
             }
-            if (KRUVCutServer::isSet(part.openSeamEdges, edge)) {
+            if (KRArrayServer::isTagged(part.openSeamEdges, edge)) {
                 ++report.openSeamEdges;
             } else {
                 ++report.mismatchedSeamEdges;
