@@ -5,6 +5,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
@@ -114,13 +115,13 @@ private:
     // The code of a use's edge as it leaves L towards the vertex of corner
     // `towards`.
     int codeOf(int use, int L, int towards) const {
-        return directionCode(m_part, use / 3, KRUVCutServer::isSet(m_part.edgeUseFollowsGradU, use),
+        return directionCode(m_part, use / 3, KRArrayServer::isTagged(m_part.edgeUseFollowsGradU, use),
                              m_positions[m_cornerVertex[towards]] - m_positions[L]);
     }
 
     // The code carried from the triangle of corner c across the fan edge e.
     int carriedAcross(int e, int c, int code) const {
-        if (!KRUVCutServer::isSet(m_part.cutEdges, e) || e >= m_part.edgeJumpsForGradU.size()) {
+        if (!KRArrayServer::isTagged(m_part.cutEdges, e) || e >= m_part.edgeJumpsForGradU.size()) {
             return code;
         }
         const bool forward = m_topo.e2c.getBloc(e)[0] == KRUVSystemServer::prevCorner(c);
@@ -144,7 +145,7 @@ private:
 
     bool hasExtraCutAround(int w) const {
         for (const int e : m_topo.v2e.getBloc(w)) {
-            if (KRUVCutServer::isSet(m_part.extraCutEdgeFlags, e)) {
+            if (KRArrayServer::isTagged(m_part.extraCutEdgeFlags, e)) {
                 return true;
             }
         }
@@ -157,7 +158,7 @@ private:
         for (int i = from + 1; i < to; ++i) {
             const int e = m_edges[i];
             const int w = KRUVCutServer::otherEnd(m_topo.edges, e, L);
-            if (!KRUVCutServer::isSet(m_part.extraCutEdgeFlags, e) && !onUVBorder(w) && !hasExtraCutAround(w)) {
+            if (!KRArrayServer::isTagged(m_part.extraCutEdgeFlags, e) && !onUVBorder(w) && !hasExtraCutAround(w)) {
                 addExtraCut(e, L);
                 return;
             }
@@ -347,7 +348,7 @@ bool KRAutoRetopoAlgo::mustSkipUVForSymmetry(int vertex, const KRArrayByBlocs<in
     if (vertex < 0 || vertex >= vertexCorners.getNumBlocs() || vertexCorners.getBlocSize(vertex) == 0) {
         return false;
     }
-    return KRUVCutServer::isSet(skipTris, vertexCorners.getBloc(vertex)[0] / 3);
+    return KRArrayServer::isTagged(skipTris, vertexCorners.getBloc(vertex)[0] / 3);
 }
 
 bool KRAutoRetopoAlgo::vertexIsOnTaggedEdges(int vertex, const KRArrayByBlocs<int>& vertexEdges,
@@ -356,7 +357,7 @@ bool KRAutoRetopoAlgo::vertexIsOnTaggedEdges(int vertex, const KRArrayByBlocs<in
         return false;
     }
     for (const int e : vertexEdges.getBloc(vertex)) {
-        if (KRUVCutServer::isSet(edgeFlags, e)) {
+        if (KRArrayServer::isTagged(edgeFlags, e)) {
             return true;
         }
     }

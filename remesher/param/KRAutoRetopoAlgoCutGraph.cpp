@@ -8,6 +8,7 @@
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "algo/topology/KRSubSelAlgo.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
@@ -24,7 +25,7 @@ constexpr unsigned char kSingularStarFlag = 1;
 
 bool hasCutEdgeAround(const KRMeshTopoCache& topo, const KRBoolArray& cut, int v) {
     for (const int e : topo.v2e.getBloc(v)) {
-        if (KRUVCutServer::isSet(cut, e)) {
+        if (KRArrayServer::isTagged(cut, e)) {
             return true;
         }
     }
@@ -94,8 +95,8 @@ void mirrorCutOntoSkippedHalf(ARA_SubMeshData& part, const KRMeshTopoCache& topo
             return false;
         }
         const KRStaticArray<const int> uses = topo.e2c.getBloc(e);
-        return uses[0] >= 0 && uses[1] >= 0 && KRUVCutServer::isSet(part.symmetrySkipTris, uses[0] / 3) &&
-               KRUVCutServer::isSet(part.symmetrySkipTris, uses[1] / 3);
+        return uses[0] >= 0 && uses[1] >= 0 && KRArrayServer::isTagged(part.symmetrySkipTris, uses[0] / 3) &&
+               KRArrayServer::isTagged(part.symmetrySkipTris, uses[1] / 3);
     };
     KRArray<int> mirrored;
     for (int e = 0; e < part.cutEdges.size(); ++e) {

@@ -6,6 +6,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
@@ -190,7 +191,7 @@ void KRAutoRetopoAlgo::computeVarsToEliminateInPriorityForExtremityReplaceSystem
             }
             for (int end = 0; end < 2; ++end) {
                 const int e = end == 0 ? edges[0] : edges[edges.size() - 1];
-                if (!KRUVCutServer::isSet(part.genusCutEdgeFlags, e) || topo.e2c.getBlocSize(e) != 2) {
+                if (!KRArrayServer::isTagged(part.genusCutEdgeFlags, e) || topo.e2c.getBlocSize(e) != 2) {
                     continue;
                 }
                 const int c0 = topo.e2c.getBloc(e)[0];
@@ -263,7 +264,8 @@ void KRAutoRetopoAlgo::calcUVs_classifySeamBlocs(ARA_SubMeshData& part, KRArray<
         }
         const int e = part.edgeBlocs.getBloc(b)[0];
         const int r = static_cast<int>(part.edgeBlocRotations[b]);
-        if (kinds[b] == kSeamBlocPlain && ((r % 4) + 4) % 4 == 0 && KRUVCutServer::isSet(part.extraCutEdgeFlags, e)) {
+        if (kinds[b] == kSeamBlocPlain && ((r % 4) + 4) % 4 == 0 &&
+            KRArrayServer::isTagged(part.extraCutEdgeFlags, e)) {
             kinds[b] = kSeamBlocPartialPoleCut;
         }
         if (kinds[b] != kSeamBlocPlain && e >= 0 && e < part.openSeamEdges.size()) {
@@ -280,7 +282,7 @@ int KRAutoRetopoAlgo::calcUVs_setupOffsetVariables(ARA_SubMeshData& part) {
     part.edgeBlocOffsetVar.resize(n, 0);
     for (long long b = 0; b < n; ++b) {
         if (part.edgeBlocs.getBlocSize(b) > 0 &&
-            KRUVCutServer::isSet(part.genusCutEdgeFlags, part.edgeBlocs.getBloc(b)[0])) {
+            KRArrayServer::isTagged(part.genusCutEdgeFlags, part.edgeBlocs.getBloc(b)[0])) {
             part.edgeBlocOffsetVar[b] = 2 * N + 2 * static_cast<int>(part.offsetEdgeBlocs.size());
             part.offsetEdgeBlocs.push_back(static_cast<int>(b));
         }
@@ -354,7 +356,7 @@ void KRAutoRetopoAlgo::calcUVs_addAnchors(ARA_SubMeshData& part) {
             if (e >= part.constrainedEdgeFlags.size() || part.constrainedEdgeFlags[e] == 0) {
                 continue;
             }
-            const bool follows = KRUVCutServer::isSet(part.edgeUseFollowsGradU, topo.e2c.getBloc(e)[0]);
+            const bool follows = KRArrayServer::isTagged(part.edgeUseFollowsGradU, topo.e2c.getBloc(e)[0]);
             alongU = alongU || follows;
             alongV = alongV || !follows;
         }

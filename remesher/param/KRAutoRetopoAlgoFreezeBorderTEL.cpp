@@ -5,6 +5,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework/math/KRBasicGeom.h"
 #include "framework/math/KRSegment.h"
 #include "framework3d/maps/KRMeshMaps.h"
@@ -48,10 +49,10 @@ void KRAutoRetopoAlgo::updateFreezeBorderFixedTELFlags(ARA_SubMeshData& part, ch
     for (const int e : topo.borderEdges) {
         const int c = topo.e2c.getBloc(e)[0];
         const int f = c / 3;
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, f)) {
+        if (KRArrayServer::isTagged(part.symmetrySkipTris, f)) {
             continue;
         }
-        (KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? part.fixedTELTrisU : part.fixedTELTrisV).setBit(f);
+        (KRArrayServer::isTagged(part.edgeUseFollowsGradU, c) ? part.fixedTELTrisU : part.fixedTELTrisV).setBit(f);
     }
 }
 
@@ -166,11 +167,11 @@ void KRAutoRetopoAlgo::freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData
                 const float P = (p[loop[L]] - p[loop[K]]).length() * X;
                 for (int h = K; L != K && h != L; h = (h + 1) % n) {
                     const int e = h < loopEdges.size() ? loopEdges[h] : -1;
-                    if (e < 0 || KRUVCutServer::isSet(part.unfrozenEdges, e)) {
+                    if (e < 0 || KRArrayServer::isTagged(part.unfrozenEdges, e)) {
                         continue;
                     }
                     const int c = topo.e2c.getBloc(e)[0];
-                    part.triTEL[KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? 0 : 1][c / 3] = P;
+                    part.triTEL[KRArrayServer::isTagged(part.edgeUseFollowsGradU, c) ? 0 : 1][c / 3] = P;
                 }
                 K = L;
                 if (K == J) {
@@ -184,7 +185,7 @@ void KRAutoRetopoAlgo::freezeBorders_insertBorderTEL_inVarTELMap(ARA_SubMeshData
     for (int i = 0; i < T; ++i) {
         const float d = part.borderDistTri[i];
         const int c = part.borderDistCorner[i];
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, i) || c < 0 || !(d < kSpreadEnd * part.baseTEL)) {
+        if (KRArrayServer::isTagged(part.symmetrySkipTris, i) || c < 0 || !(d < kSpreadEnd * part.baseTEL)) {
             continue;
         }
         const int f = c / 3;
@@ -222,7 +223,7 @@ void KRAutoRetopoAlgo::calcUVs_updateBorderDistanceMap2(ARA_SubMeshData& part) {
     for (const int b : topo.borderEdges) {
         const int c = topo.e2c.getBloc(b)[0];
         const int f = c / 3;
-        const int k = KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? 1 : 0;
+        const int k = KRArrayServer::isTagged(part.edgeUseFollowsGradU, c) ? 1 : 0;
         const KRSegment edge(p[cornerVertex[c]], p[cornerVertex[3 * f + (c + 1) % 3]]);
         part.borderDistDirTri[k][f] = KRBasicGeom::distPointSegment(centres[f], edge);
         part.borderDistDirPrevTri[k][f] = -1;

@@ -8,6 +8,7 @@
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopology.h"
 #include "framework3d/mesh/KRMeshUVs.h"
@@ -80,7 +81,7 @@ void GenusSearch::blockAroundUVBorder(const ARA_SubMeshData& part, const KRArray
     topo->updateBorderVertices();
     for (const int uv : topo->borderVertices) {
         const int v = uv < uvToVertex.size() ? uvToVertex[uv] : -1;
-        if (KRUVCutServer::isSet(singular, v)) {
+        if (KRArrayServer::isTagged(singular, v)) {
             continue;
         }
         for (const int e : topo->v2e.getBloc(uv)) {

@@ -5,6 +5,7 @@
 
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework/math/KRMatrix3f.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
@@ -49,7 +50,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_chooseVFForGrad(ARA_SubMeshData& part) {
         for (int t = queue.pop(); t >= 0; t = queue.pop()) {
             for (int k = 0; k < 3; ++k) {
                 const int e = topo.fae[3 * t + k];
-                if (e < 0 || KRUVCutServer::isSet(part.cutEdges, e) || e >= part.edgePeriodJumps.size()) {
+                if (e < 0 || KRArrayServer::isTagged(part.cutEdges, e) || e >= part.edgePeriodJumps.size()) {
                     continue;
                 }
                 const int n = KRUVCutServer::otherFace(topo.e2c, e, t);

@@ -6,9 +6,9 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 
 #include <cmath>
@@ -41,7 +41,7 @@ float alignment(const ARA_SubMeshData& part, int t, bool followsU, const KRVec3f
 // A partial-pole cut among the fan's edges strictly between from and to.
 bool extraCutBetween(const ARA_SubMeshData& part, const KRArray<int>& fanEdges, int from, int to) {
     for (int i = from + 1; i < to; ++i) {
-        if (KRUVCutServer::isSet(part.extraCutEdgeFlags, fanEdges[i])) {
+        if (KRArrayServer::isTagged(part.extraCutEdgeFlags, fanEdges[i])) {
             return true;
         }
     }
@@ -85,11 +85,11 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
     part.interpCurvExcludedEdges.clearArray();
     part.interpCurvExcludedEdges.resize(topo.numEdges, false);
     const auto codeOf = [&](int use, int L, int towards) {
-        return directionCode(part, use / 3, KRUVCutServer::isSet(part.edgeUseFollowsGradU, use),
+        return directionCode(part, use / 3, KRArrayServer::isTagged(part.edgeUseFollowsGradU, use),
                              p[cornerVertex[towards]] - p[L]);
     };
     const auto alignmentOf = [&](int use, int L, int towards) {
-        return alignment(part, use / 3, KRUVCutServer::isSet(part.edgeUseFollowsGradU, use),
+        return alignment(part, use / 3, KRArrayServer::isTagged(part.edgeUseFollowsGradU, use),
                          p[cornerVertex[towards]] - p[L]);
     };
     KRBoolArray onCurves(mesh.getNumVertices(), false);
@@ -123,7 +123,7 @@ void KRAutoRetopoAlgo::calcUVs_excludeUngriddableCurveEdges(ARA_SubMeshData& par
             const int ek = edges[k];
             const int c = corners[k - 1];
             if (kindOf(part, ek) == 0) {
-                if (KRUVCutServer::isSet(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
+                if (KRArrayServer::isTagged(part.cutEdges, ek) && ek < part.edgeJumpsForGradU.size()) {
                     const bool forward = topo.e2c.getBloc(ek)[0] == KRUVSystemServer::prevCorner(c);
                     const int j = forward ? part.edgeJumpsForGradU[ek] : -part.edgeJumpsForGradU[ek];
                     code = (code - j + 400) % 4;
@@ -182,7 +182,7 @@ void KRAutoRetopoAlgo::setupIntegerVars_forInterpCurvEdges(ARA_SubMeshData& part
                 continue;
             }
             part.interpCurvUVEdgeKind[ue] = part.constrainedEdgeFlags[e];
-            byFlag[KRUVCutServer::isSet(part.edgeUseFollowsGradU, uvTopo.e2c.getBloc(ue)[0]) ? 1 : 0].push_back(ue);
+            byFlag[KRArrayServer::isTagged(part.edgeUseFollowsGradU, uvTopo.e2c.getBloc(ue)[0]) ? 1 : 0].push_back(ue);
         }
     }
     const KRStaticArray<KRVec3f>& p = mesh.getPositions();
@@ -200,7 +200,7 @@ void KRAutoRetopoAlgo::setupIntegerVars_forInterpCurvEdges(ARA_SubMeshData& part
             if (chain.empty() || vertices.size() != chain.size() + 1) {
                 continue;
             }
-            if (symmetryOn && KRUVCutServer::isSet(part.symmetrySkipTris, uvTopo.e2c.getBloc(chain[0])[0] / 3)) {
+            if (symmetryOn && KRArrayServer::isTagged(part.symmetrySkipTris, uvTopo.e2c.getBloc(chain[0])[0] / 3)) {
                 continue;
             }
             const auto codeOf = [&](long long i) {
@@ -260,7 +260,7 @@ void KRAutoRetopoAlgo::buildReplEqu_forInterpCurvEdges(ARA_SubMeshData& part, KR
         long long first = 0;
         long long end = bloc.size();
         const auto excluded = [&](int uvEdge) {
-            return KRUVCutServer::isSet(part.interpCurvExcludedEdges, uvSet.getFirstEdge3DFromEdgeUVInd(uvEdge));
+            return KRArrayServer::isTagged(part.interpCurvExcludedEdges, uvSet.getFirstEdge3DFromEdgeUVInd(uvEdge));
         };
         if (excluded(bloc[first])) {
             ++first;

@@ -7,6 +7,7 @@
 
 #include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "remesher/param/KRAutoRetopoTELFilters.h"
 #include "remesher/param/KRBorderSizing.h"
@@ -73,7 +74,7 @@ void forEachCurvedTriangle(const ARA_SubMeshData& part, Visit visit) {
     const KRCurvDataByRadius& data = part.curvatureDirAlgo->bestData;
     const int n = static_cast<int>(std::min(part.triTEL[0].size(), part.triTEL[1].size()));
     for (int t = 0; t < n; ++t) {
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, t) || t >= data.majorCurvatures.size() ||
+        if (KRArrayServer::isTagged(part.symmetrySkipTris, t) || t >= data.majorCurvatures.size() ||
             t >= data.minorCurvatures.size() || t >= data.triWeights.size()) {
             continue;
         }
@@ -308,7 +309,7 @@ void KRAutoRetopoAlgo::applyMinMaxTELAndQuadRatio(ARA_SubMeshData& part, float m
     KRArray<float>& U = part.triTEL[0];
     KRArray<float>& V = part.triTEL[1];
     for (int t = 0; t < U.size() && t < V.size(); ++t) {
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
+        if (KRArrayServer::isTagged(part.symmetrySkipTris, t)) {
             continue;
         }
         const bool uLarger = U[t] > V[t];

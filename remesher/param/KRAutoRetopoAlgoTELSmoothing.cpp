@@ -5,6 +5,7 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework/math/KRLinearSolver.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
@@ -56,10 +57,10 @@ public:
             if (skipped(t)) {
                 continue;
             }
-            if (!(frozen && KRUVCutServer::isSet(m_part.fixedTELTrisU, t))) {
+            if (!(frozen && KRArrayServer::isTagged(m_part.fixedTELTrisU, t))) {
                 m_unknownOfSlot[2 * t] = m_unknowns++;
             }
-            if (!(frozen && KRUVCutServer::isSet(m_part.fixedTELTrisV, t))) {
+            if (!(frozen && KRArrayServer::isTagged(m_part.fixedTELTrisV, t))) {
                 m_unknownOfSlot[2 * t + 1] = m_unknowns++;
             }
         }
@@ -91,7 +92,7 @@ public:
             const bool odd = e < m_part.edgeJumpsForGradU.size() && (m_part.edgeJumpsForGradU[e] & 1) != 0;
             const int pairs[2][2] = {{2 * a, 2 * b + (odd ? 1 : 0)}, {2 * a + 1, 2 * b + (odd ? 0 : 1)}};
             const bool constrained = e < m_part.constrainedEdgeFlags.size() && m_part.constrainedEdgeFlags[e] != 0;
-            const bool followsU = KRUVCutServer::isSet(m_part.edgeUseFollowsGradU, c0);
+            const bool followsU = KRArrayServer::isTagged(m_part.edgeUseFollowsGradU, c0);
             for (int k = 0; k < 2; ++k) {
                 if (constrained && (k == 0) != followsU) {
                     continue;
@@ -158,7 +159,7 @@ public:
     }
 
 private:
-    bool skipped(int t) const { return KRUVCutServer::isSet(m_part.symmetrySkipTris, t); }
+    bool skipped(int t) const { return KRArrayServer::isTagged(m_part.symmetrySkipTris, t); }
 
     // Rows are appended to flat arrays, their cells in ascending unknowns:
     // a row of its own per line (a block and a line record each, a hundred
@@ -248,7 +249,7 @@ void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<doub
     w.clear();
     w.resize(2LL * n, 1.0);
     for (int t = 0; t < n; ++t) {
-        if (KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
+        if (KRArrayServer::isTagged(part.symmetrySkipTris, t)) {
             continue;
         }
         if (t < curvFlags.size() && (curvFlags[t] & KRCurvDataByRadius::kCurvaturesSet) != 0) {
@@ -259,10 +260,10 @@ void KRAutoRetopoAlgo::computeTELDataWeights(ARA_SubMeshData& part, KRArray<doub
             }
         }
         const int c = frozen && t < part.borderDistCorner.size() ? part.borderDistCorner[t] : -1;
-        if (c >= 0 && !(part.hasUnfrozenEdges && KRUVCutServer::isSet(part.unfrozenEdges, topo.fae[c])) &&
+        if (c >= 0 && !(part.hasUnfrozenEdges && KRArrayServer::isTagged(part.unfrozenEdges, topo.fae[c])) &&
             part.borderDistTri[t] < kBorderReach * part.baseTEL) {
             const int parity = borderPathParity(part, topo, t, c / 3);
-            const int follows = KRUVCutServer::isSet(part.edgeUseFollowsGradU, c) ? 1 : 0;
+            const int follows = KRArrayServer::isTagged(part.edgeUseFollowsGradU, c) ? 1 : 0;
             w[2 * t + (follows == parity ? 0 : 1)] *= kBorderWeightFactor;
         }
         // A triangle of mean area keeps its weight.

@@ -3,10 +3,10 @@
 // the field and the target edge lengths predict along a path.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 
 namespace {
@@ -18,7 +18,7 @@ KRBoolArray computedHalfVertices(const ARA_SubMeshData& part) {
     KRBoolArray flags;
     flags.resize(mesh.getNumVertices(), false);
     for (int c = 0; c < corners.size(); ++c) {
-        if (!KRUVCutServer::isSet(part.symmetrySkipTris, c / 3)) {
+        if (!KRArrayServer::isTagged(part.symmetrySkipTris, c / 3)) {
             flags.setBit(corners[c]);
         }
     }
@@ -40,7 +40,7 @@ void KRAutoRetopoAlgo::symmetrizeSingularVertices(ARA_SubMeshData& part) {
     KRArray<unsigned char> flags;
     for (int s = 0; s < part.singularVertices.size(); ++s) {
         const int v = part.singularVertices[s];
-        if (!KRUVCutServer::isSet(computed, v)) {
+        if (!KRArrayServer::isTagged(computed, v)) {
             continue;
         }
         const int index = s < part.singularVertexIndex.size() ? part.singularVertexIndex[s] : 0;
@@ -56,7 +56,7 @@ void KRAutoRetopoAlgo::symmetrizeSingularVertices(ARA_SubMeshData& part) {
     }
     KRArray<int> integerVertices;
     for (const int v : part.uvIntegerVertices) {
-        if (!KRUVCutServer::isSet(computed, v)) {
+        if (!KRArrayServer::isTagged(computed, v)) {
             continue;
         }
         integerVertices.push_back(v);

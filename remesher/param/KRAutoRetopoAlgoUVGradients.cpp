@@ -7,6 +7,7 @@
 
 #include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/param/KRSparseMatrixAlgo.h"
@@ -88,7 +89,7 @@ void KRAutoRetopoAlgo::calcUVs_buildGradientEquations(ARA_SubMeshData& part, KRS
     const bool perTriangleTEL = part.hasTELPerTriangle(T);
     int j = 0;
     for (int t = 0; t < T; ++t) {
-        if (skipHalf && KRUVCutServer::isSet(part.symmetrySkipTris, t)) {
+        if (skipHalf && KRArrayServer::isTagged(part.symmetrySkipTris, t)) {
             part.triFirstEquation.push_back(j);
             continue;
         }
@@ -262,7 +263,7 @@ void KRAutoRetopoAlgo::smoothWeightsMultiplier(ARA_SubMeshData& part, KRArray<do
             }
             WeightNeighbour neighbour;
             if (e < part.constrainedEdgeFlags.size() && part.constrainedEdgeFlags[e] == kIntegerIsoLineKind) {
-                const bool followsU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, corner);
+                const bool followsU = KRArrayServer::isTagged(part.edgeUseFollowsGradU, corner);
                 neighbour.takeU = followsU;
                 neighbour.takeV = !followsU;
             }

@@ -5,13 +5,13 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/param/KRConstrainedSolver.h"
-#include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ void integerPositions(const KRConstrainedSolver<double>& solver, KRArray<int>& p
 }
 
 bool isRounded(const KRConstrainedSolver<double>& solver, int q) {
-    return KRUVCutServer::isSet(solver.roundedFlags, q);
+    return KRArrayServer::isTagged(solver.roundedFlags, q);
 }
 
 // One frozen border coordinate of a loop: its value, its rounding, the

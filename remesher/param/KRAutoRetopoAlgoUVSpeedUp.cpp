@@ -8,6 +8,7 @@
 
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/param/CCS2REGaussOptions.h"
@@ -169,7 +170,7 @@ void growRegions(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, con
         if (bloc.empty()) {
             continue;
         }
-        const bool followsU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, uvTopo.e2c.getBloc(bloc[0])[0]);
+        const bool followsU = KRArrayServer::isTagged(part.edgeUseFollowsGradU, uvTopo.e2c.getBloc(bloc[0])[0]);
         if (followsU != (p == 1)) {
             continue;
         }
@@ -414,7 +415,7 @@ void KRAutoRetopoAlgo::calcUVs_step2_AntiSpiral_addConstraintEquations(KRChooseV
         const KRArray<int>& Bs = part.edgeBlocSideBUVs[b];
         const int r = static_cast<int>(part.edgeBlocRotations[b]);
         if (((r % 4) + 4) % 4 != 0 || A.empty() || Bs.empty() || part.edgeBlocs.getBlocSize(b) == 0 ||
-            KRUVCutServer::isSet(part.genusCutEdgeFlags, part.edgeBlocs.getBloc(b)[0])) {
+            KRArrayServer::isTagged(part.genusCutEdgeFlags, part.edgeBlocs.getBloc(b)[0])) {
             continue;
         }
         const KRVec2f a0 = uvs[A[0]];
@@ -512,7 +513,7 @@ void KRAutoRetopoAlgo::calcUVs_step2_fillChoosenIntegerVarsFromLocalSoluce(
     KRArray<int> positionOfEquation(localEqs.size(), -1);
     for (int q = 0; q < big.integerVars.size(); ++q) {
         // A position the big solve has already fixed keeps its value.
-        if (KRUVCutServer::isSet(big.roundedFlags, q)) {
+        if (KRArrayServer::isTagged(big.roundedFlags, q)) {
             continue;
         }
         const int v = part.unknownToVar[big.integerVars[q]];

@@ -1,5 +1,6 @@
 #include "remesher/param/KRAutoRetopoTELFilters.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRUVCutServer.h"
@@ -33,7 +34,7 @@ void filterPass(ARA_SubMeshData& part, Combine mode, float selfWeight, KRArray<f
             bool allowU = true;
             bool allowV = true;
             if (e < part.constrainedEdgeFlags.size() && part.constrainedEdgeFlags[e] != 0) {
-                allowU = KRUVCutServer::isSet(part.edgeUseFollowsGradU, k);
+                allowU = KRArrayServer::isTagged(part.edgeUseFollowsGradU, k);
                 allowV = !allowU;
             }
             const bool odd = e < part.edgeJumpsForGradU.size() && (part.edgeJumpsForGradU[e] & 1) != 0;

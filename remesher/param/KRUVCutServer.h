@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/core/KRArrayByBlocs.h"
-#include "framework/core/KRBoolArray.h"
 
 class KRAutoRetopoAlgo;
 class KRMesh;
@@ -15,8 +14,6 @@ class KRUVCutServer {
 public:
     KRUVCutServer() = delete;
 
-    // Bit i, an index outside the array reading as clear.
-    static bool isSet(const KRBoolArray& bits, long long i) { return i >= 0 && i < bits.size() && bits.getBit(i); }
     // The part is its own mirror image: symmetry is on and the part mesh's
     // symmetry cache found one.
     static bool isSymmetricPart(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part);

@@ -1,11 +1,11 @@
 #include "remesher/param/KRUVFoldUntangling.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
-#include "remesher/param/KRUVCutServer.h"
 #include "remesher/param/KRUVSystemServer.h"
 #include "remesher/param/KRUVUntangler.h"
 
@@ -198,7 +198,7 @@ private:
         int areaCount = 0;
         KRBoolArray degenerate(T, false);
         for (int t = 0; t < T; ++t) {
-            if (KRUVCutServer::isSet(m_part.symmetrySkipTris, t) || t >= m_part.triGradUDir.size() ||
+            if (KRArrayServer::isTagged(m_part.symmetrySkipTris, t) || t >= m_part.triGradUDir.size() ||
                 t >= m_part.triRefDirs.size()) {
                 continue;
             }

@@ -1,5 +1,6 @@
 #include "remesher/param/KRUVSystemServer.h"
 
+#include "framework/core/KRArrayServer.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
@@ -31,7 +32,7 @@ int KRUVSystemServer::triangleOfUV(const KRMeshTopoCache& uvTopo, int uv) {
 }
 
 bool KRUVSystemServer::isSkippedUV(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, int uv) {
-    return KRUVCutServer::isSet(part.symmetrySkipTris, triangleOfUV(uvTopo, uv));
+    return KRArrayServer::isTagged(part.symmetrySkipTris, triangleOfUV(uvTopo, uv));
 }
 
 bool KRUVSystemServer::isSkippedVar(const ARA_SubMeshData& part, const KRMeshTopoCache& uvTopo, int var) {
