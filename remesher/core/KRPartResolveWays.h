@@ -44,7 +44,7 @@ public:
     // gains at most this share of the run's count: small parts beside
     // large ones get it, a part that is most of the run keeps the step.
     static constexpr double kMaxHoleGridFactor = 4.0;
-    static constexpr double kHoleGridShareOfRun = 0.01;
+    static constexpr double kHoleGridShareOfRun = 0.005;
 
     static const KRArray<Way>& all();
 };

@@ -223,8 +223,8 @@ std::unique_ptr<KRMesh> sheetWithUnitHole(const KRVec3f& origin) {
 // The holed sheet beside a large grid gets the least count, 10 quads, whose
 // cells of about 1.5 units go under three times round its hole: when it
 // comes back with the hole closed, its finer grid asks for cells a unit
-// long (2.4 times the cells), within the quads the run lets a part add
-// (1 % of 1,000: twice the cells). A sheet that is the whole run, or that
+// long (2.4 times the cells) within the quads the run lets a part add
+// (half a percent of 1,000: 1.5 times the cells). A sheet that is the whole run, or that
 // lost no loop, keeps the step of the finer grid (11 quads for 10): the
 // sheet alone asked for 10 quads may not double them.
 TEST_F(RemesherResolve, TheFinerGridOfASmallPartThatLostAHoleGoesFourTimesRoundIt) {
@@ -237,7 +237,7 @@ TEST_F(RemesherResolve, TheFinerGridOfASmallPartThatLostAHoleGoesFourTimesRoundI
         int runTarget;
         int finerTarget;
     } cases[] = {
-        {"beside the grid, its hole closed", true, true, 1000, 20},
+        {"beside the grid, its hole closed", true, true, 1000, 15},
         {"beside the grid, faces turned only", true, false, 1000, 11},
         {"the whole run, its hole closed", false, true, 10, 11},
     };
