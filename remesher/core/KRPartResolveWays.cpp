@@ -2,7 +2,9 @@
 
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/param/KRBorderSizing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,11 +34,29 @@ bool lostBorderLoops(const KRPartResultReport& report) {
     return report.checked && report.inputLoops >= 2 && report.resultLoops < report.inputLoops;
 }
 
+// The factor on the part's cells that puts kEdgesRoundLoop quad edges round
+// its shortest loop, at most kMaxHoleGridFactor and within the quads the
+// run lets one part add; 0 where the part's loops ask for no finer grid.
+double holeGridFactor(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part) {
+    const float loop = KRBorderSizing::shortestHoleLoop(*part.inputRefMesh);
+    const double area = static_cast<double>(part.inputRefMesh->getMeshArea());
+    if (!std::isfinite(loop) || !(loop > 0.0f) || !(area > 0.0)) {
+        return 0.0;
+    }
+    const double edge = static_cast<double>(loop) / KRBorderSizing::kEdgesRoundLoop;
+    const double wanted = area / (edge * edge) / part.targetQuadCount;
+    const double allowed = 1.0 + KRPartResolveWays::kHoleGridShareOfRun * algo.splitQuadTotal() / part.targetQuadCount;
+    return std::min({wanted, allowed, KRPartResolveWays::kMaxHoleGridFactor});
+}
+
 bool finerGrid(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
-    if (!scaleDensity(part, 1.0 + densityStep(algo))) {
+    const bool lostLoops = lostBorderLoops(part.resultReport);
+    const double step = 1.0 + densityStep(algo);
+    const double factor = lostLoops && part.targetQuadCount > 0 ? std::max(step, holeGridFactor(algo, part)) : step;
+    if (!scaleDensity(part, factor)) {
         return false;
     }
-    part.sizeToBorderStrips = lostBorderLoops(part.resultReport);
+    part.sizeToBorderStrips = lostLoops;
     return true;
 }
 

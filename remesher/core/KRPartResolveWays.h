@@ -12,7 +12,8 @@ struct ARA_SubMeshData;
 // vertices before each way, so every way starts from the cross field the
 // part had. A way is one small function: adding one is adding a row. The
 // finer grid of a part that lost border loops is finer still in the strips
-// between its loops (ARA_SizeFieldState::sizeToBorderStrips).
+// between its loops (ARA_SizeFieldState::sizeToBorderStrips) and fine
+// enough round its shortest loop.
 class KRPartResolveWays {
 public:
     KRPartResolveWays() = delete;
@@ -35,6 +36,15 @@ public:
     // The coarser grid is not tried below this target: the least count
     // of a part must hold.
     static constexpr int kMinCoarserTarget = 20;
+    // The finer grid of a part that lost border loops has cells small
+    // enough to go KRBorderSizing::kEdgesRoundLoop times round its shortest
+    // loop where that asks for more than the step above (a hole one or two
+    // cells round closes whatever the step: boeing at 5,000 quads, parts of
+    // 23 quads), at most this factor more cells, and the quads the part
+    // gains at most this share of the run's count: small parts beside
+    // large ones get it, a part that is most of the run keeps the step.
+    static constexpr double kMaxHoleGridFactor = 4.0;
+    static constexpr double kHoleGridShareOfRun = 0.005;
 
     static const KRArray<Way>& all();
 };

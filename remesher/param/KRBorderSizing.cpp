@@ -99,3 +99,23 @@ KRArray<float> KRBorderSizing::longestEdges(const KRMesh& mesh) {
     }
     return longest;
 }
+
+float KRBorderSizing::shortestHoleLoop(const KRMesh& mesh) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRMeshChartsCache& charts = *mesh.getChartsCache(true);
+    charts.buildBoundaryLoopsSubCache();
+    float shortest = kFar;
+    int loops = 0;
+    for (const KRArrayByBlocs<int>& chartLoops : charts.boundaryLoopsAsVertices) {
+        for (long long l = 0; l < chartLoops.getNumBlocs(); ++l, ++loops) {
+            const KRStaticArray<const int> loop = chartLoops.getBloc(l);
+            const long long n = loop.size();
+            float length = 0.0f;
+            for (long long k = 0; k < n; ++k) {
+                length += p[loop[k]].distance(p[loop[(k + 1) % n]]);
+            }
+            shortest = std::min(shortest, length);
+        }
+    }
+    return loops < 2 ? kFar : shortest;
+}

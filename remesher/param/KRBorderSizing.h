@@ -17,6 +17,9 @@ public:
     // least: over one, the walks beside it cross it as soon as the grid
     // leans.
     static constexpr float kEdgesAcrossStrip = 2.0f;
+    // A hole is this many quad edges round at the least: a quad's four
+    // sides are the least a ring of cells can keep open.
+    static constexpr float kEdgesRoundLoop = 4.0f;
 
     // Per triangle of mesh, the width of the narrowest strip through its
     // corners over kEdgesAcrossStrip. A corner's strip is the shortest
@@ -24,4 +27,8 @@ public:
     // nearest other loop. Infinite where no two loops meet, and for every
     // triangle of a mesh with fewer than two loops.
     static KRArray<float> longestEdges(const KRMesh& mesh);
+    // The length of the mesh's shortest border loop (along its edges);
+    // infinite for a mesh with fewer than two loops, whose lone loop bounds
+    // no hole.
+    static float shortestHoleLoop(const KRMesh& mesh);
 };

@@ -196,6 +196,80 @@ TEST_F(RemesherResolve, TheFinerGridOfAPartThatLostLoopsIsSizedToItsStrips) {
     }
 }
 
+// A square sheet of 5 x 5 unit cells without its middle cell (a hole four
+// units round) at origin.
+std::unique_ptr<KRMesh> sheetWithUnitHole(const KRVec3f& origin) {
+    KRArray<KRVec3f> positions;
+    for (int r = 0; r <= 5; ++r) {
+        for (int c = 0; c <= 5; ++c) {
+            positions.push_back(origin + KRVec3f(static_cast<float>(c), static_cast<float>(r), 0.0f));
+        }
+    }
+    KRArray<int> corners;
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            if (r == 2 && c == 2) {
+                continue;
+            }
+            const int v = r * 6 + c;
+            for (const int k : {v, v + 1, v + 7, v, v + 7, v + 6}) {
+                corners.push_back(k);
+            }
+        }
+    }
+    return triangleMesh(positions, corners);
+}
+
+// The holed sheet beside a large grid gets the least count, 10 quads, whose
+// cells of about 1.5 units go under three times round its hole: when it
+// comes back with the hole closed, its finer grid asks for cells a unit
+// long (2.4 times the cells) within the quads the run lets a part add
+// (half a percent of 1,000: 1.5 times the cells). A sheet that is the whole run, or that
+// lost no loop, keeps the step of the finer grid (11 quads for 10): the
+// sheet alone asked for 10 quads may not double them.
+TEST_F(RemesherResolve, TheFinerGridOfASmallPartThatLostAHoleGoesFourTimesRoundIt) {
+    auto large = triangleGrid(10, 10, 10.0f, KRVec3f(0, 0, 0));
+    auto sheet = sheetWithUnitHole(KRVec3f(200, 0, 0));
+    const struct {
+        const char* name;
+        bool besideTheGrid;
+        bool holeClosed;
+        int runTarget;
+        int finerTarget;
+    } cases[] = {
+        {"beside the grid, its hole closed", true, true, 1000, 15},
+        {"beside the grid, faces turned only", true, false, 1000, 11},
+        {"the whole run, its hole closed", false, true, 10, 11},
+    };
+    for (const auto& c : cases) {
+        algo.splitOptions.targetQuadCount = c.runTarget;
+        input = c.besideTheGrid ? joined({large.get(), sheet.get()}) : joined({sheet.get()});
+        algo.setInputRefMesh(input.get(), true);
+        const int sheetPart = c.besideTheGrid ? 1 : 0;
+        KRArray<int> sheetTargets;
+        const auto script = phases.hook;
+        phases.hook = [&](const std::string& phase, ARA_SubMeshData* part) {
+            script(phase, part);
+            if (phase != "meshing") {
+                return;
+            }
+            if (part->partIndex != sheetPart) {
+                part->resultReport = turned(0);
+                return;
+            }
+            sheetTargets.push_back(part->targetQuadCount);
+            part->resultReport = turned(sheetTargets.size() == 1 ? 2 : 1);
+            part->resultReport.inputLoops = 2;
+            part->resultReport.resultLoops = c.holeClosed ? 1 : 2;
+        };
+        ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone) << c.name;
+        phases.hook = script;
+        ASSERT_GE(sheetTargets.size(), 2) << c.name;
+        EXPECT_EQ(sheetTargets[0], 10) << c.name;
+        EXPECT_EQ(sheetTargets[1], c.finerTarget) << c.name;
+    }
+}
+
 TEST_F(RemesherResolve, APartTooLargeToSolveTwiceIsOnlyToldDamaged) {
     reports = {5, 0};
     normalEntries = 20000000;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ TEST(KRBorderSizing, AStripBetweenTwoHolesAsksItsWidthOverTheEdgesAcross) {
         EXPECT_FLOAT_EQ(longest[t], 1.0f / KRBorderSizing::kEdgesAcrossStrip) << t;
     }
     EXPECT_GT(longest[corner], 1.0f);
+}
+
+// The shortest loop is measured along its edges; a surface without a hole
+// (closed, or one border loop) has none.
+TEST(KRBorderSizing, TheShortestHoleLoopIsTheLengthOfTheShortestBorderLoop) {
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        float expected;
+    } cases[] = {
+        {"one loop", std::vector<std::string>(5, std::string(5, '#')), std::numeric_limits<float>::infinity()},
+        {"a unit hole", {"#####", "#####", "##.##", "#####", "#####"}, 4.0f},
+        {"a unit hole and a two-cell hole", {"#######", "#.#####", "#######", "####..#", "#######"}, 4.0f},
+        {"a two-cell hole", {"#######", "#######", "####..#", "#######"}, 6.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(KRBorderSizing::shortestHoleLoop(*holedSheet(c.rows)), c.expected) << c.name;
+    }
+    EXPECT_TRUE(std::isinf(KRBorderSizing::shortestHoleLoop(*cube(2))));
 }
 
 }  // namespace
