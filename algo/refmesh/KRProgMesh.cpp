@@ -1,6 +1,7 @@
 #include "algo/refmesh/KRProgMesh.h"
 
 #include "framework/core/KRBoolArray.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework/math/KRColor3ub.h"
 #include "framework3d/maps/KRMeshBoolMap.h"
 #include "framework3d/maps/KRMeshMap.h"
@@ -10,7 +11,9 @@
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "framework3d/mesh/KRTopoModif.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -318,34 +321,65 @@ void keepMarked(KRArray<T>& values, const KRArray<int>& newIndex) {
     values.resize(kept);
 }
 
+// Runs the passes, each once, on up to as many team threads.
+void runSideBySide(const std::vector<std::function<void()>>& passes) {
+    const long long count = static_cast<long long>(passes.size());
+    KRParallelServer::forEach(count, static_cast<int>(count),
+                              [&passes](long long pass, int) { passes[static_cast<size_t>(pass)](); });
+}
+
 }  // namespace
 
 void KRProgMesh::compactActive() {
     KRArray<int> vertexIndex(vertexCount(), -1);
-    int vertices = 0;
-    for (int v = 0; v < vertexCount(); ++v) {
-        if (v < vertexFlags.size() && (vertexFlags[v] & VTX_ACTIVE)) {
-            vertexIndex[v] = vertices++;
-        }
-    }
     KRArray<int> triangleIndex(triangleCount(), -1);
+    int vertices = 0;
     int triangles = 0;
-    for (int t = 0; t < triangleCount(); ++t) {
-        if (triangleFlags[t] & TRI_ACTIVE) {
-            triangleIndex[t] = triangles++;
-        }
-    }
-    KRArray<int> built(vertices);
-    for (int v = 0; v < vertexIndex.size(); ++v) {
-        if (vertexIndex[v] >= 0) {
-            built[vertexIndex[v]] = builtVertexOf.empty() ? v : builtVertexOf[v];
-        }
-    }
-    if (builtVertexOf.empty()) {
-        builtVertexCount = vertexCount();
-    }
-    builtVertexOf.swap(built);
+    // Passes over arrays of their own, side by side on the team; each pass
+    // is the one a single thread would make, so the bytes are the same.
+    runSideBySide({
+        [&] {
+            for (int v = 0; v < vertexCount(); ++v) {
+                if (v < vertexFlags.size() && (vertexFlags[v] & VTX_ACTIVE)) {
+                    vertexIndex[v] = vertices++;
+                }
+            }
+        },
+        [&] {
+            for (int t = 0; t < triangleCount(); ++t) {
+                if (triangleFlags[t] & TRI_ACTIVE) {
+                    triangleIndex[t] = triangles++;
+                }
+            }
+        },
+    });
     applyVertexRemapToOwnMaps(vertexIndex, vertices);
+    runSideBySide({
+        [&] { keepActiveCorners(vertexIndex, triangleIndex); },
+        [&] {
+            keepMarked(triangleFlags, triangleIndex);
+            keepMarked(triangleGroups, triangleIndex);
+        },
+        [&] { keepBuiltVertices(vertexIndex, vertices); },
+        [&] { keepMarked(vertexPositions, vertexIndex); },
+        [&] {
+            keepMarked(vertexColors, vertexIndex);
+            keepMarked(vertexFlags, vertexIndex);
+        },
+    });
+    activeTriangleCount = triangles;
+    unreferencedVertexCount = 0;
+    runSideBySide({
+        [&] { buildVtx2CornerCache(); },
+        [&] {
+            if (!uvFirstCorner.empty()) {
+                buildVtx2CornerCache_OnUVs();
+            }
+        },
+    });
+}
+
+void KRProgMesh::keepActiveCorners(const KRArray<int>& vertexIndex, const KRArray<int>& triangleIndex) {
     KRArray<int> cornerIndex(cornerVertices.size(), -1);
     for (long long c = 0; c < cornerIndex.size(); ++c) {
         cornerIndex[c] = triangleIndex[c / 3];
@@ -355,17 +389,19 @@ void KRProgMesh::compactActive() {
         v = vertexIndex[v];
     }
     keepMarked(cornerUVs, cornerIndex);
-    keepMarked(triangleFlags, triangleIndex);
-    keepMarked(triangleGroups, triangleIndex);
-    keepMarked(vertexPositions, vertexIndex);
-    keepMarked(vertexColors, vertexIndex);
-    keepMarked(vertexFlags, vertexIndex);
-    activeTriangleCount = triangles;
-    unreferencedVertexCount = 0;
-    buildVtx2CornerCache();
-    if (!uvFirstCorner.empty()) {
-        buildVtx2CornerCache_OnUVs();
+}
+
+void KRProgMesh::keepBuiltVertices(const KRArray<int>& vertexIndex, int vertices) {
+    KRArray<int> built(vertices);
+    for (int v = 0; v < vertexIndex.size(); ++v) {
+        if (vertexIndex[v] >= 0) {
+            built[vertexIndex[v]] = builtVertexOf.empty() ? v : builtVertexOf[v];
+        }
     }
+    if (builtVertexOf.empty()) {
+        builtVertexCount = static_cast<int>(vertexIndex.size());
+    }
+    builtVertexOf.swap(built);
 }
 
 void KRProgMesh::applyVertexRemapToOwnMaps(KRArray<int>& oldToNew, int newCount) {

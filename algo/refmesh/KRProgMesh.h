@@ -173,6 +173,11 @@ private:
                               const KRArray<int>& oldToNew) const;
     void convertUVsToMesh(KRArray<int>& cornerUVsOut, KRArray<KRVec2f>& uvsOut) const;
     void applyVertexRemapToOwnMaps(KRArray<int>& oldToNew, int newCount);
+    // compactActive's passes: the corners (and their UV corners) of the
+    // active triangles, renumbered; the build numbers of the active
+    // vertices. vertices is the count of those marked in vertexIndex.
+    void keepActiveCorners(const KRArray<int>& vertexIndex, const KRArray<int>& triangleIndex);
+    void keepBuiltVertices(const KRArray<int>& vertexIndex, int vertices);
     // Walks the corner list headed in first (linked through next) over
     // indices, appending distinct neighbours; with pairs also the edge uses
     // (triangles when asTriangles) of each neighbour's edge.

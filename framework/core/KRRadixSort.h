@@ -6,7 +6,10 @@
 
 // Sorts of unsigned 64-bit keys by their digits, least significant first:
 // linear in the key count, where a comparison sort of a few hundred
-// thousand keys costs several times more.
+// thousand keys costs several times more. Each digit's pass over a large
+// array is counted and moved in chunks side by side on the process's thread
+// team (`KRParallelServer`), with the same result on any number of threads;
+// a sort called inside a team loop's body would start threads of its own.
 class KRRadixSort {
 public:
     // Sorts keys in increasing order of their bits from firstBit (0 to 63)

@@ -1,6 +1,6 @@
 #include "framework3d/io/KRMeshInputChecker.h"
 
-#include "framework/core/KRArrayServer.h"
+#include "framework/core/KRParallelIndexCheck.h"
 #include "framework/core/KRParallelServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
@@ -116,11 +116,7 @@ long long targetCount(const KRMesh& mesh, int target) {
 
 bool KRMeshInputChecker::checkIndices(const KRArray<int>& indices, long long count, bool allowNegative,
                                       const char* what, KRStringC& message) {
-    const int* values = indices.data();
-    const bool outside = someChunkIsBad(indices.size(), [&](long long begin, long long end) {
-        return KRArrayServer::hasIndexOutOfRange(values + begin, end - begin, count, allowNegative);
-    });
-    if (!outside) {
+    if (!KRParallelIndexCheck::hasIndexOutOfRange(indices.data(), indices.size(), count, allowNegative)) {
         return true;
     }
     for (long long i = 0; i < indices.size(); ++i) {

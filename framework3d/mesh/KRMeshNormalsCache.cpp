@@ -1,6 +1,6 @@
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 
-#include "framework/core/KRArrayServer.h"
+#include "framework/core/KRParallelIndexCheck.h"
 #include "framework/math/KRVec3d.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -223,7 +223,7 @@ void walkSmoothNormals(const KRMesh& mesh, const Vectors& vectors, KRArray<int>&
 }
 
 bool indicesNameTheNormals(const KRArray<int>& indices, long long normalCount) {
-    return !KRArrayServer::hasIndexOutOfRange(indices.data(), indices.size(), normalCount, false);
+    return !KRParallelIndexCheck::hasIndexOutOfRange(indices.data(), indices.size(), normalCount, false);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include "framework/app/KRFourCharCode.h"
-#include "framework/core/KRArrayServer.h"
+#include "framework/core/KRParallelIndexCheck.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshSceneHooks.h"
 #include "framework3d/mesh/KRMeshUVsTopoModifData.h"
@@ -170,7 +170,7 @@ bool KRMeshUVs::isApplicable(const KRMeshUVsTopoModifData& modif) const {
     const long long numCoords =
         modif.uvCoords != nullptr ? modif.uvCoords->size() : getNumUVCoords() + modif.newUVs.size();
     // Corners without a coordinate (negative) are allowed.
-    return !KRArrayServer::hasIndexOutOfRange(corners.data(), corners.size(), numCoords, true);
+    return !KRParallelIndexCheck::hasIndexOutOfRange(corners.data(), corners.size(), numCoords, true);
 }
 
 bool KRMeshUVs::applyUVTopoModif(KRMeshUVsTopoModifData& modif) {

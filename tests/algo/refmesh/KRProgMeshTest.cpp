@@ -240,3 +240,51 @@ TEST(KRProgMeshTest, MemoryCountsTheReservedStorage) {
     EXPECT_EQ(before + 1000 * static_cast<long long>(sizeof(int)), store.getDynMemoryUsed(false));
     EXPECT_EQ(store.getDynMemoryUsed(false) + static_cast<long long>(sizeof(KRProgMesh)), store.getMemoryUsed(false));
 }
+
+// Compaction of the open fan with its second triangle and its vertex 5
+// dropped, twice: every per-vertex, per-triangle and per-corner array keeps
+// the entries of what is active, in order, the corners are renumbered, the
+// corner lists rebuilt and the build numbers follow both compactions.
+TEST(KRProgMeshTest, CompactionKeepsEveryArrayOfTheActiveElementsInOrder) {
+    KRProgMesh store;
+    store.vertexPositions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0),
+                             KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0), KRVec3f(-1, 0, 0)};
+    store.cornerVertices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+    for (int v = 0; v < 6; ++v) {
+        store.vertexColors.push_back(KRColor4ub(static_cast<unsigned char>(v), 0, 0, 255));
+        store.vertexFlags.push_back(static_cast<unsigned char>(KRProgMesh::VTX_ACTIVE | (v << 4)));
+    }
+    store.vertexFlags[5] = 0;
+    store.triangleGroups = {10, 11, 12, 13};
+    store.triangleFlags = {KRProgMesh::TRI_ACTIVE | 1, 2, KRProgMesh::TRI_ACTIVE | 4, 0};
+    store.uvPositions = {KRVec2f(0, 0), KRVec2f(1, 0)};
+    store.cornerUVs = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    store.compactActive();
+
+    EXPECT_EQ(store.vertexPositions, (KRArray<KRVec3f>{KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0),
+                                                       KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0)}));
+    EXPECT_EQ(store.cornerVertices, (KRArray<int>{0, 1, 2, 0, 3, 4}));
+    EXPECT_EQ(store.cornerUVs, (KRArray<int>{0, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(store.triangleGroups, (KRArray<int>{10, 12}));
+    EXPECT_EQ(store.triangleFlags, (KRArray<unsigned char>{KRProgMesh::TRI_ACTIVE | 1, KRProgMesh::TRI_ACTIVE | 4}));
+    ASSERT_EQ(store.vertexColors.size(), 5);
+    EXPECT_EQ(store.vertexColors[4].r, 4);
+    EXPECT_EQ(store.vertexFlags[4], KRProgMesh::VTX_ACTIVE | (4 << 4));
+    EXPECT_EQ(store.builtVertexOf, (KRArray<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(store.builtVertexCount, 6);
+    EXPECT_EQ(store.activeTriangleCount, 2);
+    KRArray<int> corners;
+    store.getAdjCorners(corners, 0);
+    EXPECT_EQ(corners, (KRArray<int>{3, 0}));
+    EXPECT_EQ(store.cornerNextCorner.size(), 6);
+
+    // Vertex 1 and the first triangle go: the build numbers compose.
+    store.vertexFlags[1] = 0;
+    store.vertexFlags[2] = 0;
+    store.triangleFlags[0] = 0;
+    store.compactActive();
+    EXPECT_EQ(store.cornerVertices, (KRArray<int>{0, 1, 2}));
+    EXPECT_EQ(store.builtVertexOf, (KRArray<int>{0, 3, 4}));
+    EXPECT_EQ(store.builtVertexCount, 6);
+    EXPECT_EQ(store.vertexPositions[2], KRVec3f(-1, 1, 0));
+}

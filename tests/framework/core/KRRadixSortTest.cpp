@@ -1,3 +1,4 @@
+#include "framework/core/KRParallelServer.h"
 #include "framework/core/KRRadixSort.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,26 @@ TEST(KRRadixSortTest, IncreasingLowWordsGiveTheFullOrder) {
         KRRadixSort::sortByHighBits(keys, scratch, 32);
         EXPECT_EQ(expected, keys) << count << " keys";
     }
+}
+
+// An array of many chunks, whose equal high words carry low words in no
+// order: chunks counted and moved side by side keep every key of a digit
+// in its place, on any number of threads.
+TEST(KRRadixSortTest, ChunksOnTheTeamKeepTheSortStable) {
+    const int saved = KRParallelServer::getMaxThreadCount();
+    std::mt19937 random(61);
+    KRArray<std::uint64_t> keys;
+    for (int i = 0; i < 700000; ++i) {
+        const std::uint64_t high = random() % 5000;
+        keys.push_back((high << 32) | random());
+    }
+    const KRArray<std::uint64_t> expected = stableByHighBits(keys, 32);
+    for (const int threads : {1, 2, 8}) {
+        KRParallelServer::setMaxThreadCount(threads);
+        KRArray<std::uint64_t> sorted = keys;
+        KRArray<std::uint64_t> scratch;
+        KRRadixSort::sortByHighBits(sorted, scratch, 32);
+        EXPECT_TRUE(sorted == expected) << threads << " threads";
+    }
+    KRParallelServer::setMaxThreadCount(saved);
 }
