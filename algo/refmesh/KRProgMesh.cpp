@@ -321,10 +321,11 @@ void keepMarked(KRArray<T>& values, const KRArray<int>& newIndex) {
     values.resize(kept);
 }
 
-// Runs the passes, each once, on up to as many team threads.
+// Runs the passes, each once, on up to as many team threads, within the
+// run's thread bound.
 void runSideBySide(const std::vector<std::function<void()>>& passes) {
     const long long count = static_cast<long long>(passes.size());
-    KRParallelServer::forEach(count, static_cast<int>(count),
+    KRParallelServer::forEach(count, KRParallelServer::threadCountFor(count, 1),
                               [&passes](long long pass, int) { passes[static_cast<size_t>(pass)](); });
 }
 
