@@ -1,6 +1,7 @@
 // Quads turned so that the diagonal of their fan follows the reference.
 #include "algo/editing/KRQuadDiagonalAlgo.h"
 
+#include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRParallelServer.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -8,52 +9,182 @@
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace {
 
-// Below this many quads a thread costs more to start than it saves.
-constexpr long long kMinQuadsPerThread = 256;
-constexpr long long kQuadsPerBlock = 64;
-
-// The farthest from the reference of the samples that the cut along the
-// diagonal a-c adds to the quad's border: the diagonal's quarter points and
-// the centres of the triangles a b c and a c d. Nothing within reach counts
-// as reach.
-float cutDistance(const KRMeshTreeCache& tree, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c,
-                  const KRVec3f& d, float reach) {
-    const KRVec3f samples[] = {a * 0.75f + c * 0.25f, (a + c) * 0.5f, a * 0.25f + c * 0.75f, (a + b + c) / 3.0f,
-                               (a + c + d) / 3.0f};
-    float worst = 0.0f;
-    for (const KRVec3f& point : samples) {
-        int face = -1;
-        int triangle = -1;
-        KRVec3f closest;
-        float distance = reach;
-        tree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
-        worst = std::max(worst, face >= 0 ? distance : reach);
-    }
-    return worst;
-}
+// Below this many queries a thread costs more to start than it saves.
+constexpr long long kMinItemsPerThread = 256;
+constexpr long long kItemsPerBlock = 64;
+// The lattice on each triangle of a cut: its points of barycentric
+// coordinates in steps of 1 / kLatticeSteps, the quad's border edges left
+// out (both cuts share them).
+constexpr int kLatticeSteps = 6;
+// The distance queries reach this many mean edges of the quad.
+constexpr float kReachInEdges = 2.0f;
 
 float meanEdgeLength(const KRVec3f (&p)[4]) {
     return 0.25f * (p[0].distance(p[1]) + p[1].distance(p[2]) + p[2].distance(p[3]) + p[3].distance(p[0]));
 }
 
-// Whether quad f is nearer the reference cut along the diagonal of its
-// second corner than along that of its first.
-bool turns(const KRMesh& mesh, const KRMeshTreeCache& tree, int f, float minGainRatio) {
-    const KRStaticArray<const int> face = mesh.getFaceVertices(f);
-    const KRStaticArray<KRVec3f>& positions = mesh.getPositions();
-    const KRVec3f p[4] = {positions[face[0]], positions[face[1]], positions[face[2]], positions[face[3]]};
-    const float length = meanEdgeLength(p);
-    if (!(length > 0.0f)) {
-        return false;
-    }
-    const float reach = 2.0f * length;
-    const float own = cutDistance(tree, p[0], p[1], p[2], p[3], reach);
-    const float other = cutDistance(tree, p[1], p[2], p[3], p[0], reach);
-    return other + minGainRatio * length < own;
+float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
+    KRVec3f closest;
+    float distance = FLT_MAX;
+    projectPointOnTriangle(closest, distance, point, a, b, c, (b - a).cross(c - a));
+    return distance;
 }
+
+// The quads of the mesh, their reference vertices and the reference's
+// distance queries.
+class QuadCuts {
+public:
+    QuadCuts(const KRMesh& mesh, const KRMesh& ref) : m_mesh(mesh), m_ref(ref), m_tree(*ref.getTreeCache(true)) {
+        m_tree.prepareForParallelQueries();
+        groupRefVertices();
+    }
+
+    // The flags of the quads that turn.
+    KRBoolArray turnedQuads(float minGainRatio) const {
+        const int count = m_mesh.getNumFaces();
+        KRArray<char> flags(count, 0);
+        forEachBlock(count, [&](long long f) {
+            const int face = static_cast<int>(f);
+            flags[f] = m_mesh.getFaceSize(face) == 4 && turns(face, minGainRatio) ? 1 : 0;
+        });
+        KRBoolArray turned(count, false);
+        for (int f = 0; f < count; ++f) {
+            if (flags[f] != 0) {
+                turned.setBit(f);
+            }
+        }
+        return turned;
+    }
+
+private:
+    // Whether quad f rates better cut along the diagonal of its second
+    // corner than along that of its first.
+    bool turns(int f, float minGainRatio) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+        const KRStaticArray<KRVec3f>& positions = m_mesh.getPositions();
+        const KRVec3f p[4] = {positions[face[0]], positions[face[1]], positions[face[2]], positions[face[3]]};
+        const float length = meanEdgeLength(p);
+        if (!(length > 0.0f)) {
+            return false;
+        }
+        const float reach = kReachInEdges * length;
+        const float own = cutDistance(f, p[0], p[1], p[2], p[3], reach);
+        const float other = cutDistance(f, p[1], p[2], p[3], p[0], reach);
+        return other + minGainRatio * length < own;
+    }
+
+    // Every used reference vertex goes to the mesh's face closest to it, as
+    // far as twice the mesh's mean edge. Each query writes only its own
+    // entry, so any number of threads gives the same lists.
+    void groupRefVertices() {
+        const int refCount = m_ref.getNumVertices();
+        KRBoolArray used(refCount, false);
+        for (const int v : m_ref.getCornerIndices()) {
+            used.setBit(v);
+        }
+        const KRMeshTreeCache& meshTree = *m_mesh.getTreeCache(true);
+        meshTree.prepareForParallelQueries();
+        const float reach = kReachInEdges * meanMeshEdge();
+        const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
+        KRArray<int> nearest(refCount, -1);
+        forEachBlock(refCount, [&](long long r) {
+            if (!used.getBit(r)) {
+                return;
+            }
+            int triangle = -1;
+            KRVec3f closest;
+            float distance = 0.0f;
+            meshTree.projectPointOnMesh(nearest[r], triangle, closest, distance, refPositions[r], reach);
+        });
+        const int faceCount = m_mesh.getNumFaces();
+        m_refVertices = KRArrayByBlocs<int>(faceCount, 0);
+        for (const int f : nearest) {
+            if (f >= 0) {
+                ++m_refVertices.offsets[f + 1];
+            }
+        }
+        for (int f = 0; f < faceCount; ++f) {
+            m_refVertices.offsets[f + 1] += m_refVertices.offsets[f];
+        }
+        m_refVertices.items.resize(m_refVertices.offsets[faceCount], -1);
+        KRArray<int> next(m_refVertices.offsets.begin(), m_refVertices.offsets.end());
+        for (int r = 0; r < refCount; ++r) {
+            if (nearest[r] >= 0) {
+                m_refVertices.items[next[nearest[r]]++] = r;
+            }
+        }
+    }
+
+    float meanMeshEdge() const {
+        const KRStaticArray<KRVec3f>& positions = m_mesh.getPositions();
+        double sum = 0.0;
+        long long edges = 0;
+        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
+            const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+            for (long long k = 0; k < face.size(); ++k) {
+                sum += positions[face[k]].distance(positions[face[(k + 1) % face.size()]]);
+            }
+            edges += face.size();
+        }
+        return edges > 0 ? static_cast<float>(sum / static_cast<double>(edges)) : 0.0f;
+    }
+
+    // The two-sided distance of quad f cut along the diagonal a-c into the
+    // triangles a b c and a c d.
+    float cutDistance(int f, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c, const KRVec3f& d,
+                      float reach) const {
+        float worst = std::max(latticeDistance(a, b, c, reach), latticeDistance(c, d, a, reach));
+        for (const int r : m_refVertices.getBloc(f)) {
+            const KRVec3f& point = m_ref.getPositions()[r];
+            worst = std::max(worst, std::min(pointTriangleDistance(point, a, b, c), pointTriangleDistance(point, a, c, d)));
+        }
+        return worst;
+    }
+
+    // The farthest from the reference of the lattice points of the triangle
+    // a b c off its edges a-b and b-c, the quad's border; nothing within
+    // reach counts as reach.
+    float latticeDistance(const KRVec3f& a, const KRVec3f& b, const KRVec3f& c, float reach) const {
+        float worst = 0.0f;
+        const float step = 1.0f / static_cast<float>(kLatticeSteps);
+        for (int i = 1; i < kLatticeSteps; ++i) {
+            for (int k = 1; i + k <= kLatticeSteps; ++k) {
+                const int j = kLatticeSteps - i - k;
+                const KRVec3f point = a * (step * static_cast<float>(i)) + b * (step * static_cast<float>(j)) +
+                                      c * (step * static_cast<float>(k));
+                int face = -1;
+                int triangle = -1;
+                KRVec3f closest;
+                float distance = reach;
+                m_tree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
+                worst = std::max(worst, face >= 0 ? distance : reach);
+            }
+        }
+        return worst;
+    }
+
+    template <class Body>
+    static void forEachBlock(long long count, const Body& body) {
+        const int threads = KRParallelServer::threadCountFor(count, kMinItemsPerThread);
+        const long long blocks = (count + kItemsPerBlock - 1) / kItemsPerBlock;
+        KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
+            const long long end = std::min(count, (block + 1) * kItemsPerBlock);
+            for (long long i = block * kItemsPerBlock; i < end; ++i) {
+                body(i);
+            }
+        });
+    }
+
+    const KRMesh& m_mesh;
+    const KRMesh& m_ref;
+    const KRMeshTreeCache& m_tree;
+    KRArrayByBlocs<int> m_refVertices;
+
+};
 
 // The corners of the turned faces taken from one corner further on: the
 // corner array and what each new corner was.
@@ -95,29 +226,8 @@ int KRQuadDiagonalAlgo::turnQuads(KRMesh& mesh) const {
     if (refMesh == nullptr || refMesh->getNumFaces() == 0 || mesh.getNumFaces() == 0) {
         return 0;
     }
-    const KRMeshTreeCache& tree = *refMesh->getTreeCache(true);
-    tree.prepareForParallelQueries();
-    const int count = mesh.getNumFaces();
-    // Each quad writes only its own flag, so any number of threads gives
-    // the same flags.
-    KRArray<char> flags(count, 0);
-    const int threads = KRParallelServer::threadCountFor(count, kMinQuadsPerThread);
-    const long long blocks = (count + kQuadsPerBlock - 1) / kQuadsPerBlock;
-    KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
-        const long long end = std::min<long long>(count, (block + 1) * kQuadsPerBlock);
-        for (long long f = block * kQuadsPerBlock; f < end; ++f) {
-            const int face = static_cast<int>(f);
-            flags[f] = mesh.getFaceSize(face) == 4 && turns(mesh, tree, face, minGainRatio) ? 1 : 0;
-        }
-    });
-    KRBoolArray turned(count, false);
-    int numTurned = 0;
-    for (int f = 0; f < count; ++f) {
-        if (flags[f] != 0) {
-            turned.setBit(f);
-            ++numTurned;
-        }
-    }
+    const KRBoolArray turned = QuadCuts(mesh, *refMesh).turnedQuads(minGainRatio);
+    const int numTurned = static_cast<int>(turned.getNumberOfBitSet());
     if (numTurned == 0) {
         return 0;
     }
