@@ -19,12 +19,20 @@ constexpr long long kItemsPerBlock = 64;
 // The lattice on each triangle of a cut: its points of barycentric
 // coordinates in steps of 1 / kLatticeSteps, the quad's border edges left
 // out (both cuts share them).
-constexpr int kLatticeSteps = 6;
+constexpr int kLatticeSteps = 4;
 // The distance queries reach this many mean edges of the quad.
 constexpr float kReachInEdges = 2.0f;
 
 float meanEdgeLength(const KRVec3f (&p)[4]) {
     return 0.25f * (p[0].distance(p[1]) + p[1].distance(p[2]) + p[2].distance(p[3]) + p[3].distance(p[0]));
+}
+
+// How far apart the quad's two diagonals pass: no point of one cut lies
+// farther than that from the other.
+float diagonalsGap(const KRVec3f (&p)[4]) {
+    const KRVec3f normal = (p[2] - p[0]).cross(p[3] - p[1]);
+    const float length = normal.length();
+    return length > 0.0f ? std::abs((p[1] - p[0]).dot(normal)) / length : 0.0f;
 }
 
 float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
@@ -34,16 +42,63 @@ float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3
     return distance;
 }
 
-// The quads of the mesh, their reference vertices and the reference's
-// distance queries.
+// The distance of point to the fan of face f from its first corner.
+float pointFanDistance(const KRVec3f& point, const KRMesh& mesh, int f) {
+    const KRStaticArray<const int> face = mesh.getFaceVertices(f);
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    float best = FLT_MAX;
+    for (long long k = 1; k + 1 < face.size(); ++k) {
+        best = std::min(best, pointTriangleDistance(point, p[face[0]], p[face[k]], p[face[k + 1]]));
+    }
+    return best;
+}
+
+// Bloc b lists, in order, the values whose key is b; negative keys are left
+// out.
+KRArrayByBlocs<int> groupByKey(const KRArray<int>& keys, const KRArray<int>& values, int numKeys) {
+    KRArrayByBlocs<int> groups(numKeys, 0);
+    for (const int key : keys) {
+        if (key >= 0) {
+            ++groups.offsets[key + 1];
+        }
+    }
+    for (int k = 0; k < numKeys; ++k) {
+        groups.offsets[k + 1] += groups.offsets[k];
+    }
+    groups.items.resize(groups.offsets[numKeys], -1);
+    KRArray<int> next(groups.offsets.begin(), groups.offsets.end());
+    for (long long i = 0; i < keys.size(); ++i) {
+        if (keys[i] >= 0) {
+            groups.items[next[keys[i]]++] = values[i];
+        }
+    }
+    return groups;
+}
+
+template <class Body>
+void forEachBlock(long long count, const Body& body) {
+    const int threads = KRParallelServer::threadCountFor(count, kMinItemsPerThread);
+    const long long blocks = (count + kItemsPerBlock - 1) / kItemsPerBlock;
+    KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
+        const long long end = std::min(count, (block + 1) * kItemsPerBlock);
+        for (long long i = block * kItemsPerBlock; i < end; ++i) {
+            body(i);
+        }
+    });
+}
+
+// The quads of the mesh, the reference vertices around them and the
+// reference's distance queries.
 class QuadCuts {
 public:
     QuadCuts(const KRMesh& mesh, const KRMesh& ref) : m_mesh(mesh), m_ref(ref), m_tree(*ref.getTreeCache(true)) {
         m_tree.prepareForParallelQueries();
+        groupFacesOfVertices();
         groupRefVertices();
     }
 
-    // The flags of the quads that turn.
+    // The flags of the quads that turn. Each quad writes only its own flag,
+    // so any number of threads gives the same flags.
     KRBoolArray turnedQuads(float minGainRatio) const {
         const int count = m_mesh.getNumFaces();
         KRArray<char> flags(count, 0);
@@ -62,19 +117,68 @@ public:
 
 private:
     // Whether quad f rates better cut along the diagonal of its second
-    // corner than along that of its first.
+    // corner than along that of its first. A quad whose diagonals pass
+    // within the gain of each other rates the same either way.
     bool turns(int f, float minGainRatio) const {
         const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
         const KRStaticArray<KRVec3f>& positions = m_mesh.getPositions();
         const KRVec3f p[4] = {positions[face[0]], positions[face[1]], positions[face[2]], positions[face[3]]};
-        const float length = meanEdgeLength(p);
-        if (!(length > 0.0f)) {
+        const float gain = minGainRatio * meanEdgeLength(p);
+        if (!(diagonalsGap(p) > gain)) {
             return false;
         }
-        const float reach = kReachInEdges * length;
-        const float own = cutDistance(f, p[0], p[1], p[2], p[3], reach);
-        const float other = cutDistance(f, p[1], p[2], p[3], p[0], reach);
-        return other + minGainRatio * length < own;
+        const float reach = kReachInEdges * meanEdgeLength(p);
+        const KRArray<int> star = facesAround(f);
+        KRArray<float> refToOthers;
+        KRArray<int> refs;
+        measureRefVertices(f, star, refs, refToOthers);
+        const float own = cutDistance(refs, refToOthers, p[0], p[1], p[2], p[3], reach);
+        const float other = cutDistance(refs, refToOthers, p[1], p[2], p[3], p[0], reach);
+        return other + gain < own;
+    }
+
+    // The faces sharing a vertex with f, f first.
+    KRArray<int> facesAround(int f) const {
+        KRArray<int> star(1, f);
+        for (const int v : m_mesh.getFaceVertices(f)) {
+            for (const int g : m_facesOfVertex.getBloc(v)) {
+                if (std::find(star.begin(), star.end(), g) == star.end()) {
+                    star.push_back(g);
+                }
+            }
+        }
+        return star;
+    }
+
+    // The reference vertices closest to the faces around f, and the distance
+    // of each to those faces other than f, as they are cut.
+    void measureRefVertices(int f, const KRArray<int>& star, KRArray<int>& refs, KRArray<float>& toOthers) const {
+        for (const int g : star) {
+            for (const int r : m_refVertices.getBloc(g)) {
+                refs.push_back(r);
+            }
+        }
+        toOthers.resize(refs.size(), FLT_MAX);
+        for (long long i = 0; i < refs.size(); ++i) {
+            const KRVec3f& point = m_ref.getPositions()[refs[i]];
+            for (const int g : star) {
+                if (g != f) {
+                    toOthers[i] = std::min(toOthers[i], pointFanDistance(point, m_mesh, g));
+                }
+            }
+        }
+    }
+
+    void groupFacesOfVertices() {
+        KRArray<int> vertices;
+        KRArray<int> faces;
+        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
+            for (const int v : m_mesh.getFaceVertices(f)) {
+                vertices.push_back(v);
+                faces.push_back(f);
+            }
+        }
+        m_facesOfVertex = groupByKey(vertices, faces, m_mesh.getNumVertices());
     }
 
     // Every used reference vertex goes to the mesh's face closest to it, as
@@ -91,7 +195,9 @@ private:
         const float reach = kReachInEdges * meanMeshEdge();
         const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
         KRArray<int> nearest(refCount, -1);
+        KRArray<int> refVertices(refCount, -1);
         forEachBlock(refCount, [&](long long r) {
+            refVertices[r] = static_cast<int>(r);
             if (!used.getBit(r)) {
                 return;
             }
@@ -100,23 +206,7 @@ private:
             float distance = 0.0f;
             meshTree.projectPointOnMesh(nearest[r], triangle, closest, distance, refPositions[r], reach);
         });
-        const int faceCount = m_mesh.getNumFaces();
-        m_refVertices = KRArrayByBlocs<int>(faceCount, 0);
-        for (const int f : nearest) {
-            if (f >= 0) {
-                ++m_refVertices.offsets[f + 1];
-            }
-        }
-        for (int f = 0; f < faceCount; ++f) {
-            m_refVertices.offsets[f + 1] += m_refVertices.offsets[f];
-        }
-        m_refVertices.items.resize(m_refVertices.offsets[faceCount], -1);
-        KRArray<int> next(m_refVertices.offsets.begin(), m_refVertices.offsets.end());
-        for (int r = 0; r < refCount; ++r) {
-            if (nearest[r] >= 0) {
-                m_refVertices.items[next[nearest[r]]++] = r;
-            }
-        }
+        m_refVertices = groupByKey(nearest, refVertices, m_mesh.getNumFaces());
     }
 
     float meanMeshEdge() const {
@@ -133,14 +223,16 @@ private:
         return edges > 0 ? static_cast<float>(sum / static_cast<double>(edges)) : 0.0f;
     }
 
-    // The two-sided distance of quad f cut along the diagonal a-c into the
-    // triangles a b c and a c d.
-    float cutDistance(int f, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c, const KRVec3f& d,
-                      float reach) const {
+    // The two-sided distance of the quad cut along the diagonal a-c into
+    // the triangles a b c and a c d: its lattice from the reference, and
+    // the reference vertices around it from it or the faces beside it.
+    float cutDistance(const KRArray<int>& refs, const KRArray<float>& refToOthers, const KRVec3f& a,
+                      const KRVec3f& b, const KRVec3f& c, const KRVec3f& d, float reach) const {
         float worst = std::max(latticeDistance(a, b, c, reach), latticeDistance(c, d, a, reach));
-        for (const int r : m_refVertices.getBloc(f)) {
-            const KRVec3f& point = m_ref.getPositions()[r];
-            worst = std::max(worst, std::min(pointTriangleDistance(point, a, b, c), pointTriangleDistance(point, a, c, d)));
+        for (long long i = 0; i < refs.size(); ++i) {
+            const KRVec3f& point = m_ref.getPositions()[refs[i]];
+            const float toCut = std::min(pointTriangleDistance(point, a, b, c), pointTriangleDistance(point, a, c, d));
+            worst = std::max(worst, std::min(toCut, refToOthers[i]));
         }
         return worst;
     }
@@ -167,23 +259,11 @@ private:
         return worst;
     }
 
-    template <class Body>
-    static void forEachBlock(long long count, const Body& body) {
-        const int threads = KRParallelServer::threadCountFor(count, kMinItemsPerThread);
-        const long long blocks = (count + kItemsPerBlock - 1) / kItemsPerBlock;
-        KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
-            const long long end = std::min(count, (block + 1) * kItemsPerBlock);
-            for (long long i = block * kItemsPerBlock; i < end; ++i) {
-                body(i);
-            }
-        });
-    }
-
     const KRMesh& m_mesh;
     const KRMesh& m_ref;
     const KRMeshTreeCache& m_tree;
+    KRArrayByBlocs<int> m_facesOfVertex;
     KRArrayByBlocs<int> m_refVertices;
-
 };
 
 // The corners of the turned faces taken from one corner further on: the

@@ -29,6 +29,30 @@ std::unique_ptr<KRMesh> foldedReference(float height) {
     return mesh;
 }
 
+// The folded reference with a narrow well from the crest's middle (1, 1, 1)
+// down to (1, 1, 0), the middle of the other diagonal: a ring a twentieth of
+// the way from the middle to each corner, and the well's bottom.
+std::unique_ptr<KRMesh> foldedReferenceWithWell() {
+    auto mesh = std::make_unique<KRMesh>();
+    KRArray<KRVec3f> positions = raisedSquare(1.0f);
+    const KRVec3f middle(1, 1, 1);
+    for (int k = 0; k < 4; ++k) {
+        positions.push_back(middle + (positions[k] - middle) * 0.05f);
+    }
+    positions.push_back(KRVec3f(1, 1, 0));
+    mesh->getVerticesArrayForModif_internal().swap(positions);
+    mesh->refreshPositionsView();
+    KRArray<int> corners;
+    for (int k = 0; k < 4; ++k) {
+        const int next = (k + 1) % 4;
+        for (const int v : {k, next, 4 + next, k, 4 + next, 4 + k, 4 + k, 4 + next, 8}) {
+            corners.push_back(v);
+        }
+    }
+    mesh->swapTriangles(corners);
+    return mesh;
+}
+
 // One quad over the raised square's corners, its corners listed from first.
 std::unique_ptr<KRMesh> quadOverSquare(float height, int first) {
     auto mesh = std::make_unique<KRMesh>();
@@ -74,6 +98,21 @@ TEST(KRQuadDiagonalAlgoTest, AQuadFoldedAcrossACrestIsCutAlongTheCrest) {
             EXPECT_EQ((c.expectedFirst + k) % 4, face[k]) << c.what << ": corner " << k;
         }
         EXPECT_EQ(before, KRArray<KRVec3f>(mesh->getPositions().begin(), mesh->getPositions().end())) << c.what;
+    }
+}
+
+// Cut across the crest, the quad lies off the reference as far as the crest's
+// middle; cut along it, as far as the well's bottom: the other cut rates no
+// better both ways, and the quad stays.
+TEST(KRQuadDiagonalAlgoTest, AQuadStaysWhereTheOtherCutLeavesTheReferenceAsFar) {
+    auto reference = foldedReferenceWithWell();
+    for (const int first : {0, 1}) {
+        auto mesh = quadOverSquare(1.0f, first);
+        KRQuadDiagonalAlgo diagonals;
+        diagonals.refMesh = reference.get();
+
+        EXPECT_EQ(0, diagonals.turnQuads(*mesh)) << "first corner " << first;
+        EXPECT_EQ(first, mesh->getFaceVertices(0)[0]);
     }
 }
 
