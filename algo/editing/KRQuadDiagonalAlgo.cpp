@@ -151,22 +151,26 @@ private:
     }
 
     // The reference vertices closest to the faces around f, and the distance
-    // of each to those faces other than f, as they are cut.
+    // of each to those faces other than f, as they are cut: a vertex closest
+    // to another face is taken at its distance from that one.
     void measureRefVertices(int f, const KRArray<int>& star, KRArray<int>& refs, KRArray<float>& toOthers) const {
         for (const int g : star) {
             for (const int r : m_refVertices.getBloc(g)) {
                 refs.push_back(r);
+                toOthers.push_back(g == f ? distanceToOthers(r, f, star) : m_refFanDistance[r]);
             }
         }
-        toOthers.resize(refs.size(), FLT_MAX);
-        for (long long i = 0; i < refs.size(); ++i) {
-            const KRVec3f& point = m_ref.getPositions()[refs[i]];
-            for (const int g : star) {
-                if (g != f) {
-                    toOthers[i] = std::min(toOthers[i], pointFanDistance(point, m_mesh, g));
-                }
+    }
+
+    float distanceToOthers(int r, int f, const KRArray<int>& star) const {
+        const KRVec3f& point = m_ref.getPositions()[r];
+        float best = FLT_MAX;
+        for (const int g : star) {
+            if (g != f) {
+                best = std::min(best, pointFanDistance(point, m_mesh, g));
             }
         }
+        return best;
     }
 
     void groupFacesOfVertices() {
@@ -182,8 +186,9 @@ private:
     }
 
     // Every used reference vertex goes to the mesh's face closest to it, as
-    // far as twice the mesh's mean edge. Each query writes only its own
-    // entry, so any number of threads gives the same lists.
+    // far as twice the mesh's mean edge, with its distance from that face's
+    // fan. Each query writes only its own entries, so any number of threads
+    // gives the same lists.
     void groupRefVertices() {
         const int refCount = m_ref.getNumVertices();
         KRBoolArray used(refCount, false);
@@ -196,6 +201,7 @@ private:
         const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
         KRArray<int> nearest(refCount, -1);
         KRArray<int> refVertices(refCount, -1);
+        m_refFanDistance = KRArray<float>(refCount, FLT_MAX);
         forEachBlock(refCount, [&](long long r) {
             refVertices[r] = static_cast<int>(r);
             if (!used.getBit(r)) {
@@ -205,6 +211,9 @@ private:
             KRVec3f closest;
             float distance = 0.0f;
             meshTree.projectPointOnMesh(nearest[r], triangle, closest, distance, refPositions[r], reach);
+            if (nearest[r] >= 0) {
+                m_refFanDistance[r] = pointFanDistance(refPositions[r], m_mesh, nearest[r]);
+            }
         });
         m_refVertices = groupByKey(nearest, refVertices, m_mesh.getNumFaces());
     }
@@ -264,6 +273,7 @@ private:
     const KRMeshTreeCache& m_tree;
     KRArrayByBlocs<int> m_facesOfVertex;
     KRArrayByBlocs<int> m_refVertices;
+    KRArray<float> m_refFanDistance;
 };
 
 // The corners of the turned faces taken from one corner further on: the
