@@ -4,6 +4,7 @@
 
 #include "algo/editing/KRFeatureSnapAlgo.h"
 #include "algo/editing/KRProjectOnRefMeshAlgo.h"
+#include "algo/editing/KRQuadDiagonalAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/KRScopedProgressLevel.h"
 #include "framework/app/KRProgressBar.h"
@@ -165,7 +166,13 @@ void KRAutoRetopoAlgo::projectOutputOnInput() {
         projection.maxDistance = builder.projectionDistance;
         projection.projectVertices(outputMesh);
     }
-    snapOutputOnInputFeatures(finer ? builder.projectionMesh : refMesh);
+    const KRMesh& surface = finer ? builder.projectionMesh : refMesh;
+    snapOutputOnInputFeatures(surface);
+    // Quads folded across a crest or a groove are cut along the diagonal
+    // that follows it, once their corners are where they stay.
+    KRQuadDiagonalAlgo diagonals;
+    diagonals.refMesh = &surface;
+    diagonals.turnQuads(outputMesh);
     builder.projectionMesh.clear();
 }
 
