@@ -164,13 +164,37 @@ double dot(const KRArray<double>& a, const KRArray<double>& b) {
     return sum;
 }
 
+// s.y, s.s and y.y in one pass: each sum is added in dot's order, so each is
+// dot's value bit for bit, while the three chains of additions overlap.
+struct PairProducts {
+    double sy = 0.0;
+    double ss = 0.0;
+    double yy = 0.0;
+};
+
+PairProducts pairProducts(const KRArray<double>& sk, const KRArray<double>& yk) {
+    PairProducts p;
+    for (long long i = 0; i < sk.size(); ++i) {
+        p.sy += sk[i] * yk[i];
+        p.ss += sk[i] * sk[i];
+        p.yy += yk[i] * yk[i];
+    }
+    return p;
+}
+
 // Limited-memory BFGS with a backtracking line search on the energy of one
-// eps; answers the iterations made.
-int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUntangler::Settings& s) {
+// eps; answers the iterations made, and the energy at the x it leaves in
+// energyAtX.
+int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUntangler::Settings& s,
+             double& energyAtX) {
     const long long n = x.size();
     KRArray<KRArray<double>> steps;
     KRArray<KRArray<double>> changes;
     KRArray<double> rho;
+    // s.y and y.y of each kept pair, for the initial scaling of the next
+    // directions.
+    KRArray<double> stepDotChange;
+    KRArray<double> changeDotChange;
     KRArray<double> g;
     KRArray<double> d(n);
     KRArray<double> trial(n);
@@ -191,7 +215,7 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
             }
         }
         if (m > 0) {
-            const double scale = dot(steps[m - 1], changes[m - 1]) / dot(changes[m - 1], changes[m - 1]);
+            const double scale = stepDotChange[m - 1] / changeDotChange[m - 1];
             for (long long i = 0; i < n; ++i) {
                 d[i] *= scale;
             }
@@ -207,6 +231,8 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
             steps.clear();
             changes.clear();
             rho.clear();
+            stepDotChange.clear();
+            changeDotChange.clear();
             for (long long i = 0; i < n; ++i) {
                 d[i] = -g[i];
             }
@@ -225,33 +251,44 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
         }
         double eTrial = std::numeric_limits<double>::infinity();
         bool accepted = false;
+        bool trialHasGradient = false;
         for (int h = 0; h < kMaxHalvings && !accepted; ++h, step *= 0.5) {
             for (long long i = 0; i < n; ++i) {
                 trial[i] = x[i] + step * d[i];
             }
-            eTrial = energy.evaluate(trial, eps, nullptr);
+            // The first step is taken about nine times in ten: its gradient
+            // comes with its energy instead of a second pass over the
+            // triangles once it is accepted.
+            trialHasGradient = h == 0;
+            eTrial = energy.evaluate(trial, eps, trialHasGradient ? &gTrial : nullptr);
             accepted = std::isfinite(eTrial) && eTrial <= e + kArmijo * step * slope;
         }
         if (!accepted) {
             break;
         }
-        energy.evaluate(trial, eps, &gTrial);
+        if (!trialHasGradient) {
+            energy.evaluate(trial, eps, &gTrial);
+        }
         KRArray<double> sk(n);
         KRArray<double> yk(n);
         for (long long i = 0; i < n; ++i) {
             sk[i] = trial[i] - x[i];
             yk[i] = gTrial[i] - g[i];
         }
-        const double sy = dot(sk, yk);
-        if (sy > 1e-12 * std::sqrt(dot(sk, sk) * dot(yk, yk))) {
+        const PairProducts p = pairProducts(sk, yk);
+        if (p.sy > 1e-12 * std::sqrt(p.ss * p.yy)) {
             if (steps.size() == s.history) {
                 steps.erase(steps.begin());
                 changes.erase(changes.begin());
                 rho.erase(rho.begin());
+                stepDotChange.erase(stepDotChange.begin());
+                changeDotChange.erase(changeDotChange.begin());
             }
             steps.push_back(std::move(sk));
             changes.push_back(std::move(yk));
-            rho.push_back(1.0 / sy);
+            rho.push_back(1.0 / p.sy);
+            stepDotChange.push_back(p.sy);
+            changeDotChange.push_back(p.yy);
         }
         const double decrease = e - eTrial;
         x.swap(trial);
@@ -262,6 +299,7 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
             break;
         }
     }
+    energyAtX = e;
     return iterations;
 }
 
@@ -306,12 +344,12 @@ KRUVUntangler::Result KRUVUntangler::untangle(const Map& map, KRArray<double>& v
     int idle = 0;
     for (int stage = 0; stage < s.maxStages && idle < s.maxIdleStages; ++stage) {
         const bool barrier = eps <= kTinyEps;
-        result.iterations += minimize(energy, x, eps, s);
+        double e = 0.0;
+        result.iterations += minimize(energy, x, eps, s, e);
         ++result.stages;
         if (s.progress) {
             s.progress();
         }
-        const double e = energy.evaluate(x, eps, nullptr);
         energy.determinants(x, dets);
         const int turned = turnedCount(dets, minDet);
         if (turned > result.turnedBefore || !std::isfinite(e)) {
