@@ -12,12 +12,13 @@ constexpr int kMaxHalvings = 40;
 constexpr double kFirstStepLength = 0.1;
 constexpr double kStageDecrease = 1e-7;
 
-// chi(d) = (d + sqrt(eps^2 + d^2)) / 2, written for negative d without the
-// cancellation.
-double chi(double d, double eps) {
-    const double s = std::sqrt(eps * eps + d * d);
-    return d >= 0.0 ? 0.5 * (d + s) : 0.5 * eps * eps / (s - d);
+// chi(d) = (d + root) / 2 with root = sqrt(eps^2 + d^2), written for
+// negative d without the cancellation. The gradient needs the root too.
+double chiOfRoot(double d, double eps, double root) {
+    return d >= 0.0 ? 0.5 * (d + root) : 0.5 * eps * eps / (root - d);
 }
+
+double chi(double d, double eps) { return chiOfRoot(d, eps, std::sqrt(eps * eps + d * d)); }
 
 class Energy {
 public:
@@ -106,7 +107,8 @@ public:
             double J[4];
             jacobian(m_points, t, J);
             const double d = J[0] * J[3] - J[1] * J[2];
-            const double c = chi(d, eps);
+            const double root = std::sqrt(eps * eps + d * d);
+            const double c = chiOfRoot(d, eps, root);
             const double frobenius = J[0] * J[0] + J[1] * J[1] + J[2] * J[2] + J[3] * J[3];
             const double numerator = (1.0 - m_theta) * frobenius + m_theta * (d * d + 1.0);
             const double w = m_weight[t];
@@ -115,7 +117,7 @@ public:
                 continue;
             }
             // dChi/dd = chi / sqrt(eps^2 + d^2).
-            const double dChi = c / std::sqrt(eps * eps + d * d);
+            const double dChi = c / root;
             const double k = w * (2.0 * m_theta * d / c - numerator * dChi / (c * c));
             const double s = w * 2.0 * (1.0 - m_theta) / c;
             // de/dJ: s J + k cof(J).
