@@ -157,7 +157,11 @@ public:
           m_vertexFaces(facesOfVertices(mesh)),
           m_faceLength(mesh.getNumFaces(), 0.0f),
           m_blocked(mesh.getNumVertices(), false),
-          m_onFeature(onFeature) {}
+          m_onFeature(onFeature),
+          m_standingFacesToRef(mesh.getNumVertices(), 0.0f),
+          m_standingRefToFaces(mesh.getNumVertices(), 0.0f),
+          m_facesToRefKept(mesh.getNumVertices(), false),
+          m_refToFacesKept(mesh.getNumVertices(), false) {}
 
     int run(KRMesh& mesh) {
         measureFaces();
@@ -529,16 +533,35 @@ private:
         if (!facesStayValid(v, after)) {
             return false;
         }
-        const TrialPositions before(m_positions);
-        const float outBefore = facesToRef(v, before);
+        const float outBefore = standingFacesToRef(v);
         const float outAfter = facesToRef(v, after);
         // The faces may come off the reference by half the gap they close,
         // or by no more than they did.
         if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
             return false;
         }
+        const TrialPositions before(m_positions);
         return std::max({refToFaces(v, after), gapToFaces(v, gap, after), outAfter}) <
-               std::max({refToFaces(v, before), gapToFaces(v, gap, before), outBefore});
+               std::max({standingRefToFaces(v), gapToFaces(v, gap, before), outBefore});
+    }
+
+    // The distances of v's faces as they stand. Only a vertex that may move
+    // asks for them, and none of the corners of its faces has moved in this
+    // pass (a move blocks them all): they are measured once a pass, while
+    // the corners are tried for gap after gap and step after step.
+    float standingFacesToRef(int v) const {
+        if (!m_facesToRefKept.getBit(v)) {
+            m_standingFacesToRef[v] = facesToRef(v, TrialPositions(m_positions));
+            m_facesToRefKept.setBit(v);
+        }
+        return m_standingFacesToRef[v];
+    }
+    float standingRefToFaces(int v) const {
+        if (!m_refToFacesKept.getBit(v)) {
+            m_standingRefToFaces[v] = refToFaces(v, TrialPositions(m_positions));
+            m_refToFacesKept.setBit(v);
+        }
+        return m_standingRefToFaces[v];
     }
 
     // The gap's distance from v's faces and its closest face: the faces
@@ -566,6 +589,10 @@ private:
     KRArray<float> m_refGap;
     KRArrayByBlocs<int> m_faceRefVertices;
     float m_reach = 0.0f;
+    mutable KRArray<float> m_standingFacesToRef;
+    mutable KRArray<float> m_standingRefToFaces;
+    mutable KRBoolArray m_facesToRefKept;
+    mutable KRBoolArray m_refToFacesKept;
 };
 
 }  // namespace
