@@ -184,6 +184,56 @@ PairProducts pairProducts(const KRArray<double>& sk, const KRArray<double>& yk) 
     return p;
 }
 
+// The two-loop recursion d = -H g over the kept pairs (scale: the initial
+// Hessian's, from the newest pair); answers the slope g.d. Each pass over
+// the unknowns makes one update of d and sums the product the next update
+// needs, term by term in the order dot sums it: the same bits as a pass
+// per update and per product, with half the passes and the additions of
+// each product overlapping an update.
+double twoLoopDirection(const KRArray<double>& g, const KRArray<KRArray<double>>& steps,
+                        const KRArray<KRArray<double>>& changes, const KRArray<double>& rho, double scale,
+                        KRArray<double>& alpha, KRArray<double>& d) {
+    const long long n = g.size();
+    const long long m = steps.size();
+    const KRArray<double>& firstFactor = m > 0 ? steps[m - 1] : g;
+    double product = 0.0;
+    for (long long i = 0; i < n; ++i) {
+        d[i] = -g[i];
+        product += firstFactor[i] * d[i];
+    }
+    if (m == 0) {
+        return product;
+    }
+    for (long long k = m - 1; k > 0; --k) {
+        alpha[k] = rho[k] * product;
+        const KRArray<double>& change = changes[k];
+        const KRArray<double>& next = steps[k - 1];
+        product = 0.0;
+        for (long long i = 0; i < n; ++i) {
+            d[i] -= alpha[k] * change[i];
+            product += next[i] * d[i];
+        }
+    }
+    alpha[0] = rho[0] * product;
+    product = 0.0;
+    for (long long i = 0; i < n; ++i) {
+        d[i] -= alpha[0] * changes[0][i];
+        d[i] *= scale;
+        product += changes[0][i] * d[i];
+    }
+    for (long long k = 0; k < m; ++k) {
+        const double coefficient = alpha[k] - rho[k] * product;
+        const KRArray<double>& step = steps[k];
+        const KRArray<double>& next = k + 1 < m ? changes[k + 1] : g;
+        product = 0.0;
+        for (long long i = 0; i < n; ++i) {
+            d[i] += coefficient * step[i];
+            product += next[i] * d[i];
+        }
+    }
+    return product;
+}
+
 // Limited-memory BFGS with a backtracking line search on the energy of one
 // eps; answers the iterations made, and the energy at the x it leaves in
 // energyAtX.
@@ -205,30 +255,9 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
     double e = energy.evaluate(x, eps, &g);
     int iterations = 0;
     for (; iterations < s.maxIterationsPerStage; ++iterations) {
-        // The two-loop recursion: d = -H g.
-        for (long long i = 0; i < n; ++i) {
-            d[i] = -g[i];
-        }
         const long long m = steps.size();
-        for (long long k = m - 1; k >= 0; --k) {
-            alpha[k] = rho[k] * dot(steps[k], d);
-            for (long long i = 0; i < n; ++i) {
-                d[i] -= alpha[k] * changes[k][i];
-            }
-        }
-        if (m > 0) {
-            const double scale = stepDotChange[m - 1] / changeDotChange[m - 1];
-            for (long long i = 0; i < n; ++i) {
-                d[i] *= scale;
-            }
-        }
-        for (long long k = 0; k < m; ++k) {
-            const double beta = rho[k] * dot(changes[k], d);
-            for (long long i = 0; i < n; ++i) {
-                d[i] += (alpha[k] - beta) * steps[k][i];
-            }
-        }
-        double slope = dot(g, d);
+        const double scale = m > 0 ? stepDotChange[m - 1] / changeDotChange[m - 1] : 1.0;
+        double slope = twoLoopDirection(g, steps, changes, rho, scale, alpha, d);
         if (!(slope < 0.0)) {
             steps.clear();
             changes.clear();
