@@ -454,29 +454,34 @@ private:
     }
 
     // The farthest of v's faces from the reference, sampled at the corners,
-    // edge midpoints and centres of their fan triangles.
-    float facesToRef(int v, const TrialPositions& p) const {
+    // edge midpoints and centres of their fan triangles. The sampling stops
+    // at the first point farther than stopAbove: the answer is then that
+    // point's distance, enough to tell the faces are farther.
+    float facesToRef(int v, const TrialPositions& p, float stopAbove = FLT_MAX) const {
         const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
         float worst = 0.0f;
-        const auto measure = [&](const KRVec3f& point) {
+        const auto beyond = [&](const KRVec3f& point) {
             int face = -1;
             int triangle = -1;
             KRVec3f closest;
             float d = 0.0f;
             tree.projectPointOnMesh(face, triangle, closest, d, point, m_reach);
             worst = std::max(worst, d);
+            return worst > stopAbove;
         };
-        measure(p[v]);
+        if (beyond(p[v])) {
+            return worst;
+        }
         for (const int f : m_vertexFaces.getBloc(v)) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             for (long long k = 1; k + 1 < face.size(); ++k) {
                 const KRVec3f& a = p[face[0]];
                 const KRVec3f& b = p[face[k]];
                 const KRVec3f& c = p[face[k + 1]];
-                measure((a + b + c) / 3.0f);
-                measure((a + b) * 0.5f);
-                measure((b + c) * 0.5f);
-                measure((c + a) * 0.5f);
+                if (beyond((a + b + c) / 3.0f) || beyond((a + b) * 0.5f) || beyond((b + c) * 0.5f) ||
+                    beyond((c + a) * 0.5f)) {
+                    return worst;
+                }
             }
         }
         return worst;
@@ -534,10 +539,11 @@ private:
             return false;
         }
         const float outBefore = standingFacesToRef(v);
-        const float outAfter = facesToRef(v, after);
         // The faces may come off the reference by half the gap they close,
         // or by no more than they did.
-        if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
+        const float outBound = std::max(outBefore, 0.5f * gap.distance);
+        const float outAfter = facesToRef(v, after, outBound);
+        if (outAfter > outBound) {
             return false;
         }
         const TrialPositions before(m_positions);
