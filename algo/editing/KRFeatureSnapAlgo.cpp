@@ -157,7 +157,11 @@ public:
           m_vertexFaces(facesOfVertices(mesh)),
           m_faceLength(mesh.getNumFaces(), 0.0f),
           m_blocked(mesh.getNumVertices(), false),
-          m_onFeature(onFeature) {}
+          m_onFeature(onFeature),
+          m_standingFacesToRef(mesh.getNumVertices(), 0.0f),
+          m_standingRefToFaces(mesh.getNumVertices(), 0.0f),
+          m_facesToRefKept(mesh.getNumVertices(), false),
+          m_refToFacesKept(mesh.getNumVertices(), false) {}
 
     int run(KRMesh& mesh) {
         measureFaces();
@@ -450,29 +454,34 @@ private:
     }
 
     // The farthest of v's faces from the reference, sampled at the corners,
-    // edge midpoints and centres of their fan triangles.
-    float facesToRef(int v, const TrialPositions& p) const {
+    // edge midpoints and centres of their fan triangles. The sampling stops
+    // at the first point farther than stopAbove: the answer is then that
+    // point's distance, enough to tell the faces are farther.
+    float facesToRef(int v, const TrialPositions& p, float stopAbove = FLT_MAX) const {
         const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
         float worst = 0.0f;
-        const auto measure = [&](const KRVec3f& point) {
+        const auto beyond = [&](const KRVec3f& point) {
             int face = -1;
             int triangle = -1;
             KRVec3f closest;
             float d = 0.0f;
             tree.projectPointOnMesh(face, triangle, closest, d, point, m_reach);
             worst = std::max(worst, d);
+            return worst > stopAbove;
         };
-        measure(p[v]);
+        if (beyond(p[v])) {
+            return worst;
+        }
         for (const int f : m_vertexFaces.getBloc(v)) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             for (long long k = 1; k + 1 < face.size(); ++k) {
                 const KRVec3f& a = p[face[0]];
                 const KRVec3f& b = p[face[k]];
                 const KRVec3f& c = p[face[k + 1]];
-                measure((a + b + c) / 3.0f);
-                measure((a + b) * 0.5f);
-                measure((b + c) * 0.5f);
-                measure((c + a) * 0.5f);
+                if (beyond((a + b + c) / 3.0f) || beyond((a + b) * 0.5f) || beyond((b + c) * 0.5f) ||
+                    beyond((c + a) * 0.5f)) {
+                    return worst;
+                }
             }
         }
         return worst;
@@ -529,16 +538,36 @@ private:
         if (!facesStayValid(v, after)) {
             return false;
         }
-        const TrialPositions before(m_positions);
-        const float outBefore = facesToRef(v, before);
-        const float outAfter = facesToRef(v, after);
+        const float outBefore = standingFacesToRef(v);
         // The faces may come off the reference by half the gap they close,
         // or by no more than they did.
-        if (outAfter > std::max(outBefore, 0.5f * gap.distance)) {
+        const float outBound = std::max(outBefore, 0.5f * gap.distance);
+        const float outAfter = facesToRef(v, after, outBound);
+        if (outAfter > outBound) {
             return false;
         }
+        const TrialPositions before(m_positions);
         return std::max({refToFaces(v, after), gapToFaces(v, gap, after), outAfter}) <
-               std::max({refToFaces(v, before), gapToFaces(v, gap, before), outBefore});
+               std::max({standingRefToFaces(v), gapToFaces(v, gap, before), outBefore});
+    }
+
+    // The distances of v's faces as they stand. Only a vertex that may move
+    // asks for them, and none of the corners of its faces has moved in this
+    // pass (a move blocks them all): they are measured once a pass, while
+    // the corners are tried for gap after gap and step after step.
+    float standingFacesToRef(int v) const {
+        if (!m_facesToRefKept.getBit(v)) {
+            m_standingFacesToRef[v] = facesToRef(v, TrialPositions(m_positions));
+            m_facesToRefKept.setBit(v);
+        }
+        return m_standingFacesToRef[v];
+    }
+    float standingRefToFaces(int v) const {
+        if (!m_refToFacesKept.getBit(v)) {
+            m_standingRefToFaces[v] = refToFaces(v, TrialPositions(m_positions));
+            m_refToFacesKept.setBit(v);
+        }
+        return m_standingRefToFaces[v];
     }
 
     // The gap's distance from v's faces and its closest face: the faces
@@ -566,6 +595,10 @@ private:
     KRArray<float> m_refGap;
     KRArrayByBlocs<int> m_faceRefVertices;
     float m_reach = 0.0f;
+    mutable KRArray<float> m_standingFacesToRef;
+    mutable KRArray<float> m_standingRefToFaces;
+    mutable KRBoolArray m_facesToRefKept;
+    mutable KRBoolArray m_refToFacesKept;
 };
 
 }  // namespace

@@ -12,12 +12,13 @@ constexpr int kMaxHalvings = 40;
 constexpr double kFirstStepLength = 0.1;
 constexpr double kStageDecrease = 1e-7;
 
-// chi(d) = (d + sqrt(eps^2 + d^2)) / 2, written for negative d without the
-// cancellation.
-double chi(double d, double eps) {
-    const double s = std::sqrt(eps * eps + d * d);
-    return d >= 0.0 ? 0.5 * (d + s) : 0.5 * eps * eps / (s - d);
+// chi(d) = (d + root) / 2 with root = sqrt(eps^2 + d^2), written for
+// negative d without the cancellation. The gradient needs the root too.
+double chiOfRoot(double d, double eps, double root) {
+    return d >= 0.0 ? 0.5 * (d + root) : 0.5 * eps * eps / (root - d);
 }
+
+double chi(double d, double eps) { return chiOfRoot(d, eps, std::sqrt(eps * eps + d * d)); }
 
 class Energy {
 public:
@@ -106,7 +107,8 @@ public:
             double J[4];
             jacobian(m_points, t, J);
             const double d = J[0] * J[3] - J[1] * J[2];
-            const double c = chi(d, eps);
+            const double root = std::sqrt(eps * eps + d * d);
+            const double c = chiOfRoot(d, eps, root);
             const double frobenius = J[0] * J[0] + J[1] * J[1] + J[2] * J[2] + J[3] * J[3];
             const double numerator = (1.0 - m_theta) * frobenius + m_theta * (d * d + 1.0);
             const double w = m_weight[t];
@@ -115,7 +117,7 @@ public:
                 continue;
             }
             // dChi/dd = chi / sqrt(eps^2 + d^2).
-            const double dChi = c / std::sqrt(eps * eps + d * d);
+            const double dChi = c / root;
             const double k = w * (2.0 * m_theta * d / c - numerator * dChi / (c * c));
             const double s = w * 2.0 * (1.0 - m_theta) / c;
             // de/dJ: s J + k cof(J).
@@ -164,13 +166,87 @@ double dot(const KRArray<double>& a, const KRArray<double>& b) {
     return sum;
 }
 
+// s.y, s.s and y.y in one pass: each sum is added in dot's order, so each is
+// dot's value bit for bit, while the three chains of additions overlap.
+struct PairProducts {
+    double sy = 0.0;
+    double ss = 0.0;
+    double yy = 0.0;
+};
+
+PairProducts pairProducts(const KRArray<double>& sk, const KRArray<double>& yk) {
+    PairProducts p;
+    for (long long i = 0; i < sk.size(); ++i) {
+        p.sy += sk[i] * yk[i];
+        p.ss += sk[i] * sk[i];
+        p.yy += yk[i] * yk[i];
+    }
+    return p;
+}
+
+// The two-loop recursion d = -H g over the kept pairs (scale: the initial
+// Hessian's, from the newest pair); answers the slope g.d. Each pass over
+// the unknowns makes one update of d and sums the product the next update
+// needs, term by term in the order dot sums it: the same bits as a pass
+// per update and per product, with half the passes and the additions of
+// each product overlapping an update.
+double twoLoopDirection(const KRArray<double>& g, const KRArray<KRArray<double>>& steps,
+                        const KRArray<KRArray<double>>& changes, const KRArray<double>& rho, double scale,
+                        KRArray<double>& alpha, KRArray<double>& d) {
+    const long long n = g.size();
+    const long long m = steps.size();
+    const KRArray<double>& firstFactor = m > 0 ? steps[m - 1] : g;
+    double product = 0.0;
+    for (long long i = 0; i < n; ++i) {
+        d[i] = -g[i];
+        product += firstFactor[i] * d[i];
+    }
+    if (m == 0) {
+        return product;
+    }
+    for (long long k = m - 1; k > 0; --k) {
+        alpha[k] = rho[k] * product;
+        const KRArray<double>& change = changes[k];
+        const KRArray<double>& next = steps[k - 1];
+        product = 0.0;
+        for (long long i = 0; i < n; ++i) {
+            d[i] -= alpha[k] * change[i];
+            product += next[i] * d[i];
+        }
+    }
+    alpha[0] = rho[0] * product;
+    product = 0.0;
+    for (long long i = 0; i < n; ++i) {
+        d[i] -= alpha[0] * changes[0][i];
+        d[i] *= scale;
+        product += changes[0][i] * d[i];
+    }
+    for (long long k = 0; k < m; ++k) {
+        const double coefficient = alpha[k] - rho[k] * product;
+        const KRArray<double>& step = steps[k];
+        const KRArray<double>& next = k + 1 < m ? changes[k + 1] : g;
+        product = 0.0;
+        for (long long i = 0; i < n; ++i) {
+            d[i] += coefficient * step[i];
+            product += next[i] * d[i];
+        }
+    }
+    return product;
+}
+
 // Limited-memory BFGS with a backtracking line search on the energy of one
-// eps; answers the iterations made.
-int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUntangler::Settings& s) {
+// eps; answers the iterations made, and the energy at the x it leaves in
+// energyAtX.
+int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUntangler::Settings& s,
+             double& energyAtX) {
     const long long n = x.size();
     KRArray<KRArray<double>> steps;
     KRArray<KRArray<double>> changes;
     KRArray<double> rho;
+    // s.y and y.y of each kept pair, for the initial scaling of the next
+    // directions.
+    KRArray<double> stepDotChange;
+    KRArray<double> changeDotChange;
     KRArray<double> g;
     KRArray<double> d(n);
     KRArray<double> trial(n);
@@ -179,34 +255,15 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
     double e = energy.evaluate(x, eps, &g);
     int iterations = 0;
     for (; iterations < s.maxIterationsPerStage; ++iterations) {
-        // The two-loop recursion: d = -H g.
-        for (long long i = 0; i < n; ++i) {
-            d[i] = -g[i];
-        }
         const long long m = steps.size();
-        for (long long k = m - 1; k >= 0; --k) {
-            alpha[k] = rho[k] * dot(steps[k], d);
-            for (long long i = 0; i < n; ++i) {
-                d[i] -= alpha[k] * changes[k][i];
-            }
-        }
-        if (m > 0) {
-            const double scale = dot(steps[m - 1], changes[m - 1]) / dot(changes[m - 1], changes[m - 1]);
-            for (long long i = 0; i < n; ++i) {
-                d[i] *= scale;
-            }
-        }
-        for (long long k = 0; k < m; ++k) {
-            const double beta = rho[k] * dot(changes[k], d);
-            for (long long i = 0; i < n; ++i) {
-                d[i] += (alpha[k] - beta) * steps[k][i];
-            }
-        }
-        double slope = dot(g, d);
+        const double scale = m > 0 ? stepDotChange[m - 1] / changeDotChange[m - 1] : 1.0;
+        double slope = twoLoopDirection(g, steps, changes, rho, scale, alpha, d);
         if (!(slope < 0.0)) {
             steps.clear();
             changes.clear();
             rho.clear();
+            stepDotChange.clear();
+            changeDotChange.clear();
             for (long long i = 0; i < n; ++i) {
                 d[i] = -g[i];
             }
@@ -225,33 +282,44 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
         }
         double eTrial = std::numeric_limits<double>::infinity();
         bool accepted = false;
+        bool trialHasGradient = false;
         for (int h = 0; h < kMaxHalvings && !accepted; ++h, step *= 0.5) {
             for (long long i = 0; i < n; ++i) {
                 trial[i] = x[i] + step * d[i];
             }
-            eTrial = energy.evaluate(trial, eps, nullptr);
+            // The first step is taken about nine times in ten: its gradient
+            // comes with its energy instead of a second pass over the
+            // triangles once it is accepted.
+            trialHasGradient = h == 0;
+            eTrial = energy.evaluate(trial, eps, trialHasGradient ? &gTrial : nullptr);
             accepted = std::isfinite(eTrial) && eTrial <= e + kArmijo * step * slope;
         }
         if (!accepted) {
             break;
         }
-        energy.evaluate(trial, eps, &gTrial);
+        if (!trialHasGradient) {
+            energy.evaluate(trial, eps, &gTrial);
+        }
         KRArray<double> sk(n);
         KRArray<double> yk(n);
         for (long long i = 0; i < n; ++i) {
             sk[i] = trial[i] - x[i];
             yk[i] = gTrial[i] - g[i];
         }
-        const double sy = dot(sk, yk);
-        if (sy > 1e-12 * std::sqrt(dot(sk, sk) * dot(yk, yk))) {
+        const PairProducts p = pairProducts(sk, yk);
+        if (p.sy > 1e-12 * std::sqrt(p.ss * p.yy)) {
             if (steps.size() == s.history) {
                 steps.erase(steps.begin());
                 changes.erase(changes.begin());
                 rho.erase(rho.begin());
+                stepDotChange.erase(stepDotChange.begin());
+                changeDotChange.erase(changeDotChange.begin());
             }
             steps.push_back(std::move(sk));
             changes.push_back(std::move(yk));
-            rho.push_back(1.0 / sy);
+            rho.push_back(1.0 / p.sy);
+            stepDotChange.push_back(p.sy);
+            changeDotChange.push_back(p.yy);
         }
         const double decrease = e - eTrial;
         x.swap(trial);
@@ -262,6 +330,7 @@ int minimize(const Energy& energy, KRArray<double>& x, double eps, const KRUVUnt
             break;
         }
     }
+    energyAtX = e;
     return iterations;
 }
 
@@ -306,12 +375,12 @@ KRUVUntangler::Result KRUVUntangler::untangle(const Map& map, KRArray<double>& v
     int idle = 0;
     for (int stage = 0; stage < s.maxStages && idle < s.maxIdleStages; ++stage) {
         const bool barrier = eps <= kTinyEps;
-        result.iterations += minimize(energy, x, eps, s);
+        double e = 0.0;
+        result.iterations += minimize(energy, x, eps, s, e);
         ++result.stages;
         if (s.progress) {
             s.progress();
         }
-        const double e = energy.evaluate(x, eps, nullptr);
         energy.determinants(x, dets);
         const int turned = turnedCount(dets, minDet);
         if (turned > result.turnedBefore || !std::isfinite(e)) {
