@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<int> s_maxThreadCount{0};
+thread_local bool t_ownThreadOnly = false;
 
 // The loop shared by a team.
 class TeamLoop {
@@ -85,7 +86,14 @@ void KRParallelServer::setMaxThreadCount(int count) { s_maxThreadCount.store(cou
 
 int KRParallelServer::getMaxThreadCount() { return s_maxThreadCount.load(); }
 
+KRParallelServer::OwnThreadOnly::OwnThreadOnly() : m_saved(t_ownThreadOnly) { t_ownThreadOnly = true; }
+
+KRParallelServer::OwnThreadOnly::~OwnThreadOnly() { t_ownThreadOnly = m_saved; }
+
 int KRParallelServer::availableThreadCount() {
+    if (t_ownThreadOnly) {
+        return 1;
+    }
     const int machine = KRSystemServer::idealThreadCount();
     const int bound = s_maxThreadCount.load();
     return bound > 0 ? std::min(machine, bound) : machine;
@@ -101,7 +109,8 @@ void KRParallelServer::forEach(long long count, int threads, const std::function
         return;
     }
     TeamLoop loop(count, body);
-    const int wanted = static_cast<int>(std::min<long long>(std::max(threads, 1), count));
+    const int allowed = t_ownThreadOnly ? 1 : std::max(threads, 1);
+    const int wanted = static_cast<int>(std::min<long long>(allowed, count));
     if (wanted == 1) {
         loop.run(0);
     } else if (!processTeam().tryRun(wanted, [&loop](int worker) { loop.run(worker); })) {

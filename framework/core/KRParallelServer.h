@@ -34,4 +34,20 @@ public:
     // first exception a call throws ends the loop (items not yet taken are
     // skipped) and is rethrown once every thread has stopped.
     static void forEach(long long count, int threads, const std::function<void(long long item, int worker)>& body);
+
+    // While one lives, the loops of the thread that made it run on that
+    // thread alone and availableThreadCount answers 1 there: the work a
+    // thread does beside others of its kind (a part remeshed while other
+    // threads remesh the other parts) must not take the machine's threads
+    // a second time. Guards nest; each belongs to the thread that made it.
+    class OwnThreadOnly {
+    public:
+        OwnThreadOnly();
+        ~OwnThreadOnly();
+        OwnThreadOnly(const OwnThreadOnly&) = delete;
+        OwnThreadOnly& operator=(const OwnThreadOnly&) = delete;
+
+    private:
+        bool m_saved;
+    };
 };
