@@ -14,7 +14,12 @@
 namespace {
 
 std::atomic<int> s_maxThreadCount{0};
-thread_local bool t_ownThreadOnly = false;
+// The flag that keeps the calling thread's loops on it while it is true;
+// null: none does.
+thread_local const std::atomic<bool>* t_ownThreadOnly = nullptr;
+const std::atomic<bool> s_always{true};
+
+bool keptToItself() { return t_ownThreadOnly != nullptr && t_ownThreadOnly->load(std::memory_order_relaxed); }
 
 // The loop shared by a team.
 class TeamLoop {
@@ -86,12 +91,19 @@ void KRParallelServer::setMaxThreadCount(int count) { s_maxThreadCount.store(cou
 
 int KRParallelServer::getMaxThreadCount() { return s_maxThreadCount.load(); }
 
-KRParallelServer::OwnThreadOnly::OwnThreadOnly() : m_saved(t_ownThreadOnly) { t_ownThreadOnly = true; }
+KRParallelServer::OwnThreadOnly::OwnThreadOnly() : OwnThreadOnly(s_always) {}
+
+KRParallelServer::OwnThreadOnly::OwnThreadOnly(const std::atomic<bool>& keep) : m_saved(t_ownThreadOnly) {
+    // An outer guard that keeps the thread to itself for good stays in force.
+    if (t_ownThreadOnly != &s_always) {
+        t_ownThreadOnly = &keep;
+    }
+}
 
 KRParallelServer::OwnThreadOnly::~OwnThreadOnly() { t_ownThreadOnly = m_saved; }
 
 int KRParallelServer::availableThreadCount() {
-    if (t_ownThreadOnly) {
+    if (keptToItself()) {
         return 1;
     }
     const int machine = KRSystemServer::idealThreadCount();
@@ -109,7 +121,7 @@ void KRParallelServer::forEach(long long count, int threads, const std::function
         return;
     }
     TeamLoop loop(count, body);
-    const int allowed = t_ownThreadOnly ? 1 : std::max(threads, 1);
+    const int allowed = keptToItself() ? 1 : std::max(threads, 1);
     const int wanted = static_cast<int>(std::min<long long>(allowed, count));
     if (wanted == 1) {
         loop.run(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 // The loops of the engine that run on several threads: independent items
@@ -39,15 +40,19 @@ public:
     // thread alone and availableThreadCount answers 1 there: the work a
     // thread does beside others of its kind (a part remeshed while other
     // threads remesh the other parts) must not take the machine's threads
-    // a second time. Guards nest; each belongs to the thread that made it.
+    // a second time. With `keep`, only while keep is true: work left alone
+    // gets the team back. Guards nest: one without keep holds to its end,
+    // otherwise the innermost one's keep decides. Each belongs to the thread
+    // that made it; keep must outlive it.
     class OwnThreadOnly {
     public:
         OwnThreadOnly();
+        explicit OwnThreadOnly(const std::atomic<bool>& keep);
         ~OwnThreadOnly();
         OwnThreadOnly(const OwnThreadOnly&) = delete;
         OwnThreadOnly& operator=(const OwnThreadOnly&) = delete;
 
     private:
-        bool m_saved;
+        const std::atomic<bool>* m_saved;
     };
 };

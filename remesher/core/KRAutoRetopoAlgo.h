@@ -57,8 +57,9 @@ struct KRVariableTELFileInfo;
 // Threads: the run belongs to the caller's thread. Several parts are
 // remeshed side by side on threads of their own when the run may use more
 // than one thread (maxThreadCount and the engine's bound), the largest
-// first, each part's inner loops then on its own thread, its progress on a
-// bar of its own that stops with the run's, its user-log lines kept back.
+// first, each part's inner loops then on its own thread (the last part left
+// running gets the team back), its progress on a bar of its own that stops
+// with the run's, its user-log lines kept back.
 // The caller's thread meanwhile reports the parts done and, in part order,
 // writes each part's lines, notes its damage and solves a damaged part again
 // (the run's bound on that is spent in part order): the output and the user

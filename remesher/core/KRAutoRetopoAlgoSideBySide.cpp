@@ -146,10 +146,13 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     const long long count = schedule.count();
     std::atomic<long long> next{0};
     std::atomic<bool> stop{false};
+    // The parts keep their inner loops to their threads until the last one
+    // runs alone.
+    std::atomic<bool> crowded{true};
     std::mutex mutex;
     std::condition_variable partDone;
     const auto remesh = [&] {
-        const KRParallelServer::OwnThreadOnly ownThread;
+        const KRParallelServer::OwnThreadOnly ownThread(crowded);
         for (long long k = next.fetch_add(1); k < count && !stop; k = next.fetch_add(1)) {
             SideBySidePart& run = schedule.ordered(k);
             // A part's own handler catches what its phases throw; what is
@@ -175,6 +178,9 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     std::unique_lock<std::mutex> lock(mutex);
     while (schedule.remeshedCount < count) {
         partDone.wait_for(lock, kWatchInterval);
+        if (next >= count && schedule.remeshedCount + 1 >= count) {
+            crowded = false;
+        }
         lock.unlock();
         progressBar->setProgressInCurrentLevel(schedule.progress());
         // The parts hold the threads: a due end runs on this one alone.

@@ -167,4 +167,20 @@ TEST_F(KRParallelServerTest, AThreadKeptToItselfRunsItsLoopsAlone) {
     EXPECT_EQ(machine, otherAvailable.load());
     EXPECT_NE(0, otherWorkers.load() & 1);
     EXPECT_EQ(machine, KRParallelServer::availableThreadCount()) << "the guard's end puts the team back";
+
+    // Kept to itself while a flag says so: the team comes back when it
+    // drops, unless an outer guard keeps the thread for good.
+    std::atomic<bool> crowded{true};
+    {
+        const KRParallelServer::OwnThreadOnly whileCrowded(crowded);
+        EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+        crowded = false;
+        EXPECT_EQ(machine, KRParallelServer::availableThreadCount());
+        crowded = true;
+        const KRParallelServer::OwnThreadOnly alone;
+        const KRParallelServer::OwnThreadOnly nested(crowded);
+        crowded = false;
+        EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+    }
+    EXPECT_EQ(machine, KRParallelServer::availableThreadCount());
 }
