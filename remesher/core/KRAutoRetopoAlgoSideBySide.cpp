@@ -176,9 +176,13 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
         remesh();
     }
     std::unique_lock<std::mutex> lock(mutex);
-    while (schedule.remeshedCount < count) {
+    for (;;) {
         partDone.wait_for(lock, kWatchInterval);
-        if (next >= count && schedule.remeshedCount + 1 >= count) {
+        if (schedule.remeshedCount == count) {
+            // The ends left run once the threads are free.
+            return true;
+        }
+        if (next >= count && schedule.remeshedCount + 1 == count) {
             crowded = false;
         }
         lock.unlock();
@@ -190,7 +194,6 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
         }
         lock.lock();
     }
-    return true;
 }
 
 void KRAutoRetopoAlgo::remeshSideBySide(SideBySidePart& run) {
