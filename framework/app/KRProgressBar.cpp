@@ -87,6 +87,7 @@ void KRProgressBar::pushRootLevel() {
 void KRProgressBar::reset(bool full) {
     if (full) {
         m_listener = nullptr;
+        m_abortSource = nullptr;
         m_textMaxLevel = kDefaultTextMaxLevel;
         m_autoAbortDelay = 0.0f;
         m_autoAbortDelayMs.store(0, std::memory_order_relaxed);
@@ -329,7 +330,7 @@ bool KRProgressBar::mustAbort() const {
         KRTimeServer::getAppTimeInMS() > m_autoAbortDeadline.load(std::memory_order_relaxed)) {
         return true;
     }
-    return isAbortAsked();
+    return isAbortAsked() || (m_abortSource != nullptr && m_abortSource->mustAbort());
 }
 
 void KRProgressBar::autoAbort_setDelay(float seconds) {

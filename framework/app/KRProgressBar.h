@@ -58,9 +58,9 @@ public:
 
     // Deletes every level and pushes a new root; clears the abort request,
     // the last refresh time and the auto-abort activity and deadline. With
-    // `full` also forgets the listener, the text depth (back to 10) and the
-    // auto-abort delay (back to 0). The global ratio, the run clock and the
-    // last refreshed ratio are kept.
+    // `full` also forgets the listener, the abort source, the text depth
+    // (back to 10) and the auto-abort delay (back to 0). The global ratio,
+    // the run clock and the last refreshed ratio are kept.
     void reset(bool full);
 
     // ---- Level stack and steps (on the current level) ----
@@ -144,12 +144,20 @@ public:
     // mustAbort answer true meanwhile, and no reset clears it.
     static void askEveryRunToStop();
     static void withdrawEveryRunStop();
-    // The abort request alone, this bar's or every run's (any thread).
+    // The abort request alone, this bar's, its abort source's or every
+    // run's (any thread).
     bool isAbortAsked() const {
-        return m_abortAsked.load(std::memory_order_relaxed) || s_everyRunStop.load(std::memory_order_relaxed);
+        return m_abortAsked.load(std::memory_order_relaxed) || s_everyRunStop.load(std::memory_order_relaxed) ||
+               (m_abortSource != nullptr && m_abortSource->isAbortAsked());
     }
-    // True once the auto-abort deadline has passed when auto-abort is on,
-    // otherwise whether an abort was asked (any thread).
+    // The bar of work that runs on a thread of its own beside its run (one
+    // part of a run remeshed while others are): it must also stop whenever
+    // the run's bar must (isAbortAsked and mustAbort answer true while
+    // source's do). Not owned, null for none; set before the work starts.
+    void setAbortSource(const KRProgressBar* source) { m_abortSource = source; }
+    // True once the auto-abort deadline (this bar's or its abort source's)
+    // has passed when auto-abort is on, otherwise whether an abort was asked
+    // (any thread).
     bool mustAbort() const;
     // Auto-abort after `seconds` without activity tick; 0, a negative value
     // or NaN turns it off. The delay in ms is the seconds x 1000 truncated
@@ -181,6 +189,7 @@ private:
     std::atomic<bool> m_abortAsked{false};
     static std::atomic<bool> s_everyRunStop;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the flag");
+    const KRProgressBar* m_abortSource = nullptr;
     KRProgressBarRefreshListener* m_listener = nullptr;
     int m_textMaxLevel = kDefaultTextMaxLevel;
     float m_autoAbortDelay = 0.0f;

@@ -70,6 +70,10 @@ KRStringC secondsPrefix(double seconds, int decimals) {
     return prefix;
 }
 
+// The lines of the calling thread's capture; null when its lines are
+// written.
+thread_local KRArray<KRStringC>* t_capturedLines = nullptr;
+
 }  // namespace
 
 void KRLogServer::init(bool) {
@@ -165,6 +169,33 @@ void KRLogServer::userLog(const KRStringC& message) {
         line += '\n';
     }
 
+    if (t_capturedLines != nullptr) {
+        t_capturedLines->push_back(line);
+        return;
+    }
+    writeLines(KRArray<KRStringC>(1, line));
+}
+
+KRLogServer::ThreadCapture::ThreadCapture(KRArray<KRStringC>& lines) : m_saved(t_capturedLines) {
+    t_capturedLines = &lines;
+}
+
+KRLogServer::ThreadCapture::~ThreadCapture() { t_capturedLines = m_saved; }
+
+void KRLogServer::writeUserLogLines(const KRArray<KRStringC>& lines) {
+    if (!m_UserLog_enabled || lines.empty()) {
+        return;
+    }
+    if (t_capturedLines != nullptr) {
+        for (const KRStringC& line : lines) {
+            t_capturedLines->push_back(line);
+        }
+        return;
+    }
+    writeLines(lines);
+}
+
+void KRLogServer::writeLines(const KRArray<KRStringC>& lines) {
     // Before init the mutex is not ready and the write is not serialised;
     // init runs at start-up, before any other thread exists.
     KRCriticalSectionLock lock(s_userLogCS);
@@ -172,7 +203,9 @@ void KRLogServer::userLog(const KRStringC& message) {
     if (file == nullptr) {
         return;
     }
-    fwrite(line.data(), 1, line.size(), file);
+    for (const KRStringC& line : lines) {
+        fwrite(line.data(), 1, line.size(), file);
+    }
     fflush(file);
     fclose(file);
 }

@@ -65,6 +65,25 @@ public:
     // format must be the caller's literal: log outside text with "%s".
     static void userLog(const char* format, ...) KR_PRINTF_FORMAT(1, 2);
 
+    // While one lives, the user-log lines of the thread that made it are
+    // appended to `lines`, each with its time prefix taken when it was
+    // logged, instead of being written: work running beside other threads
+    // keeps its lines for its caller to write in an order of its own
+    // (writeUserLogLines). Captures nest; each belongs to its thread.
+    class ThreadCapture {
+    public:
+        explicit ThreadCapture(KRArray<KRStringC>& lines);
+        ~ThreadCapture();
+        ThreadCapture(const ThreadCapture&) = delete;
+        ThreadCapture& operator=(const ThreadCapture&) = delete;
+
+    private:
+        KRArray<KRStringC>* m_saved;
+    };
+    // Appends lines a capture kept, in their order, as one write; nothing
+    // when the user log is off (on the calling thread's capture, if any).
+    static void writeUserLogLines(const KRArray<KRStringC>& lines);
+
     // ---- Channels ----
 
     // Sets or clears the channel's bit; a number outside the set (any number
@@ -122,6 +141,7 @@ public:
 
 private:
     static void rebuildMargin();
+    static void writeLines(const KRArray<KRStringC>& lines);
 
     static bool m_initialized;
     static bool m_UserLog_enabled;

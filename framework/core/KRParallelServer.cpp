@@ -14,6 +14,12 @@
 namespace {
 
 std::atomic<int> s_maxThreadCount{0};
+// The flag that keeps the calling thread's loops on it while it is true;
+// null: none does.
+thread_local const std::atomic<bool>* t_ownThreadOnly = nullptr;
+const std::atomic<bool> s_always{true};
+
+bool keptToItself() { return t_ownThreadOnly != nullptr && t_ownThreadOnly->load(std::memory_order_relaxed); }
 
 // The loop shared by a team.
 class TeamLoop {
@@ -85,7 +91,21 @@ void KRParallelServer::setMaxThreadCount(int count) { s_maxThreadCount.store(cou
 
 int KRParallelServer::getMaxThreadCount() { return s_maxThreadCount.load(); }
 
+KRParallelServer::OwnThreadOnly::OwnThreadOnly() : OwnThreadOnly(s_always) {}
+
+KRParallelServer::OwnThreadOnly::OwnThreadOnly(const std::atomic<bool>& keep) : m_saved(t_ownThreadOnly) {
+    // An outer guard that keeps the thread to itself for good stays in force.
+    if (t_ownThreadOnly != &s_always) {
+        t_ownThreadOnly = &keep;
+    }
+}
+
+KRParallelServer::OwnThreadOnly::~OwnThreadOnly() { t_ownThreadOnly = m_saved; }
+
 int KRParallelServer::availableThreadCount() {
+    if (keptToItself()) {
+        return 1;
+    }
     const int machine = KRSystemServer::idealThreadCount();
     const int bound = s_maxThreadCount.load();
     return bound > 0 ? std::min(machine, bound) : machine;
@@ -101,7 +121,8 @@ void KRParallelServer::forEach(long long count, int threads, const std::function
         return;
     }
     TeamLoop loop(count, body);
-    const int wanted = static_cast<int>(std::min<long long>(std::max(threads, 1), count));
+    const int allowed = keptToItself() ? 1 : std::max(threads, 1);
+    const int wanted = static_cast<int>(std::min<long long>(allowed, count));
     if (wanted == 1) {
         loop.run(0);
     } else if (!processTeam().tryRun(wanted, [&loop](int worker) { loop.run(worker); })) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 // The loops of the engine that run on several threads: independent items
@@ -34,4 +35,24 @@ public:
     // first exception a call throws ends the loop (items not yet taken are
     // skipped) and is rethrown once every thread has stopped.
     static void forEach(long long count, int threads, const std::function<void(long long item, int worker)>& body);
+
+    // While one lives, the loops of the thread that made it run on that
+    // thread alone and availableThreadCount answers 1 there: the work a
+    // thread does beside others of its kind (a part remeshed while other
+    // threads remesh the other parts) must not take the machine's threads
+    // a second time. With `keep`, only while keep is true: work left alone
+    // gets the team back. Guards nest: one without keep holds to its end,
+    // otherwise the innermost one's keep decides. Each belongs to the thread
+    // that made it; keep must outlive it.
+    class OwnThreadOnly {
+    public:
+        OwnThreadOnly();
+        explicit OwnThreadOnly(const std::atomic<bool>& keep);
+        ~OwnThreadOnly();
+        OwnThreadOnly(const OwnThreadOnly&) = delete;
+        OwnThreadOnly& operator=(const OwnThreadOnly&) = delete;
+
+    private:
+        const std::atomic<bool>* m_saved;
+    };
 };

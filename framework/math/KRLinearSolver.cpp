@@ -12,6 +12,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,8 +23,6 @@
 namespace {
 
 // The solver's error text, kept for the error handler.
-KRStringC my_handler_msg;
-
 // CHOLMOD's errors reach the caller through the result and the status only.
 void my_handler(int, const char*, int, const char*) {}
 
@@ -279,6 +278,71 @@ AbandonedSolves& abandonedSolves() {
     return *solves;
 }
 
+// CHOLMOD's supernodal factorisation and solves call the system's BLAS and
+// LAPACK, whose serial OpenBLAS build gives wrong results when two threads
+// call it at once (its work buffers are shared): solves running side by
+// side would give factors that depend on their timing. The numeric work of
+// the process's solves therefore takes turns, one factorisation or solve at
+// a time; the analysis (the AMD or METIS ordering) calls no BLAS and runs
+// outside the turn.
+class BlasTurn {
+public:
+    // Waits for the turn while keepWaiting (null or empty: always) answers
+    // true, asking it about every kAskIntervalMs.
+    explicit BlasTurn(const std::function<bool()>* keepWaiting) {
+        Turn& t = turn();
+        std::unique_lock<std::mutex> lock(t.mutex);
+        while (t.taken) {
+            if (t.freed.wait_for(lock, std::chrono::milliseconds(kAskIntervalMs), [&t] { return !t.taken; })) {
+                break;
+            }
+            if (keepWaiting != nullptr && *keepWaiting) {
+                lock.unlock();
+                const bool waiting = (*keepWaiting)();
+                lock.lock();
+                if (!waiting) {
+                    return;
+                }
+            }
+        }
+        t.taken = true;
+        m_held = true;
+    }
+    ~BlasTurn() {
+        if (!m_held) {
+            return;
+        }
+        Turn& t = turn();
+        {
+            const std::lock_guard<std::mutex> lock(t.mutex);
+            t.taken = false;
+        }
+        t.freed.notify_one();
+    }
+    BlasTurn(const BlasTurn&) = delete;
+    BlasTurn& operator=(const BlasTurn&) = delete;
+
+    // False when the waiting was given up.
+    bool held() const { return m_held; }
+
+private:
+    static constexpr int kAskIntervalMs = 10;
+
+    struct Turn {
+        std::mutex mutex;
+        std::condition_variable freed;
+        bool taken = false;
+    };
+    static Turn& turn() {
+        // Never destroyed: an abandoned solve may end after the program's
+        // static objects.
+        static Turn* turn = new Turn;
+        return *turn;
+    }
+
+    bool m_held = false;
+};
+
 }  // namespace
 
 // One analysis, factorisation and solve, with everything it works on, so
@@ -321,6 +385,11 @@ struct KRLinearSolveJob {
     bool done = false;
     bool abandoned = false;
 
+    bool isAbandoned() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return abandoned;
+    }
+
     // Whether the worker ended within the time.
     bool waitDone(std::chrono::milliseconds time) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -352,7 +421,10 @@ struct KRLinearSolveJob {
         return true;
     }
 
-    void run() {
+    // callerWaiting: on the caller's thread, whether the caller still waits
+    // for the solve (null: it does); on a worker, null, the job's abandon
+    // answering instead.
+    void run(const std::function<bool()>* callerWaiting) {
         // The setting belongs to the thread that runs CHOLMOD, the worker too.
         const CholmodOnCallingThread oneThread;
         factor = keptAnalysis;
@@ -362,6 +434,15 @@ struct KRLinearSolveJob {
             if (factor != nullptr && copyAnalysis) {
                 analysisCopy = cholmod_copy_factor(factor, common);
             }
+        }
+        const std::function<bool()> workerWaited = [this] { return !isAbandoned(); };
+        const BlasTurn turn(callerWaiting != nullptr ? callerWaiting : &workerWaited);
+        if (!turn.held()) {
+            if (factor != nullptr) {
+                cholmod_free_factor(&factor, common);
+            }
+            status = KRLinearSolver::kStatusAbandoned;
+            return;
         }
         if (factor != nullptr) {
             cholmod_factorize(a, factor, common);
@@ -486,7 +567,6 @@ cholmod_common* KRLinearSolver::beginSolve() {
     if (!common) {
         return nullptr;
     }
-    my_handler_msg = m_errorMsg;
     silence(*common);
     return common;
 }
@@ -522,17 +602,17 @@ bool KRLinearSolver::endSolve(KRArray<double>& x, const KRArray<double>& b, chol
 
 bool KRLinearSolver::runJob(const std::shared_ptr<KRLinearSolveJob>& job) {
     if (!whileSolving || job->a->nzmax < kWorkerSolveMinEntries) {
-        job->run();
+        job->run(&whileSolving);
         return true;
     }
     std::thread worker;
     try {
         worker = std::thread([job] {
-            job->run();
+            job->run(nullptr);
             finishJob(job);
         });
     } catch (const std::system_error&) {
-        job->run();
+        job->run(&whileSolving);
         return true;
     }
     if (!waitForJob(*job)) {
@@ -564,7 +644,7 @@ bool KRLinearSolver::startWithCHOLMOD(const KRSparseMatrixDyn<double>& a, const 
         job = std::make_shared<KRLinearSolveJob>();
         if (job->prepareStarted(plan, a, b, m_store)) {
             job->worker = std::thread([job] {
-                job->run();
+                job->run(nullptr);
                 finishJob(job);
             });
             m_started = job;
@@ -732,8 +812,9 @@ bool KRLinearSolver::solveAgain(KRArray<double>& x, const KRCholmodFactorization
         return false;
     }
     copyIntoDense(*rhs, b);
-    const bool solved = solveInto(x, factor, rhs, common);
-    m_lastStatus = common->status;
+    const BlasTurn turn(&whileSolving);
+    const bool solved = turn.held() && solveInto(x, factor, rhs, common);
+    m_lastStatus = turn.held() ? common->status : kStatusAbandoned;
     if (rhs != kept) {
         cholmod_free_dense(&rhs, common);
     }

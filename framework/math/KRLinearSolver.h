@@ -52,8 +52,10 @@ struct cholmod_dense_struct;
 // definite). The ordering code is stored and not applied: the analysis runs
 // with the ordering defaults that cholmod_start sets.
 //
-// The error text is kept in one process-wide string at the start of every
-// solve: solve from one thread at a time.
+// Solvers may run on several threads at once. The numeric work of their
+// solves (factorisations and solves, which call the system's BLAS, not safe
+// to call from two threads at once) takes turns across the process; the
+// analyses run side by side.
 //
 // Optional stopwatches (owned by the caller, null by default) time the two
 // phases of each solveWithCHOLMOD: copyStopwatch the copy of A and b into
@@ -81,9 +83,14 @@ public:
     // false with status kStatusAbandoned and x untouched. Without a thread
     // to start, and for a matrix of fewer than kWorkerSolveMinEntries
     // entries handed to CHOLMOD, the work runs on the calling thread and the
-    // function is not called: such a solve ends within a few milliseconds,
-    // before the first call would come, so a worker of its own would add
-    // its start and hand-over and give a stop nothing to cut short.
+    // function is not called while it runs: such a solve ends within a few
+    // milliseconds, before the first call would come, so a worker of its
+    // own would add its start and hand-over and give a stop nothing to cut
+    // short. While a solve waits for its turn at the BLAS (another thread's
+    // solve holds it), the function is called about every 10 ms on the
+    // calling thread (for a worker, the caller's waiting goes on as above);
+    // false gives the waiting up: the solve answers false with status
+    // kStatusAbandoned. solveAgain waits for its turn the same way.
     std::function<bool()> whileSolving;
     static constexpr int kWaitCallIntervalMs = 100;
     static constexpr size_t kWorkerSolveMinEntries = 50000;

@@ -6,7 +6,7 @@
 // Every group is built before the local-field algorithm is given the record.
 ARA_SubMeshData::ARA_SubMeshData(KRAutoRetopoAlgo* owner) {
     algo = owner;
-    curvatureDirAlgo = new KRCurvatureDirAlgo(owner, this, owner != nullptr ? owner->progressBar : nullptr);
+    curvatureDirAlgo = new KRCurvatureDirAlgo(owner, this, owner != nullptr ? owner->progressBar.runBar() : nullptr);
 }
 
 ARA_SubMeshData::ARA_SubMeshData(const ARA_SubMeshData& other) : ARA_SubMeshData(other.algo) {}

@@ -19,12 +19,16 @@
 #include "remesher/core/KRExtractionOptions.h"
 #include "remesher/core/KRParametrizationOptions.h"
 #include "remesher/core/KRPartOutcome.h"
+#include "remesher/core/KRProgressBarSlot.h"
 #include "remesher/core/KRResultOptions.h"
 #include "remesher/core/KRRunOutcome.h"
 #include "remesher/core/KRSizeFieldOptions.h"
 #include "remesher/core/KRSplitOptions.h"
 #include "remesher/param/KRConstrainedSolverDriver.h"
 #include "remesher/param/ReplaceVarEquation.h"
+
+#include <functional>
+#include <memory>
 
 class KRAutoRetopoAlgo_SpanningTree;
 class KRColor3ub;
@@ -41,9 +45,8 @@ struct KRVariableTELFileInfo;
 // The remesher: one object per remeshing run. The driver gives it an input
 // mesh, guide curves and settings and asks it once to compute
 // (doComputeRemesh): the reference mesh is built, split into connected parts,
-// each part runs the phase pipeline in turn (computeSubMesh), and the part
-// results are merged into outputMesh, mirrored when symmetric remeshing asks
-// for it. Each phase's options are one record (splitOptions,
+// each part runs the phase pipeline (computeSubMesh), and the part results
+// are merged into outputMesh, mirrored when symmetric remeshing asks for it. Each phase's options are one record (splitOptions,
 // crossFieldOptions...); the internal switches keep their defaults.
 //
 // The run calls its phases directly. Their entry points are virtual so that
@@ -51,7 +54,17 @@ struct KRVariableTELFileInfo;
 // part whose pipeline fails or runs out of memory is reported through the
 // run's outcome: the output of such a run is never presented as a success.
 //
-// Everything runs on the caller's thread; numThreads is forced to 1.
+// Threads: the run belongs to the caller's thread. Several parts are
+// remeshed side by side on threads of their own when the run may use more
+// than one thread (maxThreadCount and the engine's bound), the largest
+// first, each part's inner loops then on its own thread (the last part left
+// running gets the team back), its progress on a bar of its own that stops
+// with the run's, its user-log lines kept back.
+// The caller's thread meanwhile reports the parts done and, in part order,
+// writes each part's lines, notes its damage and solves a damaged part again
+// (the run's bound on that is spent in part order): the output and the user
+// log are those of the parts remeshed one after the other, on any number of
+// threads. numThreads, the count of the app-thread workers, is forced to 1.
 // Created and destroyed by its concrete type only.
 class KRAutoRetopoAlgo : public KRConstrainedSolverDriver<double>, public virtual KRAppThreadHandler {
 public:
@@ -564,7 +577,8 @@ public:
     KRRefMeshBuilder* refMeshBuilder = nullptr;
     KRCurvatureDirAlgo curvatureDirTemplate;
     KRArray<KRCountedPtr<KRAutoRetopoCurv>> curves;
-    KRProgressBar* progressBar = nullptr;
+    // The run's bar; on a thread remeshing a part beside others, the part's.
+    KRProgressBarSlot progressBar{nullptr};
 
     // The options of each phase, their defaults those of the option records
     // (clearInputs sets them again). The run's settings set the options that
@@ -722,8 +736,48 @@ private:
     void projectOutputOnInput();
     void snapOutputOnInputFeatures(const KRMesh& surface);
     bool lockHardEdgeVertices(KRBoolArray& locked) const;
+    // What a part remeshed beside others leaves to the run's thread, in part
+    // order: the note of its damage and, for a damaged result, solving it
+    // again from where its solve started.
+    struct DeferredPartEnd;
+    // One part remeshed beside others, with its bar and its log lines, and
+    // the state of the parts' run side by side.
+    struct SideBySidePart;
+    struct SideBySideSchedule;
+    // computeSubMesh, leaving the part's end to deferred when not null.
+    KRPartOutcome computeSubMesh(ARA_SubMeshData& part, DeferredPartEnd* deferred);
+    // work inside the part's exception handler: an exception becomes the
+    // part's kOutOfMemory or kFailed and its user-log line, and the levels
+    // it left open above the current one are closed.
+    KRPartOutcome runGuarded(ARA_SubMeshData& part, const std::function<KRPartOutcome()>& work);
     // computeSubMesh's pipeline, inside its exception handler.
-    KRPartOutcome runPartPipeline(ARA_SubMeshData& part);
+    KRPartOutcome runPartPipeline(ARA_SubMeshData& part, DeferredPartEnd* deferred);
+    // The threads the run may give its parts side by side (maxThreadCount
+    // and the engine's bound); 1 for a run of one part: one after the other.
+    int sideBySideThreads() const;
+    // The part loops' verdict so far.
+    struct PartTally {
+        bool anyFailed = false;
+        bool anyOutOfMemory = false;
+        void add(KRPartOutcome result);
+    };
+    // The parts one after the other: false when the run must stop.
+    bool runPartsInTurn(PartTally& tally);
+    // The parts side by side on threads, the largest first (a large part
+    // started last would keep the run waiting on one thread), and their ends
+    // in part order as they become due: false when the run must stop.
+    bool runPartsSideBySide(int threads, PartTally& tally);
+    // Runs the parts on up to `threads` threads of their own, the run's
+    // thread meanwhile reporting progress and ending the due parts: false
+    // when the run must stop.
+    bool remeshOnThreads(SideBySideSchedule& schedule, int threads);
+    // A part on a thread of the parts' own, with its own bar.
+    void remeshSideBySide(SideBySidePart& run);
+    // The due parts' ends, in part order, as far as the parts are remeshed:
+    // false when the run must stop.
+    bool endDueParts(SideBySideSchedule& schedule);
+    // The deferred end of a part on the run's thread: its outcome.
+    KRPartOutcome endSideBySidePart(SideBySidePart& run);
     // Starts the part level's next declared step; true when the run must
     // stop.
     bool startPartStep();
@@ -758,6 +812,10 @@ private:
     // the split of its own triangles (KRMeshingTriangleSplit), where the
     // run allows it, when the split is whole.
     KRPartOutcome resolveDamagedPart(ARA_SubMeshData& part, const PartSolveStart& start);
+    struct DeferredPartEnd {
+        bool noteDamage = false;
+        std::unique_ptr<PartSolveStart> resolveFrom;
+    };
     KRPartOutcome solveAgainOtherWays(ARA_SubMeshData& part, const PartSolveStart& start);
     void solveAsTriangleSplit(ARA_SubMeshData& part);
     // A part too small to remesh (skipBadMesh) gets the split instead of no

@@ -7,6 +7,7 @@
 #include "framework3d/mesh/KRMeshChartsCache.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
@@ -21,11 +22,17 @@ constexpr int kUVSolve = 2;
 
 }  // namespace
 
-KRPartOutcome KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part) { return computeSubMesh(part, nullptr); }
+
+KRPartOutcome KRAutoRetopoAlgo::computeSubMesh(ARA_SubMeshData& part, DeferredPartEnd* deferred) {
+    return runGuarded(part, [&] { return runPartPipeline(part, deferred); });
+}
+
+KRPartOutcome KRAutoRetopoAlgo::runGuarded(ARA_SubMeshData& part, const std::function<KRPartOutcome()>& work) {
     const int depth = progressBar->getNumLevels();
     KRPartOutcome result = KRPartOutcome::kFailed;
     try {
-        return runPartPipeline(part);
+        return work();
     } catch (const std::bad_alloc&) {
         KRLogServer::userLog("Error : Out of memory while remeshing part %d\n", part.partIndex);
         result = KRPartOutcome::kOutOfMemory;
@@ -57,11 +64,15 @@ KRPartOutcome KRAutoRetopoAlgo::failPartLevel(KRPartOutcome result) {
     return endPartLevel(result);
 }
 
-KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
+KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part, DeferredPartEnd* deferred) {
     SAVE_STEP(part, "0a-Start", 0);
     if (skipBadMesh(part)) {
         giveSkippedPartItsTriangleSplit(part);
-        noteDamagedPart(part);
+        if (deferred != nullptr) {
+            deferred->noteDamage = true;
+        } else {
+            noteDamagedPart(part);
+        }
         return KRPartOutcome::kDone;
     }
     progressBar->startNewLevel(1.0f);
@@ -147,7 +158,15 @@ KRPartOutcome KRAutoRetopoAlgo::runPartPipeline(ARA_SubMeshData& part) {
     if (progressBar->mustAbort()) {
         return endPartLevel(KRPartOutcome::kAborted);
     }
-    if (meshing == KRPartOutcome::kDone && part.resultReport.isDamaged()) {
+    const bool resolve = meshing == KRPartOutcome::kDone && part.resultReport.isDamaged();
+    if (deferred != nullptr) {
+        deferred->noteDamage = true;
+        if (resolve) {
+            deferred->resolveFrom = std::make_unique<PartSolveStart>(solveStart);
+        }
+        return endPartLevel(meshing);
+    }
+    if (resolve) {
         if (startPartStep() || resolveDamagedPart(part, solveStart) == KRPartOutcome::kAborted) {
             return endPartLevel(KRPartOutcome::kAborted);
         }

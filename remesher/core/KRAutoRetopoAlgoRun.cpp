@@ -103,23 +103,31 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     return runPartsAndMerge();
 }
 
-KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
-    startResolveBound();
-    bool anyFailed = false;
-    bool anyOutOfMemory = false;
+void KRAutoRetopoAlgo::PartTally::add(KRPartOutcome result) {
+    if (result == KRPartOutcome::kOutOfMemory) {
+        anyOutOfMemory = true;
+    } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
+        anyFailed = true;
+    }
+}
+
+bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
     for (ARA_SubMeshData* part : subMeshes) {
         progressBar->startNextStep(1.0f);
         if (progressBar->mustAbort()) {
-            return KRRunOutcome::kAborted;
+            return false;
         }
-        const KRPartOutcome result = computeSubMesh(*part);
-        if (result == KRPartOutcome::kOutOfMemory) {
-            anyOutOfMemory = true;
-        } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
-            anyFailed = true;
-        }
+        tally.add(computeSubMesh(*part));
     }
-    if (progressBar->mustAbort()) {
+    return true;
+}
+
+KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
+    startResolveBound();
+    PartTally tally;
+    const int threads = sideBySideThreads();
+    const bool ran = threads > 1 ? runPartsSideBySide(threads, tally) : runPartsInTurn(tally);
+    if (!ran || progressBar->mustAbort()) {
         return KRRunOutcome::kAborted;
     }
     mergePartResults();
@@ -138,7 +146,7 @@ KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
     if (progressBar->mustAbort()) {
         return KRRunOutcome::kAborted;
     }
-    return runResultFromParts(anyFailed, anyOutOfMemory);
+    return runResultFromParts(tally.anyFailed, tally.anyOutOfMemory);
 }
 
 KRRunOutcome KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfMemory) {

@@ -4,10 +4,8 @@
 // reliability test.
 #include "remesher/core/KRCurvatureDirAlgo.h"
 
-#include "framework/app/KRAppThreadMgr.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRParallelServer.h"
-#include "framework/core/KRSystemServer.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
@@ -38,9 +36,10 @@ constexpr int kVerticesPerAbortCheck = 64;
 constexpr float kStepsPerRadius = 7.0f;
 constexpr float kTensorStepsPerRadius = 6.0f;
 
-// The machine's threads, within the remesher's worker-thread bound.
+// The threads the engine lets this thread use, within the remesher's
+// worker-thread bound.
 int tensorThreadCount(const KRAutoRetopoAlgo* algo) {
-    const int ideal = KRSystemServer::idealThreadCount();
+    const int ideal = KRParallelServer::availableThreadCount();
     const int bound = algo != nullptr ? algo->maxThreadCount : 0;
     return bound > 0 ? std::min(ideal, bound) : ideal;
 }
@@ -150,9 +149,6 @@ KRPartOutcome KRCurvatureDirAlgo::buildCurvaturesForRetopo(bool symmetry, bool f
         vfMode = retopoAlgo->crossFieldOptions.vfMode;
     }
     taskMutexLive = taskMutex.init();
-    if (KRAppThreadMgr::s_mgr != nullptr) {
-        KRAppThreadMgr::s_mgr->updateAppThreads(true, retopoAlgo != nullptr ? retopoAlgo->numThreads : 1);
-    }
     clearOutputs();
     updateMinMaxRadiiFromUserLevelInputs();
     if (mesh == nullptr || maxTensorEvalRadius == 0.0f) {

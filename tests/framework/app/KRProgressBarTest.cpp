@@ -437,6 +437,39 @@ TEST_F(KRProgressBarTest, ResetKeepsOrForgetsTheOwnersSettings) {
     }
 }
 
+// A part's bar on a worker stops when the run's bar must (asked or past
+// its deadline), keeps its own request to itself, and a full reset forgets
+// the source.
+TEST_F(KRProgressBarTest, ABarStopsWithItsAbortSource) {
+    KRProgressBar part;
+    part.setAbortSource(&bar);
+    part.startNewLevel(1);
+    EXPECT_FALSE(part.mustAbort());
+    std::atomic<bool> stopped{false};
+    std::thread worker([&part, &stopped] {
+        while (!part.mustAbort()) {
+            std::this_thread::yield();
+        }
+        stopped = part.isAbortAsked();
+    });
+    bar.askAbort();
+    worker.join();
+    EXPECT_TRUE(stopped.load());
+
+    bar.reset(false);
+    EXPECT_FALSE(part.mustAbort());
+    part.askAbort();
+    EXPECT_FALSE(bar.mustAbort()) << "the source hears nothing of the part's request";
+    part.reset(false);
+    bar.autoAbort_setDelay(0.5f);
+    bar.autoAbort_PBarActivityTick();
+    advanceSeconds(1);
+    EXPECT_TRUE(part.mustAbort()) << "the source's deadline passed";
+    EXPECT_FALSE(part.isAbortAsked());
+    part.reset(true);
+    EXPECT_FALSE(part.mustAbort());
+}
+
 TEST_F(KRProgressBarTest, WorkerThreadsSeeAnAbortAskedByTheOwner) {
     bar.startNewLevel(1);
     std::atomic<int> started{0};

@@ -73,6 +73,38 @@ TEST_F(KRLogServerTest, UserLogAppendsTimeStampedLines) {
     EXPECT_EQ(logText(), "2.000s: abc\n75.000s: 3 files, done\n75.000s: 100%s %d\n");
 }
 
+// Lines a thread keeps back carry the time they were logged at and reach
+// the file only when written, in the order the writer chooses; another
+// thread's lines go to the file meanwhile.
+TEST_F(KRLogServerTest, KeptBackLinesAreWrittenLaterWithTheirOwnTimes) {
+    startLogging();
+    KRArray<KRStringC> first;
+    KRArray<KRStringC> second;
+    {
+        const KRLogServer::ThreadCapture capture(first);
+        setElapsed(1);
+        KRLogServer::userLog("part %d", 0);
+        {
+            const KRLogServer::ThreadCapture nested(second);
+            setElapsed(2);
+            KRLogServer::userLog(KRStringC("part 1"));
+        }
+        std::thread other([] { KRLogServer::userLog(KRStringC("other")); });
+        other.join();
+        setElapsed(3);
+        KRLogServer::userLog(KRStringC("part 0 again"));
+    }
+    EXPECT_EQ(logText(), "2.000s: other\n");
+    setElapsed(9);
+    KRLogServer::writeUserLogLines(second);
+    KRLogServer::writeUserLogLines(first);
+    KRLogServer::userLog(KRStringC("after"));
+    EXPECT_EQ(logText(), "2.000s: other\n2.000s: part 1\n1.000s: part 0\n3.000s: part 0 again\n9.000s: after\n");
+    KRLogServer::enableUserLog(false);
+    KRLogServer::writeUserLogLines(first);
+    EXPECT_EQ(splitLines(logText()).size(), 5u) << "nothing is written while the log is off";
+}
+
 // A message that brings its own line end makes one line, not a line and an
 // empty one; an empty message is still a line.
 TEST_F(KRLogServerTest, AMessageEndingItsLineIsNotFollowedByAnEmptyLine) {

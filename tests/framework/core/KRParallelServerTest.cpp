@@ -133,3 +133,54 @@ TEST_F(KRParallelServerTest, TheTeamFollowsTheBoundTheMachineAndTheWork) {
     KRParallelServer::setMaxThreadCount(machine + 5);
     EXPECT_EQ(machine, KRParallelServer::availableThreadCount()) << "never beyond the machine";
 }
+
+// A thread that must keep to itself runs its loops alone, nested guards
+// included, while another thread's loops still get the team.
+TEST_F(KRParallelServerTest, AThreadKeptToItselfRunsItsLoopsAlone) {
+    KRParallelServer::setMaxThreadCount(0);
+    const int machine = KRSystemServer::idealThreadCount();
+    std::atomic<int> otherWorkers{0};
+    std::atomic<int> otherAvailable{0};
+    {
+        const KRParallelServer::OwnThreadOnly alone;
+        EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+        EXPECT_EQ(1, KRParallelServer::threadCountFor(1000000, 1));
+        {
+            const KRParallelServer::OwnThreadOnly nested;
+            EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+        }
+        std::atomic<int> badWorker{0};
+        std::atomic<int> items{0};
+        const std::thread::id self = std::this_thread::get_id();
+        KRParallelServer::forEach(200, 4, [&](long long, int worker) {
+            badWorker += worker != 0 || std::this_thread::get_id() != self ? 1 : 0;
+            ++items;
+        });
+        EXPECT_EQ(0, badWorker.load());
+        EXPECT_EQ(200, items.load());
+        std::thread other([&] {
+            otherAvailable = KRParallelServer::availableThreadCount();
+            KRParallelServer::forEach(2000, 2, [&](long long, int worker) { otherWorkers.fetch_or(1 << worker); });
+        });
+        other.join();
+    }
+    EXPECT_EQ(machine, otherAvailable.load());
+    EXPECT_NE(0, otherWorkers.load() & 1);
+    EXPECT_EQ(machine, KRParallelServer::availableThreadCount()) << "the guard's end puts the team back";
+
+    // Kept to itself while a flag says so: the team comes back when it
+    // drops, unless an outer guard keeps the thread for good.
+    std::atomic<bool> crowded{true};
+    {
+        const KRParallelServer::OwnThreadOnly whileCrowded(crowded);
+        EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+        crowded = false;
+        EXPECT_EQ(machine, KRParallelServer::availableThreadCount());
+        crowded = true;
+        const KRParallelServer::OwnThreadOnly alone;
+        const KRParallelServer::OwnThreadOnly nested(crowded);
+        crowded = false;
+        EXPECT_EQ(1, KRParallelServer::availableThreadCount());
+    }
+    EXPECT_EQ(machine, KRParallelServer::availableThreadCount());
+}

@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -242,6 +243,72 @@ TEST(KRLinearSolverTest, SolvesAGridLaplacianToASmallResidual) {
         }
     }
     omp_set_max_active_levels(callerLevels);
+}
+
+namespace {
+
+// 0.1 I plus the Laplacian of a side x side x side grid, both triangles:
+// its factor is dense enough for CHOLMOD's supernodal factorisation.
+KRSparseMatrixDyn<double> cubeLaplacianOf(int side) {
+    const int n = side * side * side;
+    KRSparseMatrixDyn<double> m;
+    m.nRows = m.nCols = n;
+    m.lines.resize(n);
+    const int steps[] = {side * side, side, 1};
+    for (int r = 0; r < n; ++r) {
+        const int at[] = {r / (side * side), (r / side) % side, r % side};
+        std::vector<int> neighbours;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (at[axis] > 0) {
+                neighbours.push_back(r - steps[axis]);
+            }
+            if (at[axis] + 1 < side) {
+                neighbours.push_back(r + steps[axis]);
+            }
+        }
+        neighbours.push_back(r);
+        std::sort(neighbours.begin(), neighbours.end());
+        for (const int q : neighbours) {
+            m.lines[r].addValue(q, q == r ? static_cast<double>(neighbours.size() - 1) + 0.1 : -1.0);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+// Solves run on several threads at once give, bit for bit, what one solve
+// alone gives: the supernodal factorisations and solves call the BLAS,
+// which the system's serial build corrupts when two threads call it at
+// once.
+TEST(KRLinearSolverTest, SolvesOnSeveralThreadsAtOnceGiveWhatOneAloneGives) {
+    const KRSparseMatrixDyn<double> cases[] = {cubeLaplacianOf(8), cubeLaplacianOf(11), cubeLaplacianOf(14)};
+    KRArray<double> expected[3];
+    for (int c = 0; c < 3; ++c) {
+        KRLinearSolver solver;
+        ASSERT_TRUE(solver.solveWithCHOLMOD(expected[c], cases[c], waveOf(cases[c].nCols)));
+    }
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round) {
+                const int c = (t + round) % 3;
+                KRCholmodFactorization store;
+                KRLinearSolver solver;
+                solver.setStoreCholmodFactorizationPtr(&store);
+                KRArray<double> x;
+                KRArray<double> again;
+                const bool solved = solver.solveWithCHOLMOD(x, cases[c], waveOf(cases[c].nCols)) &&
+                                    solver.solveAgain(again, store, waveOf(cases[c].nCols));
+                differing += solved && x == expected[c] && again == expected[c] ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(differing.load(), 0);
 }
 
 TEST(KRLinearSolverTest, SolvesTheTwoByTwoSystemFromItsUpperTriangle) {

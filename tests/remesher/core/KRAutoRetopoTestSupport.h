@@ -97,7 +97,9 @@ struct ScriptedPhases {
 // emptyPolygroups is set.
 class ScriptedAlgo : public KRAutoRetopoAlgo {
 public:
-    explicit ScriptedAlgo(ScriptedPhases& script) : m_script(script) {}
+    // The script and its hooks are the test's own state, not made for
+    // threads: the parts run one after the other.
+    explicit ScriptedAlgo(ScriptedPhases& script) : m_script(script) { maxThreadCount = 1; }
 
     void calcBaseTEL(ARA_SubMeshData& p) override { m_script.run("baseTEL", &p); }
     KRPartOutcome computeSmoothVF(ARA_SubMeshData& p) override { return m_script.run("smooth", &p); }
