@@ -236,8 +236,8 @@ private:
     // The two-sided distance of the quad cut along the diagonal a-c into
     // the triangles a b c and a c d: its lattice from the reference, and
     // the reference vertices around it from it or the faces beside it.
-    float cutDistance(const KRArray<int>& refs, const KRArray<float>& refToOthers, const KRVec3f& a,
-                      const KRVec3f& b, const KRVec3f& c, const KRVec3f& d, float reach) const {
+    float cutDistance(const KRArray<int>& refs, const KRArray<float>& refToOthers, const KRVec3f& a, const KRVec3f& b,
+                      const KRVec3f& c, const KRVec3f& d, float reach) const {
         float worst = std::max(latticeDistance(a, b, c, reach), latticeDistance(c, d, a, reach));
         for (long long i = 0; i < refs.size(); ++i) {
             const KRVec3f& point = m_ref.getPositions()[refs[i]];

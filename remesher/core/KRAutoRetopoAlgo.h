@@ -46,8 +46,9 @@ struct KRVariableTELFileInfo;
 // mesh, guide curves and settings and asks it once to compute
 // (doComputeRemesh): the reference mesh is built, split into connected parts,
 // each part runs the phase pipeline (computeSubMesh), and the part results
-// are merged into outputMesh, mirrored when symmetric remeshing asks for it. Each phase's options are one record (splitOptions,
-// crossFieldOptions...); the internal switches keep their defaults.
+// are merged into outputMesh, mirrored when symmetric remeshing asks for it.
+// Each phase's options are one record (splitOptions, crossFieldOptions...);
+// the internal switches keep their defaults.
 //
 // The run calls its phases directly. Their entry points are virtual so that
 // a test can script a run's phases; the remesher itself overrides none. A

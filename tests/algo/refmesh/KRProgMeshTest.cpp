@@ -247,7 +247,7 @@ TEST(KRProgMeshTest, MemoryCountsTheReservedStorage) {
 // corner lists rebuilt and the build numbers follow both compactions.
 TEST(KRProgMeshTest, CompactionKeepsEveryArrayOfTheActiveElementsInOrder) {
     KRProgMesh store;
-    store.vertexPositions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(1, 1, 0),
+    store.vertexPositions = {KRVec3f(0, 0, 0), KRVec3f(1, 0, 0),  KRVec3f(1, 1, 0),
                              KRVec3f(0, 1, 0), KRVec3f(-1, 1, 0), KRVec3f(-1, 0, 0)};
     store.cornerVertices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
     for (int v = 0; v < 6; ++v) {

@@ -33,8 +33,12 @@ TEST_F(KRParallelIndexCheckTest, ABadIndexIsFoundWhereverItLies) {
         bool outside;
     };
     const Case cases[] = {
-        {-1, 0, false, false},         {0, count, false, true},      {kChunk - 1, -1, false, true},
-        {kChunk, count + 5, true, true}, {2 * kChunk, -1, true, false}, {n - 1, -7, false, true},
+        {-1, 0, false, false},
+        {0, count, false, true},
+        {kChunk - 1, -1, false, true},
+        {kChunk, count + 5, true, true},
+        {2 * kChunk, -1, true, false},
+        {n - 1, -7, false, true},
         {n - 1, count - 1, false, false},
     };
     for (const int threads : {1, 2, 8}) {
