@@ -143,6 +143,8 @@ struct Gap {
     float distance;
 };
 
+bool stopIsAsked(const KRFeatureSnapAlgo& options) { return options.stopAsked && options.stopAsked(); }
+
 // One pass over the mesh: the distances of the reference vertices to it,
 // then the moves, farthest gap first.
 class SnapPass {
@@ -177,6 +179,9 @@ public:
         int moved = 0;
         KRArray<Gap> missed;
         for (const Gap& gap : gaps) {
+            if (stopped()) {
+                break;
+            }
             if (trySnap(gap)) {
                 ++moved;
             } else {
@@ -184,6 +189,9 @@ public:
             }
         }
         for (const Gap& gap : missed) {
+            if (stopped()) {
+                break;
+            }
             moved += tryStep(gap) ? 1 : 0;
         }
         if (moved > 0) {
@@ -191,6 +199,8 @@ public:
         }
         return moved;
     }
+
+    bool stopped() const { return stopIsAsked(m_options); }
 
 private:
     void measureFaces() {
@@ -609,13 +619,13 @@ int KRFeatureSnapAlgo::snapVertices(KRMesh& mesh) const {
     }
     KRBoolArray onFeature(mesh.getNumVertices(), false);
     int moved = 0;
-    for (int pass = 0; pass < maxPasses; ++pass) {
+    for (int pass = 0; pass < maxPasses && !stopIsAsked(*this); ++pass) {
         SnapPass snap(*this, mesh, onFeature);
         const int count = snap.run(mesh);
+        moved += count;
         if (count == 0) {
             break;
         }
-        moved += count;
     }
     return moved;
 }

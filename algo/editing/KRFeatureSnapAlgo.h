@@ -2,6 +2,8 @@
 
 #include "framework/core/KRBoolArray.h"
 
+#include <functional>
+
 class KRMesh;
 
 // Moves vertices of a coarse mesh onto the vertices of a reference mesh, the
@@ -48,4 +50,8 @@ public:
     float minNormalCos = 0.5f;
     bool moveBorders = true;
     const KRBoolArray* lockedVertices = nullptr;
+    // Asked before each gap: true ends the snap there, the moves made so
+    // far kept (a run asked to stop must not wait out every gap of a large
+    // result). Empty: the snap goes to its end.
+    std::function<bool()> stopAsked;
 };

@@ -177,10 +177,13 @@ void KRAutoRetopoAlgo::projectOutputOnInput() {
     const KRMesh& surface = finer ? builder.projectionMesh : refMesh;
     snapOutputOnInputFeatures(surface);
     // Quads folded across a crest or a groove are cut along the diagonal
-    // that follows it, once their corners are where they stay.
-    KRQuadDiagonalAlgo diagonals;
-    diagonals.refMesh = &surface;
-    diagonals.turnQuads(outputMesh);
+    // that follows it, once their corners are where they stay; a run asked
+    // to stop goes on to its end without them.
+    if (!progressBar->mustAbort()) {
+        KRQuadDiagonalAlgo diagonals;
+        diagonals.refMesh = &surface;
+        diagonals.turnQuads(outputMesh);
+    }
     builder.projectionMesh.clear();
 }
 
@@ -191,6 +194,7 @@ void KRAutoRetopoAlgo::snapOutputOnInputFeatures(const KRMesh& surface) {
     KRFeatureSnapAlgo snap;
     snap.refMesh = &surface;
     snap.moveBorders = !freezeBorders && !getRefMeshBuilder()->isPartialRetopo;
+    snap.stopAsked = [this] { return progressBar->mustAbort(); };
     KRBoolArray locked;
     if (lockHardEdgeVertices(locked)) {
         snap.lockedVertices = &locked;

@@ -353,3 +353,38 @@ TEST(KRFeatureSnapAlgoTest, ATipWhereCreasesMeetIsTakenOnWhicheverFaceAtTheCreas
         }
     }
 }
+
+// A run asked to stop ends the snap at the next gap: asked at once, nothing
+// moves; asked once the farthest gap is taken (the question comes before
+// each pass and each gap), that move is kept and the other needle keeps its
+// gap.
+TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
+    needles[5 * 17 + 5].z = 1.2f;
+    needles[11 * 17 + 11].z = 1.0f;
+    reference->setVertices(needles);
+    struct StopCase {
+        const char* what;
+        int answersBeforeStop;
+        int moves;
+    };
+    const StopCase cases[] = {
+        {"never asked", -1, 2},
+        {"asked at once", 0, 0},
+        {"asked once the farthest gap is taken", 2, 1},
+    };
+    for (const StopCase& c : cases) {
+        auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+        int asked = 0;
+        if (c.answersBeforeStop >= 0) {
+            snap.stopAsked = [&asked, &c] { return asked++ >= c.answersBeforeStop; };
+        }
+        EXPECT_EQ(c.moves, snap.snapVertices(*mesh)) << c.what;
+        const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+        EXPECT_NEAR(c.moves >= 1 ? 1.2f : 0.0f, p[at(1, 1)].z, 1e-6f) << c.what;
+        EXPECT_NEAR(c.moves >= 2 ? 1.0f : 0.0f, p[at(3, 3)].z, 1e-6f) << c.what;
+    }
+}
