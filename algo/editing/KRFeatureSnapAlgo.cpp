@@ -2,6 +2,7 @@
 // off, each move decided by the local two-sided distance.
 #include "algo/editing/KRFeatureSnapAlgo.h"
 
+#include "algo/editing/KRFaceGroups.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRParallelServer.h"
 #include "framework/math/KRBasicGeom.h"
@@ -103,40 +104,6 @@ float meanEdgeLength(const KRStaticArray<const int>& face, const KRArray<KRVec3f
     return face.empty() ? 0.0f : sum / static_cast<float>(face.size());
 }
 
-// Bloc b lists, in order, the values whose key is b; negative keys are left
-// out.
-KRArrayByBlocs<int> groupByKey(const KRArray<int>& keys, const KRArray<int>& values, int numKeys) {
-    KRArrayByBlocs<int> groups(numKeys, 0);
-    for (const int key : keys) {
-        if (key >= 0) {
-            ++groups.offsets[key + 1];
-        }
-    }
-    for (int k = 0; k < numKeys; ++k) {
-        groups.offsets[k + 1] += groups.offsets[k];
-    }
-    groups.items.resize(groups.offsets[numKeys], -1);
-    KRArray<int> next(groups.offsets.begin(), groups.offsets.end());
-    for (long long i = 0; i < keys.size(); ++i) {
-        if (keys[i] >= 0) {
-            groups.items[next[keys[i]]++] = values[i];
-        }
-    }
-    return groups;
-}
-
-KRArrayByBlocs<int> facesOfVertices(const KRMesh& mesh) {
-    KRArray<int> vertices;
-    KRArray<int> faces;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) {
-        for (const int v : mesh.getFaceVertices(f)) {
-            vertices.push_back(v);
-            faces.push_back(f);
-        }
-    }
-    return groupByKey(vertices, faces, mesh.getNumVertices());
-}
-
 // A reference vertex the mesh's faces miss.
 struct Gap {
     int refVertex;
@@ -156,7 +123,7 @@ public:
           m_ref(*options.refMesh),
           m_positions(mesh.getPositions().begin(), mesh.getPositions().end()),
           m_mesh(mesh),
-          m_vertexFaces(facesOfVertices(mesh)),
+          m_vertexFaces(KRFaceGroups::facesOfVertices(mesh)),
           m_faceLength(mesh.getNumFaces(), 0.0f),
           m_blocked(mesh.getNumVertices(), false),
           m_onFeature(onFeature),
@@ -233,7 +200,7 @@ private:
         }
         std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.distance > b.distance; });
         m_nearestFace.swap(nearest);
-        m_faceRefVertices = groupByKey(m_nearestFace, refVertices, m_mesh.getNumFaces());
+        m_faceRefVertices = KRFaceGroups::groupByKey(m_nearestFace, refVertices, m_mesh.getNumFaces());
         return gaps;
     }
 

@@ -1,6 +1,7 @@
 // Quads turned so that the diagonal of their fan follows the reference.
 #include "algo/editing/KRQuadDiagonalAlgo.h"
 
+#include "algo/editing/KRFaceGroups.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRParallelServer.h"
@@ -54,28 +55,6 @@ float pointFanDistance(const KRVec3f& point, const KRMesh& mesh, int f) {
     return best;
 }
 
-// Bloc b lists, in order, the values whose key is b; negative keys are left
-// out.
-KRArrayByBlocs<int> groupByKey(const KRArray<int>& keys, const KRArray<int>& values, int numKeys) {
-    KRArrayByBlocs<int> groups(numKeys, 0);
-    for (const int key : keys) {
-        if (key >= 0) {
-            ++groups.offsets[key + 1];
-        }
-    }
-    for (int k = 0; k < numKeys; ++k) {
-        groups.offsets[k + 1] += groups.offsets[k];
-    }
-    groups.items.resize(groups.offsets[numKeys], -1);
-    KRArray<int> next(groups.offsets.begin(), groups.offsets.end());
-    for (long long i = 0; i < keys.size(); ++i) {
-        if (keys[i] >= 0) {
-            groups.items[next[keys[i]]++] = values[i];
-        }
-    }
-    return groups;
-}
-
 template <class Body>
 void forEachBlock(long long count, const Body& body) {
     const int threads = KRParallelServer::threadCountFor(count, kMinItemsPerThread);
@@ -92,9 +71,12 @@ void forEachBlock(long long count, const Body& body) {
 // reference's distance queries.
 class QuadCuts {
 public:
-    QuadCuts(const KRMesh& mesh, const KRMesh& ref) : m_mesh(mesh), m_ref(ref), m_tree(*ref.getTreeCache(true)) {
+    QuadCuts(const KRMesh& mesh, const KRMesh& ref)
+        : m_mesh(mesh),
+          m_ref(ref),
+          m_tree(*ref.getTreeCache(true)),
+          m_facesOfVertex(KRFaceGroups::facesOfVertices(mesh)) {
         m_tree.prepareForParallelQueries();
-        groupFacesOfVertices();
         groupRefVertices();
     }
 
@@ -174,18 +156,6 @@ private:
         return best;
     }
 
-    void groupFacesOfVertices() {
-        KRArray<int> vertices;
-        KRArray<int> faces;
-        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
-            for (const int v : m_mesh.getFaceVertices(f)) {
-                vertices.push_back(v);
-                faces.push_back(f);
-            }
-        }
-        m_facesOfVertex = groupByKey(vertices, faces, m_mesh.getNumVertices());
-    }
-
     // Every used reference vertex goes to the mesh's face closest to it, as
     // far as twice the mesh's mean edge, with its distance from that face's
     // fan. Each query writes only its own entries, so any number of threads
@@ -216,7 +186,7 @@ private:
                 m_refFanDistance[r] = pointFanDistance(refPositions[r], m_mesh, nearest[r]);
             }
         });
-        m_refVertices = groupByKey(nearest, refVertices, m_mesh.getNumFaces());
+        m_refVertices = KRFaceGroups::groupByKey(nearest, refVertices, m_mesh.getNumFaces());
     }
 
     float meanMeshEdge() const {
