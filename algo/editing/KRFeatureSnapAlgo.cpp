@@ -376,8 +376,7 @@ private:
                 continue;
             }
             if (!cornersStayValid(f, before, after, nBefore, nAfter, kMinJacobian) &&
-                !(mayRight && facingRef(face, after, nAfter) >= m_options.minNormalCos &&
-                  cornersStayValid(f, before, after, nBefore, nAfter, kMinJacobianOntoRef))) {
+                !(mayRight && cornersMayGive(f, before, after, nBefore, nAfter))) {
                 return false;
             }
             const float facingAfter = facingRef(face, after, nAfter);
@@ -395,6 +394,24 @@ private:
             turnedFar = turnedFar || turnsFar;
         }
         return !turnedFar || facesFaceRef(faces, before);
+    }
+
+    // Under a move no corner could make alone, the corners of face f may get
+    // as sharp as kMinJacobianOntoRef where it faces the reference closely
+    // after, and take any shape where it faced away from the reference and
+    // turns no farther away: folded against it, the face is damaged already,
+    // and the move onto the tip beside it is what can mend it.
+    bool cornersMayGive(int f, const TrialPositions& before, const TrialPositions& after, const KRVec3f& nBefore,
+                        const KRVec3f& nAfter) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+        const float facingAfter = facingRef(face, after, nAfter);
+        if (facingAfter >= m_options.minNormalCos &&
+            cornersStayValid(f, before, after, nBefore, nAfter, kMinJacobianOntoRef)) {
+            return true;
+        }
+        const float facingBefore = facingRef(face, before, nBefore);
+        return facingBefore < 0.0f && facingAfter >= facingBefore &&
+               cornersStayValid(f, before, after, nBefore, nAfter, -FLT_MAX);
     }
 
     // The face faced away from the reference and faces it closely after.
