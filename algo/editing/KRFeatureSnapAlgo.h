@@ -34,9 +34,10 @@ class KRMesh;
 // nearest free corner in reach (or its step) together with its free
 // neighbours, all of them or one, which follow by half or a quarter of its
 // move, put back on the reference. Such a move may turn a face that faced
-// away from the reference over onto it, and its faces' corners may get as
-// sharp as sine 0.1 where they face the reference closely; the conditions
-// are otherwise those of a single move. The corners moved together may be
+// away from the reference over onto it, its faces' corners may get as
+// sharp as sine 0.1 where they face the reference closely, and a face that
+// faced away from it may take any shape that turns it no farther away; the
+// conditions are otherwise those of a single move. The corners moved together may be
 // neighbours.
 // Border vertices only go to border vertices of the reference, and only
 // with moveBorders; those of lockedVertices stay. When the corners of the
