@@ -21,6 +21,10 @@ constexpr float kMinCornerGapRatio = 0.1f;
 // No corner of a face is made sharper than this sine of its angle (nor turned
 // over), unless it already was.
 constexpr float kMinJacobian = 0.2f;
+// The same where a move no single corner could make draws a face onto the
+// reference: the faces along a needle's flanks, once a corner is on its
+// tip, have sharper corners than elsewhere.
+constexpr float kMinJacobianOntoRef = 0.1f;
 // The reach of the distance queries, in mean edge lengths of the mesh: a
 // reference vertex farther away belongs to something the mesh does not
 // cover (a dropped sliver), not to a feature it cuts off.
@@ -28,6 +32,9 @@ constexpr float kReachInEdges = 2.0f;
 // The shares of a corner's reach it tries to go towards a gap it cannot
 // reach in one move, longest first.
 constexpr float kStepShares[] = {1.0f, 0.5f, 0.25f};
+// The shares of a corner's move onto a gap that it drags its neighbours by,
+// where it cannot go alone, largest first.
+constexpr float kDragShares[] = {0.5f, 0.25f};
 // Below this many distance queries a thread costs more to start than it
 // saves.
 constexpr long long kMinQueriesPerThread = 1024;
@@ -35,20 +42,29 @@ constexpr long long kMinQueriesPerThread = 1024;
 // machine's work, enough that taking them costs nothing.
 constexpr long long kQueriesPerBlock = 256;
 
-// The mesh positions with at most one vertex put elsewhere.
+// The mesh positions with a few vertices put elsewhere.
 class TrialPositions {
 public:
     explicit TrialPositions(const KRArray<KRVec3f>& base) : m_base(base) {}
-    const KRVec3f& operator[](int v) const { return v == m_vertex ? m_position : m_base[v]; }
-    void moveVertex(int v, const KRVec3f& p) {
-        m_vertex = v;
-        m_position = p;
+    const KRVec3f& operator[](int v) const {
+        for (long long k = 0; k < m_vertices.size(); ++k) {
+            if (m_vertices[k] == v) {
+                return m_moved[k];
+            }
+        }
+        return m_base[v];
     }
+    void moveVertex(int v, const KRVec3f& p) {
+        m_vertices.push_back(v);
+        m_moved.push_back(p);
+    }
+    bool isMoved(int v) const { return std::find(m_vertices.begin(), m_vertices.end(), v) != m_vertices.end(); }
+    const KRArray<int>& movedVertices() const { return m_vertices; }
 
 private:
     const KRArray<KRVec3f>& m_base;
-    int m_vertex = -1;
-    KRVec3f m_position;
+    KRArray<int> m_vertices;
+    KRArray<KRVec3f> m_moved;
 };
 
 float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
@@ -155,11 +171,22 @@ public:
                 missed.push_back(gap);
             }
         }
+        KRArray<Gap> unreached;
         for (const Gap& gap : missed) {
             if (stopped()) {
                 break;
             }
-            moved += tryStep(gap) ? 1 : 0;
+            if (tryStep(gap)) {
+                ++moved;
+            } else {
+                unreached.push_back(gap);
+            }
+        }
+        for (const Gap& gap : unreached) {
+            if (stopped()) {
+                break;
+            }
+            moved += tryDrag(gap) ? 1 : 0;
         }
         if (moved > 0) {
             mesh.setVertices(m_positions);
@@ -324,10 +351,13 @@ private:
     // v's faces faced the reference: the faces capping a horn narrower than
     // them stand along its sides once their corner is on its tip, while
     // next to a fold the reference closest to a face tells little.
-    bool facesStayValid(int v, const TrialPositions& after) const {
+    // With mayRight, a face that faced away from the reference may also turn
+    // over onto it: next to a tip, the face the extraction folded against
+    // the reference rights itself once its corner is on the tip.
+    bool facesStayValid(KRStaticArray<const int> faces, const TrialPositions& after, bool mayRight = false) const {
         const TrialPositions before(m_positions);
         bool turnedFar = false;
-        for (const int f : m_vertexFaces.getBloc(v)) {
+        for (const int f : faces) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             KRVec3f nBefore = faceNormal(face, before);
             KRVec3f nAfter = faceNormal(face, after);
@@ -336,12 +366,17 @@ private:
                 return false;
             }
             const float turn = nBefore.dot(nAfter) / lengths;
-            if (!(turn > 0.0f)) {
-                return false;
-            }
             nBefore.normalize();
             nAfter.normalize();
-            if (!cornersStayValid(f, v, before, after, nBefore, nAfter)) {
+            if (!(turn > 0.0f)) {
+                if (!mayRight || !turnsOntoRef(face, before, after, nBefore, nAfter) ||
+                    !cornersStayValid(f, before, after, nBefore, nAfter, -FLT_MAX)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!cornersStayValid(f, before, after, nBefore, nAfter, kMinJacobian) &&
+                !(mayRight && cornersMayGive(f, before, after, nBefore, nAfter))) {
                 return false;
             }
             const float facingAfter = facingRef(face, after, nAfter);
@@ -358,12 +393,36 @@ private:
             }
             turnedFar = turnedFar || turnsFar;
         }
-        return !turnedFar || facesFaceRef(v, before);
+        return !turnedFar || facesFaceRef(faces, before);
     }
 
-    // Every face around v faces the reference closest to it.
-    bool facesFaceRef(int v, const TrialPositions& p) const {
-        for (const int f : m_vertexFaces.getBloc(v)) {
+    // Under a move no corner could make alone, the corners of face f may get
+    // as sharp as kMinJacobianOntoRef where it faces the reference closely
+    // after, and take any shape where it faced away from the reference and
+    // turns no farther away: folded against it, the face is damaged already,
+    // and the move onto the tip beside it is what can mend it.
+    bool cornersMayGive(int f, const TrialPositions& before, const TrialPositions& after, const KRVec3f& nBefore,
+                        const KRVec3f& nAfter) const {
+        const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
+        const float facingAfter = facingRef(face, after, nAfter);
+        if (facingAfter >= m_options.minNormalCos &&
+            cornersStayValid(f, before, after, nBefore, nAfter, kMinJacobianOntoRef)) {
+            return true;
+        }
+        const float facingBefore = facingRef(face, before, nBefore);
+        return facingBefore < 0.0f && facingAfter >= facingBefore &&
+               cornersStayValid(f, before, after, nBefore, nAfter, -FLT_MAX);
+    }
+
+    // The face faced away from the reference and faces it closely after.
+    bool turnsOntoRef(const KRStaticArray<const int>& face, const TrialPositions& before, const TrialPositions& after,
+                      const KRVec3f& nBefore, const KRVec3f& nAfter) const {
+        return facingRef(face, before, nBefore) < 0.0f && facingRef(face, after, nAfter) >= m_options.minNormalCos;
+    }
+
+    // Every one of the faces faces the reference closest to it.
+    bool facesFaceRef(KRStaticArray<const int> faces, const TrialPositions& p) const {
+        for (const int f : faces) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             KRVec3f n = faceNormal(face, p);
             n.normalize();
@@ -375,17 +434,20 @@ private:
     }
 
     // No corner of face f turns over or gets sharper than it was below the
-    // bound, and none comes near v.
-    bool cornersStayValid(int f, int v, const TrialPositions& before, const TrialPositions& after,
-                          const KRVec3f& nBefore, const KRVec3f& nAfter) const {
+    // bound, and no moved corner comes near another.
+    bool cornersStayValid(int f, const TrialPositions& before, const TrialPositions& after, const KRVec3f& nBefore,
+                          const KRVec3f& nAfter, float minJacobian) const {
         const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
         const float minGap = kMinCornerGapRatio * m_faceLength[f];
         for (long long k = 0; k < face.size(); ++k) {
-            if (face[k] != v && after[face[k]].distance(after[v]) < minGap) {
-                return false;
+            for (long long j = k + 1; j < face.size(); ++j) {
+                if ((after.isMoved(face[k]) || after.isMoved(face[j])) &&
+                    after[face[k]].distance(after[face[j]]) < minGap) {
+                    return false;
+                }
             }
             const float jacobian = cornerJacobian(face, k, after, nAfter);
-            if (jacobian < kMinJacobian && jacobian < cornerJacobian(face, k, before, nBefore)) {
+            if (jacobian < minJacobian && jacobian < cornerJacobian(face, k, before, nBefore)) {
                 return false;
             }
         }
@@ -413,9 +475,8 @@ private:
         return refNormal.dot(n);
     }
 
-    // The farthest reference vertex closest to v's faces from those faces.
-    float refToFaces(int v, const TrialPositions& p) const {
-        const KRStaticArray<const int> faces = m_vertexFaces.getBloc(v);
+    // The farthest reference vertex closest to the faces from those faces.
+    float refToFaces(KRStaticArray<const int> faces, const TrialPositions& p) const {
         const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
         float worst = 0.0f;
         for (const int f : faces) {
@@ -430,11 +491,13 @@ private:
         return worst;
     }
 
-    // The farthest of v's faces from the reference, sampled at the corners,
-    // edge midpoints and centres of their fan triangles. The sampling stops
-    // at the first point farther than stopAbove: the answer is then that
-    // point's distance, enough to tell the faces are farther.
-    float facesToRef(int v, const TrialPositions& p, float stopAbove = FLT_MAX) const {
+    // The farthest of the faces from the reference, sampled at the given
+    // corners first, then the edge midpoints and centres of their fan
+    // triangles. The sampling stops at the first point farther than
+    // stopAbove: the answer is then that point's distance, enough to tell
+    // the faces are farther.
+    float facesToRef(KRStaticArray<const int> corners, KRStaticArray<const int> faces, const TrialPositions& p,
+                     float stopAbove = FLT_MAX) const {
         const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
         float worst = 0.0f;
         const auto beyond = [&](const KRVec3f& point) {
@@ -446,10 +509,12 @@ private:
             worst = std::max(worst, d);
             return worst > stopAbove;
         };
-        if (beyond(p[v])) {
-            return worst;
+        for (const int v : corners) {
+            if (beyond(p[v])) {
+                return worst;
+            }
         }
-        for (const int f : m_vertexFaces.getBloc(v)) {
+        for (const int f : faces) {
             const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
             for (long long k = 1; k + 1 < face.size(); ++k) {
                 const KRVec3f& a = p[face[0]];
@@ -498,6 +563,101 @@ private:
         return false;
     }
 
+    // A gap that no corner may go onto or step towards alone: the faces
+    // around a tip much narrower than them turn over if one corner goes up
+    // to it while its neighbours stay below. The nearest corner in reach
+    // goes onto the gap and drags its free neighbours along, all of them or
+    // the one nearest to the gap that suffices, by a share of its own move,
+    // put back on the reference; the faces of every corner moved are held
+    // to the same conditions as a single move's.
+    bool tryDrag(const Gap& gap) {
+        const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
+        for (const int v : cornersByDistance(gap)) {
+            KRVec3f to = target;
+            if (m_onFeature.getBit(v) || !mayMove(v, gap) ||
+                (m_positions[v].distance(target) > moveReach(v, gap) && !stepTowards(v, gap, 1.0f, to))) {
+                continue;
+            }
+            if (tryDragging(v, gap, to, KRArray<int>(), 0.0f)) {
+                return true;
+            }
+            const KRArray<int> neighbours = freeNeighbours(v, gap);
+            for (const float share : kDragShares) {
+                if (tryDragging(v, gap, to, neighbours, share)) {
+                    return true;
+                }
+                for (const int w : neighbours) {
+                    if (tryDragging(v, gap, to, KRArray<int>(1, w), share)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    // The corners sharing a face with v that a drag may move, nearest to
+    // the gap first: none already on a gap.
+    KRArray<int> freeNeighbours(int v, const Gap& gap) const {
+        KRArray<int> corners(1, v);
+        addFaceCorners(corners, v);
+        KRArray<int> neighbours;
+        for (long long k = 1; k < corners.size(); ++k) {
+            if (!m_onFeature.getBit(corners[k]) && mayMove(corners[k], gap)) {
+                neighbours.push_back(corners[k]);
+            }
+        }
+        sortByDistance(neighbours, gap, 0);
+        return neighbours;
+    }
+
+    // v goes to target, the gap or a step towards it, and the neighbours
+    // follow by share of its move.
+    bool tryDragging(int v, const Gap& gap, const KRVec3f& target, const KRArray<int>& neighbours, float share) {
+        const KRVec3f shift = (target - m_positions[v]) * share;
+        TrialPositions after(m_positions);
+        after.moveVertex(v, target);
+        for (const int w : neighbours) {
+            int face = -1;
+            int triangle = -1;
+            float offset = 0.0f;
+            KRVec3f onRef;
+            m_ref.getTreeCache(true)->projectPointOnMesh(face, triangle, onRef, offset, m_positions[w] + shift,
+                                                         m_reach);
+            if (face < 0) {
+                return false;
+            }
+            after.moveVertex(w, onRef);
+        }
+        const KRArray<int> faces = facesOf(after.movedVertices());
+        const TrialPositions before(m_positions);
+        if (!facesStayValid(faces, after, true) ||
+            !lowersDistance(faces, gap, after, facesToRef(after.movedVertices(), faces, before),
+                            refToFaces(faces, before))) {
+            return false;
+        }
+        for (const int w : after.movedVertices()) {
+            moveVertex(w, after[w]);
+        }
+        if (target == m_ref.getPositions()[gap.refVertex]) {
+            m_onFeature.setBit(v);
+        }
+        return true;
+    }
+
+    // The faces around any of the vertices, each once.
+    KRArray<int> facesOf(const KRArray<int>& vertices) const {
+        KRArray<int> faces;
+        for (const int v : vertices) {
+            for (const int f : m_vertexFaces.getBloc(v)) {
+                if (std::find(faces.begin(), faces.end(), f) == faces.end()) {
+                    faces.push_back(f);
+                }
+            }
+        }
+        return faces;
+    }
+
     void moveVertex(int v, const KRVec3f& to) {
         m_positions[v] = to;
         for (const int f : m_vertexFaces.getBloc(v)) {
@@ -512,20 +672,25 @@ private:
     bool moveImproves(int v, const Gap& gap, const KRVec3f& target) const {
         TrialPositions after(m_positions);
         after.moveVertex(v, target);
-        if (!facesStayValid(v, after)) {
-            return false;
-        }
-        const float outBefore = standingFacesToRef(v);
+        const KRStaticArray<const int> faces = m_vertexFaces.getBloc(v);
+        return facesStayValid(faces, after) &&
+               lowersDistance(faces, gap, after, standingFacesToRef(v), standingRefToFaces(v));
+    }
+
+    // The faces moved to after lower their local two-sided distance from
+    // outBefore (faces to reference) and refBefore (reference to faces).
+    bool lowersDistance(KRStaticArray<const int> faces, const Gap& gap, const TrialPositions& after,
+                        float outBefore, float refBefore) const {
         // The faces may come off the reference by half the gap they close,
         // or by no more than they did.
         const float outBound = std::max(outBefore, 0.5f * gap.distance);
-        const float outAfter = facesToRef(v, after, outBound);
+        const float outAfter = facesToRef(after.movedVertices(), faces, after, outBound);
         if (outAfter > outBound) {
             return false;
         }
         const TrialPositions before(m_positions);
-        return std::max({refToFaces(v, after), gapToFaces(v, gap, after), outAfter}) <
-               std::max({standingRefToFaces(v), gapToFaces(v, gap, before), outBefore});
+        return std::max({refToFaces(faces, after), gapToFaces(faces, gap, after), outAfter}) <
+               std::max({refBefore, gapToFaces(faces, gap, before), outBefore});
     }
 
     // The distances of v's faces as they stand. Only a vertex that may move
@@ -534,25 +699,26 @@ private:
     // the corners are tried for gap after gap and step after step.
     float standingFacesToRef(int v) const {
         if (!m_facesToRefKept.getBit(v)) {
-            m_standingFacesToRef[v] = facesToRef(v, TrialPositions(m_positions));
+            m_standingFacesToRef[v] =
+                facesToRef(KRStaticArray<const int>(&v, 1), m_vertexFaces.getBloc(v), TrialPositions(m_positions));
             m_facesToRefKept.setBit(v);
         }
         return m_standingFacesToRef[v];
     }
     float standingRefToFaces(int v) const {
         if (!m_refToFacesKept.getBit(v)) {
-            m_standingRefToFaces[v] = refToFaces(v, TrialPositions(m_positions));
+            m_standingRefToFaces[v] = refToFaces(m_vertexFaces.getBloc(v), TrialPositions(m_positions));
             m_refToFacesKept.setBit(v);
         }
         return m_standingRefToFaces[v];
     }
 
-    // The gap's distance from v's faces and its closest face: the faces
-    // around v need not be the closest to it.
-    float gapToFaces(int v, const Gap& gap, const TrialPositions& p) const {
+    // The gap's distance from the faces and its closest face: the faces
+    // moved need not be the closest to it.
+    float gapToFaces(KRStaticArray<const int> faces, const Gap& gap, const TrialPositions& p) const {
         const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
         float d = pointFaceDistance(target, m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]), p);
-        for (const int f : m_vertexFaces.getBloc(v)) {
+        for (const int f : faces) {
             d = std::min(d, pointFaceDistance(target, m_mesh.getFaceVertices(f), p));
         }
         return d;

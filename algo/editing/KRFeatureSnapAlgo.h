@@ -29,6 +29,16 @@ class KRMesh;
 // conditions, and later passes take it on; a corner once on a gap takes no step off it. A pass
 // moves a vertex at most once and no two neighbours; passes go on while
 // they move something, up to maxPasses.
+// A gap that no corner may go onto or step towards alone, where its faces
+// would turn over because their other corners stay behind, draws the
+// nearest free corner in reach (or its step) together with its free
+// neighbours, all of them or one, which follow by half or a quarter of its
+// move, put back on the reference. Such a move may turn a face that faced
+// away from the reference over onto it, its faces' corners may get as
+// sharp as sine 0.1 where they face the reference closely, and a face that
+// faced away from it may take any shape that turns it no farther away; the
+// conditions are otherwise those of a single move. The corners moved together may be
+// neighbours.
 // Border vertices only go to border vertices of the reference, and only
 // with moveBorders; those of lockedVertices stay. When the corners of the
 // closest face may not go, the other corners of the faces around its locked

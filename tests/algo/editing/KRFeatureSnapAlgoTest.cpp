@@ -90,6 +90,32 @@ TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleTooSteepForOneMoveStepsUpItsF
     }
 }
 
+// The corner nearest a needle (or a pit) lies across the diagonal of one of
+// its quads, which it turns over against the reference: the corner's move
+// onto the tip turns that quad back, which a move alone may not do. Taken
+// as the last resort of a gap nothing else reaches, the move is made, and
+// every face ends facing the reference.
+TEST(KRFeatureSnapAlgoTest, ACornerFoldingItsQuadOverGoesOntoTheTipTurningTheQuadBack) {
+    for (const float height : {1.5f, -1.5f}) {
+        auto reference = referenceWithNeedle(5, 5, height);
+        auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+        KRArray<KRVec3f> folded(mesh->getPositions().begin(), mesh->getPositions().end());
+        folded[at(1, 1)] = KRVec3f(4.5f, 4.5f, 0.0f);
+        mesh->setVertices(folded);
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+
+        EXPECT_GT(snap.snapVertices(*mesh), 0) << height;
+        const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+        EXPECT_LT(p[at(1, 1)].distance(KRVec3f(2.5f, 2.5f, height)), 1e-6f) << height;
+        for (int f = 0; f < mesh->getNumFaces(); ++f) {
+            const KRStaticArray<const int> face = mesh->getFaceVertices(f);
+            const KRVec3f normal = (p[face[2]] - p[face[0]]).cross(p[face[3]] - p[face[1]]);
+            EXPECT_GT(normal.z, 0.0f) << height << ": face " << f;
+        }
+    }
+}
+
 TEST(KRFeatureSnapAlgoTest, NoReferenceNoFacesOrNoGapRatioMovesNothing) {
     auto reference = referenceWithNeedle(5, 5, 1.0f);
     auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
