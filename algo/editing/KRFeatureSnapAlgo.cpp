@@ -679,8 +679,8 @@ private:
 
     // The faces moved to after lower their local two-sided distance from
     // outBefore (faces to reference) and refBefore (reference to faces).
-    bool lowersDistance(KRStaticArray<const int> faces, const Gap& gap, const TrialPositions& after,
-                        float outBefore, float refBefore) const {
+    bool lowersDistance(KRStaticArray<const int> faces, const Gap& gap, const TrialPositions& after, float outBefore,
+                        float refBefore) const {
         // The faces may come off the reference by half the gap they close,
         // or by no more than they did.
         const float outBound = std::max(outBefore, 0.5f * gap.distance);
