@@ -159,35 +159,11 @@ public:
         // Steps only take the corners the moves onto gaps left free: a step
         // that came first would block the neighbour that reaches the next
         // gap of the same tip.
+        // Drags come last for the same reason: they take neighbours too.
         int moved = 0;
-        KRArray<Gap> missed;
-        for (const Gap& gap : gaps) {
-            if (stopped()) {
-                break;
-            }
-            if (trySnap(gap)) {
-                ++moved;
-            } else {
-                missed.push_back(gap);
-            }
-        }
-        KRArray<Gap> unreached;
-        for (const Gap& gap : missed) {
-            if (stopped()) {
-                break;
-            }
-            if (tryStep(gap)) {
-                ++moved;
-            } else {
-                unreached.push_back(gap);
-            }
-        }
-        for (const Gap& gap : unreached) {
-            if (stopped()) {
-                break;
-            }
-            moved += tryDrag(gap) ? 1 : 0;
-        }
+        const KRArray<Gap> missed = tryEach(gaps, &SnapPass::trySnap, moved);
+        const KRArray<Gap> unreached = tryEach(missed, &SnapPass::tryStep, moved);
+        tryEach(unreached, &SnapPass::tryDrag, moved);
         if (moved > 0) {
             mesh.setVertices(m_positions);
         }
@@ -197,6 +173,23 @@ public:
     bool stopped() const { return stopIsAsked(m_options); }
 
 private:
+    // Tries the gaps in order, until a stop is asked, counting the moves:
+    // the gaps the try did not take.
+    KRArray<Gap> tryEach(const KRArray<Gap>& gaps, bool (SnapPass::*tryGap)(const Gap&), int& moved) {
+        KRArray<Gap> left;
+        for (const Gap& gap : gaps) {
+            if (stopped()) {
+                break;
+            }
+            if ((this->*tryGap)(gap)) {
+                ++moved;
+            } else {
+                left.push_back(gap);
+            }
+        }
+        return left;
+    }
+
     void measureFaces() {
         double sum = 0.0;
         for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
