@@ -94,6 +94,10 @@ int KRGridRelaxTurnGuard::takeBackTurningMoves(const KRArray<int>& vertices, KRA
         const int v = vertices[i];
         const KRVec3f& old = m_mesh.getPositions()[v];
         const int turnedMoved = turnedFacesAround(v, positions);
+        // Nearly every move turns nothing: its old place need not be counted.
+        if (turnedMoved == 0) {
+            continue;
+        }
         positions[v] = old;
         if (turnedMoved <= turnedFacesAround(v, positions)) {
             positions[v] = moved[i];
