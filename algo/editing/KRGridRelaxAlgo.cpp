@@ -3,6 +3,7 @@
 
 #include "algo/editing/KRGridRelaxAlgo.h"
 
+#include "algo/editing/KRGridRelaxTurnGuard.h"
 #include "algo/editing/KRMoveOnRefMeshAlgo.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -103,11 +104,18 @@ void KRGridRelaxAlgo::doGridRelax_PrescribedLenAndDir() {
         mover.featureEdgeFlags = refFeatureEdgeFlags;
         mover.startMovePoints(refMesh);
     }
+    const KRGridRelaxTurnGuard guard(*mesh, refMesh, vertexRefItems);
     KRArray<KRVec3f> out;
+    KRArray<KRTopoItem> itemsBefore;
     for (int iteration = 0; iteration < iterationCount && !(stopAsked && stopAsked()); ++iteration) {
         out.clear();
         out.resize(vertices->size());
         doGridRelax_PrescribedLenAndDir_oneIter(out);
+        itemsBefore.clear();
+        for (long long i = 0; walk && i < vertices->size(); ++i) {
+            const int v = (*vertices)[i];
+            itemsBefore.push_back(v < vertexRefItems->size() ? (*vertexRefItems)[v] : KRTopoItem());
+        }
         for (long long i = 0; walk && i < vertices->size(); ++i) {
             const int v = (*vertices)[i];
             const KRVec3f& start = mesh->getPositions()[v];
@@ -117,6 +125,7 @@ void KRGridRelaxAlgo::doGridRelax_PrescribedLenAndDir() {
                 mover.movePoint((*vertexRefItems)[v], out[i], displacement);
             }
         }
+        guard.takeBackTurningMoves(*vertices, out, itemsBefore, vertexRefItems);
         writeIntoMesh(out);
     }
     mover.endMovePoints();

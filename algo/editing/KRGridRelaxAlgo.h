@@ -16,7 +16,9 @@ class KRMesh;
 // vertices on feature curves slide along them, and corners and ends of
 // feature curves stay; border vertices of valence three slide along the
 // border; every other vertex moves towards its neighbours' mean. With a
-// reference surface every move is walked along that surface instead.
+// reference surface every move is walked along that surface instead, and a
+// move that turns a face around the vertex over against the surface under
+// it is taken back (KRGridRelaxTurnGuard).
 //
 // An algorithm object: set the fields (the arrays stay the caller's and must
 // cover every edge and vertex of the mesh), run doGridRelax_PrescribedLenAndDir,
