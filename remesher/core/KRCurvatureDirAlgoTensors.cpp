@@ -433,8 +433,8 @@ void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTenso
     }
     const long long first = rec.triBegin / kTrianglesPerBlock;
     const long long blocks = (rec.triEnd - 1) / kTrianglesPerBlock - first + 1;
-    const int threads = std::max(
-        1, std::min(tensorThreadCount(retopoAlgo), (rec.triEnd - rec.triBegin) / kMinTrianglesPerEigenThread));
+    const int threads =
+        std::max(1, std::min(tensorThreadCount(retopoAlgo), (rec.triEnd - rec.triBegin) / kMinTrianglesPerEigenThread));
     KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
         const long long start = (first + block) * kTrianglesPerBlock;
         const int begin = static_cast<int>(std::max<long long>(rec.triBegin, start));
