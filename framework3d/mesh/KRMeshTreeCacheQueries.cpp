@@ -25,8 +25,9 @@ struct KRClosestPoint {
 
 // Visits, in the walk's order (second children first), every face of the
 // leaves whose box grown by the pruning distance holds the point: the best
-// distance so far, or bound when smaller. The visitor shrinks the best
-// distance as it finds closer points, and ends the walk by answering false.
+// distance so far, or bound when smaller. The visitor gets the face's place
+// in the tree's face order; it shrinks the best distance as it finds closer
+// points, and ends the walk by answering false.
 template <typename Visit>
 void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRClosestPoint& best, float bound,
                     Visit&& visit) {
@@ -44,7 +45,7 @@ void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRC
         }
         if (node.isLeaf()) {
             for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
-                if (!visit(tree.treeFaceIndices[k])) {
+                if (!visit(k)) {
                     return;
                 }
             }
@@ -62,28 +63,72 @@ float squaredDistanceToBox(const KRBBox3f& box, const KRVec3f& point) {
                                                                              : std::numeric_limits<float>::max();
 }
 
-// Visits the faces of one leaf near the point, reached by always stepping into
-// the nearer child box.
-template <typename Visit>
-void visitNearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point, Visit&& visit) {
+// The leaf near the point reached by always stepping into the nearer child
+// box; -1 when there is none.
+long long nearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point) {
     long long at = tree.rootNode;
     while (at >= 0 && !tree.treeNodes[at].isLeaf()) {
         const KRMeshTreeNode& node = tree.treeNodes[at];
         if (node.firstChildOrEnd < 0) {
-            return;
+            return -1;
         }
         const float first = squaredDistanceToBox(tree.treeNodes[node.firstChildOrEnd].box, point);
         const float second = squaredDistanceToBox(tree.treeNodes[node.secondChildOrBegin].box, point);
         at = first < second ? node.firstChildOrEnd : node.secondChildOrBegin;
     }
-    if (at < 0) {
-        return;
-    }
-    const KRMeshTreeNode& leaf = tree.treeNodes[at];
-    for (long long k = leaf.secondChildOrBegin; k < leaf.firstChildOrEnd; ++k) {
-        visit(tree.treeFaceIndices[k]);
+    return at;
+}
+
+// Takes a face's result when it is strictly closer than the best so far.
+void offer(KRClosestPoint& best, const KRClosestPoint& face) {
+    if (face.distance < best.distance) {
+        best = face;
     }
 }
+
+// The faces of the nearest leaf as the first pass tested them. The walk
+// meets them again and takes these results instead of testing them anew:
+// the same inputs give the same bits.
+class NearestLeafResults {
+public:
+    static constexpr long long kMaxFaces = 16;
+
+    // Tests the faces of the leaf near the point into probe, keeping their
+    // results when the leaf is small enough to keep them.
+    template <typename FaceResult>
+    void probe(const KRMeshTreeCache& tree, const KRVec3f& point, KRClosestPoint& into, FaceResult&& faceResult) {
+        const long long leaf = nearestLeaf(tree, point);
+        if (leaf < 0) {
+            return;
+        }
+        const KRMeshTreeNode& node = tree.treeNodes[leaf];
+        const bool keep = node.firstChildOrEnd - node.secondChildOrBegin <= kMaxFaces;
+        if (keep) {
+            m_begin = node.secondChildOrBegin;
+            m_end = node.firstChildOrEnd;
+        }
+        for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+            const KRClosestPoint face = faceResult(tree.treeFaceIndices[k]);
+            if (keep) {
+                m_results[k - m_begin] = face;
+            }
+            offer(into, face);
+        }
+    }
+    // The result of the face at place k of the tree's face order.
+    template <typename FaceResult>
+    KRClosestPoint resultAt(const KRMeshTreeCache& tree, long long k, FaceResult&& faceResult) const {
+        if (k >= m_begin && k < m_end) {
+            return m_results[k - m_begin];
+        }
+        return faceResult(tree.treeFaceIndices[k]);
+    }
+
+private:
+    long long m_begin = 0;
+    long long m_end = 0;
+    KRClosestPoint m_results[kMaxFaces];
+};
 
 // The walk with its pruning distance first bounded by the faces of the nearest
 // leaf. Nodes pruned by that bound hold only faces farther than a face already
@@ -91,18 +136,22 @@ void visitNearestLeaf(const KRMeshTreeCache& tree, const KRVec3f& point, Visit&&
 // first closest face met in the walk) is the one of the walk alone. With
 // firstFound the walk ends at the first face closer than the starting
 // distance: up to there it met the faces the whole walk meets, so whether a
-// face is found is the whole walk's answer.
-template <typename TestFace>
+// face is found is the whole walk's answer. faceResult(f) is the face's
+// closest point, with an infinite distance for a face not tested.
+template <typename FaceResult>
 void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, bool firstFound,
-                     TestFace&& testFace) {
+                     FaceResult&& faceResult) {
     KRClosestPoint probe = best;
-    visitNearestLeaf(tree, point, [&](int f) { testFace(f, probe); });
-    walkCloseFaces(tree, point, best, probe.distance, [&](int f) {
-        testFace(f, best);
+    NearestLeafResults nearest;
+    nearest.probe(tree, point, probe, faceResult);
+    walkCloseFaces(tree, point, best, probe.distance, [&](long long k) {
+        offer(best, nearest.resultAt(tree, k, faceResult));
         return !firstFound || best.face < 0;
     });
 }
 
+// Keeps the triangle's closest point when it is strictly closer than the
+// face's best so far.
 void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& point, const KRVec3f& a,
                   const KRVec3f& b, const KRVec3f& c, const KRVec3f& normal) {
     KRVec3f position;
@@ -116,10 +165,19 @@ void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& p
     }
 }
 
+// No face yet: farther than every distance.
+KRClosestPoint noFace() {
+    KRClosestPoint none;
+    none.distance = std::numeric_limits<float>::infinity();
+    return none;
+}
+
 // Triangle meshes test each face with its own normal. Other meshes test the
 // triangles of each face, each with its own normal (so that the point found
 // lies on the triangle also when the face is not planar), and report the
-// face's first triangle.
+// face's first triangle. A face's result is its first triangle closest to the
+// point: offered to the best so far, it changes it as its triangles offered
+// one by one would.
 template <typename Accept>
 void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, bool firstFound,
                 Accept&& accept) {
@@ -128,28 +186,32 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
     const int* vertices = mesh.getCornerIndices().data();
     if (mesh.getMeshType() == kKRTriMeshType) {
         const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
-        searchWithBound(tree, best, point, firstFound, [&](int f, KRClosestPoint& into) {
+        searchWithBound(tree, best, point, firstFound, [&](int f) {
+            KRClosestPoint result = noFace();
             if (accept(f)) {
                 const int* v = vertices + 3 * f;
-                keepIfCloser(into, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
+                keepIfCloser(result, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
             }
+            return result;
         });
         return;
     }
     const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
     triangles.makeNormalsCurrent();
-    searchWithBound(tree, best, point, firstFound, [&](int f, KRClosestPoint& into) {
+    searchWithBound(tree, best, point, firstFound, [&](int f) {
+        KRClosestPoint result = noFace();
         int first = 0;
         int count = 0;
         if (!accept(f) || !triangles.getFaceTriangles(f, first, count)) {
-            return;
+            return result;
         }
         int corners[3];
         for (int t = first; t < first + count; ++t) {
             triangles.getTriangleCorners(t, corners);
-            keepIfCloser(into, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
+            keepIfCloser(result, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
                          positions[vertices[corners[2]]], triangles.triangleNormals[t]);
         }
+        return result;
     });
 }
 

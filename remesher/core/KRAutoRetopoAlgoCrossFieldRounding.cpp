@@ -118,7 +118,8 @@ void KRAutoRetopoAlgo::classifyUpdatedItems(ARA_SubMeshData& part, const KRChoos
         for (int j = 0; j < 3; ++j) {
             const int e = triangleEdges[3 * t + j];
             const int i = e >= 0 ? data.candidateOfEdge[e] : -1;
-            if (i >= 0 && data.isCandidateLeft(i)) {
+            if (i >= 0 && data.isCandidateLeft(i) && data.candidateClassifiedRound[i] != event.round) {
+                data.candidateClassifiedRound[i] = event.round;
                 classifyCandidate(part, event, i);
             }
         }

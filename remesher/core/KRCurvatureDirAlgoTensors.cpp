@@ -27,6 +27,11 @@ constexpr int kJacobiMaxSweeps = 70;
 constexpr double kJacobiTolerance = 1e-20;
 // Below this many vertices a slice costs less than starting its thread.
 constexpr int kMinVerticesPerTensorThread = 2000;
+// The triangles' eigen decompositions on the team: at least this many
+// triangles a thread (a few milliseconds of work), in blocks of a multiple
+// of 8 triangles.
+constexpr int kMinTrianglesPerEigenThread = 4000;
+constexpr int kTrianglesPerBlock = 512;
 // The tensor pass looks at the abort request, and the calling thread moves
 // the progress bar, every this many vertices: a ball of a large radius on a
 // dense mesh holds thousands of edges, so a whole pass can take seconds.
@@ -374,9 +379,9 @@ void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTenso
     const float E = curvatureEvalRadiusThresholdEnabled ? radiusCurvThresholds[k] : 0.0f;
     const KRArray<int>& corners = mesh->getCornerIndices();
     const KRArray<KRVec3f>& normals = mesh->getNormalsCache(true)->getFaceNormals();
-    for (int t = rec.triBegin; t < rec.triEnd; ++t) {
+    const auto extract = [&](int t) {
         if (symSkipTriFlags.getBit(t)) {
-            continue;
+            return;
         }
         KRSymMatrix3d tensor;
         int count = 0;
@@ -393,7 +398,7 @@ void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTenso
             tensor = mean;
         }
         if (eigenMethod == 0) {
-            continue;
+            return;
         }
         KREigenPair3d pairs[3];
         tensor.computeEigenPairs_Jacobi(pairs, true, kJacobiMaxSweeps, kJacobiTolerance);
@@ -418,5 +423,24 @@ void KRCurvatureDirAlgo::extractTriangleCurvaturesAndAnisotropyMeasuresFromTenso
             std::fabs(normals[t].dot(dir)) <= sinDirNormalMax) {
             record.reliableFlags.setBit(t);
         }
+    };
+    // Each triangle's values are its own: blocks of triangles go to the
+    // team, the same values on any number of threads. Blocks start at
+    // multiples of their size, so that no two threads set bits of one byte
+    // of the reliable flags.
+    if (rec.triEnd <= rec.triBegin) {
+        return;
     }
+    const long long first = rec.triBegin / kTrianglesPerBlock;
+    const long long blocks = (rec.triEnd - 1) / kTrianglesPerBlock - first + 1;
+    const int threads =
+        std::max(1, std::min(tensorThreadCount(retopoAlgo), (rec.triEnd - rec.triBegin) / kMinTrianglesPerEigenThread));
+    KRParallelServer::forEach(blocks, threads, [&](long long block, int) {
+        const long long start = (first + block) * kTrianglesPerBlock;
+        const int begin = static_cast<int>(std::max<long long>(rec.triBegin, start));
+        const int end = static_cast<int>(std::min<long long>(rec.triEnd, start + kTrianglesPerBlock));
+        for (int t = begin; t < end; ++t) {
+            extract(t);
+        }
+    });
 }

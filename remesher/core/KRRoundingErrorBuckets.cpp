@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,7 +28,24 @@ bool KRRoundingErrorBuckets::LaterEntry::operator()(const Entry& a, const Entry&
 }
 
 KRUInt128 KRRoundingErrorBuckets::fixedPoint(double error) {
-    return static_cast<KRUInt128>(std::ldexp(error, kFractionBits));
+    // The significand shifted by the exponent plus the fraction bits: what
+    // scaling by 2^90 (exact) and converting (truncating) give, without the
+    // library's general scaling and 128-bit conversion at every move of an
+    // item. The sign bit is dropped: only -0 has it here.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &error, sizeof(bits));
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t significand = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        significand |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    const int shift = exponent + kFractionBits;
+    if (shift >= 0) {
+        return static_cast<KRUInt128>(significand) << shift;
+    }
+    return shift > -64 ? static_cast<KRUInt128>(significand >> -shift) : KRUInt128(0);
 }
 
 bool KRRoundingErrorBuckets::countsInTheFixedSum(double error) { return error >= 0.0 && error <= 1.0; }

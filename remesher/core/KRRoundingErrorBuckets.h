@@ -54,6 +54,7 @@ private:
     // An error in units of 2^-90, truncated: rounding errors are at most
     // 0.5 (just over it where K + 0.5 rounds up), so a 128-bit total of
     // errors up to 1 cannot overflow.
+    // Defined for errors in [0, 1] only (countsInTheFixedSum).
     static KRUInt128 fixedPoint(double error);
     // Errors outside [0, 1] (NaN among them) are counted apart and leave the
     // class's sum unknown.

@@ -50,6 +50,8 @@ void SmoothVFCSData::linkCandidates(int edgeCount) {
     edgeNext[n] = n > 0 ? 0 : -1;
     edgeRoundError.resize(n, 0.0);
     edgeRoundValue.resize(n, 0.0);
+    candidateClassifiedRound.clear();
+    candidateClassifiedRound.resize(n, -1);
 }
 
 void SmoothVFCSData::linkWeakTriangles(const KRArray<unsigned char>& isWeak) {

@@ -60,6 +60,10 @@ struct SmoothVFCSData {
     KRArray<int> changedRows;
     // The candidate position of each edge of the part, -1 for none.
     KRArray<int> candidateOfEdge;
+    // The last round that classified each candidate again after a local
+    // update (-1: none): a candidate between two updated triangles is met
+    // from both, and the second pass would find what the first did.
+    KRArray<int> candidateClassifiedRound;
     // Whether every remaining item must be classified anew, else the
     // unknowns whose items must be.
     bool allUpdated = true;

@@ -100,7 +100,8 @@ TEST(KRCurvatureDirAlgo, CylinderDirectionsRunAlongTheAxisAndErrorsShrinkWithRef
 }
 
 TEST(KRCurvatureDirAlgo, TensorsOfSeveralThreadsEqualThoseOfOne) {
-    // Enough vertices (5,000) for the tensor pass to be cut into slices.
+    // Enough vertices (5,000) for the tensor pass to be cut into slices, and
+    // triangles (10,000) for their curvatures to be shared out in blocks.
     const auto tensorsWith = [](int threads) {
         PartRun run(cylinder(100, 50, 1.0f, 3.0f), 1.0f);
         run.algo.maxThreadCount = threads;
@@ -118,6 +119,9 @@ TEST(KRCurvatureDirAlgo, TensorsOfSeveralThreadsEqualThoseOfOne) {
     for (long long t = 0; t < one.triDirs.size(); ++t) {
         ASSERT_TRUE(one.triDirs[t] == several.triDirs[t]) << "triangle " << t;
     }
+    // Blocks of triangles set their flags side by side: none may be lost.
+    ASSERT_GT(one.reliableFlags.getNumberOfBitSet(), 1000);
+    EXPECT_TRUE(one.reliableFlags == several.reliableFlags);
 }
 
 TEST(KRCurvatureDirAlgo, TheTensorPassReportsProgressAndStopsAtAnAbort) {

@@ -87,6 +87,39 @@ TEST(KRRoundingErrorBuckets, SumBoundsHoldTheSequentialSumThroughManyMoves) {
     }
 }
 
+TEST(KRRoundingErrorBuckets, AClassOfOneHoldsItsErrorWithinOneFixedPointUnit) {
+    // The edges of the fixed-point conversion: the largest errors, powers of
+    // two around its unit, subnormals and a negative zero.
+    const double unit = std::ldexp(1.0, -90);
+    const double errors[] = {1.0,
+                             std::nextafter(1.0, 0.0),
+                             0.5,
+                             0.1,
+                             unit,
+                             3.0 * std::ldexp(1.0, -91),
+                             std::nextafter(unit, 0.0),
+                             std::ldexp(1.0, -1000),
+                             std::numeric_limits<double>::denorm_min(),
+                             0.0,
+                             -0.0};
+    for (const double e : errors) {
+        KRRoundingErrorBuckets buckets;
+        buckets.reset(1);
+        buckets.classify(0, e, 0);
+        double lo = 0.0;
+        double hi = 0.0;
+        ASSERT_TRUE(buckets.sumBounds(0, lo, hi)) << e;
+        EXPECT_LE(lo, e) << e;
+        EXPECT_GE(hi, e) << e;
+        EXPECT_LE(hi - lo, unit * 1.01 + e * 1e-14) << e;
+        // Taken out, the class's fixed sum is back at exactly 0.
+        buckets.remove(0);
+        ASSERT_TRUE(buckets.sumBounds(0, lo, hi)) << e;
+        EXPECT_EQ(lo, 0.0) << e;
+        EXPECT_EQ(hi, 0.0) << e;
+    }
+}
+
 TEST(KRRoundingErrorBuckets, ANonFiniteErrorLeavesTheSumUnknownUntilItGoes) {
     KRRoundingErrorBuckets buckets;
     buckets.reset(3);
