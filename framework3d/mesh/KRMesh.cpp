@@ -143,6 +143,13 @@ void KRMesh::copy(const KRMesh& other, bool withCaches) {
         featureCurvesCache->copy(*other.featureCurvesCache);
         renderCache->clear();
     } else {
+        // This mesh's own caches describe what it held before: left valid,
+        // a tree query would walk faces the copy no longer has.
+        normalsCache->clear();
+        centersCache->clear();
+        trianglesCache->clear();
+        treeCache->clear();
+        renderCache->clear();
         symmetryCache->copyInputs(*other.symmetryCache, true);
         bboxCache->clear();
         featureCurvesCache->clear();

@@ -736,6 +736,9 @@ private:
     // mesh when it was not decimated) that its faces cut off.
     void projectOutputOnInput();
     void snapOutputOnInputFeatures(const KRMesh& surface);
+    // The result's border faces that overhang a notch of the surface's
+    // border, dropped.
+    void dropOverhangingBorderFaces(const KRMesh& surface);
     bool lockHardEdgeVertices(KRBoolArray& locked) const;
     // What a part remeshed beside others leaves to the run's thread, in part
     // order: the note of its damage and, for a damaged result, solving it

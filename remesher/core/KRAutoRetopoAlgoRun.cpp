@@ -2,6 +2,7 @@
 // output.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
+#include "algo/editing/KRBorderOverhangAlgo.h"
 #include "algo/editing/KRFeatureSnapAlgo.h"
 #include "algo/editing/KRProjectOnRefMeshAlgo.h"
 #include "algo/editing/KRQuadDiagonalAlgo.h"
@@ -176,6 +177,7 @@ void KRAutoRetopoAlgo::projectOutputOnInput() {
     }
     const KRMesh& surface = finer ? builder.projectionMesh : refMesh;
     snapOutputOnInputFeatures(surface);
+    dropOverhangingBorderFaces(surface);
     // Quads folded across a crest or a groove are cut along the diagonal
     // that follows it, once their corners are where they stay; a run asked
     // to stop goes on to its end without them.
@@ -200,6 +202,19 @@ void KRAutoRetopoAlgo::snapOutputOnInputFeatures(const KRMesh& surface) {
         snap.lockedVertices = &locked;
     }
     snap.snapVertices(outputMesh);
+}
+
+// A border face taking the chord across a notch of the input's border lies
+// over nothing: it goes, and the border runs along the notch's rim through
+// its other corners. Frozen borders and a partial remesh keep every border
+// face: the border there meets what is kept.
+void KRAutoRetopoAlgo::dropOverhangingBorderFaces(const KRMesh& surface) {
+    if (freezeBorders || getRefMeshBuilder()->isPartialRetopo || progressBar->mustAbort()) {
+        return;
+    }
+    KRBorderOverhangAlgo overhangs;
+    overhangs.refMesh = &surface;
+    overhangs.dropFaces(outputMesh);
 }
 
 // The vertices of the result's hard edges (the input's creases and guide

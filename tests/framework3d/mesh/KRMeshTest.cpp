@@ -5,9 +5,12 @@
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshRenderCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +84,31 @@ TEST(KRMeshTest, CopyWithCachesKeepsValidCachesExceptTheRenderCache) {
     EXPECT_TRUE(copy.getTreeCache(false)->isValid());
     EXPECT_FALSE(copy.getRenderCache(false)->isValid());
     EXPECT_EQ(&copy, copy.getTreeCache(false)->mesh);
+}
+
+// A mesh reused for a smaller one, its caches not copied: none of the
+// caches it had built for the cube may stay valid, or the tree would hand
+// out the cube's faces.
+TEST(KRMeshTest, CopyWithoutCachesLeavesNoneOfThePreviousContentsCachesValid) {
+    auto cube = KRMeshTestFixtures::makeCube();
+    auto quad = KRMeshTestFixtures::makeQuad();
+    KRMesh mesh;
+    mesh.copy(*cube, true);
+    mesh.getTreeCache(true);
+    mesh.getNormalsCache(true);
+    mesh.getTrianglesCache(true);
+    mesh.getCentersCache(true);
+    mesh.copy(*quad, false);
+    EXPECT_FALSE(mesh.getTreeCache(false)->isValid());
+    EXPECT_FALSE(mesh.getNormalsCache(false)->isValid());
+    EXPECT_FALSE(mesh.getTrianglesCache(false)->isValid());
+    EXPECT_FALSE(mesh.getCentersCache(false)->isValid());
+    int face = -1;
+    int triangle = -1;
+    KRVec3f closest;
+    float distance = 0.0f;
+    mesh.getTreeCache(true)->projectPointOnMesh(face, triangle, closest, distance, mesh.getPositions()[0], 100.0f);
+    EXPECT_EQ(0, face);
 }
 
 TEST(KRMeshTest, SwapExchangesContentAndReattachesTheUVSets) {
