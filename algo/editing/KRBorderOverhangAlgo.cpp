@@ -2,6 +2,7 @@
 #include "algo/editing/KRBorderOverhangAlgo.h"
 
 #include "algo/editing/KRFaceGroups.h"
+#include "algo/editing/KRPointFaceDistance.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/math/KRBasicGeom.h"
@@ -22,33 +23,6 @@ constexpr int kLatticeSteps = 4;
 // The distance queries reach this many mean edges of the face; a point with
 // nothing in reach counts as that far.
 constexpr float kReachInEdges = 2.0f;
-
-float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
-    KRVec3f closest;
-    float distance = FLT_MAX;
-    const KRVec3f normal = (b - a).cross(c - a);
-    if (normal.squaredLength() > 0.0f) {
-        projectPointOnTriangle(closest, distance, point, a, b, c, normal);
-    }
-    if (distance < FLT_MAX) {
-        return distance;
-    }
-    // A flat triangle: its closest point lies on an edge.
-    return std::min({KRBasicGeom::distPointSegment(point, a, b, closest),
-                     KRBasicGeom::distPointSegment(point, b, c, closest),
-                     KRBasicGeom::distPointSegment(point, c, a, closest)});
-}
-
-// A face is cut into a fan from its first corner, as OBJ readers do.
-float pointFaceDistance(const KRVec3f& point, const KRMesh& mesh, int f) {
-    const KRStaticArray<const int> face = mesh.getFaceVertices(f);
-    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
-    float best = FLT_MAX;
-    for (long long k = 1; k + 1 < face.size(); ++k) {
-        best = std::min(best, pointTriangleDistance(point, p[face[0]], p[face[k]], p[face[k + 1]]));
-    }
-    return best;
-}
 
 // One pass: the faces that go, none two sharing a corner.
 class OverhangPass {
@@ -270,7 +244,7 @@ private:
     float distanceToFaces(const KRVec3f& point, const KRArray<int>& faces) const {
         float best = FLT_MAX;
         for (const int g : faces) {
-            best = std::min(best, pointFaceDistance(point, m_mesh, g));
+            best = std::min(best, KRPointFaceDistance::toFan(point, m_mesh.getFaceVertices(g), m_mesh.getPositions()));
         }
         return best;
     }

@@ -3,6 +3,7 @@
 #include "algo/editing/KRFeatureSnapAlgo.h"
 
 #include "algo/editing/KRFaceGroups.h"
+#include "algo/editing/KRPointFaceDistance.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRParallelServer.h"
 #include "framework/math/KRBasicGeom.h"
@@ -66,31 +67,6 @@ private:
     KRArray<int> m_vertices;
     KRArray<KRVec3f> m_moved;
 };
-
-float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
-    KRVec3f closest;
-    float distance = FLT_MAX;
-    const KRVec3f normal = (b - a).cross(c - a);
-    if (normal.squaredLength() > 0.0f) {
-        projectPointOnTriangle(closest, distance, point, a, b, c, normal);
-    }
-    if (distance < FLT_MAX) {
-        return distance;
-    }
-    // A flat triangle: its closest point lies on an edge.
-    return std::min({KRBasicGeom::distPointSegment(point, a, b, closest),
-                     KRBasicGeom::distPointSegment(point, b, c, closest),
-                     KRBasicGeom::distPointSegment(point, c, a, closest)});
-}
-
-// A face is cut into a fan from its first corner, as OBJ readers do.
-float pointFaceDistance(const KRVec3f& point, const KRStaticArray<const int>& face, const TrialPositions& p) {
-    float best = FLT_MAX;
-    for (long long k = 1; k + 1 < face.size(); ++k) {
-        best = std::min(best, pointTriangleDistance(point, p[face[0]], p[face[k]], p[face[k + 1]]));
-    }
-    return best;
-}
 
 // The face's area vector: its normal, not normalized.
 KRVec3f faceNormal(const KRStaticArray<const int>& face, const TrialPositions& p) {
@@ -476,7 +452,7 @@ private:
             for (const int r : m_faceRefVertices.getBloc(f)) {
                 float d = FLT_MAX;
                 for (const int g : faces) {
-                    d = std::min(d, pointFaceDistance(refPositions[r], m_mesh.getFaceVertices(g), p));
+                    d = std::min(d, KRPointFaceDistance::toFan(refPositions[r], m_mesh.getFaceVertices(g), p));
                 }
                 worst = std::max(worst, d);
             }
@@ -710,9 +686,9 @@ private:
     // moved need not be the closest to it.
     float gapToFaces(KRStaticArray<const int> faces, const Gap& gap, const TrialPositions& p) const {
         const KRVec3f& target = m_ref.getPositions()[gap.refVertex];
-        float d = pointFaceDistance(target, m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]), p);
+        float d = KRPointFaceDistance::toFan(target, m_mesh.getFaceVertices(m_nearestFace[gap.refVertex]), p);
         for (const int f : faces) {
-            d = std::min(d, pointFaceDistance(target, m_mesh.getFaceVertices(f), p));
+            d = std::min(d, KRPointFaceDistance::toFan(target, m_mesh.getFaceVertices(f), p));
         }
         return d;
     }

@@ -2,6 +2,7 @@
 #include "algo/editing/KRQuadDiagonalAlgo.h"
 
 #include "algo/editing/KRFaceGroups.h"
+#include "algo/editing/KRPointFaceDistance.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework/core/KRParallelServer.h"
@@ -35,24 +36,6 @@ float diagonalsGap(const KRVec3f (&p)[4]) {
     const KRVec3f normal = (p[2] - p[0]).cross(p[3] - p[1]);
     const float length = normal.length();
     return length > 0.0f ? std::abs((p[1] - p[0]).dot(normal)) / length : 0.0f;
-}
-
-float pointTriangleDistance(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
-    KRVec3f closest;
-    float distance = FLT_MAX;
-    projectPointOnTriangle(closest, distance, point, a, b, c, (b - a).cross(c - a));
-    return distance;
-}
-
-// The distance of point to the fan of face f from its first corner.
-float pointFanDistance(const KRVec3f& point, const KRMesh& mesh, int f) {
-    const KRStaticArray<const int> face = mesh.getFaceVertices(f);
-    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
-    float best = FLT_MAX;
-    for (long long k = 1; k + 1 < face.size(); ++k) {
-        best = std::min(best, pointTriangleDistance(point, p[face[0]], p[face[k]], p[face[k + 1]]));
-    }
-    return best;
 }
 
 template <class Body>
@@ -150,7 +133,8 @@ private:
         float best = FLT_MAX;
         for (const int g : star) {
             if (g != f) {
-                best = std::min(best, pointFanDistance(point, m_mesh, g));
+                best =
+                    std::min(best, KRPointFaceDistance::toFan(point, m_mesh.getFaceVertices(g), m_mesh.getPositions()));
             }
         }
         return best;
@@ -183,7 +167,8 @@ private:
             float distance = 0.0f;
             meshTree.projectPointOnMesh(nearest[r], triangle, closest, distance, refPositions[r], reach);
             if (nearest[r] >= 0) {
-                m_refFanDistance[r] = pointFanDistance(refPositions[r], m_mesh, nearest[r]);
+                m_refFanDistance[r] = KRPointFaceDistance::toFan(refPositions[r], m_mesh.getFaceVertices(nearest[r]),
+                                                                 m_mesh.getPositions());
             }
         });
         m_refVertices = KRFaceGroups::groupByKey(nearest, refVertices, m_mesh.getNumFaces());
@@ -211,7 +196,8 @@ private:
         float worst = std::max(latticeDistance(a, b, c, reach), latticeDistance(c, d, a, reach));
         for (long long i = 0; i < refs.size(); ++i) {
             const KRVec3f& point = m_ref.getPositions()[refs[i]];
-            const float toCut = std::min(pointTriangleDistance(point, a, b, c), pointTriangleDistance(point, a, c, d));
+            const float toCut = std::min(KRPointFaceDistance::toTriangle(point, a, b, c),
+                                         KRPointFaceDistance::toTriangle(point, a, c, d));
             worst = std::max(worst, std::min(toCut, refToOthers[i]));
         }
         return worst;

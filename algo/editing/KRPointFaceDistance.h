@@ -1,0 +1,29 @@
+#pragma once
+
+#include "framework/core/KRStaticArray.h"
+#include "framework/math/KRVec3f.h"
+
+#include <algorithm>
+#include <cfloat>
+
+// Distances from a point to a coarse mesh's faces as readers and hosts see
+// them: the passes that compare the result with its reference (the feature
+// snap, the diagonals, the border overhangs) measure the same surface.
+class KRPointFaceDistance {
+public:
+    KRPointFaceDistance() = delete;
+
+    // To triangle a b c; a flat one is measured by its edges.
+    static float toTriangle(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c);
+
+    // To the face cut into the fan from its first corner, as OBJ readers
+    // do; positions[v] is vertex v's position.
+    template <class Positions>
+    static float toFan(const KRVec3f& point, const KRStaticArray<const int>& face, const Positions& positions) {
+        float best = FLT_MAX;
+        for (long long k = 1; k + 1 < face.size(); ++k) {
+            best = std::min(best, toTriangle(point, positions[face[0]], positions[face[k]], positions[face[k + 1]]));
+        }
+        return best;
+    }
+};
