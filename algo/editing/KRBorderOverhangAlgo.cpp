@@ -5,8 +5,8 @@
 #include "algo/editing/KRPointFaceDistance.h"
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/core/KRBoolArray.h"
-#include "framework/math/KRBasicGeom.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshGeomAlgo.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopoModifData.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
@@ -49,7 +49,7 @@ public:
             if (!mayGo(f) || anyCornerIn(blocked, f)) {
                 continue;
             }
-            const float length = meanEdgeLength(f);
+            const float length = KRMeshGeomAlgo::getFaceMeanEdgeLength(m_mesh, f);
             if (!liesOff(f, minOffRatio * length)) {
                 continue;
             }
@@ -102,16 +102,6 @@ private:
         return std::any_of(face.begin(), face.end(), [&](int v) { return flags.getBit(v); });
     }
 
-    float meanEdgeLength(int f) const {
-        const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
-        const KRStaticArray<KRVec3f>& p = m_mesh.getPositions();
-        float sum = 0.0f;
-        for (long long k = 0; k < face.size(); ++k) {
-            sum += p[face[k]].distance(p[face[(k + 1) % face.size()]]);
-        }
-        return face.empty() ? 0.0f : sum / static_cast<float>(face.size());
-    }
-
     // Some point of f's lattice lies farther than bound from the reference,
     // whichever diagonal a quad is cut along: a quad folded across a crest
     // is the diagonals' business, not an overhang. Asking whether anything
@@ -149,12 +139,7 @@ private:
     float fanDistance(int f, long long first, float reach) const {
         float worst = 0.0f;
         anyLatticePoint(f, first, [&](const KRVec3f& point) {
-            int face = -1;
-            int triangle = -1;
-            KRVec3f closest;
-            float distance = reach;
-            m_refTree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
-            worst = std::max(worst, face >= 0 ? distance : reach);
+            worst = std::max(worst, KRPointFaceDistance::toSurface(m_refTree, point, reach));
             return false;
         });
         return worst;
@@ -200,11 +185,7 @@ private:
     bool refStaysClose(int f, float off, float reach) const {
         const KRStaticArray<const int> face = m_mesh.getFaceVertices(f);
         const KRStaticArray<KRVec3f>& p = m_mesh.getPositions();
-        KRVec3f centre;
-        for (const int v : face) {
-            centre += p[v];
-        }
-        centre /= static_cast<float>(face.size());
+        const KRVec3f centre = KRMeshGeomAlgo::getFaceCenter(m_mesh, f);
         float radius = 0.0f;
         for (const int v : face) {
             radius = std::max(radius, centre.distance(p[v]));

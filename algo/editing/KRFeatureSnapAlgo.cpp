@@ -470,12 +470,7 @@ private:
         const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
         float worst = 0.0f;
         const auto beyond = [&](const KRVec3f& point) {
-            int face = -1;
-            int triangle = -1;
-            KRVec3f closest;
-            float d = 0.0f;
-            tree.projectPointOnMesh(face, triangle, closest, d, point, m_reach);
-            worst = std::max(worst, d);
+            worst = std::max(worst, KRPointFaceDistance::toSurface(tree, point, m_reach));
             return worst > stopAbove;
         };
         for (const int v : corners) {

@@ -18,3 +18,12 @@ float KRPointFaceDistance::toTriangle(const KRVec3f& point, const KRVec3f& a, co
                      KRBasicGeom::distPointSegment(point, b, c, closest),
                      KRBasicGeom::distPointSegment(point, c, a, closest)});
 }
+
+float KRPointFaceDistance::toSurface(const KRMeshTreeCache& tree, const KRVec3f& point, float reach) {
+    int face = -1;
+    int triangle = -1;
+    KRVec3f closest;
+    float distance = reach;
+    tree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
+    return distance;
+}

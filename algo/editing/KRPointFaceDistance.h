@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 
+class KRMeshTreeCache;
+
 // Distances from a point to a coarse mesh's faces as readers and hosts see
 // them: the passes that compare the result with its reference (the feature
 // snap, the diagonals, the border overhangs) measure the same surface.
@@ -15,6 +17,9 @@ public:
 
     // To triangle a b c; a flat one is measured by its edges.
     static float toTriangle(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c);
+
+    // To the mesh of tree; reach when nothing of it lies within reach.
+    static float toSurface(const KRMeshTreeCache& tree, const KRVec3f& point, float reach);
 
     // To the face cut into the fan from its first corner, as OBJ readers
     // do; positions[v] is vertex v's position.

@@ -214,12 +214,7 @@ private:
                 const int j = kLatticeSteps - i - k;
                 const KRVec3f point = a * (step * static_cast<float>(i)) + b * (step * static_cast<float>(j)) +
                                       c * (step * static_cast<float>(k));
-                int face = -1;
-                int triangle = -1;
-                KRVec3f closest;
-                float distance = reach;
-                m_tree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
-                worst = std::max(worst, face >= 0 ? distance : reach);
+                worst = std::max(worst, KRPointFaceDistance::toSurface(m_tree, point, reach));
             }
         }
         return worst;
