@@ -12,7 +12,6 @@
 #include "framework3d/mesh/KRMeshTreeCache.h"
 
 #include <algorithm>
-#include <cfloat>
 
 namespace {
 
@@ -191,7 +190,7 @@ private:
             radius = std::max(radius, centre.distance(p[v]));
         }
         radius += reach;
-        const KRArray<int> around = facesAround(f);
+        const KRArray<int> star = KRFaceGroups::faceStar(m_mesh, m_facesOfVertex, f);
         const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
         for (int r = 0; r < m_ref.getNumVertices(); ++r) {
             if (!m_refUsed.getBit(r) || refPositions[r].squaredDistance(centre) > radius * radius) {
@@ -202,32 +201,11 @@ private:
             KRVec3f closest;
             float distance = 0.0f;
             m_meshTree.projectPointOnMesh(nearest, triangle, closest, distance, refPositions[r], reach);
-            if (nearest == f && !(distanceToFaces(refPositions[r], around) < off)) {
+            if (nearest == f && !(KRPointFaceDistance::toFacesBut(refPositions[r], m_mesh, star, f) < off)) {
                 return false;
             }
         }
         return true;
-    }
-
-    // The faces sharing a corner with f, f left out.
-    KRArray<int> facesAround(int f) const {
-        KRArray<int> around;
-        for (const int v : m_mesh.getFaceVertices(f)) {
-            for (const int g : m_facesOfVertex.getBloc(v)) {
-                if (g != f && std::find(around.begin(), around.end(), g) == around.end()) {
-                    around.push_back(g);
-                }
-            }
-        }
-        return around;
-    }
-
-    float distanceToFaces(const KRVec3f& point, const KRArray<int>& faces) const {
-        float best = FLT_MAX;
-        for (const int g : faces) {
-            best = std::min(best, KRPointFaceDistance::toFan(point, m_mesh.getFaceVertices(g), m_mesh.getPositions()));
-        }
-        return best;
     }
 
     const KRMesh& m_mesh;

@@ -2,6 +2,8 @@
 
 #include "framework3d/mesh/KRMesh.h"
 
+#include <algorithm>
+
 KRArrayByBlocs<int> KRFaceGroups::groupByKey(const KRArray<int>& keys, const KRArray<int>& values, int numKeys) {
     KRArrayByBlocs<int> groups(numKeys, 0);
     for (const int key : keys) {
@@ -32,4 +34,16 @@ KRArrayByBlocs<int> KRFaceGroups::facesOfVertices(const KRMesh& mesh) {
         }
     }
     return groupByKey(vertices, faces, mesh.getNumVertices());
+}
+
+KRArray<int> KRFaceGroups::faceStar(const KRMesh& mesh, const KRArrayByBlocs<int>& facesOfVertex, int f) {
+    KRArray<int> star(1, f);
+    for (const int v : mesh.getFaceVertices(f)) {
+        for (const int g : facesOfVertex.getBloc(v)) {
+            if (std::find(star.begin(), star.end(), g) == star.end()) {
+                star.push_back(g);
+            }
+        }
+    }
+    return star;
 }

@@ -18,4 +18,7 @@ public:
     // Bloc v lists the faces using vertex v, in face order, a face once for
     // each of its corners on v.
     static KRArrayByBlocs<int> facesOfVertices(const KRMesh& mesh);
+    // The faces sharing a vertex with face f, f first, each once;
+    // facesOfVertex is facesOfVertices(mesh).
+    static KRArray<int> faceStar(const KRMesh& mesh, const KRArrayByBlocs<int>& facesOfVertex, int f);
 };

@@ -1,6 +1,7 @@
 #include "algo/editing/KRPointFaceDistance.h"
 
 #include "framework/math/KRBasicGeom.h"
+#include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
 
 float KRPointFaceDistance::toTriangle(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c) {
@@ -26,4 +27,14 @@ float KRPointFaceDistance::toSurface(const KRMeshTreeCache& tree, const KRVec3f&
     float distance = reach;
     tree.projectPointOnMesh(face, triangle, closest, distance, point, reach);
     return distance;
+}
+
+float KRPointFaceDistance::toFacesBut(const KRVec3f& point, const KRMesh& mesh, const KRArray<int>& faces, int except) {
+    float best = FLT_MAX;
+    for (const int g : faces) {
+        if (g != except) {
+            best = std::min(best, toFan(point, mesh.getFaceVertices(g), mesh.getPositions()));
+        }
+    }
+    return best;
 }

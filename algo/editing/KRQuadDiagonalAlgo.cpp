@@ -94,26 +94,13 @@ private:
             return false;
         }
         const float reach = kReachInEdges * meanEdgeLength(p);
-        const KRArray<int> star = facesAround(f);
+        const KRArray<int> star = KRFaceGroups::faceStar(m_mesh, m_facesOfVertex, f);
         KRArray<float> refToOthers;
         KRArray<int> refs;
         measureRefVertices(f, star, refs, refToOthers);
         const float own = cutDistance(refs, refToOthers, p[0], p[1], p[2], p[3], reach);
         const float other = cutDistance(refs, refToOthers, p[1], p[2], p[3], p[0], reach);
         return other + gain < own;
-    }
-
-    // The faces sharing a vertex with f, f first.
-    KRArray<int> facesAround(int f) const {
-        KRArray<int> star(1, f);
-        for (const int v : m_mesh.getFaceVertices(f)) {
-            for (const int g : m_facesOfVertex.getBloc(v)) {
-                if (std::find(star.begin(), star.end(), g) == star.end()) {
-                    star.push_back(g);
-                }
-            }
-        }
-        return star;
     }
 
     // The reference vertices closest to the faces around f, and the distance
@@ -123,21 +110,10 @@ private:
         for (const int g : star) {
             for (const int r : m_refVertices.getBloc(g)) {
                 refs.push_back(r);
-                toOthers.push_back(g == f ? distanceToOthers(r, f, star) : m_refFanDistance[r]);
+                toOthers.push_back(g == f ? KRPointFaceDistance::toFacesBut(m_ref.getPositions()[r], m_mesh, star, f)
+                                          : m_refFanDistance[r]);
             }
         }
-    }
-
-    float distanceToOthers(int r, int f, const KRArray<int>& star) const {
-        const KRVec3f& point = m_ref.getPositions()[r];
-        float best = FLT_MAX;
-        for (const int g : star) {
-            if (g != f) {
-                best =
-                    std::min(best, KRPointFaceDistance::toFan(point, m_mesh.getFaceVertices(g), m_mesh.getPositions()));
-            }
-        }
-        return best;
     }
 
     // Every used reference vertex goes to the mesh's face closest to it, as
