@@ -7,7 +7,6 @@
 #include "engine/Zozedude_StaticData.h"
 #include "framework/core/KRDiskServer.h"
 #include "framework/core/KRLogServer.h"
-#include "framework/core/KRStringServer.h"
 #include "framework3d/io/fbx/KRIOFormat_Fbx.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
@@ -213,7 +212,7 @@ bool ZozedudeFbxFileRun::readInput(const Zozedude_RemeshingData& handle, KRMesh&
     return true;
 }
 
-bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result, KRStringC& failure) {
     giveKeptMaterials(result);
     materialTransfer().clear();
     const bool normals = ZozedudeShading::installNormals(result);
@@ -236,8 +235,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
     setExportSwitches();
     format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;
     if (format().fileExport(handle.fileOutPath, scene, options) != KRIOFormat::kSuccess) {
-        KRLogServer::userLog("ERROR: cannot write the FBX output file (%s)",
-                             KRStringServer::toAscii(handle.fileOutPath).c_str());
+        failure = format().getLastMessage();
         return false;
     }
     logDropped(format().getDroppedWithGeometry());

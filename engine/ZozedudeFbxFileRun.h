@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/KRStringC.h"
+
 class KRIOFormat_Fbx;
 class KRMesh;
 class Zozedude_RemeshingData;
@@ -21,7 +23,8 @@ public:
     // holds no mesh with a face; the reason goes to the user log.
     static bool readInput(const Zozedude_RemeshingData& handle, KRMesh& mesh);
     // Writes the result to fileOutPath; its content is moved out of result.
-    static bool writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result);
+    // False, with why in failure, when the file was not written.
+    static bool writeOutput(const Zozedude_RemeshingData& handle, KRMesh& result, KRStringC& failure);
     // Drops the FBX scene kept from an FBX input.
     static void release();
 };

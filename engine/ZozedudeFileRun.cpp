@@ -19,12 +19,15 @@
 #include "framework/math/KRRandomServer.h"
 #include "framework/math/KRVec3f.h"
 #include "framework3d/io/KRObjIO.h"
+#include "framework3d/io/KROutputPlace.h"
 #include "framework3d/io/KRZemMeshIO.h"
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "remesher/core/KRDensityColorServer.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,7 +80,7 @@ KRRunOutcome readNativeInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     return KRRunOutcome::kDone;
 }
 
-bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
+bool writeNativeOutput(const KRStringW& path, const KRMesh& result, KRStringC& failure) {
     KRZemMeshExportOptions options;
     options.writeFaceStartsFirst = true;
     options.writePolygroups = true;
@@ -85,13 +88,13 @@ bool writeNativeOutput(const KRStringW& path, const KRMesh& result) {
     options.hardEdgesMode = 0;
     KRZemMeshIO writer;
     if (!writer.exportMesh(path, result, options)) {
-        KRLogServer::userLog("%s", writer.getErrorMessage().c_str());
+        failure = writer.getErrorMessage();
         return false;
     }
     return true;
 }
 
-bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
+bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result, KRStringC& failure) {
     if (s_staticDatas.inputUnitInMetres != 1.0) {
         ZozedudeFileRun::scalePositions(result, s_staticDatas.inputUnitInMetres);
     }
@@ -105,7 +108,12 @@ bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
     if (!s_staticDatas.inputMeshName.empty()) {
         options.objectName = ZozedudeFileRun::outputObjectName(handle).toUtf8();
     }
-    return KRObjIO().exportMesh(handle.fileOutPath, result, &options) != 0;
+    KRObjIO writer;
+    if (writer.exportMesh(handle.fileOutPath, result, &options) == 0) {
+        failure = writer.getErrorMessage();
+        return false;
+    }
+    return true;
 }
 
 KRRunOutcome readObjInput(const KRStringW& path, KRMesh& mesh) {
@@ -117,19 +125,105 @@ KRRunOutcome readObjInput(const KRStringW& path, KRMesh& mesh) {
     return KRRunOutcome::kDone;
 }
 
-bool writeResult(const Zozedude_RemeshingData& handle, KRMesh& result) {
-    const KRStringW& path = handle.fileOutPath;
+// The writer the output's ending names.
+enum class Writer { kNone, kFbx, kObj, kNative };
+
+Writer writerOf(const KRStringW& path) {
     if (hasEnding(path, L".fbx")) {
-        return ZozedudeFbxFileRun::writeOutput(handle, result);
+        return Writer::kFbx;
     }
     if (hasEnding(path, L".obj")) {
-        return writeObjOutput(handle, result);
+        return Writer::kObj;
     }
-    if (isNativeFile(path, L".zmh", L".zemmesh")) {
-        return writeNativeOutput(path, result);
+    return isNativeFile(path, L".zmh", L".zemmesh") ? Writer::kNative : Writer::kNone;
+}
+
+KRStringC shown(const KRStringW& path) { return KRStringServer::toAscii(path); }
+
+bool isFolder(const KRStringW& path) {
+    struct stat info {};
+    return ::stat(path.toUtf8().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The text of a failure to write, as the user log and the progress file's
+// error line tell it: one line, whatever the path holds.
+KRStringC oneLine(KRStringC text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
     }
-    KRLogServer::userLog("ERROR: no writer for the output file (%s)", KRStringServer::toAscii(path).c_str());
+    return text;
+}
+
+KRRunOutcome notWritten(Zozedude_RemeshingData& handle, const KRStringC& failure) {
+    handle.outputFailure = oneLine(failure);
+    KRLogServer::userLog("ERROR: %s", handle.outputFailure.c_str());
+    return KRRunOutcome::kNotDelivered;
+}
+
+bool callWriter(const Zozedude_RemeshingData& handle, KRMesh& result, KRStringC& failure) {
+    const KRStringW& path = handle.fileOutPath;
+    switch (writerOf(path)) {
+        case Writer::kFbx:
+            return ZozedudeFbxFileRun::writeOutput(handle, result, failure);
+        case Writer::kObj:
+            return writeObjOutput(handle, result, failure);
+        case Writer::kNative:
+            return writeNativeOutput(path, result, failure);
+        case Writer::kNone:
+            break;
+    }
+    failure = KRStringC::SPrintf("no writer for the output file \"%s\"", shown(path).c_str());
     return false;
+}
+
+// A missing folder of the output is made, whatever the format; when the
+// file is then not written, the folders made for it go again.
+bool writeResult(Zozedude_RemeshingData& handle, KRMesh& result) {
+    KROutputPlace place(handle.fileOutPath);
+    KRStringC failure;
+    if (!place.makeFolders(failure)) {
+        notWritten(handle, KRStringC::SPrintf("cannot write \"%s\": its folder cannot be made: %s",
+                                              shown(handle.fileOutPath).c_str(), failure.c_str()));
+        return false;
+    }
+    if (callWriter(handle, result, failure)) {
+        return true;
+    }
+    place.removeMadeFolders();
+    // A run asked to stop drops its output without an error of its own.
+    if (handle.progressBar->mustAbort()) {
+        return false;
+    }
+    notWritten(handle, failure.empty() ? KRStringC::SPrintf("cannot write \"%s\"", shown(handle.fileOutPath).c_str())
+                                       : failure);
+    return false;
+}
+
+// The output's place, checked the way the writer will meet it.
+bool placeIsWritable(Zozedude_RemeshingData& handle, const KRStringW& path) {
+    KRStringC whyNot;
+    if (KROutputPlace(path).check(whyNot)) {
+        return true;
+    }
+    notWritten(handle, KRStringC::SPrintf("cannot write \"%s\": %s", shown(path).c_str(), whyNot.c_str()));
+    return false;
+}
+
+bool isTheInput(const Zozedude_RemeshingData& handle, const KRStringW& path) {
+    if (!KROutputPlace::isSameFile(handle.fileInPath, path)) {
+        return false;
+    }
+    KRLogServer::userLog("ERROR: the output file \"%s\" is the input file \"%s\": the job never writes over its input",
+                         oneLine(shown(path)).c_str(), oneLine(shown(handle.fileInPath)).c_str());
+    return true;
+}
+
+KRStringW materialFileOf(const KRStringW& objPath) {
+    KRStringW path = objPath;
+    KRDiskServer::changeExtension(path, KRStringW(L"mtl"));
+    return path;
 }
 
 // While the result is written, no output file replaces its target once the
@@ -144,7 +238,7 @@ public:
     StopChecksCommits& operator=(const StopChecksCommits&) = delete;
 };
 
-bool writeUnlessStopped(const Zozedude_RemeshingData& handle, KRMesh& result) {
+bool writeUnlessStopped(Zozedude_RemeshingData& handle, KRMesh& result) {
     const StopChecksCommits check(*handle.progressBar);
     return writeResult(handle, result);
 }
@@ -213,8 +307,29 @@ KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& 
         handle.inputFileFormat = kNativeFormat;
         return readNativeInput(handle, mesh);
     }
-    KRLogServer::userLog("Unknown file format!");
+    KRLogServer::userLog(
+        "Unknown file format! (\"%s\" %s; the job reads OBJ (.obj), FBX (.fbx) and native mesh files "
+        "(.zmh, .zemmesh))",
+        oneLine(shown(path)).c_str(), isFolder(path) ? "is a folder" : "has none of their endings");
     return KRRunOutcome::kBadInput;
+}
+
+KRRunOutcome ZozedudeFileRun::checkOutput(Zozedude_RemeshingData& handle) {
+    const KRStringW& path = handle.fileOutPath;
+    const Writer writer = writerOf(path);
+    const bool material = writer == Writer::kObj && handle.UseMaterialIds;
+    if (isTheInput(handle, path) || (writer == Writer::kObj && isTheInput(handle, materialFileOf(path)))) {
+        return KRRunOutcome::kBadInput;
+    }
+    if (writer == Writer::kNone) {
+        return notWritten(handle, KRStringC::SPrintf("no writer for the output file \"%s\": the job writes .obj, .fbx, "
+                                                     ".zmh and .zemmesh files",
+                                                     shown(path).c_str()));
+    }
+    if (!placeIsWritable(handle, path) || (material && !placeIsWritable(handle, materialFileOf(path)))) {
+        return KRRunOutcome::kNotDelivered;
+    }
+    return KRRunOutcome::kDone;
 }
 
 KRRunOutcome ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMesh& result, ZozedudeRunLevel& level,

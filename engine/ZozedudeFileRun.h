@@ -33,8 +33,11 @@ struct ZozedudeRunTimes {
 // beside it, and its smoothing groups.
 //
 // The output file is only ever replaced whole, through a temporary file
-// renamed over it: a run that fails, is aborted or has no writer for the
-// ending leaves any former file as it was.
+// renamed over it (an OBJ file and its material file together): a run that
+// fails, is aborted or has no writer for the ending leaves any former file
+// as it was. A missing folder of the output is made, for every format.
+// Every failure to write is told with the file and the system's reason, in
+// the user log and on the progress file's error line.
 class ZozedudeFileRun {
 public:
     ZozedudeFileRun() = delete;
@@ -55,6 +58,13 @@ public:
     // mesh: kDone, or kBadInput with a user-log line. A native file's per-vertex
     // "density" map becomes the vertex colours the remesher follows.
     static KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh);
+    // The checks of a file run's output before any work: kBadInput, with a
+    // user-log line, when the output file (or an OBJ output's material
+    // file) is the input file, by whatever path; kNotDelivered, with a
+    // user-log line and the handle's outputFailure, when no writer answers
+    // its ending or it cannot be written where it is asked (the material
+    // file too with UseMaterialIds); else kDone.
+    static KRRunOutcome checkOutput(Zozedude_RemeshingData& handle);
     // The positions times factor (a change of unit).
     static void scalePositions(KRMesh& mesh, double factor);
     // The export step: writes result, closes the run's progress level, logs

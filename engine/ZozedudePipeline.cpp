@@ -64,6 +64,8 @@ void reportFailure(Zozedude_RemeshingData& handle, KRRunOutcome outcome) {
     } else if (outcome == KRRunOutcome::kBadInput) {
         KRLogServer::userLog("Failed while loading and preparing the mesh!\n");
         message = "Error: Remeshing failed. (BadInput)";
+    } else if (outcome == KRRunOutcome::kNotDelivered && !handle.outputFailure.empty()) {
+        message += " (" + handle.outputFailure + ")";
     }
     handle.progressListener->sendErrorMsg(-1, message);
 }
@@ -126,7 +128,8 @@ void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
 
 KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!s_staticDatas.libraryMode) {
-        return ZozedudeFileRun::readInput(handle, mesh);
+        const KRRunOutcome output = ZozedudeFileRun::checkOutput(handle);
+        return output == KRRunOutcome::kDone ? ZozedudeFileRun::readInput(handle, mesh) : output;
     }
     KRStringC message;
     if (!fillKRMeshFromTSLibInputs(mesh, handle.inputMesh, &handle.curves, message)) {
@@ -150,6 +153,7 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     *handle.polygroupsBindings = KRMeshMapServer::KRPolygroupsBindings();
     handle.polygroupsBuilt = false;
     handle.inputShading.reset();
+    handle.outputFailure.clear();
 
     KRStringC message;
     if (!ZozedudeRunChecks::checkNumbers(handle, message)) {
@@ -166,6 +170,7 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
         return KRRunOutcome::kBadInput;
     }
     ZozedudeRunReport::logMesh("Input mesh", mesh);
+    ZozedudeRunReport::logUnusedVertices("Input mesh", mesh);
     ZozedudeRunReport::logPolygonsWithHoles("Input mesh", mesh);
     if (mesh.getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the input mesh has no face: there is nothing to remesh");

@@ -1,6 +1,7 @@
 #include "engine/ZozedudeRunReport.h"
 
 #include "algo/topology/KRMeshPartsAndBorders.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/core/KRTimeServer.h"
 #include "framework3d/mesh/KRFaceLoops.h"
@@ -50,6 +51,23 @@ void ZozedudeRunReport::logPolygonsWithHoles(const char* what, const KRMesh& mes
             "%s: %d polygon(s) with %lld hole(s) in all (each boundary runs over a bridge edge to its "
             "hole and back): cut with their holes kept",
             what, polygons, holes);
+    }
+}
+
+void ZozedudeRunReport::logUnusedVertices(const char* what, const KRMesh& mesh) {
+    const int vertices = mesh.getNumVertices();
+    KRBoolArray used(vertices, false);
+    for (const int v : mesh.getCornerIndices()) {
+        if (v >= 0 && v < vertices) {
+            used.setBit(v);
+        }
+    }
+    const long long unused = used.getNumberOfBitCleared();
+    if (unused > 0) {
+        KRLogServer::userLog(
+            "%s: %lld of its %d vertices are used by no face (a file cut short keeps the vertices of the faces "
+            "it lost)",
+            what, unused, vertices);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     // non-manifold edge count too, without building the mesh's caches for a
     // log line).
     static void logMesh(const char* what, const KRMesh& mesh);
+    // How many of the mesh's vertices no face uses, when there are any: an
+    // input cut short (an OBJ file ending at a line end) reads as a whole
+    // file, and only these vertices tell what was lost.
+    static void logUnusedVertices(const char* what, const KRMesh& mesh);
     // The polygons with holes among the mesh's faces (a boundary that runs
     // round the outside, over a bridge edge, round a hole and back), when
     // there are any: they are cut with their holes kept.

@@ -138,6 +138,10 @@ public:
     bool polygroupsBuilt = false;
     // The shading of a file run's input, which the result takes.
     std::unique_ptr<ZozedudeInputShading> inputShading;
+    // Why a file run's output was not written ("cannot write "<file>": <the
+    // system's reason>"), for the progress file's error line; empty
+    // otherwise. Cleared at the start of every run.
+    KRStringC outputFailure;
 
 private:
     void resetSettingsToDefaults();

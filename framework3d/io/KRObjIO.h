@@ -12,6 +12,7 @@
 #include <cstdio>
 
 class KR3DShape;
+class KRAtomicFileWriter;
 class KRMesh;
 class KRObjTextWriter;
 class KRScene;
@@ -30,10 +31,18 @@ class KRSceneObject;
 // data are left as they were.
 //
 // Export: every file is written through KRAtomicFileWriter, every write and
-// the close are checked, and a failure leaves the user's file as it was.
+// the close are checked, and a failure leaves the user's file as it was. An
+// OBJ file and its material file are written as one: both replace their
+// former files, or neither does. A failed export keeps the file and the
+// system's reason (getErrorMessage).
 class KRObjIO {
 public:
     KRObjIO() = default;
+
+    // Why the last export to a path wrote nothing: "cannot write "<file>":
+    // <the system's reason>"; empty after a success or when nothing was
+    // tried (an empty path, a shape that is not a mesh).
+    const KRStringC& getErrorMessage() const { return m_errorMessage; }
 
     // True when the mesh was replaced by the file's content.
     bool importMesh(const KRStringW& path, KRMesh& mesh, const KRObjImportOptions& options, KRObjImportDatas& datas);
@@ -73,4 +82,13 @@ public:
                              int precision);
     // The current-level mesh of a 3D shape object; null for anything else.
     static const KRMesh* getMeshToExport(const KRSceneObject* object);
+
+private:
+    // 0, with the file's failure as the error message.
+    int failed(const KRAtomicFileWriter& file);
+    // Commits the OBJ file written, with its material file when there is
+    // one: 1, or 0 with the error message.
+    int finish(KRAtomicFileWriter* materialFile, KRAtomicFileWriter& objFile, bool written);
+
+    KRStringC m_errorMessage;
 };

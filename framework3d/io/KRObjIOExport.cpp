@@ -27,20 +27,18 @@ const KRObjExportOptions& orDefaults(const KRObjExportOptions* options) {
     return options ? *options : defaults;
 }
 
-// Writes a whole file through a temporary file renamed over the target: true
-// only when every write and the close succeeded and the target was replaced.
+// Writes a whole file to the writer's temporary file: true only when every
+// write and the close succeeded. The commit puts it in place.
 template <typename Write>
-bool writeFileSafely(const KRStringW& path, Write write) {
-    KRAtomicFileWriter target(path);
+bool writeTemporary(KRAtomicFileWriter& target, Write write) {
     FILE* file = target.openStream();
     if (!file) {
         return false;
     }
     KRObjTextWriter out(file);
     write(out);
-    bool ok = out.flush();
-    ok = std::fclose(file) == 0 && ok;
-    return target.commit(ok);
+    const bool ok = out.flush();
+    return target.closeStream(file, ok);
 }
 
 void printVectors(KRObjTextWriter& out, const char* tag, KRStaticArray<const KRVec3f> vectors, unsigned char format,
@@ -297,6 +295,23 @@ void writeObjects(KRObjTextWriter& out, std::list<ObjectEntry>& entries, const K
 
 }  // namespace
 
+int KRObjIO::failed(const KRAtomicFileWriter& file) {
+    m_errorMessage =
+        KRStringC::SPrintf("cannot write \"%s\": %s", file.getTargetPath().toUtf8().c_str(), file.getFailure().c_str());
+    return 0;
+}
+
+int KRObjIO::finish(KRAtomicFileWriter* materialFile, KRAtomicFileWriter& objFile, bool written) {
+    // The material file goes first: an OBJ file in place always finds the
+    // material file it names.
+    const bool committed =
+        materialFile ? KRAtomicFileWriter::commitPair(*materialFile, objFile, written) : objFile.commit(written);
+    if (committed) {
+        return 1;
+    }
+    return failed(materialFile && !materialFile->getFailure().empty() ? *materialFile : objFile);
+}
+
 void KRObjIO::printVertices(KRObjTextWriter& out, KRStaticArray<const KRVec3f> vertices, unsigned char format,
                             int precision) {
     printVectors(out, "v ", vertices, format, precision);
@@ -329,6 +344,7 @@ int KRObjIO::exportMesh(FILE* file, const KR3DShape& shape, const KRObjExportOpt
 }
 
 int KRObjIO::exportMesh(const KRStringW& path, const KR3DShape& shape, const KRObjExportOptions* options) {
+    m_errorMessage.clear();
     const KRMesh* mesh = KR3DShapeServer::getCurLevelMeshPtr(&shape);
     if (!mesh || path.empty()) {
         return 0;
@@ -338,16 +354,16 @@ int KRObjIO::exportMesh(const KRStringW& path, const KR3DShape& shape, const KRO
     const std::map<int, KRStringC> names = ids ? meshMaterialNames(*mesh, *ids) : std::map<int, KRStringC>();
     const KRStringW materialPath = materialFilePath(path);
     const bool withMaterials = chosen.writeMaterials && !names.empty();
+    KRAtomicFileWriter objFile(path);
+    KRAtomicFileWriter mtlFile(materialPath);
     if (withMaterials &&
-        !writeFileSafely(materialPath, [&](KRObjTextWriter& out) { writeMeshMaterials(out, *mesh, names, chosen); })) {
-        return 0;
+        !writeTemporary(mtlFile, [&](KRObjTextWriter& out) { writeMeshMaterials(out, *mesh, names, chosen); })) {
+        return failed(mtlFile);
     }
-    return writeFileSafely(path,
-                           [&](KRObjTextWriter& out) {
-                               writeMeshRecords(out, *mesh, chosen, withMaterials ? &materialPath : nullptr, names);
-                           })
-               ? 1
-               : 0;
+    const bool written = writeTemporary(objFile, [&](KRObjTextWriter& out) {
+        writeMeshRecords(out, *mesh, chosen, withMaterials ? &materialPath : nullptr, names);
+    });
+    return finish(withMaterials ? &mtlFile : nullptr, objFile, written);
 }
 
 int KRObjIO::exportMesh(const KRStringC& path, const KR3DShape& shape) {
@@ -360,6 +376,7 @@ int KRObjIO::exportMesh(const KRStringC& path, const KR3DShape& shape, KRObjExpo
 
 int KRObjIO::exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>& objects,
                            const KRObjExportOptions* options) {
+    m_errorMessage.clear();
     if (path.empty()) {
         return 0;
     }
@@ -376,17 +393,19 @@ int KRObjIO::exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>&
     }
     const std::map<const KRMaterial*, KRStringC> materialNames = nameObjectMaterials(entries);
     const KRStringW materialPath = materialFilePath(path);
+    KRAtomicFileWriter objFile(path);
+    KRAtomicFileWriter mtlFile(materialPath);
+    // A material file that cannot be written leaves the OBJ file without
+    // materials rather than unwritten.
     const bool withMaterials =
-        chosen.writeMaterials && someMaterial && writeFileSafely(materialPath, [&](KRObjTextWriter& out) {
+        chosen.writeMaterials && someMaterial && writeTemporary(mtlFile, [&](KRObjTextWriter& out) {
             writeObjectMaterials(out, entries, materialNames, chosen);
         });
-    return writeFileSafely(path,
-                           [&](KRObjTextWriter& out) {
-                               writeObjects(out, entries, chosen, withMaterials ? &materialPath : nullptr,
-                                            withMaterials ? &materialNames : nullptr);
-                           })
-               ? 1
-               : 0;
+    const bool written = writeTemporary(objFile, [&](KRObjTextWriter& out) {
+        writeObjects(out, entries, chosen, withMaterials ? &materialPath : nullptr,
+                     withMaterials ? &materialNames : nullptr);
+    });
+    return finish(withMaterials ? &mtlFile : nullptr, objFile, written);
 }
 
 int KRObjIO::exportScene(const KRStringW& path, const KRScene& scene, const KRObjExportOptions* options) {

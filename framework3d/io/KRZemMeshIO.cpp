@@ -16,6 +16,8 @@
 #include "framework3d/scene/KRMaterial.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 static_assert(sizeof(KRVec3f) == 12 && sizeof(KRVec2f) == 8 && sizeof(KRColor4ub) == 4,
@@ -89,7 +91,9 @@ public:
     // attempted.
     bool check(bool written) {
         if (!written && ok()) {
-            m_failure = "a write did not go through (disk full or device error)";
+            const int error = errno;
+            m_failure = error != 0 ? KRStringC("a write did not go through: ") + std::strerror(error)
+                                   : KRStringC("a write did not go through (disk full or device error)");
         }
         return ok();
     }
@@ -293,13 +297,13 @@ bool KRZemMeshIO::exportMesh(const KRStringW& path, const KRMesh& mesh, KRZemMes
     KRAtomicFileWriter output(path);
     KRBinaryFile file;
     if (!output.open(file)) {
-        return fail(path, "cannot be opened for writing");
+        return fail(path, "cannot be opened for writing: " + output.getFailure());
     }
     BlockWriter out(file);
     writeBody(out, mesh, options, content);
     out.check(file.close());
     if (!output.commit(out.ok())) {
-        return fail(path, out.ok() ? KRStringC("cannot replace the former file") : out.failure());
+        return fail(path, out.ok() ? "cannot replace the former file: " + output.getFailure() : out.failure());
     }
     return true;
 }

@@ -208,31 +208,22 @@ TEST_F(ZozedudeCmdLineTest, ANativeDensityMapBecomesTheColoursTheRemesherFollows
     EXPECT_EQ(*written.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId), (KRArray<int>{7, 8}));
 }
 
-// An output the job cannot write ends the run as not delivered, and a file
-// already at the output path is never removed for it.
+// An output the job has no writer for ends the run as not delivered before
+// any work, said on the progress file's error line, and a file already at
+// the output path is never removed for it.
 TEST_F(ZozedudeCmdLineTest, AnOutputThatCannotBeWrittenKeepsTheUsersFile) {
     KRTestRemesherScope remesher(Behaviour::FixedQuads);
-    struct Case {
-        const char* output;
-        const char* logged;
-    };
-    const Case cases[] = {{"result.mesh", "no writer for the output file"},
-                          {"resultobj", "no writer for the output file"},
-                          {"missing/result.obj", ""}};
-    for (const Case& c : cases) {
-        const std::string settings = writeJob("obj", c.output, "UserLogFlags=3\n");
+    for (const char* output : {"result.mesh", "resultobj"}) {
+        const std::string settings = writeJob("obj", output, "UserLogFlags=3\n");
         writeTempFile("job/in.obj", kQuadObj);
-        const bool inFolder = std::string(c.output).find('/') == std::string::npos;
-        if (inFolder) {
-            writeTempFile(std::string("job/") + c.output, "the user's own file");
-        }
-        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << c.output;
-        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed.\n") << c.output;
-        EXPECT_TRUE(userLogHas(c.logged)) << c.output;
-        EXPECT_TRUE(userLogHas("TotalTime=")) << c.output;
-        if (inFolder) {
-            EXPECT_EQ(readFileBytes(tempPath(std::string("job/") + c.output)), "the user's own file") << c.output;
-        }
+        writeTempFile(std::string("job/") + output, "the user's own file");
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << output;
+        const std::string said = "no writer for the output file \"" + jobPath(output) +
+                                 "\": the job writes .obj, .fbx, .zmh and .zemmesh files";
+        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed. (" + said + ")\n") << output;
+        EXPECT_TRUE(userLogHas("ERROR: " + said)) << output;
+        EXPECT_EQ(KRTestRemesher::received().runs, 0) << output;
+        EXPECT_EQ(readFileBytes(tempPath(std::string("job/") + output)), "the user's own file") << output;
     }
 }
 
@@ -254,8 +245,8 @@ TEST_F(ZozedudeCmdLineTest, InputsThatCannotBeReadAreBadInputAndLeaveTheFormerOu
                           {"obj", circle.c_str(), "face 1 of the input (counting from 1) has 20000 corners"},
                           {"obj", repeated.c_str(), "face 1 of the input (counting from 1) has 300000 corners"},
                           {"zemmesh", "not a mesh file", "Error while reading zemmesh file!"},
-                          {"fbx", "", "Warning : cannot load input file ("},
-                          {"stl", "solid", "Unknown file format!"}};
+                          {"fbx", "", "refused: the file is empty"},
+                          {"stl", "solid", "Unknown file format! (\""}};
     for (const Case& c : cases) {
         const std::string settings = writeJob(c.ending, "out.obj");
         std::filesystem::remove(tempPath(std::string("job/in.") + c.ending));

@@ -1,5 +1,6 @@
 #include "EngineJobTestEnv.h"
 #include "KRFbxTestChecks.h"
+#include "KRTestFullDisk.h"
 #include "engine/ZozedudeFbxFileRun.h"
 #include "engine/ZozedudePipeline.h"
 #include "framework3d/io/KRObjIO.h"
@@ -512,7 +513,8 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxMeshOnOnePointIsBadInput) {
 
 // An FBX output that cannot be written leaves no file, neither the output
 // nor a temporary one, whether the run builds a new scene or writes into
-// the kept one.
+// the kept one: a folder that cannot be made is found before any work, a
+// full disk when the file is written.
 TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputThatCannotBeWrittenLeavesNoFile) {
     KRTestRemesherScope remesher(Behaviour::Triangulate);
     for (const char* input : {"obj", "fbx"}) {
@@ -521,10 +523,21 @@ TEST_F(ZozedudeFbxFileRunTest, AnFbxOutputThatCannotBeWrittenLeavesNoFile) {
         writeTempFile("job/in.obj", kQuadObj);
         writeRichScene(jobPath("in.fbx"));
         EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << input;
-        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed.\n") << input;
-        EXPECT_TRUE(userLogHas("ERROR: cannot write the FBX output file (")) << input;
+        const std::string said = "cannot write \"" + jobPath("blocker/out.fbx") + "\": Not a directory";
+        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed. (" + said + ")\n") << input;
+        EXPECT_TRUE(userLogHas("ERROR: " + said)) << input;
         EXPECT_EQ(jobFiles(), (std::vector<std::string>{"blocker", "in.fbx", "in.obj", "progress.txt", "settings.txt"}))
             << input;
+    }
+    for (const char* input : {"obj", "fbx"}) {
+        std::filesystem::remove(jobPath("blocker"));
+        const std::string settings = writeJob(input, "out.fbx");
+        KRTestFullDisk full(".fbx");
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunNotDelivered) << input;
+        const std::string said = "cannot write \"" + jobPath("out.fbx") + "\": No space left on device";
+        EXPECT_EQ(progress(), "-1\nError: Remeshing Failed. (" + said + ")\n") << input;
+        EXPECT_TRUE(userLogHas("ERROR: " + said)) << input;
+        EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.fbx", "in.obj", "progress.txt", "settings.txt"})) << input;
     }
 }
 

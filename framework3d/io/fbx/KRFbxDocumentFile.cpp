@@ -121,6 +121,11 @@ bool KRFbxDocumentFile::read(const KRStringW& path, KRFbxDocument& document, std
     // The head alone first: nothing as large as the file is allocated for a
     // file that is no FBX.
     const long size = fileSize(file);
+    if (size == 0) {
+        std::fclose(file);
+        message = KRStringC::SPrintf("FBX file \"%s\" refused: the file is empty", shown.c_str());
+        return false;
+    }
     const size_t total = size > 0 ? static_cast<size_t>(size) : 0;
     const size_t head = std::min(total, kFormBytes);
     // The buffers are not zeroed first: the file's bytes fill them whole,
@@ -163,14 +168,13 @@ bool KRFbxDocumentFile::write(const KRStringW& path, const KRFbxDocument& docume
     }
     KRAtomicFileWriter writer(path);
     FILE* file = writer.openStream();
-    if (!file) {
-        message = KRStringC::SPrintf("FBX file \"%s\" cannot be created", path.toUtf8().c_str());
-        return false;
+    bool ok = file != nullptr;
+    if (ok) {
+        ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        ok = writer.closeStream(file, ok);
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
     if (!writer.commit(ok)) {
-        message = KRStringC::SPrintf("FBX file \"%s\" could not be written", path.toUtf8().c_str());
+        message = KRStringC::SPrintf("cannot write \"%s\": %s", path.toUtf8().c_str(), writer.getFailure().c_str());
         return false;
     }
     return true;

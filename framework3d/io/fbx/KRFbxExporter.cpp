@@ -43,7 +43,8 @@ bool KRFbxExporter::initialize(const KRStringW& path, int writerIndex) {
     const KRStringC bytes = path.toUtf8();
     struct stat info {};
     if (bytes.empty() || (::stat(bytes.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        m_message = "FBX export: the path is empty or names a folder";
+        m_message = bytes.empty() ? std::string("cannot write an FBX file without a path")
+                                  : KRStringC::SPrintf("cannot write \"%s\": it is a folder", bytes.c_str());
         return false;
     }
     m_path = path;

@@ -235,6 +235,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
 int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExportOptions& options) {
     KRFbxIO_InternalData& data = *internalData;
     m_droppedWithGeometry.clear();
+    m_lastMessage.clear();
     ensureManager();
     KRFbxManager& manager = *data.sdkManager;
     KRFbxExporter* exporter = manager.createExporter();
@@ -244,6 +245,7 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
     }
     const int writer = findFileFormat(manager, options.exportBinary, std::string());
     if (!exporter->initialize(path, writer)) {
+        m_lastMessage = exporter->getMessage();
         manager.destroyExporter(exporter);
         return kFailure;
     }
@@ -281,6 +283,9 @@ int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExport
             KRDiskServer::createFolder(folder);
             written = exporter->exportScene(*data.keptScene);
         }
+    }
+    if (!written) {
+        m_lastMessage = exporter->getMessage();
     }
     manager.destroyExporter(exporter);
     return written ? kSuccess : kFailure;

@@ -41,7 +41,8 @@ public:
     bool setSingleObjectMesh(const KRMesh& mesh);
     void clear() {}
     KRFbxIO_InternalData& getInternalData() { return *internalData; }
-    // The message of the last refused import, for the caller's report.
+    // The message of the last refused import or failed export, for the
+    // caller's report.
     const KRStringC& getLastMessage() const { return m_lastMessage; }
     // What the last export into a kept scene dropped with the geometry it
     // replaced (deformers, shape keys, their animation), one line each by

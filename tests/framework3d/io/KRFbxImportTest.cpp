@@ -358,7 +358,7 @@ TEST_F(KRFbxImportTest, UnreadableFilesFailAndLeaveTheSceneAsItWas) {
         {writeTempFile("damaged.fbx", "Kaydara FBX Binary  \x1a garbage"), "damaged"},
         {tempPath("missing.fbx"), "cannot be opened"},
         {writeTempFile("text.fbx", "this is no FBX file\n"), "ASCII FBX"},
-        {writeTempFile("empty.fbx", ""), "version 0"},
+        {writeTempFile("empty.fbx", ""), "refused: the file is empty"},
         {zeros, "byte 0 is a NUL byte"},
         {writeTempFile("late.fbx", std::string(5000, ' ') + std::string(1, '\0')), "holds NUL bytes"},
         {writeTempFile("image.fbx", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "byte 8 is a NUL byte"},
