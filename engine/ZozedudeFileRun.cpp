@@ -220,12 +220,6 @@ bool isTheInput(const Zozedude_RemeshingData& handle, const KRStringW& path) {
     return true;
 }
 
-KRStringW materialFileOf(const KRStringW& objPath) {
-    KRStringW path = objPath;
-    KRDiskServer::changeExtension(path, KRStringW(L"mtl"));
-    return path;
-}
-
 // While the result is written, no output file replaces its target once the
 // run is asked to stop: the written file is dropped and no output is left.
 class StopChecksCommits {
@@ -318,7 +312,7 @@ KRRunOutcome ZozedudeFileRun::checkOutput(Zozedude_RemeshingData& handle) {
     const KRStringW& path = handle.fileOutPath;
     const Writer writer = writerOf(path);
     const bool material = writer == Writer::kObj && handle.UseMaterialIds;
-    if (isTheInput(handle, path) || (writer == Writer::kObj && isTheInput(handle, materialFileOf(path)))) {
+    if (isTheInput(handle, path) || (writer == Writer::kObj && isTheInput(handle, KRObjIO::materialFilePath(path)))) {
         return KRRunOutcome::kBadInput;
     }
     if (writer == Writer::kNone) {
@@ -326,7 +320,7 @@ KRRunOutcome ZozedudeFileRun::checkOutput(Zozedude_RemeshingData& handle) {
                                                      ".zmh and .zemmesh files",
                                                      shown(path).c_str()));
     }
-    if (!placeIsWritable(handle, path) || (material && !placeIsWritable(handle, materialFileOf(path)))) {
+    if (!placeIsWritable(handle, path) || (material && !placeIsWritable(handle, KRObjIO::materialFilePath(path)))) {
         return KRRunOutcome::kNotDelivered;
     }
     return KRRunOutcome::kDone;

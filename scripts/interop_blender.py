@@ -18,11 +18,20 @@
 # test models): each goes through the job to FBX and to OBJ, Blender and
 # assimp read the output, and the row gives what each found and what the
 # job's user log said of the input and the output.
+#
+# A third table takes the places an output may be asked for and inputs that
+# are no mesh file: an OBJ and an FBX output into a folder that does not
+# exist (made, the file read by Blender), outputs that cannot be written (a
+# place under /proc, a folder under a file: 103 at once, nothing left, the
+# file and the reason on the progress file's second line), an output that is
+# the input through a link (101, the input as it was), an empty FBX file and
+# a folder as the input (101, said so).
 import math
 import os
 import shutil
 import subprocess
 import sys
+import time
 
 import bpy
 
@@ -138,11 +147,11 @@ def try_import(path):
     return None
 
 
-def run_job(loftan, work, name, source, output, scene):
+def run_job(loftan, work, name, source, output, scene, materials=False):
     settings = os.path.join(work, name + "_job.txt")
     lines = ["FileIn=" + source, "FileOut=" + output, "ProgressFile=" + os.path.join(work, name + "_progress.txt"),
              "TargetQuadCount=%d" % TARGET_QUADS]
-    if scene in MATERIAL_SCENES:
+    if materials or scene in MATERIAL_SCENES:
         lines.append("UseMaterialIds=TRUE")
     with open(settings, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
@@ -250,15 +259,16 @@ def carried_inputs():
     return [(label, path) for label, path in candidates if os.path.exists(path)]
 
 
-def log_lines(loftan):
-    """The job's user-log lines about the FBX input and output."""
+def log_lines(loftan, starts=("FBX input", "FBX output")):
+    """The job's user-log lines that start with one of the texts (by default
+    those about the FBX input and output)."""
     path = os.path.join(os.path.dirname(loftan), "_UserLog_Remesher.txt")
     try:
         with open(path, encoding="utf-8", errors="replace") as log:
             lines = [line.split(": ", 1)[-1].strip() for line in log]
     except OSError:
         return []
-    return [line for line in lines if line.startswith(("FBX input", "FBX output"))]
+    return [line for line in lines if line.startswith(starts)]
 
 
 def blender_says(path):
@@ -319,9 +329,69 @@ def print_table(columns, rows):
         print("| " + " | ".join(row.get(c, "-").replace("|", "/") for c in columns) + " |")
 
 
+def first_error(loftan):
+    """The job's first user-log line that tells what went wrong."""
+    said = log_lines(loftan, ("ERROR", "Unknown file format", "FBX file"))
+    return said[0] if said else "-"
+
+
+def second_line(work, name):
+    try:
+        with open(os.path.join(work, name + "_progress.txt"), encoding="utf-8", errors="replace") as progress:
+            lines = progress.read().split("\n")
+    except OSError:
+        return ""
+    return lines[1] if len(lines) > 1 else ""
+
+
+def place_row(loftan, work, index, case):
+    label, source, output, code_wanted, said, readable = case
+    name = "place%d" % index
+    before = sorted(os.listdir(work))
+    started = time.monotonic()
+    code = run_job(loftan, work, name, source, output, None, materials=True)
+    elapsed = time.monotonic() - started
+    made = [f for f in sorted(os.listdir(work)) if f not in before and not f.startswith(name)]
+    row = {"case": label, "code": str(code), "time s": "%.3f" % elapsed, "log": first_error(loftan)}
+    row["left behind"] = ", ".join(made) if made else "nothing"
+    ok = code == code_wanted and (said is None or said in row["log"])
+    if code_wanted == 103:
+        # Refused before the remesh, with the file and the reason on the
+        # progress file's second line; nothing made.
+        ok = ok and output in second_line(work, name) and not made
+    if readable:
+        row["Blender"], blender_ok = ("read", True) if try_import(output) is None else ("FAIL: not read", False)
+        ok = ok and blender_ok and os.path.exists(output)
+    row["verdict"] = "ok" if ok else "FAIL"
+    return row
+
+
+def place_cases(work):
+    blender = os.path.join(REPO, "tests", "data", "blender")
+    obj = os.path.join(work, "crate.obj")
+    shutil.copy(os.path.join(blender, "crate.obj"), obj)
+    shutil.copy(os.path.join(blender, "crate.mtl"), os.path.join(work, "crate.mtl"))
+    fbx = os.path.join(work, "crate_face.fbx")
+    shutil.copy(os.path.join(blender, "crate_face.fbx"), fbx)
+    with open(os.path.join(work, "blocker"), "w") as out:
+        out.write("a file where a folder is asked for\n")
+    os.symlink(obj, os.path.join(work, "link.obj"))
+    open(os.path.join(work, "empty.fbx"), "w").close()
+    os.mkdir(os.path.join(work, "scans"))
+    return [("OBJ into a missing folder", obj, os.path.join(work, "new_obj", "deeper", "out.obj"), 0, None, True),
+            ("FBX into a missing folder", fbx, os.path.join(work, "new_fbx", "deeper", "out.fbx"), 0, None, True),
+            ("OBJ under /proc", obj, "/proc/loftan-interop.obj", 103, "cannot write", False),
+            ("FBX under a file", fbx, os.path.join(work, "blocker", "out.fbx"), 103, "Not a directory", False),
+            ("output is the input (link)", obj, os.path.join(work, "link.obj"), 101, "is the input file", False),
+            ("empty FBX input", os.path.join(work, "empty.fbx"), os.path.join(work, "e.obj"), 101,
+             "the file is empty", False),
+            ("folder as input", os.path.join(work, "scans"), os.path.join(work, "f.obj"), 101, "is a folder", False)]
+
+
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
            "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
+PLACE_COLUMNS = ["case", "code", "time s", "left behind", "Blender", "log", "verdict"]
 
 
 def main():
@@ -338,8 +408,18 @@ def main():
         for kind in ("fbx", "obj"):
             carried.append(carried_row(loftan, work, 2 * index + (kind == "obj"), label, path, kind))
     print_table(CARRIED_COLUMNS, carried)
-    failed = [r for r in rows + carried if r["verdict"] != "ok"]
-    print("round trip: %d of %d rows ok" % (len(rows) + len(carried) - len(failed), len(rows) + len(carried)))
+    print()
+    places_work = os.path.join(work, "places")
+    os.mkdir(places_work)
+    places = [place_row(loftan, places_work, i, case) for i, case in enumerate(place_cases(places_work))]
+    print_table(PLACE_COLUMNS, places)
+    crate = os.path.join(REPO, "tests", "data", "blender", "crate.obj")
+    if open(os.path.join(places_work, "crate.obj"), "rb").read() != open(crate, "rb").read():
+        places.append({"verdict": "FAIL"})
+        print("interop: the input behind the link was changed")
+    all_rows = rows + carried + places
+    failed = [r for r in all_rows if r["verdict"] != "ok"]
+    print("round trip: %d of %d rows ok" % (len(all_rows) - len(failed), len(all_rows)))
     sys.exit(1 if failed else 0)
 
 

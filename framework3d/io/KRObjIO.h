@@ -68,6 +68,9 @@ public:
     // writeMaterials the material file beside it. 1 when the OBJ file was
     // written, else 0.
     int exportObjects(const KRStringW& path, const KRArray<KRSceneObject*>& objects, const KRObjExportOptions* options);
+    // The material file written beside an OBJ file: its path with the
+    // extension "mtl".
+    static KRStringW materialFilePath(const KRStringW& objPath);
     // exportObjects of the scene's visible objects, parents before children.
     int exportScene(const KRStringW& path, const KRScene& scene, const KRObjExportOptions* options);
 

@@ -129,12 +129,6 @@ void writeMaterialLibrary(KRObjTextWriter& out, const KRStringW& materialPath) {
     writeLine(out, "mtllib ", KRStringServer::toAscii(name));
 }
 
-KRStringW materialFilePath(const KRStringW& objPath) {
-    KRStringW path = objPath;
-    KRDiskServer::changeExtension(path, KRStringW(L"mtl"));
-    return path;
-}
-
 // The names of a mesh's material ids: the mesh's own material's name when
 // it has one, else "Material<id>", made unique by the id when two agree.
 // Negative ids (no material) are written as the default material.
@@ -294,6 +288,12 @@ void writeObjects(KRObjTextWriter& out, std::list<ObjectEntry>& entries, const K
 }
 
 }  // namespace
+
+KRStringW KRObjIO::materialFilePath(const KRStringW& objPath) {
+    KRStringW path = objPath;
+    KRDiskServer::changeExtension(path, KRStringW(L"mtl"));
+    return path;
+}
 
 int KRObjIO::failed(const KRAtomicFileWriter& file) {
     m_errorMessage =

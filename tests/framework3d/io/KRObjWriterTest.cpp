@@ -2,6 +2,7 @@
 #include "KRMeshUVsTestFixtures.h"
 #include "KRSceneTestEnv.h"
 #include "KRStringTestSupport.h"
+#include "KRTestFullDisk.h"
 #include "framework3d/io/KRIOFormat_Obj.h"
 #include "framework3d/io/KRObjIO.h"
 #include "framework3d/maps/KRMeshMap.h"
@@ -186,6 +187,40 @@ TEST_F(KRObjWriterTest, AFailedWriteIsAFailureAndKeepsTheUsersFile) {
     mkdir(tempPath("folder.obj").c_str(), 0700);
     EXPECT_EQ(KRObjIO().exportMesh(path("folder.obj"), *mesh, nullptr), 0);
     EXPECT_EQ(KRObjIO().exportMesh(KRStringW(), *mesh, nullptr), 0);
+}
+
+// An OBJ file and its material file go together: when either cannot be
+// written, an older pair stays whole, nothing new is left, and the error
+// names the file that failed with the system's reason.
+TEST_F(KRObjWriterTest, TheMaterialFileAndTheObjFileAreWrittenAsOne) {
+    std::unique_ptr<KRMesh> mesh = KRMeshTestFixtures::makeCube();
+    decorate(*mesh);
+    KRObjExportOptions options = everything();
+    for (const char* full : {".obj", ".mtl"}) {
+        writeTempFile("crate.obj", "an older obj");
+        writeTempFile("crate.mtl", "an older mtl");
+        KRObjIO writer;
+        {
+            KRTestFullDisk disk(full);
+            EXPECT_EQ(writer.exportMesh(path("crate.obj"), *mesh, &options), 0) << full;
+        }
+        EXPECT_EQ(writer.getErrorMessage(),
+                  "cannot write \"" + tempPath(std::string("crate") + full) + "\": No space left on device");
+        EXPECT_EQ(readFileBytes(tempPath("crate.obj")), "an older obj") << full;
+        EXPECT_EQ(readFileBytes(tempPath("crate.mtl")), "an older mtl") << full;
+        EXPECT_EQ(folderNames().size(), 2u) << full;
+    }
+    std::remove(tempPath("crate.obj").c_str());
+    std::remove(tempPath("crate.mtl").c_str());
+    {
+        KRTestFullDisk disk(".obj");
+        EXPECT_EQ(KRObjIO().exportMesh(path("crate.obj"), *mesh, &options), 0);
+    }
+    EXPECT_TRUE(folderNames().empty());
+    KRObjIO writer;
+    EXPECT_EQ(writer.exportMesh(path("crate.obj"), *mesh, &options), 1);
+    EXPECT_TRUE(writer.getErrorMessage().empty());
+    EXPECT_NE(readFileBytes(tempPath("crate.mtl")).find("newmtl skin"), std::string::npos);
 }
 
 TEST_F(KRObjWriterTest, SceneObjectsInOneFile) {
