@@ -401,6 +401,26 @@ TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyL
     EXPECT_EQ(onSecond, KRArray<int>(12, 1));
 }
 
+// A mesh whose one material is stated for all its polygons at once keeps it
+// in an OBJ output with UseMaterialIds: the material file, its "mtllib" and
+// a "usemtl" line for every face.
+TEST_F(ZozedudeFbxFileRunTest, OneMaterialForAllPolygonsReachesTheObjOutput) {
+    const std::string settings = writeJob("fbx", "out.obj", "UseMaterialIds=TRUE\nTargetQuadCount=100\n");
+    FbxFixture file;
+    KRFbxNode* body = file.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+    _AddMaterials_toNode(0, 1, file.scene, *body);
+    writeFirstMaterialForAll(*body->getMesh());
+    file.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const std::string obj = readFileBytes(jobPath("out.obj"));
+    EXPECT_NE(obj.find("mtllib out.mtl\n"), std::string::npos);
+    const size_t use = obj.find("usemtl Mat0\n");
+    ASSERT_NE(use, std::string::npos) << obj.substr(0, 400);
+    EXPECT_EQ(obj.find("usemtl", use + 1), std::string::npos);
+    EXPECT_LT(use, obj.find("\nf "));
+    EXPECT_NE(readFileBytes(jobPath("out.mtl")).find("newmtl Mat0\n"), std::string::npos);
+}
+
 // Material colours keep their bits between the formats (a float through
 // MTL, a double widened from it through FBX) and each stays apart: FBX's
 // specular colour is the one its factor scales, Blender's base colour at a
