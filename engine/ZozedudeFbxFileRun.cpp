@@ -116,12 +116,12 @@ bool takeFirstMesh(const KRScene& scene, const KRStringW& path, KRMesh& mesh) {
     return true;
 }
 
-void setExportOptions(KRIOFormat::FileExportOptions& options) {
+void setExportOptions(const Zozedude_RemeshingData& handle, KRIOFormat::FileExportOptions& options) {
     options.exportUVs = false;
     options.exportTex = false;
     options.exportMatIds = true;
     options.exportSmoothing = true;
-    options.exportVtxColors = false;
+    options.exportVtxColors = handle.KeepVertexColors;
     options.exportVisibility = false;
     options.exportPolygonGroups = true;
     options.exportNormals = false;
@@ -231,7 +231,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
         object->setUserName(ZozedudeFileRun::outputObjectName(handle));
     }
     KRIOFormat::FileExportOptions options;
-    setExportOptions(options);
+    setExportOptions(handle, options);
     options.exportNormals = normals;
     setExportSwitches();
     format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;

@@ -99,6 +99,9 @@ bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result) {
     options.writeMaterialIds = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr;
     options.writeMaterials = options.writeMaterialIds;
     options.writeSmoothingGroups = true;
+    // The "v x y z r g b" lines that Blender's OBJ exporter writes and
+    // Blender, assimp and MeshLab read.
+    options.writeVertexColors = handle.KeepVertexColors;
     // Normals carry the sharp edges to readers that do not split smoothing
     // groups into them.
     options.writeNormals = ZozedudeShading::installNormals(result);

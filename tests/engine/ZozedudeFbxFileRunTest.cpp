@@ -1,5 +1,6 @@
 #include "EngineJobTestEnv.h"
 #include "KRFbxTestChecks.h"
+#include "KRMeshSphereFixture.h"
 #include "engine/ZozedudeFbxFileRun.h"
 #include "engine/ZozedudePipeline.h"
 #include "framework3d/io/KRObjIO.h"
@@ -22,6 +23,7 @@
 #include <assimp/Importer.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -419,6 +421,84 @@ TEST_F(ZozedudeFbxFileRunTest, OneMaterialForAllPolygonsReachesTheObjOutput) {
     EXPECT_EQ(obj.find("usemtl", use + 1), std::string::npos);
     EXPECT_LT(use, obj.find("\nf "));
     EXPECT_NE(readFileBytes(jobPath("out.mtl")).find("newmtl Mat0\n"), std::string::npos);
+}
+
+// A sphere painted from red at its top to blue at its bottom, in both input
+// formats: OBJ's "v x y z r g b" lines and an FBX colour layer.
+struct PaintedSphere {
+    KRMesh mesh;
+    PaintedSphere() { KRMeshSphereFixture::fillSphere(mesh, 6, 10, 1.0f); }
+    static float redAt(float z) { return 0.5f * (z + 1.0f); }
+
+    std::string objText() const {
+        std::string text;
+        for (const KRVec3f& p : mesh.getPositions()) {
+            text += KRStringC::SPrintf("v %g %g %g %g 0.2 %g\n", p.x, p.y, p.z, redAt(p.z), 1.0f - redAt(p.z));
+        }
+        const KRArray<int>& corners = mesh.getCornerIndices();
+        for (long long c = 0; c + 2 < corners.size(); c += 3) {
+            text += KRStringC::SPrintf("f %d %d %d\n", corners[c] + 1, corners[c + 1] + 1, corners[c + 2] + 1);
+        }
+        return text;
+    }
+    void writeFbx(const std::string& path) const {
+        KRArray<double> points;
+        KRArray<double> colors;
+        for (const KRVec3f& p : mesh.getPositions()) {
+            for (const double value : {double(p.x), double(p.y), double(p.z)}) {
+                points.push_back(value);
+            }
+            for (const double value : {double(redAt(p.z)), 0.2, 1.0 - redAt(p.z), 1.0}) {
+                colors.push_back(value);
+            }
+        }
+        KRArray<int> starts;
+        for (int f = 0; f <= mesh.getNumFaces(); ++f) {
+            starts.push_back(3 * f);
+        }
+        FbxFixture file;
+        KRFbxNode* node = file.addMesh("Ball", points, starts, mesh.getCornerIndices());
+        node->getMesh()->addLayerElement("LayerElementColor", 0, "", KRFbxLayerElement::kByControlPoint,
+                                         KRFbxLayerElement::kDirect, "Colors", KRFbxProperty::makeDoubleArray(colors),
+                                         "", KRFbxProperty());
+        file.write(path);
+    }
+};
+
+// With KeepVertexColors the colours come back in both output formats, as
+// an independent reader sees them: each vertex of the result has the colour
+// painted where it lies.
+TEST_F(ZozedudeFbxFileRunTest, KeptVertexColoursReachEveryOutputFormat) {
+    const PaintedSphere sphere;
+    // Each format read once and written once.
+    const std::pair<std::string, std::string> runs[] = {{"obj", "out.fbx"}, {"fbx", "out.obj"}};
+    for (const auto& [input, output] : runs) {
+        const std::string settings = writeJob(input, output, "KeepVertexColors=TRUE\nTargetQuadCount=60\n");
+        if (input == "obj") {
+            writeTempFile("job/in.obj", sphere.objText());
+        } else {
+            sphere.writeFbx(jobPath("in.fbx"));
+        }
+        const std::string run = input + " to " + output;
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << run;
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(jobPath(output), 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString();
+        ASSERT_EQ(read->mNumMeshes, 1u);
+        const aiMesh& result = *read->mMeshes[0];
+        ASSERT_NE(result.mColors[0], nullptr) << run;
+        float top = 0.0f;
+        for (unsigned v = 0; v < result.mNumVertices; ++v) {
+            top = std::max(top, std::fabs(result.mVertices[v].z));
+        }
+        for (unsigned v = 0; v < result.mNumVertices; ++v) {
+            const aiColor4D& color = result.mColors[0][v];
+            const float red = PaintedSphere::redAt(result.mVertices[v].z / top);
+            EXPECT_NEAR(color.r, red, 0.06f) << run << ": vertex " << v;
+            EXPECT_NEAR(color.g, 0.2f, 0.01f) << run << ": vertex " << v;
+            EXPECT_NEAR(color.b, 1.0f - red, 0.06f) << run << ": vertex " << v;
+        }
+    }
 }
 
 // Material colours keep their bits between the formats (a float through
