@@ -504,7 +504,9 @@ TEST_F(ZozedudeFbxFileRunTest, KeptVertexColoursReachEveryOutputFormat) {
 // Material colours keep their bits between the formats (a float through
 // MTL, a double widened from it through FBX) and each stays apart: FBX's
 // specular colour is the one its factor scales, Blender's base colour at a
-// quarter, not the diffuse colour again.
+// quarter, not the diffuse colour again. The material file also keeps the
+// specular exponent, refraction index and emissive colour the input states,
+// and the faces of each material are one run.
 TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
     // The remesher itself: it carries the material table to the result.
     const std::string blender = LOFTAN_BLENDER_DATA_DIR;
@@ -518,8 +520,8 @@ TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
         std::vector<std::string> lines;
     };
     const Case mtlCases[] = {
-        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\n"}},
-        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\n"}},
+        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\nNs 36\nKe 0 0 0\n"}},
+        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\nNs 360\nNi 1\nKe 0 0 0\n"}},
     };
     for (const Case& c : mtlCases) {
         ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
@@ -529,6 +531,13 @@ TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
         for (const std::string& line : c.lines) {
             EXPECT_NE(mtl.find(line), std::string::npos) << c.input << ":\n" << mtl;
         }
+        // One run of faces for each of the three materials.
+        const std::string obj = readFileBytes(jobPath("out.obj"));
+        size_t runs = 0;
+        for (size_t at = obj.find("usemtl "); at != std::string::npos; at = obj.find("usemtl ", at + 1)) {
+            ++runs;
+        }
+        EXPECT_EQ(runs, 3u) << c.input;
     }
     ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
               Zozedude::kRunDone);
