@@ -1,6 +1,7 @@
 #include "engine/ZozedudeFbxFileRun.h"
 
 #include "engine/ZozedudeFileRun.h"
+#include "engine/ZozedudeInputExtras.h"
 #include "engine/ZozedudeMaterialTransfer.h"
 #include "engine/ZozedudeShading.h"
 #include "engine/Zozedude_RemeshingData.h"
@@ -105,6 +106,8 @@ bool takeFirstMesh(const KRScene& scene, const KRStringW& path, KRMesh& mesh) {
         return false;
     }
     logChoice(meshes, found.getNumFaces());
+    const KRIOFormat_Fbx& fbx = ZozedudeFbxFileRun::format();
+    ZozedudeInputExtras::ofRun().readFbx(fbx.getLastContents(), fbx.getLayersOf(object));
     // An unnamed node gives the file's name, as an OBJ file without an
     // object name does.
     s_staticDatas.inputMeshName =

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -351,6 +352,104 @@ TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVer
         ASSERT_NE(read, nullptr) << c.path << ": " << importer.GetErrorString();
         EXPECT_EQ(read->mNumMeshes, 1u) << c.path;
         EXPECT_EQ(read->mNumAnimations, c.animations) << c.path;
+    }
+}
+
+// Every kind of thing the input holds that the output does not carry is
+// named on one user-log line, in every pair of formats; an FBX output
+// written into its FBX input keeps the scene's rig, cameras and lights and
+// says nothing of them, and KeepVertexColors keeps the colours.
+TEST_F(ZozedudeFbxFileRunTest, EveryKindTheOutputDropsIsNamed) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    const auto writeLayeredScene = [this] {
+        FbxFixture file;
+        KRFbxNode* body = file.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+        KRFbxMesh& mesh = *body->getMesh();
+        mesh.addLayerElement("LayerElementUV", 0, "UVMap", KRFbxLayerElement::kByControlPoint,
+                             KRFbxLayerElement::kDirect, "UV", KRFbxProperty::makeDoubleArray(KRArray<double>(16, 0.5)),
+                             "", KRFbxProperty());
+        mesh.addLayerElement("LayerElementColor", 0, "Paint", KRFbxLayerElement::kByControlPoint,
+                             KRFbxLayerElement::kDirect, "Colors",
+                             KRFbxProperty::makeDoubleArray(KRArray<double>(32, 1.0)), "", KRFbxProperty());
+        file.addAttributeNode("Lamp", "Light");
+        file.addAttributeNode("Eye", "Camera");
+        file.write(jobPath("in.fbx"));
+    };
+    const std::string objWithExtras =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n";
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string output;
+        std::string extra;
+        std::function<void()> write;
+        std::vector<std::string> logged;
+        std::vector<std::string> unsaid;
+    };
+    const Case cases[] = {
+        {"layered FBX to OBJ",
+         "fbx",
+         "out.obj",
+         "",
+         writeLayeredScene,
+         {"OBJ output: dropped the input's cameras: \"Eye\"", "OBJ output: dropped the input's lights: \"Lamp\"",
+          "OBJ output: dropped the input's UV sets (the job writes no UVs): \"UVMap\"",
+          "OBJ output: dropped the input's vertex colours: \"Paint\" (KeepVertexColors keeps them)"},
+         {"normal directions"}},
+        {"layered FBX into itself",
+         "fbx",
+         "out.fbx",
+         "KeepVertexColors=TRUE\n",
+         writeLayeredScene,
+         {"FBX output: dropped the input's UV sets (the job writes no UVs): \"UVMap\""},
+         {"cameras", "lights", "vertex colours"}},
+        {"rigged FBX to native",
+         "fbx",
+         "out.zmh",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/rigged_face.fbx")); },
+         {"native output: dropped the input's skins and their weights: \"Skeleton\"",
+          "native output: dropped the input's armature bones: \"",
+          "native output: dropped the input's animation stacks: \""},
+         {}},
+        {"rigged FBX into itself",
+         "fbx",
+         "out.fbx",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/rigged_face.fbx")); },
+         {"FBX output: dropped the skin \"Skeleton\""},
+         {"armature bones", "animation stacks", "skins and their weights"}},
+        {"shape keys FBX to OBJ",
+         "fbx",
+         "out.obj",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/shape_keys_face.fbx")); },
+         {"OBJ output: dropped the input's shape keys: \"Swell\""},
+         {}},
+        {"OBJ with UVs and normals to FBX",
+         "obj",
+         "out.fbx",
+         "",
+         [&] { writeTempFile("job/in.obj", objWithExtras); },
+         {"FBX output: dropped the input's UV sets (the job writes no UVs): 1 coordinate",
+          "FBX output: dropped the input's normal directions (the output's normals are computed on the remeshed "
+          "surface): 1 normal"},
+         {"vertex colours"}},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = writeJob(c.input, c.output, c.extra);
+        c.write();
+        writeTempFile("_UserLog_Remesher.txt", "");
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.name;
+        const std::string log = userLog();
+        for (const std::string& line : c.logged) {
+            EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << line << "\n" << log;
+        }
+        for (const std::string& kind : c.unsaid) {
+            EXPECT_EQ(log.find("dropped the input's " + kind), std::string::npos) << c.name << ": " << kind << "\n"
+                                                                                  << log;
+        }
     }
 }
 
