@@ -8,7 +8,8 @@
 # materials and its shading: the faces' smooth flags, how they look once
 # Blender has shaded them (flat or smooth), the length of their creases
 # (sharp edges, auto smooth), the edges marked sharp and whether the result
-# has custom normals. Prints one markdown table; exits with 1 when a row
+# has custom normals, and for the painted scene its vertex colours. Prints
+# one markdown table; exits with 1 when a row
 # fails. The job is started with an argument vector, never a shell.
 #
 # A second table takes files whose FBX output must open whatever they
@@ -36,7 +37,11 @@ JOB_TIMEOUT_S = 600
 # The largest move of a bounding-box side, as a share of the diagonal.
 BOX_TOLERANCE = 0.03
 # The scenes whose materials the run follows.
-MATERIAL_SCENES = {"crate"}
+MATERIAL_SCENES = {"crate", "one_material_box"}
+# The scenes whose vertex colours the run keeps, and the largest mean
+# difference of a channel from the paint where the result's vertex lies.
+COLOUR_SCENES = {"painted_sphere"}
+COLOUR_TOLERANCE = 0.06
 
 
 def mesh_objects():
@@ -94,6 +99,25 @@ def shading_look(objects):
     return flat / area if area > 0 else 0.0, creases
 
 
+def colour_error(objects):
+    """The mean difference of the red and blue channels of the objects'
+    first colour attribute from the paint of painted_sphere at each
+    vertex's height; None when they carry no colour."""
+    total = count = 0.0
+    for o in objects:
+        attributes = o.data.color_attributes
+        if not attributes:
+            return None
+        paint = attributes[0]
+        loops = paint.domain == 'CORNER'
+        for i, value in enumerate(paint.data):
+            vertex = o.data.loops[i].vertex_index if loops else i
+            expected = scenes.painted_colour((o.matrix_world @ o.data.vertices[vertex].co).z)
+            total += abs(value.color[0] - expected[0]) + abs(value.color[2] - expected[2])
+            count += 2
+    return total / count if count else None
+
+
 def describe(objects):
     polygons = [p for o in objects for p in o.data.polygons]
     flat_look, creases = shading_look(objects)
@@ -118,7 +142,7 @@ def export(path, kind):
         # As Blender's users export: its default smoothing, normals only.
         scenes.export_fbx(path, 'OFF')
     else:
-        scenes.export_obj(path, materials=True)
+        scenes.export_obj(path, materials=True, colours=True)
 
 
 def import_file(path):
@@ -144,6 +168,8 @@ def run_job(loftan, work, name, source, output, scene):
              "TargetQuadCount=%d" % TARGET_QUADS]
     if scene in MATERIAL_SCENES:
         lines.append("UseMaterialIds=TRUE")
+    if scene in COLOUR_SCENES:
+        lines.append("KeepVertexColors=TRUE")
     with open(settings, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     try:
@@ -225,6 +251,11 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
         failures.append("faces")
     if scene in MATERIAL_SCENES and before["materials"] != after["materials"]:
         failures.append("materials")
+    if scene in COLOUR_SCENES:
+        error = colour_error(found)
+        row["colour error"] = "none" if error is None else "%.3f" % error
+        if error is None or error > COLOUR_TOLERANCE:
+            failures.append("colours")
     if look_word(before["flat look"]) != look_word(after["flat look"]) and \
             abs(before["flat look"] - after["flat look"]) > 0.1:
         failures.append("shading")
@@ -258,7 +289,7 @@ def log_lines(loftan):
             lines = [line.split(": ", 1)[-1].strip() for line in log]
     except OSError:
         return []
-    return [line for line in lines if line.startswith(("FBX input", "FBX output"))]
+    return [line for line in lines if line.startswith(("FBX input", "FBX output", "OBJ output"))]
 
 
 def blender_says(path):
@@ -320,7 +351,7 @@ def print_table(columns, rows):
 
 
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
-           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "verdict"]
+           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "colour error", "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
 
 
