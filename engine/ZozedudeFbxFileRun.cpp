@@ -1,6 +1,7 @@
 #include "engine/ZozedudeFbxFileRun.h"
 
 #include "engine/ZozedudeFileRun.h"
+#include "engine/ZozedudeInputExtras.h"
 #include "engine/ZozedudeMaterialTransfer.h"
 #include "engine/ZozedudeShading.h"
 #include "engine/Zozedude_RemeshingData.h"
@@ -104,6 +105,8 @@ bool takeFirstMesh(const KRScene& scene, const KRStringW& path, KRMesh& mesh) {
         return false;
     }
     logChoice(meshes, found.getNumFaces());
+    const KRIOFormat_Fbx& fbx = ZozedudeFbxFileRun::format();
+    ZozedudeInputExtras::ofRun().readFbx(fbx.getLastContents(), fbx.getLayersOf(object));
     // An unnamed node gives the file's name, as an OBJ file without an
     // object name does.
     s_staticDatas.inputMeshName =
@@ -115,12 +118,12 @@ bool takeFirstMesh(const KRScene& scene, const KRStringW& path, KRMesh& mesh) {
     return true;
 }
 
-void setExportOptions(KRIOFormat::FileExportOptions& options) {
+void setExportOptions(const Zozedude_RemeshingData& handle, KRIOFormat::FileExportOptions& options) {
     options.exportUVs = false;
     options.exportTex = false;
     options.exportMatIds = true;
     options.exportSmoothing = true;
-    options.exportVtxColors = false;
+    options.exportVtxColors = handle.KeepVertexColors;
     options.exportVisibility = false;
     options.exportPolygonGroups = true;
     options.exportNormals = false;
@@ -230,7 +233,7 @@ bool ZozedudeFbxFileRun::writeOutput(const Zozedude_RemeshingData& handle, KRMes
         object->setUserName(ZozedudeFileRun::outputObjectName(handle));
     }
     KRIOFormat::FileExportOptions options;
-    setExportOptions(options);
+    setExportOptions(handle, options);
     options.exportNormals = normals;
     setExportSwitches();
     format().exportUnitScaleFactor = s_staticDatas.inputUnitInMetres * kCentimetresPerMetre;

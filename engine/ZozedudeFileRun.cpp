@@ -3,6 +3,7 @@
 #include "framework3d/io/KRAtomicFileWriter.h"
 
 #include "engine/ZozedudeFbxFileRun.h"
+#include "engine/ZozedudeInputExtras.h"
 #include "engine/ZozedudePipeline.h"
 #include "engine/ZozedudeRunLevel.h"
 #include "engine/ZozedudeShading.h"
@@ -102,6 +103,9 @@ bool writeObjOutput(const Zozedude_RemeshingData& handle, KRMesh& result, KRStri
     options.writeMaterialIds = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId) != nullptr;
     options.writeMaterials = options.writeMaterialIds;
     options.writeSmoothingGroups = true;
+    // The "v x y z r g b" lines that Blender's OBJ exporter writes and
+    // Blender, assimp and MeshLab read.
+    options.writeVertexColors = handle.KeepVertexColors;
     // Normals carry the sharp edges to readers that do not split smoothing
     // groups into them.
     options.writeNormals = ZozedudeShading::installNormals(result);
@@ -287,10 +291,13 @@ KRStringW ZozedudeFileRun::outputObjectName(const Zozedude_RemeshingData& handle
 
 KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     handle.outputFileFormat = outputFormatOf(handle.fileOutPath);
+    ZozedudeInputExtras::ofRun().clear();
     const KRStringW& path = handle.fileInPath;
     if (hasEnding(path, L"obj")) {
         handle.inputFileFormat = kObjFormat;
-        return readObjInput(path, mesh);
+        const KRRunOutcome read = readObjInput(path, mesh);
+        ZozedudeInputExtras::ofRun().readMesh(mesh);
+        return read;
     }
     if (hasEnding(path, L"fbx")) {
         handle.inputFileFormat = kFbxFormat;
@@ -299,7 +306,9 @@ KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& 
     }
     if (isNativeFile(path, L"zmh", L"zemmesh")) {
         handle.inputFileFormat = kNativeFormat;
-        return readNativeInput(handle, mesh);
+        const KRRunOutcome read = readNativeInput(handle, mesh);
+        ZozedudeInputExtras::ofRun().readMesh(mesh);
+        return read;
     }
     KRLogServer::userLog(
         "Unknown file format! (\"%s\" %s; the job reads OBJ (.obj), FBX (.fbx) and native mesh files "
@@ -342,6 +351,8 @@ KRRunOutcome ZozedudeFileRun::exportOutput(Zozedude_RemeshingData& handle, KRMes
     if (!written) {
         return bar.mustAbort() ? KRRunOutcome::kAborted : KRRunOutcome::kNotDelivered;
     }
+    ZozedudeInputExtras::ofRun().logDropped(handle.outputFileFormat, handle.KeepVertexColors,
+                                            s_staticDatas.fbxInputFlag);
     // The output is in place: an abort asked from now on comes too late.
     if (handle.progressListener) {
         handle.progressListener->sendSuccessMsg(damage);

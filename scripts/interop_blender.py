@@ -8,7 +8,8 @@
 # materials and its shading: the faces' smooth flags, how they look once
 # Blender has shaded them (flat or smooth), the length of their creases
 # (sharp edges, auto smooth), the edges marked sharp and whether the result
-# has custom normals. Prints one markdown table; exits with 1 when a row
+# has custom normals, and for the painted scene its vertex colours. Prints
+# one markdown table; exits with 1 when a row
 # fails. The job is started with an argument vector, never a shell.
 #
 # A second table takes files whose FBX output must open whatever they
@@ -45,7 +46,11 @@ JOB_TIMEOUT_S = 600
 # The largest move of a bounding-box side, as a share of the diagonal.
 BOX_TOLERANCE = 0.03
 # The scenes whose materials the run follows.
-MATERIAL_SCENES = {"crate"}
+MATERIAL_SCENES = {"crate", "one_material_box"}
+# The scenes whose vertex colours the run keeps, and the largest mean
+# difference of a channel from the paint where the result's vertex lies.
+COLOUR_SCENES = {"painted_sphere"}
+COLOUR_TOLERANCE = 0.06
 
 
 def mesh_objects():
@@ -103,6 +108,25 @@ def shading_look(objects):
     return flat / area if area > 0 else 0.0, creases
 
 
+def colour_error(objects):
+    """The mean difference of the red and blue channels of the objects'
+    first colour attribute from the paint of painted_sphere at each
+    vertex's height; None when they carry no colour."""
+    total = count = 0.0
+    for o in objects:
+        attributes = o.data.color_attributes
+        if not attributes:
+            return None
+        paint = attributes[0]
+        loops = paint.domain == 'CORNER'
+        for i, value in enumerate(paint.data):
+            vertex = o.data.loops[i].vertex_index if loops else i
+            expected = scenes.painted_colour((o.matrix_world @ o.data.vertices[vertex].co).z)
+            total += abs(value.color[0] - expected[0]) + abs(value.color[2] - expected[2])
+            count += 2
+    return total / count if count else None
+
+
 def describe(objects):
     polygons = [p for o in objects for p in o.data.polygons]
     flat_look, creases = shading_look(objects)
@@ -127,7 +151,7 @@ def export(path, kind):
         # As Blender's users export: its default smoothing, normals only.
         scenes.export_fbx(path, 'OFF')
     else:
-        scenes.export_obj(path, materials=True)
+        scenes.export_obj(path, materials=True, colours=True)
 
 
 def import_file(path):
@@ -153,6 +177,8 @@ def run_job(loftan, work, name, source, output, scene, materials=False):
              "TargetQuadCount=%d" % TARGET_QUADS]
     if materials or scene in MATERIAL_SCENES:
         lines.append("UseMaterialIds=TRUE")
+    if scene in COLOUR_SCENES:
+        lines.append("KeepVertexColors=TRUE")
     with open(settings, "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     try:
@@ -234,6 +260,11 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
         failures.append("faces")
     if scene in MATERIAL_SCENES and before["materials"] != after["materials"]:
         failures.append("materials")
+    if scene in COLOUR_SCENES:
+        error = colour_error(found)
+        row["colour error"] = "none" if error is None else "%.3f" % error
+        if error is None or error > COLOUR_TOLERANCE:
+            failures.append("colours")
     if look_word(before["flat look"]) != look_word(after["flat look"]) and \
             abs(before["flat look"] - after["flat look"]) > 0.1:
         failures.append("shading")
@@ -259,9 +290,9 @@ def carried_inputs():
     return [(label, path) for label, path in candidates if os.path.exists(path)]
 
 
-def log_lines(loftan, starts=("FBX input", "FBX output")):
+def log_lines(loftan, starts=("FBX input", "FBX output", "OBJ output")):
     """The job's user-log lines that start with one of the texts (by default
-    those about the FBX input and output)."""
+    those about the FBX input and output and the OBJ output)."""
     path = os.path.join(os.path.dirname(loftan), "_UserLog_Remesher.txt")
     try:
         with open(path, encoding="utf-8", errors="replace") as log:
@@ -389,7 +420,7 @@ def place_cases(work):
 
 
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
-           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "verdict"]
+           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "colour error", "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
 PLACE_COLUMNS = ["case", "code", "time s", "left behind", "Blender", "log", "verdict"]
 

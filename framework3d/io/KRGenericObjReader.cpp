@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -668,6 +669,45 @@ void readMaterialColor(const KRStringC& line, const char* keyword, KRColor4ub& b
     }
 }
 
+// The line's first word, after any leading blanks, is the keyword.
+bool startsWithKeyword(const KRStringC& line, const char* keyword) {
+    const size_t start = line.find_first_not_of(" \t");
+    const size_t length = std::strlen(keyword);
+    if (start == std::string::npos || line.compare(start, length, keyword) != 0) {
+        return false;
+    }
+    const size_t after = start + length;
+    return after < line.size() && (line[after] == ' ' || line[after] == '\t');
+}
+
+// The number a line states after its keyword ("Ns 250"), when the line
+// starts with the keyword: "map_Ns" names a texture, not the value.
+std::optional<float> numberStatedBy(const KRStringC& line, const char* keyword) {
+    KRStringC text;
+    float value = 0.0f;
+    if (!startsWithKeyword(line, keyword) || !getStringAfterToken(text, line, keyword) || !text.toFloat(value) ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The specular exponent, refraction index and emissive colour of a
+// material line, which the material keeps only to write them again.
+void readStatedValues(const KRStringC& line, KRBasicMaterial& material) {
+    if (const std::optional<float> exponent = numberStatedBy(line, "Ns")) {
+        material.specularExponent = exponent;
+    }
+    if (const std::optional<float> index = numberStatedBy(line, "Ni")) {
+        material.refractionIndex = index;
+    }
+    KRColor4f emissive(0.0f, 0.0f, 0.0f, 1.0f);
+    if (startsWithKeyword(line, "Ke") && getColorAfterToken(emissive, line, "Ke") && std::isfinite(emissive.r) &&
+        std::isfinite(emissive.g) && std::isfinite(emissive.b)) {
+        material.emissiveColor = KRColor3f(emissive.r, emissive.g, emissive.b);
+    }
+}
+
 }  // namespace
 
 template <typename R>
@@ -687,6 +727,7 @@ void KRGenericObjReader<R>::readMaterialLine(const KRStringC& line, KRBasicMater
     if (line.contains("Ks")) {
         readMaterialColor(line, "Ks", material.specularColor, material, KRBasicMaterial::kSpecularColor);
     }
+    readStatedValues(line, material);
 }
 
 template <typename R>

@@ -33,7 +33,8 @@ struct KRObjExportOptions {
     bool writeVertexColors = false;
     // Mesh writer: a "g Group<id>" line wherever the polygroup changes.
     bool writePolygroups = false;
-    // Mesh writer: a "usemtl" line wherever the material id changes.
+    // Mesh writer: the faces of each material id together, after one "usemtl"
+    // line.
     bool writeMaterialIds = false;
     // Mesh writer: an "s" line wherever the smoothing group changes ("s off"
     // for faces that are not smoothed, mask 0), so that the shading comes

@@ -81,15 +81,34 @@ void writeCountLine(KRObjTextWriter& out, const char* label, long long count) {
 
 // The colour as its file stated it, with the shortest text that reads back
 // to the same float, so that no colour is rounded on its way through.
-void writeColorLine(KRObjTextWriter& out, const char* keyword, const KRBasicMaterial& material,
-                    KRBasicMaterial::ColorChannel channel) {
-    const KRColor3f color = material.getColor(channel);
+void writeColorLine(KRObjTextWriter& out, const char* keyword, const KRColor3f& color) {
     out.put(keyword);
     for (const float value : {color.r, color.g, color.b}) {
         out.put(' ');
         out.putShortestFloat(value);
     }
     out.put('\n');
+}
+
+void writeNumberLine(KRObjTextWriter& out, const char* keyword, float value) {
+    out.put(keyword);
+    out.put(' ');
+    out.putShortestFloat(value);
+    out.put('\n');
+}
+
+// The values the material's own file stated and the material holds for
+// writing them again only.
+void writeStatedValues(KRObjTextWriter& out, const KRBasicMaterial& material) {
+    if (material.specularExponent) {
+        writeNumberLine(out, "Ns", *material.specularExponent);
+    }
+    if (material.refractionIndex) {
+        writeNumberLine(out, "Ni", *material.refractionIndex);
+    }
+    if (material.emissiveColor) {
+        writeColorLine(out, "Ke", *material.emissiveColor);
+    }
 }
 
 void writeTextureLine(KRObjTextWriter& out, const char* keyword, const KRTextureUse& use) {
@@ -106,9 +125,10 @@ void writeMaterialBlock(KRObjTextWriter& out, const KRStringC& name, const KRBas
                         bool normalAndOcclusionMaps) {
     out.put('\n');
     writeLine(out, "newmtl ", name);
-    writeColorLine(out, "Kd", material, KRBasicMaterial::kDiffuseColor);
-    writeColorLine(out, "Ka", material, KRBasicMaterial::kAmbientColor);
-    writeColorLine(out, "Ks", material, KRBasicMaterial::kSpecularColor);
+    writeColorLine(out, "Kd", material.getColor(KRBasicMaterial::kDiffuseColor));
+    writeColorLine(out, "Ka", material.getColor(KRBasicMaterial::kAmbientColor));
+    writeColorLine(out, "Ks", material.getColor(KRBasicMaterial::kSpecularColor));
+    writeStatedValues(out, material);
     out.put("d 1\nillum 2\n");
     writeTextureLine(out, "map_Kd ", material.diffuseTex);
     writeTextureLine(out, "map_Ks ", material.specularTex);

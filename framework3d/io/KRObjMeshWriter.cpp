@@ -11,6 +11,9 @@
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 constexpr int kColorPrecision = 6;
@@ -164,17 +167,34 @@ void KRObjMeshWriter::writeCorner(KRObjTextWriter& out, int corner, bool uv, boo
     }
 }
 
+// With material ids the faces of one material are written together, in
+// the order of the ids: readers make one mesh of each "usemtl" run.
+KRArray<int> KRObjMeshWriter::faceOrder(const KRArray<int>* materials) const {
+    KRArray<int> order(m_mesh.getNumFaces());
+    std::iota(order.begin(), order.end(), 0);
+    if (materials) {
+        std::stable_sort(order.begin(), order.end(),
+                         [materials](int a, int b) { return (*materials)[a] < (*materials)[b]; });
+    }
+    return order;
+}
+
 void KRObjMeshWriter::writeFaces(KRObjTextWriter& out, int vertexOffset, int uvOffset, int normalOffset,
                                  const MaterialName* materialName) const {
     const KRArray<int>* materials = materialName ? m_materialIds : nullptr;
-    const int faces = m_mesh.getNumFaces();
-    for (int f = 0; f < faces; ++f) {
-        if (m_polygroups && (f == 0 || (*m_polygroups)[f] != (*m_polygroups)[f - 1])) {
+    // A record line goes wherever its value differs from the face written
+    // before.
+    const auto changes = [](const auto* values, int previous, int f) {
+        return values && (previous < 0 || (*values)[f] != (*values)[previous]);
+    };
+    int previous = -1;
+    for (const int f : faceOrder(materials)) {
+        if (changes(m_polygroups, previous, f)) {
             out.put("g Group");
             out.putInt((*m_polygroups)[f]);
             out.put('\n');
         }
-        if (m_smoothingGroups && (f == 0 || (*m_smoothingGroups)[f] != (*m_smoothingGroups)[f - 1])) {
+        if (changes(m_smoothingGroups, previous, f)) {
             const unsigned int mask = (*m_smoothingGroups)[f];
             out.put(mask == 0 ? "s off" : "s ");
             if (mask != 0) {
@@ -182,11 +202,12 @@ void KRObjMeshWriter::writeFaces(KRObjTextWriter& out, int vertexOffset, int uvO
             }
             out.put('\n');
         }
-        if (materials && (f == 0 || (*materials)[f] != (*materials)[f - 1])) {
+        if (changes(materials, previous, f)) {
             out.put("usemtl ");
             out.put((*materialName)((*materials)[f]).c_str());
             out.put('\n');
         }
+        previous = f;
         const int start = m_mesh.getFaceStart(f);
         const int end = m_mesh.getFaceEnd(f);
         const bool uv = allCornersHave(m_uvCorners, start, end);

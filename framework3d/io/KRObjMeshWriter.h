@@ -46,7 +46,8 @@ public:
     void writeVertices(KRObjTextWriter& out) const;
     void writeUVs(KRObjTextWriter& out) const;
     void writeNormals(KRObjTextWriter& out) const;
-    // With materialName, a "usemtl" line wherever the material id changes.
+    // With materialName, the faces of each material id together, after one
+    // "usemtl" line.
     void writeFaces(KRObjTextWriter& out, int vertexOffset, int uvOffset, int normalOffset,
                     const MaterialName* materialName) const;
 
@@ -56,6 +57,7 @@ private:
     void writeCorner(KRObjTextWriter& out, int corner, bool uv, bool normal, int vertexOffset, int uvOffset,
                      int normalOffset) const;
     bool allCornersHave(const KRArray<int>* indices, int start, int end) const;
+    KRArray<int> faceOrder(const KRArray<int>* materials) const;
 
     const KRMesh& m_mesh;
     const KRObjExportOptions& m_options;

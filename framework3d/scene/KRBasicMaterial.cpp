@@ -63,6 +63,9 @@ void KRBasicMaterial::copy(const KRMaterial& other) {
     specularTex = basic->specularTex;
     firstSetting = basic->firstSetting;
     secondSetting = basic->secondSetting;
+    specularExponent = basic->specularExponent;
+    refractionIndex = basic->refractionIndex;
+    emissiveColor = basic->emissiveColor;
     for (int channel = 0; channel < 3; ++channel) {
         m_stated[channel] = basic->m_stated[channel];
     }

@@ -5,6 +5,8 @@
 #include "framework3d/scene/KRMaterial.h"
 #include "framework3d/scene/KRTextureUse.h"
 
+#include <optional>
+
 // The one concrete material: colours, scalar factors, two settings and
 // eleven texture channels. The stored record holds the id, the name, the
 // colours, seven channels and the specular shininess; reflection, shininess
@@ -60,6 +62,14 @@ public:
     KRTextureUse specularTex;
     bool firstSetting = true;
     bool secondSetting = true;
+    // What a material file stated that no field above holds (MTL's "Ns",
+    // "Ni" and "Ke"; an FBX material's shininess exponent and emissive
+    // colour), so that a material file written from it states them again.
+    // Empty when not stated. Copied, never stored: the scene file has no
+    // place for them.
+    std::optional<float> specularExponent;
+    std::optional<float> refractionIndex;
+    std::optional<KRColor3f> emissiveColor;
 
 private:
     struct StatedColor {

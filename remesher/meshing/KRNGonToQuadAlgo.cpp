@@ -92,6 +92,7 @@ void KRNGonToQuadAlgo::setMesh(KRMesh* target) {
 
 void KRNGonToQuadAlgo::resetFaceModifData() {
     newFaces.clear();
+    newFaceSources.clear();
     newVertexPositions.clear();
     newVertexSources.clear();
     newVertexWeights.clear();
@@ -105,8 +106,10 @@ void KRNGonToQuadAlgo::resetFaceModifData() {
 void KRNGonToQuadAlgo::applyFaceModifData() {
     KRArray<int> starts;
     KRArray<int> corners;
+    KRArray<int> sources;
     starts.swap(newFaces.offsets);
     corners.swap(newFaces.items);
+    sources.swap(newFaceSources);
     newFaces.clear();
     if (starts.empty()) {
         starts.push_back(0);
@@ -119,6 +122,7 @@ void KRNGonToQuadAlgo::applyFaceModifData() {
     edit.addNewVertices(newVertexPositions, &newVertexSources, newVertexWeights.empty() ? nullptr : &newVertexWeights);
     edit.removeFaces(facesToRemove);
     edit.addNewFaces(added);
+    edit.facesRemap.setToOld(&sources, false);
     mesh->applyTopoModif(edit);
     newVertexBase = mesh->getNumVertices();
 }
@@ -166,6 +170,7 @@ KRVec3f KRNGonToQuadAlgo::getVertexPos(int vertex) const {
 
 void KRNGonToQuadAlgo::queueNewFace(KRStaticArray<const int> face, int replacedFace) {
     newFaces.addBloc(face);
+    newFaceSources.push_back(replacedFace);
     if (replacedFace >= facesToRemove.size()) {
         facesToRemove.resize(mesh->getNumFaces(), false);
     }
@@ -189,6 +194,7 @@ int KRNGonToQuadAlgo::makeQuads() {
     mesh->getChartsCache(true);
     const int faceCount = mesh->getNumFaces();
     newFaces.clear();
+    newFaceSources.clear();
     newFaces.offsets.reserve(faceCount + 1);
     newFaces.items.reserve(mesh->getNumCorners());
     newVertexBase = mesh->getNumVertices();

@@ -208,6 +208,9 @@ public:
     KRBoolArray facesToRemove;
     int removedFaceCount = 0;
     KRArrayByBlocs<int> newFaces;
+    // The face each pending new face replaces: the new faces take its values
+    // (material ids, polygroups) in every per-face map.
+    KRArray<int> newFaceSources;
     KRArray<KRVec3f> newVertexPositions;
     KRArrayByBlocs<int> newVertexSources;
     KRArray<float> newVertexWeights;

@@ -1,5 +1,6 @@
 #include "EngineJobTestEnv.h"
 #include "KRFbxTestChecks.h"
+#include "KRMeshSphereFixture.h"
 #include "KRTestFullDisk.h"
 #include "engine/ZozedudeFbxFileRun.h"
 #include "engine/ZozedudePipeline.h"
@@ -23,7 +24,9 @@
 #include <assimp/Importer.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -353,6 +356,104 @@ TEST_F(ZozedudeFbxFileRunTest, RiggedInputsComeBackWithoutWhatWasBoundToTheirVer
     }
 }
 
+// Every kind of thing the input holds that the output does not carry is
+// named on one user-log line, in every pair of formats; an FBX output
+// written into its FBX input keeps the scene's rig, cameras and lights and
+// says nothing of them, and KeepVertexColors keeps the colours.
+TEST_F(ZozedudeFbxFileRunTest, EveryKindTheOutputDropsIsNamed) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    const auto writeLayeredScene = [this] {
+        FbxFixture file;
+        KRFbxNode* body = file.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+        KRFbxMesh& mesh = *body->getMesh();
+        mesh.addLayerElement("LayerElementUV", 0, "UVMap", KRFbxLayerElement::kByControlPoint,
+                             KRFbxLayerElement::kDirect, "UV", KRFbxProperty::makeDoubleArray(KRArray<double>(16, 0.5)),
+                             "", KRFbxProperty());
+        mesh.addLayerElement("LayerElementColor", 0, "Paint", KRFbxLayerElement::kByControlPoint,
+                             KRFbxLayerElement::kDirect, "Colors",
+                             KRFbxProperty::makeDoubleArray(KRArray<double>(32, 1.0)), "", KRFbxProperty());
+        file.addAttributeNode("Lamp", "Light");
+        file.addAttributeNode("Eye", "Camera");
+        file.write(jobPath("in.fbx"));
+    };
+    const std::string objWithExtras =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1 4/1/1\n";
+    struct Case {
+        std::string name;
+        std::string input;
+        std::string output;
+        std::string extra;
+        std::function<void()> write;
+        std::vector<std::string> logged;
+        std::vector<std::string> unsaid;
+    };
+    const Case cases[] = {
+        {"layered FBX to OBJ",
+         "fbx",
+         "out.obj",
+         "",
+         writeLayeredScene,
+         {"OBJ output: dropped the input's cameras: \"Eye\"", "OBJ output: dropped the input's lights: \"Lamp\"",
+          "OBJ output: dropped the input's UV sets (the job writes no UVs): \"UVMap\"",
+          "OBJ output: dropped the input's vertex colours: \"Paint\" (KeepVertexColors keeps them)"},
+         {"normal directions"}},
+        {"layered FBX into itself",
+         "fbx",
+         "out.fbx",
+         "KeepVertexColors=TRUE\n",
+         writeLayeredScene,
+         {"FBX output: dropped the input's UV sets (the job writes no UVs): \"UVMap\""},
+         {"cameras", "lights", "vertex colours"}},
+        {"rigged FBX to native",
+         "fbx",
+         "out.zmh",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/rigged_face.fbx")); },
+         {"native output: dropped the input's skins and their weights: \"Skeleton\"",
+          "native output: dropped the input's armature bones: \"",
+          "native output: dropped the input's animation stacks: \""},
+         {}},
+        {"rigged FBX into itself",
+         "fbx",
+         "out.fbx",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/rigged_face.fbx")); },
+         {"FBX output: dropped the skin \"Skeleton\""},
+         {"armature bones", "animation stacks", "skins and their weights"}},
+        {"shape keys FBX to OBJ",
+         "fbx",
+         "out.obj",
+         "",
+         [&] { writeTempFile("job/in.fbx", readFileBytes(blender + "/shape_keys_face.fbx")); },
+         {"OBJ output: dropped the input's shape keys: \"Swell\""},
+         {}},
+        {"OBJ with UVs and normals to FBX",
+         "obj",
+         "out.fbx",
+         "",
+         [&] { writeTempFile("job/in.obj", objWithExtras); },
+         {"FBX output: dropped the input's UV sets (the job writes no UVs): 1 coordinate",
+          "FBX output: dropped the input's normal directions (the output's normals are computed on the remeshed "
+          "surface): 1 normal"},
+         {"vertex colours"}},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = writeJob(c.input, c.output, c.extra);
+        c.write();
+        writeTempFile("_UserLog_Remesher.txt", "");
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.name;
+        const std::string log = userLog();
+        for (const std::string& line : c.logged) {
+            EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << line << "\n" << log;
+        }
+        for (const std::string& kind : c.unsaid) {
+            EXPECT_EQ(log.find("dropped the input's " + kind), std::string::npos) << c.name << ": " << kind << "\n"
+                                                                                  << log;
+        }
+    }
+}
+
 // Without UseMaterialIds the remesher follows no material border, but an
 // FBX output written into its input keeps the node's material slots: each
 // face takes the material of the input face it lies on (Blender's crate of
@@ -402,10 +503,110 @@ TEST_F(ZozedudeFbxFileRunTest, WithoutUseMaterialIdsTheFacesKeepTheMaterialTheyL
     EXPECT_EQ(onSecond, KRArray<int>(12, 1));
 }
 
+// A mesh whose one material is stated for all its polygons at once keeps it
+// in an OBJ output with UseMaterialIds: the material file, its "mtllib" and
+// a "usemtl" line for every face.
+TEST_F(ZozedudeFbxFileRunTest, OneMaterialForAllPolygonsReachesTheObjOutput) {
+    const std::string settings = writeJob("fbx", "out.obj", "UseMaterialIds=TRUE\nTargetQuadCount=100\n");
+    FbxFixture file;
+    KRFbxNode* body = file.addMesh("Body", kCubePoints, kCubeStarts, kCubeCorners);
+    _AddMaterials_toNode(0, 1, file.scene, *body);
+    writeFirstMaterialForAll(*body->getMesh());
+    file.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone);
+    const std::string obj = readFileBytes(jobPath("out.obj"));
+    EXPECT_NE(obj.find("mtllib out.mtl\n"), std::string::npos);
+    const size_t use = obj.find("usemtl Mat0\n");
+    ASSERT_NE(use, std::string::npos) << obj.substr(0, 400);
+    EXPECT_EQ(obj.find("usemtl", use + 1), std::string::npos);
+    EXPECT_LT(use, obj.find("\nf "));
+    EXPECT_NE(readFileBytes(jobPath("out.mtl")).find("newmtl Mat0\n"), std::string::npos);
+}
+
+// A sphere painted from red at its top to blue at its bottom, in both input
+// formats: OBJ's "v x y z r g b" lines and an FBX colour layer.
+struct PaintedSphere {
+    KRMesh mesh;
+    PaintedSphere() { KRMeshSphereFixture::fillSphere(mesh, 6, 10, 1.0f); }
+    static float redAt(float z) { return 0.5f * (z + 1.0f); }
+
+    std::string objText() const {
+        std::string text;
+        for (const KRVec3f& p : mesh.getPositions()) {
+            text += KRStringC::SPrintf("v %g %g %g %g 0.2 %g\n", p.x, p.y, p.z, redAt(p.z), 1.0f - redAt(p.z));
+        }
+        const KRArray<int>& corners = mesh.getCornerIndices();
+        for (long long c = 0; c + 2 < corners.size(); c += 3) {
+            text += KRStringC::SPrintf("f %d %d %d\n", corners[c] + 1, corners[c + 1] + 1, corners[c + 2] + 1);
+        }
+        return text;
+    }
+    void writeFbx(const std::string& path) const {
+        KRArray<double> points;
+        KRArray<double> colors;
+        for (const KRVec3f& p : mesh.getPositions()) {
+            for (const double value : {double(p.x), double(p.y), double(p.z)}) {
+                points.push_back(value);
+            }
+            for (const double value : {double(redAt(p.z)), 0.2, 1.0 - redAt(p.z), 1.0}) {
+                colors.push_back(value);
+            }
+        }
+        KRArray<int> starts;
+        for (int f = 0; f <= mesh.getNumFaces(); ++f) {
+            starts.push_back(3 * f);
+        }
+        FbxFixture file;
+        KRFbxNode* node = file.addMesh("Ball", points, starts, mesh.getCornerIndices());
+        node->getMesh()->addLayerElement("LayerElementColor", 0, "", KRFbxLayerElement::kByControlPoint,
+                                         KRFbxLayerElement::kDirect, "Colors", KRFbxProperty::makeDoubleArray(colors),
+                                         "", KRFbxProperty());
+        file.write(path);
+    }
+};
+
+// With KeepVertexColors the colours come back in both output formats, as
+// an independent reader sees them: each vertex of the result has the colour
+// painted where it lies.
+TEST_F(ZozedudeFbxFileRunTest, KeptVertexColoursReachEveryOutputFormat) {
+    const PaintedSphere sphere;
+    // Each format read once and written once.
+    const std::pair<std::string, std::string> runs[] = {{"obj", "out.fbx"}, {"fbx", "out.obj"}};
+    for (const auto& [input, output] : runs) {
+        const std::string settings = writeJob(input, output, "KeepVertexColors=TRUE\nTargetQuadCount=60\n");
+        if (input == "obj") {
+            writeTempFile("job/in.obj", sphere.objText());
+        } else {
+            sphere.writeFbx(jobPath("in.fbx"));
+        }
+        const std::string run = input + " to " + output;
+        ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << run;
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(jobPath(output), 0);
+        ASSERT_NE(read, nullptr) << importer.GetErrorString();
+        ASSERT_EQ(read->mNumMeshes, 1u);
+        const aiMesh& result = *read->mMeshes[0];
+        ASSERT_NE(result.mColors[0], nullptr) << run;
+        float top = 0.0f;
+        for (unsigned v = 0; v < result.mNumVertices; ++v) {
+            top = std::max(top, std::fabs(result.mVertices[v].z));
+        }
+        for (unsigned v = 0; v < result.mNumVertices; ++v) {
+            const aiColor4D& color = result.mColors[0][v];
+            const float red = PaintedSphere::redAt(result.mVertices[v].z / top);
+            EXPECT_NEAR(color.r, red, 0.06f) << run << ": vertex " << v;
+            EXPECT_NEAR(color.g, 0.2f, 0.01f) << run << ": vertex " << v;
+            EXPECT_NEAR(color.b, 1.0f - red, 0.06f) << run << ": vertex " << v;
+        }
+    }
+}
+
 // Material colours keep their bits between the formats (a float through
 // MTL, a double widened from it through FBX) and each stays apart: FBX's
 // specular colour is the one its factor scales, Blender's base colour at a
-// quarter, not the diffuse colour again.
+// quarter, not the diffuse colour again. The material file also keeps the
+// specular exponent, refraction index and emissive colour the input states,
+// and the faces of each material are one run.
 TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
     // The remesher itself: it carries the material table to the result.
     const std::string blender = LOFTAN_BLENDER_DATA_DIR;
@@ -419,8 +620,8 @@ TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
         std::vector<std::string> lines;
     };
     const Case mtlCases[] = {
-        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\n"}},
-        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\n"}},
+        {"fbx", "out.obj", {"newmtl Red\nKd 0.8 0.1 0.1\nKa 0 0 0\nKs 0.2 0.025 0.025\nNs 36\nKe 0 0 0\n"}},
+        {"obj", "out.obj", {"newmtl Blue\nKd 0.1 0.2 0.8\nKa 1 1 1\nKs 0.5 0.5 0.5\nNs 360\nNi 1\nKe 0 0 0\n"}},
     };
     for (const Case& c : mtlCases) {
         ASSERT_EQ(job({"-s", writeJob(c.input, c.output, "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
@@ -430,6 +631,13 @@ TEST_F(ZozedudeFbxFileRunTest, MaterialColoursKeepTheirBitsAndStayApart) {
         for (const std::string& line : c.lines) {
             EXPECT_NE(mtl.find(line), std::string::npos) << c.input << ":\n" << mtl;
         }
+        // One run of faces for each of the three materials.
+        const std::string obj = readFileBytes(jobPath("out.obj"));
+        size_t runs = 0;
+        for (size_t at = obj.find("usemtl "); at != std::string::npos; at = obj.find("usemtl ", at + 1)) {
+            ++runs;
+        }
+        EXPECT_EQ(runs, 3u) << c.input;
     }
     ASSERT_EQ(job({"-s", writeJob("obj", "out.fbx", "UseMaterialIds=TRUE\nTargetQuadCount=100\n")}),
               Zozedude::kRunDone);

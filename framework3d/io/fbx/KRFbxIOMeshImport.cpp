@@ -536,6 +536,20 @@ void assemble(KRFbxMesh& fbxMesh, MeshRead& read, const KRFbxIO_InternalData& da
     }
 }
 
+// One material for all polygons ("AllSame", one index) gives its index to
+// every polygon.
+void readMaterialIds(const KRFbxMesh& mesh, MeshRead& read) {
+    KRArray<int> ids;
+    mesh.getMaterialIndices(ids);
+    if (ids.size() == 1 && mesh.getLayerElement("LayerElementMaterial", 0).getMappingMode() == Layer::kAllSame) {
+        const int id = ids[0];
+        ids.resize(mesh.getPolygonCount(), id);
+    }
+    if (ids.size() == mesh.getPolygonCount()) {
+        read.materialIds.swap(ids);
+    }
+}
+
 }  // namespace
 
 int createKRMeshFromFbx(KRFbxMesh& fbxMesh, KRFbxNode& node, KRFbxIO_InternalData& data,
@@ -558,11 +572,7 @@ int createKRMeshFromFbx(KRFbxMesh& fbxMesh, KRFbxNode& node, KRFbxIO_InternalDat
     readVisibility(fbxMesh, read);
     readSmoothing(fbxMesh, read);
     readCreases(fbxMesh, options.edgeCreaseMode, read);
-    KRArray<int> materialIds;
-    fbxMesh.getMaterialIndices(materialIds);
-    if (materialIds.size() == fbxMesh.getPolygonCount()) {
-        read.materialIds.swap(materialIds);
-    }
+    readMaterialIds(fbxMesh, read);
     readUserMaps(fbxMesh, read);
     if (readUVSets(fbxMesh, read) != 0) {
         return 1;

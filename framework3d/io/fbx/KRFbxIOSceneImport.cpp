@@ -70,6 +70,21 @@ KRTexture* collectTexture(const KRFbxSurfaceMaterial& material, const std::strin
     return made;
 }
 
+// What the material states that a material file of another format writes
+// again (MTL's "Ns" and "Ke"), only where the FBX states it.
+void keepStatedValues(const KRFbxSurfaceMaterial& source, KRBasicMaterial& material) {
+    if (source.isPhong() && (source.findProperty("ShininessExponent") || source.findProperty("Shininess"))) {
+        material.specularExponent = static_cast<float>(source.getFactor("Shininess", 0.0));
+    }
+    if (source.findProperty("EmissiveColor") || source.findProperty("Emissive")) {
+        const KRVec3d emissive = source.getColor("Emissive", KRVec3d(0, 0, 0));
+        const double factor = source.getFactor("EmissiveFactor", 1.0);
+        material.emissiveColor =
+            KRColor3f(static_cast<float>(emissive.x * factor), static_cast<float>(emissive.y * factor),
+                      static_cast<float>(emissive.z * factor));
+    }
+}
+
 KRBasicMaterial* makeMaterial(const KRFbxSurfaceMaterial& source, const KRFbxIO_InternalData& data,
                               const KRIOFormat::FileImportOptions& options) {
     KRBasicMaterial* material = new KRBasicMaterial();
@@ -94,6 +109,7 @@ KRBasicMaterial* makeMaterial(const KRFbxSurfaceMaterial& source, const KRFbxIO_
         material->shininess = shininess;
         material->reflectionFactor = static_cast<float>(source.getFactor("ReflectionFactor", 1.0));
     }
+    keepStatedValues(source, *material);
     const std::pair<const char*, KRTextureUse*> channels[] = {
         {"Diffuse", &material->diffuseTex},     {"Bump", &material->bumpMapTex},
         {"NormalMap", &material->normalMapTex}, {"Specular", &material->specularTex},

@@ -253,9 +253,9 @@ std::vector<const KRFbxElement*> KRFbxMesh::getLayerElements(const std::string& 
     return found;
 }
 
-std::vector<std::string> KRFbxMesh::getUVSetNames() const {
+std::vector<std::string> KRFbxMesh::getLayerNames(const std::string& type) const {
     std::vector<std::string> names;
-    for (const KRFbxElement* element : getLayerElements("LayerElementUV")) {
+    for (const KRFbxElement* element : getLayerElements(type)) {
         names.push_back(element->childValue("Name").asString());
     }
     return names;

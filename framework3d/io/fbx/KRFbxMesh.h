@@ -54,7 +54,10 @@ public:
     static KRFbxLayerElement viewOf(const std::string& type, const KRFbxElement* element);
     // UV sets: names of every UV element in file order, and the element of
     // a name.
-    std::vector<std::string> getUVSetNames() const;
+    std::vector<std::string> getUVSetNames() const { return getLayerNames("LayerElementUV"); }
+    // The names of every element of the type ("LayerElementColor"...), in
+    // file order.
+    std::vector<std::string> getLayerNames(const std::string& type) const;
     KRFbxLayerElement getElementUV(const std::string& name) const;
     int getUVLayerCount() const;
     // UV values of the diffuse channel in layer 0.

@@ -215,6 +215,7 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
         return refuse(KRStringC::SPrintf("FBX file \"%s\" refused: %s", path.toUtf8().c_str(), message.c_str()));
     }
     fileUnitScaleFactor = data.keptScene->getUnitScaleFactor();
+    readContents();
     while (staging->getNumChildren() > 0) {
         KRCountedPtr<KRSceneObject> child(staging->getChild(0));
         staging->rmvChild(0, 0);
@@ -230,6 +231,28 @@ int KRIOFormat_Fbx::fileImport(const KRStringW& path, KRScene& scene, FileImport
         materials->registerAllTexturesAndMaterialsInScene(&scene);
     }
     return kSuccess;
+}
+
+// Read while the file's scene and the lists tying the objects made to its
+// nodes are still there: a scene not kept goes at the end of the import.
+void KRIOFormat_Fbx::readContents() {
+    const KRFbxIO_InternalData& data = *internalData;
+    m_contents.read(*data.keptScene);
+    m_meshLayers.clear();
+    for (long long i = 0; i < data.createdObjects.size() && i < data.createdNodes.size(); ++i) {
+        if (const KRFbxMesh* mesh = data.createdNodes[i]->getMesh()) {
+            m_meshLayers.emplace_back(data.createdObjects[i], KRFbxSceneContents::layersOf(*mesh));
+        }
+    }
+}
+
+KRFbxSceneContents::MeshLayers KRIOFormat_Fbx::getLayersOf(const KRSceneObject* object) const {
+    for (const auto& [made, layers] : m_meshLayers) {
+        if (made == object) {
+            return layers;
+        }
+    }
+    return KRFbxSceneContents::MeshLayers();
 }
 
 int KRIOFormat_Fbx::fileExport(const KRStringW& path, KRScene& scene, FileExportOptions& options) {

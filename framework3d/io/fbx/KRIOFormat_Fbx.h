@@ -3,11 +3,15 @@
 #include "framework/core/KRArray.h"
 #include "framework/core/KRStringC.h"
 #include "framework3d/io/KRIOFormat.h"
+#include "framework3d/io/fbx/KRFbxSceneContents.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class KRFbxIO_InternalData;
 class KRMesh;
+class KRSceneObject;
 
 // The format object of FBX files (extension "fbx"), over the project's own
 // FBX codec and object layer: its import reads a file into a scene of
@@ -48,6 +52,11 @@ public:
     // replaced (deformers, shape keys, their animation), one line each by
     // name; empty when nothing was bound to it.
     const KRArray<KRStringC>& getDroppedWithGeometry() const { return m_droppedWithGeometry; }
+    // What the last imported file held beside its meshes' geometry, and the
+    // layers of the geometry a mesh object of that import came from (none
+    // for another object).
+    const KRFbxSceneContents& getLastContents() const { return m_contents; }
+    KRFbxSceneContents::MeshLayers getLayersOf(const KRSceneObject* object) const;
 
     bool localSpace = false;
     bool keepFbxScene = false;
@@ -74,6 +83,10 @@ private:
     int refuse(const KRStringC& message);
     bool ensureManager();
 
+    void readContents();
+
     KRStringC m_lastMessage;
     KRArray<KRStringC> m_droppedWithGeometry;
+    KRFbxSceneContents m_contents;
+    std::vector<std::pair<const KRSceneObject*, KRFbxSceneContents::MeshLayers>> m_meshLayers;
 };

@@ -1,7 +1,7 @@
 # Small scenes as users make them in Blender, for the tests of files that
 # nobody here wrote: flat and smooth shading, several objects, parent
 # transforms, materials, n-gons, a mesh with holes, a skinned and animated
-# mesh, animated shape keys. Imported by
+# mesh, animated shape keys, painted vertex colours. Imported by
 # make_blender_scenes.py (which writes the committed fixtures) and by
 # scripts/interop-fbx (the Blender round trip); runs inside Blender only.
 import math
@@ -219,6 +219,35 @@ def flat_box_smooth_ball():
     bpy.context.object.name = "Ball"
 
 
+def painted_sphere():
+    """A smooth ball painted from blue at its bottom to red at its top, one
+    colour per point, as Blender's users paint vertex colours."""
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=16, ring_count=8)
+    bpy.ops.object.shade_smooth()
+    ball = bpy.context.object
+    ball.name = "Ball"
+    paint = ball.data.color_attributes.new("Paint", 'BYTE_COLOR', 'POINT')
+    for vertex in ball.data.vertices:
+        paint.data[vertex.index].color = painted_colour(vertex.co.z)
+
+
+def painted_colour(z):
+    """The paint of painted_sphere at the height z of its unit ball."""
+    red = min(1.0, max(0.0, 0.5 * (z + 1.0)))
+    return (red, 0.2, 1.0 - red, 1.0)
+
+
+def one_material_box():
+    """A box of one material, which Blender's FBX exporter states once for
+    all its faces."""
+    bpy.ops.mesh.primitive_cube_add()
+    box = bpy.context.object
+    box.name = "Box"
+    material = bpy.data.materials.new("Clay")
+    material.diffuse_color = (0.6, 0.4, 0.3, 1.0)
+    box.data.materials.append(material)
+
+
 SCENES = {
     "torus_flat": torus_flat,
     "torus_smooth": torus_smooth,
@@ -233,6 +262,8 @@ SCENES = {
     "suzanne_flat": suzanne_flat,
     "torus_squashed_smooth": torus_squashed_smooth,
     "half_smooth_ball": half_smooth_ball,
+    "painted_sphere": painted_sphere,
+    "one_material_box": one_material_box,
 }
 
 # The round trip runs the scenes above; the fixtures also hold scenes of
@@ -255,9 +286,9 @@ def export_fbx(path, smoothing='FACE'):
                              bake_anim_use_nla_strips=False)
 
 
-def export_obj(path, materials=False):
+def export_obj(path, materials=False, colours=False):
     bpy.ops.wm.obj_export(filepath=path, export_selected_objects=False, export_uv=False,
-                          export_materials=materials)
+                          export_materials=materials, export_colors=colours)
 
 
 def export_legacy_obj(path):

@@ -17,6 +17,7 @@
 
 #include <clocale>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -187,7 +188,8 @@ TEST_F(KRObjReaderTest, MaterialsAndTextures) {
     mkdir(tempPath("sub/folder.png").c_str(), 0700);
     writeTempFile("sub/m.mtl",
                   "Kd 0 0 0\nnewmtl   red  \nKd 1 0.5 0\nKs 1 0.5\nKa 2 -1 0.5\nmap_Kd red.png\nmap_Ks folder.png\n"
-                  "newmtl b\nmap_bump missing.png\n");
+                  "\tNs 250\nNi 1.5\nKe 0.5 0.25 0\n"
+                  "newmtl b\nmap_bump missing.png\nmap_Ns red.png\nmap_Ke red.png\nNi glass\n");
     ASSERT_TRUE(import(std::string(kThreeVertices) + "usemtl b\nf 1 2 3\nmtllib m.mtl\nusemtl red\nf 1 2 3\n"
                                                      "usemtl b\nf 1 2 3\nusemtl nothing\nf 1 2 3\n",
                        "sub/m.obj"));
@@ -201,6 +203,14 @@ TEST_F(KRObjReaderTest, MaterialsAndTextures) {
     EXPECT_EQ(red.diffuseTex.texture->getFilename(), KRStringW((tempDir() + "/sub/red.png").c_str()));
     EXPECT_FALSE(red.specularTex.texture);
     EXPECT_FALSE(datas.materials[1]->normalMapTex.texture);
+    // Values kept only to be written again; a texture of the same letters
+    // or a word where a number goes states none.
+    EXPECT_EQ(red.specularExponent, std::optional<float>(250.0f));
+    EXPECT_EQ(red.refractionIndex, std::optional<float>(1.5f));
+    ASSERT_TRUE(red.emissiveColor);
+    EXPECT_EQ(red.emissiveColor->g, 0.25f);
+    EXPECT_FALSE(datas.materials[1]->specularExponent || datas.materials[1]->refractionIndex ||
+                 datas.materials[1]->emissiveColor);
     EXPECT_EQ(datas.materialRunStarts, (KRArray<int>{0, 1, 2, 3}));
     EXPECT_EQ(datas.materialIds, (KRArray<int>{-1, 0, 1, -1}));
     EXPECT_EQ(*intMap(KRMeshMaps::s_materialIdsMapId), (KRArray<int>{-1, 0, 1, -1}));

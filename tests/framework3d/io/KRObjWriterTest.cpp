@@ -20,8 +20,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,24 @@ void decorate(KRMesh& mesh) {
     KRMeshUVsTestFixtures::installVertexUVs(mesh, 0);
 }
 
+// The mesh's faces ordered by material id, in face order within one id.
+std::vector<int> facesByMaterial(const KRMesh& mesh) {
+    const KRArray<int>& ids = *mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
+    std::vector<int> order(static_cast<size_t>(mesh.getNumFaces()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) { return ids[a] < ids[b]; });
+    return order;
+}
+
+template <typename T>
+KRArray<T> inOrder(const KRArray<T>& values, const std::vector<int>& order) {
+    KRArray<T> ordered;
+    for (const int f : order) {
+        ordered.push_back(values[f]);
+    }
+    return ordered;
+}
+
 }  // namespace
 
 TEST_F(KRObjWriterTest, TriangleMeshWithUVsAndDefaultOptions) {
@@ -120,11 +142,14 @@ TEST_F(KRObjWriterTest, RoundTripsByValue) {
             EXPECT_EQ(read.getPositions()[v], source->getPositions()[v]);
         }
         ASSERT_EQ(read.getNumFaces(), source->getNumFaces());
+        // The faces come back grouped by material, in the order of the ids.
+        const std::vector<int> order = facesByMaterial(*source);
         for (int f = 0; f < read.getNumFaces(); ++f) {
-            ASSERT_EQ(read.getFaceSize(f), source->getFaceSize(f));
+            const int s = order[static_cast<size_t>(f)];
+            ASSERT_EQ(read.getFaceSize(f), source->getFaceSize(s));
             for (int c = 0; c < read.getFaceSize(f); ++c) {
                 const int readCorner = read.getFaceStart(f) + c;
-                const int sourceCorner = source->getFaceStart(f) + c;
+                const int sourceCorner = source->getFaceStart(s) + c;
                 EXPECT_EQ(read.getCornerIndices()[readCorner], source->getCornerIndices()[sourceCorner]);
                 const KRMeshUVs& readUVs = *read.getCurrentUVs();
                 const KRMeshUVs& sourceUVs = *source->getCurrentUVs();
@@ -139,17 +164,60 @@ TEST_F(KRObjWriterTest, RoundTripsByValue) {
         const KRMeshMaps& readMaps = read.getMeshMaps();
         const KRMeshMaps& sourceMaps = source->getMeshMaps();
         EXPECT_EQ(*readMaps.getMapArray<int>(KRMeshMaps::s_polygroupMapId),
-                  *sourceMaps.getMapArray<int>(KRMeshMaps::s_polygroupMapId));
+                  inOrder(*sourceMaps.getMapArray<int>(KRMeshMaps::s_polygroupMapId), order));
         EXPECT_EQ(*readMaps.getMapArray<int>(KRMeshMaps::s_materialIdsMapId),
-                  *sourceMaps.getMapArray<int>(KRMeshMaps::s_materialIdsMapId));
+                  inOrder(*sourceMaps.getMapArray<int>(KRMeshMaps::s_materialIdsMapId), order));
         ASSERT_EQ(readMaps.getMeshMaterials().size(), 2);
         EXPECT_EQ(readMaps.getMeshMaterials()[1]->name, KRStringW("cloth"));
         EXPECT_EQ(*readMaps.getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId),
                   *sourceMaps.getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId));
         EXPECT_EQ(*readMaps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId),
-                  *sourceMaps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId));
+                  inOrder(*sourceMaps.getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId), order));
         EXPECT_EQ(datas.objectNames, KRArray<KRStringC>{"Crate v 1 2 3"});
     }
+}
+
+// Faces of one material are written together after one "usemtl" line
+// (readers make a mesh of each run), and a material's stated specular
+// exponent, refraction index and emissive colour come back in its block
+// and from it; a material that stated none gets none.
+TEST_F(KRObjWriterTest, EachMaterialIsOneRunAndKeepsItsStatedValues) {
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    decorate(*cube);
+    auto& cloth = dynamic_cast<KRBasicMaterial&>(*cube->getMeshMaps().getMeshMaterials()[1]);
+    cloth.specularExponent = 96.5f;
+    cloth.refractionIndex = 1.45f;
+    cloth.emissiveColor = KRColor3f(0.1f, 0.0f, 0.25f);
+    KRObjExportOptions options;
+    options.writeMaterialIds = true;
+    options.writeMaterials = true;
+    ASSERT_EQ(KRObjIO().exportMesh(path("m.obj"), *cube, &options), 1);
+    const std::string text = readFileBytes(tempPath("m.obj"));
+    const size_t skin = text.find("usemtl skin\n");
+    const size_t clothRun = text.find("usemtl cloth\n");
+    ASSERT_NE(skin, std::string::npos) << text;
+    ASSERT_NE(clothRun, std::string::npos) << text;
+    EXPECT_EQ(text.find("usemtl", skin + 1), clothRun) << text;
+    EXPECT_EQ(text.find("usemtl", clothRun + 1), std::string::npos) << text;
+    const std::string mtl = readFileBytes(tempPath("m.mtl"));
+    EXPECT_NE(mtl.find("newmtl cloth\nKd 1 1 1\nKa 0 0 0\nKs 1 1 1\nNs 96.5\nNi 1.45\nKe 0.1 0 0.25\nd 1\n"),
+              std::string::npos)
+        << mtl;
+    EXPECT_NE(mtl.find("newmtl skin\nKd 1 1 1\nKa 0 0 0\nKs 1 1 1\nd 1\n"), std::string::npos) << mtl;
+
+    KRMesh read;
+    KRObjImportDatas datas;
+    ASSERT_TRUE(KRObjIO().importMesh(path("m.obj"), read, KRObjImportOptions(), datas)) << datas.message;
+    const KRArray<int>& ids = *read.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    ASSERT_EQ(read.getMeshMaps().getMeshMaterials().size(), 2);
+    const auto& readSkin = dynamic_cast<const KRBasicMaterial&>(*read.getMeshMaps().getMeshMaterials()[0]);
+    const auto& readCloth = dynamic_cast<const KRBasicMaterial&>(*read.getMeshMaps().getMeshMaterials()[1]);
+    EXPECT_FALSE(readSkin.specularExponent || readSkin.refractionIndex || readSkin.emissiveColor);
+    EXPECT_EQ(readCloth.specularExponent, std::optional<float>(96.5f));
+    EXPECT_EQ(readCloth.refractionIndex, std::optional<float>(1.45f));
+    ASSERT_TRUE(readCloth.emissiveColor);
+    EXPECT_EQ(readCloth.emissiveColor->b, 0.25f);
 }
 
 TEST_F(KRObjWriterTest, CornersWithoutUVAreNeverWrittenAsReferenceZero) {

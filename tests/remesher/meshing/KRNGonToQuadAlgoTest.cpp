@@ -1,6 +1,7 @@
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshTestFixtures.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRGridMesh.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -680,6 +682,45 @@ TEST(KRNGonToQuadCompletion, TrianglesThePairingLeftBecomeQuadsByEdgeSplits) {
     expectQuadsOnlyOver(mesh, area);
     EXPECT_FALSE(algo.splitEdgesToQuads());
     EXPECT_TRUE(algo.getSplitEdges().empty());
+}
+
+// Every face the conversion makes lies in the face it replaces and keeps that
+// face's material id and polygroup: none falls back to a value the input does
+// not have, through the n-gon cuts, the pairing or the closing edge splits.
+TEST(KRNGonToQuadCompletion, NewFacesKeepThePerFaceValuesOfTheFaceTheyReplace) {
+    KRMesh mesh;
+    buildMixedMesh(mesh, true);
+    std::map<int, float> areaOfGroup;
+    KRArray<int> groups;
+    KRArray<int> materials;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        groups.push_back(100 + f);
+        materials.push_back(200 + f);
+        areaOfGroup[100 + f] = 0.5f * faceNormal(mesh, f).z;
+    }
+    mesh.getMeshMapsForModif().swapPolygroups(groups, false);
+    mesh.getMeshMapsForModif().swapMaterialIds(materials, false);
+    KRNGonToQuadAlgo algo;
+    algo.setMesh(&mesh);
+    algo.pairOddNGons = true;
+    algo.makeQuads();
+    ASSERT_TRUE(algo.splitEdgesToQuads());
+    const KRArray<int>* groupsAfter = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    const KRArray<int>* materialsAfter = mesh.getMeshMaps().getMapArray<int>(KRMeshMaps::s_materialIdsMapId);
+    ASSERT_NE(groupsAfter, nullptr);
+    ASSERT_NE(materialsAfter, nullptr);
+    ASSERT_EQ(groupsAfter->size(), mesh.getNumFaces());
+    ASSERT_EQ(materialsAfter->size(), mesh.getNumFaces());
+    std::map<int, float> areaAfter;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const int group = (*groupsAfter)[f];
+        ASSERT_EQ(areaOfGroup.count(group), 1u) << "face " << f << " has the polygroup " << group;
+        EXPECT_EQ((*materialsAfter)[f], group + 100) << "face " << f;
+        areaAfter[group] += 0.5f * faceNormal(mesh, f).z;
+    }
+    for (const auto& [group, area] : areaOfGroup) {
+        EXPECT_NEAR(areaAfter[group], area, 1e-4f) << "polygroup " << group;
+    }
 }
 
 // Odd faces joined by edge splits: on a border each splits a border edge of
