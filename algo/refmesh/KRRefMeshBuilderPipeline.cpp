@@ -171,9 +171,10 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& wo
     KRMesh tri;
     float tel = 0.0f;
     prepareTriangles(tri, workMesh, tel);
-    // A frozen border keeps its vertices, and a partial remesh meets the kept
-    // surface there: neither has its fans taken down.
-    if (!freezeBorders && !isPartialRetopo) {
+    // A frozen border keeps its vertices, a partial remesh meets the kept
+    // surface there, and the UV seams read as hard edges need the UVs a
+    // weld of corners clears: none of them has its fans taken down.
+    if (!freezeBorders && !isPartialRetopo && !uvSeamsAsHardEdges) {
         KRRefMeshFanReduction::reduce(tri);
     }
     workingVertexBudget = workingVertexBudgetOf(tri, tel);

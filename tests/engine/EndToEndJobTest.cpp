@@ -157,10 +157,11 @@ TEST_F(EndToEndJobTest, APolygonWithABridgedHoleComesBackWithItsHole) {
 }
 
 // One vertex shared by every triangle, as CAD exporters write the caps of
-// cylinders and cones: a flat disc and a cone of 2,000 triangles come back
-// whole, all quads facing the way the fan does.
+// cylinders and cones: a flat disc and a cone of 5,000 triangles come back
+// whole, all quads facing the way the fan does (the cone took over a minute,
+// the centre's neighbourhood being the whole fan in every phase).
 TEST_F(EndToEndJobTest, AFanOfThousandsOfTrianglesComesBackWhole) {
-    const int n = 2000;
+    const int n = 5000;
     for (const double height : {0.0, 1.0}) {
         std::string text = "v 0 0 " + std::to_string(height) + "\n";
         for (int i = 0; i < n; ++i) {
