@@ -42,11 +42,13 @@ constexpr double kQuadTargetTolerance = 0.02;
 constexpr double kAdaptiveQuadTargetTolerance = 0.05;
 constexpr int kMaxQuadTargetResolves = 2;
 // A re-solve scales the size field's lengths by at most this factor either
-// way. The solve's miss is a matter of a tenth or two; a grid far off is
-// not one the size field explains (a few folded UV triangles of a tiny part
-// hold 1e-7 cells for 10 asked), and a field scaled by the whole miss made
-// the extraction walk a billion cells and reserve hundreds of megabytes.
-constexpr double kMaxTELScaleStep = 2.0;
+// way. The solve's miss is mostly a matter of a tenth or two, and small
+// parts of 10 quads asked come back with up to eight times that (boeing at
+// 1,000 quads); a grid far more off is not one the size field explains (a
+// few folded UV triangles of a tiny part hold 1e-7 cells for 10 asked), and
+// a field scaled by the whole miss made the extraction walk a billion cells
+// and reserve hundreds of megabytes.
+constexpr double kMaxTELScaleStep = 4.0;
 // Fewer cells than one: the UVs collapsed, and no scale of the field
 // brings the grid back; the part goes on with this solve and the damaged
 // result's other ways.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -53,6 +54,8 @@ struct FanCase {
     int triangles;
     float height;
 };
+
+void PrintTo(const FanCase& fan, std::ostream* out) { *out << fan.name; }
 
 class KRRefMeshFanReductionTest : public ::testing::TestWithParam<FanCase> {};
 
