@@ -82,6 +82,33 @@ INSTANTIATE_TEST_SUITE_P(Fans, KRRefMeshFanReductionTest,
                                            FanCase{"ConeOfTenThousand", 10000, 1.0f}),
                          [](const ::testing::TestParamInfo<FanCase>& fanCase) { return fanCase.param.name; });
 
+// Two fans sharing their rim, a closed surface (a bicone): the rim edges
+// are inside the surface, and the welds keep it closed and a sphere.
+TEST(KRRefMeshFanReductionClosed, ABiconeStaysAClosedSphere) {
+    const int n = 3000;
+    KRArray<KRVec3f> positions{KRVec3f(0.0f, 0.0f, 1.0f), KRVec3f(0.0f, 0.0f, -1.0f)};
+    KRArray<int> corners;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        positions.push_back(KRVec3f(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0.0f));
+        const int here = i + 2;
+        const int next = (i + 1) % n + 2;
+        for (const int corner : {0, here, next, 1, next, here}) {
+            corners.push_back(corner);
+        }
+    }
+    std::unique_ptr<KRMesh> mesh = makeTriangles(positions, corners);
+    EXPECT_GT(KRRefMeshFanReduction::reduce(*mesh), 0);
+    EXPECT_LE(largestValence(*mesh), KRRefMeshFanReduction::kMaxValence);
+    const KRMeshTopoCache& topo = *mesh->getTopoCache(true);
+    int borderEdges = 0;
+    for (int e = 0; e < topo.numEdges; ++e) {
+        borderEdges += topo.e2c.getBlocSize(e) != 2 ? 1 : 0;
+    }
+    EXPECT_EQ(borderEdges, 0);
+    EXPECT_EQ(mesh->getNumVertices() - topo.numEdges + mesh->getNumFaces(), 2);
+}
+
 // What no phase suffers from stays as it was: a fan within the valence, a
 // mesh of several polygroups (whose borders the welds would move).
 TEST(KRRefMeshFanReductionLeftAlone, AFanWithinTheValenceAndAGroupedFanAreUnchanged) {
