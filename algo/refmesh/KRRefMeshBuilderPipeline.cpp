@@ -5,6 +5,7 @@
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
 #include "algo/editing/KRMeshUVTopoAlgo.h"
 #include "algo/editing/KRMirrorAndWeldAlgo.h"
+#include "algo/refmesh/KRRefMeshFanReduction.h"
 #include "algo/refmesh/KRRefMeshTriangulation.h"
 #include "algo/refmesh/__Algo_Main_Base__.h"
 #include "framework/app/KRProgressBar.h"
@@ -170,6 +171,12 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& wo
     KRMesh tri;
     float tel = 0.0f;
     prepareTriangles(tri, workMesh, tel);
+    // A frozen border keeps its vertices, a partial remesh meets the kept
+    // surface there, and the UV seams read as hard edges need the UVs a
+    // weld of corners clears: none of them has its fans taken down.
+    if (!freezeBorders && !isPartialRetopo && !uvSeamsAsHardEdges) {
+        KRRefMeshFanReduction::reduce(tri);
+    }
     workingVertexBudget = workingVertexBudgetOf(tri, tel);
     if (static_cast<int>(workingVertexBudget * 1.7) >= tri.getNumVertices()) {
         // An input that the first decimation leaves whole stays whole up to

@@ -16,11 +16,22 @@
 #include "remesher/meshing/VertexNode.h"
 #include "remesher/meshing/VertexNodeChains.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kSeedAbortPeriod = 50;
 constexpr int kNodeAbortPeriod = 500;
 constexpr int kMaxTracedNodes = 10;
+// The nodes the tracing takes from its stack stay within what the quads
+// asked justify: a grid has about one node a cell, and a grid of many times
+// the cells asked is a solve gone wrong (a size field scaled down a
+// thousandfold walked a billion cells for a part of 10 quads). The part's
+// result then misses surface, and the part is solved again other ways. A
+// part along a frozen border takes the border's spacing, whatever the count.
+constexpr long long kTracedNodesPerAskedQuad = 64;
+constexpr long long kLeastTracedNodeBound = 4096;
 
 // Points the part's node stack at a local array for the tracing only.
 class NodeStackScope {
@@ -112,6 +123,13 @@ bool traceFromSeeds(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, const KRArray
     return true;
 }
 
+long long tracedNodeBound(const ARA_SubMeshData& part) {
+    if (part.targetQuadCount <= 0 || part.fbVtxFlags != nullptr) {
+        return std::numeric_limits<long long>::max();
+    }
+    return std::max(kLeastTracedNodeBound, kTracedNodesPerAskedQuad * part.targetQuadCount);
+}
+
 bool startNextProgressStep(const ARA_SubMeshData& part) {
     if (part.algo != nullptr && part.algo->progressBar != nullptr) {
         part.algo->progressBar->startNextStep();
@@ -162,9 +180,17 @@ KRPartOutcome KRAutoRetopoAlgo::Meshing_A_TricoteQuads(ARA_SubMeshData& part) {
     }
     // Counted in nodes, not polygons: walks that close no polygon take time
     // too.
+    const long long bound = tracedNodeBound(part);
     for (long long popped = 1; !stack.empty(); ++popped) {
         if (popped % kNodeAbortPeriod == 0 && KRMeshingBlockServer::refreshAndMustAbort(part)) {
             return KRPartOutcome::kAborted;
+        }
+        if (popped > bound) {
+            KRLogServer::userLog(
+                "Quad extraction, part %d: the grid holds over %lld nodes for %d quads asked; "
+                "the tracing stops there",
+                part.partIndex, bound, part.targetQuadCount);
+            break;
         }
         VertexNode* node = stack.back();
         stack.pop_back();

@@ -75,13 +75,17 @@ int KRMeshingBlockServer::getExpectedPolygonCount(const ARA_SubMeshData& part) {
         return kUnknownCount;
     }
     const double count = part.inputRefMesh->getMeshArea() * 1.2 / (static_cast<double>(part.baseTEL) * part.baseTEL);
-    // A reserve, not a limit: an absurd estimate is capped rather than
-    // allocated.
-    constexpr double kMaxReserve = 1 << 24;
     if (!std::isfinite(count) || count < 0.0) {
         return kUnknownCount;
     }
-    return static_cast<int>(std::fmin(count, kMaxReserve));
+    // A reserve, not a limit: the store grows past it when the grid holds
+    // more. What the part's quads asked do not justify is not reserved: a
+    // size field scaled far down (a tiny part whose solve gave no cells)
+    // made a part of 10 quads reserve 320 MiB.
+    constexpr double kMaxReserve = 1 << 24;
+    constexpr double kReservePerAskedQuad = 2.0;
+    const double justified = part.targetQuadCount > 0 ? kReservePerAskedQuad * part.targetQuadCount : kMaxReserve;
+    return static_cast<int>(std::fmin(count, std::fmin(justified, kMaxReserve)));
 }
 
 const KRArray<float>& KRMeshingBlockServer::getCurrentTriangleAreas(const ARA_SubMeshData& part) {

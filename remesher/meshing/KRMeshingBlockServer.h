@@ -18,7 +18,8 @@ public:
     // The face count of a mesh of any face kind.
     static int getPartTriangleCount(const KRMesh& mesh);
     // The number of polygons the store reserves room for: area x 1.2 /
-    // baseTEL^2 with a known base length, else 10000.
+    // baseTEL^2 with a known base length, else 10000; never more than
+    // twice the part's quad target.
     static int getExpectedPolygonCount(const ARA_SubMeshData& part);
     // The part mesh's per-triangle areas (twice the triangle areas, from its
     // triangles cache), made current first.

@@ -41,6 +41,18 @@ constexpr long long kLongEquationTerms = 128;
 constexpr double kQuadTargetTolerance = 0.02;
 constexpr double kAdaptiveQuadTargetTolerance = 0.05;
 constexpr int kMaxQuadTargetResolves = 2;
+// A re-solve scales the size field's lengths by at most this factor either
+// way. The solve's miss is mostly a matter of a tenth or two, and small
+// parts of 10 quads asked come back with up to eight times that (boeing at
+// 1,000 quads); a grid far more off is not one the size field explains (a
+// few folded UV triangles of a tiny part hold 1e-7 cells for 10 asked), and
+// a field scaled by the whole miss made the extraction walk a billion cells
+// and reserve hundreds of megabytes.
+constexpr double kMaxTELScaleStep = 4.0;
+// Fewer cells than one: the UVs collapsed, and no scale of the field
+// brings the grid back; the part goes on with this solve and the damaged
+// result's other ways.
+constexpr double kLeastCellsToScale = 1.0;
 // Analyses the UV solves of a part keep for its re-solves: the relaxed
 // system and the rounds' systems of a solve.
 constexpr int kKeptUVAnalyses = 4;
@@ -179,6 +191,13 @@ void scaleTEL(const KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, float factor)
 
 double countMiss(const ARA_SubMeshData& part, double cells) { return std::fabs(cells / part.targetQuadCount - 1.0); }
 
+// The factor on the field's lengths that moves a grid of these cells
+// towards the part's target, bounded.
+float boundedScaleTowardsTarget(const ARA_SubMeshData& part, double cells) {
+    const double factor = std::sqrt(cells / part.targetQuadCount);
+    return static_cast<float>(std::clamp(factor, 1.0 / kMaxTELScaleStep, kMaxTELScaleStep));
+}
+
 // Without ExactQuadCount the size field only shrinks its lengths where the
 // surface bends, which on detailed meshes asks for several times the quads
 // the caller wants: the whole field is scaled to the target first.
@@ -230,12 +249,18 @@ KRPartOutcome solveTowardsQuadTarget(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     KRUVSolveSnapshot best;
     best.take(part);
     double bestMiss = countMiss(part, cells);
-    for (int resolve = 0; resolve < kMaxQuadTargetResolves && cells > 0.0 && countMiss(part, cells) > tolerance;
+    if (cells < kLeastCellsToScale) {
+        KRLogServer::userLog(
+            "Part %d: %.2g grid cells from the UVs for %d quads asked: not solved again at another size\n",
+            part.partIndex, cells, part.targetQuadCount);
+    }
+    for (int resolve = 0;
+         resolve < kMaxQuadTargetResolves && cells >= kLeastCellsToScale && countMiss(part, cells) > tolerance;
          ++resolve) {
         KRLogServer::userLog("Part %d: %.0f quads from the UVs for %d asked, solved again with the size field scaled\n",
                              part.partIndex, cells, part.targetQuadCount);
         algo.progressBar->startNextStep(1.0f);
-        scaleTEL(algo, part, static_cast<float>(std::sqrt(cells / part.targetQuadCount)));
+        scaleTEL(algo, part, boundedScaleTowardsTarget(part, cells));
         part.uvIntegerVertices = seedsBefore;
         KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
         result = algo.calcUVs_buildAndSolveSystem(part);

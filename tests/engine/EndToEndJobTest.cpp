@@ -156,6 +156,58 @@ TEST_F(EndToEndJobTest, APolygonWithABridgedHoleComesBackWithItsHole) {
     EXPECT_NEAR(result->getMeshArea(), ring, 0.02 * ring);
 }
 
+// One vertex shared by every triangle, as CAD exporters write the caps of
+// cylinders and cones: a flat disc and a cone of 5,000 triangles come back
+// whole, all quads facing the way the fan does (the cone took over a minute,
+// the centre's neighbourhood being the whole fan in every phase).
+TEST_F(EndToEndJobTest, AFanOfThousandsOfTrianglesComesBackWhole) {
+    const int n = 5000;
+    for (const double height : {0.0, 1.0}) {
+        std::string text = "v 0 0 " + std::to_string(height) + "\n";
+        for (int i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            text += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+        }
+        for (int i = 0; i < n; ++i) {
+            text += "f 1 " + std::to_string(i + 2) + " " + std::to_string((i + 1) % n + 2) + "\n";
+        }
+        const std::string settings = prepareJob("obj", "out.obj", "");
+        writeTempFile("job/in.obj", text);
+        runJob(settings, "obj", "out.obj");
+        const std::unique_ptr<KRMesh> result = meshOfObjText(readFileBytes(jobPath("out.obj")));
+        EXPECT_TRUE(EngineResultChecks::allQuads(*result)) << "height " << height;
+        EXPECT_TRUE(EngineResultChecks::quadCountNear(*result, kTargetQuads)) << "height " << height;
+        EXPECT_EQ(EngineResultChecks::partCount(*result), 1) << "height " << height;
+        const KRMeshChartsCache& charts = *result->getChartsCache(true);
+        charts.buildBoundaryLoopsSubCache();
+        EXPECT_EQ(charts.getTotalBoundaryLoopCount(), 1) << "height " << height;
+        int turned = 0;
+        for (int f = 0; f < result->getNumFaces(); ++f) {
+            turned += EngineResultChecks::faceAreaVector(*result, f).z <= 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(turned, 0) << "height " << height;
+    }
+}
+
+// A host mesh of 86 vertices in 83 pieces, found by fuzzing the C
+// interface, mirrored, at 180 quads: two of its tiny parts solve to UVs of
+// no grid cell. Their size field was scaled by the square root of that miss,
+// 1e-4, and the extraction walked a billion cells for minutes; the parts
+// now keep their solve, and the run is done in a blink.
+TEST_F(EndToEndJobTest, TinyPartsWhoseUVsHoldNoCellAreNotScaledDown) {
+    const std::string settings = writeJob("zemmesh", "out.zemmesh",
+                                          "TargetQuadCount=180\nSymAxis=X\nUseMaterialIds=FALSE\n"
+                                          "UsePolygonGroups=FALSE\nAutoDetectHardEdges=TRUE\nMaxThreadCount=1\n"
+                                          "CurvatureAdaptivness=50\nDenoiseStrength=50\n");
+    writeTempFile("job/in.zemmesh", readFileBytes(LOFTAN_BOUNDED_DATA_DIR "/tiny-host-case.zemmesh"));
+    // The two parts stay missing (a mirrored run has no split of their own
+    // triangles to give them), which the job reports as a damaged result.
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+    const std::unique_ptr<KRMesh> result = readNativeFile(jobPath("out.zemmesh"));
+    EXPECT_TRUE(EngineResultChecks::allQuads(*result));
+    EXPECT_LT(result->getNumFaces(), 4 * 180);
+}
+
 // The hard edges the native file carries are followed and written back.
 TEST_F(EndToEndJobTest, ANativeBoxKeepsItsHardEdgesInTheNativeOutput) {
     const std::string settings =

@@ -410,3 +410,28 @@ TEST(KRQuadTracing, AnIndexGridTracedFromOneSeedGivesEveryCell) {
         EXPECT_TRUE(isQuadMesh(test.result(), cells * cells, (cells + 1) * (cells + 1)));
     }
 }
+
+// A grid of far more cells than the part's quads asked is a solve gone
+// wrong: the tracing stops within a bound of the quads asked instead of
+// walking it all; a grid near the count asked is traced whole.
+TEST(KRQuadTracing, AGridOfFarMoreCellsThanAskedIsNotWalkedWhole) {
+    const int cells = 90;
+    const struct {
+        int target;
+        bool whole;
+    } cases[] = {{10, false}, {cells * cells, true}, {-1, true}};
+    for (const auto& run : cases) {
+        SCOPED_TRACE(run.target);
+        KRMeshingTestPart test;
+        test.buildIndexGrid(cells, 1.0f);
+        test.part.uvIntegerVertices = {test.vertexAt(KRVec3f(0, 0, 0))};
+        test.part.targetQuadCount = run.target;
+        ASSERT_EQ(KRPartOutcome::kDone, test.traceAndBuild());
+        if (run.whole) {
+            EXPECT_TRUE(isQuadMesh(test.result(), cells * cells, (cells + 1) * (cells + 1)));
+        } else {
+            // About one cell a node taken, of 4,096 at least.
+            EXPECT_LT(test.result().getNumFaces(), cells * cells * 3 / 4);
+        }
+    }
+}

@@ -302,6 +302,26 @@ TEST(KRUVSolve, AGridThatMissesTheTargetIsSolvedAgainAndTheNearestSolveKept) {
     }
 }
 
+// Far off the target, a re-solve scales the field's lengths by a factor of
+// four at most: the cube's 96 cells asked for 100,000 quads grow sixteen
+// times a re-solve (two of them), never to the whole miss at once.
+TEST(KRUVSolve, AReSolveFarOffTheTargetScalesTheFieldByABoundedStep) {
+    PartRun run(cube(4), 0.25f);
+    useUVRoundingHandler(run);
+    solveField(run);
+    ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
+    run.algo.sizeFieldOptions.exactQuadCount = true;
+    run.part->targetQuadCount = 100000;
+    ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
+    double cells = 0.0;
+    for (int t = 0; t < run.mesh().getNumCorners() / 3; ++t) {
+        cells += std::fabs(signedUVArea(run, t)) / 2.0;
+    }
+    EXPECT_GT(cells, 96.0 * 16.0 * 4.0);
+    EXPECT_LT(cells, 96.0 * 256.0 * 1.5);
+    EXPECT_EQ(flippedTriangles(run), 0);
+}
+
 TEST(KRUVSolve, AThinTubeAskedForFewQuadsKeepsFivePointsAroundItsCircle) {
     // A tube of radius 0.1 and length 4 asked for 10 quads: scaled to the
     // target alone, its grid closes around the tube in three cells or
