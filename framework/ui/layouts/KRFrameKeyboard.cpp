@@ -1,0 +1,126 @@
+// The keyboard in a frame's window. Skinned controls are drawn in the
+// frame's window and have no platform widget that the platform's focus chain
+// could reach: the frame keeps the chain itself, over every control of its
+// window that takes the focus, so that Tab reaches a button as it does a
+// text, and Space or Return presses the button that holds the focus.
+
+#include "framework/ui/layouts/KRFrame.h"
+
+#include "framework/native/Qt/KRUIComponent_NO.h"
+#include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRUIComponentsInternal.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The controls that take the focus, in the tree's order.
+void collectControls(KRUIComponent& component, std::vector<KRUIComponent*>& out) {
+    for (int i = 0; i < component.getNumChildren(); ++i) {
+        KRUIComponent* child = component.getChild(i);
+        if (!child || !child->isVisible() || !child->isEnabled()) {
+            continue;
+        }
+        if (child->takesKeyboardFocus()) {
+            out.push_back(child);
+        }
+        collectControls(*child, out);
+    }
+}
+
+bool hasOwnWidget(KRUIComponent& component) {
+    KRUIComponent_NO* peer = component.getNativeObject();
+    return peer && peer->isUsingSystemWindow();
+}
+
+bool isInside(const KRUIComponent* component, const KRUIComponent* ancestor) {
+    for (; component; component = component->getParent()) {
+        if (component == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+KRUIComponent* KRFrame::getFocusedControl() {
+    KRUIComponent* focused = KRUIComponentsInternal::s_focusComp.get();
+    if (focused && focused != this && isInside(focused, this)) {
+        return focused;
+    }
+    std::vector<KRUIComponent*> controls;
+    collectControls(*this, controls);
+    for (KRUIComponent* control : controls) {
+        if (hasOwnWidget(*control) && control->hasFocus()) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void KRFrame::focusControl(KRUIComponent* control) {
+    KRUIComponent* before = KRUIComponentsInternal::s_focusComp.get();
+    if (hasOwnWidget(*control)) {
+        control->requestFocus();
+    } else {
+        // The window's own widget takes the keys; the control shows it has
+        // them.
+        requestFocus();
+        KRUIComponentsInternal::s_focusComp = control;
+    }
+    if (before && before != control) {
+        before->askRepaint();
+    }
+    control->askRepaint();
+}
+
+bool KRFrame::moveKeyboardFocus(bool forward) {
+    std::vector<KRUIComponent*> controls;
+    collectControls(*this, controls);
+    if (controls.empty()) {
+        return false;
+    }
+    const auto at = std::find(controls.begin(), controls.end(), getFocusedControl());
+    const int count = static_cast<int>(controls.size());
+    int next = forward ? 0 : count - 1;
+    if (at != controls.end()) {
+        const int index = static_cast<int>(at - controls.begin());
+        next = (index + (forward ? 1 : count - 1)) % count;
+    }
+    focusControl(controls[static_cast<size_t>(next)]);
+    return true;
+}
+
+void KRFrame::focusFirstControl() {
+    std::vector<KRUIComponent*> controls;
+    collectControls(*this, controls);
+    if (controls.empty()) {
+        requestFocus();
+        return;
+    }
+    focusControl(controls.front());
+}
+
+void KRFrame::onKeyEvent(KRKeyEvent& event) {
+    // An editable text takes Tab itself: Ctrl+Tab, which it leaves to its
+    // window, moves on from it.
+    const KRModifierFlags modifiers = event.getModifiers();
+    if (event.getKeyCode() == kKRKey_Tab && event.getKeyEventType() == kKRKeyEvent_Down &&
+        (modifiers & kKRModifierControl) != 0) {
+        event.consume();
+        moveKeyboardFocus((modifiers & kKRModifierShift) == 0);
+        return;
+    }
+    KRUIComponent* focused = getFocusedControl();
+    if (focused && !hasOwnWidget(*focused)) {
+        focused->onKeyEvent(event);
+    }
+    if (event.isConsumed()) {
+        return;
+    }
+    if (KRUIComponent* main = getMainComponent()) {
+        main->onKeyEvent(event);
+    }
+}
