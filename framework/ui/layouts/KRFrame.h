@@ -155,6 +155,10 @@ class KRFrame : public virtual KRUIComponent {
     void focusFirstControl();
     // The control of this window that holds the focus; null when none does.
     KRUIComponent* getFocusedControl();
+    // F6 (Shift+F6 back): the program's next visible window (the frames
+    // under the root but pop-ups, in their order there, round) comes to the
+    // front with the keyboard; false when there is no other.
+    bool activateNextWindow(bool forward);
     // Keys the window's own widget receives go to the focused control drawn
     // in it (Space and Return press a button); a key it leaves, Escape among
     // them, goes to the frame's main component (a top window's container

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kKeyF6 = kKRKey_F1 + 5;
+
 // The controls that take the focus, in the tree's order.
 void collectControls(KRUIComponent& component, std::vector<KRUIComponent*>& out) {
     for (int i = 0; i < component.getNumChildren(); ++i) {
@@ -33,6 +35,10 @@ bool hasOwnWidget(KRUIComponent& component) {
     KRUIComponent_NO* peer = component.getNativeObject();
     return peer && peer->isUsingSystemWindow();
 }
+
+// The index after (or before) `index` among `count`, round from the last to
+// the first.
+int nextRound(int index, int count, bool forward) { return (index + (forward ? 1 : count - 1)) % count; }
 
 bool isInside(const KRUIComponent* component, const KRUIComponent* ancestor) {
     for (; component; component = component->getParent()) {
@@ -87,7 +93,7 @@ bool KRFrame::moveKeyboardFocus(bool forward) {
     int next = forward ? 0 : count - 1;
     if (at != controls.end()) {
         const int index = static_cast<int>(at - controls.begin());
-        next = (index + (forward ? 1 : count - 1)) % count;
+        next = nextRound(index, count, forward);
     }
     focusControl(controls[static_cast<size_t>(next)]);
     return true;
@@ -103,12 +109,42 @@ void KRFrame::focusFirstControl() {
     focusControl(controls.front());
 }
 
+// F6 and Shift+F6: the program's next (or previous) window, in the order
+// the frames were made, round from the last to the first.
+bool KRFrame::activateNextWindow(bool forward) {
+    const KRUIComponent* root = getParent();
+    std::vector<KRFrame*> windows;
+    for (int i = 0; root && i < root->getNumChildren(); ++i) {
+        auto* frame = dynamic_cast<KRFrame*>(root->getChild(i));
+        if (frame && (frame == this || (frame->isVisible() && !frame->isPopUp()))) {
+            windows.push_back(frame);
+        }
+    }
+    const auto at = std::find(windows.begin(), windows.end(), this);
+    if (windows.size() < 2 || at == windows.end()) {
+        return false;
+    }
+    const int count = static_cast<int>(windows.size());
+    const int index = static_cast<int>(at - windows.begin());
+    KRFrame* next = windows[static_cast<size_t>(nextRound(index, count, forward))];
+    next->bringToFront(true);
+    if (!next->getFocusedControl()) {
+        next->focusFirstControl();
+    }
+    return true;
+}
+
 void KRFrame::onKeyEvent(KRKeyEvent& event) {
+    const KRModifierFlags modifiers = event.getModifiers();
+    const bool down = event.getKeyEventType() == kKRKeyEvent_Down;
+    if (down && event.getKeyCode() == kKeyF6) {
+        event.consume();
+        activateNextWindow((modifiers & kKRModifierShift) == 0);
+        return;
+    }
     // An editable text takes Tab itself: Ctrl+Tab, which it leaves to its
     // window, moves on from it.
-    const KRModifierFlags modifiers = event.getModifiers();
-    if (event.getKeyCode() == kKRKey_Tab && event.getKeyEventType() == kKRKeyEvent_Down &&
-        (modifiers & kKRModifierControl) != 0) {
+    if (down && event.getKeyCode() == kKRKey_Tab && (modifiers & kKRModifierControl) != 0) {
         event.consume();
         moveKeyboardFocus((modifiers & kKRModifierShift) == 0);
         return;

@@ -14,7 +14,8 @@
 #   - Computer Information shows what the OpenGL driver says (Mesa's
 #     software renderer): the values of the graphics card's lines are drawn;
 #   - the menus' letters open them: Alt+W then S opens a script console, which
-#     has the keyboard: what is typed shows in it;
+#     has the keyboard: what is typed shows in it; F6 goes round the
+#     program's windows (to the main window and back);
 #   - kr.ExecCmd('TWpopup-computer-info-window') run from a console at the
 #     screen's bottom right corner opens a pop-up wholly on the screen,
 #     titled with its window's title;
@@ -141,6 +142,14 @@ typed_before=$(bright_in "$work/now.xwd" 8 24 $((cw - 16)) 40)
 xdotool type --delay 10 "print('typed')"
 typed() { shoot_now "$console" && [ "$(bright_in "$work/now.xwd" 8 24 $((cw - 16)) 40)" -gt $((typed_before + 30)) ]; }
 poll 20 typed || fail "what was typed did not reach the console"
+
+# F6 goes to the program's next window (round to the main window) and on.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+poll 10 has_keyboard "$console" || fail "the console does not have the keyboard"
+xdotool key F6
+poll 10 has_keyboard "$main" || fail "F6 did not reach the main window"
+xdotool key F6
+poll 10 has_keyboard "$console" || fail "F6 did not come back to the console"
 
 # ---- A pop-up opened where the pointer is near the screen's corner ----
 move_to "$console" $((screen_w - cw - 2)) $((screen_h - ch - 2)) || true

@@ -133,4 +133,37 @@ TEST_F(KRFrameKeyboardTest, TheFocusedButtonTakesItsKeysAndTheRestGoToTheMainCom
     EXPECT_EQ(g_pressed, "a d ");
 }
 
+// F6 goes round the program's windows (the hidden one passed over), Shift+F6
+// back; the window reached has the keyboard.
+TEST_F(KRFrameKeyboardTest, F6GoesRoundTheProgramsWindows) {
+    KRCountedPtr<KRFloatingFrame> second(new KRFloatingFrame());
+    KRCountedPtr<KRFloatingFrame> hidden(new KRFloatingFrame());
+    hidden->setVisible(false);
+    KRCountedPtr<KRFloatingFrame> third(new KRFloatingFrame());
+    for (KRFloatingFrame* other : {second.get(), hidden.get(), third.get()}) {
+        root().addChild(other, -1);
+    }
+    const long long before = third->getFrontOrder();
+    KRKeyEvent f6(kKRKey_F1 + 5, kKRKeyEvent_Down);
+    second->onKeyEvent(f6);
+    EXPECT_TRUE(f6.isConsumed());
+    EXPECT_GT(third->getFrontOrder(), before) << "the next visible window comes to the front";
+    EXPECT_GT(third->getFrontOrder(), frame->getFrontOrder());
+
+    KRKeyEvent f6Again(kKRKey_F1 + 5, kKRKeyEvent_Down);
+    third->onKeyEvent(f6Again);
+    EXPECT_GT(frame->getFrontOrder(), third->getFrontOrder()) << "round to the first";
+    EXPECT_EQ(focused(), "text") << "and its first control has the focus";
+
+    KRKeyEvent back(kKRKey_F1 + 5, kKRKeyEvent_Down);
+    back.setModifiers(kKRModifierShift);
+    frame->onKeyEvent(back);
+    EXPECT_GT(third->getFrontOrder(), frame->getFrontOrder()) << "Shift+F6 goes back, round to the last";
+    EXPECT_EQ(panel->keys, 0);
+
+    for (KRFloatingFrame* other : {second.get(), hidden.get(), third.get()}) {
+        root().removeChild(other);
+    }
+}
+
 }  // namespace
