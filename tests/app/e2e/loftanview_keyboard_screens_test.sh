@@ -4,9 +4,9 @@
 # bare X server or under the window manager E2E_WM names:
 #   - every window of the "Windows" menu opens wholly on the screen,
 #     decorations included, no larger than it, with a minimum size no larger
-#     than it; a screenshot of each is kept in the build folder
-#     (loftanview-screens-<bare|window manager>-<width>-<window>.png), and
-#     Escape closes each tool window;
+#     than it; a screenshot of each, the main window's too, is kept in the
+#     build folder (loftanview-screens-<bare|window manager>-<width>-
+#     <window>.png), and Escape closes each tool window;
 #   - the License Agreement opens at its top (its first line, which runs
 #     across the window, shows), and is answered from the keyboard: Tab
 #     reaches "I disagree!" then "I agree!", which shows the focus mark, and
@@ -91,6 +91,8 @@ is_stored() { grep -q "$1" "$prefs" 2>/dev/null; }
 start
 main=$(main_window)
 poll 20 wholly_on_screen "$main" || fail "the main window is not wholly on the screen: $where"
+sleep 0.3
+screenshot "$main" "$shot_prefix-main.png" >/dev/null || fail "main: no screenshot"
 
 names=(replay-script event-tracker component-tree-debugger undo-redo-stack preferences computer-information
   script-console license-agreement)
