@@ -1,6 +1,7 @@
 #include "app/KRComputerInfoWindow.h"
 
 #include "app/KRDefaultTexts.h"
+#include "app/KRGraphicsCardInfo.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "framework/app/KRResourceServer.h"
@@ -10,12 +11,13 @@
 #include "framework/params/KRParamPool.h"
 #include "framework/params/KRStringParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/layouts/KRFlowFlowLayout.h"
 #include "framework/ui/widgets/KRLabelLeftRight.h"
-#include "framework/ui/widgets/KRTextEdit.h"
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 KR_TYPED_DEFINE(KRComputerInfoWindow, KRTopWindow, KRUIComponent);
 
@@ -42,22 +44,50 @@ void keepOutOfPreferences(KRParam& param) { param.removeFlags(KRParam::kPreferen
 // Facts are read, not set: each is a line of text, its label at the left
 // and its value at the right, following the param, where a param widget
 // would have let the user type a figure ("Ideal #Thread" took -5).
+void addLine(KRFlowFlowLayout& layout, const KRStringW& label, const KRParam* value) {
+    KRCountedPtr<KRStringParam> name(new KRStringParam(KRStringC(), label));
+    KRCountedPtr<KRLabelLeftRight> line(new KRLabelLeftRight());
+    line->setLeftLabelParam(name.get());
+    line->setRightLabelParam(value);
+    // The line's whole width: the value stands at its right end.
+    layout.addComponent(line.get(), 1.0f);
+    layout.goToNextLine(0);
+}
+
+KRStringW labelOf(const KRParam& param) {
+    // The string params have no resource of their own: their label is the
+    // one registered under their id.
+    const KRTextResource* label = param.getTextRscEloI();
+    if (!label) {
+        label = KRResourceServer::findTextRsc(param.getId());
+    }
+    return label ? label->getText() : KRStringW();
+}
+
 void addParamLines(KRFlowFlowLayout& layout, std::initializer_list<KRParam*> params) {
     for (KRParam* param : params) {
-        // The string params have no resource of their own: their label is
-        // the one registered under their id.
-        const KRTextResource* label = param->getTextRscEloI();
-        if (!label) {
-            label = KRResourceServer::findTextRsc(param->getId());
-        }
-        KRCountedPtr<KRStringParam> name(new KRStringParam(KRStringC(), label ? label->getText() : KRStringW()));
-        KRCountedPtr<KRLabelLeftRight> line(new KRLabelLeftRight());
-        line->setLeftLabelParam(name.get());
-        line->setRightLabelParam(param);
-        // The line's whole width: the value stands at its right end.
-        layout.addComponent(line.get(), 1.0f);
-        layout.goToNextLine(0);
+        addLine(layout, labelOf(*param), param);
     }
+}
+
+// One line per hardware address, the label on the first: joined on one
+// line, three interfaces already ran past the window's width.
+void addAddressLines(KRFlowFlowLayout& layout, const KRStringCParam& addresses) {
+    const std::string text = addresses.getValue().c_str();
+    const std::string separator = " + ";
+    KRStringW label = labelOf(addresses);
+    size_t start = 0;
+    do {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        KRCountedPtr<KRStringCParam> address(
+            new KRStringCParam(addresses.getId(), KRStringC(text.substr(start, end - start).c_str())));
+        addLine(layout, label, address.get());
+        label = KRStringW();
+        start = end + separator.size();
+    } while (start < text.size());
 }
 
 void setKiB(KRIntParam* param, unsigned long long bytes) {
@@ -88,7 +118,7 @@ KRStringC KRComputerInfoWindow::macAddressesText(const KRArray<unsigned char>& b
         } else if (i % 6 != 0) {
             text += "-";
         }
-        text.appendPrintf("%X", static_cast<unsigned>(bytes[i]));
+        text.appendPrintf("%02X", static_cast<unsigned>(bytes[i]));
     }
     return text;
 }
@@ -101,26 +131,26 @@ void KRComputerInfoWindow::buildParams() {
     auto intParam = [pool](const KRStringC& id) { return pool->createIntParam(nullptr, id, id); };
     auto stringParam = [pool](const KRStringC& id) { return pool->createStringParam(nullptr, id); };
     auto stringCParam = [pool](const KRStringC& id) { return pool->createStringCParam(nullptr, id); };
-    makeParam(m_totalVirtualMem, *pool, "m_totalVirtualMem", "TotalVirtualMem (Ko)", intParam);
-    makeParam(m_virtualMemoryAvailable, *pool, "m_virtualMemoryAvailable", "VirtualMemoryAvailable (Ko)", intParam);
-    makeParam(m_totalPhysicalMemory, *pool, "m_totalPhysicalMemory", "m_totalPhysicalMemory (Ko)", intParam);
-    makeParam(m_PhysicalMemoryAvailable, *pool, "m_PhysicalMemoryAvailable", "m_PhysicalMemoryAvailable (Ko)",
+    makeParam(m_totalVirtualMem, *pool, "m_totalVirtualMem", "Total virtual memory (KiB)", intParam);
+    makeParam(m_virtualMemoryAvailable, *pool, "m_virtualMemoryAvailable", "Available virtual memory (KiB)", intParam);
+    makeParam(m_totalPhysicalMemory, *pool, "m_totalPhysicalMemory", "Total physical memory (KiB)", intParam);
+    makeParam(m_PhysicalMemoryAvailable, *pool, "m_PhysicalMemoryAvailable", "Available physical memory (KiB)",
               intParam);
     makeParam(m_userName, *pool, "m_userName", "User Name", stringParam);
     makeParam(m_computerName, *pool, "m_computerName", "Computer Name", stringParam);
-    makeParam(m_mainMACAddress, *pool, "m_mainMACAddress", "MAC", stringCParam);
-    makeParam(m_idealThreadCount, *pool, "m_idealThreadCount", "Ideal #Thread", intParam);
-    makeParam(m_processVirtualMemUsed, *pool, "m_processVirtualMemUsed", "VirtualMemUsed (Ko)", intParam);
-    makeParam(m_processPhysicalMemUsed, *pool, "m_processPhysicalMemUsed", "PhysicalMemUsed (Ko)", intParam);
-    makeParam(m_processVirtualPeakMemUsed, *pool, "m_processVirtualPeakMemUsed", "VirtualPeakMemUsed (Ko)", intParam);
-    makeParam(m_processPhysicalPeakMemUsed, *pool, "m_processPhysicalPeakMemUsed", "PhysicalPeakMemUsed (Ko)",
+    makeParam(m_mainMACAddress, *pool, "m_mainMACAddress", "Hardware addresses", stringCParam);
+    makeParam(m_idealThreadCount, *pool, "m_idealThreadCount", "Threads at once", intParam);
+    makeParam(m_processVirtualMemUsed, *pool, "m_processVirtualMemUsed", "Virtual memory used (KiB)", intParam);
+    makeParam(m_processPhysicalMemUsed, *pool, "m_processPhysicalMemUsed", "Physical memory used (KiB)", intParam);
+    makeParam(m_processVirtualPeakMemUsed, *pool, "m_processVirtualPeakMemUsed", "Peak virtual memory (KiB)", intParam);
+    makeParam(m_processPhysicalPeakMemUsed, *pool, "m_processPhysicalPeakMemUsed", "Peak physical memory (KiB)",
               intParam);
-    makeParam(m_glVendor, *pool, "GL_VENDOR", "GL_VENDOR", stringCParam);
-    makeParam(m_glVersion, *pool, "GL_VERSION", "GL_VERSION", stringCParam);
-    makeParam(m_glRenderer, *pool, "GL_RENDERER", "GL_RENDERER", stringCParam);
-    makeParam(m_glShadingLanguageVersion, *pool, "GL_SHADING_LANGUAGE_VERSION", "GL_SHADING_LANGUAGE_VERSION",
+    makeParam(m_glVendor, *pool, "GL_VENDOR", "OpenGL vendor", stringCParam);
+    makeParam(m_glVersion, *pool, "GL_VERSION", "OpenGL version", stringCParam);
+    makeParam(m_glRenderer, *pool, "GL_RENDERER", "OpenGL renderer", stringCParam);
+    makeParam(m_glShadingLanguageVersion, *pool, "GL_SHADING_LANGUAGE_VERSION", "Shading language version",
               stringCParam);
-    makeParam(m_glContextVersionParam, *pool, "m_glContextVersionParam", "GLContext Version", stringCParam);
+    makeParam(m_glContextVersionParam, *pool, "m_glContextVersionParam", "OpenGL context version", stringCParam);
 }
 
 void KRComputerInfoWindow::extractComputerInformations() {
@@ -158,6 +188,23 @@ void KRComputerInfoWindow::extractProcessInformations() {
     setKiB(m_processPhysicalPeakMemUsed.get(), residentPeak);
 }
 
+// A platform without OpenGL says so rather than leaving the lines empty.
+void KRComputerInfoWindow::extractGraphicCardInformations() {
+    if (!m_glVendor) {
+        return;
+    }
+    const KRGraphicsCardInfo info = KRGraphicsCardInfo::read();
+    const KRStringC none("not available");
+    const std::pair<KRStringCParam*, const KRStringC*> lines[] = {
+        {m_glVendor.get(), &info.vendor},
+        {m_glRenderer.get(), &info.renderer},
+        {m_glVersion.get(), &info.version},
+        {m_glShadingLanguageVersion.get(), &info.shadingLanguageVersion}};
+    for (const auto& [param, text] : lines) {
+        param->setValue(text->empty() ? none : *text);
+    }
+}
+
 // Through the registry: 3D windows may still paint once the program has
 // removed the records at its end.
 void KRComputerInfoWindow::extractGraphicCardInformations_Static() {
@@ -173,26 +220,34 @@ void KRComputerInfoWindow::buildContent() {
     buildParams();
     extractComputerInformations();
     extractProcessInformations();
+    extractGraphicCardInformations();
     if (!m_totalVirtualMem) {
         return;
     }
 
     KRCountedPtr<KRFlowFlowLayout> layout(new KRFlowFlowLayout());
     layout->setIdForAutoSaveCollapsed(KRStringC("ciw-"));
-    if (KRFlowFlowLayout* computer = layout->createAndAddGroupAndFFLayout(KRStringW(L"computer"), nullptr)) {
+    if (KRFlowFlowLayout* computer = layout->createAndAddGroupAndFFLayout(KRStringW(L"Computer"), nullptr)) {
         addParamLines(*computer, {m_totalVirtualMem.get(), m_virtualMemoryAvailable.get(), m_totalPhysicalMemory.get(),
-                                  m_PhysicalMemoryAvailable.get(), m_userName.get(), m_computerName.get(),
-                                  m_mainMACAddress.get(), m_idealThreadCount.get()});
+                                  m_PhysicalMemoryAvailable.get(), m_userName.get(), m_computerName.get()});
+        addAddressLines(*computer, *m_mainMACAddress);
+        addParamLines(*computer, {m_idealThreadCount.get()});
     }
     layout->goToNextLine(0);
-    if (KRFlowFlowLayout* process = layout->createAndAddGroupAndFFLayout(KRStringW(L"process"), nullptr)) {
+    if (KRFlowFlowLayout* process = layout->createAndAddGroupAndFFLayout(KRStringW(L"Process"), nullptr)) {
         addParamLines(*process, {m_processVirtualMemUsed.get(), m_processPhysicalMemUsed.get(),
                                  m_processVirtualPeakMemUsed.get(), m_processPhysicalPeakMemUsed.get()});
     }
     layout->goToNextLine(0);
-    addGpuGroup(*layout);
+    if (KRFlowFlowLayout* gpu = layout->createAndAddGroupAndFFLayout(KRStringW(L"Graphics card"), nullptr)) {
+        addParamLines(*gpu,
+                      {m_glVendor.get(), m_glRenderer.get(), m_glVersion.get(), m_glShadingLanguageVersion.get()});
+    }
     addChild(layout.get(), -1);
-    setKeySize(kKRKeySize_Preferred, KRPixSize(400, 600), true, true);
+    // As high as its groups: nothing below them.
+    setKeySize(kKRKeySize_Preferred,
+               KRPixSize(KRUIComponentsInternal::scaledPixels(400), layout->getKeySize(kKRKeySize_Preferred, 1)), true,
+               false);
 }
 
 bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
@@ -200,31 +255,8 @@ bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kin
     if (!computed || kind != kKRKeySize_Minimum || (dimensions & 2) == 0 || getNumChildren() != 1) {
         return computed;
     }
-    // Every line of the content has a preferred height (the graphics card's
-    // texts too), so the content's preferred height is what it takes.
+    // Every line of the content has a preferred height, so the content's
+    // preferred height is what it takes.
     out.height = std::max(out.height, getChild(0)->getKeySize(kKRKeySize_Preferred, 1));
     return true;
-}
-
-void KRComputerInfoWindow::addGpuGroup(KRFlowFlowLayout& layout) {
-    KRFlowFlowLayout* gpu = layout.createAndAddGroupAndFFLayout(KRStringW(L"GPU"), nullptr);
-    if (!gpu) {
-        return;
-    }
-    addParamLines(*gpu, {m_glVendor.get(), m_glRenderer.get(), m_glVersion.get(), m_glShadingLanguageVersion.get()});
-    KRTextEdit* edits[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        KRCountedPtr<KRTextEdit> edit(new KRTextEdit());
-        edit->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 200), true, true);
-        edit->setKeySize(kKRKeySize_Minimum, KRPixSize(200, 200), true, true);
-        edit->setEditableFlag(false);
-        edit->setMultiLineFlag(true);
-        gpu->addComponent(edit.get());
-        if (i == 0) {
-            gpu->goToNextLine(0);
-        }
-        edits[i] = edit.get();
-    }
-    m_firstTextEdit = edits[0];
-    m_secondTextEdit = edits[1];
 }

@@ -8,13 +8,11 @@
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/layouts/KRTopWindow.h"
 
-class KRFlowFlowLayout;
-class KRTextEdit;
 class KRTopWindowClass;
 
 // A diagnostics window: the machine's memory figures, the user and computer
 // names, the network interfaces' hardware addresses, the ideal thread count,
-// the process's memory use and a group reserved for the graphics card. Each
+// the process's memory use and what the OpenGL driver says of itself. Each
 // fact is a param of the main pool shown by its widget, in three collapsible
 // groups. The facts are read when the content is built; each opening builds
 // a new window. A singleton top window, "computer-info-window", without
@@ -32,7 +30,7 @@ public:
     static KRTopWindowClass* m_topWindowClassStatic;
 
     KRComputerInfoWindow() = default;
-    // Shares the params and the text edits.
+    // Shares the params.
     KRComputerInfoWindow(const KRComputerInfoWindow& other) = default;
     ~KRComputerInfoWindow() override = default;
 
@@ -46,8 +44,9 @@ public:
     void buildParams();
     void extractComputerInformations();
     void extractProcessInformations();
-    // Reserved for the graphics card: nothing is read.
-    void extractGraphicCardInformations() {}
+    // The OpenGL driver's vendor, renderer, version and shading language
+    // version; "not available" where the platform gives no OpenGL.
+    void extractGraphicCardInformations();
     // Called at every OpenGL paint of a 3D window; reads nothing yet.
     static void extractGraphicCardInformations_Static();
 
@@ -60,8 +59,8 @@ public:
 
     // A byte count in units of 1024 bytes, at most the largest int.
     static int kibFigure(unsigned long long bytes);
-    // The 6-byte groups as upper-case hexadecimal bytes without leading
-    // zeros, joined by "-", the groups joined by " + ".
+    // The 6-byte groups as two-digit upper-case hexadecimal bytes joined by
+    // "-", the groups joined by " + ".
     static KRStringC macAddressesText(const KRArray<unsigned char>& bytes);
 
     KRIntParam* getTotalVirtualMem() const { return m_totalVirtualMem.get(); }
@@ -76,12 +75,12 @@ public:
     KRIntParam* getProcessPhysicalMemUsed() const { return m_processPhysicalMemUsed.get(); }
     KRIntParam* getProcessVirtualPeakMemUsed() const { return m_processVirtualPeakMemUsed.get(); }
     KRIntParam* getProcessPhysicalPeakMemUsed() const { return m_processPhysicalPeakMemUsed.get(); }
-    KRTextEdit* getFirstTextEdit() const { return m_firstTextEdit; }
-    KRTextEdit* getSecondTextEdit() const { return m_secondTextEdit; }
+    KRStringCParam* getGlVendor() const { return m_glVendor.get(); }
+    KRStringCParam* getGlRenderer() const { return m_glRenderer.get(); }
+    KRStringCParam* getGlVersion() const { return m_glVersion.get(); }
+    KRStringCParam* getGlShadingLanguageVersion() const { return m_glShadingLanguageVersion.get(); }
 
 private:
-    void addGpuGroup(KRFlowFlowLayout& layout);
-
     KRCountedPtr<KRIntParam> m_totalVirtualMem;
     KRCountedPtr<KRIntParam> m_virtualMemoryAvailable;
     KRCountedPtr<KRIntParam> m_totalPhysicalMemory;
@@ -99,7 +98,4 @@ private:
     KRCountedPtr<KRStringCParam> m_glVersion;
     KRCountedPtr<KRStringCParam> m_glShadingLanguageVersion;
     KRCountedPtr<KRStringCParam> m_glContextVersionParam;
-    // Owned by the window's component tree.
-    KRTextEdit* m_secondTextEdit = nullptr;
-    KRTextEdit* m_firstTextEdit = nullptr;
 };

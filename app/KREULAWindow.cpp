@@ -112,7 +112,7 @@ void KREULAWindow::buildContent() {
 
     KRStringW agreement;
     KRDiskServer::readFileAsString(m_licenseAgreementFilePath, agreement, -1);
-    text->addText(agreement);
+    text->addText(unwrappedText(agreement));
     text->setCursorPosition(0);
 
     KRStringW title(L"License Agreement");
@@ -178,6 +178,54 @@ void KREULAWindow::openEULAWindow(bool modal) {
     if (modal) {
         frame->exec();
     }
+}
+
+namespace {
+
+bool isBlank(KRWChar c) { return c == ' ' || c == '\t'; }
+
+size_t indentOf(const KRStringW& line) {
+    size_t indent = 0;
+    while (indent < line.size() && isBlank(line[indent])) {
+        ++indent;
+    }
+    return indent;
+}
+
+}  // namespace
+
+KRStringW KREULAWindow::unwrappedText(const KRStringW& text) {
+    KRStringW out;
+    bool first = true;
+    bool previousBlank = true;
+    size_t paragraphIndent = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == KRStringW::npos) {
+            end = text.size();
+        }
+        KRStringW line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || isBlank(line.back()))) {
+            line.pop_back();
+        }
+        const size_t indent = indentOf(line);
+        const bool blank = line.empty();
+        if (!blank && !previousBlank && indent <= paragraphIndent) {
+            out += ' ';
+            out += line.substr(indent);
+        } else {
+            if (!first) {
+                out += '\n';
+            }
+            out += line;
+            paragraphIndent = indent;
+        }
+        first = false;
+        previousBlank = blank;
+    }
+    return out;
 }
 
 bool KREULAWindow::isAgreed() {

@@ -47,6 +47,12 @@ public:
     static void openEULAWindow(bool modal);
     // Whether "EULA-agreed" is true.
     static bool isAgreed();
+    // The agreement as paragraphs that the text area wraps to its width: a
+    // line that goes on with the one before (neither blank, and set no
+    // deeper than the first line of its paragraph) joins it with one space;
+    // blank lines and lines set deeper (a centred heading, a new indented
+    // block) keep their breaks.
+    static KRStringW unwrappedText(const KRStringW& text);
     // openEULAWindow unless the user has agreed already; true when it opened.
     static bool openEULAWindowIfNotAgreed(bool modal);
 };

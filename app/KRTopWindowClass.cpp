@@ -230,6 +230,13 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, 
         } else {
             frame->centerOnMousePos(mouse);
         }
+        // Wherever the pointer or the reference is, the pop-up opens whole
+        // on the screen.
+        KRVec2i at = frame->getPosition();
+        KRPixSize extent = frame->getSize();
+        KRUIServer::getVirtualScreenRect().keepWhollyInside(at, extent);
+        frame->setSize(extent);
+        frame->setPosition(at);
     }
     frame->startPopUp();
     return KRCountedPtr<KRUIComponent>(frame.get());
@@ -238,39 +245,23 @@ KRCountedPtr<KRUIComponent> KRTopWindowClass::placeInPopUp(KRTopWindow& window, 
 void KRTopWindowClass::getCreateFramePos(KRVec2i& pos, KRPixSize& size, KRUIComponent* content) {
     pos = getPreviousPos();
     size = getPreviousSize();
+    const KRPixRect screen = KRUIServer::getVirtualScreenRect();
     if (pos == kUnplacedPos) {
         // A size other than the built-in one is the one the kind chose.
         if (content) {
             size = KRTopWindowPlacement::openingSize(*content, size == kUnplacedSize ? KRPixSize(0, 0) : size);
         }
+        screen.keepWhollyInside(pos, size);
         KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
         pos = KRTopWindowPlacement::cascadedPosition(KRFrame::findFrontFloatingFrame(nullptr),
-                                                     mgr ? mgr->getMainFrame() : nullptr, size,
-                                                     KRUIServer::getVirtualScreenRect());
+                                                     mgr ? mgr->getMainFrame() : nullptr, size, screen);
         return;
     }
     if (content) {
         size = KRTopWindowPlacement::openingSize(*content, size);
     }
-    // Keep a grip of the frame on the virtual screen. A platform that knows
-    // no screen yet would push every frame off to the top left: leave the
-    // remembered place alone then.
-    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
-    if (screen.width <= 0 || screen.height <= 0) {
-        return;
-    }
-    if (pos.x >= screen.width - 5) {
-        pos.x = screen.width - 20;
-    }
-    if (pos.y >= screen.height - 5) {
-        pos.y = screen.height - 20;
-    }
-    if (pos.x + size.width <= 4) {
-        pos.x = 20 - size.width;
-    }
-    if (pos.y <= 4) {
-        pos.y = -5;
-    }
+    // A place remembered on a larger screen, or on one no longer there.
+    screen.keepWhollyInside(pos, size);
 }
 
 void KRTopWindowClass::releaseWindow() { m_window = nullptr; }

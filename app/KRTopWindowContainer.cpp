@@ -6,6 +6,7 @@
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRFrameEvent.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
@@ -509,6 +510,14 @@ void KRTopWindowContainer::onMouseButtonEvent(KRMouseEvent& event) {
         default:
             return;
     }
+}
+
+void KRTopWindowContainer::onKeyEvent(KRKeyEvent& event) {
+    if (event.getKeyCode() != kKRKey_Escape || event.getKeyEventType() != kKRKeyEvent_Down) {
+        return;
+    }
+    event.consume();
+    closeFromButton();
 }
 
 void KRTopWindowContainer::closeFromButton() {

@@ -95,6 +95,9 @@ class KRTopWindowContainer : public virtual KRUIComponent {
     // the title bar alone while collapsed. Always true.
     bool computeKeySize(KRPixSize& size, KRKeySizeTypesEnum type, int dimensions) override;
     void onMouseButtonEvent(KRMouseEvent& event) override;
+    // Escape closes the window as the close button does (a window that
+    // refuses that close, the agreement's, stays).
+    void onKeyEvent(KRKeyEvent& event) override;
     void onMouseMoveEvent(KRMouseEvent& event) override;
     // Enter pushes the arrow cursor, leave forgets the hover and pops it.
     void onMouseEvent(KRMouseEvent& event) override;

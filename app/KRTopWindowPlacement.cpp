@@ -18,15 +18,6 @@ int preferredExtent(int content, int window) {
     return window <= 0 || content <= 0 ? KRTopWindowPlacement::kStretchingExtent : content;
 }
 
-// Moves the start of a span back so that the span ends inside [low, high),
-// and never before low.
-int keepInside(int start, int extent, int low, int high) {
-    if (start + extent > high) {
-        start = high - extent;
-    }
-    return std::max(start, low);
-}
-
 }  // namespace
 
 KRPixSize KRTopWindowPlacement::openingSize(KRUIComponent& content, const KRPixSize& wanted) {
@@ -58,12 +49,8 @@ KRVec2i KRTopWindowPlacement::cascadedPosition(const KRFrame* front, const KRFra
         const KRVec2i& at = mainFrame->getPosition();
         const KRPixSize& extent = mainFrame->getSize();
         pos = KRVec2i(at.x + (extent.width - size.width) / 2, at.y + (extent.height - size.height) / 2);
-    } else {
-        return pos;
     }
-    if (screen.m_isEmpty) {
-        return pos;
-    }
-    return KRVec2i(keepInside(pos.x, size.width, screen.m_xMin, screen.m_xMax),
-                   keepInside(pos.y, size.height, screen.m_yMin, screen.m_yMax));
+    KRPixSize onScreen = size;
+    screen.keepWhollyInside(pos, onScreen);
+    return pos;
 }

@@ -23,7 +23,8 @@ public:
     static KRPixSize openingSize(KRUIComponent& content, const KRPixSize& wanted);
     // A never-placed window: one title bar's height below and to the right
     // of the frame in front; centred on the main frame when there is none;
-    // (20, 20) without a main frame. Kept whole on the screen when it fits.
+    // (20, 20) without a main frame. Kept whole on the screen, which `size`
+    // is already no larger than.
     static KRVec2i cascadedPosition(const KRFrame* front, const KRFrame* mainFrame, const KRPixSize& size,
                                     const KRPixRect& screen);
     // The distance between two cascaded windows.

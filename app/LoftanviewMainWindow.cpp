@@ -3,6 +3,7 @@
 #include "app/KRTParam.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "app/KRTopWindowPlacement.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/params/KRBoolParam.h"
@@ -70,7 +71,7 @@ KRMenuBar* buildMenuBar(KRSMenuListener* menuListener) {
 }
 
 // A window never placed, or placed off every screen the platform knows now,
-// is centred on the primary screen.
+// is centred on the primary screen (in the room its decorations leave).
 bool isReachable(const KRVec2i& pos, const KRPixSize& size) {
     const KRPixRect screen = KRUIServer::getVirtualScreenRect();
     if (pos.x == kUnplacedPos.x && pos.y == kUnplacedPos.y) {
@@ -81,6 +82,19 @@ bool isReachable(const KRVec2i& pos, const KRPixSize& size) {
     }
     return pos.x + size.width > screen.m_xMin && pos.x < screen.m_xMax && pos.y >= screen.m_yMin &&
            pos.y < screen.m_yMax;
+}
+
+// The screen a main window's place is kept on: a window manager's title bar
+// and borders lie around the window, and they are known only once it has
+// framed the shown window; a window as large as the screen had its title bar
+// pushed above the screen. Room is left for them.
+KRPixRect roomOnScreen() {
+    KRPixRect screen = KRUIServer::getVirtualScreenRect();
+    if (!screen.m_isEmpty) {
+        screen.m_xMax -= LoftanviewMainWindow::kDecorationRoom.width;
+        screen.m_yMax -= LoftanviewMainWindow::kDecorationRoom.height;
+    }
+    return screen;
 }
 
 }  // namespace
@@ -113,8 +127,12 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
     frame->setComponentId(KRStringC("main-window"));
     frame->setTitle(KRResourceServer::findTextRsc(KRStringC("app-name")));
     frame->setOnCloseBehaviour(kKRFrameClose_QuitApplication);
-    const KRPixSize size = getRememberedSize();
-    const KRVec2i pos = getRememberedPos();
+    KRPixSize size = getRememberedSize();
+    KRVec2i pos = getRememberedPos();
+    const KRPixRect room = roomOnScreen();
+    const bool reachable = isReachable(pos, size);
+    // A place kept on a larger screen comes back whole on this one.
+    room.keepWhollyInside(pos, size);
     frame->setSize(size);
     frame->setKeySize(kKRKeySize_Minimum, kMinimumSize, true, false);
     {
@@ -122,10 +140,13 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
         frame->setMenuBar(buildMenuBar(menuListener));
         mgr->getRootComponent()->addChild(frame.get(), -1);
         mgr->setMainFrame(frame.get());
-        if (isReachable(pos, size)) {
+        if (reachable) {
             frame->setFramePosition(pos);
-        } else {
+        } else if (room.m_isEmpty) {
             frame->centerInPrimaryScreen(0.5f, 0.5f, true, true);
+        } else {
+            frame->setFramePosition(KRVec2i(room.m_xMin + (room.m_xMax - room.m_xMin - size.width) / 2,
+                                            room.m_yMin + (room.m_yMax - room.m_yMin - size.height) / 2));
         }
     }
     return frame;

@@ -18,6 +18,9 @@ public:
     static constexpr KRPixSize kDefaultSize{1000, 700};
     // The smallest the window may be made: its menus stay readable.
     static constexpr KRPixSize kMinimumSize{320, 240};
+    // What a window manager's frame may add to the window's width and
+    // height: the window opens no larger than the screen less this.
+    static constexpr KRPixSize kDecorationRoom{16, 48};
 
     // The place and size preferences, in the main pool, before the
     // preferences are loaded (a loaded file then fills them).

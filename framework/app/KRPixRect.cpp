@@ -83,3 +83,25 @@ int KRPixRect::testIntersection(const KRPixRect& a, const KRPixRect& b) {
 }
 
 bool KRPixRect::contains(const KRPixRect&) const { return false; }
+
+namespace {
+
+// Moves the start of a span back so that the span ends by high, and never
+// before low.
+int keptInside(int start, int extent, int low, int high) {
+    if (start + extent > high) {
+        start = high - extent;
+    }
+    return start < low ? low : start;
+}
+
+}  // namespace
+
+void KRPixRect::keepWhollyInside(KRVec2i& pos, KRPixSize& size) const {
+    if (m_isEmpty) {
+        return;
+    }
+    size.width = std::min(size.width, m_xMax - m_xMin);
+    size.height = std::min(size.height, m_yMax - m_yMin);
+    pos = KRVec2i(keptInside(pos.x, size.width, m_xMin, m_xMax), keptInside(pos.y, size.height, m_yMin, m_yMax));
+}

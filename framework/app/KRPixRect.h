@@ -48,6 +48,12 @@ public:
     //   2  otherwise.
     static int testIntersection(const KRPixRect& a, const KRPixRect& b);
 
+    // A window's place on a screen this rectangle stands for: the size no
+    // larger than the rectangle, then the position moved the least that puts
+    // pos .. pos + size wholly inside it (m_xMax and m_yMax excluded). An
+    // empty rectangle (a platform that knows no screen yet) changes nothing.
+    void keepWhollyInside(KRVec2i& pos, KRPixSize& size) const;
+
     // Not available: always false.
     bool contains(const KRPixRect& other) const;
 };

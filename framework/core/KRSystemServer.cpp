@@ -5,6 +5,7 @@
 #include "framework/core/KRStringServer.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,7 +162,23 @@ KRStringW KRSystemServer::getEnvVar(const KRStringW& name) {
     return value ? KRStringW(value) : KRStringW();
 }
 
-KRStringW KRSystemServer::getUserName() { return getEnvVar("USER"); }
+// A session started without a login shell (a service, a desktop launcher,
+// `env -i`) has no USER: the name is then the process's user's own, from the
+// password database.
+KRStringW KRSystemServer::getUserName() {
+    const KRStringW fromEnvironment = getEnvVar("USER");
+    if (!fromEnvironment.empty()) {
+        return fromEnvironment;
+    }
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < 1 << 20) {
+        buffer.resize(buffer.size() * 2);
+    }
+    return found && found->pw_name ? KRStringW(found->pw_name) : KRStringW();
+}
 
 KRStringW KRSystemServer::getTempFolder() { return getEnvVar("TMPDIR"); }
 

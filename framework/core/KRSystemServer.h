@@ -28,7 +28,8 @@ public:
     // set to the empty text) and for a null name.
     static KRStringW getEnvVar(const char* name);
     static KRStringW getEnvVar(const KRStringW& name);
-    // "USER"; empty when it is not set.
+    // "USER"; when it is not set or empty, the name of the process's user in
+    // the password database (empty when it has none).
     static KRStringW getUserName();
     // "TMPDIR"; empty when it is not set (there is no default folder).
     static KRStringW getTempFolder();

@@ -176,6 +176,9 @@ class KRUIComponent : public virtual KRTyped, public virtual KRCounted, public v
     // (whichever it was).
     virtual void releaseFocus();
     virtual bool hasFocus();
+    // A control the keyboard reaches with Tab (a button, a text): false for
+    // every other component.
+    virtual bool takesKeyboardFocus() const { return false; }
     // False when this component already holds the capture.
     virtual bool captureMouse(KRCaptureMouseCaseEnum reason);
     // With onlyIfCapturing, nothing unless this component holds the capture.

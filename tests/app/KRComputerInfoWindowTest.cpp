@@ -18,7 +18,11 @@
 #include "framework/ui/widgets/KRLabelLeftRight.h"
 #include "framework/ui/widgets/KRTextEdit.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +64,14 @@ protected:
         }
         return lines;
     }
+    template <class Kind>
+    static int countOf(const KRUIComponent* component) {
+        int count = dynamic_cast<const Kind*>(component) ? 1 : 0;
+        for (int i = 0; i < component->getNumChildren(); ++i) {
+            count += countOf<Kind>(component->getChild(i));
+        }
+        return count;
+    }
     // Every file of the folder, read whole, joined.
     std::string allFiles() const {
         std::string all;
@@ -83,8 +95,10 @@ TEST(KRComputerInfoWindowText, MACAddressesJoinBytesAndGroups) {
     };
     const Case cases[] = {
         {{}, ""},
-        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF}, "0-1A-2B-3-4-FF"},
-        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF, 0x0A, 0xB0, 0x0C, 0x0D, 0x0E, 0x10}, "0-1A-2B-3-4-FF + A-B0-C-D-E-10"},
+        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF}, "00-1A-2B-03-04-FF"},
+        {{0x02, 0xFC, 0x00, 0x00, 0x00, 0x01}, "02-FC-00-00-00-01"},
+        {{0x00, 0x1A, 0x2B, 0x03, 0x04, 0xFF, 0x0A, 0xB0, 0x0C, 0x0D, 0x0E, 0x10},
+         "00-1A-2B-03-04-FF + 0A-B0-0C-0D-0E-10"},
     };
     for (const Case& c : cases) {
         KRArray<unsigned char> bytes;
@@ -132,26 +146,47 @@ TEST_F(KRComputerInfoWindowTest, TheWindowShowsThisMachinesFigures) {
 
     // Facts are read-only text lines, each following its param; no param
     // widget lets the user change one.
-    EXPECT_EQ(
-        factLines(shown),
-        "TotalVirtualMem (Ko)=m_totalVirtualMem VirtualMemoryAvailable (Ko)=m_virtualMemoryAvailable "
-        "m_totalPhysicalMemory (Ko)=m_totalPhysicalMemory m_PhysicalMemoryAvailable (Ko)=m_PhysicalMemoryAvailable "
-        "User Name=m_userName Computer Name=m_computerName MAC=m_mainMACAddress "
-        "Ideal #Thread=m_idealThreadCount VirtualMemUsed (Ko)=m_processVirtualMemUsed "
-        "PhysicalMemUsed (Ko)=m_processPhysicalMemUsed VirtualPeakMemUsed (Ko)=m_processVirtualPeakMemUsed "
-        "PhysicalPeakMemUsed (Ko)=m_processPhysicalPeakMemUsed GL_VENDOR=GL_VENDOR GL_RENDERER=GL_RENDERER "
-        "GL_VERSION=GL_VERSION GL_SHADING_LANGUAGE_VERSION=GL_SHADING_LANGUAGE_VERSION");
+    // One line per hardware address, the label on the first.
+    std::string addressLines = "Hardware addresses=m_mainMACAddress";
+    const std::string addresses = shown->getMainMACAddress()->getValue().c_str();
+    for (size_t at = addresses.find(" + "); at != std::string::npos; at = addresses.find(" + ", at + 1)) {
+        addressLines += " =m_mainMACAddress";
+    }
+    EXPECT_EQ(factLines(shown),
+              "Total virtual memory (KiB)=m_totalVirtualMem Available virtual memory (KiB)=m_virtualMemoryAvailable "
+              "Total physical memory (KiB)=m_totalPhysicalMemory "
+              "Available physical memory (KiB)=m_PhysicalMemoryAvailable "
+              "User Name=m_userName Computer Name=m_computerName " +
+                  addressLines +
+                  " Threads at once=m_idealThreadCount Virtual memory used (KiB)=m_processVirtualMemUsed "
+                  "Physical memory used (KiB)=m_processPhysicalMemUsed "
+                  "Peak virtual memory (KiB)=m_processVirtualPeakMemUsed "
+                  "Peak physical memory (KiB)=m_processPhysicalPeakMemUsed OpenGL vendor=GL_VENDOR "
+                  "OpenGL renderer=GL_RENDERER OpenGL version=GL_VERSION "
+                  "Shading language version=GL_SHADING_LANGUAGE_VERSION");
     EXPECT_EQ(widgetIds(shown), "") << "no param widget";
     EXPECT_EQ(KRResourceServer::findTextRsc(KRStringC("m_totalVirtualMem"))->getText(),
-              KRStringW(L"TotalVirtualMem (Ko)"));
+              KRStringW(L"Total virtual memory (KiB)"));
     EXPECT_EQ(shown->getDebugString(), KRStringC("ComputerInfoWindow"));
-    for (KRTextEdit* edit : {shown->getFirstTextEdit(), shown->getSecondTextEdit()}) {
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->getTextEditFlags() & (KRTextEdit::kFlagEditable | KRTextEdit::kFlagMultiLine),
-                  KRTextEdit::kFlagMultiLine);
-        EXPECT_EQ(edit->getKeySize(kKRKeySize_Minimum), KRPixSize(200, 200));
+    // The graphics card's lines say what the driver is, or that there is
+    // none: never empty. Nothing else (no empty text box) follows them.
+    for (KRStringCParam* gl :
+         {shown->getGlVendor(), shown->getGlRenderer(), shown->getGlVersion(), shown->getGlShadingLanguageVersion()}) {
+        EXPECT_FALSE(gl->getValue().empty()) << gl->getId();
     }
-    EXPECT_NE(shown->getFirstTextEdit(), shown->getSecondTextEdit());
+    EXPECT_EQ(countOf<KRTextEdit>(shown), 0);
+}
+
+// The user name comes from the system when the environment has none.
+TEST_F(KRComputerInfoWindowTest, TheUserNameIsReadWithoutUser) {
+    const KRStringW user = KRSystemServer::getUserName();
+    unsetenv("USER");
+    setOpen(true);
+    ASSERT_NE(window(), nullptr);
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(window()->getUserName()->getValue(), KRStringW(entry->pw_name));
+    setenv("USER", user.toUtf8().c_str(), 1);
 }
 
 TEST_F(KRComputerInfoWindowTest, ASecondOpeningReadsAfreshIntoTheSameParams) {

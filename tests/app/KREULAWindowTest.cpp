@@ -27,6 +27,8 @@
 namespace {
 
 const char* const kAgreement = "Agreement \xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\nline two";
+// The same, its hard line break joined: the text area wraps it.
+const char* const kAgreementShown = "Agreement \xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 line two";
 
 class KREULAWindowTest : public KRAppWindowTest {
 protected:
@@ -86,11 +88,35 @@ TEST_F(KREULAWindowTest, TheWindowShowsTheAgreementDecodedAndItsTwoButtons) {
               KRTextEdit::kFlagMultiLine);
     KRStringW content;
     text->getText(content);
-    EXPECT_EQ(content.toUtf8(), kAgreement);
+    EXPECT_EQ(content.toUtf8(), kAgreementShown);
 
     KRFrame* frame = dynamic_cast<KRFrame*>(root().getChild(0));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getSize(), KRPixSize(600, 500));
+}
+
+// The licence comes with its lines broken at 80 columns: its paragraphs are
+// joined so that they wrap to the window, its layout (headings, indented
+// blocks, blank lines between paragraphs) kept.
+TEST(KREULAWindowText, HardLineBreaksInsideParagraphsAreJoined) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"a paragraph", L"one line\nand the next\nand a third", L"one line and the next and a third"},
+        {"paragraphs", L"first\ngoes on\n\nsecond\ngoes on", L"first goes on\n\nsecond goes on"},
+        {"indented first line", L"  The licence is\nfree.", L"  The licence is free."},
+        {"indented block", L"    a) The work must\n    carry notices.", L"    a) The work must carry notices."},
+        {"centred heading", L"        TITLE\n           Version 3\n", L"        TITLE\n           Version 3\n"},
+        {"Windows line ends", L"one\r\ntwo\r\n\r\nthree", L"one two\n\nthree"},
+        {"trailing blanks", L"one   \ntwo", L"one two"},
+        {"empty", L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KREULAWindow::unwrappedText(KRStringW(c.text)), KRStringW(c.shown)) << c.what;
+    }
 }
 
 TEST_F(KREULAWindowTest, TessaroTitlesItsAgreementAndAScaledWindowIsBigger) {

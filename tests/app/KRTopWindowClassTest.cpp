@@ -17,6 +17,7 @@
 #include "framework/app/KRTextResource.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
+#include "framework/ui/KRMouseServer.h"
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUICompTreeDebuggerContent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
@@ -27,6 +28,8 @@
 #include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRSMenuSwitchComponent.h"
 #include "framework/ui/layouts/KRTopWindow.h"
+
+#include <QCursor>
 
 #include <stdlib.h>
 #include <algorithm>
@@ -167,6 +170,28 @@ TEST_F(KRTopWindowClassTest, TheSwitchCommandPopsUpAWindowAndClosesItAgain) {
     EXPECT_EQ(root().getNumChildren(), 0);
 }
 
+// A pop-up centred on the pointer in a corner of the screen still opens
+// whole on the screen.
+TEST_F(KRTopWindowClassTest, APopUpAtThePointerOpensWhollyOnTheScreen) {
+    const KRPixRect screen = KRUIServer::getVirtualScreenRect();
+    ASSERT_FALSE(screen.m_isEmpty);
+    for (const KRVec2i corner : {KRVec2i(screen.m_xMax - 2, screen.m_yMax - 2), KRVec2i(screen.m_xMin + 1, 1)}) {
+        QCursor::setPos(corner.x, corner.y);
+        ASSERT_EQ(KRMouseServer::getCursorPos(), corner) << "the platform keeps no pointer";
+        ASSERT_TRUE(runCommand("TWpopup-panel"));
+        KRFrame* popUp = KRUIComponentsInternal::s_curPopUpWindow;
+        ASSERT_NE(popUp, nullptr);
+        const KRVec2i at = popUp->getPosition();
+        const KRPixSize size = popUp->getSize();
+        EXPECT_GE(at.x, screen.m_xMin);
+        EXPECT_GE(at.y, screen.m_yMin);
+        EXPECT_LE(at.x + size.width, screen.m_xMax);
+        EXPECT_LE(at.y + size.height, screen.m_yMax);
+        ASSERT_TRUE(runCommand("TWpopup-panel"));
+        EXPECT_EQ(KRUIComponentsInternal::s_curPopUpWindow, nullptr);
+    }
+}
+
 TEST_F(KRTopWindowClassTest, TheFramePlaceIsRememberedAndUsedAgain) {
     record->setFlags(record->getFlags() | KRTopWindowClass::kFlagKeepWindow);
     state()->setValue(true, nullptr);
@@ -201,29 +226,52 @@ TEST_F(KRTopWindowClassTest, TheFramePlaceIsRememberedAndUsedAgain) {
     EXPECT_EQ(frame->getSize(), KRPixSize(320, 240));
 }
 
-TEST_F(KRTopWindowClassTest, NewFramesStayReachableOnTheScreen) {
+// A place remembered on a larger screen (or another screen) comes back
+// wholly on this one, and no larger than it.
+TEST_F(KRTopWindowClassTest, RememberedPlacesComeBackWhollyOnTheScreen) {
     const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    ASSERT_GT(screen.width, 400);
+    ASSERT_GT(screen.height, 300);
     struct Case {
         KRVec2i remembered;
+        KRPixSize rememberedSize;
         KRVec2i expected;
+        KRPixSize expectedSize;
     };
     const Case cases[] = {
-        {KRVec2i(screen.width - 5, 300), KRVec2i(screen.width - 20, 300)},
-        {KRVec2i(-500, 300), KRVec2i(-380, 300)},
-        {KRVec2i(50, 0), KRVec2i(50, -5)},
-        {KRVec2i(50, 5), KRVec2i(50, 5)},
+        {KRVec2i(50, 5), KRPixSize(400, 300), KRVec2i(50, 5), KRPixSize(400, 300)},
+        {KRVec2i(screen.width - 5, 300), KRPixSize(400, 300), KRVec2i(screen.width - 400, 300), KRPixSize(400, 300)},
+        {KRVec2i(-500, 300), KRPixSize(400, 300), KRVec2i(0, 300), KRPixSize(400, 300)},
+        {KRVec2i(50, -40), KRPixSize(400, 300), KRVec2i(50, 0), KRPixSize(400, 300)},
+        {KRVec2i(50, screen.height + 200), KRPixSize(400, 300), KRVec2i(50, screen.height - 300), KRPixSize(400, 300)},
+        {KRVec2i(300, 200), KRPixSize(screen.width + 600, screen.height + 400), KRVec2i(0, 0), screen},
     };
-    record->setPreviousSize(KRPixSize(400, 300));
     for (const Case& c : cases) {
         record->setPreviousPos(c.remembered);
+        record->setPreviousSize(c.rememberedSize);
         KRVec2i pos;
         KRPixSize size;
         record->getCreateFramePos(pos, size, nullptr);
         EXPECT_EQ(pos, c.expected) << c.remembered.x << "," << c.remembered.y;
-        EXPECT_EQ(size, KRPixSize(400, 300));
+        EXPECT_EQ(size, c.expectedSize) << c.remembered.x << "," << c.remembered.y;
     }
+    record->setPreviousSize(KRPixSize(400, 300));
     record->setDefaultSize(KRPixSize(200, 100));
     EXPECT_EQ(record->getPreviousSize(), KRPixSize(400, 300));
+}
+
+// A never-placed window whose content asks for more than the screen opens
+// no larger than the screen, also below its content's minimum.
+TEST_F(KRTopWindowClassTest, ANeverPlacedWindowOpensNoLargerThanTheScreen) {
+    const KRPixSize screen = KRUIServer::getVirtualScreenSize();
+    KRCountedPtr<KRUIComponent> content(new KRUIComponent());
+    content->setKeySize(kKRKeySize_Preferred, KRPixSize(screen.width + 200, screen.height + 100), true, false);
+    content->setKeySize(kKRKeySize_Minimum, KRPixSize(screen.width + 100, 50), true, false);
+    KRVec2i pos;
+    KRPixSize size;
+    record->getCreateFramePos(pos, size, content.get());
+    EXPECT_EQ(size, screen);
+    EXPECT_EQ(pos, KRVec2i(0, 0));
 }
 
 TEST_F(KRTopWindowClassTest, TheDefaultKeySizeFollowsTheSingleChild) {

@@ -26,6 +26,7 @@
 #include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIInputHooks.h"
+#include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRSMenu.h"
 
@@ -267,6 +268,8 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         bool hooks = false;
         KRStringC host;
         KRVec2i pos{-1, -1};
+        // Whether the main window lies wholly on the screen.
+        bool onScreen = false;
         bool timedOut = false;
         // The "Windows" menu entries without a name of their own.
         std::string unnamedWindows;
@@ -311,7 +314,14 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
             seen.host = hostParam ? hostParam->getValue() : KRStringC();
             if (frame) {
                 seen.pos = frame->getFramePosition();
+                const KRPixRect screen = KRUIServer::getVirtualScreenRect();
+                const KRPixSize size = frame->getSize();
+                seen.onScreen = seen.pos.x >= screen.m_xMin && seen.pos.y >= screen.m_yMin &&
+                                seen.pos.x + size.width <= screen.m_xMax && seen.pos.y + size.height <= screen.m_yMax;
                 if (move) {
+                    // Smaller than the test platform's screen (800 x 600),
+                    // so that the place can come back whole on it.
+                    frame->setSize(KRPixSize(600, 400));
                     frame->setFramePosition(KRVec2i(64, 48));
                 }
             }
@@ -328,6 +338,9 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_EQ(run(first, true), 0);
     EXPECT_FALSE(first.timedOut);
     EXPECT_TRUE(first.menus);
+    // Its default size (1000 x 700) is larger than the test platform's
+    // screen: it opens no larger than the screen, wholly on it.
+    EXPECT_TRUE(first.onScreen);
     EXPECT_TRUE(first.hooks);
     EXPECT_EQ(first.unnamedWindows, "");
     EXPECT_EQ(first.unknownTableIds, "");
@@ -341,6 +354,7 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     Seen second;
     EXPECT_EQ(run(second, false), 0);
     EXPECT_EQ(second.pos, KRVec2i(64, 48));
+    EXPECT_TRUE(second.onScreen);
 }
 
 class LoftanviewInputHooksTest : public KRHotKeyTest {

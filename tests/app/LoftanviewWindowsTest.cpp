@@ -14,11 +14,13 @@
 #include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRUIComponentsMgr.h"
+#include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/layouts/KRTopWindow.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -150,7 +152,9 @@ TEST_F(LoftanviewWindowsTest, EveryWindowOpensTitledShowingAllItsContentAndComes
             settle();
         }
         EXPECT_EQ(opened, 8);
-        // Moved where the user wants them.
+        // Moved where the user wants them, on the screen (a window does not
+        // come back partly off it).
+        const KRPixSize screen = KRUIServer::getVirtualScreenSize();
         int x = 0;
         KRUIComponent* root = KRUIComponentsMgr::s_mgr->getRootComponent();
         for (int i = 0; i < root->getNumChildren(); ++i) {
@@ -159,7 +163,9 @@ TEST_F(LoftanviewWindowsTest, EveryWindowOpensTitledShowingAllItsContentAndComes
                 continue;
             }
             x += 10;
-            frame->setPosition(KRVec2i(x, 20 + 2 * x));
+            const KRPixSize size = frame->getSize();
+            frame->setPosition(
+                KRVec2i(std::min(x, screen.width - size.width), std::min(20 + 2 * x, screen.height - size.height)));
         }
         first = openWindows();
     });

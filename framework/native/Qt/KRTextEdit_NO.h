@@ -70,6 +70,8 @@ private:
     void createEditor(QWidget* parent, const KRStringW& carried);
     void applyPalette();
     void applyPendingText();
+    // How far a multi-line editor is scrolled down (0 for any other form).
+    int verticalScroll() const;
 
     KRStringW m_pendingText;
     // The pending text came from an editor: restored as plain text.

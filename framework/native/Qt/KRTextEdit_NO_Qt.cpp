@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -178,6 +179,7 @@ void KRTextEdit_NO::update() {
     KRVec2i position;
     QWidget* parent = findParentWidget(position);
     KRStringW carried;
+    const int scrolled = verticalScroll();
     if (getQtWidget()) {
         getWinText(carried);
         dropEditor();
@@ -189,7 +191,19 @@ void KRTextEdit_NO::update() {
     applyPalette();
     applyPendingText();
     editor->setVisible(edit->isVisible());
+    // Qt brings the cursor into view when it first shows an editor, at the
+    // size the editor has then: before the layout has run that is none, and
+    // a text read from its start came up scrolled down by a line. The view
+    // stays where it was (a new editor's at the top).
+    if (QTextEdit* multi = asMultiLine(editor)) {
+        multi->verticalScrollBar()->setValue(scrolled);
+    }
     edit->setFlag(KRUIComponent::kFlagPeerUpdatePending, false);
+}
+
+int KRTextEdit_NO::verticalScroll() const {
+    QTextEdit* multi = asMultiLine(getQtWidget());
+    return multi ? multi->verticalScrollBar()->value() : 0;
 }
 
 void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {

@@ -170,6 +170,9 @@ class KRUIComponent_NO : public KRNativeObject {
     void ProcessHideEvent(QEvent*) {}
     // A tool window about to be mapped stays out of task bars.
     void ProcessShowEvent(QEvent* event);
+    // Tab or Shift+Tab in a frame's window: the frame moves the focus over
+    // its controls; false leaves it to Qt.
+    bool ProcessFocusNextPrev(bool next);
     // A frame's window that became active came to the front.
     void ProcessWindowActivateEvent();
     // The target of a mouse event at (x, y) of the widget; fills the

@@ -491,6 +491,11 @@ void KRUIComponent_NO::ProcessCloseEvent(QCloseEvent* qtEvent) {
     }
 }
 
+bool KRUIComponent_NO::ProcessFocusNextPrev(bool next) {
+    KRFrame* frame = frameOf(getComponent());
+    return frame && frame->moveKeyboardFocus(next);
+}
+
 void KRUIComponent_NO::ProcessMoveEvent(QMoveEvent* qtEvent) {
     KRFrame* frame = frameOf(getComponent());
     if (frame && qtEvent) {

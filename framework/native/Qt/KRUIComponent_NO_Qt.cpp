@@ -11,6 +11,7 @@
 #include "framework/native/Qt/myQWidget.h"
 #include "framework/params/KRColor4Param.h"
 #include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/ui/KRUIComponent.h"
 #include "framework/ui/KRUIRootComponent.h"
 #include "framework/ui/KRWindow3D.h"
@@ -21,6 +22,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -273,12 +275,25 @@ void KRUIComponent_NO::updateRelativePos() {
 }
 
 // Shown, made and not mapped yet: a tool window stays out of task bars and
-// pagers.
+// pagers, and a floating window takes the keyboard, its first control the
+// focus. The controls' own widgets are made when the tree modification that
+// shows the window ends: the focus is given once the events of this one are
+// handled.
 void KRUIComponent_NO::ProcessShowEvent(QEvent*) {
-    if (m_widget && m_widget->isWindow() && m_widget->windowType() == Qt::Tool &&
-        dynamic_cast<KRFloatingFrame*>(getComponent())) {
+    auto* floating = dynamic_cast<KRFloatingFrame*>(getComponent());
+    if (!m_widget || !m_widget->isWindow() || !floating) {
+        return;
+    }
+    if (m_widget->windowType() == Qt::Tool) {
         KRX11WindowState::skipTaskbarAndPager(*m_widget);
     }
+    m_widget->activateWindow();
+    const KRSafeUICompPtr shown(floating);
+    QTimer::singleShot(0, m_widget, [shown] {
+        if (auto* frame = dynamic_cast<KRFrame*>(shown.get())) {
+            frame->focusFirstControl();
+        }
+    });
 }
 
 void KRUIComponent_NO::onVisibilityChanged(bool visible) {

@@ -40,6 +40,16 @@ protected:
         return QtBase::event(event);
     }
 
+    // Tab reaches every control of a frame's window, the skinned ones drawn
+    // in it too: the frame keeps the chain (a text's Tab comes here too,
+    // through its parents, unless the text takes Tab itself).
+    bool focusNextPrevChild(bool next) override {
+        if (this->isWindow() && getPeer() && getPeer()->ProcessFocusNextPrev(next)) {
+            return true;
+        }
+        return QtBase::focusNextPrevChild(next);
+    }
+
     void mousePressEvent(QMouseEvent* event) override {
         if (getPeer()) {
             getPeer()->ProcessPressEvent(event);

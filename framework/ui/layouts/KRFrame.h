@@ -141,6 +141,30 @@ class KRFrame : public virtual KRUIComponent {
     void onStoreRoomLayout(KRStoreRoomLayoutEvent& event) override;
     void onBuildFromRoomLayout(KRBuildUIFromRoomLayoutEvent& event) override;
 
+    // ---- The keyboard in the frame's window (KRFrameKeyboard.cpp) ----
+
+    // Tab and Shift+Tab (Ctrl+Tab out of a text that takes Tab itself): the
+    // keyboard focus goes to the next (or previous)
+    // control of the window that takes it, in the tree's order, round from
+    // the last to the first; false when the window has none. A control
+    // drawn in the frame's window (a skinned button) gets the focus through
+    // the window's own widget and shows it; one with a platform control of
+    // its own (a text) gets the platform focus.
+    bool moveKeyboardFocus(bool forward);
+    // The window has just opened: its first control takes the focus.
+    void focusFirstControl();
+    // The control of this window that holds the focus; null when none does.
+    KRUIComponent* getFocusedControl();
+    // F6 (Shift+F6 back): the program's next visible window (the frames
+    // under the root but pop-ups, in their order there, round) comes to the
+    // front with the keyboard; false when there is no other.
+    bool activateNextWindow(bool forward);
+    // Keys the window's own widget receives go to the focused control drawn
+    // in it (Space and Return press a button); a key it leaves, Escape among
+    // them, goes to the frame's main component (a top window's container
+    // closes its window on Escape).
+    void onKeyEvent(KRKeyEvent& event) override;
+
     // The background in the style's background colour.
     void onPaint(KRPaintDriver& driver, KRPaintEvent& event) override;
     void onMouseMoveEvent(KRMouseEvent& event) override;
@@ -153,6 +177,7 @@ private:
     // when that is unknown.
     KRPixSize placementSize();
     void placeAt(const KRVec2i& position);
+    void focusControl(KRUIComponent* control);
     void clampToPrimaryScreen(KRVec2i& position, const KRPixSize& size, bool clampX, bool clampY) const;
 
     KRStringC m_id;

@@ -5,7 +5,9 @@
 #include "framework/app/KRUndoMgr.h"
 #include "framework/params/KRIntParam.h"
 #include "framework/ui/KRGUIStyleMgr.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
+#include "framework/ui/KRPaintDriver.h"
 #include "framework/ui/KRSafeUICompPtr.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIServer.h"
@@ -60,6 +62,19 @@ void KRButton::onPaint(KRPaintDriver& driver, KRPaintEvent&) {
     const KRColor4ub textColor = getTextColor(disabled ? 3 : (highlighted ? 1 : 0));
     KRButtonBase::paintButton(driver, KRVec2i(0, 0), getSize(), m_command->getTextRscEloI(), highlighted, false,
                               disabled, (m_widgetFlags & kFlagCenteredText) != 0, nullptr, &textColor);
+    if (KRUIComponentsInternal::s_focusComp.get() == this) {
+        paintFocusMark(driver);
+    }
+}
+
+// A light outline just inside the caps: the keys go to this button.
+void KRButton::paintFocusMark(KRPaintDriver& driver) const {
+    const KRPixSize& size = getSize();
+    if (size.width <= 4 || size.height <= 4) {
+        return;
+    }
+    driver.setColor(kFocusMarkColor);
+    driver.drawRectangle(KRVec2i(2, 2), KRPixSize(size.width - 4, size.height - 4));
 }
 
 void KRButton::onMouseEvent(KRMouseEvent& event) {
@@ -89,10 +104,24 @@ void KRButton::onMouseButtonEvent(KRMouseEvent& event) {
     // The command may take the button out of its window: it is deleted, if
     // at all, only once the run is over.
     KRAutoProtectFromDelete keepAlive(this);
-    runCommand(event);
+    runCommand(event, event.getButton());
 }
 
-void KRButton::runCommand(const KRMouseEvent& mouse) {
+void KRButton::onKeyEvent(KRKeyEvent& event) {
+    const int key = event.getKeyCode();
+    const bool presses = key == kKRKey_Space || key == kKRKey_Return || key == kKRKey_NumpadEnter;
+    if (!presses || event.getKeyEventType() != kKRKeyEvent_Down || !m_command || !m_command->isEnabled() ||
+        !isEnabled()) {
+        return;
+    }
+    event.consume();
+    KRAutoProtectFromDelete keepAlive(this);
+    runCommand(event, kKRMouseButton_Left);
+}
+
+bool KRButton::takesKeyboardFocus() const { return m_command && isEnabled(); }
+
+void KRButton::runCommand(const KRUIEvent& trigger, _KRMouseButtonType button) {
     const KRCountedPtr<KRCommand> command(m_command);
     // The pop-up the button was pressed in closes after the run; one the
     // command opened (a window's switch command run from a script console)
@@ -101,11 +130,11 @@ void KRButton::runCommand(const KRMouseEvent& mouse) {
     {
         KRExecuteCommandEvent event;
         event.setSource(this);
-        event.setTimeStamp(mouse.getTimeStamp());
+        event.setTimeStamp(trigger.getTimeStamp());
         event.setSourceType(KRExecuteCommandEvent::kSourceWidget);
-        event.addModifiersArg(mouse.getModifiers());
-        if (mouse.getButton() != kKRMouseButton_Left) {
-            event.addArgument(new KRIntParam(KRStringC("mouse-button"), static_cast<int>(mouse.getButton())));
+        event.addModifiersArg(trigger.getModifiers());
+        if (button != kKRMouseButton_Left) {
+            event.addArgument(new KRIntParam(KRStringC("mouse-button"), static_cast<int>(button)));
         }
         event.setWriteReplayLine(true);
         event.setRememberAsRepeatLast(true);

@@ -3,6 +3,7 @@
 #include "framework/app/KRCommand.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/math/KRColor4ub.h"
+#include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/widgets/KRWidget.h"
 
 // A push button bound to one command: it shows the command's text,
@@ -38,10 +39,19 @@ class KRButton : public virtual KRWidget {
     // A release runs the command once, as a widget's, then begins a new undo
     // step and closes the current pop-up window.
     void onMouseButtonEvent(KRMouseEvent& event) override;
+    // Space and Return press the button that holds the keyboard focus, as
+    // a left click does.
+    void onKeyEvent(KRKeyEvent& event) override;
+    // Tab reaches a button with a command, unless it is disabled.
+    bool takesKeyboardFocus() const override;
+
+    // The focus mark's colour: near white, as the skin's glyphs.
+    static constexpr KRColor4ub kFocusMarkColor{232, 234, 242, 255};
 
 private:
     bool acceptsRelease(const KRMouseEvent& event) const;
-    void runCommand(const KRMouseEvent& event);
+    void runCommand(const KRUIEvent& trigger, _KRMouseButtonType button);
+    void paintFocusMark(KRPaintDriver& driver) const;
 
     KRCountedPtr<KRCommand> m_command;
 };

@@ -80,6 +80,9 @@ class KRTextEdit : public virtual KRWidget {
     void onSizeChanged(const KRPixSize& size) override;
     // A platform control cannot be drawn inside a 3D window.
     bool canBeDrawnInWindow3D() const override;
+    // Tab reaches a text, read-only ones too (a reader scrolls it with the
+    // keys).
+    bool takesKeyboardFocus() const override { return true; }
     virtual void onEditingFinished() {}
     virtual void onReturnPressed() {}
     virtual void onTextChanged() {}

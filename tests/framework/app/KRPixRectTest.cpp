@@ -112,3 +112,37 @@ TEST(KRPixRectTest, TestIntersection) {
 TEST(KRPixRectTest, ContainsIsNotAvailable) { EXPECT_FALSE(rect(0, 0, 4, 4).contains(rect(1, 1, 2, 2))); }
 
 }  // namespace
+
+// A window's place kept on a screen at (100, 50), 800 x 600: no larger than
+// it, moved the least that puts it wholly on it.
+TEST(KRPixRectTest, KeepWhollyInside) {
+    const KRPixRect screen = rect(100, 50, 900, 650);
+    struct Case {
+        const char* what;
+        KRVec2i pos;
+        KRPixSize size;
+        KRVec2i keptPos;
+        KRPixSize keptSize;
+    };
+    const Case cases[] = {
+        {"inside", KRVec2i(200, 100), KRPixSize(300, 200), KRVec2i(200, 100), KRPixSize(300, 200)},
+        {"touching the far corner", KRVec2i(600, 450), KRPixSize(300, 200), KRVec2i(600, 450), KRPixSize(300, 200)},
+        {"past the right and bottom", KRVec2i(850, 640), KRPixSize(300, 200), KRVec2i(600, 450), KRPixSize(300, 200)},
+        {"before the left and top", KRVec2i(-400, -30), KRPixSize(300, 200), KRVec2i(100, 50), KRPixSize(300, 200)},
+        {"larger than the screen", KRVec2i(150, 60), KRPixSize(1000, 700), KRVec2i(100, 50), KRPixSize(800, 600)},
+        {"wider only", KRVec2i(300, 300), KRPixSize(900, 100), KRVec2i(100, 300), KRPixSize(800, 100)},
+    };
+    for (const Case& c : cases) {
+        KRVec2i pos = c.pos;
+        KRPixSize size = c.size;
+        screen.keepWhollyInside(pos, size);
+        EXPECT_EQ(pos, c.keptPos) << c.what;
+        EXPECT_EQ(size, c.keptSize) << c.what;
+    }
+    // A platform that knows no screen yet moves nothing.
+    KRVec2i pos(-500, 9000);
+    KRPixSize size(5000, 10);
+    KRPixRect().keepWhollyInside(pos, size);
+    EXPECT_EQ(pos, KRVec2i(-500, 9000));
+    EXPECT_EQ(size, KRPixSize(5000, 10));
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +45,18 @@ TEST_F(KRSystemServerTest, EnvironmentVariablesAreDecodedAndMissingOnesAreEmpty)
     EXPECT_TRUE(KRSystemServer::getEnvVar(static_cast<const char*>(nullptr)).empty());
 
     EXPECT_EQ(KRSystemServer::getUserName(), KRStringW(L"loftan_tester"));
+    // Without USER (or with an empty one) the name is read from the system.
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        if (value) {
+            setenv("USER", value, 1);
+        } else {
+            unsetenv("USER");
+        }
+        EXPECT_EQ(KRSystemServer::getUserName(), KRStringW(user->pw_name)) << (value ? "empty" : "unset");
+    }
+    setenv("USER", "loftan_tester", 1);
     EXPECT_EQ(KRSystemServer::getTempFolder(), KRStringW(tempDir().c_str()));
     unsetenv("TMPDIR");
     EXPECT_TRUE(KRSystemServer::getTempFolder().empty());

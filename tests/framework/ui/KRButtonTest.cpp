@@ -9,8 +9,10 @@
 #include "framework/app/KRExecuteCommandEvent.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
+#include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRSafeUICompPtr.h"
+#include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/widgets/KRButton.h"
 
@@ -291,3 +293,51 @@ TEST_F(KRButtonTest, EnterAndLeaveHighlightAndACopySharesTheCommand) {
 }
 
 }  // namespace
+
+// The keyboard: Space and Return (either) press the button as a left click
+// does; the button that holds the focus shows a mark.
+TEST_F(KRButtonTest, SpaceAndReturnPressTheButtonThatShowsTheFocusMark) {
+    EXPECT_TRUE(button->takesKeyboardFocus());
+    struct Case {
+        int key;
+        _KRKeyEventType type;
+        int runs;
+    };
+    const Case cases[] = {
+        {kKRKey_Space, kKRKeyEvent_Down, 1},       {kKRKey_Return, kKRKeyEvent_Down, 1},
+        {kKRKey_NumpadEnter, kKRKeyEvent_Down, 1}, {kKRKey_Space, kKRKeyEvent_Up, 0},
+        {kKRKey_A, kKRKeyEvent_Down, 0},           {kKRKey_Escape, kKRKeyEvent_Down, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        runs = Runs();
+        KRKeyEvent key(c.key, c.type);
+        button->onKeyEvent(key);
+        EXPECT_EQ(runs.count, c.runs);
+        EXPECT_EQ(key.isConsumed(), c.runs == 1);
+        if (c.runs == 1) {
+            EXPECT_EQ(runs.mouseButton, -1) << "pressed as by the left button";
+            EXPECT_EQ(runs.source, static_cast<KRTyped*>(button.get()));
+        }
+    }
+
+    auto outlines = [this] {
+        int count = 0;
+        for (const std::string& line : KRSkinRecorder::paint(*button)) {
+            count += line == "outline:2,2,56x18" ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(outlines(), 0);
+    KRUIComponentsInternal::s_focusComp = button.get();
+    EXPECT_EQ(outlines(), 1);
+    KRUIComponentsInternal::s_focusComp = nullptr;
+
+    // A disabled button is neither reached nor pressed.
+    button->setEnabled(false);
+    EXPECT_FALSE(button->takesKeyboardFocus());
+    runs = Runs();
+    KRKeyEvent space(kKRKey_Space, kKRKeyEvent_Down);
+    button->onKeyEvent(space);
+    EXPECT_EQ(runs.count, 0);
+}

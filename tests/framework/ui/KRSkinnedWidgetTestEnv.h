@@ -47,6 +47,10 @@ public:
     }
     void setColor(const KRColor3ub& color) override { setColor(KRColor4ub(color.r, color.g, color.b, 255)); }
     void getStringSize(KRPixSize& out, const KRStringW& text) override { KRUIComponent::getTextRectSize(out, text); }
+    void drawRectangle(const KRVec2i& pos, const KRPixSize& size) override {
+        KRUITestLog::add("outline:" + point(pos) + "," + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+    }
 
     // What painting the component logs.
     static std::vector<std::string> paint(KRUIComponent& component, KRPixSize window = KRPixSize(400, 100)) {

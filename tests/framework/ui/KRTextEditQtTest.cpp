@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -322,3 +323,36 @@ TEST_F(KRTextEditQt, ADropTheFrameworkTakesInsertsNothing) {
 }
 
 }  // namespace
+
+// A window shows its content before its layout has given the editor a size:
+// Qt's first show brings the cursor into a view of no height, which scrolled
+// an agreement read from its start down by a line.
+TEST_F(KRTextEditQt, ALongReadOnlyTextOpensAtItsTopAndWrapsToItsWidth) {
+    KRCountedPtr<CountingTextEdit> edit = makeEdit(2);
+    KRStringW text;
+    for (int i = 0; i < 200; ++i) {
+        text += KRStringW("a line of the agreement that is long enough to be wrapped by a narrow window\n");
+    }
+    edit->addText(text);
+    edit->setCursorPosition(0);
+    widgetOf(frame())->show();
+    attach(*edit, KRVec2i(10, 10), KRPixSize(0, 0));
+    {
+        KRAutoStartEndComponentTreeModif bracket;
+        edit->setSize(KRPixSize(300, 200));
+    }
+    auto* multi = qobject_cast<QTextEdit*>(widgetOf(*edit));
+    ASSERT_NE(multi, nullptr);
+    ASSERT_TRUE(multi->isVisible());
+    EXPECT_EQ(multi->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(multi->textCursor().position(), 0);
+    EXPECT_EQ(multi->lineWrapMode(), QTextEdit::WidgetWidth);
+
+    // Rebuilt (a new form, a new parent), the editor keeps its view.
+    multi->verticalScrollBar()->setValue(300);
+    edit->requestNativeObjectUpdate();
+    edit->updateNOIfNeeded();
+    multi = qobject_cast<QTextEdit*>(widgetOf(*edit));
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->verticalScrollBar()->value(), 300);
+}

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The program from the keyboard and on the screen it is given (E2E_SCREEN,
+# 1280x1024x24 unless set; the cases run on a 640x480 screen too), on the
+# bare X server or under the window manager E2E_WM names:
+#   - every window of the "Windows" menu opens wholly on the screen,
+#     decorations included, no larger than it, with a minimum size no larger
+#     than it; a screenshot of each, the main window's too, is kept in the
+#     build folder (loftanview-screens-<bare|window manager>-<width>-
+#     <window>.png), and Escape closes each tool window;
+#   - the License Agreement opens at its top (its first line, which runs
+#     across the window, shows), and is answered from the keyboard: Tab
+#     reaches "I disagree!" then "I agree!", which shows the focus mark, and
+#     Space agrees (the agreement is stored) and closes it;
+#   - Computer Information shows what the OpenGL driver says (Mesa's
+#     software renderer): the values of the graphics card's lines are drawn;
+#   - the menus' letters open them: Alt+W then S opens a script console, which
+#     has the keyboard: what is typed shows in it; F6 goes round the
+#     program's windows (to the main window and back);
+#   - kr.ExecCmd('TWpopup-computer-info-window') run from a console at the
+#     screen's bottom right corner opens a pop-up wholly on the screen,
+#     titled with its window's title;
+#   - a window left mostly off the screen at quit comes back wholly on it at
+#     the next start.
+set -euo pipefail
+
+program=${1:?usage: loftanview_keyboard_screens_test.sh <loftanview> <screenshot folder>}
+shots=${2:?usage: loftanview_keyboard_screens_test.sh <loftanview> <screenshot folder>}
+
+. "$(dirname "$0")/loftanview_x11.sh"
+e2e_begin
+install_program
+mode=${E2E_WM:-bare}
+read -r screen_w screen_h <<<"$(echo "${E2E_SCREEN:-1280x1024x24}" | tr 'x' ' ' | cut -d' ' -f1,2)"
+shot_prefix="$shots/loftanview-screens-$mode-$screen_w"
+
+# The four sides of a window manager's frame around the window: left right
+# top bottom ("0 0 0 0" without one).
+frame_sides() {
+  local sides
+  sides=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p')
+  echo "${sides:-0 0 0 0}"
+}
+
+# Whether the window, with its frame, lies wholly on the screen; `where`
+# tells where it is.
+wholly_on_screen() {
+  local x y w h left right top bottom
+  read -r x y w h <<<"$(screen_rect "$1")"
+  read -r left right top bottom <<<"$(frame_sides "$1")"
+  where="$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom)) on ${screen_w}x$screen_h"
+  [ -n "$h" ] && [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
+    [ $((x + w + right)) -le "$screen_w" ] && [ $((y + h + bottom)) -le "$screen_h" ]
+}
+
+min_within_screen() {
+  local mw mh
+  read -r mw mh <<<"$(min_size_hint "$1")"
+  [ -z "$mw" ] || { [ "$mw" -le "$screen_w" ] && [ "$mh" -le "$screen_h" ]; }
+}
+
+bright_in() { "$xwd_image" bright "$1" "$2" "$3" "$4" "$5" 170; }
+
+# The window's picture as it shows now, in $work/now.xwd.
+shoot_now() { shoot_window "$1" "$work/now.xwd"; }
+
+# The agreement's first line runs across the window: text right of its
+# middle in the first row of the text.
+agreement_at_top() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  shoot_now "$1" && [ "$(bright_in "$work/now.xwd" $((w / 2)) 24 $((w / 2 - 24)) 18)" -gt 20 ]
+}
+
+# The graphics card's lines, the last of the window: their values stand
+# right of its middle.
+gl_values_drawn() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  shoot_now "$1" && [ "$(bright_in "$work/now.xwd" $((w / 2)) $((h - 80)) $((w / 2 - 12)) 70)" -gt 150 ]
+}
+
+# Light pixels of the "I agree!" button (the right half of the bottom row).
+agree_button_light() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  shoot_now "$1" && bright_in "$work/now.xwd" $((w / 2 + 2)) $((h - 22)) $((w / 2 - 6)) 20
+}
+
+is_stored() { grep -q "$1" "$prefs" 2>/dev/null; }
+
+start
+main=$(main_window)
+poll 20 wholly_on_screen "$main" || fail "the main window is not wholly on the screen: $where"
+sleep 0.3
+screenshot "$main" "$shot_prefix-main.png" >/dev/null || fail "main: no screenshot"
+
+names=(replay-script event-tracker component-tree-debugger undo-redo-stack preferences computer-information
+  script-console license-agreement)
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  id=$(open_window_entry "$main" $((i + 1)))
+  poll 20 has_size "$id" || fail "$name: the window has no size"
+  poll 20 wholly_on_screen "$id" || fail "$name: not wholly on the screen: $where"
+  min_within_screen "$id" || fail "$name: its minimum size $(min_size_hint "$id") exceeds the screen"
+  case $name in
+  computer-information)
+    poll 20 gl_values_drawn "$id" || fail "$name: the OpenGL lines show no values"
+    ;;
+  license-agreement)
+    poll 20 agreement_at_top "$id" || fail "$name: it does not open at its top"
+    ;;
+  esac
+  sleep 0.3
+  screenshot "$id" "$shot_prefix-$name.png" >/dev/null || fail "$name: no screenshot"
+  if [ "$name" = license-agreement ]; then
+    # Answered from the keyboard: the text has the focus, Tab goes to
+    # "I disagree!", which Space presses.
+    xdotool key Tab space
+  else
+    xdotool key Escape
+  fi
+  poll 20 is_gone "$id" || fail "$name: the keyboard did not close it"
+done
+
+# Opens the entry of the "Windows" menu with the letter from the keyboard
+# (the main window has it once pressed); the new window's id.
+open_by_letter() {
+  click_at "$main" 40 60
+  visible_windows >"$before"
+  xdotool key alt+w
+  sleep 0.5
+  xdotool key "$1"
+  poll 20 has_new_window_other_than_menu "$before" || fail "Alt+W, $1 opened no window"
+  new_titled_window_since "$before"
+}
+
+# ---- The menus' letters, and a window that opens has the keyboard ----
+before="$work/before-keys"
+console=$(open_by_letter s)
+read -r cw ch <<<"$(window_size "$console")"
+sleep 0.5
+shoot_now "$console"
+typed_before=$(bright_in "$work/now.xwd" 8 24 $((cw - 16)) 40)
+xdotool type --delay 10 "print('typed')"
+typed() { shoot_now "$console" && [ "$(bright_in "$work/now.xwd" 8 24 $((cw - 16)) 40)" -gt $((typed_before + 30)) ]; }
+poll 20 typed || fail "what was typed did not reach the console"
+
+# F6 goes to the program's next window (round to the main window) and on.
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+poll 10 has_keyboard "$console" || fail "the console does not have the keyboard"
+xdotool key F6
+poll 10 has_keyboard "$main" || fail "F6 did not reach the main window"
+xdotool key F6
+poll 10 has_keyboard "$console" || fail "F6 did not come back to the console"
+
+# ---- A pop-up opened where the pointer is near the screen's corner ----
+move_to "$console" $((screen_w - cw - 2)) $((screen_h - ch - 2)) || true
+read -r cx cy <<<"$(geometry "$console")"
+xdotool key ctrl+a
+xdotool type --delay 10 "kr.ExecCmd('TWpopup-computer-info-window')"
+visible_windows >"$before"
+click_at "$console" 25 $((ch - 16))
+# Under a window manager its frame's windows are new too: the pop-up is the
+# new window with a title.
+new_named_window() {
+  local id
+  for id in $(comm -13 "$before" <(visible_windows)); do
+    if [ -n "$(title_of "$id")" ]; then
+      echo "$id"
+      return
+    fi
+  done
+}
+has_new_named_window() { [ -n "$(new_named_window)" ]; }
+poll 20 has_new_named_window || fail "the pop-up did not open"
+popup=$(new_named_window)
+poll 20 has_size "$popup" || fail "the pop-up has no size"
+poll 20 wholly_on_screen "$popup" || fail "the pop-up is not wholly on the screen: $where"
+screenshot "$popup" "$shot_prefix-pop-up.png" >/dev/null || true
+[ "$(title_of "$popup")" = "Computer Information" ] || fail "the pop-up is titled \"$(title_of "$popup")\""
+xdotool key Escape
+poll 20 is_gone "$popup" || fail "Escape did not close the pop-up"
+click_at "$console" $((cw / 2)) $((ch / 3))
+xdotool key Escape
+poll 20 is_gone "$console" || fail "Escape did not close the console"
+
+# ---- The agreement from the keyboard ----
+eula=$(open_by_letter l)
+sleep 0.5
+xdotool key Tab
+sleep 0.3
+agree_before=$(agree_button_light "$eula")
+xdotool key Tab
+marked() { [ "$(agree_button_light "$eula")" -gt $((agree_before + 40)) ]; }
+poll 20 marked || fail "\"I agree!\" shows no focus mark"
+screenshot "$eula" "$shot_prefix-agreement-focus.png" >/dev/null || true
+is_stored EULA-agreed && fail "agreed before \"I agree!\" was pressed"
+xdotool key space
+poll 20 is_gone "$eula" || fail "Space on \"I agree!\" did not close the agreement"
+poll 20 is_stored EULA-agreed || fail "the agreement was not stored"
+
+# ---- A window left off the screen comes back on it ----
+undo=$(open_window_entry "$main" 4)
+poll 20 has_size "$undo" || fail "the undo/redo stack has no size"
+xdotool windowmove "$undo" $((screen_w - 60)) $((screen_h - 40))
+sleep 1
+quit_and_check "$main"
+start
+main=$(main_window)
+poll 30 eval '[ -n "$(xdotool search --onlyvisible --name "^Undo/Redo Stack$" 2>/dev/null)" ]' ||
+  fail "the undo/redo stack did not open again"
+undo=$(xdotool search --onlyvisible --name '^Undo/Redo Stack$' | head -n1)
+poll 20 wholly_on_screen "$undo" || fail "the undo/redo stack came back off the screen: $where"
+screenshot "$undo" "$shot_prefix-undo-redo-stack-back.png" >/dev/null || true
+quit_and_check "$main"
+
+if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then
+  fail "a sanitizer reported an error"
+fi
+echo "keyboard and screens ($mode, ${screen_w}x$screen_h): all steps pass"
