@@ -285,12 +285,19 @@ private:
     int m_saved;
 };
 
+// Memory can run out in any phase, the remesher's own steps between its
+// parts included: the run then ends as out of memory, whichever phase it
+// was, and the log says where.
+KRRunOutcome outOfMemoryIn(const char* phase) {
+    KRLogServer::userLog("ERROR: out of memory in the %s phase", phase != nullptr ? phase : "start");
+    return KRRunOutcome::kOutOfMemory;
+}
+
 KRRunOutcome loadStep(Zozedude_RemeshingData& handle) {
     try {
         return loadInput(handle);
     } catch (const std::bad_alloc&) {
-        KRLogServer::userLog("Exception while loading! (a)");
-        return KRRunOutcome::kOutOfMemory;
+        return outOfMemoryIn("load");
     } catch (const std::exception& e) {
         KRLogServer::userLog("catch exception in _doRetopo_Load() : %s", e.what());
     } catch (...) {
@@ -299,11 +306,10 @@ KRRunOutcome loadStep(Zozedude_RemeshingData& handle) {
     return KRRunOutcome::kBadInput;
 }
 
-KRRunOutcome runSteps(Zozedude_RemeshingData& handle) {
+KRRunOutcome runSteps(Zozedude_RemeshingData& handle, ZozedudeRunReport& report) {
     const RunThreadBound threads(handle.MaxThreadCount);
     KRProgressBar& bar = *handle.progressBar;
     const bool fileRun = !s_staticDatas.libraryMode;
-    ZozedudeRunReport report;
     ZozedudeRunTimes times;
     times.start = KRTimeServer::getMonotonicTimeInS();
     times.userLogFlags = s_staticDatas.userLogFlags;
@@ -366,8 +372,11 @@ KRRunOutcome runSteps(Zozedude_RemeshingData& handle) {
 }
 
 KRRunOutcome runOutcome(Zozedude_RemeshingData& handle) {
+    ZozedudeRunReport report;
     try {
-        return runSteps(handle);
+        return runSteps(handle, report);
+    } catch (const std::bad_alloc&) {
+        return outOfMemoryIn(report.phase());
     } catch (const std::exception& e) {
         KRLogServer::userLog("catch exception in _doRetopo() : %s", e.what());
     } catch (...) {

@@ -34,6 +34,15 @@ bool ZozedudeRunChecks::checkNumbers(const Zozedude_RemeshingData& handle, KRStr
             return false;
         }
     }
+    if (handle.TargetEdgeLength > kMaxTargetEdgeLength) {
+        message = KRStringC::SPrintf("the setting TargetEdgeLength (%g) is longer than %g", handle.TargetEdgeLength,
+                                     kMaxTargetEdgeLength);
+        return false;
+    }
+    if (!(handle.VarDensityRatio > 0.0f)) {
+        message = KRStringC::SPrintf("the setting VarDensityRatio (%g) is not above 0", handle.VarDensityRatio);
+        return false;
+    }
     if (!(handle.NumPointCirc >= kMinNumPointCirc && handle.NumPointCirc <= kMaxNumPointCirc)) {
         message = KRStringC::SPrintf("the setting NumPointCirc (%g) lies outside [%g, %g]", handle.NumPointCirc,
                                      kMinNumPointCirc, kMaxNumPointCirc);

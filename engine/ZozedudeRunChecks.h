@@ -16,6 +16,11 @@ public:
     // The most quads a run may ask for, whichever setting asks.
     static constexpr int kMaxQuadCount = 10000000;
     static constexpr float kMinNumPointCirc = 1.0f;
+    // The run squares the edge length (a quad's area) and multiplies it by
+    // its size ratios in single precision: past this length those products
+    // overflow and the run fails. Every shorter length that asks for fewer
+    // quads than a part's least count runs at that count.
+    static constexpr float kMaxTargetEdgeLength = 1e18f;
     static constexpr float kMaxNumPointCirc = 1000000.0f;
     // The most corners an input face may have. A face is cut into triangles
     // of its own corners only, so a huge one becomes slivers that span it,
@@ -23,8 +28,10 @@ public:
     // past some tens of thousands of corners, fail.
     static constexpr int kMaxFaceCorners = 16384;
 
-    // Every number of the settings finite, NumPointCirc within its range.
-    // False, with the setting named in message, otherwise.
+    // Every number of the settings finite, TargetEdgeLength at most
+    // kMaxTargetEdgeLength, VarDensityRatio (the ratio of the largest quad
+    // size to the smallest, by which the run divides) above 0, NumPointCirc
+    // within its range. False, with the setting named in message, otherwise.
     static bool checkNumbers(const Zozedude_RemeshingData& handle, KRStringC& message);
     // The quad count of the loaded mesh: a positive
     // TargetQuadCountAsInputPercentage replaces TargetQuadCount by that share

@@ -89,13 +89,14 @@ KRStringC ZozedudeRunReport::damageText(const KRArray<KRStringC>& damagedParts) 
 void ZozedudeRunReport::startPhase(const char* name) {
     endPhase();
     m_phase = name;
+    m_open = true;
     m_phaseStart = KRTimeServer::getMonotonicTimeInS();
 }
 
 void ZozedudeRunReport::endPhase() {
-    if (m_phase == nullptr) {
+    if (!m_open) {
         return;
     }
     KRLogServer::userLog("Phase %s: %.3f s", m_phase, KRTimeServer::getMonotonicTimeInS() - m_phaseStart);
-    m_phase = nullptr;
+    m_open = false;
 }

@@ -42,8 +42,12 @@ public:
     void startPhase(const char* name);
     // Ends the phase under way, if any.
     void endPhase();
+    // The phase under way, or the last one between two: where the run is;
+    // null before the first.
+    const char* phase() const { return m_phase; }
 
 private:
     double m_phaseStart = 0.0;
     const char* m_phase = nullptr;
+    bool m_open = false;
 };

@@ -45,7 +45,7 @@ bool readSettingsText(const KRStringW& path, KRStringC& text) {
 }
 
 // The keys whose values are numbers of each kind, and paths.
-const char* const kIntegerKeys[] = {"UserLogFlags", "TargetQuadCount", "MaxThreadCount"};
+const char* const kIntegerKeys[] = {"SHCode", "UserLogFlags", "TargetQuadCount", "MaxThreadCount"};
 const char* const kRealKeys[] = {"TargetQuadCountAsInputPercentage",
                                  "TargetEdgeLength",
                                  "AutoDetectHardEdges_Angle",
@@ -84,13 +84,13 @@ bool valuesCanBeTaken(const KRTokenValueFile& file, KRStringC& why) {
     float real = 0.0f;
     for (const char* key : kIntegerKeys) {
         if (file.getStringC(key, text) && !file.getInt(key, integer)) {
-            why = refusal(file, key, "a number the setting can hold");
+            why = refusal(file, key, "a number the setting can hold (an integer)");
             return false;
         }
     }
     for (const char* key : kRealKeys) {
         if (file.getStringC(key, text) && !file.getFloat(key, real)) {
-            why = refusal(file, key, "a number");
+            why = refusal(file, key, "a number (digits with an optional point and exponent: 0.5, 1e-3)");
             return false;
         }
     }
@@ -102,6 +102,23 @@ bool valuesCanBeTaken(const KRTokenValueFile& file, KRStringC& why) {
         }
     }
     return true;
+}
+
+// An integer the file writes in another form than its plain digits
+// ("1e+06", "600.0") is taken at its value; the log says which, so that a
+// reader of the file sees the number the run used.
+void logIntegersReadFromOtherForms(const KRTokenValueFile& file) {
+    for (const char* key : kIntegerKeys) {
+        KRStringC text;
+        int value = 0;
+        if (!file.getStringC(key, text) || !file.getInt(key, value)) {
+            continue;
+        }
+        KRStringServer::removeSurroundingSpaces(text);
+        if (text != KRStringC::intStr(value)) {
+            KRLogServer::userLog("the value of %s (\"%s\") is read as %d", key, text.c_str(), value);
+        }
+    }
 }
 
 void readQuotedText(const KRTokenValueFile& file, const char* key, KRStringC& text) {
@@ -170,6 +187,7 @@ bool Zozedude_RemeshingData::loadSettingsFile(KRStringC* hostAppOut) {
         KRLogServer::userLog("ERROR: settings file refused: %s", why.c_str());
         return true;
     }
+    logIntegersReadFromOtherForms(file);
     if (hostAppOut != nullptr) {
         file.getStringC("HostApp", *hostAppOut);
     } else {

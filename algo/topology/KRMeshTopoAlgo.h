@@ -81,7 +81,9 @@ public:
     // face against its ring) lists none of its faces and leaves the others
     // as they are; answers the number of such pieces.
     static int listFacesToOrientPieces(const KRMeshTopology& topology, KRArray<int>& facesToReverse);
-    // Reverses the faces isOrientable lists, in one edit; the UV sets
+    // Orients the mesh as isOrientable allows, in one edit, except that each
+    // piece keeps the orientation of most of its faces, and a closed piece
+    // split evenly faces outward (encloses a positive volume); the UV sets
     // reverse the same corner ranges and per-corner and per-edge-use data
     // follow the corners. Nothing is touched when no face needs reversing or
     // when the mesh cannot be oriented (false).

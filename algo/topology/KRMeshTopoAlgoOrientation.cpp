@@ -107,12 +107,24 @@ Linking linkAcrossEdges(const Adapter& adapter, const KRMeshTopoCache& cache, in
     return Linking::kDone;
 }
 
-// The faces to reverse: those whose parity differs from that of the lowest
-// face of their set, which keeps its orientation. The sets whose root is
-// flagged in skipped (when given) list nothing.
-void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount,
-                     const KRBoolArray* skipped = nullptr) {
-    KRArray<signed char> reference(faceCount, -1);
+// Links the faces of every edge with two uses into forest, with the adapter
+// of the topology's mesh type (which it must have).
+Linking linkFaces(const KRMeshTopology& topology, const KRMeshTopoCache& cache, ParityForest& forest,
+                  bool ignoreNonManifoldEdges, KRArray<int>* conflicts = nullptr) {
+    Linking result = Linking::kDone;
+    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
+        result = linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, ignoreNonManifoldEdges, conflicts);
+    });
+    return result;
+}
+
+// The faces to reverse: those whose parity differs from the one their set
+// keeps, by default that of its lowest face. The sets whose root is flagged
+// in skipped (when given) list nothing; kept (when given) holds, by root,
+// the parity a set keeps, -1 leaving it to the lowest face.
+void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount, const KRBoolArray* skipped = nullptr,
+                     const KRArray<signed char>* kept = nullptr) {
+    KRArray<signed char> reference = kept != nullptr ? *kept : KRArray<signed char>(faceCount, -1);
     for (int f = 0; f < faceCount; ++f) {
         unsigned char parity = 0;
         const int root = forest.find(f, parity);
@@ -126,6 +138,70 @@ void collectReversed(KRArray<int>& reversed, ParityForest& forest, int faceCount
             reversed.push_back(f);
         }
     }
+}
+
+// Six times the signed volume the face's fan of triangles encloses with the
+// point o: summed over a closed piece (where o does not count), positive
+// when its faces face outward. In double, about a point of the mesh, so
+// that a mesh far from the origin keeps its digits.
+double faceVolume6(const KRMesh& mesh, int f, const KRVec3f& o) {
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const auto at = [&](int c, double* out) {
+        const KRVec3f& q = p[corners[c]];
+        out[0] = static_cast<double>(q.x) - o.x;
+        out[1] = static_cast<double>(q.y) - o.y;
+        out[2] = static_cast<double>(q.z) - o.z;
+    };
+    const int s = mesh.getFaceStart(f);
+    const int e = mesh.getFaceEnd(f);
+    double a[3];
+    double b[3];
+    double c[3];
+    at(s, a);
+    double volume = 0.0;
+    for (int k = s + 1; k + 1 < e; ++k) {
+        at(k, b);
+        at(k + 1, c);
+        volume += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                  a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    return volume;
+}
+
+// By root, the parity each piece keeps: that of most of its faces, so that
+// a piece whose lowest face happens to be turned does not turn all the
+// others with it. On a tie a closed piece keeps the parity under which it
+// encloses a positive volume (its faces facing outward); an open one leaves
+// it to its lowest face (-1).
+KRArray<signed char> majorityParities(const KRMesh& mesh, const KRMeshTopoCache& cache, ParityForest& forest) {
+    const int faceCount = mesh.getNumFaces();
+    KRArray<int> balance(faceCount, 0);
+    KRArray<double> volume(faceCount, 0.0);
+    KRBoolArray open(faceCount, false);
+    const KRVec3f origin = faceCount > 0 ? mesh.getPositions()[mesh.getCornerIndices()[0]] : KRVec3f();
+    for (int f = 0; f < faceCount; ++f) {
+        unsigned char parity = 0;
+        const int root = forest.find(f, parity);
+        balance[root] += parity == 0 ? 1 : -1;
+        const double v = faceVolume6(mesh, f, origin);
+        volume[root] += parity == 0 ? v : -v;
+        for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
+            const int e = cache.fae[c];
+            if (e != -1 && cache.e2c.getBlocSize(e) == 1) {
+                open.setBit(root);
+            }
+        }
+    }
+    KRArray<signed char> kept(faceCount, -1);
+    for (int root = 0; root < faceCount; ++root) {
+        if (balance[root] != 0) {
+            kept[root] = balance[root] > 0 ? 0 : 1;
+        } else if (!open.getBit(root) && volume[root] != 0.0) {
+            kept[root] = volume[root] > 0.0 ? 0 : 1;
+        }
+    }
+    return kept;
 }
 
 // The corner order of each listed face reversed in corners; the face ranges
@@ -184,10 +260,7 @@ bool KRMeshTopoAlgo::isOrientable(const KRMeshTopology& topology, KRArray<int>* 
     const KRMeshTopoCache& cache = krValidTopoCache(topology);
     const int faceCount = topology.getNumFaces();
     ParityForest forest(faceCount);
-    Linking result = Linking::kDone;
-    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
-        result = linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, ignoreNonManifoldEdges);
-    });
+    const Linking result = linkFaces(topology, cache, forest, ignoreNonManifoldEdges);
     if (result == Linking::kNonManifold) {
         return false;
     }
@@ -213,9 +286,7 @@ int KRMeshTopoAlgo::listFacesToOrientPieces(const KRMeshTopology& topology, KRAr
     const int faceCount = topology.getNumFaces();
     ParityForest forest(faceCount);
     KRArray<int> conflicts;
-    krDispatchOnTopoAdapter(topology, cache, [&](const auto& adapter) {
-        linkAcrossEdges(adapter, cache, topology.getNumCorners(), forest, true, &conflicts);
-    });
+    linkFaces(topology, cache, forest, true, &conflicts);
     // Sets join after a conflict too: a piece is known only once every link
     // is made.
     KRBoolArray skipped(faceCount, false);
@@ -233,10 +304,18 @@ int KRMeshTopoAlgo::listFacesToOrientPieces(const KRMeshTopology& topology, KRAr
 }
 
 bool KRMeshTopoAlgo::reorientMesh(KRMesh& mesh, bool ignoreNonManifoldEdges) {
-    KRArray<int> reversed;
-    if (!isOrientable(mesh, &reversed, ignoreNonManifoldEdges)) {
+    if (!krHasTopoAdapter(mesh.getMeshType())) {
         return false;
     }
+    const KRMeshTopoCache& cache = krValidTopoCache(mesh);
+    const int faceCount = mesh.getNumFaces();
+    ParityForest forest(faceCount);
+    if (linkFaces(mesh, cache, forest, ignoreNonManifoldEdges) != Linking::kDone) {
+        return false;
+    }
+    const KRArray<signed char> kept = majorityParities(mesh, cache, forest);
+    KRArray<int> reversed;
+    collectReversed(reversed, forest, faceCount, nullptr, &kept);
     reverseFaces(mesh, reversed);
     return true;
 }

@@ -28,6 +28,72 @@ int truncateToInt(float value) {
     return static_cast<int>(value);
 }
 
+size_t skipDigits(const KRStringC& text, size_t i) {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+    }
+    return i;
+}
+
+size_t skipSign(const KRStringC& text, size_t i) {
+    return i < text.size() && (text[i] == '+' || text[i] == '-') ? i + 1 : i;
+}
+
+// A decimal number and nothing else: a sign, digits with at most one point,
+// an exponent. The C library's readers also take "0x258", "inf" and "nan",
+// and stop at the first byte that cannot continue the number, so that
+// "600abc" or "0,5" would be read as another value than the one written.
+bool isDecimalNumber(const KRStringC& text, bool& integral) {
+    size_t i = skipSign(text, 0);
+    const size_t intStart = i;
+    i = skipDigits(text, i);
+    size_t digits = i - intStart;
+    integral = true;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracStart = i + 1;
+        i = skipDigits(text, fracStart);
+        digits += i - fracStart;
+        integral = false;
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        const size_t expStart = skipSign(text, i + 1);
+        i = skipDigits(text, expStart);
+        if (i == expStart) {
+            return false;
+        }
+        integral = false;
+    }
+    return i == text.size();
+}
+
+// An integer written plainly, or in a decimal form whose value is a whole
+// number ("1e+06", "600.0"), inside the int range.
+bool readWholeInt(KRStringC text, int& out) {
+    KRStringServer::removeSurroundingSpaces(text);
+    bool plain = false;
+    if (!isDecimalNumber(text, plain)) {
+        return false;
+    }
+    if (plain) {
+        return text.toInt(out, 10);
+    }
+    double real = 0.0;
+    if (!text.toDouble(real) || std::floor(real) != real || real < INT_MIN || real > INT_MAX) {
+        return false;
+    }
+    out = static_cast<int>(real);
+    return true;
+}
+
+bool readWholeFloat(KRStringC text, float& out) {
+    KRStringServer::removeSurroundingSpaces(text);
+    bool integral = false;
+    return isDecimalNumber(text, integral) && text.toFloat(out);
+}
+
 bool isFalseWord(KRStringW const& text) {
     static const wchar_t* const falseWords[] = {L"No", L"0", L"False", L"#f"};
     for (const wchar_t* word : falseWords) {
@@ -211,13 +277,13 @@ bool KRTokenValueFile::getBool(const char* token, bool& value) const {
 }
 
 bool KRTokenValueFile::getInt(const char* token, int& value) const {
-    KRStringW text;
-    return getStringW(token, text) && text.toInt(value, 10);
+    KRStringC text;
+    return getStringC(token, text) && readWholeInt(text, value);
 }
 
 bool KRTokenValueFile::getFloat(const char* token, float& value) const {
-    KRStringW text;
-    return getStringW(token, text) && text.toFloat(value);
+    KRStringC text;
+    return getStringC(token, text) && readWholeFloat(text, value);
 }
 
 // ---- Conversions -------------------------------------------------------------------

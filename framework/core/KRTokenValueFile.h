@@ -70,6 +70,12 @@ public:
     // Tokens compare exactly with the stored tokens; the first match counts.
     // On false (absent token, or a value that is not a number) the output
     // keeps its value.
+    // A number is the whole value (spaces at its ends aside), read
+    // in the "C" locale: a decimal number with an optional sign, point and
+    // exponent. getInt takes a plain integer or a decimal form whose value
+    // is a whole number ("1e+06", "600.0"), inside the int range; getFloat
+    // any such number inside the float range. "600abc", "0,5", "0x258",
+    // "inf" and "nan" are no numbers.
 
     bool getStringC(const char* token, KRStringC& value) const;
     bool getStringW(const char* token, KRStringW& value) const;

@@ -57,8 +57,9 @@ KRVec3f faceCentre(const KRMesh& mesh, int f) {
 }
 
 // The share of from's area (sampled at most kMaxSamples face centres, each
-// standing for its face) farther than tolerance from onto.
-double farShare(const KRMesh& from, const KRMesh& onto, float tolerance) {
+// standing for its face) farther than tolerance from onto; 0 when that area
+// is less than ignoredArea.
+double farShare(const KRMesh& from, const KRMesh& onto, float tolerance, double ignoredArea) {
     const int faces = from.getNumFaces();
     if (faces == 0 || onto.getNumFaces() == 0) {
         return faces == 0 ? 0.0 : 1.0;
@@ -72,7 +73,11 @@ double farShare(const KRMesh& from, const KRMesh& onto, float tolerance) {
         sampled += area;
         far += tree.hasFaceWithin(faceCentre(from, f), tolerance) ? 0.0 : area;
     }
-    return sampled > 0.0 ? far / sampled : 0.0;
+    if (!(sampled > 0.0)) {
+        return 0.0;
+    }
+    const double share = far / sampled;
+    return share * from.getMeshArea() < ignoredArea ? 0.0 : share;
 }
 
 // The part's grid cell: the edge length its quad target asks for.
@@ -151,10 +156,15 @@ void KRMeshingResultCheck::check(ARA_SubMeshData& part, int turnedFaces) {
     const float cell = cellOf(part);
     if (cell > 0.0f && std::isfinite(cell)) {
         const float tolerance = static_cast<float>(kFarCells) * cell;
-        report.missedShare = farShare(input, result, tolerance);
+        // A region the result lost or added is far beyond two cells, so
+        // wider than a cell: far area below one cell's is a crease's tip or
+        // a sliver's centre the quads round off, and would round up to "1 %"
+        // of a whole result.
+        const double cellArea = static_cast<double>(cell) * cell;
+        report.missedShare = farShare(input, result, tolerance, cellArea);
         if (KRMeshingBlockServer::refreshAndMustAbort(part)) {
             return;
         }
-        report.offSurfaceShare = farShare(result, input, tolerance);
+        report.offSurfaceShare = farShare(result, input, tolerance, cellArea);
     }
 }

@@ -23,7 +23,8 @@ struct ARA_SubMeshData;
 //   the part's triangles to the result and of the result's faces to the
 //   part; a centre farther than kFarCells grid cells (the part's cell,
 //   sqrt(area / quad target)) is far, and the far centres' areas make the
-//   shares of the surface missed and of the result off it;
+//   shares of the surface missed and of the result off it, unless they come
+//   to less than one cell's area;
 // - the UV folds the tracing found, kept for the report only.
 class KRMeshingResultCheck {
 public:

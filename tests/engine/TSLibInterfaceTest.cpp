@@ -315,7 +315,9 @@ TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
 
     // Numbers the run would refuse are refused here too, the record left as
     // it was.
-    for (const char* line : {"NumPointCirc=nan\n", "TargetEdgeLength=inf\n", "TargetQuadCount=9999999999\n"}) {
+    for (const char* line : {"NumPointCirc=nan\n", "TargetEdgeLength=inf\n", "TargetQuadCount=9999999999\n",
+                             "TargetQuadCount=600abc\n", "TargetQuadCount=0x258\n", "TargetQuadCount=1e38\n",
+                             "TargetEdgeLength=0,5\n", "TargetEdgeLength=9e37\n", "VarDensityRatio=0\n"}) {
         const std::string bad = writeTempFile("bad.txt", line);
         out.TargetQuadCount = 700;
         EXPECT_EQ(TSLib_readSettings(bad.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 0) << line;
@@ -326,6 +328,12 @@ TEST_F(TSLibInterfaceTest, ReadSettingsHandsOutTextsOfOneBuffer) {
     const std::string good = writeTempFile("good.txt", "TargetQuadCount=321\n");
     EXPECT_EQ(TSLib_readSettings(good.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(out.TargetQuadCount, 321);
+    // A whole number in an exponent form is taken at its value.
+    const std::string exponent = writeTempFile("exp.txt", "TargetQuadCount=1e+06\nTargetEdgeLength=5e-1\n");
+    EXPECT_EQ(TSLib_readSettings(exponent.c_str(), &out, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(out.TargetQuadCount, 1000000);
+    EXPECT_EQ(out.TargetEdgeLength, 0.5f);
+    EXPECT_TRUE(userLogHas("the value of TargetQuadCount (\"1e+06\") is read as 1000000"));
 }
 
 TEST_F(TSLibInterfaceTest, ASavedCaseIsWrittenWholeOrReportedAsNotSaved) {

@@ -267,12 +267,15 @@ TEST_F(ZozedudeCmdLineTest, SettingsNoRemesherCouldUseAreRefused) {
         const char* lines;
         const char* logged;
     };
-    const Case cases[] = {{"NumPointCirc=nan\n", "NumPointCirc is not a finite number"},
+    const Case cases[] = {{"NumPointCirc=nan\n", "the value of NumPointCirc (\"nan\") is not a number"},
                           {"NumPointCirc=0\n", "NumPointCirc (0) lies outside"},
                           {"NumPointCirc=1e30\n", "NumPointCirc (1e+30) lies outside"},
-                          {"VarDensityRatio=inf\n", "VarDensityRatio is not a finite number"},
+                          {"VarDensityRatio=inf\n", "the value of VarDensityRatio (\"inf\") is not a number"},
                           {"TargetQuadCount=20000000\n", "TargetQuadCount (20000000)"},
-                          {"TargetEdgeLength=0.00001\n", "TargetEdgeLength"}};
+                          {"TargetEdgeLength=0.00001\n", "TargetEdgeLength"},
+                          {"TargetEdgeLength=9e37\n", "the setting TargetEdgeLength (9e+37) is longer than 1e+18"},
+                          {"VarDensityRatio=0\n", "the setting VarDensityRatio (0) is not above 0"},
+                          {"VarDensityRatio=-1\n", "the setting VarDensityRatio (-1) is not above 0"}};
     for (const Case& c : cases) {
         const std::string settings = writeJob("obj", "out.obj", c.lines);
         writeTempFile("job/in.obj", kQuadObj);
@@ -298,6 +301,13 @@ TEST_F(ZozedudeCmdLineTest, ValuesTheirKeysCannotHoldRefuseTheFile) {
         {"MaxThreadCount=-99999999999\n", "the value of MaxThreadCount"},
         {"TargetEdgeLength=abc\n", "the value of TargetEdgeLength (\"abc\") is not a number"},
         {"CurvatureAdaptivness=\n", "the value of CurvatureAdaptivness"},
+        {"TargetQuadCount=600abc\n", "the value of TargetQuadCount (\"600abc\") is not a number the setting"},
+        {"TargetQuadCount=0x258\n", "the value of TargetQuadCount (\"0x258\") is not a number the setting"},
+        {"TargetQuadCount=1e38\n", "the value of TargetQuadCount (\"1e38\") is not a number the setting"},
+        {"TargetQuadCount=600.5\n", "the value of TargetQuadCount (\"600.5\") is not a number the setting"},
+        {"TargetEdgeLength=0,5\n", "the value of TargetEdgeLength (\"0,5\") is not a number"},
+        {"MaxQuadRatio=nan\n", "the value of MaxQuadRatio (\"nan\") is not a number"},
+        {"SHCode=12x\n", "the value of SHCode (\"12x\") is not a number the setting"},
     };
     for (const Case& c : cases) {
         const std::string settings = writeJob("obj", "out.obj", c.lines);
@@ -314,6 +324,49 @@ TEST_F(ZozedudeCmdLineTest, ValuesTheirKeysCannotHoldRefuseTheFile) {
     EXPECT_TRUE(userLogHas("the value of FileOut")) << userLog();
     EXPECT_TRUE(userLogHas("is not valid UTF-8"));
     EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "settings.txt"})) << "nothing written elsewhere";
+}
+
+// A whole number written in another form runs as that number, and the log
+// says so; every value the checks let through reaches the remesher as written.
+TEST_F(ZozedudeCmdLineTest, NumbersInOtherFormsRunAsTheirValues) {
+    KRTestRemesherScope remesher(Behaviour::FixedQuads);
+    struct Case {
+        const char* lines;
+        int quads;
+        float edgeLength;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"TargetQuadCount=1e+03\n", 1000, -1.0f, "the value of TargetQuadCount (\"1e+03\") is read as 1000"},
+        {"TargetQuadCount=6e2\n", 600, -1.0f, "the value of TargetQuadCount (\"6e2\") is read as 600"},
+        {"TargetQuadCount=700.0\n", 700, -1.0f, "is read as 700"},
+        {"TargetQuadCount=800\nTargetEdgeLength=5e-1\n", 800, 0.5f, nullptr},
+        {"TargetQuadCount=800\nTargetEdgeLength=1e18\n", 800, 1e18f, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = writeJob("obj", "out.obj", c.lines);
+        writeTempFile("job/in.obj", kQuadObj);
+        EXPECT_EQ(job({"-s", settings}), Zozedude::kRunDone) << c.lines;
+        EXPECT_EQ(KRTestRemesher::received().settings.targetQuadCount, c.quads) << c.lines;
+        EXPECT_EQ(KRTestRemesher::received().settings.targetEdgeLength, c.edgeLength) << c.lines;
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(userLogHas(c.logged)) << c.lines;
+        } else {
+            EXPECT_FALSE(userLogHas("is read as")) << c.lines;
+        }
+    }
+}
+
+// Memory that runs out ends the job with its own code, the phase named and
+// nothing written in place of the output.
+TEST_F(ZozedudeCmdLineTest, MemoryRunningOutEndsTheJobAsOutOfMemory) {
+    KRTestRemesherScope remesher(Behaviour::ThrowBadAlloc);
+    const std::string settings = writeJob("obj", "out.obj");
+    writeTempFile("job/in.obj", kQuadObj);
+    EXPECT_EQ(job({"-s", settings}), Zozedude::kRunOutOfMemory);
+    EXPECT_TRUE(userLogHas("ERROR: out of memory in the remesh phase"));
+    EXPECT_EQ(progress(), "-1\nError: Remeshing failed. (OutOfMemory)\n");
+    EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "progress.txt", "settings.txt"}));
 }
 
 // Files that are not regular files never block the job: a FIFO named as the

@@ -44,8 +44,20 @@ TEST_F(ZozedudeOutOfMemoryTest, MemoryExhaustedWhileLoadingIsReportedAsSuch) {
     EXPECT_EQ(runShortOfMemory(), Zozedude::kRunOutOfMemory);
     ASSERT_EQ(HostCallbacks::errors().size(), 1u);
     EXPECT_EQ(HostCallbacks::errors()[0].message, "Error: Remeshing failed. (OutOfMemory)");
-    EXPECT_TRUE(userLogHas("Exception while loading! (a)"));
+    EXPECT_TRUE(userLogHas("ERROR: out of memory in the load phase"));
     EXPECT_TRUE(userLogHas("Error : Out of memory!"));
+}
+
+// Memory that runs out in the remesher's own steps, outside the parts that
+// catch it themselves, ends the run as out of memory too, the phase named.
+TEST_F(ZozedudeOutOfMemoryTest, MemoryExhaustedWhileRemeshingIsReportedAsSuch) {
+    KRTestRemesherScope remesher(KRTestRemesher::Behaviour::ThrowBadAlloc);
+    handle->copyTSLibInputSettings();
+    EXPECT_EQ(Zozedude::_doRetopo_MAIN(*handle), Zozedude::kRunOutOfMemory);
+    ASSERT_EQ(HostCallbacks::errors().size(), 1u);
+    EXPECT_EQ(HostCallbacks::errors()[0].message, "Error: Remeshing failed. (OutOfMemory)");
+    EXPECT_TRUE(userLogHas("ERROR: out of memory in the remesh phase"));
+    EXPECT_TRUE(HostCallbacks::outputs().empty());
 }
 
 // The remesher never runs with half its settings: a symmetry text that

@@ -62,7 +62,7 @@ TEST_F(ZozedudePipelineTest, RemesherOutcomesBecomeResultCodesAndMessages) {
     const Case cases[] = {
         {Behaviour::FixedQuads, Zozedude::kRunDone, nullptr},
         {Behaviour::Abort, Zozedude::kRunAborted, nullptr},
-        {Behaviour::ThrowBadAlloc, Zozedude::kRunFailed, "Error: Remeshing Failed."},
+        {Behaviour::ThrowBadAlloc, Zozedude::kRunOutOfMemory, "Error: Remeshing failed. (OutOfMemory)"},
         {Behaviour::FailCode, Zozedude::kRunFailed, "Error: Remeshing Failed."},
         {Behaviour::Empty, Zozedude::kRunNotDelivered, "Error: Remeshing Failed."},
     };
@@ -118,10 +118,9 @@ TEST_F(ZozedudePipelineTest, TheBuiltInRemesherDeliversAQuadMesh) {
 TEST_F(ZozedudePipelineTest, AnErrorComesAfterTheProgressReports) {
     KRTestRemesherScope remesher(Behaviour::ThrowBadAlloc);
     KRTestRemesher::afterEachStep() = [] { EXPECT_TRUE(HostCallbacks::errors().empty()); };
-    EXPECT_EQ(run(), Zozedude::kRunFailed);
+    EXPECT_EQ(run(), Zozedude::kRunOutOfMemory);
     EXPECT_FALSE(HostCallbacks::progress().empty());
-    // Memory exhaustion inside the remesher is a failure of the run, not of the load.
-    expectOneError("Error: Remeshing Failed.");
+    expectOneError("Error: Remeshing failed. (OutOfMemory)");
 }
 
 // Every record or setting a host could get wrong ends its run as bad input,

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using KRMeshTopologyFixtures::edgeOf;
@@ -185,4 +187,65 @@ TEST(KRMeshTopoAlgoOrientationTest, OrientedTestAndBadEdges) {
     bad.clear();
     KRMeshTopoAlgo::getBadOrientMeshEdges(bad, *fan, false);
     EXPECT_EQ(KRArray<int>({shared}), bad);
+}
+
+namespace {
+
+// Six times the signed volume of a closed mesh: positive when its faces face
+// outward.
+double signedVolume6(const KRMesh& mesh) {
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    double volume = 0.0;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const int s = mesh.getFaceStart(f);
+        for (int c = s + 1; c + 1 < mesh.getFaceEnd(f); ++c) {
+            const KRVec3f& a = mesh.getPositions()[corners[s]];
+            volume += a.dot(mesh.getPositions()[corners[c]].cross(mesh.getPositions()[corners[c + 1]]));
+        }
+    }
+    return volume;
+}
+
+// The mesh with the corner ranges of the listed faces reversed.
+void turnFaces(KRMesh& mesh, const KRArray<int>& faces) {
+    KRArray<int> corners(mesh.getCornerIndices());
+    KRArray<int> starts;
+    for (int f = 0; f <= mesh.getNumFaces(); ++f) {
+        starts.push_back(f < mesh.getNumFaces() ? mesh.getFaceStart(f) : mesh.getNumCorners());
+    }
+    for (const int f : faces) {
+        std::reverse(corners.begin() + starts[f], corners.begin() + starts[f + 1]);
+    }
+    const KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
+    KRMeshTestFixtures::setMesh(mesh, positions, starts, corners, mesh.getMeshType());
+}
+
+}  // namespace
+
+// A piece keeps the orientation of most of its faces, whichever its lowest
+// face has; a closed piece split evenly faces outward.
+TEST(KRMeshTopoAlgoOrientationTest, AClosedPieceKeepsItsMajorityOrFacesOutward) {
+    struct Case {
+        const char* name;
+        bool triangles;
+        KRArray<int> turned;
+        bool outward;
+    };
+    const Case cases[] = {
+        {"the lowest face turned", false, {0}, true},
+        {"two of six turned", false, {0, 1}, true},
+        {"an even split, the lowest face turned", false, {0, 1, 2}, true},
+        {"an even split, the lowest face kept", false, {1, 2, 3}, true},
+        {"most faces turned", false, {0, 1, 2, 3}, false},
+        {"five of twelve triangles turned", true, {0, 3, 4, 7, 10}, true},
+    };
+    for (const Case& c : cases) {
+        auto mesh = c.triangles ? KRMeshTestFixtures::makeTriangulatedCube() : KRMeshTestFixtures::makeCube();
+        ASSERT_GT(signedVolume6(*mesh), 0.0) << c.name;
+        turnFaces(*mesh, c.turned);
+        EXPECT_FALSE(KRMeshTopoAlgo::isOrientedMesh(*mesh)) << c.name;
+        EXPECT_TRUE(KRMeshTopoAlgo::reorientMesh(*mesh, false)) << c.name;
+        EXPECT_TRUE(KRMeshTopoAlgo::isOrientedMesh(*mesh)) << c.name;
+        EXPECT_EQ(signedVolume6(*mesh) > 0.0, c.outward) << c.name;
+    }
 }

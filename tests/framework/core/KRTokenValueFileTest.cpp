@@ -121,10 +121,8 @@ TEST_F(KRTokenValueFileTest, lookupsFindTheFirstOccurrenceAndKeepDefaults) {
     int i = -7;
     EXPECT_TRUE(file.getInt("K", i));
     EXPECT_EQ(i, 1);
-    EXPECT_TRUE(file.getInt("Num", i));
-    EXPECT_EQ(i, 12);
 
-    for (const char* token : {"Bad", "Huge", "Missing", "k"}) {
+    for (const char* token : {"Num", "Bad", "Huge", "Missing", "k"}) {
         SCOPED_TRACE(token);
         int n = -7;
         EXPECT_FALSE(file.getInt(token, n));
@@ -148,6 +146,56 @@ TEST_F(KRTokenValueFileTest, lookupsFindTheFirstOccurrenceAndKeepDefaults) {
     KRStringC c = "kept";
     EXPECT_FALSE(file.getStringC(nullptr, c));
     EXPECT_EQ(c, "kept");
+}
+
+// A number is the whole value: read from its first digits only, "600abc"
+// or "0,5" would run as another value than the one written.
+TEST_F(KRTokenValueFileTest, aNumberIsTheWholeValue) {
+    struct Case {
+        const char* value;
+        bool isInt;
+        int asInt;
+        bool isFloat;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"600", true, 600, true, 600.0f},
+        {" -42 ", true, -42, true, -42.0f},
+        {"+7", true, 7, true, 7.0f},
+        {"1e+06", true, 1000000, true, 1e6f},
+        {"6e2", true, 600, true, 600.0f},
+        {"600.0", true, 600, true, 600.0f},
+        {"2147483647", true, INT_MAX, true, 2147483647.0f},
+        {"0.5", false, 0, true, 0.5f},
+        {".5", false, 0, true, 0.5f},
+        {"5.", true, 5, true, 5.0f},
+        {"1e-3", false, 0, true, 1e-3f},
+        {"600.5", false, 0, true, 600.5f},
+        {"1e38", false, 0, true, 1e38f},
+        {"2147483648", false, 0, true, 2147483648.0f},
+        {"600abc", false, 0, false, 0.0f},
+        {"0,5", false, 0, false, 0.0f},
+        {"0x258", false, 0, false, 0.0f},
+        {"inf", false, 0, false, 0.0f},
+        {"nan", false, 0, false, 0.0f},
+        {"1e39", false, 0, false, 0.0f},
+        {"1e", false, 0, false, 0.0f},
+        {".", false, 0, false, 0.0f},
+        {"-", false, 0, false, 0.0f},
+        {"1 2", false, 0, false, 0.0f},
+        {"", false, 0, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        KRTokenValueFile file;
+        file.bufferedParseText(KRStringC("K=") + c.value + "\n");
+        int i = -7;
+        EXPECT_EQ(file.getInt("K", i), c.isInt);
+        EXPECT_EQ(i, c.isInt ? c.asInt : -7);
+        float f = -7.0f;
+        EXPECT_EQ(file.getFloat("K", f), c.isFloat);
+        EXPECT_EQ(f, c.isFloat ? c.asFloat : -7.0f);
+    }
 }
 
 TEST_F(KRTokenValueFileTest, getBoolReadsTheFalseWords) {
@@ -196,6 +244,10 @@ TEST_F(KRTokenValueFileTest, numbersAreReadTheSameUnderAnyLocale) {
     float f = 0.0f;
     EXPECT_TRUE(file.getFloat("F", f));
     EXPECT_EQ(f, 0.5f);
+    // The comma of the locale makes no number of a settings value.
+    KRTokenValueFile withComma;
+    withComma.bufferedParseText("F=0,5\n");
+    EXPECT_FALSE(withComma.getFloat("F", f));
     EXPECT_EQ(KRTokenValueFile::paramToFloat("2.75"), 2.75f);
     ASSERT_TRUE(file.open(pathW("out.txt"), "w"));
     EXPECT_TRUE(file.writeFloat("F", 0.25f));

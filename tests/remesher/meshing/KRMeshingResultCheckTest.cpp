@@ -145,6 +145,73 @@ TEST(KRMeshingResultCheck, DamageOfTheResultIsFoundAndTold) {
     }
 }
 
+// A part on the square [0, 2] x [0, 2] as a grid of n x n cells cut into
+// triangles, its middle vertex raised by height; its result the square's
+// 2 x 2 unit quads, a grid cell of 1.
+struct SpikedSquare {
+    SpikedSquare(int n, float height) : part(&algo) {
+        algo.clearInputs();
+        KRArray<KRVec3f> positions;
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                const bool middle = 2 * i == n && 2 * j == n;
+                positions.push_back(KRVec3f(2.0f * i / n, 2.0f * j / n, middle ? height : 0.0f));
+            }
+        }
+        KRArray<int> starts;
+        KRArray<int> corners;
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i;
+                for (const int v : {a, a + 1, a + n + 2, a, a + n + 2, a + n + 1}) {
+                    corners.push_back(v);
+                }
+            }
+        }
+        for (int t = 0; t <= 2 * n * n; ++t) {
+            starts.push_back(3 * t);
+        }
+        part.inputRefMesh = new KRMesh();
+        KRMeshTestFixtures::setMesh(*part.inputRefMesh, positions, starts, corners, kKRTriMeshType);
+        KRArray<KRVec3f> grid;
+        for (int j = 0; j <= 2; ++j) {
+            for (int i = 0; i <= 2; ++i) {
+                grid.push_back(KRVec3f(static_cast<float>(i), static_cast<float>(j), 0.0f));
+            }
+        }
+        KRMeshTestFixtures::setMesh(part.resultMesh, grid, {0, 4, 8, 12, 16},
+                                    {0, 1, 4, 3, 1, 2, 5, 4, 3, 4, 7, 6, 4, 5, 8, 7});
+        part.baseTEL = 1.0f;
+    }
+
+    KRAutoRetopoAlgo algo;
+    ARA_SubMeshData part;
+};
+
+// Far area of less than one cell is no region the result missed: a spike
+// whose tip the quads cut off stays whole however far the tip stands, a
+// broad one is told.
+TEST(KRMeshingResultCheck, FarAreaOfLessThanACellIsNoMissedSurface) {
+    const struct {
+        const char* name;
+        int cells;
+        float height;
+        bool missed;
+    } cases[] = {
+        {"a thin spike", 100, 6.1f, false},
+        {"a broad spike", 10, 6.1f, true},
+        {"a low spike", 10, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SpikedSquare square(c.cells, c.height);
+        KRMeshingResultCheck::check(square.part, 0);
+        const KRPartResultReport& report = square.part.resultReport;
+        ASSERT_TRUE(report.checked) << c.name;
+        EXPECT_EQ(report.missedShare > 0.0, c.missed) << c.name << ": " << report.describe();
+        EXPECT_EQ(report.isDamaged(), c.missed) << c.name << ": " << report.describe();
+    }
+}
+
 TEST(KRMeshingResultCheck, ALostHoleAndATurnedFaceAreCounted) {
     KRMeshingTestPart test;
     extractSquare(test);
