@@ -18,6 +18,7 @@
 #include "remesher/core/KRCutGraphOptions.h"
 #include "remesher/core/KRExtractionOptions.h"
 #include "remesher/core/KRParametrizationOptions.h"
+#include "remesher/core/KRPartLogSummary.h"
 #include "remesher/core/KRPartOutcome.h"
 #include "remesher/core/KRProgressBarSlot.h"
 #include "remesher/core/KRResultOptions.h"
@@ -729,7 +730,8 @@ private:
 
     // The run's part loop and merge, once the phases are known to exist.
     KRRunOutcome runPartsAndMerge();
-    void mergePartResults();
+    // The parts' results into outputMesh: false when the run must stop.
+    bool mergePartResults();
     // The merged result's vertices onto the finer surface the working mesh
     // was decimated from (the reference mesh builder's projection mesh),
     // then its corners onto the features of that surface (or of the working
@@ -759,11 +761,13 @@ private:
     // The threads the run may give its parts side by side (maxThreadCount
     // and the engine's bound); 1 for a run of one part: one after the other.
     int sideBySideThreads() const;
-    // The part loops' verdict so far.
+    // The part loops' verdict so far, and the parts' user-log lines.
     struct PartTally {
         bool anyFailed = false;
         bool anyOutOfMemory = false;
-        void add(KRPartOutcome result);
+        KRPartLogSummary log;
+        // The next part in part order, with the lines it logged.
+        void add(const ARA_SubMeshData& part, KRPartOutcome result, const KRArray<KRStringC>& lines);
     };
     // The parts one after the other: false when the run must stop.
     bool runPartsInTurn(PartTally& tally);
