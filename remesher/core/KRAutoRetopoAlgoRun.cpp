@@ -18,6 +18,7 @@
 #include "remesher/meshing/KRInterpCurveResultMaps.h"
 
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -124,12 +125,15 @@ bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
         if (progressBar->mustAbort()) {
             return false;
         }
+        // The first parts' lines are written as they come: a long part
+        // shows in the log while it runs.
         KRArray<KRStringC> lines;
-        KRPartOutcome result = KRPartOutcome::kFailed;
-        {
-            const KRLogServer::ThreadCapture capture(lines);
-            result = computeSubMesh(*part);
+        std::optional<KRLogServer::ThreadCapture> capture;
+        if (tally.log.summingUp()) {
+            capture.emplace(lines);
         }
+        const KRPartOutcome result = computeSubMesh(*part);
+        capture.reset();
         tally.add(*part, result, lines);
     }
     return true;

@@ -24,6 +24,9 @@ public:
     // The next part's lines (each as the user log captured it, with its time
     // prefix); `told` keeps them whatever the part's place.
     void addPart(const KRArray<KRStringC>& lines, bool told);
+    // The next part is past the parts told as they are: its lines are to be
+    // kept for addPart, not written as they come.
+    bool summingUp() const { return m_parts >= kPartsTold; }
     // The summing-up line, written once the parts are over; nothing when no
     // part was summed up.
     void finish();

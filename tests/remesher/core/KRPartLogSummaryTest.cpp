@@ -39,8 +39,10 @@ TEST_F(KRPartLogSummaryTest, TheFirstPartsAreToldAndTheRestSummedUpButDamagedPar
         const KRLogServer::ThreadCapture capture(lines);
         const int told = static_cast<int>(KRPartLogSummary::kPartsTold);
         for (int part = 0; part < told; ++part) {
+            EXPECT_FALSE(summary.summingUp()) << "the lines of part " << part << " go out as they come";
             summary.addPart(partLines(part, {kWhole}), false);
         }
+        EXPECT_TRUE(summary.summingUp());
         summary.addPart(partLines(told, {kWhole}), false);
         summary.addPart(partLines(told + 1, {"the result is damaged (3 faces turned over)", "result damaged: x"}),
                         true);
