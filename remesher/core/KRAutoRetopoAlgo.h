@@ -121,7 +121,9 @@ public:
 
     // ---- Split into parts and the part pipeline ----
     // False when the working mesh could not be split (a vertex shared by
-    // several charts): no part is made.
+    // several charts): no part is made. A stop asked meanwhile leaves the
+    // parts made so far, their curves and targets not shared out, for the
+    // caller to see on the bar.
     bool splitRefMesh();
     // The quad count the split shares out over the parts: with two or three
     // mirror axes the reference-mesh builder keeps one corner of the space,

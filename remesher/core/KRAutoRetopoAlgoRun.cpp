@@ -91,6 +91,9 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
         KRLogServer::userLog("Error : the reference mesh cannot be split into parts\n");
         return KRRunOutcome::kBadInput;
     }
+    if (progressBar->mustAbort()) {
+        return KRRunOutcome::kAborted;
+    }
     if (halfSpaceSymmetry) {
         halfSpaceBox = refMesh.getBBox();
     }
