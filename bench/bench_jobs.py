@@ -45,6 +45,10 @@ def read_obj(path):
 
 RESOLVED_PART = re.compile(r"Part (\d+): solved again with (.+?): (.*)$", re.M)
 DAMAGED_PART = re.compile(r"Part (\d+): result damaged: (.*)$", re.M)
+# Past its first fifty parts a run sums up the parts that went well in one
+# line: "N more parts: <text> (<count>); <text> (<count>)...".
+SUMMED_PARTS = re.compile(r"[\d,]+ more parts?: (.*)$", re.M)
+SUMMED_ITEM = re.compile(r"^solved again with (.+?): (.*) \(([\d,]+)\)$")
 
 
 class ResolveFindings:
@@ -60,6 +64,12 @@ class ResolveFindings:
             text = log.read()
         self.tries = [(int(m.group(1)), m.group(2), m.group(3).strip() == "whole")
                       for m in RESOLVED_PART.finditer(text)]
+        for summed in SUMMED_PARTS.finditer(text):
+            for item in summed.group(1).split("; "):
+                found = SUMMED_ITEM.match(item.strip())
+                if found:
+                    count = int(found.group(3).replace(",", ""))
+                    self.tries += [(-1, found.group(1), found.group(2).strip() == "whole")] * count
         self.damaged = [(int(m.group(1)), m.group(2).strip()) for m in DAMAGED_PART.finditer(text)]
 
     def cell(self):

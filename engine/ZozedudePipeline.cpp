@@ -54,7 +54,12 @@ void createProgressBar(Zozedude_RemeshingData& handle) {
 }
 
 void reportFailure(Zozedude_RemeshingData& handle, KRRunOutcome outcome) {
-    if (outcome == KRRunOutcome::kDone || outcome == KRRunOutcome::kAborted) {
+    if (outcome == KRRunOutcome::kDone) {
+        return;
+    }
+    if (outcome == KRRunOutcome::kAborted) {
+        KRLogServer::userLog("Stopped : the run was asked to stop; no output was written\n");
+        handle.progressListener->sendStopMsg();
         return;
     }
     KRStringC message("Error: Remeshing Failed.");

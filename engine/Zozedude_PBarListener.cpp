@@ -4,6 +4,8 @@
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
+#include "framework/core/KRStringServer.h"
 #include "framework/core/KRTimeServer.h"
 
 namespace {
@@ -36,6 +38,12 @@ void Zozedude_PBarListener::sendErrorMsg(int code, const KRStringC& message) {
     }
     if (TSLib_ProgressCallback callback = s_staticDatas.progressCallback) {
         callback(message.c_str(), 0, static_cast<float>(code));
+    }
+}
+
+void Zozedude_PBarListener::sendStopMsg() {
+    if (!s_staticDatas.libraryMode) {
+        writeFinalForm(KRStringC::SPrintf("%d\n%s\n", kStoppedCode, kStoppedText));
     }
 }
 
@@ -81,10 +89,20 @@ void Zozedude_PBarListener::writeFinalForm(const KRStringC& text) {
 }
 
 // A progress file that cannot be written is skipped: the next event tries
-// again.
-bool Zozedude_PBarListener::writeProgressFile(const KRStringC& text) const {
+// again. Its reader would see the run's last figure for ever, so the user
+// log says so, once until a write succeeds again.
+bool Zozedude_PBarListener::writeProgressFile(const KRStringC& text) {
     if (handle == nullptr || handle->progressFilePath.empty()) {
         return false;
     }
-    return ZozedudeTextFile::replaceWith(handle->progressFilePath, text);
+    if (ZozedudeTextFile::replaceWith(handle->progressFilePath, text)) {
+        m_unwritableTold = false;
+        return true;
+    }
+    if (!m_unwritableTold) {
+        KRLogServer::userLog("Warning : the progress file cannot be written (%s)\n",
+                             KRStringServer::toAscii(handle->progressFilePath).c_str());
+        m_unwritableTold = true;
+    }
+    return false;
 }

@@ -33,6 +33,10 @@ public:
 
     void onRefresh(KRProgressBar& bar) override;
     void sendErrorMsg(int code, const KRStringC& message);
+    // File mode only: the run was stopped ("-1\nRemeshing stopped.
+    // (Aborted)\n"), so that the file does not keep the last figure as if
+    // the run went on. A host that stopped a library run knows it already.
+    void sendStopMsg();
     // File mode only: library runs signal success by the output callback.
     // damage: the damaged parts of the result, empty for a whole one.
     void sendSuccessMsg(const KRStringC& damage = KRStringC());
@@ -40,6 +44,8 @@ public:
     // damaged, and how.
     void sendDamageMsg(const KRStringC& damage);
 
+    static constexpr int kStoppedCode = -1;
+    static constexpr const char* kStoppedText = "Remeshing stopped. (Aborted)";
     static constexpr long long kProgressWriteIntervalMs = 100;
     static constexpr long long kProgressHeartbeatMs = 400;
 
@@ -50,11 +56,14 @@ private:
     void writeProgressForm(float ratio);
     void writeFinalForm(const KRStringC& text);
     // False when there is no file to write or it could not be written.
-    bool writeProgressFile(const KRStringC& text) const;
+    bool writeProgressFile(const KRStringC& text);
 
     // The last progress form written and when; none since the last final
     // form when m_progressWritten is false.
     KRStringC m_lastProgressText;
     long long m_lastProgressWriteMs = 0;
     bool m_progressWritten = false;
+    // The user log was told the progress file cannot be written, and no
+    // write succeeded since.
+    bool m_unwritableTold = false;
 };

@@ -7,6 +7,8 @@
 #include "framework3d/mesh/KRTopoItem.h"
 #include "framework3d/mesh/KRTriangleNormalsRepair.h"
 
+#include <functional>
+
 class KRMesh;
 
 // Feature work on the sharp edges of a mesh:
@@ -79,6 +81,10 @@ public:
     // Not owned: handed to the triangles cache's one-shot repair.
     const KRBoolArray* triangleFixFlags = nullptr;
     float relaxFactor = 0.3f;
+    // Asked before every pass of fixTJunctionsByRelax2: true ends it there
+    // (a pass beside the apex of a fan of 100,000 triangles takes most of a
+    // second). Empty: never.
+    std::function<bool()> stopAsked;
     // At or below 0 the older repair replaces it by 1e-6 x the bounding-box
     // diameter, and keeps the replacement.
     float tJunctionDistance = -1.0f;

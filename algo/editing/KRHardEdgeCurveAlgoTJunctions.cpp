@@ -91,7 +91,7 @@ private:
         m_areas = triangles.triangleAreas;
         m_flatThreshold = std::max(static_cast<float>(1e-8 * static_cast<double>(triangles.getMeshArea())), 1e-12f);
         for (int pass = 0; pass < kMaxPasses; ++pass) {
-            if (!collectCandidates()) {
+            if ((m_algo.stopAsked && m_algo.stopAsked()) || !collectCandidates()) {
                 return false;
             }
             m_algo.relaxedVertexCount += static_cast<int>(m_vertices.size());

@@ -122,11 +122,13 @@ void __Algo_Main_Base__::proposeCollapses(KR_PM_ByThreadData& record) {
             return;
         }
         const int end = static_cast<int>(std::min<long long>(begin + kProposalChunk, n));
+        // One vertex may cost as much as a whole chunk of others: beside
+        // the apex of a fan every proposal sums the apex's triangles.
         for (int v = static_cast<int>(begin); v < end; ++v) {
+            if (progressBar->isAbortAsked()) {
+                return;
+            }
             proposeCollapse(record, v);
-        }
-        if (progressBar->isAbortAsked()) {
-            return;
         }
     }
 }

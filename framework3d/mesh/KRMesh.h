@@ -131,6 +131,12 @@ public:
     // Appends another mesh with its own vertices, faces and maps (not its UV
     // sets, selections or curves). False for a mesh sharing this vertex array.
     bool addMesh(const KRMesh& other, const KRMeshTopology::KRFacesModifDesc* desc);
+    // The meshes appended in order as addMesh would one after the other, in
+    // one pass: positions, corners and face starts sized once for all of
+    // them and the maps taken out once, so that many small meshes cost what
+    // their elements cost. False, with nothing changed, when one of them
+    // shares this vertex array.
+    bool addMeshes(const KRArray<const KRMesh*>& others);
 
     // ---- Caches: never null; with build an invalid cache is built first ----
     KRMeshCentersCache* getCentersCache(bool build) const;

@@ -458,34 +458,97 @@ bool KRMesh::addNewFaces(const KRMesh& faces, const KRMeshTopology::KRFacesModif
 }
 
 bool KRMesh::addMesh(const KRMesh& other, const KRMeshTopology::KRFacesModifDesc*) {
-    if (usesVertexArrayOf(other, *this)) {
-        return false;
+    return addMeshes(KRArray<const KRMesh*>{&other});
+}
+
+namespace {
+
+// The corners and face starts of the meshes appended after mesh, each
+// mesh's vertex indices past the vertices before it, in arrays sized once.
+void appendCornersOf(const KRArray<const KRMesh*>& others, const KRMesh& mesh, bool ngons, KRArray<int>& corners,
+                     KRArray<int>& starts) {
+    long long cornerCount = mesh.getNumCorners();
+    long long faceCount = mesh.getFaceStarts().size();
+    for (const KRMesh* other : others) {
+        cornerCount += other->getNumCorners();
+        faceCount += other->getNumFaces();
     }
-    unifyMeshTypeWith(other);
-    if (getNumFaces() == 0 && getNumVertices() == 0) {
-        copy(other, false);
+    corners.reserve(cornerCount);
+    corners.insert(corners.end(), mesh.getCornerIndices().begin(), mesh.getCornerIndices().end());
+    if (ngons) {
+        starts.reserve(faceCount);
+        starts.insert(starts.end(), mesh.getFaceStarts().begin(), mesh.getFaceStarts().end());
+    }
+    int vertexBase = mesh.getNumVertices();
+    for (const KRMesh* other : others) {
+        const int cornerBase = static_cast<int>(corners.size());
+        for (int v : other->getCornerIndices()) {
+            corners.push_back(v + vertexBase);
+        }
+        if (ngons) {
+            const KRArray<int>& added = other->getFaceStarts();
+            for (long long i = 1; i < added.size(); ++i) {
+                starts.push_back(added[i] + cornerBase);
+            }
+        }
+        vertexBase += other->getNumVertices();
+    }
+}
+
+KRArray<KRVec3f> positionsOf(const KRArray<const KRMesh*>& others) {
+    long long count = 0;
+    for (const KRMesh* other : others) {
+        count += other->getNumVertices();
+    }
+    KRArray<KRVec3f> positions;
+    positions.reserve(count);
+    for (const KRMesh* other : others) {
+        positions.insert(positions.end(), other->getPositions().begin(), other->getPositions().end());
+    }
+    return positions;
+}
+
+}  // namespace
+
+bool KRMesh::addMeshes(const KRArray<const KRMesh*>& others) {
+    for (const KRMesh* other : others) {
+        if (usesVertexArrayOf(*other, *this)) {
+            return false;
+        }
+    }
+    if (others.empty()) {
         return true;
+    }
+    KRArray<const KRMesh*> rest(others);
+    if (getNumFaces() == 0 && getNumVertices() == 0) {
+        copy(*others[0], false);
+        rest.erase(rest.begin());
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    for (const KRMesh* other : rest) {
+        unifyMeshTypeWith(*other);
+    }
+    const bool ngons = getMeshType() == kKRNGonMeshType;
+    // This mesh may have become n-gons after an earlier typed mesh was
+    // looked at: every typed one is read by its face starts then.
+    for (const KRMesh* other : rest) {
+        if (ngons && isTypedMesh(*other)) {
+            other->buildNGonDatasForQuadOrTriMeshType(true, true);
+        }
     }
     KRMeshMaps taken(this);
     taken.swap(*maps);
-    mergeMaps(taken, other.getMeshMaps(), other, true, true, true, true, true);
     taken.deleteMapsByTarget(6);
-    const int base = getNumVertices();
-    addNewVertices(other.getPositions());
-    KRArray<int> corners(getCornerIndices());
-    for (int v : other.getCornerIndices()) {
-        corners.push_back(v + base);
+    for (const KRMesh* other : rest) {
+        mergeMaps(taken, other->getMeshMaps(), *other, true, true, true, true, true);
     }
+    KRArray<int> corners;
     KRArray<int> starts;
-    const bool ngons = getMeshType() == kKRNGonMeshType;
-    if (ngons) {
-        starts = getFaceStarts();
-        const int cornerBase = getNumCorners();
-        const KRArray<int>& added = other.getFaceStarts();
-        for (long long i = 1; i < added.size(); ++i) {
-            starts.push_back(added[i] + cornerBase);
-        }
-    }
+    appendCornersOf(rest, *this, ngons, corners, starts);
+    KRArray<KRVec3f> positions = positionsOf(rest);
+    addNewVertices(positions);
     appendFacesByType(corners, ngons ? &starts : nullptr, nullptr);
     maps->swap(taken);
     return true;

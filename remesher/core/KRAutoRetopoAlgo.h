@@ -18,6 +18,7 @@
 #include "remesher/core/KRCutGraphOptions.h"
 #include "remesher/core/KRExtractionOptions.h"
 #include "remesher/core/KRParametrizationOptions.h"
+#include "remesher/core/KRPartLogSummary.h"
 #include "remesher/core/KRPartOutcome.h"
 #include "remesher/core/KRProgressBarSlot.h"
 #include "remesher/core/KRResultOptions.h"
@@ -120,7 +121,9 @@ public:
 
     // ---- Split into parts and the part pipeline ----
     // False when the working mesh could not be split (a vertex shared by
-    // several charts): no part is made.
+    // several charts): no part is made. A stop asked meanwhile leaves the
+    // parts made so far, their curves and targets not shared out, for the
+    // caller to see on the bar.
     bool splitRefMesh();
     // The quad count the split shares out over the parts: with two or three
     // mirror axes the reference-mesh builder keeps one corner of the space,
@@ -729,7 +732,8 @@ private:
 
     // The run's part loop and merge, once the phases are known to exist.
     KRRunOutcome runPartsAndMerge();
-    void mergePartResults();
+    // The parts' results into outputMesh: false when the run must stop.
+    bool mergePartResults();
     // The merged result's vertices onto the finer surface the working mesh
     // was decimated from (the reference mesh builder's projection mesh),
     // then its corners onto the features of that surface (or of the working
@@ -759,11 +763,13 @@ private:
     // The threads the run may give its parts side by side (maxThreadCount
     // and the engine's bound); 1 for a run of one part: one after the other.
     int sideBySideThreads() const;
-    // The part loops' verdict so far.
+    // The part loops' verdict so far, and the parts' user-log lines.
     struct PartTally {
         bool anyFailed = false;
         bool anyOutOfMemory = false;
-        void add(KRPartOutcome result);
+        KRPartLogSummary log;
+        // The next part in part order, with the lines it logged.
+        void add(const ARA_SubMeshData& part, KRPartOutcome result, const KRArray<KRStringC>& lines);
     };
     // The parts one after the other: false when the run must stop.
     bool runPartsInTurn(PartTally& tally);

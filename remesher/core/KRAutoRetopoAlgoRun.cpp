@@ -18,10 +18,14 @@
 #include "remesher/meshing/KRInterpCurveResultMaps.h"
 
 #include <new>
+#include <optional>
 
 namespace {
 
 constexpr int kPolygroupsColorMode = 5;
+
+// The parts the merge looks at between two looks for a stop.
+constexpr long long kMergeRefreshParts = 1024;
 
 }  // namespace
 
@@ -87,6 +91,9 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
         KRLogServer::userLog("Error : the reference mesh cannot be split into parts\n");
         return KRRunOutcome::kBadInput;
     }
+    if (progressBar->mustAbort()) {
+        return KRRunOutcome::kAborted;
+    }
     if (halfSpaceSymmetry) {
         halfSpaceBox = refMesh.getBBox();
     }
@@ -104,12 +111,15 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     return runPartsAndMerge();
 }
 
-void KRAutoRetopoAlgo::PartTally::add(KRPartOutcome result) {
+void KRAutoRetopoAlgo::PartTally::add(const ARA_SubMeshData& part, KRPartOutcome result,
+                                      const KRArray<KRStringC>& lines) {
     if (result == KRPartOutcome::kOutOfMemory) {
         anyOutOfMemory = true;
     } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
         anyFailed = true;
     }
+    const bool wentWell = result == KRPartOutcome::kDone && !part.resultReport.isDamaged();
+    log.addPart(lines, !wentWell);
 }
 
 bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
@@ -118,7 +128,16 @@ bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
         if (progressBar->mustAbort()) {
             return false;
         }
-        tally.add(computeSubMesh(*part));
+        // The first parts' lines are written as they come: a long part
+        // shows in the log while it runs.
+        KRArray<KRStringC> lines;
+        std::optional<KRLogServer::ThreadCapture> capture;
+        if (tally.log.summingUp()) {
+            capture.emplace(lines);
+        }
+        const KRPartOutcome result = computeSubMesh(*part);
+        capture.reset();
+        tally.add(*part, result, lines);
     }
     return true;
 }
@@ -128,10 +147,13 @@ KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
     PartTally tally;
     const int threads = sideBySideThreads();
     const bool ran = threads > 1 ? runPartsSideBySide(threads, tally) : runPartsInTurn(tally);
+    tally.log.finish();
     if (!ran || progressBar->mustAbort()) {
         return KRRunOutcome::kAborted;
     }
-    mergePartResults();
+    if (!mergePartResults()) {
+        return KRRunOutcome::kAborted;
+    }
     projectOutputOnInput();
     releaseRefSubMeshs();
     if (resultOptions.curvesColorPolygroups) {
@@ -223,21 +245,34 @@ bool KRAutoRetopoAlgo::lockHardEdgeVertices(KRBoolArray& locked) const {
     return KRInterpCurveResultMaps::flagHardEdgeVertices(outputMesh, locked);
 }
 
-void KRAutoRetopoAlgo::mergePartResults() {
+bool KRAutoRetopoAlgo::mergePartResults() {
     outputMesh.clear();
     if (subMeshes.size() == 1) {
         outputMesh.swap(subMeshes[0]->resultMesh);
-        return;
+        return true;
     }
+    KRArray<const KRMesh*> results;
+    results.reserve(subMeshes.size());
     for (ARA_SubMeshData* part : subMeshes) {
+        // A host hears of the run, and may stop it, only on a refresh.
+        if (results.size() % kMergeRefreshParts == 0) {
+            progressBar->updateWindowAndListeners(false);
+            if (progressBar->mustAbort()) {
+                return false;
+            }
+        }
         KRMesh& result = part->resultMesh;
         const KRArray<int>* polygroups = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
         if (polygroups != nullptr && polygroups->empty()) {
             KRArray<int> ids(result.getNumFaces(), getNextAvailablePG());
             result.getMeshMapsForModif().swapPolygroups(ids, false);
         }
-        outputMesh.addMesh(result, nullptr);
+        results.push_back(&result);
     }
+    // One append of them all: appended one by one, each part would copy
+    // every part before it (a soup of 100,000 triangles merged in a minute).
+    outputMesh.addMeshes(results);
+    return !progressBar->mustAbort();
 }
 
 void KRAutoRetopoAlgo::initUsedPolygroupsFlags() {

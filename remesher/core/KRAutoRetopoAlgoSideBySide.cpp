@@ -217,15 +217,19 @@ bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
         if (progressBar->mustAbort()) {
             return false;
         }
-        schedule.tally.add(endSideBySidePart(run));
+        KRPartOutcome result = KRPartOutcome::kFailed;
+        {
+            const KRLogServer::ThreadCapture capture(run.log);
+            result = endSideBySidePart(run);
+        }
+        schedule.tally.add(*run.part, result, run.log);
+        KRArray<KRStringC>().swap(run.log);
         ++schedule.nextEnd;
     }
     return !progressBar->mustAbort();
 }
 
 KRPartOutcome KRAutoRetopoAlgo::endSideBySidePart(SideBySidePart& run) {
-    KRLogServer::writeUserLogLines(run.log);
-    KRArray<KRStringC>().swap(run.log);
     ARA_SubMeshData& part = *run.part;
     if (run.end.resolveFrom != nullptr) {
         return runGuarded(part, [&] {

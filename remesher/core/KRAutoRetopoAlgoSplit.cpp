@@ -4,6 +4,7 @@
 
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kMinPartQuadCount = 10;
+// The parts the split makes between two looks for a stop.
+constexpr long long kSplitRefreshParts = 1024;
 // The most of its area share a part gives up to the parts raised to the
 // least count: where the least counts alone pass the target, the large
 // parts would otherwise keep ten quads and lose their shape.
@@ -111,6 +114,14 @@ bool isFoldedSliver(const KRMesh& mesh) {
     return edgeCount == 0 || sharp > edgeCount / 2;
 }
 
+// The split's meshes from `first` on, which no part took.
+void deleteFrom(KRArray<KRMesh*>& meshes, long long first) {
+    for (long long i = first; i < meshes.size(); ++i) {
+        delete meshes[i];
+        meshes[i] = nullptr;
+    }
+}
+
 }  // namespace
 
 int KRAutoRetopoAlgo::splitQuadTotal() const {
@@ -129,6 +140,16 @@ bool KRAutoRetopoAlgo::splitRefMesh() {
         return false;
     }
     for (long long i = 0; i < parts.size(); ++i) {
+        // A soup of separate triangles is a part each, 100,000 records made
+        // here: the host hears of the run and may stop it meanwhile (the
+        // caller sees the stop; the meshes not taken yet are freed below).
+        if (i % kSplitRefreshParts == 0) {
+            progressBar->updateWindowAndListeners(false);
+            if (progressBar->mustAbort()) {
+                deleteFrom(parts, i);
+                return true;
+            }
+        }
         std::unique_ptr<KRMesh> mesh(parts[i]);
         parts[i] = nullptr;
         mesh->getTrianglesCache(false)->setAutoFixDegeneratedTrianglesNormalsMode(2, false);

@@ -7,6 +7,7 @@
 #include "algo/editing/KRDensifyAlgo.h"
 #include "algo/editing/KRHardEdgeCurveAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -151,8 +152,9 @@ KRBoolArray enclosedTriangles(const Constraints& flags, const KRMesh& mesh, cons
     return enclosed;
 }
 
-// Only the vertices the split made may move.
-void relaxNewVertices(KRMesh& mesh, int countBefore) {
+// Only the vertices the split made may move; the relaxation ends at its
+// next pass when the run must stop.
+void relaxNewVertices(KRMesh& mesh, int countBefore, const KRProgressBar* bar) {
     const int countAfter = mesh.getNumVertices();
     KRBoolArray frozen;
     frozen.assign(countAfter, true);
@@ -161,6 +163,7 @@ void relaxNewVertices(KRMesh& mesh, int countBefore) {
     relax.setMesh(&mesh);
     relax.skipCoincidentNeighbours = false;
     relax.lockedVertices = &frozen;
+    relax.stopAsked = [bar] { return bar != nullptr && bar->mustAbort(); };
     relax.fixTJunctionsByRelax2();
 }
 
@@ -222,6 +225,6 @@ bool KRRefMeshBuilder::densifyAroundInterpConstraintIncompatibilities(ARA_SubMes
     split.interpolateVertexMaps = true;
     split.setHandleSymmetry(flags.symmetry);
     split.tesselateEdgesAndFaces(conflicts, enclosed);
-    relaxNewVertices(mesh, countBefore);
+    relaxNewVertices(mesh, countBefore, progressBar);
     return true;
 }

@@ -21,8 +21,13 @@
 
 namespace {
 
-constexpr int kSeedAbortPeriod = 50;
-constexpr int kNodeAbortPeriod = 500;
+// Seeds and nodes traced between two looks for a stop (a refresh of the
+// bar, throttled by its own clock). One node of a degenerate grid can cost
+// milliseconds (its triangle holds thousands of nodes to search), so the
+// looks come often: a few hundred nodes between them kept a stopped fan's
+// run going for a second.
+constexpr int kSeedAbortPeriod = 1;
+constexpr int kNodeAbortPeriod = 8;
 constexpr int kMaxTracedNodes = 10;
 // The nodes the tracing takes from its stack stay within what the quads
 // asked justify: a grid has about one node a cell, and a grid of many times

@@ -2,6 +2,7 @@
 
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/__Algo_Main__.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -50,11 +51,14 @@ void copyWithHardEdges(KRMesh& copy, ARA_SubMeshData& part) {
 // The mesh taken down to about vertexTarget vertices on one thread (a
 // damaged part is small beside the run, and parts may run side by side);
 // left as it is when it has no more or the decimation's store refuses it.
-void decimate(KRMesh& mesh, int vertexTarget) {
+// The decimation reports to the part's bar: a stop of the run reaches it,
+// and no other thread's bar is touched.
+void decimate(KRMesh& mesh, int vertexTarget, KRProgressBar* bar) {
     if (mesh.getNumVertices() <= vertexTarget) {
         return;
     }
     __Algo_Main__ decimation;
+    decimation.setProgressBar(bar);
     if (!decimation.buildFromMesh_Swap(mesh, 2, 0, false, true, true, -1, -1)) {
         return;
     }
@@ -190,6 +194,9 @@ bool KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part
     const int last = std::min(part.inputRefMesh->getNumVertices(), kMaxDensityFactor * first);
     for (int target = first;; target = std::min(2 * target, last)) {
         buildAt(algo, part, target);
+        if (algo.progressBar->mustAbort()) {
+            return false;
+        }
         const KRPartResultReport& report = part.resultReport;
         if (report.checked && !isNeededFor(report) && report.problemCount() < problemsToBeat) {
             return true;
@@ -210,7 +217,10 @@ bool KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part
 void KRMeshingTriangleSplit::buildAt(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, int vertexTarget) {
     KRMesh surface;
     copyWithHardEdges(surface, part);
-    decimate(surface, vertexTarget);
+    decimate(surface, vertexTarget, algo.progressBar);
+    if (algo.progressBar->mustAbort()) {
+        return;
+    }
     splitIntoQuads(part.resultMesh, surface);
     // Every vertex goes onto the part triangle nearest to it, where the
     // turned faces and the colours are read: the taken-down surface cuts

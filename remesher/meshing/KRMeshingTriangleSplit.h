@@ -50,7 +50,8 @@ public:
     // part's target. The split with the fewest problems is kept. Each pass
     // costs a decimation and a check of the part: a few times the part's
     // size in all. True when the split kept has the part's topology and
-    // beats problemsToBeat.
+    // beats problemsToBeat; false, with the result to be dropped, as soon as
+    // the run must stop.
     static bool build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, long long problemsToBeat);
 
 private:

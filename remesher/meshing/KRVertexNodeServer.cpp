@@ -17,14 +17,6 @@ bool isWithin(const KRVec3f& a, const KRVec3f& b, float tolerance) {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
 
-bool markVisited(KRArray<int>& visited, int triangle) {
-    if (visited.find(triangle) >= 0) {
-        return false;
-    }
-    visited.push_back(triangle);
-    return true;
-}
-
 }  // namespace
 
 VertexNode* KRVertexNodeServer::createChainedNode(ARA_SubMeshData& part, int triangle, const KRVec3f& position,
@@ -84,20 +76,20 @@ VertexNode* KRVertexNodeServer::findExistingVertexNode(ARA_SubMeshData& part, in
         return nullptr;
     }
     const KRMeshingPartView view(part);
-    KRArray<int> visited;
-    visited.push_back(triangle);
-    if (cornerOfEdge >= 0) {
-        const int across = view.triangleAcross(triangle, cornerOfEdge);
-        if (across >= 0 && markVisited(visited, across)) {
-            if (VertexNode* hit = searchChain(part, across, position, tolerance, filter)) {
-                return hit;
-            }
+    const int across = cornerOfEdge >= 0 ? view.triangleAcross(triangle, cornerOfEdge) : -1;
+    if (across >= 0 && across != triangle) {
+        if (VertexNode* hit = searchChain(part, across, position, tolerance, filter)) {
+            return hit;
         }
     }
+    // A triangle around two of the corners is searched twice, which finds
+    // nothing the first search did not: a list of the triangles seen cost a
+    // search of that list per triangle, at the apex of a fan of 100,000
+    // triangles seconds a node, and no stop was heard meanwhile.
     for (int k = 0; k < 3; ++k) {
         for (const int corner : view.cornersAround(view.vertexOf(triangle, k))) {
             const int around = corner / 3;
-            if (!markVisited(visited, around)) {
+            if (around == triangle || around == across) {
                 continue;
             }
             if (VertexNode* hit = searchChain(part, around, position, tolerance, filter)) {

@@ -9,6 +9,7 @@
 #include "framework/app/KRProgressBar.h"
 #include "framework/app/KRUABIndexList.h"
 #include "framework/core/KRArrayServer.h"
+#include "framework/core/KRBoolArray.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTopology.h"
 #include "framework3d/mesh/KRMeshUVs.h"
@@ -283,6 +284,30 @@ bool straightenOnce(KRBoolArray& cut, KRArray<int>& degree, const KRMeshTopoCach
     return changed;
 }
 
+// The UV edges of the part's constrained edges, each once, in the order
+// the edges give them. Gathered into the one list, each edge's lookup
+// searched the whole list for its UV edges: a part of 100,000 border edges
+// (a fan's rim) spent seconds here, deaf to a stop.
+KRArray<int> constrainedUVEdges(const ARA_SubMeshData& part, const KRMeshUVs& uvs, const KRMeshTopoCache& topo) {
+    KRArray<int> list;
+    KRBoolArray listed(topo.numEdges, false);
+    KRArray<int> ofEdge;
+    for (const int e : part.constrainedEdges) {
+        ofEdge.clear();
+        uvs.getEdgesUVFromEdgeInd(ofEdge, e);
+        for (const int uvEdge : ofEdge) {
+            if (uvEdge >= listed.size()) {
+                listed.resize(uvEdge + 1LL, false);
+            }
+            if (!listed.getBit(uvEdge)) {
+                listed.setBit(uvEdge);
+                list.push_back(uvEdge);
+            }
+        }
+    }
+    return list;
+}
+
 }  // namespace
 
 KRPartOutcome KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshData& part, KRBoolArray& flags,
@@ -299,11 +324,7 @@ KRPartOutcome KRAutoRetopoAlgo::buildGenusReductionCuttingEdges_NEW(ARA_SubMeshD
         s.blocked.setBit(e);
     }
     calcUVs_updateCollectedConstrainedEdges(part);
-    KRArray<int> constrainedList;
-    for (const int e : part.constrainedEdges) {
-        uvs.getEdgesUVFromEdgeInd(constrainedList, e);
-    }
-    s.setConstrainedChains(constrainedList, uvs);
+    s.setConstrainedChains(constrainedUVEdges(part, uvs, topo), uvs);
     s.run();
     if (progressBar->mustAbort()) {
         return KRPartOutcome::kAborted;

@@ -289,13 +289,11 @@ protected:
     }
 
     // The former result stays as it was, no temporary file is left and the
-    // progress file tells neither a success nor an error.
+    // progress file tells neither a success nor a figure but the stop.
     void expectNothingWritten() {
         EXPECT_EQ(readFileBytes(jobPath("out.obj")), "an earlier result");
         EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "out.obj", "progress.txt", "settings.txt"}));
-        const std::string last = progress();
-        EXPECT_NE(last, "2\n\n");
-        EXPECT_EQ(last.find('-'), std::string::npos) << last;
+        EXPECT_EQ(progress(), "-1\nRemeshing stopped. (Aborted)\n");
     }
 
     int runAborted(const std::string& settings) {

@@ -121,8 +121,10 @@ TEST_F(ZozedudeCmdLineTest, ADamagedResultIsWrittenAndItsDamageTold) {
 }
 
 // SIGTERM or SIGINT during a job asks it to stop, as a host's abort does:
-// the job ends at its next check with 104 and no output; the signals'
-// former handlers come back after the job, and its stop does not outlive it.
+// the job ends at its next check with 104 and no output, its progress file
+// and its user log say it was stopped (the file's last figure would read as
+// a run still going on); the signals' former handlers come back after the
+// job, and its stop does not outlive it.
 TEST_F(ZozedudeCmdLineTest, ASignalStopsTheJobWithoutOutput) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -140,6 +142,8 @@ TEST_F(ZozedudeCmdLineTest, ASignalStopsTheJobWithoutOutput) {
         EXPECT_EQ(job({"-s", settings}), Zozedude::kRunAborted);
         EXPECT_EQ(steps, 2);
         EXPECT_EQ(jobFiles(), (std::vector<std::string>{"in.obj", "progress.txt", "settings.txt"}));
+        EXPECT_EQ(progress(), "-1\nRemeshing stopped. (Aborted)\n");
+        EXPECT_TRUE(userLogHas("Stopped : the run was asked to stop; no output was written"));
         struct sigaction after {};
         ASSERT_EQ(sigaction(signal, nullptr, &after), 0);
         EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -395,13 +399,15 @@ TEST_F(ZozedudeCmdLineTest, TheThreadBoundIsKeptWithinTheMachine) {
     EXPECT_EQ(KRTestRemesher::received().settings.maxThreadCount, KRSystemServer::idealThreadCount());
 }
 
+// No output, and the progress file's last form is the stop's, not a figure
+// a reader would take for a run still going on.
 TEST_F(ZozedudeCmdLineTest, AnAbortedJobWritesNoOutput) {
     KRTestRemesherScope remesher(Behaviour::Abort);
     const std::string settings = writeJob("obj", "out.obj");
     writeTempFile("job/in.obj", kQuadObj);
     EXPECT_EQ(job({"-s", settings}), Zozedude::kRunAborted);
     EXPECT_FALSE(std::filesystem::exists(tempPath("job/out.obj")));
-    EXPECT_NE(progress().substr(0, 2), "-1");
+    EXPECT_EQ(progress(), "-1\nRemeshing stopped. (Aborted)\n");
     EXPECT_NE(progress(), "2\n\n");
 }
 

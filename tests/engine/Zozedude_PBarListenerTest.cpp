@@ -5,6 +5,7 @@
 #include "engine/Zozedude_RemeshingData.h"
 #include "engine/Zozedude_StaticData.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/core/KRTimeServer.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,50 @@ TEST_F(Zozedude_PBarListenerTest, AFormThatCouldNotBeWrittenIsTriedAgain) {
     handle.progressFilePath = KRStringW(path().c_str());
     refreshAt(10.0f);
     EXPECT_EQ("0.1000\n\n", takeWritten());
+}
+
+// A reader of a progress file that cannot be written would see the run's
+// last figure for ever: the user log says so once, and again only after a
+// write succeeded in between.
+TEST_F(Zozedude_PBarListenerTest, AProgressFileThatCannotBeWrittenIsToldInTheUserLog) {
+    const bool wasEnabled = KRLogServer::isUserLogEnabled();
+    KRLogServer::enableUserLog(true);
+    KRArray<KRStringC> lines;
+    {
+        const KRLogServer::ThreadCapture capture(lines);
+        handle.progressFilePath = KRStringW((tempDir() + "/missing/progress.txt").c_str());
+        refreshAt(10.0f);
+        s_now += 1;
+        refreshAt(20.0f);
+        listener.sendErrorMsg(-1, KRStringC("Error: Remeshing Failed."));
+        ASSERT_EQ(1, lines.size()) << "told once, however many forms fail";
+        EXPECT_NE(std::string::npos, lines[0].find("Warning : the progress file cannot be written ("));
+        EXPECT_NE(std::string::npos, lines[0].find("/missing/progress.txt)"));
+        handle.progressFilePath = KRStringW(path().c_str());
+        listener.sendStopMsg();
+        handle.progressFilePath = KRStringW((tempDir() + "/missing/progress.txt").c_str());
+        listener.sendStopMsg();
+    }
+    KRLogServer::enableUserLog(wasEnabled);
+    EXPECT_EQ(2, lines.size()) << "told again after a write succeeded";
+    EXPECT_EQ("-1\nRemeshing stopped. (Aborted)\n", takeWritten());
+}
+
+// The stop form is the job's alone: a host that stopped a library run knows.
+TEST_F(Zozedude_PBarListenerTest, TheStopFormGoesToTheFileNotToAHost) {
+    listener.sendStopMsg();
+    EXPECT_EQ("-1\nRemeshing stopped. (Aborted)\n", takeWritten());
+    s_staticDatas.libraryMode = true;
+    const TSLib_ProgressCallback saved = s_staticDatas.progressCallback;
+    static int calls = 0;
+    calls = 0;
+    s_staticDatas.progressCallback = [](const char*, int, float) {
+        ++calls;
+        return true;
+    };
+    listener.sendStopMsg();
+    s_staticDatas.progressCallback = saved;
+    s_staticDatas.libraryMode = false;
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ("(none)", takeWritten());
 }

@@ -47,6 +47,35 @@ TEST(KRHardEdgeCurveAlgoTJunctionsTest, CapVertexIsMovedOffTheOppositeSide) {
     EXPECT_TRUE(validateConnectivity(*mesh));
 }
 
+// A run asked to stop ends the relaxation at its next pass: asked from the
+// start nothing moves; asked after the first pass the cap vertex has moved
+// once and no second pass follows.
+TEST(KRHardEdgeCurveAlgoTJunctionsTest, AStopEndsTheRelaxationAtItsNextPass) {
+    auto stopped = makeCap(false);
+    const KRArray<KRVec3f> before = positionsOf(*stopped);
+    KRHardEdgeCurveAlgo algo;
+    algo.setMesh(stopped.get());
+    int asked = 0;
+    algo.stopAsked = [&asked] {
+        ++asked;
+        return true;
+    };
+    algo.fixTJunctionsByRelax2();
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(0, algo.relaxedVertexCount);
+    EXPECT_EQ(before, positionsOf(*stopped));
+
+    auto later = makeCap(false);
+    KRHardEdgeCurveAlgo once;
+    once.setMesh(later.get());
+    once.relaxFactor = 0.01f;
+    int passes = 0;
+    once.stopAsked = [&passes] { return passes++ > 0; };
+    once.fixTJunctionsByRelax2();
+    EXPECT_EQ(1, once.relaxedVertexCount);
+    EXPECT_EQ(2, passes);
+}
+
 TEST(KRHardEdgeCurveAlgoTJunctionsTest, LockedOrBorderCapVertexStays) {
     auto locked = makeCap(false);
     const KRArray<KRVec3f> before = positionsOf(*locked);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -363,6 +364,76 @@ TEST(KRMeshFaceEditsTest, AddingWholeMeshes) {
     EXPECT_EQ(arrayOf({4, 1, 1, 1, 2, 2, 2}), faceMapValues(*quad));
     EXPECT_EQ(4, quad->getCornerIndices()[4]) << "the appended corners index the appended vertices";
     EXPECT_TRUE(validateConnectivity(*quad));
+}
+
+// The merge of a run's parts appends them all at once: the result must be
+// what appending them one after the other gives, whatever their types and
+// maps.
+TEST(KRMeshFaceEditsTest, AddingMeshesAtOnceEqualsAddingThemOneByOne) {
+    using Maker = std::unique_ptr<KRMesh> (*)();
+    struct Case {
+        const char* name;
+        std::vector<Maker> meshes;
+        bool withFaceMaps;
+    };
+    const Case cases[] = {
+        {"quads onto an empty mesh", {KRMeshTestFixtures::makeQuad, KRMeshTestFixtures::makeCube}, true},
+        {"quads onto quads",
+         {KRMeshTestFixtures::makeCube, KRMeshTestFixtures::makeQuad, KRMeshTestFixtures::makeGridWithBorder},
+         true},
+        {"triangles after quads turn the whole into n-gons",
+         {KRMeshTestFixtures::makeQuad, KRMeshTestFixtures::makeCube, KRMeshTestFixtures::makeTriangulatedCube,
+          KRMeshTestFixtures::makeQuad},
+         true},
+        {"n-gons then typed meshes",
+         {KRMeshTestFixtures::makeMixedNGons, KRMeshTestFixtures::makeQuad, KRMeshTestFixtures::makeNonManifoldFan},
+         false},
+        {"an unused vertex keeps the later indices past it",
+         {KRMeshTestFixtures::makeWithUnusedVertex, KRMeshTestFixtures::makeWithUnusedVertex},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<KRMesh>> added;
+        for (Maker make : c.meshes) {
+            added.push_back(make());
+            if (c.withFaceMaps) {
+                installFaceMap(*added.back(),
+                               KRArray<int>(added.back()->getNumFaces(), static_cast<int>(added.size())));
+            }
+        }
+        KRMesh oneByOne;
+        KRMesh atOnce;
+        KRArray<const KRMesh*> all;
+        for (const auto& mesh : added) {
+            ASSERT_TRUE(oneByOne.addMesh(*mesh, nullptr));
+            all.push_back(mesh.get());
+        }
+        ASSERT_TRUE(atOnce.addMeshes(all));
+        EXPECT_EQ(oneByOne.getMeshType(), atOnce.getMeshType());
+        EXPECT_EQ(oneByOne.getPositions().size(), atOnce.getPositions().size());
+        for (int v = 0; v < oneByOne.getNumVertices(); ++v) {
+            EXPECT_EQ(oneByOne.getPositions()[v], atOnce.getPositions()[v]) << "vertex " << v;
+        }
+        EXPECT_EQ(oneByOne.getCornerIndices(), atOnce.getCornerIndices());
+        EXPECT_EQ(oneByOne.getFaceStarts(), atOnce.getFaceStarts());
+        if (c.withFaceMaps) {
+            EXPECT_EQ(faceMapValues(oneByOne), faceMapValues(atOnce));
+        }
+        EXPECT_TRUE(validateConnectivity(atOnce));
+    }
+}
+
+TEST(KRMeshFaceEditsTest, AddingMeshesOneOfWhichSharesTheVertexArrayChangesNothing) {
+    auto cube = KRMeshTestFixtures::makeCube();
+    auto quad = KRMeshTestFixtures::makeQuad();
+    KRMesh shared;
+    shared.setExternalVertices(*cube);
+    EXPECT_FALSE(cube->addMeshes(KRArray<const KRMesh*>{quad.get(), &shared}));
+    EXPECT_EQ(8, cube->getNumVertices());
+    EXPECT_EQ(6, cube->getNumFaces());
+    EXPECT_TRUE(cube->addMeshes(KRArray<const KRMesh*>()));
+    EXPECT_EQ(6, cube->getNumFaces());
 }
 
 TEST(KRMeshFaceArraysBuilderTest, RemoveOneAddOneWithEdgeUses) {

@@ -1,12 +1,15 @@
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRMeshingTriangleSplit.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 using namespace KRAutoRetopoTestSupport;
 
@@ -64,6 +67,43 @@ TEST_F(RemesherRun, PartsWithAnEmptyPolygroupMapGetFreshIdsInPartOrder) {
     for (int f = 0; f < 40; ++f) {
         EXPECT_EQ((*ids)[f], f < 32 ? 0 : 1) << f;
     }
+}
+
+// Past the parts told one by one, the user log sums the rest up in one
+// line; the merge appends every part's result in part order.
+TEST_F(RemesherRun, ManyPartsAreMergedInPartOrderAndTheLogSumsThemUp) {
+    constexpr int kParts = 60;
+    std::vector<std::unique_ptr<KRMesh>> grids;
+    auto many = std::make_unique<KRMesh>();
+    for (int i = 0; i < kParts; ++i) {
+        grids.push_back(triangleGrid(1, 1, 1.0f, KRVec3f(3.0f * static_cast<float>(i), 0, 0)));
+        many->addMesh(*grids.back(), nullptr);
+    }
+    algo.setInputRefMesh(many.get(), true);
+    algo.maxThreadCount = 1;
+    const bool wasEnabled = KRLogServer::isUserLogEnabled();
+    KRLogServer::enableUserLog(true);
+    KRArray<KRStringC> lines;
+    KRRunOutcome outcome = KRRunOutcome::kFailed;
+    {
+        const KRLogServer::ThreadCapture capture(lines);
+        outcome = algo.doComputeRemesh();
+    }
+    KRLogServer::enableUserLog(wasEnabled);
+    ASSERT_EQ(outcome, KRRunOutcome::kDone);
+    ASSERT_EQ(algo.outputMesh.getNumFaces(), 2 * kParts);
+    float previousX = -1.0f;
+    for (int f = 0; f < algo.outputMesh.getNumFaces(); f += 2) {
+        const float x = algo.outputMesh.getPositions()[algo.outputMesh.getCornerIndices()[3 * f]].x;
+        EXPECT_GT(x, previousX) << "face " << f << " comes after the part before it";
+        previousX = x;
+    }
+    const std::string summary = KRStringC::SPrintf("%lld more parts: ", kParts - KRPartLogSummary::kPartsTold);
+    bool summed = false;
+    for (const KRStringC& line : lines) {
+        summed = summed || line.find(summary) != std::string::npos;
+    }
+    EXPECT_TRUE(summed);
 }
 
 TEST_F(RemesherRun, ASinglePartIsTakenAsItIs) {
