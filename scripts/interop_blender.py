@@ -1,5 +1,5 @@
 # The Blender round trip of scripts/interop-fbx, run inside Blender:
-#   blender -b --factory-startup --python scripts/interop_blender.py -- LOFTAN WORK
+#   blender -b --factory-startup --python scripts/interop_blender.py -- LOFTAN WORK [UNSHADED_FBX]
 # For every scene of tests/data/blender/blender_scenes.py and every pair of
 # formats (FBX and OBJ in, FBX and OBJ out): Blender exports the scene as its
 # users do, the engine's job (LOFTAN -s settings) remeshes it, Blender
@@ -7,9 +7,11 @@
 # remeshed object's name, its world bounding box, its faces (quads), its
 # materials and its shading: the faces' smooth flags, how they look once
 # Blender has shaded them (flat or smooth), the length of their creases
-# (sharp edges, auto smooth), the edges marked sharp and whether the result
-# has custom normals. Prints one markdown table; exits with 1 when a row
-# fails. The job is started with an argument vector, never a shell.
+# (sharp edges, auto smooth) and where they lie (the shares of the input's
+# creases that the result loses and of the result's that it adds), the
+# edges marked sharp and whether the result has custom normals. Prints one
+# markdown table; exits with 1 when a row fails. The job is started with an
+# argument vector, never a shell.
 #
 # A second table takes files whose FBX output must open whatever they
 # carried (a rig with weights and animation, animated shape keys, an ASCII
@@ -18,6 +20,10 @@
 # test models): each goes through the job to FBX and to OBJ, Blender and
 # assimp read the output, and the row gives what each found and what the
 # job's user log said of the input and the output.
+#
+# A third table takes boxes whose files carry no shading (an OBJ without "s"
+# lines, and UNSHADED_FBX, an FBX without normals or smoothing, when given):
+# each result must look in Blender as its input did.
 import math
 import os
 import shutil
@@ -56,15 +62,20 @@ SAME_NORMAL_DOT = 0.9998
 # counts as none, as a share of the box's diagonal.
 CREASE_TOLERANCE = 0.5
 NO_CREASE = 0.01
+# Where the creases lie: the largest share of the input's crease length that
+# the result loses (no result crease within NO_CREASE of the diagonal), and
+# of the result's that it adds where the input has none.
+CREASE_PLACE_TOLERANCE = 0.2
+CREASE_SAMPLES = 4
 
 
 def shading_look(objects):
     """How the faces look once Blender has shaded them (its split normals):
     the share of the area that looks flat (every corner's normal the face's),
-    and the length of the creases (edges whose two faces' normals differ at
-    an end) that do not lie between two flat-looking faces."""
+    and the creases (edges whose two faces' normals differ at an end) that do
+    not lie between two flat-looking faces: their length and their ends."""
     area = flat = 0.0
-    creases = 0.0
+    creases = []
     for o in objects:
         mesh = o.data
         mesh.calc_normals_split()
@@ -89,9 +100,28 @@ def shading_look(objects):
                 continue
             a, b = polygons
             if any(corner_normal[(a, v)].dot(corner_normal[(b, v)]) < SAME_NORMAL_DOT for v in key):
-                ends = [o.matrix_world @ mesh.vertices[v].co for v in key]
-                creases += (ends[0] - ends[1]).length
+                creases.append(tuple(o.matrix_world @ mesh.vertices[v].co for v in key))
     return flat / area if area > 0 else 0.0, creases
+
+
+def distance_to_segment(p, a, b):
+    ab = b - a
+    t = 0.0 if ab.length_squared == 0.0 else max(0.0, min(1.0, (p - a).dot(ab) / ab.length_squared))
+    return (a + ab * t - p).length
+
+
+def share_away(creases, others, reach):
+    """The share of the creases' length that lies farther than reach from
+    every one of the others (sampled at four points of each crease)."""
+    total = away = 0.0
+    for a, b in creases:
+        length = (b - a).length
+        total += length
+        for k in range(CREASE_SAMPLES):
+            p = a + (b - a) * ((k + 0.5) / CREASE_SAMPLES)
+            if all(distance_to_segment(p, c, d) > reach for c, d in others):
+                away += length / CREASE_SAMPLES
+    return away / total if total > 0 else 0.0
 
 
 def describe(objects):
@@ -106,7 +136,8 @@ def describe(objects):
         "quads": sum(1 for p in polygons if len(p.vertices) == 4),
         "smooth": sum(p.area for p in polygons if p.use_smooth) / max(1e-30, sum(p.area for p in polygons)),
         "flat look": flat_look,
-        "creases": creases,
+        "creases": sum((b - a).length for a, b in creases),
+        "crease segments": creases,
         "sharp": sum(1 for o in objects for e in o.data.edges if e.use_edge_sharp),
         "custom normals": any(o.data.has_custom_normals for o in objects),
         "materials": materials,
@@ -218,6 +249,10 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     row["shading in > out"] = "%s > %s" % (shading_word(before["smooth"]), shading_word(after["smooth"]))
     row["look in > out"] = "%s > %s" % (look_word(before["flat look"]), look_word(after["flat look"]))
     row["creases in > out"] = "%.2f > %.2f" % (before["creases"], after["creases"])
+    reach = NO_CREASE * math.dist(*before["box"])
+    lost = share_away(before["crease segments"], after["crease segments"], reach)
+    added = share_away(after["crease segments"], before["crease segments"], reach)
+    row["creases lost, added"] = "%.0f%%, %.0f%%" % (100 * lost, 100 * added)
     row["sharp, normals out"] = "%d, %s" % (after["sharp"], "custom" if after["custom normals"] else "none")
     if error > BOX_TOLERANCE:
         failures.append("size")
@@ -228,7 +263,8 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     if look_word(before["flat look"]) != look_word(after["flat look"]) and \
             abs(before["flat look"] - after["flat look"]) > 0.1:
         failures.append("shading")
-    if not creases_match(before["creases"], after["creases"], math.dist(*before["box"])):
+    if not creases_match(before["creases"], after["creases"], math.dist(*before["box"])) or \
+            lost > CREASE_PLACE_TOLERANCE or added > CREASE_PLACE_TOLERANCE:
         failures.append("creases")
     row["verdict"] = "ok" if not failures else "FAIL (%s)" % ", ".join(failures)
     return row
@@ -312,6 +348,44 @@ def carried_row(loftan, work, index, label, source, output_kind):
     return row
 
 
+# A box as a file that carries no shading: an OBJ without "s" lines or
+# normals (Blender shows it flat); the FBX one, without normals or smoothing
+# (Blender shades it smooth), is written by the io test program.
+UNSHADED_OBJ = ("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n")
+
+
+def unshaded_rows(loftan, work, fbx_box):
+    """Each box without shading, through the job to FBX and to OBJ: the
+    result must look in Blender as the input did."""
+    obj_box = os.path.join(work, "unshaded_box.obj")
+    with open(obj_box, "w", encoding="utf-8") as out:
+        out.write(UNSHADED_OBJ)
+    rows = []
+    for source in (obj_box, fbx_box):
+        if not source or not os.path.exists(source):
+            continue
+        source_kind = source.rsplit(".", 1)[1]
+        import_file(source)
+        before = look_word(shading_look(mesh_objects())[0])
+        for output_kind in ("fbx", "obj"):
+            name = "unshaded_%s_to_%s" % (source_kind, output_kind)
+            output = os.path.join(work, "%s_out.%s" % (name, output_kind))
+            code = run_job(loftan, work, name, source, output, None)
+            row = {"input": "box without shading", "formats": "%s > %s" % (source_kind, output_kind),
+                   "code": str(code)}
+            error = try_import(output) if code == 0 and os.path.exists(output) else "no output"
+            if error:
+                row["verdict"] = "FAIL (%s)" % error
+                rows.append(row)
+                continue
+            after = look_word(shading_look(mesh_objects())[0])
+            row["look in > out"] = "%s > %s" % (before, after)
+            row["verdict"] = "ok" if before == after else "FAIL (shading)"
+            rows.append(row)
+    return rows
+
+
 def print_table(columns, rows):
     print("| " + " | ".join(columns) + " |")
     print("|" + "|".join("---" for _ in columns) + "|")
@@ -320,12 +394,16 @@ def print_table(columns, rows):
 
 
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
-           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "verdict"]
+           "shading in > out", "look in > out", "creases in > out", "creases lost, added", "sharp, normals out",
+           "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
+UNSHADED_COLUMNS = ["input", "formats", "code", "look in > out", "verdict"]
 
 
 def main():
-    loftan, work = sys.argv[sys.argv.index("--") + 1:][:2]
+    args = sys.argv[sys.argv.index("--") + 1:]
+    loftan, work = args[:2]
+    unshaded_fbx = args[2] if len(args) > 2 else None
     rows = []
     for scene in scenes.SCENES:
         for source_kind in ("fbx", "obj"):
@@ -338,8 +416,12 @@ def main():
         for kind in ("fbx", "obj"):
             carried.append(carried_row(loftan, work, 2 * index + (kind == "obj"), label, path, kind))
     print_table(CARRIED_COLUMNS, carried)
-    failed = [r for r in rows + carried if r["verdict"] != "ok"]
-    print("round trip: %d of %d rows ok" % (len(rows) + len(carried) - len(failed), len(rows) + len(carried)))
+    print()
+    unshaded = unshaded_rows(loftan, work, unshaded_fbx)
+    print_table(UNSHADED_COLUMNS, unshaded)
+    every = rows + carried + unshaded
+    failed = [r for r in every if r["verdict"] != "ok"]
+    print("round trip: %d of %d rows ok" % (len(every) - len(failed), len(every)))
     sys.exit(1 if failed else 0)
 
 

@@ -679,3 +679,20 @@ TEST_F(KRFbxInterop, WriteForBlender) {
     format.getDefaultExportOptions(options);
     EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
 }
+
+// Writes, for scripts/interop-fbx, a box with neither normals nor smoothing,
+// as some tools leave an FBX file.
+TEST_F(KRFbxInterop, WriteUnshadedBox) {
+    const char* out = std::getenv("LOFTAN_FBX_INTEROP_UNSHADED_OUT");
+    const std::string path = out ? std::string(out) : tempPath("unshaded.fbx");
+    KRScene scene;
+    scene.addMesh(*makeCube())->setUserName(KRStringW("Box"));
+    KRIOFormat_Fbx format;
+    KRIOFormat::FileExportOptions options;
+    format.getDefaultExportOptions(options);
+    options.exportNormals = false;
+    EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
+    const std::string written = readFileBytes(path);
+    EXPECT_EQ(written.find("LayerElementNormal"), std::string::npos);
+    EXPECT_EQ(written.find("LayerElementSmoothing"), std::string::npos);
+}
