@@ -124,9 +124,9 @@ void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
 
 // A shading region whose border the remesher follows holds at least this
 // many quads of the size the run asks for: the borders of smaller ones (a
-// lone flat triangle among smooth ones) leave it no room and pull its quads
-// off the surface.
-constexpr float kRoomyRegionQuads = 0.5f;
+// lone flat triangle among smooth ones) leave no room for a quad inside and
+// pull the quads around off the surface.
+constexpr float kRoomyRegionQuads = 1.0f;
 
 // The area of a quad of the size the run asks for, on average.
 float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {

@@ -99,6 +99,14 @@ std::unique_ptr<KRMesh> makeSharpBox(int divisions) {
     return box;
 }
 
+// A cube shaded as asked, and its shading read.
+std::unique_ptr<KRMesh> readShadedCube(const std::function<void(KRMesh&)>& shade, ZozedudeInputShading& shading) {
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    shade(*cube);
+    shading.read(*cube);
+    return cube;
+}
+
 }  // namespace
 
 // What each source of shading says on a cube, alone: smoothing groups, hard
@@ -155,10 +163,8 @@ TEST(ZozedudeInputShadingTest, TheShadingIsReadFromGroupsHardEdgesAndNormals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
-        c.shade(*cube);
         ZozedudeInputShading shading;
-        shading.read(*cube);
+        const std::unique_ptr<KRMesh> cube = readShadedCube(c.shade, shading);
         EXPECT_EQ(shading.getKind(), c.kind);
         EXPECT_EQ(std::string(shading.describe().c_str()), c.described);
     }
@@ -321,10 +327,8 @@ TEST(ZozedudeInputShadingTest, TheShadingBreaksBesideSmoothFacesBecomeHardEdges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
-        c.shade(*cube);
         ZozedudeInputShading shading;
-        shading.read(*cube);
+        const std::unique_ptr<KRMesh> cube = readShadedCube(c.shade, shading);
         EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), c.creases);
         EXPECT_EQ(hardEdgeCount(*cube), c.hardAfter);
         EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), 0) << "given once";

@@ -211,12 +211,13 @@ def half_smooth_ball():
 
 
 def bevelled_cube():
-    """A cube bevelled in 8 segments (11.25 degrees each), smooth, its sharp
-    edges marked where the flat faces meet the bevel: the flat faces look
-    flat, the bevel smooth, though no edge bends by 30 degrees."""
+    """A cube of side 2 bevelled by 0.25 in 8 segments (11.25 degrees each),
+    smooth, its sharp edges marked where the flat faces meet the bevel: the
+    flat faces look flat, the bevel smooth, though no edge bends by 30
+    degrees."""
     def build(bm):
         bmesh.ops.create_cube(bm, size=2.0)
-        bevel = bmesh.ops.bevel(bm, geom=bm.edges[:] + bm.verts[:], offset=0.3, segments=8, profile=0.5,
+        bevel = bmesh.ops.bevel(bm, geom=bm.edges[:] + bm.verts[:], offset=0.25, segments=8, profile=0.5,
                                 affect='EDGES')
         rounded = set(bevel["faces"])
         for edge in bm.edges:
