@@ -23,7 +23,7 @@
 #
 # A third table takes boxes whose files carry no shading (an OBJ without "s"
 # lines, and UNSHADED_FBX, an FBX without normals or smoothing, when given):
-# each result must look in Blender as its input did.
+# Blender must shade each result as it shaded its input.
 import math
 import os
 import shutil
@@ -356,8 +356,10 @@ UNSHADED_OBJ = ("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1
 
 
 def unshaded_rows(loftan, work, fbx_box):
-    """Each box without shading, through the job to FBX and to OBJ: the
-    result must look in Blender as the input did."""
+    """Each box without shading, through the job to FBX and to OBJ: Blender
+    must shade the result as it shaded the input (its faces' smooth flags:
+    the finer result's flat sides look flat inside however they are
+    shaded, so the look is shown but not compared)."""
     obj_box = os.path.join(work, "unshaded_box.obj")
     with open(obj_box, "w", encoding="utf-8") as out:
         out.write(UNSHADED_OBJ)
@@ -367,7 +369,7 @@ def unshaded_rows(loftan, work, fbx_box):
             continue
         source_kind = source.rsplit(".", 1)[1]
         import_file(source)
-        before = look_word(shading_look(mesh_objects())[0])
+        before = describe(mesh_objects())
         for output_kind in ("fbx", "obj"):
             name = "unshaded_%s_to_%s" % (source_kind, output_kind)
             output = os.path.join(work, "%s_out.%s" % (name, output_kind))
@@ -379,9 +381,11 @@ def unshaded_rows(loftan, work, fbx_box):
                 row["verdict"] = "FAIL (%s)" % error
                 rows.append(row)
                 continue
-            after = look_word(shading_look(mesh_objects())[0])
-            row["look in > out"] = "%s > %s" % (before, after)
-            row["verdict"] = "ok" if before == after else "FAIL (shading)"
+            after = describe(mesh_objects())
+            row["shading in > out"] = "%s > %s" % (shading_word(before["smooth"]), shading_word(after["smooth"]))
+            row["look in > out"] = "%s > %s" % (look_word(before["flat look"]), look_word(after["flat look"]))
+            same = shading_word(before["smooth"]) == shading_word(after["smooth"])
+            row["verdict"] = "ok" if same else "FAIL (shading)"
             rows.append(row)
     return rows
 
@@ -397,7 +401,7 @@ COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "
            "shading in > out", "look in > out", "creases in > out", "creases lost, added", "sharp, normals out",
            "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
-UNSHADED_COLUMNS = ["input", "formats", "code", "look in > out", "verdict"]
+UNSHADED_COLUMNS = ["input", "formats", "code", "shading in > out", "look in > out", "verdict"]
 
 
 def main():
