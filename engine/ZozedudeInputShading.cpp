@@ -83,14 +83,17 @@ public:
         return !m_normals.same(across.first[0], across.first[1]) || !m_normals.same(across.second[0], across.second[1]);
     }
 
-    // The faces' smoothness from the groups; without them, by regions of
-    // faces joined across edges that do not break: a region is smooth when
-    // some face of it leans away from its corners' normals, or, without
-    // normals, when it holds more than one face.
+    // The faces' smoothness by regions of faces joined across edges that do
+    // not break: a region is smooth when some face of it leans away from its
+    // corners' normals. Without normals the groups say it; without either, a
+    // region is smooth when it holds more than one face.
+    // Readers light a mesh by its normals when it has them, whatever its
+    // groups say: a file that carries both (an OBJ's "s 1" beside its "vn")
+    // so reads as the same scene without the groups does.
     void readSmooth(const KRBoolArray& breaks, KRBoolArray& smooth) const {
         const int faces = m_mesh.getNumFaces();
         smooth.assign(faces, false);
-        if (m_masks != nullptr) {
+        if (m_masks != nullptr && !m_normals.exist()) {
             for (int f = 0; f < faces; ++f) {
                 if ((*m_masks)[f] != 0) {
                     smooth.setBit(f);
@@ -217,43 +220,89 @@ private:
 ZozedudeInputShading::ZozedudeInputShading() = default;
 ZozedudeInputShading::~ZozedudeInputShading() = default;
 
-bool ZozedudeInputShading::readFlags(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& sharpEdges) {
+namespace {
+
+// The faces' smoothness and the edges where the shading breaks; false, both
+// left empty, when the mesh carries no shading.
+bool readBreaks(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& breaks) {
     smoothFaces.clearArray();
-    sharpEdges.clearArray();
+    breaks.clearArray();
     const ShadingReader reader(mesh);
     if (!reader.hasShading() || mesh.getNumFaces() == 0) {
         return false;
     }
-    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
-    KRBoolArray breaks(cache.numEdges, false);
-    for (int e = 0; e < cache.numEdges; ++e) {
+    const int edges = mesh.getTopoCache(true)->numEdges;
+    breaks.assign(edges, false);
+    for (int e = 0; e < edges; ++e) {
         if (reader.breaksAt(e)) {
             breaks.setBit(e);
         }
     }
     reader.readSmooth(breaks, smoothFaces);
+    return true;
+}
+
+// The sharp edges: the breaks between two smooth faces.
+KRBoolArray sharpEdgesOf(const KRMesh& mesh, const KRBoolArray& smoothFaces, const KRBoolArray& breaks) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
     KRArray<int> scratch;
     const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
-    sharpEdges.assign(cache.numEdges, false);
+    KRBoolArray sharp(cache.numEdges, false);
     for (int e = 0; e < cache.numEdges; ++e) {
         if (breaks.getBit(e) && ZozedudeShading::joinsTwoFaces(cache, e) &&
             smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[0]]) &&
             smoothFaces.getBit(faceOf[cache.e2c.getBloc(e)[1]])) {
-            sharpEdges.setBit(e);
+            sharp.setBit(e);
         }
     }
+    return sharp;
+}
+
+// The area of each region of faces joined across edges that do not break,
+// by the region's root.
+KRArray<float> regionAreas(const KRMesh& mesh, const KRBoolArray& breaks, KRUnionFind& regions) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (!breaks.getBit(e) && ZozedudeShading::joinsTwoFaces(cache, e)) {
+            regions.join(faceOf[cache.e2c.getBloc(e)[0]], faceOf[cache.e2c.getBloc(e)[1]]);
+        }
+    }
+    KRArray<float> areas(mesh.getNumFaces(), 0.0f);
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        areas[regions.find(f)] += 0.5f * ZozedudeShading::faceAreaVector(mesh, f).length();
+    }
+    return areas;
+}
+
+}  // namespace
+
+bool ZozedudeInputShading::readFlags(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& sharpEdges) {
+    KRBoolArray breaks;
+    sharpEdges.clearArray();
+    if (!readBreaks(mesh, smoothFaces, breaks)) {
+        return false;
+    }
+    sharpEdges = sharpEdgesOf(mesh, smoothFaces, breaks);
     return true;
 }
 
-void ZozedudeInputShading::read(const KRMesh& mesh) {
+void ZozedudeInputShading::read(const KRMesh& mesh, Kind unshaded) {
     m_surface.reset();
+    m_breaks.clearArray();
+    m_smooth.clearArray();
     m_kind = Kind::kNone;
+    m_assumed = false;
+    m_smoothFaces = m_flatFaces = m_sharpEdges = 0;
     KRBoolArray smooth;
-    KRBoolArray sharp;
-    if (!readFlags(mesh, smooth, sharp)) {
-        m_smoothFaces = m_flatFaces = m_sharpEdges = 0;
+    if (!readBreaks(mesh, smooth, m_breaks)) {
+        m_kind = unshaded;
+        m_assumed = unshaded != Kind::kNone;
         return;
     }
+    KRBoolArray sharp = sharpEdgesOf(mesh, smooth, m_breaks);
+    m_smooth = smooth;
     m_smoothFaces = smooth.getNumberOfBitSet();
     m_flatFaces = mesh.getNumFaces() - m_smoothFaces;
     m_sharpEdges = sharp.getNumberOfBitSet();
@@ -267,14 +316,53 @@ void ZozedudeInputShading::read(const KRMesh& mesh) {
     }
 }
 
+int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea) {
+    KRBoolArray breaks;
+    KRBoolArray smooth;
+    breaks.swap(m_breaks);
+    smooth.swap(m_smooth);
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    if (breaks.size() != cache.numEdges || smooth.size() != mesh.getNumFaces()) {
+        return 0;
+    }
+    KRUnionFind regions(mesh.getNumFaces());
+    const KRArray<float> areas = regionAreas(mesh, breaks, regions);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    KRBoolArray converted;
+    const KRBoolArray* own = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
+    KRBoolArray hard(cache.numEdges, false);
+    int creases = 0;
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (ZozedudeShading::isSet(own, e)) {
+            hard.setBit(e);
+        }
+        if (!breaks.getBit(e) || !ZozedudeShading::joinsTwoFaces(cache, e)) {
+            continue;
+        }
+        const int f = faceOf[cache.e2c.getBloc(e)[0]];
+        const int g = faceOf[cache.e2c.getBloc(e)[1]];
+        const bool besideSmooth = smooth.getBit(f) || smooth.getBit(g);
+        const bool roomy = std::min(areas[regions.find(f)], areas[regions.find(g)]) >= smallestRegionArea;
+        if (besideSmooth && roomy) {
+            hard.setBit(e);
+            ++creases;
+        }
+    }
+    if (creases > 0) {
+        mesh.getMeshMapsForModif().swapHardEdges(hard, KRMeshMapBase::kTargetEdge);
+    }
+    return creases;
+}
+
 KRStringC ZozedudeInputShading::describe() const {
     switch (m_kind) {
         case Kind::kNone:
             return "none";
         case Kind::kFlat:
-            return "flat";
+            return m_assumed ? "flat (none given: readers show the file flat)" : "flat";
         case Kind::kSmooth:
-            return "smooth";
+            return m_assumed ? "smooth (none given: readers show the file smooth)" : "smooth";
         default:
             return KRStringC::SPrintf("%lld smooth and %lld flat faces, %lld sharp edges", m_smoothFaces, m_flatFaces,
                                       m_sharpEdges);

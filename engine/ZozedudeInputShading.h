@@ -20,13 +20,23 @@ class KRMesh;
 //   store smoothing per edge also mark every edge of a flat face);
 // - normals given with the mesh: two faces whose normals differ at an edge
 //   they share meet at a sharp edge.
-// Without smoothing groups the faces joined across edges where the shading
-// does not break make regions: a region is smooth when one of its faces
-// leans away from its corners' normals (without normals, when it holds more
-// than one face), else flat. A planar smooth region within sharp edges so
-// reads as flat: it looks the same.
-// An input without any of them has no shading to give: its result carries
-// none either, so each reader shades it as it shaded the input.
+// The faces joined across edges where the shading does not break make
+// regions: a region is smooth when one of its faces leans away from its
+// corners' normals, else flat; without normals the smoothing groups say it,
+// and without either a region is smooth when it holds more than one face.
+// A planar smooth region within sharp edges so reads as flat: it looks the
+// same. Normals decide over groups, as readers light a mesh by them: an OBJ
+// with "s 1" beside its "vn" reads as the FBX of the same scene.
+// An input without any of them is read as its format's readers show it
+// (an OBJ without "s" lines flat, an FBX without normals smooth), so the
+// result, which carries its shading, looks as the input did.
+//
+// The remesher follows the edges where the shading breaks beside a smooth
+// face (sharp edges, and the borders of flat regions), whatever their
+// angle: the result then has edges along them to carry the shading. Breaks
+// between two flat faces are left to the hard-edge detection, as following
+// them would cut a flat mesh into its faces; so are the borders of regions
+// smaller than a quad of the result, which no quad can fit in.
 //
 // The result gets the input's shading by place: each face the shading of
 // the input face nearest its centre, each edge between smooth faces sharp
@@ -49,10 +59,20 @@ public:
     ZozedudeInputShading(const ZozedudeInputShading&) = delete;
     ZozedudeInputShading& operator=(const ZozedudeInputShading&) = delete;
 
-    void read(const KRMesh& mesh);
+    // unshaded: how the input's readers show it when it carries no shading
+    // (kFlat, kSmooth, or kNone to give the result none).
+    void read(const KRMesh& mesh, Kind unshaded = Kind::kNone);
     Kind getKind() const { return m_kind; }
-    // "flat", "smooth", "N smooth and M flat faces, K sharp edges", "none".
+    // "flat", "smooth", "N smooth and M flat faces, K sharp edges", "none";
+    // a shading read from no data says so.
     KRStringC describe() const;
+
+    // Adds to the hard edges of the mesh just read (before any change of its
+    // topology) the edges where its shading breaks beside a smooth face,
+    // save those of a region smaller than smallestRegionArea: no face of the
+    // result lies within such a region, which takes its shading by place.
+    // Answers the number of edges added; a second call adds none.
+    int creaseInput(KRMesh& mesh, float smallestRegionArea);
 
     // The shading of a mesh, per face (smooth) and per edge of its topology
     // (sharp: between two smooth faces). False, both left empty, when the
@@ -70,6 +90,10 @@ private:
     class Surface;
 
     Kind m_kind = Kind::kNone;
+    bool m_assumed = false;
+    // Kept from the read for creaseInput.
+    KRBoolArray m_breaks;
+    KRBoolArray m_smooth;
     long long m_smoothFaces = 0;
     long long m_flatFaces = 0;
     long long m_sharpEdges = 0;

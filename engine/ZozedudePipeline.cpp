@@ -24,6 +24,7 @@
 #include "framework3d/scene/KRScene.h"
 #include "remesher/core/KRAutoRetopoRunner.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -106,6 +107,17 @@ void dropFlatShadingHardEdges(const Zozedude_RemeshingData& handle, KRMesh& mesh
     }
 }
 
+// How the readers of the input's format show a file that carries no
+// shading: Blender shows an OBJ without "s" lines flat and shades an FBX
+// without normals smooth. The native file's result carries no shading.
+ZozedudeInputShading::Kind unshadedLookOf(int inputFormat) {
+    if (inputFormat == ZozedudeFileRun::kObjFormat) {
+        return ZozedudeInputShading::Kind::kFlat;
+    }
+    return inputFormat == ZozedudeFileRun::kFbxFormat ? ZozedudeInputShading::Kind::kSmooth
+                                                      : ZozedudeInputShading::Kind::kNone;
+}
+
 // A file run gives its result the input's shading; a host takes the result
 // without it.
 void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
@@ -113,8 +125,35 @@ void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
         return;
     }
     handle.inputShading = std::make_unique<ZozedudeInputShading>();
-    handle.inputShading->read(mesh);
+    handle.inputShading->read(mesh, unshadedLookOf(handle.inputFileFormat));
     KRLogServer::userLog("Input shading: %s", handle.inputShading->describe().c_str());
+}
+
+// A shading region whose border the remesher follows holds at least this
+// many quads of the size the run asks for: the borders of smaller ones (a
+// lone flat triangle among smooth ones) leave no room for a quad inside and
+// pull the quads around off the surface.
+constexpr float kRoomyRegionQuads = 1.0f;
+
+// The area of a quad of the size the run asks for, on average.
+float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
+    if (handle.TargetEdgeLength > 0.0f) {
+        return handle.TargetEdgeLength * handle.TargetEdgeLength;
+    }
+    return static_cast<float>(mesh.getMeshArea()) / static_cast<float>(std::max(1, handle.TargetQuadCount));
+}
+
+// The result can carry the input's shading only where it has edges along
+// the input's shading breaks: the remesher follows them, whatever their
+// angle, around every shading region that a quad fits in.
+void followShadingBreaks(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    if (!handle.inputShading) {
+        return;
+    }
+    const int creases = handle.inputShading->creaseInput(mesh, kRoomyRegionQuads * targetQuadArea(handle, mesh));
+    if (creases > 0) {
+        KRLogServer::userLog("%d edges where the input's shading breaks are followed", creases);
+    }
 }
 
 void prepareTopology(const Zozedude_RemeshingData& handle, KRMesh& mesh) {
@@ -192,6 +231,7 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     readInputShading(handle, mesh);
     dropExcludedMaps(handle, mesh);
     handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
+    followShadingBreaks(handle, mesh);
     prepareTopology(handle, mesh);
     dropFlatShadingHardEdges(handle, mesh);
 

@@ -1,5 +1,5 @@
 # The Blender round trip of scripts/interop-fbx, run inside Blender:
-#   blender -b --factory-startup --python scripts/interop_blender.py -- LOFTAN WORK
+#   blender -b --factory-startup --python scripts/interop_blender.py -- LOFTAN WORK [UNSHADED_FBX]
 # For every scene of tests/data/blender/blender_scenes.py and every pair of
 # formats (FBX and OBJ in, FBX and OBJ out): Blender exports the scene as its
 # users do, the engine's job (LOFTAN -s settings) remeshes it, Blender
@@ -7,10 +7,12 @@
 # remeshed object's name, its world bounding box, its faces (quads), its
 # materials and its shading: the faces' smooth flags, how they look once
 # Blender has shaded them (flat or smooth), the length of their creases
-# (sharp edges, auto smooth), the edges marked sharp and whether the result
-# has custom normals, and for the painted scene its vertex colours. Prints
-# one markdown table; exits with 1 when a row
-# fails. The job is started with an argument vector, never a shell.
+# (sharp edges, auto smooth) and where they lie (the shares of the input's
+# creases that the result loses and of the result's that it adds), the
+# edges marked sharp and whether the result has custom normals, and for the
+# painted scene its vertex colours. Prints one markdown table; exits with 1
+# when a row fails. The job is started with an argument vector, never a
+# shell.
 #
 # A second table takes files whose FBX output must open whatever they
 # carried (a rig with weights and animation, animated shape keys, an ASCII
@@ -20,7 +22,11 @@
 # assimp read the output, and the row gives what each found and what the
 # job's user log said of the input and the output.
 #
-# A third table takes the places an output may be asked for and inputs that
+# A third table takes boxes whose files carry no shading (an OBJ without "s"
+# lines, and UNSHADED_FBX, an FBX without normals or smoothing, when given):
+# Blender must shade each result as it shaded its input.
+#
+# A fourth table takes the places an output may be asked for and inputs that
 # are no mesh file: an OBJ and an FBX output into a folder that does not
 # exist (made, the file read by Blender), outputs that cannot be written (a
 # place under /proc, a folder under a file: 103 at once, nothing left, the
@@ -70,15 +76,20 @@ SAME_NORMAL_DOT = 0.9998
 # counts as none, as a share of the box's diagonal.
 CREASE_TOLERANCE = 0.5
 NO_CREASE = 0.01
+# Where the creases lie: the largest share of the input's crease length that
+# the result loses (no result crease within NO_CREASE of the diagonal), and
+# of the result's that it adds where the input has none.
+CREASE_PLACE_TOLERANCE = 0.2
+CREASE_SAMPLES = 4
 
 
 def shading_look(objects):
     """How the faces look once Blender has shaded them (its split normals):
     the share of the area that looks flat (every corner's normal the face's),
-    and the length of the creases (edges whose two faces' normals differ at
-    an end) that do not lie between two flat-looking faces."""
+    and the creases (edges whose two faces' normals differ at an end) that do
+    not lie between two flat-looking faces: their length and their ends."""
     area = flat = 0.0
-    creases = 0.0
+    creases = []
     for o in objects:
         mesh = o.data
         mesh.calc_normals_split()
@@ -103,8 +114,7 @@ def shading_look(objects):
                 continue
             a, b = polygons
             if any(corner_normal[(a, v)].dot(corner_normal[(b, v)]) < SAME_NORMAL_DOT for v in key):
-                ends = [o.matrix_world @ mesh.vertices[v].co for v in key]
-                creases += (ends[0] - ends[1]).length
+                creases.append(tuple(o.matrix_world @ mesh.vertices[v].co for v in key))
     return flat / area if area > 0 else 0.0, creases
 
 
@@ -127,6 +137,26 @@ def colour_error(objects):
     return total / count if count else None
 
 
+def distance_to_segment(p, a, b):
+    ab = b - a
+    t = 0.0 if ab.length_squared == 0.0 else max(0.0, min(1.0, (p - a).dot(ab) / ab.length_squared))
+    return (a + ab * t - p).length
+
+
+def share_away(creases, others, reach):
+    """The share of the creases' length that lies farther than reach from
+    every one of the others (sampled at four points of each crease)."""
+    total = away = 0.0
+    for a, b in creases:
+        length = (b - a).length
+        total += length
+        for k in range(CREASE_SAMPLES):
+            p = a + (b - a) * ((k + 0.5) / CREASE_SAMPLES)
+            if all(distance_to_segment(p, c, d) > reach for c, d in others):
+                away += length / CREASE_SAMPLES
+    return away / total if total > 0 else 0.0
+
+
 def describe(objects):
     polygons = [p for o in objects for p in o.data.polygons]
     flat_look, creases = shading_look(objects)
@@ -139,7 +169,8 @@ def describe(objects):
         "quads": sum(1 for p in polygons if len(p.vertices) == 4),
         "smooth": sum(p.area for p in polygons if p.use_smooth) / max(1e-30, sum(p.area for p in polygons)),
         "flat look": flat_look,
-        "creases": creases,
+        "creases": sum((b - a).length for a, b in creases),
+        "crease segments": creases,
         "sharp": sum(1 for o in objects for e in o.data.edges if e.use_edge_sharp),
         "custom normals": any(o.data.has_custom_normals for o in objects),
         "materials": materials,
@@ -253,6 +284,10 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     row["shading in > out"] = "%s > %s" % (shading_word(before["smooth"]), shading_word(after["smooth"]))
     row["look in > out"] = "%s > %s" % (look_word(before["flat look"]), look_word(after["flat look"]))
     row["creases in > out"] = "%.2f > %.2f" % (before["creases"], after["creases"])
+    reach = NO_CREASE * math.dist(*before["box"])
+    lost = share_away(before["crease segments"], after["crease segments"], reach)
+    added = share_away(after["crease segments"], before["crease segments"], reach)
+    row["creases lost, added"] = "%.0f%%, %.0f%%" % (100 * lost, 100 * added)
     row["sharp, normals out"] = "%d, %s" % (after["sharp"], "custom" if after["custom normals"] else "none")
     if error > BOX_TOLERANCE:
         failures.append("size")
@@ -268,7 +303,8 @@ def round_trip(loftan, work, scene, source_kind, output_kind):
     if look_word(before["flat look"]) != look_word(after["flat look"]) and \
             abs(before["flat look"] - after["flat look"]) > 0.1:
         failures.append("shading")
-    if not creases_match(before["creases"], after["creases"], math.dist(*before["box"])):
+    if not creases_match(before["creases"], after["creases"], math.dist(*before["box"])) or \
+            lost > CREASE_PLACE_TOLERANCE or added > CREASE_PLACE_TOLERANCE:
         failures.append("creases")
     row["verdict"] = "ok" if not failures else "FAIL (%s)" % ", ".join(failures)
     return row
@@ -353,6 +389,48 @@ def carried_row(loftan, work, index, label, source, output_kind):
     return row
 
 
+# A box as a file that carries no shading: an OBJ without "s" lines or
+# normals (Blender shows it flat); the FBX one, without normals or smoothing
+# (Blender shades it smooth), is written by the io test program.
+UNSHADED_OBJ = ("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n")
+
+
+def unshaded_rows(loftan, work, fbx_box):
+    """Each box without shading, through the job to FBX and to OBJ: Blender
+    must shade the result as it shaded the input (its faces' smooth flags:
+    the finer result's flat sides look flat inside however they are
+    shaded, so the look is shown but not compared)."""
+    obj_box = os.path.join(work, "unshaded_box.obj")
+    with open(obj_box, "w", encoding="utf-8") as out:
+        out.write(UNSHADED_OBJ)
+    rows = []
+    for source in (obj_box, fbx_box):
+        if not source or not os.path.exists(source):
+            continue
+        source_kind = source.rsplit(".", 1)[1]
+        import_file(source)
+        before = describe(mesh_objects())
+        for output_kind in ("fbx", "obj"):
+            name = "unshaded_%s_to_%s" % (source_kind, output_kind)
+            output = os.path.join(work, "%s_out.%s" % (name, output_kind))
+            code = run_job(loftan, work, name, source, output, None)
+            row = {"input": "box without shading", "formats": "%s > %s" % (source_kind, output_kind),
+                   "code": str(code)}
+            error = try_import(output) if code == 0 and os.path.exists(output) else "no output"
+            if error:
+                row["verdict"] = "FAIL (%s)" % error
+                rows.append(row)
+                continue
+            after = describe(mesh_objects())
+            row["shading in > out"] = "%s > %s" % (shading_word(before["smooth"]), shading_word(after["smooth"]))
+            row["look in > out"] = "%s > %s" % (look_word(before["flat look"]), look_word(after["flat look"]))
+            same = shading_word(before["smooth"]) == shading_word(after["smooth"])
+            row["verdict"] = "ok" if same else "FAIL (shading)"
+            rows.append(row)
+    return rows
+
+
 def print_table(columns, rows):
     print("| " + " | ".join(columns) + " |")
     print("|" + "|".join("---" for _ in columns) + "|")
@@ -420,13 +498,17 @@ def place_cases(work):
 
 
 COLUMNS = ["scene", "formats", "code", "objects", "box error % diag", "quads", "materials in > out",
-           "shading in > out", "look in > out", "creases in > out", "sharp, normals out", "colour error", "verdict"]
+           "shading in > out", "look in > out", "creases in > out", "creases lost, added", "sharp, normals out",
+           "colour error", "verdict"]
 CARRIED_COLUMNS = ["input", "formats", "code", "Blender", "assimp", "log", "verdict"]
+UNSHADED_COLUMNS = ["input", "formats", "code", "shading in > out", "look in > out", "verdict"]
 PLACE_COLUMNS = ["case", "code", "time s", "left behind", "Blender", "log", "verdict"]
 
 
 def main():
-    loftan, work = sys.argv[sys.argv.index("--") + 1:][:2]
+    args = sys.argv[sys.argv.index("--") + 1:]
+    loftan, work = args[:2]
+    unshaded_fbx = args[2] if len(args) > 2 else None
     rows = []
     for scene in scenes.SCENES:
         for source_kind in ("fbx", "obj"):
@@ -440,6 +522,9 @@ def main():
             carried.append(carried_row(loftan, work, 2 * index + (kind == "obj"), label, path, kind))
     print_table(CARRIED_COLUMNS, carried)
     print()
+    unshaded = unshaded_rows(loftan, work, unshaded_fbx)
+    print_table(UNSHADED_COLUMNS, unshaded)
+    print()
     places_work = os.path.join(work, "places")
     os.mkdir(places_work)
     places = [place_row(loftan, places_work, i, case) for i, case in enumerate(place_cases(places_work))]
@@ -448,9 +533,9 @@ def main():
     if open(os.path.join(places_work, "crate.obj"), "rb").read() != open(crate, "rb").read():
         places.append({"verdict": "FAIL"})
         print("interop: the input behind the link was changed")
-    all_rows = rows + carried + places
-    failed = [r for r in all_rows if r["verdict"] != "ok"]
-    print("round trip: %d of %d rows ok" % (len(all_rows) - len(failed), len(all_rows)))
+    every = rows + carried + unshaded + places
+    failed = [r for r in every if r["verdict"] != "ok"]
+    print("round trip: %d of %d rows ok" % (len(every) - len(failed), len(every)))
     sys.exit(1 if failed else 0)
 
 

@@ -275,6 +275,27 @@ TEST_F(ZozedudeFbxFileRunTest, AnObjInputWritesANewFbxScene) {
     EXPECT_EQ(output.scene->getUnitScaleFactor(), 100.0) << "the OBJ's numbers are metres";
 }
 
+// An FBX mesh that carries no normals and no smoothing, which Blender shades
+// smooth, comes back smooth in an OBJ output: "s 1" and one normal per
+// vertex, as readers of OBJ would otherwise show it flat.
+TEST_F(ZozedudeFbxFileRunTest, AnFbxMeshWithoutShadingComesBackSmooth) {
+    KRTestRemesherScope remesher(Behaviour::Triangulate);
+    const std::string settings = writeJob("fbx", "out.obj");
+    FbxFixture file;
+    file.addMesh("Box", kCubePoints, kCubeStarts, kCubeCorners);
+    file.write(jobPath("in.fbx"));
+    ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+    EXPECT_TRUE(userLogHas("Input shading: smooth (none given")) << userLog();
+    const std::string text = readFileBytes(jobPath("out.obj"));
+    EXPECT_NE(text.find("\ns 1\n"), std::string::npos);
+    EXPECT_EQ(text.find("\ns off\n"), std::string::npos);
+    int normals = 0;
+    for (size_t at = text.find("\nvn "); at != std::string::npos; at = text.find("\nvn ", at + 1)) {
+        ++normals;
+    }
+    EXPECT_EQ(normals, 8) << "one normal per corner of the box";
+}
+
 // An input that cannot be read, or that has no mesh to remesh, ends the run
 // before the remesher, with no output written.
 TEST_F(ZozedudeFbxFileRunTest, AnFbxInputWithoutAReadableMeshIsBadInput) {

@@ -58,6 +58,21 @@ int hardEdgeCount(const KRMesh& mesh) {
     return hard != nullptr ? static_cast<int>(hard->getNumberOfBitSet()) : 0;
 }
 
+// The edge two faces share, or -1.
+int edgeBetween(const KRMesh& mesh, int f, int g) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    KRArray<int> scratch;
+    const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        const KRStaticArray<const int> uses = cache.e2c.getBloc(e);
+        if (uses.size() == 2 &&
+            ((faceOf[uses[0]] == f && faceOf[uses[1]] == g) || (faceOf[uses[0]] == g && faceOf[uses[1]] == f))) {
+            return e;
+        }
+    }
+    return -1;
+}
+
 const KRArray<unsigned int>* groupsOf(const KRMesh& mesh) {
     return mesh.getMeshMaps().getMapArray<unsigned int>(KRMeshMaps::s_smoothingGroupsMapId);
 }
@@ -82,6 +97,14 @@ std::unique_ptr<KRMesh> makeSharpBox(int divisions) {
     }
     installHardEdges(*box, hard);
     return box;
+}
+
+// A cube shaded as asked, and its shading read.
+std::unique_ptr<KRMesh> readShadedCube(const std::function<void(KRMesh&)>& shade, ZozedudeInputShading& shading) {
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    shade(*cube);
+    shading.read(*cube);
+    return cube;
 }
 
 }  // namespace
@@ -130,13 +153,18 @@ TEST(ZozedudeInputShadingTest, TheShadingIsReadFromGroupsHardEdgesAndNormals) {
          "6 smooth and 0 flat faces, 1 sharp edges"},
         {"a normal per face", [](KRMesh& m) { installNormals(m, true); }, Kind::kFlat, "flat"},
         {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, Kind::kSmooth, "smooth"},
+        // An OBJ's "s 1" beside normals of each face: lit by its normals.
+        {"a normal per face in one group",
+         [](KRMesh& m) {
+             installNormals(m, true);
+             installMasks(m, {1, 1, 1, 1, 1, 1});
+         },
+         Kind::kFlat, "flat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
-        c.shade(*cube);
         ZozedudeInputShading shading;
-        shading.read(*cube);
+        const std::unique_ptr<KRMesh> cube = readShadedCube(c.shade, shading);
         EXPECT_EQ(shading.getKind(), c.kind);
         EXPECT_EQ(std::string(shading.describe().c_str()), c.described);
     }
@@ -225,5 +253,84 @@ TEST(ZozedudeInputShadingTest, TheResultsOwnHardEdgesStayOnlyWhenAskedFor) {
                 EXPECT_EQ(groups, nullptr) << "no shading given, none made up";
             }
         }
+    }
+}
+
+// A file that carries no shading is read as its format's readers show it,
+// and its result is given that shading; kNone gives the result none.
+TEST(ZozedudeInputShadingTest, AnInputWithoutShadingTakesTheLookItsReadersGiveIt) {
+    struct Case {
+        Kind unshaded;
+        const char* described;
+        unsigned int group;
+    };
+    const Case cases[] = {
+        {Kind::kFlat, "flat (none given: readers show the file flat)", 0u},
+        {Kind::kSmooth, "smooth (none given: readers show the file smooth)", 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.described);
+        std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+        ZozedudeInputShading shading;
+        shading.read(*cube, c.unshaded);
+        EXPECT_EQ(shading.getKind(), c.unshaded);
+        EXPECT_EQ(std::string(shading.describe().c_str()), c.described);
+        EXPECT_EQ(shading.creaseInput(*cube, 0.0f), 0);
+        std::unique_ptr<KRMesh> result = KRMeshTestFixtures::makeCube();
+        shading.giveTo(*result, false);
+        ASSERT_NE(groupsOf(*result), nullptr);
+        EXPECT_EQ(*groupsOf(*result), KRArray<unsigned int>(6, c.group));
+    }
+    std::unique_ptr<KRMesh> cube = KRMeshTestFixtures::makeCube();
+    installMasks(*cube, {0, 0, 0, 0, 0, 0});
+    ZozedudeInputShading shaded;
+    shaded.read(*cube, Kind::kSmooth);
+    EXPECT_EQ(std::string(shaded.describe().c_str()), "flat") << "the file's own shading wins";
+}
+
+// The remesher is given the edges where the shading breaks beside a smooth
+// face, whatever they bend by: sharp edges and the borders of flat faces,
+// added to the hard edges the input already has; never the edges between
+// two flat faces, nor the border of a region smaller than asked (the
+// cube's faces have area 1).
+TEST(ZozedudeInputShadingTest, TheShadingBreaksBesideSmoothFacesBecomeHardEdges) {
+    struct Case {
+        const char* name;
+        std::function<void(KRMesh&)> shade;
+        float smallestRegion;
+        int creases;
+        int hardAfter;
+    };
+    const auto oneFlat = [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 0}); };
+    const auto twoFlat = [](KRMesh& m) { installMasks(m, {1, 0, 1, 1, 1, 0}); };
+    const Case cases[] = {
+        {"nothing", [](KRMesh&) {}, 0.0f, 0, 0},
+        {"one face flat", oneFlat, 0.0f, 4, 4},
+        {"one face flat, smaller than asked", oneFlat, 1.5f, 0, 0},
+        {"one face in a group of its own",
+         [](KRMesh& m) {
+             installMasks(m, {1, 1, 1, 1, 1, 2});
+         },
+         1.0f, 4, 4},
+        {"two flat faces side by side, as large as asked", twoFlat, 1.0f, 6, 6},
+        {"two flat faces side by side, hard where they meet",
+         [&](KRMesh& m) {
+             twoFlat(m);
+             KRBoolArray hard;
+             hard.assign(m.getTopoCache(true)->numEdges, false);
+             hard.setBit(edgeBetween(m, 1, 5));
+             installHardEdges(m, hard);
+         },
+         0.0f, 6, 7},
+        {"every face flat", [](KRMesh& m) { installNormals(m, true); }, 0.0f, 0, 0},
+        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, 0.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZozedudeInputShading shading;
+        const std::unique_ptr<KRMesh> cube = readShadedCube(c.shade, shading);
+        EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), c.creases);
+        EXPECT_EQ(hardEdgeCount(*cube), c.hardAfter);
+        EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), 0) << "given once";
     }
 }

@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -222,6 +224,10 @@ struct ReadBack {
     KRBoolArray sharp;
     bool shaded = false;
 
+    // The edges where the shading breaks (sharp edges, and edges between a
+    // smooth and a flat face), by their ends.
+    std::vector<std::pair<KRVec3f, KRVec3f>> breaks;
+
     explicit ReadBack(const std::string& path) {
         Zozedude_RemeshingData handle;
         handle.fileInPath = KRStringW(path.c_str());
@@ -229,31 +235,46 @@ struct ReadBack {
         if (ZozedudeFileRun::readInput(handle, *mesh) == KRRunOutcome::kDone) {
             ZozedudeFileRun::scalePositions(*mesh, s_staticDatas.inputUnitInMetres);
             shaded = ZozedudeInputShading::readFlags(*mesh, smooth, sharp);
+            findBreaks();
         }
     }
     long long faces() const { return mesh->getNumFaces(); }
+    void findBreaks() {
+        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
+        KRArray<int> scratch;
+        const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+        for (int e = 0; e < cache.numEdges && shaded; ++e) {
+            const bool between = cache.e2c.getBlocSize(e) == 2 && smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) !=
+                                                                      smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
+            if (sharp.getBit(e) || between) {
+                breaks.emplace_back(mesh->getPositions()[cache.edges[2 * e]],
+                                    mesh->getPositions()[cache.edges[2 * e + 1]]);
+            }
+        }
+    }
     long long smoothFaces() const { return smooth.getNumberOfBitSet(); }
     // The length of the edges where the shading breaks (sharp edges, and
     // edges between a smooth and a flat face), and the share of it whose
     // middles satisfy on.
     std::pair<float, float> breakLength(const std::function<bool(const KRVec3f&)>& on) const {
-        const KRMeshTopoCache& cache = *mesh->getTopoCache(true);
-        KRArray<int> scratch;
-        const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
         float all = 0.0f;
         float along = 0.0f;
-        for (int e = 0; e < cache.numEdges; ++e) {
-            const bool between = cache.e2c.getBlocSize(e) == 2 && smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) !=
-                                                                      smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]);
-            if (!sharp.getBit(e) && !between) {
-                continue;
-            }
-            const KRVec3f& a = mesh->getPositions()[cache.edges[2 * e]];
-            const KRVec3f& b = mesh->getPositions()[cache.edges[2 * e + 1]];
+        for (const auto& [a, b] : breaks) {
             all += a.distance(b);
             along += on((a + b) * 0.5f) ? a.distance(b) : 0.0f;
         }
         return {all, all > 0.0f ? along / all : 0.0f};
+    }
+    // The point lies within reach of one of the breaks.
+    bool nearBreak(const KRVec3f& p, float reach) const {
+        for (const auto& [a, b] : breaks) {
+            const KRVec3f ab = b - a;
+            const float t = std::max(0.0f, std::min(1.0f, (p - a).dot(ab) / std::max(ab.squaredLength(), 1e-30f)));
+            if ((a + ab * t).distance(p) <= reach) {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -270,11 +291,11 @@ int smallestSide(const KRMesh& mesh) {
 // rims marked sharp), whether its file carries the creases as normals only
 // (OBJ, FBX "Normals Only") or as edge smoothing: the result's sides are
 // smooth and its shading breaks along the rims, nowhere else, in both
-// formats. (Without smoothing groups each planar cap within its sharp rim
-// reads as flat: it looks the same.)
+// formats. (Each planar cap within its sharp rim reads as flat, the OBJ's
+// "s 1" notwithstanding: it looks the same.)
 TEST_F(ZozedudeShadingJobTest, AnAutoSmoothRingComesBackSmoothWithItsSharpRims) {
     const std::pair<const char*, const char*> inputs[] = {
-        {"ring_autosmooth.obj", "50 smooth and 0 flat faces, 96 sharp edges"},
+        {"ring_autosmooth.obj", "48 smooth and 2 flat faces, 0 sharp edges"},
         {"ring_autosmooth_off.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
         {"ring_autosmooth_edge.fbx", "48 smooth and 2 flat faces, 0 sharp edges"},
     };
@@ -362,5 +383,96 @@ TEST_F(ZozedudeShadingJobTest, FlatAndSmoothFacesKeepTheirShadingWhereTheyLie) {
             EXPECT_LT(result.smoothFaces(), result.faces());
             EXPECT_EQ(wrong, 0);
         }
+    }
+}
+
+// A smooth bevelled cube whose sharp edges are marked where its flat faces
+// meet the bevel, 11 degrees there (Blender's OBJ, and its FBX with the
+// normals alone): both files read alike, and the result's shading breaks
+// there, all along them and nowhere else, its flat faces on the flat
+// squares, in both output formats.
+TEST_F(ZozedudeShadingJobTest, ABevelledCubeBreaksItsShadingWhereTheInputsNormalsSplit) {
+    // The lines where the flat squares (|x| = 1, the others within 0.75:
+    // the cube of side 2 bevelled by 0.25) meet the bevel: 6 squares of 4
+    // sides 1.5 long.
+    constexpr float kSquareHalf = 0.75f;
+    const auto onSquare = [](const KRVec3f& p, float slack) {
+        int atSide = 0;
+        int inside = 0;
+        for (int k = 0; k < 3; ++k) {
+            atSide += std::fabs(std::fabs(p[k]) - 1.0f) < slack ? 1 : 0;
+            inside += std::fabs(p[k]) < kSquareHalf + slack ? 1 : 0;
+        }
+        return atSide == 1 && inside == 2;
+    };
+    const auto onLine = [](const KRVec3f& p) {
+        int atSide = 0;
+        int atBevel = 0;
+        for (int k = 0; k < 3; ++k) {
+            atSide += std::fabs(std::fabs(p[k]) - 1.0f) < 0.005f ? 1 : 0;
+            atBevel += std::fabs(std::fabs(p[k]) - kSquareHalf) < 0.005f ? 1 : 0;
+        }
+        return atSide == 1 && atBevel >= 1;
+    };
+    const float lines = 6 * 4 * 2 * kSquareHalf;
+    for (const char* input : {"bevelled_cube.obj", "bevelled_cube_off.fbx"}) {
+        for (const char* output : {"out.obj", "out.fbx"}) {
+            SCOPED_TRACE(testing::Message() << input << " to " << output);
+            ASSERT_EQ(runJob(blenderScene(input), output), Zozedude::kRunDone) << userLog();
+            EXPECT_TRUE(userLogHas("Input shading: 480 smooth and 6 flat faces, 0 sharp edges")) << userLog();
+            const ReadBack result(jobPath(output));
+            ASSERT_TRUE(result.shaded);
+            const auto [length, share] = result.breakLength(onLine);
+            // A quad may cut a square's corner, where its border turns by 90
+            // degrees.
+            EXPECT_NEAR(length, lines, 0.03f * lines);
+            EXPECT_GT(share, 0.98f);
+            int wrong = 0;
+            for (int f = 0; f < result.mesh->getNumFaces(); ++f) {
+                const KRVec3f centre = EngineResultChecks::faceCentre(*result.mesh, f);
+                wrong += result.smooth.getBit(f) == onSquare(centre, 1e-3f) ? 1 : 0;
+            }
+            EXPECT_LE(wrong, 2);
+        }
+    }
+}
+
+// Blender's Suzanne, smooth with auto smooth at 30 degrees: its OBJ (with
+// "s 1") and its FBX (normals alone) read as the same shading, and most of
+// its creases come back, along the input's, through either reader and
+// either writer.
+TEST_F(ZozedudeShadingJobTest, AnAutoSmoothSuzanneReadsAlikeFromBothFormatsAndKeepsItsCreases) {
+    const std::pair<const char*, const char*> runs[] = {{"suzanne_autosmooth.obj", "out.fbx"},
+                                                        {"suzanne_autosmooth_off.fbx", "out.obj"}};
+    for (const auto& [input, output] : runs) {
+        SCOPED_TRACE(testing::Message() << input << " to " << output);
+        const ReadBack source(blenderScene(input));
+        ASSERT_TRUE(source.shaded);
+        const float inputLength = source.breakLength([](const KRVec3f&) { return true; }).first;
+        const float reach = 0.01f * source.mesh->getBBox().getDiameter();
+        ASSERT_EQ(runJob(blenderScene(input), output), Zozedude::kRunDone) << userLog();
+        EXPECT_TRUE(userLogHas("Input shading: 410 smooth and 90 flat faces, 284 sharp edges")) << userLog();
+        const ReadBack result(jobPath(output));
+        ASSERT_TRUE(result.shaded);
+        const auto [length, along] = result.breakLength([&](const KRVec3f& p) { return source.nearBreak(p, reach); });
+        EXPECT_GT(length, 0.6f * inputLength);
+        EXPECT_GT(along, 0.85f) << "few creases where the input has none";
+    }
+}
+
+// A file without shading comes back looking as its readers showed it: an
+// OBJ box without "s" lines or normals (Blender shows it flat) is flat in
+// its FBX output.
+TEST_F(ZozedudeShadingJobTest, AnObjWithoutShadingComesBackFlat) {
+    const std::string box = writeTempFile("box.obj",
+                                          "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                                          "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    for (const char* output : {"out.fbx", "out.obj"}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runJob(box, output), Zozedude::kRunDone) << userLog();
+        EXPECT_TRUE(userLogHas("Input shading: flat (none given")) << userLog();
+        const ReadBack result(jobPath(output));
+        ASSERT_TRUE(result.shaded) << "the output carries its shading";
+        EXPECT_EQ(result.smoothFaces(), 0);
     }
 }

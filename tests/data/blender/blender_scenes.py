@@ -210,6 +210,35 @@ def half_smooth_ball():
         polygon.use_smooth = polygon.center.z > 0.0
 
 
+def bevelled_cube():
+    """A cube of side 2 bevelled by 0.25 in 8 segments (11.25 degrees each),
+    smooth, its sharp edges marked where the flat faces meet the bevel: the
+    flat faces look flat, the bevel smooth, though no edge bends by 30
+    degrees."""
+    def build(bm):
+        bmesh.ops.create_cube(bm, size=2.0)
+        bevel = bmesh.ops.bevel(bm, geom=bm.edges[:] + bm.verts[:], offset=0.25, segments=8, profile=0.5,
+                                affect='EDGES')
+        rounded = set(bevel["faces"])
+        for edge in bm.edges:
+            edge.smooth = sum(1 for f in edge.link_faces if f not in rounded) != 1
+    mesh = mesh_from("Bevelled", build)
+    shade(mesh, True)
+    mesh.use_auto_smooth = True
+    mesh.auto_smooth_angle = math.radians(30.0)
+    link("Bevelled", mesh)
+
+
+def suzanne_autosmooth():
+    """The default monkey, smooth with auto smooth at 30 degrees."""
+    bpy.ops.mesh.primitive_monkey_add()
+    bpy.ops.object.shade_smooth()
+    suzanne = bpy.context.object
+    suzanne.name = "Suzanne"
+    suzanne.data.use_auto_smooth = True
+    suzanne.data.auto_smooth_angle = math.radians(30.0)
+
+
 def flat_box_smooth_ball():
     """A scene of a flat box and a smooth ball."""
     bpy.ops.mesh.primitive_cube_add(location=(-2.0, 0.0, 0.0))
@@ -264,6 +293,8 @@ SCENES = {
     "half_smooth_ball": half_smooth_ball,
     "painted_sphere": painted_sphere,
     "one_material_box": one_material_box,
+    "bevelled_cube": bevelled_cube,
+    "suzanne_autosmooth": suzanne_autosmooth,
 }
 
 # The round trip runs the scenes above; the fixtures also hold scenes of

@@ -30,6 +30,8 @@ FIXTURES = {
     "torus_squashed_smooth": ["obj", "off.fbx"],
     "half_smooth_ball": ["obj", "off.fbx", "face.fbx"],
     "flat_box_smooth_ball": ["obj"],
+    "bevelled_cube": ["obj", "off.fbx"],
+    "suzanne_autosmooth": ["obj", "off.fbx"],
 }
 
 

@@ -665,17 +665,32 @@ TEST_F(KRFbxExportTest, FailedWritesLeaveNoFileAndMissingFoldersAreMade) {
     EXPECT_EQ(exportScene(empty, tempPath("empty.fbx"), true), 0);
 }
 
-// Writes the featured cube for scripts/interop-fbx, which has Blender read
-// it; without LOFTAN_FBX_INTEROP_OUT it only checks that the file is written.
-class KRFbxInterop : public KRSceneTestEnv {};
+// Writes the files scripts/interop-fbx has Blender read, each at the path
+// its variable names; without it the test only checks that the file is
+// written.
+class KRFbxInterop : public KRSceneTestEnv {
+protected:
+    // With dropNormals the writer writes no normals; otherwise its defaults.
+    std::string writeCube(const char* variable, KRMesh& cube, const char* name, bool dropNormals) {
+        const char* out = std::getenv(variable);
+        const std::string path = out ? std::string(out) : tempPath("interop.fbx");
+        KRScene scene;
+        scene.addMesh(cube)->setUserName(KRStringW(name));
+        KRIOFormat_Fbx format;
+        KRIOFormat::FileExportOptions options;
+        format.getDefaultExportOptions(options);
+        options.exportNormals = options.exportNormals && !dropNormals;
+        EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
+        return readFileBytes(path);
+    }
+};
 
-TEST_F(KRFbxInterop, WriteForBlender) {
-    const char* out = std::getenv("LOFTAN_FBX_INTEROP_OUT");
-    const std::string path = out ? std::string(out) : tempPath("interop.fbx");
-    KRScene scene;
-    scene.addMesh(*featuredCube())->setUserName(KRStringW("EngineCube"));
-    KRIOFormat_Fbx format;
-    KRIOFormat::FileExportOptions options;
-    format.getDefaultExportOptions(options);
-    EXPECT_EQ(format.fileExport(KRStringW(path.c_str()), scene, options), 0);
+// The featured cube, with the writer's default options.
+TEST_F(KRFbxInterop, WriteForBlender) { writeCube("LOFTAN_FBX_INTEROP_OUT", *featuredCube(), "EngineCube", false); }
+
+// A box with neither normals nor smoothing, as some tools leave an FBX file.
+TEST_F(KRFbxInterop, WriteUnshadedBox) {
+    const std::string written = writeCube("LOFTAN_FBX_INTEROP_UNSHADED_OUT", *makeCube(), "Box", true);
+    EXPECT_EQ(written.find("LayerElementNormal"), std::string::npos);
+    EXPECT_EQ(written.find("LayerElementSmoothing"), std::string::npos);
 }
