@@ -65,6 +65,11 @@ void KREULAWindow::buildParamsAndCommands() {
         agreed->setDefaultValue(false, true);
         agreed->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
     }
+    // The user's agreement is no setting: resetting the preferences must not
+    // ask for it again.
+    if (KRPrefMgr::s_prefMgr) {
+        KRPrefMgr::s_prefMgr->keepOnReset(KRStringC(kAgreedId));
+    }
     KRResourceServer::addTextRsc_PRIVATE("EULA-disagree", "I disagree!");
     if (KRCommandMgr::s_mgr) {
         KRCommandMgr::s_mgr->createCommand(&cmdsEULA, KRStringC("EULA-disagree"), KRStringC("EULA-disagree"));

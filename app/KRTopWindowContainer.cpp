@@ -515,7 +515,14 @@ void KRTopWindowContainer::closeFromButton() {
     // The container may go with what it closes.
     KRCountedPtr<KRUIComponent> hold(this);
     if (auto* window = dynamic_cast<KRTopWindow*>(getChild(0))) {
+        KRCountedPtr<KRTopWindow> held(window);
         if (KRTopWindowClass::closeTopWindow_internal(window, 1)) {
+            // A window that refused to close has nothing to replay.
+            KRTopWindowClass* record = window->getTopWinClass();
+            KRUIComponent* component = window->asComponent();
+            if (record && component && !component->getParent()) {
+                record->recordCloseByButton();
+            }
             return;
         }
     }

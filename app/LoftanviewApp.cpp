@@ -3,7 +3,9 @@
 #include "app/KRAppInputHooks.h"
 #include "app/KRAppShellHooks.h"
 #include "app/KREULAWindow.h"
+#include "app/KRPrefOutcome.h"
 #include "app/KRReplayMgr.h"
+#include "app/KRScriptConsoleStore.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
@@ -435,6 +437,8 @@ bool LoftanviewApp::initApp() {
     if (KRReplayMgr::s_mgr) {
         KRReplayMgr::s_mgr->setReplayFile(join(getLocalAppDatasFolder(), "replay-script.py"));
     }
+    // What the script consoles hold when they close, for the next start.
+    KRScriptConsoleStore::setFolder(getLocalAppDatasFolder());
     KRDiskServer::setCurrentPath(appFolder);
     loadResources();
     if (KRGUIStyleMgr::s_mgr) {
@@ -477,6 +481,7 @@ bool LoftanviewApp::initApp() {
     }
     LoftanviewMainWindow::create(this);
     tellIfDataFolderNotWritable();
+    KRPrefOutcome::tellDamagedFiles();
     reopenTopWindowsOpenAtQuit();
     return true;
 }

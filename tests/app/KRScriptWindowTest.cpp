@@ -295,21 +295,26 @@ TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnl
     // Each line ends with CR LF, which the platform's text shows as one
     // line end.
     EXPECT_EQ(textOf(*lines).toUtf8(), KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\n"));
-    EXPECT_EQ(textOf(*command), KRStringW("type cmd here"));
+    // The prompt is a hint, not text of the field.
+    EXPECT_EQ(textOf(*command), KRStringW());
+    EXPECT_EQ(command->getPlaceholderText(), KRStringW("type cmd here"));
     EXPECT_EQ(window->getDebugString(), KRStringC("ReplayScriptWindow"));
 
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('c')");
     EXPECT_EQ(textOf(*lines).toUtf8(),
               KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('c')\n"));
 
-    // The prompt is no statement; a typed line runs through the recorder's
-    // command, and only while recording. Each time the window says what it
-    // did, or why not.
+    // An untouched field runs nothing; a typed line runs through the
+    // recorder's command, and only while recording. Each time the window
+    // says what it did, or why not.
     KRTextEdit* messages = window->getMessages();
     ASSERT_NE(messages, nullptr);
     auto shown = [messages] { return textOf(*messages).toUtf8(); };
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 0);
+    EXPECT_EQ(shown(), "Nothing to run: type a script line first.");
+    command->setText(KRStringC("junk"));
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_NE(shown().find("Line 1: not a script statement"), std::string::npos) << shown();
     command->setText(KRStringC("kr.ExecCmd('count-me')"));
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
@@ -391,7 +396,8 @@ TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheComman
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(lines->isReadOnly());
     EXPECT_FALSE(command->isReadOnly());
-    EXPECT_EQ(command->text(), QString("type cmd here"));
+    EXPECT_EQ(command->text(), QString());
+    EXPECT_EQ(command->placeholderText(), QString("type cmd here"));
 
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('a')");
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('b')");
@@ -406,8 +412,9 @@ TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheComman
     EXPECT_EQ(lines->toPlainText(),
               QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('d')\n"));
 
-    command->clear();
+    // Typed into the untouched field, the line is exactly what was typed.
     QTest::keyClicks(command, "kr.ExecCmd('count-me')");
+    EXPECT_EQ(command->text(), QString("kr.ExecCmd('count-me')"));
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 1);
 }
