@@ -3,6 +3,7 @@
 #include "app/KRTopWindowClass.h"
 #include "framework/app/KRApplication.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRFrameEvent.h"
@@ -517,10 +518,9 @@ void KRTopWindowContainer::closeFromButton() {
     if (auto* window = dynamic_cast<KRTopWindow*>(getChild(0))) {
         KRCountedPtr<KRTopWindow> held(window);
         if (KRTopWindowClass::closeTopWindow_internal(window, 1)) {
-            // A window that refused to close has nothing to replay.
+            // A window that refused to close is still shown: nothing to replay.
             KRTopWindowClass* record = window->getTopWinClass();
-            KRUIComponent* component = window->asComponent();
-            if (record && component && !component->getParent()) {
+            if (record && record->getWinStateParam() && !record->getWinStateParam()->getValue()) {
                 record->recordCloseByButton();
             }
             return;

@@ -9,6 +9,7 @@
 #include "app/KRFileDialogServer.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRReplayScriptWindow.h"
+#include "app/KRScriptConsoleStore.h"
 #include "app/KRScriptWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
@@ -271,6 +272,44 @@ TEST_F(KRScriptWindowTest, AClosedConsoleTakesItsCommandsWithIt) {
     // The recorder's save command, registered first, stays.
     EXPECT_EQ(KRCommandMgr::s_mgr->findCommand(KRStringC("save-script-cmd")), KRReplayMgr::s_mgr->getSaveCmd());
     EXPECT_EQ(runs(), 1);
+}
+
+// A closed console loses nothing: its text waits in its own file and the
+// next console opens with it; two consoles keep two texts.
+TEST_F(KRScriptWindowTest, AClosedConsoleKeepsItsTextForTheNextOne) {
+    KRScriptConsoleStore::setFolder(KRStringW(m_folder.c_str()));
+    KRScriptWindow::registerTopWindowClass();
+    KRTopWindowClass* record = KRScriptWindow::m_topWindowClassStatic;
+    auto openConsole = [this]() -> KRScriptWindow* {
+        EXPECT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("new-script-win")));
+        KRArray<KRTopWindow*> open;
+        KRTopWindowMgr::getAllTopWindowsUnder(&root(), open);
+        return open.size() > 0 ? dynamic_cast<KRScriptWindow*>(open[open.size() - 1]) : nullptr;
+    };
+    KRScriptWindow* first = openConsole();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textOf(*first->getEdit()), KRStringW());
+    KRScriptWindow* second = openConsole();
+    ASSERT_NE(second, nullptr);
+    first->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\n# caf\xc3\xa9\n"));
+    second->getEdit()->setText(KRStringC("# the second\n"));
+    EXPECT_TRUE(record->closeTopWindow(first, 1));
+    EXPECT_TRUE(record->closeTopWindow(second, 1));
+    EXPECT_EQ(readBytes(path("script-console-1.py")), "kr.ExecCmd('count-me')\n# caf\xc3\xa9\n");
+    EXPECT_EQ(readBytes(path("script-console-2.py")), "# the second\n");
+
+    KRScriptWindow* again = openConsole();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textOf(*again->getEdit()).toUtf8(), KRStringC("kr.ExecCmd('count-me')\n# caf\xc3\xa9\n"));
+    KRScriptWindow* other = openConsole();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(textOf(*other->getEdit()).toUtf8(), KRStringC("# the second\n"));
+    // An emptied console keeps an empty text, not the former one.
+    again->getEdit()->setText(KRStringC(""));
+    EXPECT_TRUE(record->closeTopWindow(again, 1));
+    EXPECT_EQ(readBytes(path("script-console-1.py")), "");
+    EXPECT_TRUE(record->closeTopWindow(other, 1));
+    KRScriptConsoleStore::setFolder(KRStringW());
 }
 
 TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnlyWhileRecording) {
