@@ -3,6 +3,7 @@
 #include "app/KRDefaultTexts.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "app/LoftanviewApp.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFourCharCode.h"
@@ -53,6 +54,18 @@ KRTopWindowClass* eulaClass() {
 KRBoolParam* agreedParam() {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
     return pool ? pool->findBoolParam(KRStringC(kAgreedId)) : nullptr;
+}
+
+// The version the program was started as ("-prodVer"), which the user
+// agrees to; the application's own numbers without one.
+KRStringC productVersion() {
+    if (!LoftanviewApp::s_productVersionStr.empty()) {
+        return LoftanviewApp::s_productVersionStr;
+    }
+    KRStringC numbers;
+    numbers.printf("%d.%d", KRApplication::s_app->getProductMajorVersion(),
+                   KRApplication::s_app->getProductMinorVersion());
+    return numbers;
 }
 
 }  // namespace
@@ -122,10 +135,7 @@ void KREULAWindow::buildContent() {
 
     KRStringW title(L"License Agreement");
     if (isTessaro() && KRApplication::s_app) {
-        KRStringC tessaro;
-        tessaro.printf("Tessaro %d.%d License Agreement", KRApplication::s_app->getProductMajorVersion(),
-                       KRApplication::s_app->getProductMinorVersion());
-        title = KRStringW(tessaro);
+        title = KRStringW(KRStringC("Tessaro ") + productVersion() + " License Agreement");
     }
     KRCountedPtr<KRTextResource> titleText(new KRTextResource(KRStringC(), title));
     setTitle(titleText.get());
