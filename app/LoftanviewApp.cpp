@@ -4,6 +4,7 @@
 #include "app/KRAppShellHooks.h"
 #include "app/KREULAWindow.h"
 #include "app/KRPrefOutcome.h"
+#include "app/KRProgramIcon.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRScriptConsoleStore.h"
 #include "app/KRTopWindowClass.h"
@@ -533,6 +534,7 @@ void LoftanviewApp::loadResources() {
             addNewImageRsc(KRStringC(image[0]), KRStringW(image[1]));
         }
         KRDiskServer::setCurrentPath(previous);
+        KRProgramIcon::install(join(resources, "images"));
         KRFileFinder finder;
         finder.setFolder(resources);
         finder.setFileSpec(KRStringW("*.txt.csv"));
