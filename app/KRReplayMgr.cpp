@@ -238,7 +238,7 @@ void KRReplayMgr::restartAsked() {
     if (holdsRecordedLines(m_replayFile)) {
         const KRStringW question =
             KRStringW(u"Restart the program and start a new replay script?\n\nThe script recorded so far (") +
-            m_replayFile + KRStringW(u") is lost: use Save first to keep it.");
+            m_replayFile + KRStringW(u") would be lost; \"Save\" keeps a copy of it.");
         const int answer =
             KRMessageBox::messageBox(KRStringW(u"Restart"), question, KRMessageBox::Yes | KRMessageBox::No, 0, 0);
         if (answer != KRMessageBox::Yes) {
