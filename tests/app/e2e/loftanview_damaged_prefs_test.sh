@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A damaged preference file, end to end, on an X server of its own (Xvfb, no
-# window manager): the preferences file is 4 bytes of its start. The program
+# A damaged preference file, end to end, on an X server of its own (Xvfb,
+# bare or under the window manager E2E_WM, on the screen E2E_SCREEN): the
+# preferences file is 4 bytes of its start. The program
 # starts, copies it to "preferences.pref.damaged" (the same 4 bytes), names
 # both files in the user log and in a message box titled "Preferences" (a
 # screenshot of it is kept); the box answered with Return, the program runs
@@ -26,9 +27,10 @@ poll 60 has_box || fail "no message box about the damaged preference file"
 [ "$(cat "$damaged.damaged" 2>/dev/null)" = "pref" ] || fail "the damaged file was not kept beside it"
 grep -qF "'$damaged' is kept as '$damaged.damaged'" "$user_log" ||
   fail "the user log does not name both files: $(cat "$user_log")"
-screenshot "$(box)" "$shots/loftanview-damaged-preferences.png" >/dev/null || fail "no screenshot of the box"
+screenshot "$(box)" "$shots/loftanview-damaged-preferences-${E2E_WM:-bare}-${E2E_SCREEN:-1280x1024x24}.png" >/dev/null || fail "no screenshot of the box"
 
-xdotool windowfocus --sync "$(box)" key Return
+xdotool windowfocus --sync "$(box)"
+xdotool key Return
 poll 30 eval '! has_box' || fail "the message box did not close on Return"
 poll 60 has_main_window || fail "no main window after the message box"
 quit_and_check "$(main_window)"
