@@ -3,6 +3,7 @@
 #include "app/KRDefaultTexts.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "app/LoftanviewApp.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFourCharCode.h"
@@ -55,6 +56,18 @@ KRBoolParam* agreedParam() {
     return pool ? pool->findBoolParam(KRStringC(kAgreedId)) : nullptr;
 }
 
+// The version the program was started as ("-prodVer"), which the user
+// agrees to; the application's own numbers without one.
+KRStringC productVersion() {
+    if (!LoftanviewApp::s_productVersionStr.empty()) {
+        return LoftanviewApp::s_productVersionStr;
+    }
+    KRStringC numbers;
+    numbers.printf("%d.%d", KRApplication::s_app->getProductMajorVersion(),
+                   KRApplication::s_app->getProductMinorVersion());
+    return numbers;
+}
+
 }  // namespace
 
 KREULAWindow::KREULAWindow() { setTopWindowFlags(getTopWindowFlags() & ~kFlagCustomizable); }
@@ -64,6 +77,11 @@ void KREULAWindow::buildParamsAndCommands() {
         KRBoolParam* agreed = pool->createBoolParam(nullptr, KRStringC(kAgreedId), KRStringC(kAgreedId), true);
         agreed->setDefaultValue(false, true);
         agreed->addFlags(KRParam::kPreference | KRParam::kAutoSavePreference);
+    }
+    // The user's agreement is no setting: resetting the preferences must not
+    // ask for it again.
+    if (KRPrefMgr::s_prefMgr) {
+        KRPrefMgr::s_prefMgr->keepOnReset(KRStringC(kAgreedId));
     }
     KRResourceServer::addTextRsc_PRIVATE("EULA-disagree", "I disagree!");
     if (KRCommandMgr::s_mgr) {
@@ -117,10 +135,7 @@ void KREULAWindow::buildContent() {
 
     KRStringW title(L"License Agreement");
     if (isTessaro() && KRApplication::s_app) {
-        KRStringC tessaro;
-        tessaro.printf("Tessaro %d.%d License Agreement", KRApplication::s_app->getProductMajorVersion(),
-                       KRApplication::s_app->getProductMinorVersion());
-        title = KRStringW(tessaro);
+        title = KRStringW(KRStringC("Tessaro ") + productVersion() + " License Agreement");
     }
     KRCountedPtr<KRTextResource> titleText(new KRTextResource(KRStringC(), title));
     setTitle(titleText.get());

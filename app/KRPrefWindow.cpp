@@ -2,6 +2,7 @@
 
 #include "app/KRDefaultTexts.h"
 #include "app/KRHandledCommand.h"
+#include "app/KRPrefOutcome.h"
 #include "app/KRTopWindowClass.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRPrefMgr.h"
@@ -388,14 +389,14 @@ bool KRPrefWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&
     }
     if (cmd == m_saveCmd.get()) {
         if (prefs) {
-            prefs->savePreferences();
+            KRPrefOutcome::tellSave(prefs->savePreferences(), prefs->getMainPrefFile());
         }
         askRepaint();
         return true;
     }
     if (cmd == m_loadCmd.get() || cmd == m_resetCmd.get()) {
         if (prefs && cmd == m_loadCmd.get()) {
-            prefs->loadPreferences();
+            KRPrefOutcome::tellLoad(prefs->loadPreferences(), prefs->getMainPrefFile());
         } else if (prefs) {
             prefs->resetAllPreferences();
         }

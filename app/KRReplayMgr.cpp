@@ -72,6 +72,32 @@ void emptyFile(const KRStringW& path) {
     }
 }
 
+// The line every script starts with: a script that holds no other has
+// nothing to lose.
+const char* const kRestartLine = "kr.ReinitApplication()";
+
+bool holdsRecordedLines(const KRStringW& path) {
+    KRStringC script;
+    if (path.empty() || !KRDiskServer::readFileAsString(path, script, -1)) {
+        return false;
+    }
+    size_t from = 0;
+    while (from < script.size()) {
+        size_t end = script.find('\n', from);
+        if (end == KRStringC::npos) {
+            end = script.size();
+        }
+        const KRStringC line(script.substr(from, end - from));
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first != KRStringC::npos &&
+            line.substr(first, line.find_last_not_of(" \t\r") + 1 - first) != kRestartLine) {
+            return true;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
 KRCommand* createRecorderCommand(KRReplayMgr* recorder, const char* id) {
     KRCommand* cmd =
         KRCommandMgr::s_mgr->createCommand(static_cast<KRCommandHandler*>(recorder), KRStringC(id), KRStringC(id));
@@ -205,22 +231,62 @@ void KRReplayMgr::doReinitAppAndScript() {
     if (!m_replayFile.empty()) {
         emptyFile(m_replayFile);
     }
-    ADD_SCRIPT("kr.ReinitApplication()");
+    ADD_SCRIPT(KRStringC(kRestartLine));
 }
 
-void KRReplayMgr::showMousePosInReplay() {
+void KRReplayMgr::restartAsked() {
+    if (holdsRecordedLines(m_replayFile)) {
+        const KRStringW question =
+            KRStringW(u"Restart the program and start a new replay script?\n\nThe script recorded so far (") +
+            m_replayFile + KRStringW(u") would be lost; \"Save\" keeps a copy of it.");
+        const int answer =
+            KRMessageBox::messageBox(KRStringW(u"Restart"), question, KRMessageBox::Yes | KRMessageBox::No, 0, 0);
+        if (answer != KRMessageBox::Yes) {
+            tell(KRStringW(u"Restart cancelled: the recorded script is kept."));
+            return;
+        }
+    }
+    doReinitAppAndScript();
+    tell(KRStringW(u"Restarted: a new replay script begins."));
+}
+
+void KRReplayMgr::tell(const KRStringW& text) const {
+    if (m_view != nullptr) {
+        m_view->showMessage(text);
+    }
+}
+
+KRStringC KRReplayMgr::idUnderMouse() {
     KRFrame* frame = KRApplication::getMainFrame_Static();
     if (frame == nullptr) {
-        return;
+        return KRStringC();
     }
     const KRVec2i position = KRUIServer::screenToComponentPos(frame, KRUIServer::getMouseScreenPos());
     KRVec2i positionInFound;
     const KRWidget* widget = dynamic_cast<KRWidget*>(frame->pickChildComponent(position, positionInFound, true));
     const KRExecutiveLayerObject* object = widget != nullptr ? widget->getExecutiveLayerObject() : nullptr;
-    if (object == nullptr || object->getId().empty()) {
-        return;
+    return object != nullptr ? object->getId() : KRStringC();
+}
+
+void KRReplayMgr::showMousePosInReplay() {
+    const KRStringC id = idUnderMouse();
+    if (!id.empty()) {
+        ADD_SCRIPT("MoveMouseToUIComp('%s'", id.c_str());
     }
-    ADD_SCRIPT("MoveMouseToUIComp('%s'", object->getId().c_str());
+}
+
+void KRReplayMgr::showMousePosAsked() {
+    const KRStringC id = idUnderMouse();
+    if (!isRecording()) {
+        tell(KRStringW(u"Mouse position not recorded: switch Recording on first."));
+    } else if (id.empty()) {
+        tell(
+            KRStringW(u"Mouse position not recorded: no button or field with a name under the mouse in the main "
+                      u"window."));
+    } else {
+        showMousePosInReplay();
+        tell(KRStringW(u"Recorded the mouse position over \"") + KRStringW(id) + KRStringW(u"\"."));
+    }
 }
 
 void KRReplayMgr::onValueChanged(KRParamValueChangedEvent& event) {
@@ -254,15 +320,19 @@ void KRReplayMgr::saveReplayFileAs() {
     KRStringW path;
     if (!KRFileDialogServer::saveFileDialog(path, filter, 0, KRStringW(), KRStringC("ReplayScript-Save"),
                                             KRStringW("Save"), nullptr)) {
+        tell(KRStringW(u"Save cancelled: nothing written."));
         return;
     }
     KRFileDialogServer::addExtensionIfMissing(path, filter, 0);
     // The dialog has asked whether an existing file may be replaced: a
     // failure is the user's to know.
     if (!saveReplayScript(path)) {
-        KRMessageBox::messageBox(KRStringW(u"Save"),
-                                 KRStringW(u"The replay script could not be saved as \"") + path + KRStringW(u"\"."));
+        const KRStringW text = KRStringW(u"The replay script could not be saved as \"") + path + KRStringW(u"\".");
+        tell(text);
+        KRMessageBox::messageBox(KRStringW(u"Save"), text);
+        return;
     }
+    tell(KRStringW(u"Saved the replay script as \"") + path + KRStringW(u"\"."));
 }
 
 bool KRReplayMgr::saveReplayScript(const KRStringW& path) const {
@@ -285,11 +355,12 @@ bool KRReplayMgr::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&)
     if (cmd == m_playCmd.get()) {
         playReplayFile();
     } else if (cmd == m_reinitCmd.get()) {
-        doReinitAppAndScript();
+        restartAsked();
     } else if (cmd == m_saveCmd.get()) {
         saveReplayFileAs();
     } else if (cmd == m_resetRefiringCmd.get()) {
         disableCurRefiring();
+        tell(KRStringW(u"Refiring reset: the next action is recorded as a line of its own."));
     } else if (cmd == m_execCmdLineCmd.get()) {
         if (m_view != nullptr) {
             m_view->executeCommandLine();
@@ -297,7 +368,7 @@ bool KRReplayMgr::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&)
     } else if (cmd == m_showMousePosCmd.get()) {
         // Its button in the replay-script window records the widget under
         // the mouse; the command still answers false, as it always has.
-        showMousePosInReplay();
+        showMousePosAsked();
         return false;
     } else {
         return false;

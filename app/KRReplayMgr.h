@@ -108,6 +108,11 @@ public:
     // frame or no such widget with an id there.
     void showMousePosInReplay();
 
+    // The Restart command: asks first when the replay file holds recorded
+    // lines (a No keeps everything), then doReinitAppAndScript; the view's
+    // message area says which.
+    void restartAsked();
+
     // Puts the application back into its initial state (its
     // reinitApplication), empties the view and the replay file and records
     // "kr.ReinitApplication()" as the script's first line.
@@ -116,7 +121,8 @@ public:
     // Switching the recording parameter on starts a new script.
     void onValueChanged(KRParamValueChangedEvent& event) override;
     // The six commands; false for any other, and for the show-mouse-position
-    // command, which runs showMousePosInReplay.
+    // command, which runs showMousePosInReplay. Restart, Save, Reset
+    // Refiring and Mouse Position say in the view what they did.
     bool onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent& event) override;
 
     KRCommand* getPlayCmd() const { return m_playCmd.get(); }
@@ -128,7 +134,17 @@ public:
 
 private:
     void playReplayFile();
+    // Saves through the dialog; the view's message area says where, or why
+    // not.
     void saveReplayFileAs();
+    // showMousePosInReplay, then the view's message area says what was
+    // recorded, or why nothing was.
+    void showMousePosAsked();
+    // The id of the command or parameter of the widget under the mouse in
+    // the main frame; empty when none.
+    static KRStringC idUnderMouse();
+    // Shown in the view's message area, replacing what it said before.
+    void tell(const KRStringW& text) const;
     // The bloc start, made from the view's length when the bloc began while
     // no view was open.
     std::int64_t resolvedBlocStart();

@@ -69,6 +69,9 @@ void KRReplayScriptWindow::buildContent() {
         -1);
 
     KRCountedPtr<KRTextEdit> command(new KRReplayCommandEdit());
+    // A hint, not text: typing starts on an empty line, and an untouched
+    // field runs nothing.
+    command->setPlaceholderText(KRStringW(s_commandPrompt));
     // One line high, also at the window's smallest: the window's minimum
     // leaves room for it and the Run button below.
     command->setKeySize(kKRKeySize_Preferred, KRPixSize(-1, 20), true, true);
@@ -83,8 +86,6 @@ void KRReplayScriptWindow::buildContent() {
     addChild(column.get(), -1);
 
     updateFromReplayFile();
-    // A one-line field: a line end would become part of the typed line.
-    m_commandEdit->setText(KRStringC(s_commandPrompt));
     setKeySize(kKRKeySize_Preferred, KRPixSize(400, 400), true, true);
     if (mgr) {
         mgr->setScriptView(this);
@@ -124,6 +125,10 @@ void KRReplayScriptWindow::executeCommandLine() {
     }
     KRStringW text;
     m_commandEdit->getText(text);
+    if (text.find_first_not_of(KRStringW(u" \t")) == KRStringW::npos) {
+        showMessage(KRStringW(u"Nothing to run: type a script line first."));
+        return;
+    }
     showMessage(KRScriptRunReport::runLines(text));
 }
 

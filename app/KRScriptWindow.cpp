@@ -4,6 +4,7 @@
 #include "app/KRDevWindowLayout.h"
 #include "app/KRFileDialogServer.h"
 #include "app/KRHandledCommand.h"
+#include "app/KRScriptConsoleStore.h"
 #include "app/KRScriptRunReport.h"
 #include "app/KRTopWindowClass.h"
 #include "framework/app/KRCommand.h"
@@ -82,7 +83,23 @@ KRScriptWindow::KRScriptWindow() {
     buildCommands();
 }
 
-KRScriptWindow::~KRScriptWindow() { releaseCommands(); }
+KRScriptWindow::~KRScriptWindow() {
+    keepText();
+    releaseCommands();
+}
+
+// However the console goes, its text waits in its file for the next console.
+void KRScriptWindow::keepText() {
+    if (m_keptSlot.number == 0) {
+        return;
+    }
+    KRStringW text;
+    if (m_edit) {
+        m_edit->getText(text);
+    }
+    KRScriptConsoleStore::keep(m_keptSlot.number, withLineFeeds(text));
+    m_keptSlot.number = 0;
+}
 
 void KRScriptWindow::releaseCommands() {
     for (KRCountedPtr<KRCommand>* slot : {&m_playCmd, &m_playSelectionCmd, &m_loadCmd, &m_saveCmd}) {
@@ -113,6 +130,12 @@ void KRScriptWindow::buildContent() {
             .get(),
         -1);
     addChild(column.get(), -1);
+
+    if (m_keptSlot.number == 0) {
+        KRStringW kept;
+        m_keptSlot.number = KRScriptConsoleStore::claim(kept);
+        m_edit->setText(kept);
+    }
 }
 
 bool KRScriptWindow::onExecuteCommand(const KRCommand* cmd, KRExecuteCommandEvent&) {

@@ -39,14 +39,17 @@ public:
 
     // Makes the console's four commands; the edit comes with the content.
     KRScriptWindow();
-    // Shares the edit and the commands, which keep the original as handler.
+    // Shares the edit and the commands, which keep the original as handler;
+    // the kept file stays the original's.
     KRScriptWindow(const KRScriptWindow& other) = default;
-    // The commands this console handles leave the command manager.
+    // Its text goes to its kept file (KRScriptConsoleStore); the commands
+    // this console handles leave the command manager.
     ~KRScriptWindow() override;
 
     // Makes the four commands again, letting go of those held before.
     void buildCommands();
-    // The edit and the row of the four buttons.
+    // The edit, the message area and the row of the four buttons; the edit
+    // opens with the text a closed console kept.
     void buildContent() override;
     // Play and play-selection answer false, load and save true, any other
     // command false (nothing done).
@@ -71,6 +74,7 @@ public:
 
 private:
     void releaseCommands();
+    void keepText();
     void runText(const KRStringW& text) const;
     void showMessage(const KRStringW& text) const;
     void loadFromDialog();
@@ -83,4 +87,12 @@ private:
     KRCountedPtr<KRCommand> m_playSelectionCmd;
     KRCountedPtr<KRCommand> m_loadCmd;
     KRCountedPtr<KRCommand> m_saveCmd;
+    // The number of its kept file, 0 for none; a copy holds none.
+    struct KeptSlot {
+        KeptSlot() = default;
+        KeptSlot(const KeptSlot&) {}
+        KeptSlot& operator=(const KeptSlot&) { return *this; }
+        int number = 0;
+    };
+    KeptSlot m_keptSlot;
 };

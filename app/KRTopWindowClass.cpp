@@ -4,7 +4,10 @@
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowPlacement.h"
 #include "framework/app/KRApplication.h"
+#include "framework/app/KRCommand.h"
+#include "framework/app/KRReplayHooks.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/app/KRScriptTextServer.h"
 #include "framework/core/KRClassType.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
@@ -441,6 +444,16 @@ bool KRTopWindowClass::closeTopWindow_internal(KRTopWindow* window, int mode) {
         storeRoomLayout();
     }
     return true;
+}
+
+void KRTopWindowClass::recordCloseByButton() const {
+    if (!m_switchCmd || m_switchCmd->getId().empty() || !KRReplayHooks::recording()) {
+        return;
+    }
+    KRStringC line("kr.ExecCmd(");
+    KRScriptTextServer::appendQuoted(line, m_switchCmd->getId());
+    line += ')';
+    KRReplayHooks::record(line);
 }
 
 void KRTopWindowClass::storeRoomLayout() {

@@ -115,6 +115,10 @@ public:
     void setSwitchWindowCmd(KRCommand* cmd);
     void setCreateWindowCmd(KRCommand* cmd);
     KRCommand* getSwitchWindowCmd() const { return m_switchCmd.get(); }
+    // While recording, a window closed by its close button is recorded as
+    // its switch, which closes the open window again on playback; nothing
+    // for a kind without a switch (each of its windows is one more).
+    void recordCloseByButton() const;
     KRCommand* getCreateWindowCmd() const { return m_createCmd.get(); }
     void setSwitchMode(int mode) { m_switchMode = mode; }
     int getSwitchMode() const { return m_switchMode; }

@@ -3,6 +3,7 @@
 #include "app/KRTopWindowClass.h"
 #include "framework/app/KRApplication.h"
 #include "framework/core/KRCountedPtr.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRFont.h"
 #include "framework/ui/KRFrameEvent.h"
@@ -524,7 +525,13 @@ void KRTopWindowContainer::closeFromButton() {
     // The container may go with what it closes.
     KRCountedPtr<KRUIComponent> hold(this);
     if (auto* window = dynamic_cast<KRTopWindow*>(getChild(0))) {
+        KRCountedPtr<KRTopWindow> held(window);
         if (KRTopWindowClass::closeTopWindow_internal(window, 1)) {
+            // A window that refused to close is still shown: nothing to replay.
+            KRTopWindowClass* record = window->getTopWinClass();
+            if (record && record->getWinStateParam() && !record->getWinStateParam()->getValue()) {
+                record->recordCloseByButton();
+            }
             return;
         }
     }

@@ -8,8 +8,6 @@
 #include "framework/ui/layouts/KRFlowLayout.h"
 #include "framework/ui/widgets/KRSysListView.h"
 
-#include <cstdint>
-
 KR_TYPED_DEFINE(KRUIEventTrackerTopWindow, KRTopWindow, KRUIComponent);
 
 KRTopWindowClass* KRUIEventTrackerTopWindow::m_topWindowClassStatic = nullptr;
@@ -96,9 +94,9 @@ void KRUIEventTrackerTopWindow::setWinText(const KREvent& event, KRUIComponent* 
     if (refTimeStamp == 0) {
         refTimeStamp = event.getTimeStamp();
     }
-    const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(component));
-    KRStringC text;
-    text.printf("%X [%s]", static_cast<unsigned>(address), component ? component->getDebugString().c_str() : "");
+    // Named as the component tree debugger names it: an address tells the
+    // user nothing.
+    const KRStringC text = component ? Debugger::itemText(*component) : KRStringC();
     if (m_table) {
         m_table->setCellText(KRStringW(text), line, kWinColumn);
     }

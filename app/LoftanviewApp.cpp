@@ -3,7 +3,10 @@
 #include "app/KRAppInputHooks.h"
 #include "app/KRAppShellHooks.h"
 #include "app/KREULAWindow.h"
+#include "app/KRPrefOutcome.h"
+#include "app/KRProgramIcon.h"
 #include "app/KRReplayMgr.h"
+#include "app/KRScriptConsoleStore.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
@@ -435,6 +438,8 @@ bool LoftanviewApp::initApp() {
     if (KRReplayMgr::s_mgr) {
         KRReplayMgr::s_mgr->setReplayFile(join(getLocalAppDatasFolder(), "replay-script.py"));
     }
+    // What the script consoles hold when they close, for the next start.
+    KRScriptConsoleStore::setFolder(getLocalAppDatasFolder());
     KRDiskServer::setCurrentPath(appFolder);
     loadResources();
     if (KRGUIStyleMgr::s_mgr) {
@@ -477,6 +482,7 @@ bool LoftanviewApp::initApp() {
     }
     LoftanviewMainWindow::create(this);
     tellIfDataFolderNotWritable();
+    KRPrefOutcome::tellDamagedFiles();
     reopenTopWindowsOpenAtQuit();
     return true;
 }
@@ -528,6 +534,7 @@ void LoftanviewApp::loadResources() {
             addNewImageRsc(KRStringC(image[0]), KRStringW(image[1]));
         }
         KRDiskServer::setCurrentPath(previous);
+        KRProgramIcon::install(join(resources, "images"));
         KRFileFinder finder;
         finder.setFolder(resources);
         finder.setFileSpec(KRStringW("*.txt.csv"));

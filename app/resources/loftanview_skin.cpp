@@ -1,6 +1,6 @@
 // Draws the desktop program's skin images: the title-bar buttons, the button,
-// check-box and slider pictures, the flow-layout separator and the cross
-// cursor, as PNG files into the images folder given on the command line.
+// check-box and slider pictures, the flow-layout separator, the cross cursor
+// and the program's icon, as PNG files into the images folder given on the command line.
 // The style manager builds most of the look from colours; these are the
 // pictures it and the widgets load by name. Every shape is drawn from its
 // geometry with 4 x 4 samples per pixel, so the edges are smooth without a
@@ -254,6 +254,25 @@ Canvas crossCursor() {
     return c;
 }
 
+// The program's own icon, 64 x 64: a quad mesh of three by three faces on
+// a rounded plate, what the program makes of a surface.
+Canvas programIcon() {
+    Canvas c(64, 64);
+    c.fill(roundedBox(1, 1, 63, 63, 12), Colour{18, 18, 22, 255});
+    c.fillVerticalGradient(roundedBox(3, 3, 61, 61, 10), Colour{70, 132, 214, 255}, Colour{34, 72, 140, 255});
+    const Colour edge{235, 240, 250, 255};
+    for (float at : {14.0f, 32.0f, 50.0f}) {
+        c.fill(segment(at, 12.0f, at, 52.0f, 1.6f), edge);
+        c.fill(segment(12.0f, at, 52.0f, at, 1.6f), edge);
+    }
+    for (float x : {14.0f, 32.0f, 50.0f}) {
+        for (float y : {14.0f, 32.0f, 50.0f}) {
+            c.fill(disc(x, y, 3.2f), edge);
+        }
+    }
+    return c;
+}
+
 struct Picture {
     std::string file;
     std::function<Canvas()> draw;
@@ -302,6 +321,7 @@ std::vector<Picture> pictures() {
          }},
         {"separatorH.png", [] { return separator(); }},
         {"cursor_cross.png", [] { return crossCursor(); }},
+        {"loftanview-icon.png", [] { return programIcon(); }},
     };
     // The check boxes go by two names: the shell loads one set, the style
     // manager looks the other up; both are the same pictures.

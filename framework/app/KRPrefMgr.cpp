@@ -34,8 +34,7 @@ constexpr int kFirstUtf8Version = 1;
 constexpr int kRawWideStringMode = 2;
 const char* const kPathPrefPrefix = "PathPref-";
 const wchar_t* const kTempSuffix = L".tmp";
-
-void logBadContent() { KRLogServer::userLog("  load preferences error : bad content!"); }
+const wchar_t* const kDamagedSuffix = L".damaged";
 
 // ---- Saving ---------------------------------------------------------------
 
@@ -118,14 +117,12 @@ int readPrefContent(KRPrefIO& file, KRParamPool& pool, int selection) {
     KRStringC header;
     int version = 0;
     if (!file.readStringC(header) || !file.readInt(version)) {
-        logBadContent();
         return KRPrefMgr::kBadContent;
     }
     if (version < kFirstUtf8Version) {
         file.setStringWMode(kRawWideStringMode);
     }
     if (header != KRPrefRecords::s_header) {
-        logBadContent();
         return KRPrefMgr::kBadContent;
     }
     bool damaged = false;
@@ -133,7 +130,6 @@ int readPrefContent(KRPrefIO& file, KRParamPool& pool, int selection) {
         KRBinFileBlocHeader bloc;
         KRBinaryFile::ReadBlocData data;
         if (!file.readBlocHeader(bloc, data)) {
-            logBadContent();
             return KRPrefMgr::kBadContent;
         }
         if (bloc.id == kEndBlocId) {
@@ -141,18 +137,13 @@ int readPrefContent(KRPrefIO& file, KRParamPool& pool, int selection) {
         }
         // A bloc shorter than its header has no end to move to.
         if (bloc.id != kParamBlocId || bloc.size < 8) {
-            KRLogServer::userLog("  load preferences error : bad content! (bloc)");
             return KRPrefMgr::kBadContent;
         }
         if (!readParamBloc(file, pool, bloc, data, selection)) {
             damaged = true;
         }
     }
-    if (damaged) {
-        logBadContent();
-        return KRPrefMgr::kBadContent;
-    }
-    return KRPrefMgr::kDone;
+    return damaged ? KRPrefMgr::kBadContent : KRPrefMgr::kDone;
 }
 
 }  // namespace
@@ -252,6 +243,9 @@ int KRPrefMgr::loadPreferences(const KRStringW& path, KRParamPool& pool, LoadPre
     }
     const int result = readPrefContent(file, pool, options.m_selection);
     file.close();
+    if (result == kBadContent) {
+        KRLogServer::userLog("  load preferences error : bad content! ('%s')", KRStringServer::toAscii(path).c_str());
+    }
     return result;
 }
 
@@ -271,30 +265,78 @@ KRPrefRecords* KRPrefMgr::recordsOfMainFile(const KRStringW& path, int selection
     return nullptr;
 }
 
-void KRPrefMgr::loadIntoMainPool(const KRStringW& path, int selection) {
+int KRPrefMgr::loadIntoMainPool(const KRStringW& path, int selection) {
     KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
     if (pool == nullptr || path.empty()) {
-        return;
+        return kDone;
     }
-    KRLogServer::userLog("load preferences...");
+    // One line per file, each named, so that a start logs each load once.
+    KRLogServer::userLog(selection == kSelectAutoSavePrefs ? "load auto-save preferences..." : "load preferences...");
     LoadPrefOptions options(selection);
-    loadPreferences(path, *pool, options);
+    const int result = loadPreferences(path, *pool, options);
+    if (result == kBadContent) {
+        keepDamagedFile(path);
+    }
     if (KRPrefRecords* asStored = recordsOfMainFile(path, selection)) {
         asStored->readPool(*pool, selection);
     }
+    return result;
 }
 
-void KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
+// The next save replaces the file with what could be read of it: the bytes
+// as they were stay beside it, for the user to look into or restore.
+void KRPrefMgr::keepDamagedFile(const KRStringW& path) {
+    const KRStringW kept = path + kDamagedSuffix;
+    const bool copied = KRDiskServer::copyFile_override(path, kept);
+    KRLogServer::userLog(copied ? "  the damaged preference file '%s' is kept as '%s'; what could be read of it is used"
+                                : "  the damaged preference file '%s' could not be copied to '%s'",
+                         KRStringServer::toAscii(path).c_str(), KRStringServer::toAscii(kept).c_str());
+    const KRStringW how(copied ? "\" is damaged. It is kept as \"" : "\" is damaged and could not be copied to \"");
+    m_damageNotices.push_back(KRStringW("The preference file \"") + path + how + kept +
+                              KRStringW("\". The settings that could be read from it are used; the others are "
+                                        "back to their defaults."));
+}
+
+KRStringW KRPrefMgr::takeDamageNotices() {
+    KRStringW text;
+    for (const KRStringW& notice : m_damageNotices) {
+        if (!text.empty()) {
+            text += KRStringW("\n\n");
+        }
+        text += notice;
+    }
+    m_damageNotices.clear();
+    return text;
+}
+
+void KRPrefMgr::keepOnReset(const KRStringC& id) {
+    for (const KRStringC& kept : m_keptOnReset) {
+        if (kept == id) {
+            return;
+        }
+    }
+    m_keptOnReset.push_back(id);
+}
+
+bool KRPrefMgr::isKeptOnReset(const KRStringC& id) const {
+    for (const KRStringC& kept : m_keptOnReset) {
+        if (kept == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
     const KRParamPool* pool = KRParamMgr::getMainPoolOfSingleton();
     if (pool == nullptr) {
-        return;
+        return kDone;
     }
     KRPrefRecords* asStored = recordsOfMainFile(path, selection);
     KRPrefRecords now;
     if (asStored == nullptr || !now.readPool(*pool, selection)) {
         SavePrefOptions options(selection);
-        savePreferences(path, *pool, options);
-        return;
+        return savePreferences(path, *pool, options);
     }
     // Another copy of the program may have saved since this one read the
     // file: what it wrote stays, except what this copy changed since.
@@ -305,9 +347,11 @@ void KRPrefMgr::saveMainPool(const KRStringW& path, int selection) {
     } else {
         merged = now;
     }
-    if (replaceFile(path, [&](KRPrefIO& file) { return merged.write(file); }) == kDone) {
+    const int result = replaceFile(path, [&](KRPrefIO& file) { return merged.write(file); });
+    if (result == kDone) {
         *asStored = now;
     }
+    return result;
 }
 
 void KRPrefMgr::loadPreferences(const KRStringW& path, bool autoSave) {
@@ -321,7 +365,7 @@ void KRPrefMgr::loadPreferences(const KRStringW& path, bool autoSave) {
     }
 }
 
-void KRPrefMgr::loadPreferences() { loadIntoMainPool(getMainPrefFile(), kSelectPrefs); }
+int KRPrefMgr::loadPreferences() { return loadIntoMainPool(getMainPrefFile(), kSelectPrefs); }
 
 void KRPrefMgr::loadAutoSavePreferences() {
     const KRStringW path = getMainAutoSavePrefFile();
@@ -336,7 +380,7 @@ void KRPrefMgr::savePreferences(const KRStringW& path, bool autoSave) {
     saveMainPool(path, autoSave ? kSelectAutoSavePrefs : kSelectPrefs);
 }
 
-void KRPrefMgr::savePreferences() { saveMainPool(getMainPrefFile(), kSelectPrefs); }
+int KRPrefMgr::savePreferences() { return saveMainPool(getMainPrefFile(), kSelectPrefs); }
 
 void KRPrefMgr::saveAutoSavePreferencesNow(bool onlyIfPending) {
     if (onlyIfPending && !m_autoSavePending) {
@@ -372,7 +416,7 @@ void KRPrefMgr::resetAllPreferences() {
     }
     int index = pool->startGetParams();
     while (KRParam* param = pool->getNextParam(index)) {
-        if (param->hasFlags(KRParam::kPreference)) {
+        if (param->hasFlags(KRParam::kPreference) && !isKeptOnReset(param->getId())) {
             param->setWithDefaultValue();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/app/KRPrefRecords.h"
+#include "framework/core/KRArray.h"
 #include "framework/core/KRCounted.h"
 #include "framework/core/KRCountedPtr.h"
 #include "framework/core/KRStringC.h"
@@ -153,15 +154,15 @@ public:
     static int savePreferences(const KRStringW& path, const KRParamPool& pool, SavePrefOptions& options);
 
     // ---- The main pool and the two files ------------------------------------
-    // Nothing happens while there is no parameter manager. The result codes
-    // are not passed on.
+    // Nothing happens while there is no parameter manager (kDone). Only the
+    // main file's own load and save pass their result codes on.
 
     // Loads path into the main pool, the auto-save preferences (and then
     // clears the pending mark) when autoSave, the preferences otherwise.
     // Nothing for an empty path.
     void loadPreferences(const KRStringW& path, bool autoSave);
-    // Loads the main file's preferences.
-    void loadPreferences();
+    // Loads the main file's preferences; the result of the static load.
+    int loadPreferences();
     // Loads the auto-save file's auto-save preferences and clears the
     // pending mark.
     void loadAutoSavePreferences();
@@ -173,8 +174,8 @@ public:
     // they are there, so that two copies of the program keep each other's
     // changes.
     void savePreferences(const KRStringW& path, bool autoSave);
-    // Saves the preferences to the main file.
-    void savePreferences();
+    // Saves the preferences to the main file; the result of the write.
+    int savePreferences();
     // Saves the auto-save preferences to the auto-save file and clears the
     // pending mark; with onlyIfPending, only when the mark is set.
     void saveAutoSavePreferencesNow(bool onlyIfPending);
@@ -192,8 +193,18 @@ public:
     bool isAutoSaveTimerEnabled() const { return m_autoSaveTimerEnabled; }
 
     // Every parameter of the main pool whose flags hold 0x1 goes back to its
-    // default value, in pool order.
+    // default value, in pool order, but for those kept on reset.
     void resetAllPreferences();
+    // A preference that resetAllPreferences leaves alone: a decision of the
+    // user's (the licence agreement), not a setting.
+    void keepOnReset(const KRStringC& id);
+
+    // A main file found damaged at its load is copied beside it, as
+    // "<file>.damaged", before anything replaces it; what could be read of
+    // it is used. The user's notice of each (both paths named) waits here
+    // until the program shows it: the notices, one paragraph each, cleared;
+    // empty when there is none.
+    KRStringW takeDamageNotices();
 
     // ---- Remembered paths ---------------------------------------------------
     // A path is kept in the main pool as the KRStringParam "PathPref-" + key,
@@ -235,8 +246,10 @@ private:
     static void onAutoSaveRequest();
     static KRStringC pathPrefId(const KRStringC& key);
     static KRStringW defaultPath(KRStringW& cached, const char* fileName);
-    void loadIntoMainPool(const KRStringW& path, int selection);
-    void saveMainPool(const KRStringW& path, int selection);
+    int loadIntoMainPool(const KRStringW& path, int selection);
+    void keepDamagedFile(const KRStringW& path);
+    bool isKeptOnReset(const KRStringC& id) const;
+    int saveMainPool(const KRStringW& path, int selection);
     // The records the main pool gave for path at its last load or save, when
     // path is the main file of the selection; null otherwise.
     KRPrefRecords* recordsOfMainFile(const KRStringW& path, int selection);
@@ -249,6 +262,8 @@ private:
     bool m_autoSaveTimerEnabled = false;
     KRPrefRecords m_prefsAsStored;
     KRPrefRecords m_autoSavePrefsAsStored;
+    KRArray<KRStringW> m_damageNotices;
+    KRArray<KRStringC> m_keptOnReset;
     // The preferences window of the desktop program (its top window
     // class lies above this layer).
     KRCountedPtr<KRCounted> m_prefWindow;

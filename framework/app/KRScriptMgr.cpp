@@ -217,14 +217,14 @@ bool KRScriptMgr::runWideLineLogged(const KRStringW& line, const char* context, 
     if (lineNumber > 0) {
         KRLogServer::userLog("%s line %lld not run: %s", context, lineNumber, reason.c_str());
     } else {
-        KRLogServer::userLog("%s not run: %s", context, reason.c_str());
+        KRLogServer::userLog("%s line not run: %s", context, reason.c_str());
     }
     return false;
 }
 
 bool KRScriptMgr::executeScriptLine(const KRStringW& line) {
     KRStringC reason;
-    return runWideLineLogged(line, "Script line", 0, reason);
+    return runWideLineLogged(line, "Script", 0, reason);
 }
 
 bool KRScriptMgr::executeScriptLine(const KRStringC& line) {
@@ -252,7 +252,7 @@ bool KRScriptMgr::executeScriptLines(const KRArray<KRStringW>& lines, KRArray<Li
     bool allRan = true;
     for (long long i = 0; i < lines.size(); ++i) {
         LineFailure failure;
-        if (runWideLineLogged(lines[i], "Script line", lines.size() > 1 ? i + 1 : 0, failure.reason)) {
+        if (runWideLineLogged(lines[i], "Script", lines.size() > 1 ? i + 1 : 0, failure.reason)) {
             continue;
         }
         allRan = false;

@@ -6,19 +6,14 @@ const char* const KRScriptTextServer::s_execCmdFunction = "ExecCmd";
 
 namespace {
 
-const KRStringW& statementStart() {
-    static const KRStringW start(L"kr.ExecCmd(");
-    return start;
-}
-
 bool isNameChar(wchar_t c, bool first) {
     const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
     return letter || (!first && c >= L'0' && c <= L'9');
 }
 
 // The first "kr.<name>(" that starts before `end`: the position just after
-// its "(" and the name; npos when there is none.
-size_t findCall(const KRStringW& line, size_t end, KRStringC& name) {
+// its "(", the name and where the call starts; npos when there is none.
+size_t findCall(const KRStringW& line, size_t end, KRStringC& name, size_t& start) {
     static const KRStringW prefix(L"kr.");
     for (size_t at = line.find(prefix); at != KRStringW::npos && at < end; at = line.find(prefix, at + 1)) {
         // "kr." inside a longer name ("xkr.f(") is not the module.
@@ -31,10 +26,44 @@ size_t findCall(const KRStringW& line, size_t end, KRStringC& name) {
         }
         if (i > at + prefix.size() && i < line.size() && line[i] == L'(') {
             name = KRStringW(line.substr(at + prefix.size(), i - at - prefix.size())).toUtf8();
+            start = at;
             return i + 1;
         }
     }
     return KRStringW::npos;
+}
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// What may stand before a statement: nothing but blanks, or the target of
+// an assignment ("x = kr.f()"), as in the scripts' own language. Anything
+// else means the statement is part of a longer text that must not run.
+bool isStatementLead(const KRStringW& line, size_t start) {
+    size_t i = 0;
+    while (i < start && isBlank(line[i])) {
+        ++i;
+    }
+    if (i == start) {
+        return true;
+    }
+    const size_t nameStart = i;
+    while (i < start && isNameChar(line[i], i == nameStart)) {
+        ++i;
+    }
+    if (i == nameStart) {
+        return false;
+    }
+    while (i < start && isBlank(line[i])) {
+        ++i;
+    }
+    if (i == start || line[i] != L'=') {
+        return false;
+    }
+    ++i;
+    while (i < start && isBlank(line[i])) {
+        ++i;
+    }
+    return i == start;
 }
 
 // Removes the spaces at both ends; a text of spaces only becomes empty.
@@ -219,19 +248,20 @@ KRScriptTextServer::ParseResult KRScriptTextServer::parseLine(const KRStringW& l
     if (line.find_first_not_of(blanks) >= end) {
         return kNoStatement;
     }
-    const size_t start = line.find(statementStart());
-    const bool execCmd = start != KRStringW::npos && start < end;
-    size_t from = 0;
-    if (execCmd) {
-        statement.function = s_execCmdFunction;
-        from = start + statementStart().size();
-    } else {
-        from = findCall(line, end, statement.function);
-        if (from == KRStringW::npos) {
-            error = "not a script statement (kr.ExecCmd('command-id', ...) or kr.<function>(...))";
-            return kMalformed;
-        }
+    // The first call on the line is the statement, kr.ExecCmd or another.
+    size_t start = 0;
+    size_t from = findCall(line, end, statement.function, start);
+    if (from == KRStringW::npos) {
+        error = "not a script statement (kr.ExecCmd('command-id', ...) or kr.<function>(...))";
+        return kMalformed;
+    }
+    const bool execCmd = statement.function == s_execCmdFunction;
+    if (!execCmd) {
         statement.command = statement.function;
+    }
+    if (!isStatementLead(line, start)) {
+        error = "text before the statement";
+        return kMalformed;
     }
     for (;;) {
         TokenEnd token;

@@ -67,6 +67,8 @@ void KRUICompTreeDebuggerContent::build(KRUIComponent& window) {
     m_treeView->setDebugString(KRStringC("TreeView_UICompDbg"));
     m_treeView->setKeySize(kKRKeySize_Preferred, KRPixSize(400, -1), true, true);
     m_treeView->setImageSize(KRPixSize(12, 12));
+    // Without a column of its own the platform's tree heads it "1".
+    m_treeView->addColumn(KRStringW("Component"), 380, -1);
     fillTreeView(false);
 
     m_propertiesList = newList("ListView_Properties_UICompDbg", KRPixSize(250, 400), {"Prop", "Value"});

@@ -3,12 +3,14 @@
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRResourceServer.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/core/KRClassType.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRUICompTreeDebuggerContent.h"
 #include "framework/ui/KRUIComponent.h"
+#include "framework/ui/layouts/KRFrame.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -232,7 +234,21 @@ void KRUIComponentTreeDebugger::updateWindowNativeObjects() {
 
 KRStringC KRUIComponentTreeDebugger::itemText(const KRUIComponent& component) {
     const KRClassType* type = component.getClassType();
-    return KRStringC(component.getDebugString()) + "[" + (type ? type->getName() : "") + "]";
+    return nameOf(component) + "[" + (type ? type->getName() : "") + "]";
+}
+
+// A window's frame has no debug text of its own: its title tells the frames
+// apart.
+KRStringC KRUIComponentTreeDebugger::nameOf(const KRUIComponent& component) {
+    if (!component.getDebugString().empty()) {
+        return component.getDebugString();
+    }
+    const auto* frame = dynamic_cast<const KRFrame*>(&component);
+    const KRTextResource* title = frame ? frame->getTitle() : nullptr;
+    if (!title || title->getText().empty()) {
+        return KRStringC();
+    }
+    return KRStringC("\"") + title->getText().toUtf8() + "\"";
 }
 
 KRStringC KRUIComponentTreeDebugger::propertyValue(KRUIComponent& component, int line) {

@@ -75,8 +75,10 @@ public:
 
     // ---- The window's texts ----
 
-    // "<debug text>[<class name>]".
+    // "<name>[<class name>]": the debug text, or for a frame without one its
+    // title in double quotes.
     static KRStringC itemText(const KRUIComponent& component);
+    static KRStringC nameOf(const KRUIComponent& component);
     // The value of properties line `line` (0 to 17) of the component;
     // reading a key size computes it when it is not valid.
     static KRStringC propertyValue(KRUIComponent& component, int line);

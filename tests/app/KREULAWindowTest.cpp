@@ -8,6 +8,7 @@
 #include "app/KREULAWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
+#include "app/LoftanviewApp.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRFourCharCode.h"
@@ -128,6 +129,17 @@ TEST_F(KREULAWindowTest, TessaroTitlesItsAgreementAndAScaledWindowIsBigger) {
     KRFrame* frame = dynamic_cast<KRFrame*>(root().getChild(0));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getSize(), KRPixSize(1200, 1000));
+}
+
+// The version the program was started as ("-prodVer 2.0") is the one agreed
+// to.
+TEST_F(KREULAWindowTest, TheAgreementIsTitledWithTheVersionTheProgramWasStartedAs) {
+    KRApplication::s_app->setAppInternalId(krFourCharCode("lfac"));
+    LoftanviewApp::s_productVersionStr = "2.0";
+    KREULAWindow::openEULAWindow(false);
+    LoftanviewApp::s_productVersionStr.clear();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->getTitle()->getText(), KRStringW(L"Tessaro 2.0 License Agreement"));
 }
 
 TEST_F(KREULAWindowTest, OnlyTheCommandsCloseTheWindow) {

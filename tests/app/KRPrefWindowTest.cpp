@@ -7,6 +7,7 @@
 #include "KRTopWindowTestEnv.h"
 
 #include "KRRecordingPaintDriver.h"
+#include "app/KREULAWindow.h"
 #include "app/KRPrefWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "framework/app/KRCommand.h"
@@ -22,6 +23,7 @@
 #include "framework/params/KRIntParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
+#include "framework/ui/KRMessageBox.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/KRUIWidgetFactory.h"
@@ -32,10 +34,21 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 // A button standing for its command; a press runs it as a widget would.
 class CommandButton : public virtual KRWidget {
@@ -105,8 +118,14 @@ protected:
         m_stack.setUndoRedoEnabled(true);
         KRUndoMgr::s_mgr->setCurStack(&m_stack);
         KRPrefMgr::initPrefMgr();
+        // The window says in a box what its buttons did: the test reads it.
+        KRMessageBox::setShower([this](const KRMessageBox::Request& request) {
+            boxes.push_back(request.text.toUtf8());
+            return 0;
+        });
     }
     void TearDown() override {
+        KRMessageBox::setShower(nullptr);
         KRPrefMgr::releasePrefMgr();
         KRPrefWindow::forgetTopWindowClass();
         KRUndoMgr::s_mgr->setCurStack(nullptr);
@@ -131,6 +150,7 @@ protected:
 
     RecordingWidgetFactory factory;
     KRUndoRedoStack m_stack;
+    std::vector<std::string> boxes;
 
 private:
     KRUIWidgetFactory* m_previousFactory = nullptr;
@@ -281,6 +301,54 @@ TEST_F(KRPrefWindowTest, APreferenceChangedThroughItsWidgetIsOneUndoableStepAndT
     EXPECT_EQ(level->getValue(), 7);
     window->addPrefPanel(nullptr, text("G"), text("S2"));
     field->setParam(nullptr, KRParamWidget::kNoObjectId);
+}
+
+// Load and Save say what they did, a damaged file names its kept copy, and
+// Reset All leaves the licence agreement as the user gave it.
+TEST_F(KRPrefWindowTest, LoadAndSaveSayWhatTheyDidAndResetKeepsTheAgreement) {
+    KREULAWindow::buildParamsAndCommands();
+    KRBoolParam* agreed = KRParamMgr::s_mgr->getMainPool().findBoolParam(KRStringC("EULA-agreed"));
+    ASSERT_NE(agreed, nullptr);
+    agreed->setValue(true, nullptr);
+    KRIntParam* level = new KRIntParam(KRStringC("level"), 7);
+    level->addFlags(KRParam::kPreference);
+    KRParamMgr::s_mgr->getMainPool().addParam(level);
+    KRCountedPtr<KRPrefWindow> window(new KRPrefWindow());
+    window->buildContent();
+    const std::string file = folder() + "/preferences.pref";
+
+    struct Case {
+        const char* command;
+        const char* before;  // the main file's bytes first; null: no file
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"pref-win-load", nullptr, {"No preferences to load: \"" + file + "\" does not exist yet"}},
+        {"pref-win-save", nullptr, {"Preferences saved to \"" + file + "\"."}},
+        {"pref-win-load", "", {"Preferences loaded from \"" + file + "\"."}},
+        {"pref-win-load", "pref", {file + "\" is damaged. It is kept as \"" + file + ".damaged\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.before ? std::string(" over \"") + c.before + "\"" : ""));
+        if (!c.before) {
+            std::filesystem::remove(file);
+        } else if (*c.before) {
+            writeFile(file, c.before);
+        }
+        boxes.clear();
+        EXPECT_TRUE(runCommand(c.command));
+        ASSERT_EQ(boxes.size(), c.said.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_NE(boxes[i].find(c.said[i]), std::string::npos) << boxes[i];
+        }
+    }
+    EXPECT_EQ(readFile(file + ".damaged"), "pref");
+
+    boxes.clear();
+    EXPECT_TRUE(runCommand("pref-reset-all"));
+    EXPECT_EQ(level->getValue(), 0);
+    EXPECT_TRUE(agreed->getValue());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(KRPrefWindowTest, LoadAndResetRepaintTheMainFrameTooAndTheBarsFitTheFrameLines) {

@@ -271,4 +271,79 @@ TEST_F(KRReplayRecorder, TheCommandLineCommandRunsTheViewsLineAndTheMousePositio
     EXPECT_FALSE(recorder()->onExecuteCommand(nullptr, event));
 }
 
+// Restart loses the recorded script: it asks first when there is one, and
+// a No keeps the file and the view as they were.
+TEST_F(KRReplayRecorder, RestartAsksBeforeItLosesARecordedScript) {
+    struct Case {
+        const char* what;
+        bool recordLine;
+        int answer;
+        size_t questions;
+        bool restarted;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing recorded yet", false, KRMessageBox::No, 0, true, "Restarted"},
+        {"a line recorded, No", true, KRMessageBox::No, 1, false, "Restart cancelled"},
+        {"a line recorded, Yes", true, KRMessageBox::Yes, 1, true, "Restarted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> questions;
+        const KRMessageBox::Shower previous = KRMessageBox::setShower([&](const KRMessageBox::Request& request) {
+            questions.push_back(request.text.toUtf8());
+            EXPECT_EQ(request.buttons, KRMessageBox::Yes | KRMessageBox::No);
+            return c.answer;
+        });
+        recorder()->setScriptView(&m_view);
+        setRecording(false);
+        setRecording(true);
+        if (c.recordLine) {
+            recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
+        }
+        const std::string before = replayText();
+        KRCommandMgr::s_mgr->executeCommand(recorder()->getReinitCmd());
+        KRMessageBox::setShower(previous);
+        ASSERT_EQ(questions.size(), c.questions);
+        if (!questions.empty()) {
+            EXPECT_NE(questions[0].find(replayPath()), std::string::npos) << questions[0];
+        }
+        EXPECT_EQ(replayText(), c.restarted ? "kr.ReinitApplication()\n" : before);
+        EXPECT_EQ(m_view.text, c.restarted ? "kr.ReinitApplication()\n" : before);
+        EXPECT_EQ(m_view.message.find(c.said), 0u) << m_view.message;
+    }
+}
+
+// Each button of the window says what it did, in place of what was said
+// before.
+TEST_F(KRReplayRecorder, SaveResetRefiringAndMousePositionSayWhatTheyDid) {
+    SaveAnswers answers;
+    recorder()->setScriptView(&m_view);
+    setRecording(true);
+    const std::string copy = tempPath("copy.py");
+    struct Case {
+        const char* what;
+        KRCommand* command;
+        std::string answer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"save cancelled", recorder()->getSaveCmd(), "", "Save cancelled: nothing written."},
+        {"saved", recorder()->getSaveCmd(), copy, "Saved the replay script as \"" + copy + "\"."},
+        {"refiring reset", recorder()->getResetRefiringCmd(), "", "Refiring reset"},
+        {"nothing under the mouse", recorder()->getShowMousePosCmd(), "", "Mouse position not recorded: no button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view.message = "stale";
+        answers.answer = c.answer;
+        KRCommandMgr::s_mgr->executeCommand(c.command);
+        EXPECT_EQ(m_view.message.find(c.said), 0u) << m_view.message;
+    }
+    EXPECT_EQ(readFileBytes(copy), replayText());
+    setRecording(false);
+    KRCommandMgr::s_mgr->executeCommand(recorder()->getShowMousePosCmd());
+    EXPECT_EQ(m_view.message, "Mouse position not recorded: switch Recording on first.");
+}
+
 }  // namespace

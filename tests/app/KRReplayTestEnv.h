@@ -16,11 +16,14 @@ public:
     long long getCurSize() const override { return static_cast<long long>(text.size()); }
     void removeAfterPos(long long pos) override;
     void executeCommandLine() override { ++commandLinesRun; }
+    void showMessage(const KRStringW& said) override { message = said.toUtf8(); }
 
     std::vector<std::string> lines() const;
 
     std::string text;
     int commandLinesRun = 0;
+    // What the recorder said last.
+    std::string message;
 };
 
 // The command, parameter and script managers in a temporary HOME, and a

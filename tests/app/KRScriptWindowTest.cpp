@@ -9,6 +9,7 @@
 #include "app/KRFileDialogServer.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRReplayScriptWindow.h"
+#include "app/KRScriptConsoleStore.h"
 #include "app/KRScriptWindow.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
@@ -273,6 +274,44 @@ TEST_F(KRScriptWindowTest, AClosedConsoleTakesItsCommandsWithIt) {
     EXPECT_EQ(runs(), 1);
 }
 
+// A closed console loses nothing: its text waits in its own file and the
+// next console opens with it; two consoles keep two texts.
+TEST_F(KRScriptWindowTest, AClosedConsoleKeepsItsTextForTheNextOne) {
+    KRScriptConsoleStore::setFolder(KRStringW(m_folder.c_str()));
+    KRScriptWindow::registerTopWindowClass();
+    KRTopWindowClass* record = KRScriptWindow::m_topWindowClassStatic;
+    auto openConsole = [this]() -> KRScriptWindow* {
+        EXPECT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("new-script-win")));
+        KRArray<KRTopWindow*> open;
+        KRTopWindowMgr::getAllTopWindowsUnder(&root(), open);
+        return open.size() > 0 ? dynamic_cast<KRScriptWindow*>(open[open.size() - 1]) : nullptr;
+    };
+    KRScriptWindow* first = openConsole();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textOf(*first->getEdit()), KRStringW());
+    KRScriptWindow* second = openConsole();
+    ASSERT_NE(second, nullptr);
+    first->getEdit()->setText(KRStringC("kr.ExecCmd('count-me')\n# caf\xc3\xa9\n"));
+    second->getEdit()->setText(KRStringC("# the second\n"));
+    EXPECT_TRUE(record->closeTopWindow(first, 1));
+    EXPECT_TRUE(record->closeTopWindow(second, 1));
+    EXPECT_EQ(readBytes(path("script-console-1.py")), "kr.ExecCmd('count-me')\n# caf\xc3\xa9\n");
+    EXPECT_EQ(readBytes(path("script-console-2.py")), "# the second\n");
+
+    KRScriptWindow* again = openConsole();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textOf(*again->getEdit()).toUtf8(), KRStringC("kr.ExecCmd('count-me')\n# caf\xc3\xa9\n"));
+    KRScriptWindow* other = openConsole();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(textOf(*other->getEdit()).toUtf8(), KRStringC("# the second\n"));
+    // An emptied console keeps an empty text, not the former one.
+    again->getEdit()->setText(KRStringC(""));
+    EXPECT_TRUE(record->closeTopWindow(again, 1));
+    EXPECT_EQ(readBytes(path("script-console-1.py")), "");
+    EXPECT_TRUE(record->closeTopWindow(other, 1));
+    KRScriptConsoleStore::setFolder(KRStringW());
+}
+
 TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnlyWhileRecording) {
     setRecording(true);
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('a')");
@@ -295,21 +334,26 @@ TEST_F(KRScriptWindowTest, TheReplayWindowShowsTheRecordedLinesAndRunsItsLineOnl
     // Each line ends with CR LF, which the platform's text shows as one
     // line end.
     EXPECT_EQ(textOf(*lines).toUtf8(), KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\n"));
-    EXPECT_EQ(textOf(*command), KRStringW("type cmd here"));
+    // The prompt is a hint, not text of the field.
+    EXPECT_EQ(textOf(*command), KRStringW());
+    EXPECT_EQ(command->getPlaceholderText(), KRStringW("type cmd here"));
     EXPECT_EQ(window->getDebugString(), KRStringC("ReplayScriptWindow"));
 
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('c')");
     EXPECT_EQ(textOf(*lines).toUtf8(),
               KRStringC("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('c')\n"));
 
-    // The prompt is no statement; a typed line runs through the recorder's
-    // command, and only while recording. Each time the window says what it
-    // did, or why not.
+    // An untouched field runs nothing; a typed line runs through the
+    // recorder's command, and only while recording. Each time the window
+    // says what it did, or why not.
     KRTextEdit* messages = window->getMessages();
     ASSERT_NE(messages, nullptr);
     auto shown = [messages] { return textOf(*messages).toUtf8(); };
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 0);
+    EXPECT_EQ(shown(), "Nothing to run: type a script line first.");
+    command->setText(KRStringC("junk"));
+    ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_NE(shown().find("Line 1: not a script statement"), std::string::npos) << shown();
     command->setText(KRStringC("kr.ExecCmd('count-me')"));
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
@@ -391,7 +435,8 @@ TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheComman
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(lines->isReadOnly());
     EXPECT_FALSE(command->isReadOnly());
-    EXPECT_EQ(command->text(), QString("type cmd here"));
+    EXPECT_EQ(command->text(), QString());
+    EXPECT_EQ(command->placeholderText(), QString("type cmd here"));
 
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('a')");
     KRReplayMgr::s_mgr->ADD_SCRIPT("kr.ExecCmd('b')");
@@ -406,8 +451,9 @@ TEST_F(KRScriptWindowQtTest, TheReplayLinesAreAReadOnlyMultiLineTextAndTheComman
     EXPECT_EQ(lines->toPlainText(),
               QString("kr.ReinitApplication()\nkr.ExecCmd('a')\nkr.ExecCmd('b')\nkr.ExecCmd('d')\n"));
 
-    command->clear();
+    // Typed into the untouched field, the line is exactly what was typed.
     QTest::keyClicks(command, "kr.ExecCmd('count-me')");
+    EXPECT_EQ(command->text(), QString("kr.ExecCmd('count-me')"));
     ASSERT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("exec-cmd-line")));
     EXPECT_EQ(runs(), 1);
 }

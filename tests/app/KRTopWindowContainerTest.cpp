@@ -8,6 +8,7 @@
 
 #include "KRHotKeyTestEnv.h"
 #include "KRUITestEnv.h"
+#include "app/KRReplayMgr.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowRoomHooks.h"
@@ -35,7 +36,9 @@
 
 #include <stdlib.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -676,6 +679,39 @@ TEST_F(KRTopWindowContainerTest, TheCloseButtonActsOnReleaseAndClosesTheFirstChi
     hover(*bare, KRVec2i(290, 8));
     release(*bare, KRVec2i(290, 8));
     EXPECT_EQ(root().getNumChildren(), 0);
+}
+
+// While recording, the close button's close is a line of the script: the
+// window's switch, which closes it again on playback.
+TEST_F(KRTopWindowContainerTest, ACloseByTheButtonIsRecordedAsTheWindowsSwitch) {
+    KRReplayMgr::s_mgr = new KRReplayMgr();
+    KRReplayMgr::s_mgr->buildParams();
+    char folder[] = "/tmp/krclosereplayXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string replay = std::string(folder) + "/replay.py";
+    KRReplayMgr::s_mgr->setReplayFile(KRStringW(replay.c_str()));
+    auto replayText = [&replay] {
+        std::ifstream in(replay);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    for (bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        KRReplayMgr::s_mgr->getRecordingParam()->setValue(recording, nullptr);
+        std::filesystem::remove(replay);
+        KRTopWindowContainer* container = openFloating();
+        ASSERT_NE(container, nullptr);
+        hover(*container, KRVec2i(290, 8));
+        press(*container, KRVec2i(290, 8));
+        release(*container, KRVec2i(290, 8));
+        EXPECT_EQ(record->getWindow(), nullptr);
+        EXPECT_EQ(replayText(), recording ? "kr.ExecCmd('TWpopup-ctw')\n" : "");
+    }
+    KRReplayMgr::s_mgr->getRecordingParam()->setValue(false, nullptr);
+    KRReplayMgr::s_mgr->releaseParams();
+    KRReplayMgr::s_mgr = nullptr;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(KRTopWindowContainerTest, TheCloseButtonClosesTheFirstWindowWhicheverIsShown) {

@@ -7,10 +7,12 @@
 #include "app/KRTopWindowClass.h"
 #include "app/KRUIEventTracker.h"
 #include "app/KRUIEventTrackerTopWindow.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRMouseWheelEvent.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/widgets/KRSysListView.h"
 
 #include <cstdint>
@@ -54,12 +56,7 @@ protected:
         event.setTimeStamp(stamp);
         KRUIEventTracker::setLastEvent(event, m_receiver.get());
     }
-    std::string winText() const {
-        char text[64];
-        snprintf(text, sizeof text, "%X [receiver]",
-                 static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_receiver.get())));
-        return text;
-    }
+    static std::string winText() { return "receiver[KRUIComponent]"; }
 
     KRCountedPtr<KRUIComponent> m_receiver;
 };
@@ -136,15 +133,26 @@ TEST_F(KRUIEventTrackerTest, EachKindOfEventFillsItsLine) {
     EXPECT_EQ(cell(2, 1) + cell(2, 2) + cell(2, 3), "");
 }
 
-TEST_F(KRUIEventTrackerTest, AComponentWithoutDebugTextShowsEmptyBrackets) {
+// The receiver is named, never shown as an address: by its debug text, a
+// frame by its title, anything else by its class alone.
+TEST_F(KRUIEventTrackerTest, TheReceiverIsNamedNotShownAsAnAddress) {
     setOpen(true);
     KRCountedPtr<KRUIComponent> plain(new KRUIComponent());
-    KRKeyEvent down(13, kKRKeyEvent_Down);
-    KRUIEventTracker::setLastEvent(down, plain.get());
-    char expected[64];
-    snprintf(expected, sizeof expected, "%X []", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(plain.get())));
-    EXPECT_EQ(cell(12, 2), expected);
-    EXPECT_EQ(cell(12, 1), "Code=13 Char=");
+    KRCountedPtr<KRFloatingFrame> frame(new KRFloatingFrame());
+    KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC(), KRStringW("Event Tracker")));
+    frame->setTitle(title.get());
+    struct Case {
+        KRUIComponent* receiver;
+        const char* shown;
+    };
+    for (const Case& c : {Case{plain.get(), "[KRUIComponent]"}, Case{frame.get(), "\"Event Tracker\"[KRFloatingFrame]"},
+                          Case{nullptr, ""}}) {
+        SCOPED_TRACE(c.shown);
+        KRKeyEvent down(13, kKRKeyEvent_Down);
+        KRUIEventTracker::setLastEvent(down, c.receiver);
+        EXPECT_EQ(cell(12, 2), c.shown);
+        EXPECT_EQ(cell(12, 1), "Code=13 Char=");
+    }
 }
 
 TEST_F(KRUIEventTrackerTest, TimesAre64BitAndCountFromTheFirstEventShown) {

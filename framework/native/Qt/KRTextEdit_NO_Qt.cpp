@@ -235,6 +235,7 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
             multi->setFont(font->getQFont());
         }
         multi->setStyleSheet("border: 0px;");
+        multi->setPlaceholderText(krToQString(getTextEdit()->getPlaceholderText()));
         setQtWidget(multi);
         multi->setText(text);
         QObject::connect(multi, SIGNAL(textChanged()), m_slots, SLOT(textChanged()));
@@ -247,6 +248,7 @@ void KRTextEdit_NO::createEditor(QWidget* parent, const KRStringW& carried) {
         line->setFont(font->getQFont());
     }
     line->setReadOnly(!editable);
+    line->setPlaceholderText(krToQString(getTextEdit()->getPlaceholderText()));
     setQtWidget(line);
     line->setText(text);
     QObject::connect(line, SIGNAL(editingFinished()), m_slots, SLOT(editingFinished()));

@@ -18,7 +18,8 @@ KRTextEdit::KRTextEdit(const KRTextEdit& other)
       KRNativeObjectContainer(other),
       KRUIComponent(other),
       KRWidget(other),
-      m_flags(other.m_flags) {}
+      m_flags(other.m_flags),
+      m_placeholder(other.m_placeholder) {}
 
 KRUIComponent_NO* KRTextEdit::getNativeObject() {
     if (KRUIComponent_NO* held = heldPeer()) {

@@ -66,6 +66,12 @@ class KRTextEdit : public virtual KRWidget {
     void setBrowserLikeFlag(bool on) { setBit(kFlagBrowserLike, on); }
     bool isInCallback() const { return (m_flags & kFlagInCallback) != 0; }
 
+    // The grey hint an empty editable field shows until something is typed:
+    // no text of its own, so it is never read, sent or run. Shown from the
+    // peer's next control on.
+    void setPlaceholderText(const KRStringW& text) { m_placeholder = text; }
+    const KRStringW& getPlaceholderText() const { return m_placeholder; }
+
     // ---- From the peer ----
 
     // Each sets the in-callback bit, runs its hook and clears the bit
@@ -98,4 +104,5 @@ private:
     void runCallback(Hook hook);
 
     std::uint8_t m_flags = 0;
+    KRStringW m_placeholder;
 };

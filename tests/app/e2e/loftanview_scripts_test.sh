@@ -9,7 +9,8 @@
 #   ran (text appears in its message area);
 # - a script console says what a run did in its own message area, and
 #   kr.ExecCmd('TWpopup-KREULAWindow') run from it leaves the agreement
-#   window open, as the menu's switch does.
+#   window open, as the menu's switch does; what it holds at the end is
+#   kept for the next start ("script-console-1.py" of the data folder).
 set -euo pipefail
 
 program=${1:?usage: loftanview_scripts_test.sh <loftanview>}
@@ -94,7 +95,10 @@ sleep 1
 is_gone "$eula" && fail "the agreement window the console opened did not stay open"
 
 quit_and_check "$main"
+# What the console held at the end waits for the next start.
+grep -qxF "kr.ExecCmd('TWpopup-KREULAWindow')" "$data/script-console-1.py" 2>/dev/null ||
+  fail "the console's text was not kept at the end: $(cat "$data/script-console-1.py" 2>&1)"
 if grep -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/program.log" >&2; then
   fail "a sanitizer reported an error"
 fi
-echo "script tools: recording, playback, messages and the console's window all pass"
+echo "script tools: recording, playback, messages, the console's window and its kept text all pass"

@@ -79,7 +79,9 @@ move_replay_window_in() {
   move_to "$replay" "$2" "$3" || fail "the replay script window did not move: $(geometry "$replay")"
 }
 
-starts_logged() { [ "$(grep -c 'load preferences' "$user_log")" -ge 4 ]; }
+# Each start logs "load preferences..." once (and "load auto-save
+# preferences..." beside it): both starts are in the log.
+starts_logged() { [ "$(grep -cxF 'load preferences...' <(sed 's/^[0-9.]*s: //' "$user_log"))" -ge 2 ]; }
 
 # ---- The copy that agreed quits last ----
 start_copy 0

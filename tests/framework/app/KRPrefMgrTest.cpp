@@ -550,7 +550,7 @@ TEST_F(KRPrefMgrSingletonTest, PendingMarkDecidesTheAutoSave) {
     mgr().loadPreferences(KRStringW(autoFile.c_str()), true);
     EXPECT_EQ(autoPref->getValue(), 9);
     EXPECT_FALSE(mgr().isAutoSavePending());
-    EXPECT_NE(logText().find("load preferences..."), std::string::npos);
+    EXPECT_NE(logText().find("load auto-save preferences..."), std::string::npos);
 }
 
 TEST_F(KRPrefMgrSingletonTest, MainFileRoundTripThroughTheManager) {
@@ -622,8 +622,8 @@ TEST_F(KRPrefMgrSingletonTest, ASaveKeepsWhatAnotherCopyWroteSinceTheLoad) {
         KRIntParam* mine = addParam(mainPool(), new KRIntParam("mine-pos", 3), c.flags);
         KRIntParam* theirs = addParam(mainPool(), new KRIntParam("their-pos", 4), c.flags);
         const KRStringW path = c.autoSave ? mgr().getMainAutoSavePrefFile() : mgr().getMainPrefFile();
-        auto loadMain = [&] { c.autoSave ? mgr().loadAutoSavePreferences() : mgr().loadPreferences(); };
-        auto saveMain = [&] { c.autoSave ? mgr().saveAutoSavePreferencesNow(false) : mgr().savePreferences(); };
+        auto loadMain = [&] { c.autoSave ? mgr().loadAutoSavePreferences() : void(mgr().loadPreferences()); };
+        auto saveMain = [&] { c.autoSave ? mgr().saveAutoSavePreferencesNow(false) : void(mgr().savePreferences()); };
         saveMain();
         loadMain();
 
@@ -675,6 +675,72 @@ TEST_F(KRPrefMgrSingletonTest, ADamagedFileIsReplacedByThePool) {
         ASSERT_EQ(load(wpath("auto-save-prefs.pref"), onDisk, KRPrefMgr::kSelectAll), KRPrefMgr::kDone);
         EXPECT_EQ(idsOf(onDisk), (std::vector<std::string>{"pos"}));
     }
+}
+
+// A damaged main file is copied byte for byte to "<file>.damaged" before
+// the next save replaces it; the log and the user's notice name both paths,
+// what could be read is used and comes back in the saved file.
+TEST_F(KRPrefMgrSingletonTest, ADamagedMainFileIsKeptBesideItAndWhatCouldBeReadStays) {
+    KRTestBytes readable = fileStart();
+    readable.raw(recordBloc("KRIntParam", "first", intPayload(77)).bytes());
+    const std::string cutInSecond =
+        readable.bytes() + recordBloc("KRIntParam", "second", intPayload(5)).bytes().substr(0, 9);
+    struct Case {
+        const char* what;
+        bool autoSave;
+        std::string bytes;
+        int firstAfterLoad;
+    };
+    const Case cases[] = {
+        {"four bytes of the main file", false, fileStart().bytes().substr(0, 4), 1},
+        {"main file cut in its second record", false, cutInSecond, 77},
+        {"auto-save file cut in its second record", true, cutInSecond, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KRParamMgr::s_mgr->getMainPool().removeAllParams();
+        const int flags = c.autoSave ? kBoth : kPref;
+        KRIntParam* first = addParam(mainPool(), new KRIntParam("first", 1), flags);
+        addParam(mainPool(), new KRIntParam("second", 2), flags);
+        const char* name = c.autoSave ? "auto-save-prefs.pref" : "preferences.pref";
+        const std::string path = writeTempFile(name, c.bytes);
+        const std::string kept = path + ".damaged";
+        std::filesystem::remove(kept);
+
+        c.autoSave ? mgr().loadAutoSavePreferences() : void(mgr().loadPreferences());
+        EXPECT_EQ(first->getValue(), c.firstAfterLoad);
+        EXPECT_EQ(readFileBytes(kept), c.bytes);
+        const std::string notice = mgr().takeDamageNotices().toUtf8();
+        EXPECT_NE(notice.find(path), std::string::npos) << notice;
+        EXPECT_NE(notice.find(kept), std::string::npos) << notice;
+        EXPECT_EQ(mgr().takeDamageNotices(), KRStringW());
+        EXPECT_NE(logText().find("kept as '" + kept + "'"), std::string::npos);
+        EXPECT_NE(logText().find("bad content! ('" + path + "')"), std::string::npos);
+
+        // The quit's save: what was read survives, the copy stays as it was.
+        c.autoSave ? mgr().saveAutoSavePreferencesNow(false) : void(mgr().savePreferences());
+        KRParamPool onDisk;
+        KRIntParam* saved = addParam(onDisk, new KRIntParam("first", 1), flags);
+        EXPECT_EQ(load(KRStringW(path.c_str()), onDisk, KRPrefMgr::kSelectAll), KRPrefMgr::kDone);
+        EXPECT_EQ(saved->getValue(), c.firstAfterLoad);
+        EXPECT_EQ(readFileBytes(kept), c.bytes);
+    }
+    // A sound file leaves no copy and no notice.
+    std::filesystem::remove(tempPath("preferences.pref.damaged"));
+    EXPECT_EQ(mgr().loadPreferences(), KRPrefMgr::kDone);
+    EXPECT_FALSE(std::filesystem::exists(tempPath("preferences.pref.damaged")));
+    EXPECT_EQ(mgr().takeDamageNotices(), KRStringW());
+}
+
+TEST_F(KRPrefMgrSingletonTest, ResetLeavesTheKeptPreferencesAlone) {
+    KRBoolParam* agreed = addParam(mainPool(), new KRBoolParam("agreed", false), kBoth);
+    KRIntParam* pref = addParam(mainPool(), new KRIntParam("pref", 1), kBoth);
+    agreed->setValue(true, nullptr);
+    mgr().keepOnReset(KRStringC("agreed"));
+    mgr().keepOnReset(KRStringC("agreed"));
+    mgr().resetAllPreferences();
+    EXPECT_TRUE(agreed->getValue());
+    EXPECT_EQ(pref->getValue(), 0);
 }
 
 TEST_F(KRPrefMgrSingletonTest, FolderPreferenceFromAFilePath) {

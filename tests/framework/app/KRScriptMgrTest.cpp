@@ -171,6 +171,13 @@ TEST_F(KRScriptMgrTest, FailuresAreLoggedWithTheReason) {
     KRLogServer::enableUserLog(true);
     EXPECT_FALSE(run(L"kr.ExecCmd('no-such-cmd\\n')"));
     EXPECT_FALSE(run(L"kr.ExecCmd('x', 'open"));
+    g_runs.clear();
+    KRArray<KRStringW> lines;
+    for (const wchar_t* line : {L"# a console's text", L"", L"junk kr.ExecCmd('undo') more junk"}) {
+        lines.push_back(KRStringW(line));
+    }
+    EXPECT_FALSE(scripts().executeScriptLines(lines));
+    EXPECT_TRUE(ranCommands().empty());
     const std::string path = writeTempFile("bad.txt", "\nkr.ExecCmd(x\n");
     EXPECT_FALSE(scripts().executeScriptFile(KRStringW(KRStringC(path))));
     KRCommandMgr::s_mgr->createScriptCommand("loop", KRStringW(L"kr.ExecCmd('loop')"));
@@ -179,6 +186,9 @@ TEST_F(KRScriptMgrTest, FailuresAreLoggedWithTheReason) {
     KRLogServer::enableUserLog(savedLogEnabled);
     KRLogServer::setUserLogFile(savedLogFile, false, true);
     EXPECT_NE(log.find("Script file line 2 not run: no closing parenthesis"), std::string::npos) << log;
+    EXPECT_NE(log.find("Script line 3 not run: text before the statement"), std::string::npos) << log;
+    EXPECT_NE(log.find("Script line not run: unknown command id"), std::string::npos) << log;
+    EXPECT_EQ(log.find("line line"), std::string::npos) << log;
     EXPECT_NE(log.find("nested too deeply"), std::string::npos) << log;
     EXPECT_EQ(log.find("nested too deeply"), log.rfind("nested too deeply")) << log;
     EXPECT_NE(log.find("unknown command id 'no-such-cmd?'"), std::string::npos) << log;

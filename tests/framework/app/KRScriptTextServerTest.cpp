@@ -143,6 +143,35 @@ TEST(KRScriptTextServerTest, TextThatIsNoStatementIsAnError) {
     }
 }
 
+// A statement inside other text is refused, not picked out of it: only
+// blanks or an assignment's target may stand before it (what follows its
+// closing parenthesis is not read).
+TEST(KRScriptTextServerTest, AStatementAfterOtherTextIsRefused) {
+    struct Case {
+        const wchar_t* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {L"junk kr.ExecCmd('new-script-win') more junk", "text before the statement"},
+        {L"junk kr.ExecCmd('x')", "text before the statement"},
+        {L"print(kr.f())", "text before the statement"},
+        {L"junk = more kr.ExecCmd('x')", "text before the statement"},
+        {L"a b = kr.f()", "text before the statement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KRStringServer::toAscii(KRStringW(c.line)));
+        Server::Statement st;
+        KRStringC error;
+        EXPECT_EQ(Server::parseLine(KRStringW(c.line), st, error), Server::kMalformed);
+        EXPECT_EQ(error, KRStringC(c.error));
+    }
+    for (const wchar_t* line : {L"x = kr.ExecCmd('x')", L"\tkr.ExecCmd('x')  \t# note", L"kr.ReinitApplication() "}) {
+        SCOPED_TRACE(KRStringServer::toAscii(KRStringW(line)));
+        Server::Statement st;
+        EXPECT_EQ(parse(KRStringW(line), st), Server::kStatement);
+    }
+}
+
 // The replay recorder's other lines: the function's name is the statement's
 // command, every value an argument.
 TEST(KRScriptTextServerTest, CallsOfOtherFunctionsOfTheModule) {
@@ -158,7 +187,8 @@ TEST(KRScriptTextServerTest, CallsOfOtherFunctionsOfTheModule) {
         {L"kr.f('')", "f", {L""}},
         {L"kr.execcmd('undo')", "execcmd", {L"undo"}},
         {L"x = kr.MoveMouseToUIComp('w') # why", "MoveMouseToUIComp", {L"w"}},
-        {L"kr.f(1) kr.ExecCmd('x')", "ExecCmd", {}},
+        // The first call is the statement: a kr.ExecCmd behind it is not.
+        {L"kr.f(1) kr.ExecCmd('x')", "f", {L"1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(KRStringServer::toAscii(KRStringW(c.line)));

@@ -10,6 +10,7 @@
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRExecuteCommandEvent.h"
+#include "framework/app/KRTextResource.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/ui/KRKeyEvent.h"
 #include "framework/ui/KRMouseEvent.h"
@@ -18,6 +19,7 @@
 #include "framework/ui/KRUICompTreeDebuggerTreeView.h"
 #include "framework/ui/KRUIComponentTreeDebugger.h"
 #include "framework/ui/KRUIWidgetFactory.h"
+#include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/layouts/KRFlowLayout.h"
 #include "framework/ui/widgets/KRSysListView.h"
 
@@ -39,6 +41,14 @@ TEST(KRUIComponentTreeDebuggerTest, TreeItemsNameTheDebugTextAndTheClass) {
     column->addChild(plain.get(), -1);
     EXPECT_EQ(Debugger::itemText(*column), "column[KRFlowLayout]");
     EXPECT_EQ(Debugger::itemText(*plain), "[KRUIComponent]");
+    // A frame is named by its title when it has no debug text.
+    KRCountedPtr<KRFloatingFrame> frame = new KRFloatingFrame();
+    EXPECT_EQ(Debugger::itemText(*frame), "[KRFloatingFrame]");
+    KRCountedPtr<KRTextResource> title(new KRTextResource(KRStringC(), KRStringW("Replay Script")));
+    frame->setTitle(title.get());
+    EXPECT_EQ(Debugger::itemText(*frame), "\"Replay Script\"[KRFloatingFrame]");
+    frame->setDebugString(KRStringC("tools"));
+    EXPECT_EQ(Debugger::itemText(*frame), "tools[KRFloatingFrame]");
 }
 
 TEST(KRUIComponentTreeDebuggerTest, PropertiesShowFlagsGeometryAndKeySizes) {
@@ -341,6 +351,8 @@ TEST_F(KRUICompTreeDebuggerWindowTest, TheTreeShowsEveryComponentUnderTheFrames)
     const std::string expected = "[KRFloatingFrame](panel[KRUIComponent](a[KRUIComponent] b[KRUIComponent]))";
     EXPECT_EQ(modelTree(tree().rootItem), expected);
     EXPECT_EQ(platformTree(platform()->invisibleRootItem()), expected);
+    // The tree's head says what it lists.
+    EXPECT_EQ(platform()->headerItem()->text(0), QString("Component"));
     EXPECT_EQ(tree().findComponentItem(m_b.get())->userData, m_b.get());
 
     EXPECT_EQ(m_window->getDebugString(), "UICompDebuggerTopWin");
