@@ -7,6 +7,11 @@ struct KRCrossFieldOptions {
     // 0 smoothing, 1 interpolating, 2 mixed; with this default the system
     // always runs mode 0. The local field reads it too.
     int vfMode = 0;
+    // Mode 0 solves the field in one global solve of the crosses as
+    // fourth powers, with the period jumps read off the angles; off, or on a
+    // part whose constraints that solve cannot hold, the rounding rounds
+    // below solve it.
+    bool smoothVFGlobalSolve = true;
     // Rounding of the solve: 1 adds equations round by round, 0 uses
     // integer variables.
     int smoothVFRoundingMethod = 1;
