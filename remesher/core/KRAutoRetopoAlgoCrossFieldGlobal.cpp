@@ -40,7 +40,7 @@ constexpr double kFadedShare = 1e-4;
 // Inverse iterations that estimate the smallest eigenvalue of the system,
 // and the share of it the field's system gives back.
 constexpr int kInverseIterations = 12;
-constexpr double kShiftShare = 0.9;
+constexpr double kShiftShare = 0.8;
 
 void addCell(KRSparseVectorDyn<double>& line, int column, double value) {
     line.cells.push_back(KRIndexAndValueCell<double>(column, value));
