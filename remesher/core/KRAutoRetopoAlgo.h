@@ -692,6 +692,12 @@ private:
     // Why the solved crosses u cannot stand as the part's field (an imposed
     // direction not held, a cross without direction), or null.
     const char* powerFieldFault(const ARA_SubMeshData& part, const CrossFieldSolve& s, const KRArray<double>& u) const;
+    // Whether a curve of the user's (not an extracted one, such as a hard
+    // edge) runs on the part.
+    bool hasUserCurve(const ARA_SubMeshData& part) const;
+    // A direction imposed by a curve, a border or the spine, with the data
+    // weight that ties the field to it.
+    bool hasImposedDirection(const ARA_SubMeshData& part, int t) const;
     void readFinalPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s);
     void mirrorPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s, KRBoolArray& marked);
     double currentFieldAngle(const ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int t) const;

@@ -151,6 +151,20 @@ bool KRAutoRetopoAlgo::solveCrossFieldGlobally(ARA_SubMeshData& part, CrossField
                              part.partIndex);
         return false;
     }
+    if (n == 0) {
+        return true;
+    }
+    // A user's curve must come back as an edge chain, and the rounding
+    // rounds' field is the one whose jumps along and at the ends of such
+    // curves the parametrization lands on the grid; the global field put
+    // a curve's end off the result's vertices.
+    if (hasUserCurve(part)) {
+        KRLogServer::userLog(
+            "Part %d: the cross field's global solve does not take a user's curve; rounding it step by "
+            "step\n",
+            part.partIndex);
+        return false;
+    }
     KRSparseMatrixDyn<double> matrix;
     KRArray<double> rhs;
     buildPowerFieldSystem(part, s, matrix, rhs);
@@ -177,9 +191,10 @@ bool KRAutoRetopoAlgo::solveCrossFieldGlobally(ARA_SubMeshData& part, CrossField
     for (int i = 0; i < n; ++i) {
         const int t = s.unknownToTri[i];
         // Of the cross's four angles, the one nearest the local direction,
-        // as the rounding rounds leave it.
-        const double theta = part.triTargetAngles[t] +
-                             branchDeviation(std::atan2(u[2 * i + 1], u[2 * i]) / 4.0, part.triTargetAngles[t]);
+        // as the rounding rounds leave it; an imposed direction, which the
+        // field was found to hold, exactly.
+        const double deviation = branchDeviation(std::atan2(u[2 * i + 1], u[2 * i]) / 4.0, part.triTargetAngles[t]);
+        const double theta = part.triTargetAngles[t] + (hasImposedDirection(part, t) ? 0.0 : deviation);
         s.fixedValues[t] = theta;
         part.triFieldAngles[t] = static_cast<float>(theta);
     }
@@ -245,10 +260,9 @@ const char* KRAutoRetopoAlgo::powerFieldFault(const ARA_SubMeshData& part, const
         return "left a triangle without a direction";
     }
     const int n = static_cast<int>(s.unknownToTri.size());
-    const KRArray<unsigned char>& flags = part.curvatureDirAlgo->bestData.triFlags;
     for (int i = 0; i < n; ++i) {
         const int t = s.unknownToTri[i];
-        if ((flags[t] & KRCurvDataByRadius::kImposedFlags) == 0 || crossFieldDataWeight(part, t) <= kMinDataWeight) {
+        if (!hasImposedDirection(part, t)) {
             continue;
         }
         const double theta = std::atan2(u[2 * i + 1], u[2 * i]) / 4.0;
@@ -257,4 +271,9 @@ const char* KRAutoRetopoAlgo::powerFieldFault(const ARA_SubMeshData& part, const
         }
     }
     return nullptr;
+}
+
+bool KRAutoRetopoAlgo::hasImposedDirection(const ARA_SubMeshData& part, int t) const {
+    return (part.curvatureDirAlgo->bestData.triFlags[t] & KRCurvDataByRadius::kImposedFlags) != 0 &&
+           crossFieldDataWeight(part, t) > kMinDataWeight;
 }

@@ -309,39 +309,58 @@ TEST_P(KRCrossFieldWays, DevelopableSurfacesHaveNoSingularity) {
     }
 }
 
-TEST(KRCrossField, AnImposedDirectionTheGlobalSolveCannotHoldFallsBackOnTheRounding) {
-    // A flat plate whose borders are followed, and one inner triangle whose
-    // direction is imposed at 45 degrees to them with too light a weight
-    // to turn the field there: the global field passes it by.
-    KRArray<float> angles[2];
-    KRArray<int> jumps[2];
-    KRArray<KRStringC> lines[2];
-    for (const bool global : {true, false}) {
-        PartRun run(
-            gridSurface(8, 8, false, false,
-                        [](double u, double v) { return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f); }),
-            0.125f);
-        run.algo.releasePhaseMemory = false;
-        run.algo.crossFieldOptions.smoothVFGlobalSolve = global;
-        ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
-        const int t = 2 * (8 * 4 + 4);
-        KRCurvDataByRadius& best = run.local().bestData;
-        best.triDirs[t] = KRVec3f(1, 1, 0).normalized();
-        best.triFlags[t] |= KRCurvDataByRadius::kImposedByCurve;
-        best.triWeights[t] = 1.0f;
-        UserLogLines log;
-        ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
-        angles[global ? 0 : 1] = run.part->triFieldAngles;
-        jumps[global ? 0 : 1] = run.part->edgePeriodJumps;
-        lines[global ? 0 : 1] = log.lines;
+TEST(KRCrossField, APartTheGlobalSolveCannotTakeIsRoundedAsWhenAsked) {
+    // A flat plate whose borders are followed; on it, one inner triangle
+    // whose direction is imposed at 45 degrees to them with too light a
+    // weight to turn the field there (the global field passes it by), or a
+    // curve of the user's.
+    const struct {
+        const char* name;
+        bool weakImposed;
+        const char* line;
+    } cases[] = {
+        {"weak imposed direction", true, "Part 0: the cross field's global solve could not hold an imposed direction"},
+        {"user curve", false, "Part 0: the cross field's global solve does not take a user's curve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRArray<float> angles[2];
+        KRArray<int> jumps[2];
+        KRArray<KRStringC> lines[2];
+        for (const bool global : {true, false}) {
+            PartRun run(gridSurface(8, 8, false, false,
+                                    [](double u, double v) {
+                                        return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f);
+                                    }),
+                        0.125f);
+            run.algo.releasePhaseMemory = false;
+            run.algo.crossFieldOptions.smoothVFGlobalSolve = global;
+            ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
+            if (c.weakImposed) {
+                const int t = 2 * (8 * 4 + 4);
+                KRCurvDataByRadius& best = run.local().bestData;
+                best.triDirs[t] = KRVec3f(1, 1, 0).normalized();
+                best.triFlags[t] |= KRCurvDataByRadius::kImposedByCurve;
+                best.triWeights[t] = 1.0f;
+            } else {
+                KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+                curve->curveIndex = 0;
+                run.part->curves.push_back(curve);
+            }
+            UserLogLines log;
+            ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
+            angles[global ? 0 : 1] = run.part->triFieldAngles;
+            jumps[global ? 0 : 1] = run.part->edgePeriodJumps;
+            lines[global ? 0 : 1] = log.lines;
+        }
+        // The part logs why it was rounded, and the rounding solved it as
+        // it does when asked to.
+        ASSERT_TRUE(loggedRoundingFallback(lines[0]));
+        EXPECT_TRUE(lines[0][0].contains(KRStringC(c.line)));
+        EXPECT_FALSE(loggedRoundingFallback(lines[1]));
+        EXPECT_EQ(angles[0], angles[1]);
+        EXPECT_EQ(jumps[0], jumps[1]);
     }
-    // The part logs why it was rounded, and the rounding solved it as it
-    // does when asked to.
-    ASSERT_TRUE(loggedRoundingFallback(lines[0]));
-    EXPECT_TRUE(lines[0][0].contains(KRStringC("Part 0: the cross field's global solve could not hold an imposed")));
-    EXPECT_FALSE(loggedRoundingFallback(lines[1]));
-    EXPECT_EQ(angles[0], angles[1]);
-    EXPECT_EQ(jumps[0], jumps[1]);
 }
 
 TEST(KRCrossField, ValidityFallsBackOnTriangleZeroAndTheForestFixesTheGauge) {
@@ -593,7 +612,10 @@ TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
     run.algo.releasePhaseMemory = false;
     EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     EXPECT_TRUE(run.local().bestData.triWeights.empty());
+    UserLogLines log;
     EXPECT_EQ(run.runCrossField(), KRPartOutcome::kDone);
+    // Nothing to solve is no failure of the global solve.
+    EXPECT_FALSE(loggedRoundingFallback(log.lines));
     EXPECT_TRUE(run.part->triFieldAngles.empty());
     EXPECT_TRUE(run.part->edgePeriodJumps.empty());
     EXPECT_TRUE(run.part->singularVertices.empty());
