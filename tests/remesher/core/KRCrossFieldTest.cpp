@@ -612,6 +612,7 @@ TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
     run.algo.releasePhaseMemory = false;
     EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     EXPECT_TRUE(run.local().bestData.triWeights.empty());
+    run.algo.crossFieldOptions.smoothVFGlobalSolve = true;
     UserLogLines log;
     EXPECT_EQ(run.runCrossField(), KRPartOutcome::kDone);
     // Nothing to solve is no failure of the global solve.
