@@ -685,6 +685,22 @@ private:
     void buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolve& s);
     bool crossFieldSystemIsFinite(const ARA_SubMeshData& part) const;
     bool runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolve& s, SmoothVFCSData& data);
+    // The field in one global solve of the crosses as fourth powers: true
+    // with the angles of the unknowns written; false, with a user-log line,
+    // when the solve fails or its field cannot hold the part's constraints,
+    // and the rounding rounds are to solve the part.
+    bool solveCrossFieldGlobally(ARA_SubMeshData& part, CrossFieldSolve& s);
+    void buildPowerFieldSystem(const ARA_SubMeshData& part, const CrossFieldSolve& s, KRSparseMatrixDyn<double>& matrix,
+                               KRArray<double>& rhs) const;
+    // Why the solved crosses u cannot stand as the part's field (an imposed
+    // direction not held, a cross without direction), or null.
+    const char* powerFieldFault(const ARA_SubMeshData& part, const CrossFieldSolve& s, const KRArray<double>& u) const;
+    // Whether a curve of the user's (not an extracted one, such as a hard
+    // edge) runs on the part.
+    bool hasUserCurve(const ARA_SubMeshData& part) const;
+    // A direction imposed by a curve, a border or the spine, with the data
+    // weight that ties the field to it.
+    bool hasImposedDirection(const ARA_SubMeshData& part, int t) const;
     void readFinalPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s);
     void mirrorPeriodJumps(ARA_SubMeshData& part, const CrossFieldSolve& s, KRBoolArray& marked);
     double currentFieldAngle(const ARA_SubMeshData& part, const KRChooseVarsToRoundEvent<double>& event, int t) const;

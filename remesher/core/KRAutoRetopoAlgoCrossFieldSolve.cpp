@@ -111,6 +111,15 @@ KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, boo
         progressBar->goToLastDeclaredStep();
         return KRPartOutcome::kFailed;
     }
+    const bool global = !mix && crossFieldOptions.smoothVFGlobalSolve && solveCrossFieldGlobally(part, s);
+    if (progressBar->mustAbort()) {
+        return KRPartOutcome::kAborted;
+    }
+    if (global) {
+        progressBar->goToLastDeclaredStep();
+        readFinalPeriodJumps(part, s);
+        return KRPartOutcome::kDone;
+    }
     if (!runCrossFieldSolver(part, s, data)) {
         progressBar->goToLastDeclaredStep();
         return KRPartOutcome::kFailed;

@@ -119,17 +119,22 @@ int KRAutoRetopoAlgo::buildVertexSingularities(ARA_SubMeshData& part) {
 // Singularities of opposite index closer than about a grid cell cannot both
 // land on the integer grid: the parametrization folds between them. Such
 // pairs cancel in the field before the UVs are solved.
+bool KRAutoRetopoAlgo::hasUserCurve(const ARA_SubMeshData& part) const {
+    for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
+        if (curve != nullptr && curve->curveIndex >= 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int KRAutoRetopoAlgo::doSingularityMovingAndMerging(ARA_SubMeshData& part) {
     const KRMesh& mesh = *part.inputRefMesh;
     // A user's curve must come back as an edge chain; cancelling next to it
     // bends the field off it, so parts with user curves keep their
-    // singularities (extracted curves, such as hard edges, do not block).
-    bool userCurve = false;
-    for (const KRCountedPtr<KRAutoRetopoCurv>& curve : part.curves) {
-        userCurve = userCurve || (curve != nullptr && curve->curveIndex >= 0);
-    }
+    // singularities.
     if (crossFieldOptions.vfMode != 0 || crossFieldOptions.skipSingularities != 0 || part.singularVertices.size() < 2 ||
-        userCurve || (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
+        hasUserCurve(part) || (symmetryOn && mesh.getSymmetryCache(true)->hasSymmetry())) {
         return 0;
     }
     KRSingularityCancelling::Settings settings;

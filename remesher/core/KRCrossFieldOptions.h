@@ -7,6 +7,12 @@ struct KRCrossFieldOptions {
     // 0 smoothing, 1 interpolating, 2 mixed; with this default the system
     // always runs mode 0. The local field reads it too.
     int vfMode = 0;
+    // On: mode 0 solves the field in one global solve of the crosses as
+    // fourth powers, with the period jumps read off the angles, and the
+    // rounding rounds below solve only the parts whose constraints that
+    // solve cannot hold. Off by default: it still moves a result vertex off
+    // the surface on real inputs at low quad counts.
+    bool smoothVFGlobalSolve = false;
     // Rounding of the solve: 1 adds equations round by round, 0 uses
     // integer variables.
     int smoothVFRoundingMethod = 1;

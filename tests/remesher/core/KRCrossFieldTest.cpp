@@ -1,6 +1,7 @@
 #include "KRCrossFieldTestSupport.h"
 
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRLogServer.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -75,6 +76,48 @@ private:
     bool m_passUpdatesOn;
 };
 
+// The lines a part's cross field logs about its way of solving.
+bool loggedRoundingFallback(const KRArray<KRStringC>& lines) {
+    for (const KRStringC& line : lines) {
+        if (line.contains(KRStringC("rounding it step by step"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The user log on and kept back for the test while it lives.
+class UserLogLines {
+public:
+    UserLogLines() : m_wasOn(KRLogServer::isUserLogEnabled()), m_capture(lines) { KRLogServer::enableUserLog(true); }
+    ~UserLogLines() { KRLogServer::enableUserLog(m_wasOn); }
+    UserLogLines(const UserLogLines&) = delete;
+    UserLogLines& operator=(const UserLogLines&) = delete;
+
+    KRArray<KRStringC> lines;
+
+private:
+    bool m_wasOn;
+    KRLogServer::ThreadCapture m_capture;
+};
+
+// The field tests run both ways of solving a part: the global solve
+// (parameter true) and the rounding rounds. The global way must solve the
+// part itself, without falling back on the rounding.
+class KRCrossFieldWays : public testing::TestWithParam<bool> {
+protected:
+    PartRun& solve(PartRun& run) {
+        run.algo.crossFieldOptions.smoothVFGlobalSolve = GetParam();
+        UserLogLines log;
+        solveField(run);
+        EXPECT_FALSE(loggedRoundingFallback(log.lines));
+        return run;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, KRCrossFieldWays, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& way) { return way.param ? "Global" : "Rounding"; });
+
 }  // namespace
 
 TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
@@ -92,6 +135,7 @@ TEST(KRCrossField, RoundsThatClassifyOnlyTheUpdatedItemsChooseAsFullPassesDo) {
                 KRMeshSphereFixture::fillSphere(*mesh, 10, 20, 1.0f);
                 PartRun run(std::move(mesh), 0.3f);
                 recorder->attach(run.algo);
+                run.algo.crossFieldOptions.smoothVFGlobalSolve = false;
                 run.algo.crossFieldOptions.smoothVFFullSolvePeriod = fullSolvePeriod;
                 ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
                 KRArray<float>& weights = run.local().bestData.triWeights;
@@ -161,9 +205,9 @@ TEST(KRCrossField, UnfoldedAnglesOfCoplanarAndFoldedPairs) {
     EXPECT_NEAR(std::fabs(std::remainder(a, M_PI / 2)), 0.0, 1e-5);
 }
 
-TEST(KRCrossField, CubeFieldFollowsTheEdgesWithEightCornerSingularities) {
+TEST_P(KRCrossFieldWays, CubeFieldFollowsTheEdgesWithEightCornerSingularities) {
     PartRun run(cube(6), 1.0f / 6);
-    solveField(run);
+    solve(run);
     const ARA_SubMeshData& part = *run.part;
     for (int t = 0; t < part.triFieldAngles.size(); ++t) {
         EXPECT_LT(axisMisalignment(part, t), 1e-3) << t;
@@ -184,22 +228,22 @@ TEST(KRCrossField, CubeFieldFollowsTheEdgesWithEightCornerSingularities) {
     expectJumpsReadOffTheAngles(part, 1e-3, 1.0);
 }
 
-TEST(KRCrossField, TorusFieldHasNoSingularity) {
+TEST_P(KRCrossFieldWays, TorusFieldHasNoSingularity) {
     PartRun run(torus(48, 16, 2.0f, 0.7f), 0.3f);
-    solveField(run);
+    solve(run);
     EXPECT_TRUE(run.part->singularVertices.empty());
     expectJumpsReadOffTheAngles(*run.part, 0.1, 0.9);
 }
 
-TEST(KRCrossField, SphereIndicesSumToTheEulerCharacteristic) {
+TEST_P(KRCrossFieldWays, SphereIndicesSumToTheEulerCharacteristic) {
     // The quarter-turn index that a cube corner (+1/4) gets tells the sign.
     PartRun cubeRun(cube(3), 1.0f / 3);
-    solveField(cubeRun);
+    solve(cubeRun);
     const int plusQuarter = cubeRun.part->singularVertexIndex[0];
     auto mesh = std::make_unique<KRMesh>();
     KRMeshSphereFixture::fillSphere(*mesh, 12, 24, 1.0f);
     PartRun run(std::move(mesh), 0.25f);
-    solveField(run);
+    solve(run);
     const ARA_SubMeshData& part = *run.part;
     ASSERT_FALSE(part.singularVertices.empty());
     double sum = 0.0;
@@ -216,7 +260,7 @@ TEST(KRCrossField, SphereIndicesSumToTheEulerCharacteristic) {
     expectJumpsReadOffTheAngles(part, 0.3, 0.8);
 }
 
-TEST(KRCrossField, BordersAreFollowedAtTheBorder) {
+TEST_P(KRCrossFieldWays, BordersAreFollowedAtTheBorder) {
     // A wavy strip: the border directions are imposed, the interior is
     // curved across the strip.
     PartRun run(gridSurface(24, 8, false, false,
@@ -225,7 +269,7 @@ TEST(KRCrossField, BordersAreFollowedAtTheBorder) {
                                                static_cast<float>(0.3 * std::sin(2 * M_PI * u)));
                             }),
                 0.2f);
-    solveField(run);
+    solve(run);
     const ARA_SubMeshData& part = *run.part;
     const KRMeshTopoCache* topo = run.mesh().getTopoCache(true);
     topo->updateBorderAndNMFEdges();
@@ -238,6 +282,85 @@ TEST(KRCrossField, BordersAreFollowedAtTheBorder) {
         EXPECT_LT(std::min(1.0 - c, c), 0.02) << e;
     }
     EXPECT_TRUE(part.singularVertices.empty());
+}
+
+TEST_P(KRCrossFieldWays, DevelopableSurfacesHaveNoSingularity) {
+    struct {
+        const char* name;
+        std::unique_ptr<KRMesh> mesh;
+    } cases[] = {
+        {"cylinder", cylinder(24, 8, 1.0f, 2.0f)},
+        {"plate", gridSurface(8, 6, false, false,
+                              [](double u, double v) {
+                                  return KRVec3f(static_cast<float>(2 * u), static_cast<float>(v), 0.0f);
+                              })},
+        {"rolled plate", gridSurface(16, 6, false, false,
+                                     [](double u, double v) {
+                                         return KRVec3f(static_cast<float>(std::cos(2 * u)), static_cast<float>(v),
+                                                        static_cast<float>(std::sin(2 * u)));
+                                     })},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartRun run(std::move(c.mesh), 0.25f);
+        solve(run);
+        EXPECT_TRUE(run.part->singularVertices.empty());
+        expectJumpsReadOffTheAngles(*run.part, 0.05, 0.95);
+    }
+}
+
+TEST(KRCrossField, APartTheGlobalSolveCannotTakeIsRoundedAsWhenAsked) {
+    // A flat plate whose borders are followed; on it, one inner triangle
+    // whose direction is imposed at 45 degrees to them with too light a
+    // weight to turn the field there (the global field passes it by), or a
+    // curve of the user's.
+    const struct {
+        const char* name;
+        bool weakImposed;
+        const char* line;
+    } cases[] = {
+        {"weak imposed direction", true, "Part 0: the cross field's global solve could not hold an imposed direction"},
+        {"user curve", false, "Part 0: the cross field's global solve does not take a user's curve"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRArray<float> angles[2];
+        KRArray<int> jumps[2];
+        KRArray<KRStringC> lines[2];
+        for (const bool global : {true, false}) {
+            PartRun run(gridSurface(8, 8, false, false,
+                                    [](double u, double v) {
+                                        return KRVec3f(static_cast<float>(u), static_cast<float>(v), 0.0f);
+                                    }),
+                        0.125f);
+            run.algo.releasePhaseMemory = false;
+            run.algo.crossFieldOptions.smoothVFGlobalSolve = global;
+            ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
+            if (c.weakImposed) {
+                const int t = 2 * (8 * 4 + 4);
+                KRCurvDataByRadius& best = run.local().bestData;
+                best.triDirs[t] = KRVec3f(1, 1, 0).normalized();
+                best.triFlags[t] |= KRCurvDataByRadius::kImposedByCurve;
+                best.triWeights[t] = 1.0f;
+            } else {
+                KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
+                curve->curveIndex = 0;
+                run.part->curves.push_back(curve);
+            }
+            UserLogLines log;
+            ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
+            angles[global ? 0 : 1] = run.part->triFieldAngles;
+            jumps[global ? 0 : 1] = run.part->edgePeriodJumps;
+            lines[global ? 0 : 1] = log.lines;
+        }
+        // The part logs why it was rounded, and the rounding solved it as
+        // it does when asked to.
+        ASSERT_TRUE(loggedRoundingFallback(lines[0]));
+        EXPECT_TRUE(lines[0][0].contains(KRStringC(c.line)));
+        EXPECT_FALSE(loggedRoundingFallback(lines[1]));
+        EXPECT_EQ(angles[0], angles[1]);
+        EXPECT_EQ(jumps[0], jumps[1]);
+    }
 }
 
 TEST(KRCrossField, ValidityFallsBackOnTriangleZeroAndTheForestFixesTheGauge) {
@@ -266,9 +389,9 @@ TEST(KRCrossField, ValidityFallsBackOnTriangleZeroAndTheForestFixesTheGauge) {
     EXPECT_TRUE(run.part->potentialPJEdges.empty());
 }
 
-TEST(KRCrossField, RunningThePhaseTwiceGivesTheSameField) {
+TEST_P(KRCrossFieldWays, RunningThePhaseTwiceGivesTheSameField) {
     PartRun run(cube(3), 1.0f / 3);
-    solveField(run);
+    solve(run);
     const KRArray<float> angles = run.part->triFieldAngles;
     const KRArray<int> jumps = run.part->edgePeriodJumps;
     const KRArray<int> singular = run.part->singularVertices;
@@ -307,7 +430,7 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
     }
 }
 
-TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
+TEST_P(KRCrossFieldWays, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     // A grid with one vertex moved onto its neighbour: two triangles lose
     // their area and one of them its reference edge.
     auto mesh = gridSurface(6, 6, false, false, [](double u, double v) {
@@ -317,7 +440,7 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     p[7 * 3 + 3] = p[7 * 3 + 4];
     mesh->setVertices(KRStaticArray<KRVec3f>(p));
     PartRun run(std::move(mesh), 0.2f);
-    solveField(run);
+    solve(run);
     for (const float a : run.part->triFieldAngles) {
         EXPECT_TRUE(std::isfinite(a));
     }
@@ -339,6 +462,7 @@ TEST(KRCrossField, DegenerateTrianglesStayFiniteAndNonFiniteInputFailsThePart) {
     q[12].z = std::nanf("");
     broken->setVertices(KRStaticArray<KRVec3f>(q));
     PartRun bad(std::move(broken), 0.25f);
+    bad.algo.crossFieldOptions.smoothVFGlobalSolve = GetParam();
     bad.runLocalField(false, true);
     EXPECT_EQ(bad.runCrossField(), KRPartOutcome::kFailed);
 }
@@ -455,11 +579,11 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
     }
 }
 
-TEST(KRCrossField, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
+TEST_P(KRCrossFieldWays, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
     PartRun run(cube(4), 0.25f);
     run.algo.symmetryOn = true;
     run.local().symmetryUse = 1;
-    solveField(run);
+    solve(run);
     const ARA_SubMeshData& part = *run.part;
     const KRMeshSymmetryCache* sym = run.mesh().getSymmetryCache(true);
     ASSERT_TRUE(sym->hasSymmetry());
@@ -488,7 +612,11 @@ TEST(KRCrossField, AnEmptyPartGetsAnEmptyFieldWithoutFailing) {
     run.algo.releasePhaseMemory = false;
     EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
     EXPECT_TRUE(run.local().bestData.triWeights.empty());
+    run.algo.crossFieldOptions.smoothVFGlobalSolve = true;
+    UserLogLines log;
     EXPECT_EQ(run.runCrossField(), KRPartOutcome::kDone);
+    // Nothing to solve is no failure of the global solve.
+    EXPECT_FALSE(loggedRoundingFallback(log.lines));
     EXPECT_TRUE(run.part->triFieldAngles.empty());
     EXPECT_TRUE(run.part->edgePeriodJumps.empty());
     EXPECT_TRUE(run.part->singularVertices.empty());
@@ -510,9 +638,9 @@ TEST(KRCrossField, WithoutTrustedTrianglesTheFirstTriangleWithAreaAnchorsTheFiel
     EXPECT_EQ(local.bestData.triWeights[0], 1000.0f);
 }
 
-TEST(KRCrossField, ASingleTriangleTakesItsTargetAngle) {
+TEST_P(KRCrossFieldWays, ASingleTriangleTakesItsTargetAngle) {
     PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0.3f, 0.8f, 0)}, {0, 1, 2}), 1.0f);
-    solveField(run);
+    solve(run);
     const ARA_SubMeshData& part = *run.part;
     ASSERT_EQ(part.triFieldAngles.size(), 1);
     EXPECT_EQ(part.vfValidTrisCount, 1);

@@ -159,16 +159,22 @@ TEST(KRUVCutting, ClosedSurfacesAreCutIntoDisks) {
         std::unique_ptr<KRMesh> mesh;
         float baseTEL;
         int singularities;
+        // The field of the rounding rounds: on the sphere of rings and
+        // segments the global solve puts a whole turn at each pole, whose
+        // jumps compose to the identity, and this check counts quarter
+        // turns only.
+        bool rounding;
     };
     auto sphere = std::make_unique<KRMesh>();
     KRMeshSphereFixture::fillSphere(*sphere, 10, 20, 1.0f);
-    Case cases[] = {{"sphere", std::move(sphere), 0.3f, -1},
-                    {"cube", cube(4), 0.25f, 8},
-                    {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, 0},
-                    {"two-hole board", holedBoard({"#####", "#.#.#", "#####"}), 1.0f, -1}};
+    Case cases[] = {{"sphere", std::move(sphere), 0.3f, -1, true},
+                    {"cube", cube(4), 0.25f, 8, false},
+                    {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, 0, false},
+                    {"two-hole board", holedBoard({"#####", "#.#.#", "#####"}), 1.0f, -1, false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartRun run(std::move(c.mesh), c.baseTEL);
+        run.algo.crossFieldOptions.smoothVFGlobalSolve = !c.rounding;
         solveField(run);
         if (c.singularities >= 0) {
             EXPECT_EQ(run.part->singularVertices.size(), c.singularities);

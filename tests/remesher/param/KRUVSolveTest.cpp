@@ -251,6 +251,9 @@ TEST(KRUVSolve, FoldsTheRoundingLeavesAreUntangled) {
         SCOPED_TRACE(untangle);
         PartRun run(ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f);
         useUVRoundingHandler(run);
+        // The field of the rounding rounds, whose singular vertices the UV
+        // rounding folds around here; the global solve's does not fold.
+        run.algo.crossFieldOptions.smoothVFGlobalSolve = false;
         solveField(run);
         ASSERT_EQ(run.algo.computeUVCutting(*run.part), KRPartOutcome::kDone);
         run.algo.parametrizationOptions.uvUntangleFolds = untangle;
