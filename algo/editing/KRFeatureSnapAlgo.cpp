@@ -2,6 +2,7 @@
 // off, each move decided by the local two-sided distance.
 #include "algo/editing/KRFeatureSnapAlgo.h"
 
+#include "algo/editing/KRCellThinning.h"
 #include "algo/editing/KRFaceGroups.h"
 #include "algo/editing/KRPointFaceDistance.h"
 #include "framework/core/KRArrayByBlocs.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +32,11 @@ constexpr float kMinJacobianOntoRef = 0.1f;
 // reference vertex farther away belongs to something the mesh does not
 // cover (a dropped sliver), not to a feature it cuts off.
 constexpr float kReachInEdges = 2.0f;
+// The lattice cells per mean edge of a face in which its reference vertices
+// are thinned to one: a sixteenth of an edge is finer than the reference of
+// a remesh at its usual scale, and the distances it leaves out stay within
+// a tenth of an edge of those kept.
+constexpr float kRefCellsPerEdge = 16.0f;
 // The shares of a corner's reach it tries to go towards a gap it cannot
 // reach in one move, longest first.
 constexpr float kStepShares[] = {1.0f, 0.5f, 0.25f};
@@ -175,8 +182,13 @@ private:
         m_reach = kReachInEdges * static_cast<float>(sum / std::max(1, m_mesh.getNumFaces()));
     }
 
-    // Every used reference vertex's closest face of the mesh; those farther
-    // than the gap ratio of that face's edge, farthest first.
+    // Every used reference vertex's closest face of the mesh. Each face
+    // keeps, per lattice cell of its cell pitch, the one of them farthest
+    // from the mesh. The gaps are those kept farther than the gap ratio of
+    // that face's edge, again one per cell of that ratio's pitch, farthest
+    // first: gaps closer together draw the same corners, and a reference
+    // much finer than the mesh would otherwise have each failing move tried
+    // again for every vertex of a crest the faces cut off.
     KRArray<Gap> measureGaps() {
         const int refCount = m_ref.getNumVertices();
         KRBoolArray used(refCount, false);
@@ -187,17 +199,46 @@ private:
         m_refGap = KRArray<float>(refCount, 0.0f);
         projectUsedVertices(used, nearest);
         KRArray<int> refVertices(refCount, -1);
-        KRArray<Gap> gaps;
         for (int r = 0; r < refCount; ++r) {
             refVertices[r] = r;
-            if (nearest[r] >= 0 && m_refGap[r] > m_options.minGapRatio * m_faceLength[nearest[r]]) {
+        }
+        const KRArray<int> keptFace = keepOnePerCell(nearest, refVertices, 1.0f / kRefCellsPerEdge);
+        KRArray<int> gapFace(refCount, -1);
+        for (int r = 0; r < refCount; ++r) {
+            if (keptFace[r] >= 0 && m_refGap[r] > m_options.minGapRatio * m_faceLength[keptFace[r]]) {
+                gapFace[r] = keptFace[r];
+            }
+        }
+        KRArray<Gap> gaps;
+        const KRArray<int> gapKept = keepOnePerCell(gapFace, refVertices, m_options.minGapRatio);
+        for (int r = 0; r < refCount; ++r) {
+            if (gapKept[r] >= 0) {
                 gaps.push_back({r, m_refGap[r]});
             }
         }
         std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.distance > b.distance; });
         m_nearestFace.swap(nearest);
-        m_faceRefVertices = KRFaceGroups::groupByKey(m_nearestFace, refVertices, m_mesh.getNumFaces());
+        m_faceRefVertices = KRFaceGroups::groupByKey(keptFace, refVertices, m_mesh.getNumFaces());
         return gaps;
+    }
+
+    // The face of each reference vertex (face[r], -1 for none) that its
+    // face keeps, the farthest from the mesh in each lattice cell of pitch
+    // pitchRatio times the face's edge; -1 for the others. A reference much
+    // finer than the mesh has thousands of vertices under one face, and
+    // every move's distances would visit them all: the one kept stands for
+    // its neighbours, which lie within the cell's diagonal of it.
+    KRArray<int> keepOnePerCell(const KRArray<int>& face, const KRArray<int>& refVertices, float pitchRatio) const {
+        const KRArrayByBlocs<int> groups = KRFaceGroups::groupByKey(face, refVertices, m_mesh.getNumFaces());
+        KRArray<int> kept(face.size(), -1);
+        for (int f = 0; f < m_mesh.getNumFaces(); ++f) {
+            const float pitch = pitchRatio * m_faceLength[f];
+            for (const int r :
+                 KRCellThinning::heaviestPerCell(groups.getBloc(f), m_ref.getPositions(), m_refGap, pitch)) {
+                kept[r] = f;
+            }
+        }
+        return kept;
     }
 
     // The closest face and distance of every used reference vertex. The
@@ -468,9 +509,13 @@ private:
     float facesToRef(KRStaticArray<const int> corners, KRStaticArray<const int> faces, const TrialPositions& p,
                      float stopAbove = FLT_MAX) const {
         const KRMeshTreeCache& tree = *m_ref.getTreeCache(true);
+        // Nothing within just above stopAbove tells the point is farther:
+        // the search need not reach beyond, where a point far off a fine
+        // reference would visit much of it.
+        const float reach = stopAbove < m_reach ? std::nextafter(stopAbove, FLT_MAX) : m_reach;
         float worst = 0.0f;
         const auto beyond = [&](const KRVec3f& point) {
-            worst = std::max(worst, KRPointFaceDistance::toSurface(tree, point, m_reach));
+            worst = std::max(worst, KRPointFaceDistance::toSurface(tree, point, reach));
             return worst > stopAbove;
         };
         for (const int v : corners) {

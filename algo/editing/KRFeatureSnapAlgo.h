@@ -46,6 +46,10 @@ class KRMesh;
 // counted in their local distance: where creases meet in a tip, the face
 // closest to it runs along a crease, and the faces at the crease's end
 // that lie as close hold the free corner beside the tip.
+// Of the reference vertices closest to a face, only the farthest from the
+// mesh in each cell of a lattice of a sixteenth of the face's mean edge
+// counts, and the gaps are one per cell of minGapRatio edges: the work per
+// move follows the faces, however fine the reference.
 class KRFeatureSnapAlgo {
 public:
     // The number of moves; 0 without a reference or faces.

@@ -99,8 +99,14 @@ private:
         KRArray<int> refs;
         measureRefVertices(f, star, refs, refToOthers);
         const float own = cutDistance(refs, refToOthers, p[0], p[1], p[2], p[3], reach);
-        const float other = cutDistance(refs, refToOthers, p[1], p[2], p[3], p[0], reach);
-        return other + gain < own;
+        // The other cut only tells whether it rates below the bound: its
+        // searches need not reach farther, where a lattice point far off a
+        // fine reference would visit much of it.
+        const float bound = own - gain;
+        if (!(bound > 0.0f)) {
+            return false;
+        }
+        return cutDistance(refs, refToOthers, p[1], p[2], p[3], p[0], std::min(reach, bound)) < bound;
     }
 
     // The reference vertices closest to the faces around f, and the distance

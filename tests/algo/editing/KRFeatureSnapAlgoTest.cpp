@@ -67,6 +67,35 @@ TEST(KRFeatureSnapAlgoTest, TheCornerNearestANeedleNarrowerThanAFaceGoesOntoItsT
     }
 }
 
+// A reference 32 times finer than the mesh's quads, hundreds of its
+// vertices under each quad: the tip of a needle, sharp or blunt (its ring of
+// neighbours raised nearly as high, all of them gaps), still draws the
+// nearest corner onto it, and every other corner stays on the flat.
+TEST(KRFeatureSnapAlgoTest, OnAReferenceMuchFinerThanTheFacesTheNearestCornerGoesOntoTheTip) {
+    for (const float ring : {0.0f, 0.9f}) {
+        auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(128, 128, 1.0f / 16.0f);
+        KRArray<KRVec3f> lifted(reference->getPositions().begin(), reference->getPositions().end());
+        for (int r = 39; r <= 41; ++r) {
+            for (int c = 39; c <= 41; ++c) {
+                lifted[r * 129 + c].z = r == 40 && c == 40 ? 1.0f : ring;
+            }
+        }
+        reference->setVertices(lifted);
+        auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+        KRFeatureSnapAlgo snap;
+        snap.refMesh = reference.get();
+
+        EXPECT_GT(snap.snapVertices(*mesh), 0) << ring;
+        const KRStaticArray<KRVec3f>& p = mesh->getPositions();
+        EXPECT_LT(p[at(1, 1)].distance(KRVec3f(2.5f, 2.5f, 1.0f)), 1e-6f) << ring;
+        for (int v = 0; v < mesh->getNumVertices(); ++v) {
+            if (v != at(1, 1)) {
+                EXPECT_EQ(0.0f, p[v].z) << ring << ": vertex " << v;
+            }
+        }
+    }
+}
+
 // A needle standing so steeply over the face that the move of the nearest
 // corner onto its tip would turn the corner's faces too far at once: no
 // corner goes onto it, but the nearest takes a step up its flank, and the
