@@ -3,10 +3,12 @@
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRUIEventTracker.h"
+#include "app/LoftanviewMainWindow.h"
 #include "framework/app/KRApplication.h"
 #include "framework/app/KRCommand.h"
 #include "framework/ui/KRHotKeyMgr.h"
 #include "framework/ui/KRKeyEvent.h"
+#include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIWidgetFactory.h"
 #include "framework/ui/layouts/KRTopWindow.h"
 
@@ -61,5 +63,8 @@ bool KRAppInputHooks::findHotKeyTarget(KRUIComponent* component, KRExecutiveLaye
 }
 
 bool KRAppInputHooks::sendTopWindowEvent(KRUIComponent* component, KRTopWindowEvent& event) {
+    if (LoftanviewMainWindow::onGeometryChangeEnded(component, event.getKind())) {
+        return true;
+    }
     return KRTopWindow::sendTopWindowEvent(component, event);
 }

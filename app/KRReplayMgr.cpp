@@ -234,17 +234,19 @@ void KRReplayMgr::doReinitAppAndScript() {
     ADD_SCRIPT(KRStringC(kRestartLine));
 }
 
+bool KRReplayMgr::mayLoseScript(const KRStringW& title, const KRStringW& question) const {
+    if (!holdsRecordedLines(m_replayFile)) {
+        return true;
+    }
+    const KRStringW text = question + KRStringW(u"\n\nThe script recorded so far (") + m_replayFile +
+                           KRStringW(u") would be lost; \"Save\" keeps a copy of it.");
+    return KRMessageBox::messageBox(title, text, KRMessageBox::Yes | KRMessageBox::No, 0, 0) == KRMessageBox::Yes;
+}
+
 void KRReplayMgr::restartAsked() {
-    if (holdsRecordedLines(m_replayFile)) {
-        const KRStringW question =
-            KRStringW(u"Restart the program and start a new replay script?\n\nThe script recorded so far (") +
-            m_replayFile + KRStringW(u") would be lost; \"Save\" keeps a copy of it.");
-        const int answer =
-            KRMessageBox::messageBox(KRStringW(u"Restart"), question, KRMessageBox::Yes | KRMessageBox::No, 0, 0);
-        if (answer != KRMessageBox::Yes) {
-            tell(KRStringW(u"Restart cancelled: the recorded script is kept."));
-            return;
-        }
+    if (!mayLoseScript(KRStringW(u"Restart"), KRStringW(u"Restart the program and start a new replay script?"))) {
+        tell(KRStringW(u"Restart cancelled: the recorded script is kept."));
+        return;
     }
     doReinitAppAndScript();
     tell(KRStringW(u"Restarted: a new replay script begins."));
@@ -292,6 +294,12 @@ void KRReplayMgr::showMousePosAsked() {
 void KRReplayMgr::onValueChanged(KRParamValueChangedEvent& event) {
     KRParam* param = event.getParam();
     if (param == nullptr || param != m_recordingParam.get() || !m_recordingParam->getValue()) {
+        return;
+    }
+    if (!mayLoseScript(KRStringW(u"Recording"), KRStringW(u"Start recording a new replay script?"))) {
+        // Switched back off: this change reaches here again and stops above.
+        m_recordingParam->setValue(false, nullptr);
+        tell(KRStringW(u"Recording not started: the recorded script is kept."));
         return;
     }
     doReinitAppAndScript();

@@ -108,6 +108,11 @@ public:
     // frame or no such widget with an id there.
     void showMousePosInReplay();
 
+    // True when the replay file holds no recorded line, or the user answers
+    // Yes to the question (titled title), which names the file that would be
+    // lost.
+    bool mayLoseScript(const KRStringW& title, const KRStringW& question) const;
+
     // The Restart command: asks first when the replay file holds recorded
     // lines (a No keeps everything), then doReinitAppAndScript; the view's
     // message area says which.
@@ -118,7 +123,9 @@ public:
     // "kr.ReinitApplication()" as the script's first line.
     void doReinitAppAndScript();
 
-    // Switching the recording parameter on starts a new script.
+    // Switching the recording parameter on starts a new script; when the
+    // replay file holds recorded lines it asks first, and a No switches it
+    // back off and keeps the script.
     void onValueChanged(KRParamValueChangedEvent& event) override;
     // The six commands; false for any other, and for the show-mouse-position
     // command, which runs showMousePosInReplay. Restart, Save, Reset

@@ -423,9 +423,16 @@ void KRTopWindowContainer::onMouseEvent(KRMouseEvent& event) {
     if (event.getType() == kKRMouseEvent_Enter) {
         KRUIServer::pushMouseCursor(KRUIServer::s_mouseCursorId_ARROW);
     } else if (event.getType() == kKRMouseEvent_Leave) {
+        // A pointer that leaves straight from a title-bar button (it lies at
+        // the window's edge, and fills a folded window's bar) crosses no other
+        // zone: the button would stay drawn lit.
+        const bool wasLit = s_curPick_Container == this && isTopBarButton(s_curPickZone);
         s_curPickZone = kZoneNone;
         s_curPick_Container = nullptr;
         KRUIServer::popMouseCursor();
+        if (wasLit) {
+            askRepaint();
+        }
     }
 }
 

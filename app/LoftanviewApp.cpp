@@ -384,7 +384,7 @@ void LoftanviewApp::runEventLoop() {
     } catch (...) {
         KRLogServer::userLog("An exception left the event loop");
     }
-    LoftanviewMainWindow::storePlace();
+    LoftanviewMainWindow::storePlaceIfMoved();
     rememberOpenTopWindows();
     if (KRPrefMgr::s_prefMgr) {
         KRPrefMgr::s_prefMgr->saveAutoSavePreferencesNow(true);

@@ -10,6 +10,7 @@
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
+#include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRMainFrame.h"
@@ -23,6 +24,13 @@ namespace {
 const char* const kPosId = "main-window-pos";
 const char* const kSizeId = "main-window-size";
 constexpr KRVec2i kUnplacedPos{-1000, -1000};
+
+// Where this copy last put the main frame or last remembered it: the
+// platform's own echo of a placement, a window manager's framing and a start
+// centred on the screen are no move of the user's, and storing them would
+// overwrite the place another copy saved.
+KRVec2i s_placedPos = kUnplacedPos;
+KRPixSize s_placedSize;
 
 template <typename Param>
 Param* findPlaceParam(const char* id) {
@@ -149,23 +157,39 @@ KRCountedPtr<KRMainFrame> LoftanviewMainWindow::create(KRSMenuListener* menuList
                                             room.m_yMin + (room.m_yMax - room.m_yMin - size.height) / 2));
         }
     }
+    s_placedPos = frame->getFramePosition();
+    s_placedSize = frame->getSize();
     return frame;
 }
 
-void LoftanviewMainWindow::storePlace() {
+void LoftanviewMainWindow::storePlaceIfMoved() {
     KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
     KRFrame* frame = mgr ? mgr->getMainFrame() : nullptr;
     if (!frame) {
         return;
     }
     const KRPixSize size = frame->getSize();
-    if (size.width <= 0 || size.height <= 0) {
+    const KRVec2i place = frame->getFramePosition();
+    if (size.width <= 0 || size.height <= 0 || (place == s_placedPos && size == s_placedSize)) {
         return;
     }
+    s_placedPos = place;
+    s_placedSize = size;
     if (auto* pos = findPlaceParam<KRTParam<KRVec2i>>(kPosId)) {
-        pos->setValue(frame->getFramePosition(), nullptr);
+        pos->setValue(place, nullptr);
     }
     if (auto* sizeParam = findPlaceParam<KRTParam<KRPixSize>>(kSizeId)) {
         sizeParam->setValue(size, nullptr);
     }
+}
+
+bool LoftanviewMainWindow::onGeometryChangeEnded(const KRUIComponent* component, int kind) {
+    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
+    if (!component || !mgr || component != mgr->getMainFrame()) {
+        return false;
+    }
+    if (kind == KRTopWindowEvent::kMoveEnded || kind == KRTopWindowEvent::kResizeEnded) {
+        storePlaceIfMoved();
+    }
+    return true;
 }

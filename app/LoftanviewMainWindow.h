@@ -6,13 +6,17 @@
 
 class KRMainFrame;
 class KRSMenuListener;
+class KRUIComponent;
 
 // The window a normal start opens: the main frame titled with the product
 // name, with a menu bar of a "File" menu ("Quit") and a "Windows" menu that
 // lists every registered top-window class (its switch parameter, checked
 // while the window is open, or the command that opens one more window).
 // Closing it ends the event loop. Its place and size are auto-saved
-// preferences ("main-window-pos", "main-window-size"), like a top window's.
+// preferences ("main-window-pos", "main-window-size"), like a top window's,
+// written when a move or resize of it ends, and only when it is no longer
+// where this copy put it: a copy that never moved its window leaves the place
+// another copy saved.
 class LoftanviewMainWindow {
 public:
     static constexpr KRPixSize kDefaultSize{1000, 700};
@@ -29,9 +33,13 @@ public:
     // at its remembered place and size (centred on the primary screen the
     // first time); null without a components manager.
     static KRCountedPtr<KRMainFrame> create(KRSMenuListener* menuListener);
-    // Remembers the main frame's place and size in the preferences (nothing
-    // without a main frame or while it is minimised to nothing).
-    static void storePlace();
+    // Remembers the main frame's place and size in the preferences when they
+    // differ from where this copy last put or remembered it (nothing without
+    // a main frame or while it is minimised to nothing).
+    static void storePlaceIfMoved();
+    // A notice that the main frame's move or resize ended; true when it was
+    // about the main frame (its place is then remembered if it moved).
+    static bool onGeometryChangeEnded(const KRUIComponent* component, int kind);
 
     // The remembered place; x -1000 when never placed.
     static KRVec2i getRememberedPos();

@@ -100,21 +100,32 @@ KRFlowLayout* KRUICompTreeDebuggerContent::buildLists() {
     return row;
 }
 
-// The row never grows taller than its buttons want. Their preferred height
-// is already in screen pixels, so it is not scaled again.
+// The buttons in two rows, half of them each: in one row they are wider than
+// a 640 pixel screen. The rows never grow taller than their buttons want.
+// Their preferred height is already in screen pixels, so it is not scaled
+// again.
 KRFlowLayout* KRUICompTreeDebuggerContent::buildButtons() {
-    auto* row = new KRFlowLayout();
-    row->setDebugString(KRStringC("FlowLayout_UICompDbg2"));
-    row->setOrientation(0);
-    row->setFlowLayoutMode(kKRFlowLayout_Sequential);
-    for (KRCommand* command : Debugger::s_debuggerObject.buildCommands()) {
-        if (KRUIComponent* button = KRUIServer::createWidget(command)) {
+    auto* rows = new KRFlowLayout();
+    rows->setDebugString(KRStringC("FlowLayout_UICompDbg2"));
+    rows->setOrientation(1);
+    rows->setFlowLayoutMode(kKRFlowLayout_Sequential);
+    const KRArray<KRCommand*> commands = Debugger::s_debuggerObject.buildCommands();
+    const int perRow = (static_cast<int>(commands.size()) + 1) / 2;
+    KRFlowLayout* row = nullptr;
+    for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+        if (i % perRow == 0) {
+            row = new KRFlowLayout();
+            row->setOrientation(0);
+            row->setFlowLayoutMode(kKRFlowLayout_Sequential);
+            rows->addChild(row, -1);
+        }
+        if (KRUIComponent* button = KRUIServer::createWidget(commands[i])) {
             row->addChild(button, -1);
         }
     }
-    const int height = row->getKeySize(kKRKeySize_Preferred).height;
-    row->setKeySize(kKRKeySize_Maximum, KRPixSize(-1, height), true, false);
-    return row;
+    const int height = rows->getKeySize(kKRKeySize_Preferred).height;
+    rows->setKeySize(kKRKeySize_Maximum, KRPixSize(-1, height), true, false);
+    return rows;
 }
 
 void KRUICompTreeDebuggerContent::fillTreeView(bool clear) {

@@ -289,15 +289,15 @@ TEST_F(KRReplayRecorder, RestartAsksBeforeItLosesARecordedScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        recorder()->setScriptView(&m_view);
+        setRecording(false);
+        setRecording(true);
         std::vector<std::string> questions;
         const KRMessageBox::Shower previous = KRMessageBox::setShower([&](const KRMessageBox::Request& request) {
             questions.push_back(request.text.toUtf8());
             EXPECT_EQ(request.buttons, KRMessageBox::Yes | KRMessageBox::No);
             return c.answer;
         });
-        recorder()->setScriptView(&m_view);
-        setRecording(false);
-        setRecording(true);
         if (c.recordLine) {
             recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
         }
@@ -310,6 +310,52 @@ TEST_F(KRReplayRecorder, RestartAsksBeforeItLosesARecordedScript) {
         }
         EXPECT_EQ(replayText(), c.restarted ? "kr.ReinitApplication()\n" : before);
         EXPECT_EQ(m_view.text, c.restarted ? "kr.ReinitApplication()\n" : before);
+        EXPECT_EQ(m_view.message.find(c.said), 0u) << m_view.message;
+    }
+}
+
+// Switching "Recording" on starts a new script: it asks first when the
+// script holds recorded lines, and a No keeps the script and leaves
+// recording off.
+TEST_F(KRReplayRecorder, SwitchingRecordingOnAsksBeforeItLosesARecordedScript) {
+    struct Case {
+        const char* what;
+        bool recordLine;
+        int answer;
+        size_t questions;
+        bool started;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing recorded yet", false, KRMessageBox::No, 0, true, ""},
+        {"a line recorded, No", true, KRMessageBox::No, 1, false, "Recording not started"},
+        {"a line recorded, Yes", true, KRMessageBox::Yes, 1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder()->setScriptView(&m_view);
+        setRecording(false);
+        setRecording(true);
+        if (c.recordLine) {
+            recorder()->ADD_SCRIPT(KRStringC("kr.ExecCmd('a')"));
+        }
+        setRecording(false);
+        const std::string before = replayText();
+        m_view.message.clear();
+        std::vector<std::string> questions;
+        const KRMessageBox::Shower previous = KRMessageBox::setShower([&](const KRMessageBox::Request& request) {
+            questions.push_back(request.text.toUtf8());
+            EXPECT_EQ(request.buttons, KRMessageBox::Yes | KRMessageBox::No);
+            return c.answer;
+        });
+        setRecording(true);
+        KRMessageBox::setShower(previous);
+        ASSERT_EQ(questions.size(), c.questions);
+        if (!questions.empty()) {
+            EXPECT_NE(questions[0].find(replayPath()), std::string::npos) << questions[0];
+        }
+        EXPECT_EQ(recorder()->isRecording(), c.started);
+        EXPECT_EQ(replayText(), c.started ? "kr.ReinitApplication()\n" : before);
         EXPECT_EQ(m_view.message.find(c.said), 0u) << m_view.message;
     }
 }

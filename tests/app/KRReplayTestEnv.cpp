@@ -29,6 +29,7 @@ std::vector<std::string> KRFakeReplayView::lines() const {
 
 void KRReplayTest::SetUp() {
     LoftanTempEnvTest::SetUp();
+    m_previousShower = KRMessageBox::setShower([](const KRMessageBox::Request&) { return KRMessageBox::Yes; });
     KRCommandMgr::initSingleton();
     KRParamMgr::initSingleton();
     KRScriptMgr::initSingleton();
@@ -42,6 +43,7 @@ void KRReplayTest::TearDown() {
     KRScriptMgr::releaseSingleton();
     KRParamMgr::releaseSingleton();
     KRCommandMgr::releaseSingleton();
+    KRMessageBox::setShower(m_previousShower);
     LoftanTempEnvTest::TearDown();
 }
 

@@ -3,6 +3,7 @@
 #include "LoftanTestEnv.h"
 #include "app/KRReplayMgr.h"
 #include "app/KRReplayScriptView.h"
+#include "framework/ui/KRMessageBox.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
 
 // The command, parameter and script managers in a temporary HOME, and a
 // recorder with its parameter and commands built, installed as s_mgr,
-// writing to "replay.py" of the test's folder.
+// writing to "replay.py" of the test's folder. A question the recorder asks
+// is answered Yes unless a test installs its own answer.
 class KRReplayTest : public LoftanTempEnvTest {
 protected:
     void SetUp() override;
@@ -40,4 +42,7 @@ protected:
 
     KRReplayMgr* recorder() const { return KRReplayMgr::s_mgr.get(); }
     KRFakeReplayView m_view;
+
+private:
+    KRMessageBox::Shower m_previousShower;
 };

@@ -1,7 +1,9 @@
 // A top window's container in a real frameless window (on the display-less
 // platform here; the same test passes on an X server), dragged with QTest's
 // window events: by the title bar the window moves and the class remembers
-// where, by the right edge it grows and the class remembers its size.
+// where, by the right edge it grows and the class remembers its size. A
+// press on a native control inside the window brings the window to the
+// front, as one on the skinned areas does.
 
 #include "KRHotKeyTestEnv.h"
 #include "KRTestCursorPeers.h"
@@ -17,6 +19,7 @@
 #include "framework/ui/layouts/KRTopWindow.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -140,6 +143,27 @@ TEST_F(KRTopWindowContainerQtTest, TheTitleBarMovesTheWindowAndTheRightEdgeResiz
     EXPECT_TRUE(processUntil([&] { return widget->width() == 347; }, 3000)) << widget->width();
     EXPECT_EQ(frame->getSize(), KRPixSize(347, 200));
     EXPECT_EQ(record->getPreviousSize(), KRPixSize(347, 200));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a window manager only the program raises a pressed window: a
+// native control that takes the press itself must not keep a covered
+// window below the one in front.
+TEST_F(KRTopWindowContainerQtTest, APressOnANativeControlBringsItsWindowToTheFront) {
+    QWidget* widget = openShown();
+    ASSERT_NE(widget, nullptr);
+    auto* edit = new QLineEdit(widget);
+    edit->setGeometry(20, 40, 120, 24);
+    edit->show();
+    KRCountedPtr<KRFrame> inFront(new KRFrame());
+    inFront->noteBroughtToFront();
+    ASSERT_LT(frame->getFrontOrder(), inFront->getFrontOrder());
+    QTest::mousePress(edit, Qt::LeftButton);
+    QTest::mouseRelease(edit, Qt::LeftButton);
+    EXPECT_GT(frame->getFrontOrder(), inFront->getFrontOrder());
 }
 
 }  // namespace

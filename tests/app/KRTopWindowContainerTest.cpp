@@ -418,6 +418,16 @@ TEST_F(KRTopWindowContainerTest, ThePaintDrawsTheSkinButtonsAndTitleWhereTheZone
     EXPECT_TRUE(has(paint(*container), "img:topwin-maximize-hl@268,3"));
     release(*container, KRVec2i(273, 8));
     EXPECT_FALSE(container->isCollapsed());
+    EXPECT_TRUE(has(paint(*container), "img:topwin-minimize-hl@268,3"));
+    // Leaving straight from the button, as the pointer does from the
+    // window's edge, draws it unlit again.
+    KRMouseEvent enter = mouse(kKRMouseEvent_Enter, KRVec2i(273, 8), kKRMouseButton_None);
+    container->onMouseEvent(enter);
+    KRUITestLog::clear();
+    KRMouseEvent leave = mouse(kKRMouseEvent_Leave, KRVec2i(273, -1), kKRMouseButton_None);
+    container->onMouseEvent(leave);
+    EXPECT_FALSE(KRUITestLog::withPrefix("repaint").empty()) << "no repaint when the lit button was left";
+    EXPECT_TRUE(has(paint(*container), "img:topwin-minimize@268,3"));
 
     // Inside a 3D window the body takes the other variant, the foot height
     // stays variant 0's.

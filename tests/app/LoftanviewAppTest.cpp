@@ -6,12 +6,14 @@
 #include "KRHotKeyTestEnv.h"
 #include "KRUITestEnv.h"
 #include "app/KRAppInputHooks.h"
+#include "app/KRTParam.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRUICompTreeDebuggerTopWindow.h"
 #include "app/LoftanviewApp.h"
 #include "framework/app/KRCommand.h"
 #include "framework/app/KRCommandMgr.h"
+#include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/core/KRLogServer.h"
 #include "framework/params/KRBoolParam.h"
@@ -34,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -355,6 +358,76 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
     EXPECT_EQ(run(second, false), 0);
     EXPECT_EQ(second.pos, KRVec2i(64, 48));
     EXPECT_TRUE(second.onScreen);
+}
+
+// Two copies share the auto-saved preferences. The place is written when a
+// move of the main window ends (it survives a copy that never quits
+// normally), and a copy that never moved its window leaves the place another
+// copy saved meanwhile: it does not store where it centred the window at
+// its start.
+TEST_F(LoftanviewAppTest, TheMainWindowsPlaceIsSavedWhenAMoveEndsAndOnlyByTheCopyThatMovedIt) {
+    ensureQtApplication();
+    const std::string prefs = tempPath(".local/share/Norvale/Tessaro/Datas_Maya/auto-save-prefs.pref");
+    bool timedOut = false;
+    auto run = [&timedOut](const std::function<void(KRFrame&)>& act) {
+        char program[] = "loftanview";
+        char option[] = "-hostApp";
+        char host[] = "Maya";
+        char* argv[] = {program, option, host, nullptr};
+        QObject runScope;
+        QTimer::singleShot(200, &runScope, [&act] {
+            if (KRFrame* frame = KRApplication::getMainFrame_Static()) {
+                act(*frame);
+            }
+            KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
+        });
+        QTimer::singleShot(30000, &runScope, [&timedOut] {
+            timedOut = true;
+            KRApplication::s_app->quit(false);
+        });
+        return DoMain(nullptr, 3, argv);
+    };
+    auto storedPos = [] {
+        auto* param =
+            dynamic_cast<KRTParam<KRVec2i>*>(KRParamMgr::getMainPoolOfSingleton()->findParam("main-window-pos"));
+        return param ? param->getValue() : KRVec2i(-1, -1);
+    };
+
+    // The first copy moves its window: stored and due to be saved as the
+    // move ends, before any quit.
+    bool pendingAtEnd = false;
+    KRVec2i storedAtEnd;
+    EXPECT_EQ(run([&](KRFrame& frame) {
+                  frame.setSize(KRPixSize(600, 400));
+                  frame.setFramePosition(KRVec2i(64, 48));
+                  KRTopWindowEvent ended(KRTopWindowEvent::kMoveEnded);
+                  KRUIInputHooks::get()->sendTopWindowEvent(&frame, ended);
+                  storedAtEnd = storedPos();
+                  pendingAtEnd = KRPrefMgr::s_prefMgr->isAutoSavePending();
+              }),
+              0);
+    EXPECT_EQ(storedAtEnd, KRVec2i(64, 48));
+    EXPECT_TRUE(pendingAtEnd);
+    const std::string moved = readFileBytes(prefs);
+    ASSERT_NE(moved, "");
+
+    // A second copy starts fresh and centres its window; the first one saves
+    // its place while the second runs; the second quits without a move.
+    fs::remove(prefs);
+    KRVec2i storedWithoutMove;
+    EXPECT_EQ(run([&](KRFrame& frame) {
+                  KRTopWindowEvent ended(KRTopWindowEvent::kMoveEnded);
+                  KRUIInputHooks::get()->sendTopWindowEvent(&frame, ended);
+                  storedWithoutMove = storedPos();
+                  std::ofstream(prefs, std::ios::binary | std::ios::trunc) << moved;
+              }),
+              0);
+    EXPECT_EQ(storedWithoutMove, KRVec2i(-1000, -1000)) << "the place it centred the window at is no move";
+
+    KRVec2i reopened;
+    EXPECT_EQ(run([&](KRFrame& frame) { reopened = frame.getFramePosition(); }), 0);
+    EXPECT_EQ(reopened, KRVec2i(64, 48)) << "the copy that never moved overwrote the other's place";
+    EXPECT_FALSE(timedOut);
 }
 
 class LoftanviewInputHooksTest : public KRHotKeyTest {

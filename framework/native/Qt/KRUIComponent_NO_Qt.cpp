@@ -6,6 +6,7 @@
 #include "framework/app/KRPixRect.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/core/KRStringW_Qt.h"
+#include "framework/native/Qt/KRPressRaiser.h"
 #include "framework/native/Qt/KRX11WindowState.h"
 #include "framework/native/Qt/myQDialog.h"
 #include "framework/native/Qt/myQWidget.h"
@@ -198,6 +199,7 @@ void KRUIComponent_NO::showAsComponent() {
     auto* frame = dynamic_cast<KRFloatingFrame*>(component);
     if (frame && !wasShown && m_widget->isVisible()) {
         frame->noteBroughtToFront();
+        KRPressRaiser::ensureInstalled();
     }
 }
 

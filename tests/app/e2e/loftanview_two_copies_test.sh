@@ -5,7 +5,9 @@
 # Replay Script window; they quit in one order, then (from fresh
 # preferences) in the other. Each time the auto-saved preferences keep both
 # effects, and the user log keeps the lines of both starts (the second start
-# does not empty the log the first is writing).
+# does not empty the log the first is writing). A main window moved again is
+# saved once the move ends, while its copy runs, and the copy that did not
+# move its own since leaves that place as it quits.
 set -euo pipefail
 
 program=${1:?usage: loftanview_two_copies_test.sh <loftanview>}
@@ -34,16 +36,25 @@ main_window_of() { echo "${main_of[$1]}"; }
 find_main_window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^TessaroView$' 2>/dev/null | head -n1; }
 has_main_window_of() { [ -n "$(find_main_window_of "$1")" ]; }
 
+# In the copy: its main window moved to x y, then the pointer goes over it
+# (a move ends as the pointer next moves over the program's windows); the
+# place is saved while the copy runs.
+move_main_window_in() {
+  local main
+  main=$(main_window_of "$1")
+  move_to "$main" "$2" "$3" || fail "copy $1: the main window did not move: $(geometry "$main")"
+  xdotool mousemove --window "$main" 200 200
+  poll 20 stored_at "$2" "$3" || fail "copy $1: the main window's place is not saved when its move ends"
+}
+
 # Starts a copy (a child of this shell, so that its status can be waited
 # for) and puts its main window at x 0; its process id in `started`.
 start_copy() {
-  local x=$1 main
   "$program" -hostApp E2E >>"$work/program.log" 2>&1 &
   started=$!
   poll 60 has_main_window_of "$started" || fail "copy $started: no main window"
-  main=$(find_main_window_of "$started")
-  main_of[$started]=$main
-  move_to "$main" "$x" 0 || fail "copy $started: the main window did not move: $(geometry "$main")"
+  main_of[$started]=$(find_main_window_of "$started")
+  move_main_window_in "$started" "$1" 0
 }
 
 quit_copy() {
@@ -91,14 +102,17 @@ second=$started
 poll 20 starts_logged || fail "the second start emptied the user log: $(cat "$user_log")"
 agree_in "$first"
 move_replay_window_in "$second" 733 311
+move_main_window_in "$first" 40 20
 quit_copy "$second"
 second=
 stored_at 733 311 || fail "the replay script window's place is not stored by the copy that moved it"
+stored_at 40 20 || fail "a copy that did not move its main window since overwrote the other's place"
 agreed || fail "the copy that quit first dropped the other's agreement"
 quit_copy "$first"
 first=
 agreed || fail "the agreement is not kept after both quit"
 stored_at 733 311 || fail "the copy that quit last dropped the other's window place"
+stored_at 40 20 || fail "the main window's place is not kept after both quit"
 
 # ---- From fresh preferences, the copy that agreed quits first ----
 rm -f "$prefs"

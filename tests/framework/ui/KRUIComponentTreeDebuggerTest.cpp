@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -219,19 +220,26 @@ private:
     KRUIWidgetFactory* m_previous = nullptr;
 };
 
-// One button per command in the table's order, in a row that never grows
-// taller than they are; the buttons run the debugger's commands.
+// One button per command in the table's order, in rows that never grow
+// taller than they are and together fit a 640 pixel screen (in one row the
+// last buttons were cut there); the buttons run the debugger's commands.
 TEST_F(KRUICompTreeDebuggerButtonsTest, EachBuildMakesTheCommandsAndOneButtonEach) {
     KRCountedPtr<KRUIComponent> window = namedComponent("window");
     KRUICompTreeDebuggerContent* content = KRUICompTreeDebuggerContent::buildInto(*window);
     ASSERT_EQ(content->getNumChildren(), 2);
-    KRUIComponent* row = content->getChild(1);
-    ASSERT_EQ(row->getNumChildren(), Debugger::kNumCommands);
-    for (int i = 0; i < Debugger::kNumCommands; ++i) {
-        EXPECT_EQ(row->getChild(i)->getDebugString(), Debugger::s_commandIds[i]);
+    KRUIComponent* rows = content->getChild(1);
+    std::vector<std::string> buttons;
+    for (int r = 0; r < rows->getNumChildren(); ++r) {
+        for (int i = 0; i < rows->getChild(r)->getNumChildren(); ++i) {
+            buttons.push_back(rows->getChild(r)->getChild(i)->getDebugString().c_str());
+        }
     }
-    EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).height, row->getKeySize(kKRKeySize_Preferred).height);
-    EXPECT_EQ(row->getKeySize(kKRKeySize_Maximum).width, -1);
+    EXPECT_EQ(buttons,
+              std::vector<std::string>(Debugger::s_commandIds, Debugger::s_commandIds + Debugger::kNumCommands));
+    EXPECT_EQ(rows->getKeySize(kKRKeySize_Maximum).height, rows->getKeySize(kKRKeySize_Preferred).height);
+    EXPECT_EQ(rows->getKeySize(kKRKeySize_Maximum).width, -1);
+    // The stand-in buttons are 90 pixels wide, as the skinned ones are about.
+    EXPECT_LE(rows->getKeySize(kKRKeySize_Preferred).width, 640 - 2 * 10);
 
     Debugger::addStopAtThisComponent(window.get());
     KRCommand* clear = KRCommandMgr::s_mgr->findCommand(KRStringC("uidbg-clear-stop-comp-list"));
