@@ -63,6 +63,9 @@ public:
         KRReplayMgr::s_mgr = new KRReplayMgr();
         KRReplayMgr::s_mgr->buildParams();
         KRReplayMgr::s_mgr->setReplayFile(KRStringW((folder + "/replay.py").c_str()));
+        // A question no test answers itself (switching Recording on over a
+        // recorded script) gets Yes instead of a modal box that would wait.
+        KRMessageBox::setShower([](const KRMessageBox::Request&) { return KRMessageBox::Yes; });
         KRCommandTestEnv::makeCommand("count-me");
     }
     void stop() {
