@@ -101,10 +101,9 @@ KRRefMeshBuilder* KRAutoRetopoAlgo::getRefMeshBuilder() {
 }
 
 void KRAutoRetopoAlgo::releaseRefSubMeshs() {
-    // A record's destructor frees all it holds: clearing it first would
-    // rebuild its result mesh's empty maps only to free them, 100,000
-    // times over for a soup of separate triangles.
     for (ARA_SubMeshData*& part : subMeshes) {
+        clearInternalDatas(*part);
+        clearOutputs(*part);
         delete part;
         part = nullptr;
     }
