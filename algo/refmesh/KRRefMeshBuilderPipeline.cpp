@@ -175,7 +175,10 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildDecimationLevel(KRMesh& wo
     // surface there, and the UV seams read as hard edges need the UVs a
     // weld of corners clears: none of them has its fans taken down.
     if (!freezeBorders && !isPartialRetopo && !uvSeamsAsHardEdges) {
-        KRRefMeshFanReduction::reduce(tri);
+        KRRefMeshFanReduction::reduce(tri, progressBar);
+        if (progressBar->mustAbort()) {
+            return BuildOutcome::kAborted;
+        }
     }
     workingVertexBudget = workingVertexBudgetOf(tri, tel);
     if (static_cast<int>(workingVertexBudget * 1.7) >= tri.getNumVertices()) {

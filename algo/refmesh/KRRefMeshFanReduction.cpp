@@ -1,6 +1,7 @@
 #include "algo/refmesh/KRRefMeshFanReduction.h"
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework/core/KRBoolArray.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -133,12 +134,15 @@ bool hasHighValenceVertex(const KRMeshTopoCache& topo, int vertices) {
 
 }  // namespace
 
-int KRRefMeshFanReduction::reduce(KRMesh& mesh) {
+int KRRefMeshFanReduction::reduce(KRMesh& mesh, const KRProgressBar* stop) {
     if (mesh.getMeshType() != kKRTriMeshType || mesh.getMeshMaps().hasAtLeast2Polygroups()) {
         return 0;
     }
     int welded = 0;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
+        if (stop != nullptr && stop->mustAbort()) {
+            break;
+        }
         const KRMeshTopoCache& topo = krValidTopoCache(mesh);
         if (!hasHighValenceVertex(topo, mesh.getNumVertices())) {
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 class KRMesh;
+class KRProgressBar;
 
 // A vertex shared by very many triangles, as CAD exporters write the caps of
 // cylinders and cones: one centre and a rim of thousands of needles. Every
@@ -26,6 +27,9 @@ public:
     // edge's opposite vertices, and a border or hard edge is only ever
     // shortened along itself. A mesh of several polygroups, or not of
     // triangles, is left as it is. Returns the number of vertices welded
-    // away; the mesh's unused vertices are removed when there are any.
-    static int reduce(KRMesh& mesh);
+    // away; the mesh's unused vertices are removed when there are any. A
+    // stop asked of stop is heard between passes (a pass of a fan of a
+    // million triangles takes a tenth of a second): the mesh keeps the
+    // welds made so far and stays a surface.
+    static int reduce(KRMesh& mesh, const KRProgressBar* stop = nullptr);
 };

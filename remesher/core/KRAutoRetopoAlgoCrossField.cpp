@@ -123,8 +123,13 @@ int KRAutoRetopoAlgo::buildVFValidityTriFlags_SMOOTHING(ARA_SubMeshData& part) {
 
 void KRAutoRetopoAlgo::copyLocalFieldOntoMirroredHalf(ARA_SubMeshData& part) {
     KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
+    // The symmetry search takes seconds on a large fan and hears no stop:
+    // a part with no mirrored half never needs it.
+    if (local.symSkipTriCount == 0) {
+        return;
+    }
     const KRMeshSymmetryCache* sym = part.inputRefMesh->getSymmetryCache(true);
-    if (local.symSkipTriCount == 0 || !sym->hasSymmetry()) {
+    if (!sym->hasSymmetry()) {
         return;
     }
     KRCurvDataByRadius& best = local.bestData;

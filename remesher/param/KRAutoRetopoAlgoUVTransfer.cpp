@@ -84,8 +84,11 @@ void KRAutoRetopoAlgo::transferSolutionToUVs(ARA_SubMeshData& part, KRArray<KRVe
     for (int k = 0; k < N && 2 * k + 1 < vars.size(); ++k) {
         uvs[k] = KRVec2f(vars[2 * k], vars[2 * k + 1]);
     }
+    if (!mirror) {
+        return;
+    }
     const KRMeshSymmetryCache& sym = *mesh.getSymmetryCache(true);
-    if (!mirror || !sym.hasSymmetry()) {
+    if (!sym.hasSymmetry()) {
         return;
     }
     const KRArray<int>& cornerUV = uvSet.getCornerIndices();

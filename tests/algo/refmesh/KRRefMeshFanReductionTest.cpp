@@ -1,5 +1,6 @@
 #include "KRDecimationTestSupport.h"
 #include "algo/refmesh/KRRefMeshFanReduction.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
@@ -144,3 +145,18 @@ TEST(KRRefMeshFanReductionHardRim, AHardRimShortensAlongItself) {
 }
 
 }  // namespace
+
+// A stop asked before the reduction is heard before its first pass: the fan
+// is left whole, and a bar that asks nothing lets every pass run.
+TEST(KRRefMeshFanReductionStop, AStopAskedBeforeTheFirstPassLeavesTheFanWhole) {
+    KRProgressBar stopped;
+    stopped.askAbort();
+    std::unique_ptr<KRMesh> mesh = makeFan(2000, 1.0f);
+    EXPECT_EQ(KRRefMeshFanReduction::reduce(*mesh, &stopped), 0);
+    EXPECT_EQ(mesh->getNumFaces(), 2000);
+    EXPECT_EQ(mesh->getNumVertices(), 2001);
+
+    KRProgressBar running;
+    EXPECT_GT(KRRefMeshFanReduction::reduce(*mesh, &running), 0);
+    EXPECT_LE(largestValence(*mesh), KRRefMeshFanReduction::kMaxValence);
+}

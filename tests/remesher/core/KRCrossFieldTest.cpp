@@ -579,6 +579,15 @@ TEST(KRCrossField, AFieldTurningOnceAroundAVertexPassesTheTurningTest) {
     }
 }
 
+// The symmetry search takes seconds on a large fan and hears no stop: a run
+// without symmetry solves the field without it, the cube's mirror left unsought.
+TEST(KRCrossField, APartWithoutSymmetryNeverSearchesForItsMirror) {
+    PartRun run(cube(4), 0.25f);
+    solveField(run);
+    EXPECT_EQ(run.part->singularVertices.size(), 8);
+    EXPECT_FALSE(run.mesh().getSymmetryCache(false)->isValid());
+}
+
 TEST_P(KRCrossFieldWays, SymmetricPartMirrorsTheFieldOfItsOtherHalf) {
     PartRun run(cube(4), 0.25f);
     run.algo.symmetryOn = true;
