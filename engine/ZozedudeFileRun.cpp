@@ -290,6 +290,9 @@ KRStringW ZozedudeFileRun::outputObjectName(const Zozedude_RemeshingData& handle
 }
 
 KRRunOutcome ZozedudeFileRun::readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
+    // Only the FBX reader states a unit and a placement: an OBJ or native
+    // read after an FBX one would otherwise take the FBX file's.
+    s_staticDatas.resetLoadCarryOver();
     handle.outputFileFormat = outputFormatOf(handle.fileOutPath);
     ZozedudeInputExtras::ofRun().clear();
     const KRStringW& path = handle.fileInPath;

@@ -55,8 +55,9 @@ public:
     // node names of its own, so it gets the input's name made unique).
     static KRStringW outputObjectName(const Zozedude_RemeshingData& handle);
     // Sets both format codes of the handle and reads the input file into
-    // mesh: kDone, or kBadInput with a user-log line. A native file's per-vertex
-    // "density" map becomes the vertex colours the remesher follows.
+    // mesh, starting from nothing an earlier read left: kDone, or kBadInput
+    // with a user-log line. A native file's per-vertex "density" map becomes
+    // the vertex colours the remesher follows.
     static KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh);
     // The checks of a file run's output before any work: kBadInput, with a
     // user-log line, when the output file (or an OBJ output's material

@@ -190,7 +190,6 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     } else {
         handle.createSceneIfNeeded();
     }
-    s_staticDatas.resetLoadCarryOver();
     handle.inputFileFormat = -1;
     handle.outputFileFormat = -1;
 

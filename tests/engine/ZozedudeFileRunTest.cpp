@@ -1,6 +1,9 @@
 #include "EngineJobTestEnv.h"
 #include "KRTestFullDisk.h"
+#include "engine/ZozedudeFileRun.h"
 #include "engine/ZozedudeResultCode.h"
+#include "engine/Zozedude_RemeshingData.h"
+#include "engine/Zozedude_StaticData.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,29 @@ TEST_F(ZozedudeFileRunTest, VerticesNoFaceUsesAreCounted) {
     writeTempFile("job/in.obj", kQuadObj);
     EXPECT_EQ(job({"-s", settings}), Zozedude::kRunDone);
     EXPECT_FALSE(userLogHas("used by no face"));
+}
+
+// What a read leaves for its writer (unit, placement, mesh name) is the
+// file's own, whatever was read before it in the process: an OBJ read after
+// a Blender FBX (in centimetres) counts in metres, as it does alone.
+TEST_F(ZozedudeFileRunTest, AReadLeavesNothingOfAnEarlierRead) {
+    const std::string blender = LOFTAN_BLENDER_DATA_DIR;
+    const auto read = [](const std::string& path) {
+        Zozedude_RemeshingData handle;
+        handle.fileInPath = KRStringW(path.c_str());
+        handle.fileOutPath = KRStringW("out.obj");
+        KRMesh mesh;
+        return ZozedudeFileRun::readInput(handle, mesh);
+    };
+    ASSERT_EQ(read(blender + "/ring_autosmooth.obj"), KRRunOutcome::kDone);
+    const KRStringW objName = s_staticDatas.inputMeshName;
+    ASSERT_EQ(read(blender + "/ring_autosmooth_edge.fbx"), KRRunOutcome::kDone);
+    ASSERT_NE(s_staticDatas.inputUnitInMetres, 1.0) << "the FBX must state a unit of its own";
+    ASSERT_EQ(read(blender + "/ring_autosmooth.obj"), KRRunOutcome::kDone);
+    EXPECT_EQ(s_staticDatas.inputUnitInMetres, 1.0);
+    EXPECT_TRUE(s_staticDatas.inputPlacement.equals(KRMatrix4d::s_identity));
+    EXPECT_FALSE(s_staticDatas.fbxInputFlag);
+    EXPECT_TRUE(s_staticDatas.inputMeshName == objName);
 }
 
 }  // namespace
