@@ -59,9 +59,10 @@ ChartNumbering numberVerticesByChart(int vertexCount, int chartCount, const KRAr
     return numbering;
 }
 
-// Every part's positions in one pass over the source vertices.
-void fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray<int>& chartOfVertex,
-                        const ChartNumbering& numbering) {
+// Every part's positions in one pass over the source vertices; false, the
+// parts left half made, when a stop is asked as they take them.
+bool fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray<int>& chartOfVertex,
+                        const ChartNumbering& numbering, const KRMeshTopoAlgo::SplitMeshOptions& options) {
     KRArray<KRArray<KRVec3f>> positions(parts.size());
     for (long long chart = 0; chart < parts.size(); ++chart) {
         positions[chart].reserve(numbering.vertexCount[chart]);
@@ -73,8 +74,12 @@ void fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArr
         }
     }
     for (long long chart = 0; chart < parts.size(); ++chart) {
+        if (chart % kStopLookCharts == 0 && stopAsked(options)) {
+            return false;
+        }
         parts[chart]->swapVertices(positions[chart]);
     }
+    return true;
 }
 
 void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces, const ChartNumbering& numbering) {
@@ -303,7 +308,9 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMe
     const KRArray<int>& vertexCharts = chartOfVertex != nullptr ? *chartOfVertex : noVertex;
     const ChartNumbering numbering = numberVerticesByChart(vertexCount, chartCount, vertexCharts);
     fillWithNewMeshes(parts, chartCount);
-    fillChartPositions(parts, mesh, vertexCharts, numbering);
+    if (!fillChartPositions(parts, mesh, vertexCharts, numbering, options)) {
+        return abandonParts(parts);
+    }
     for (int chart = 0; chart < chartCount; ++chart) {
         if (chart % kStopLookCharts == 0 && stopAsked(options)) {
             return abandonParts(parts);
