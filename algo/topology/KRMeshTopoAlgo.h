@@ -358,6 +358,8 @@ public:
         KRArray<int>* outUnflaggedVertexMap;
         // splitMeshByCharts, optional: per source face its index in its part.
         KRArray<int>* outFaceIndexInPart;
+        // splitMeshByCharts, optional: polled for a stop every 1,024 parts.
+        const KRProgressBar* progressBar;
     };
 
     // One new mesh per chart of the charts cache (see the general form).
@@ -370,7 +372,8 @@ public:
     // is needed for a mesh with vertices (2 without it). 1, nothing made,
     // when some vertex lies in several charts. The parts belong to the
     // caller, except the source itself as the single part of a one-chart
-    // mesh with keepSourceIfSingleChart.
+    // mesh with keepSourceIfSingleChart. 3, nothing made, when the options'
+    // bar asks to stop.
     static _KRRetCode splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMesh& mesh,
                                         const KRArrayByBlocs<int>& chartFaces, const KRArray<int>* chartOfFace,
                                         const KRArray<int>* chartOfVertex, bool hasSharedVertices,

@@ -2,6 +2,7 @@
 // the others.
 
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
@@ -12,6 +13,10 @@
 
 namespace {
 
+// The parts built between two looks for a stop: a soup of separate triangles
+// is 100,000 parts, about a second of work.
+constexpr int kStopLookCharts = 1024;
+
 void fillWithNewMeshes(KRArray<KRMesh*>& parts, long long count) {
     parts.resize(count);
     for (KRMesh*& part : parts) {
@@ -20,6 +25,19 @@ void fillWithNewMeshes(KRArray<KRMesh*>& parts, long long count) {
 }
 
 // ---- By charts ----
+
+bool stopAsked(const KRMeshTopoAlgo::SplitMeshOptions& options) {
+    return options.progressBar != nullptr && options.progressBar->mustAbort();
+}
+
+// A stopped split leaves nothing made.
+_KRRetCode abandonParts(KRArray<KRMesh*>& parts) {
+    for (KRMesh* part : parts) {
+        delete part;
+    }
+    parts.clear();
+    return RC_ABORTED;
+}
 
 // The source's face layout the parts are built from: per chart its vertices
 // in ascending source order and each source vertex's index in its chart.
@@ -41,9 +59,10 @@ ChartNumbering numberVerticesByChart(int vertexCount, int chartCount, const KRAr
     return numbering;
 }
 
-// Every part's positions in one pass over the source vertices.
-void fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray<int>& chartOfVertex,
-                        const ChartNumbering& numbering) {
+// Every part's positions in one pass over the source vertices; false, the
+// parts left half made, when a stop is asked as they take them.
+bool fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray<int>& chartOfVertex,
+                        const ChartNumbering& numbering, const KRMeshTopoAlgo::SplitMeshOptions& options) {
     KRArray<KRArray<KRVec3f>> positions(parts.size());
     for (long long chart = 0; chart < parts.size(); ++chart) {
         positions[chart].reserve(numbering.vertexCount[chart]);
@@ -55,8 +74,12 @@ void fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArr
         }
     }
     for (long long chart = 0; chart < parts.size(); ++chart) {
+        if (chart % kStopLookCharts == 0 && stopAsked(options)) {
+            return false;
+        }
         parts[chart]->swapVertices(positions[chart]);
     }
+    return true;
 }
 
 void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces, const ChartNumbering& numbering) {
@@ -285,9 +308,17 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMe
     const KRArray<int>& vertexCharts = chartOfVertex != nullptr ? *chartOfVertex : noVertex;
     const ChartNumbering numbering = numberVerticesByChart(vertexCount, chartCount, vertexCharts);
     fillWithNewMeshes(parts, chartCount);
-    fillChartPositions(parts, mesh, vertexCharts, numbering);
+    if (!fillChartPositions(parts, mesh, vertexCharts, numbering, options)) {
+        return abandonParts(parts);
+    }
     for (int chart = 0; chart < chartCount; ++chart) {
+        if (chart % kStopLookCharts == 0 && stopAsked(options)) {
+            return abandonParts(parts);
+        }
         fillChartFaces(*parts[chart], mesh, chartFaces.getBloc(chart), numbering);
+    }
+    if (stopAsked(options)) {
+        return abandonParts(parts);
     }
     const KRMeshSymmetryCache& symmetry = *mesh.getSymmetryCache(false);
     if (options.withSymmetry && symmetry.isValid()) {

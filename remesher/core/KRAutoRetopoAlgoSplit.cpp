@@ -134,9 +134,25 @@ bool KRAutoRetopoAlgo::splitRefMesh() {
     releaseRefSubMeshs();
     KRArray<KRMesh*> parts;
     KRArray<int> faceIndexInPart;
-    KRMeshTopoAlgo::SplitMeshOptions options = {false, false, false, symmetryOn, true,    true,
-                                                false, false, false, nullptr,    nullptr, &faceIndexInPart};
-    if (KRMeshTopoAlgo::splitMeshByCharts(parts, refMesh, options) != RC_OK) {
+    KRMeshTopoAlgo::SplitMeshOptions options = {false,
+                                                false,
+                                                false,
+                                                symmetryOn,
+                                                true,
+                                                true,
+                                                false,
+                                                false,
+                                                false,
+                                                nullptr,
+                                                nullptr,
+                                                &faceIndexInPart,
+                                                progressBar.get()};
+    const _KRRetCode split = KRMeshTopoAlgo::splitMeshByCharts(parts, refMesh, options);
+    // A stopped split made nothing: the caller sees the stop.
+    if (split == RC_ABORTED) {
+        return true;
+    }
+    if (split != RC_OK) {
         return false;
     }
     for (long long i = 0; i < parts.size(); ++i) {

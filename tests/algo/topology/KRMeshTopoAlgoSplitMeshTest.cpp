@@ -3,6 +3,7 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
+#include "framework/app/KRProgressBar.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -27,6 +28,7 @@ KRMeshTopoAlgo::SplitMeshOptions defaultOptions() {
     options.outFlaggedVertexMap = nullptr;
     options.outUnflaggedVertexMap = nullptr;
     options.outFaceIndexInPart = nullptr;
+    options.progressBar = nullptr;
     return options;
 }
 
@@ -133,6 +135,21 @@ TEST(KRMeshTopoAlgoSplitMeshTest, SharedVerticesOrAMissingVertexChartAreRefused)
     EXPECT_EQ(RC_BAD_INPUT,
               KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, blocks, nullptr, nullptr, false, options));
     EXPECT_TRUE(parts.meshes.empty());
+}
+
+TEST(KRMeshTopoAlgoSplitMeshTest, AStopAskedOnTheBarLeavesNothingMade) {
+    auto mesh = makeInterleavedSquares();
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    KRProgressBar bar;
+    options.progressBar = &bar;
+    Parts running(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(running.meshes, *mesh, options));
+    EXPECT_EQ(2, running.meshes.size());
+
+    bar.askAbort();
+    Parts stopped(mesh.get());
+    EXPECT_EQ(RC_ABORTED, KRMeshTopoAlgo::splitMeshByCharts(stopped.meshes, *mesh, options));
+    EXPECT_TRUE(stopped.meshes.empty());
 }
 
 TEST(KRMeshTopoAlgoSplitMeshTest, QuadsGiveNGonPartsByChartsAndQuadPartsByFlags) {

@@ -132,6 +132,19 @@ TEST_F(RemesherRun, AnAbortInTheSecondPartLeavesTheOutputAndThePartsAlone) {
     EXPECT_EQ(bar.getNumLevels(), 1);
 }
 
+TEST_F(RemesherRun, AStopAskedAsTheSplitBeginsEndsTheRunWithoutParts) {
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData*) {
+        if (phase == "build") {
+            bar.askAbort();
+        }
+    };
+    EXPECT_EQ(algo.doComputeRemesh(), KRRunOutcome::kAborted);
+    EXPECT_TRUE(algo.subMeshes.empty());
+    EXPECT_FALSE(phases.called("cut:0"));
+    EXPECT_EQ(algo.outputMesh.getNumFaces(), 0);
+    EXPECT_EQ(bar.getNumLevels(), 1);
+}
+
 TEST_F(RemesherRun, ABuilderFailureEndsTheRunBeforeAnyPart) {
     phases.buildResult = KRRunOutcome::kFailed;
     KRRefMeshExtractedCurve extracted;

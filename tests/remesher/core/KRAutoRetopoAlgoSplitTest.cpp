@@ -1,4 +1,5 @@
 #include "KRAutoRetopoTestSupport.h"
+#include "framework/app/KRProgressBar.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,18 @@ TEST(RemesherSplit, AVertexSharedByTwoChartsRefusesTheSplit) {
     KRAutoRetopoAlgo algo;
     algo.refMesh.copy(*bowtie, false);
     EXPECT_FALSE(algo.splitRefMesh());
+    EXPECT_TRUE(algo.subMeshes.empty());
+}
+
+TEST(RemesherSplit, AStoppedSplitMakesNoPartAndIsNoRefusal) {
+    auto first = triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0));
+    auto second = triangleGrid(1, 1, 1.0f, KRVec3f(5, 0, 0));
+    KRAutoRetopoAlgo algo;
+    KRProgressBar bar;
+    algo.progressBar = &bar;
+    algo.refMesh.copy(*joined({first.get(), second.get()}), false);
+    bar.askAbort();
+    EXPECT_TRUE(algo.splitRefMesh());
     EXPECT_TRUE(algo.subMeshes.empty());
 }
 
