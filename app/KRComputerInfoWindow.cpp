@@ -13,9 +13,9 @@
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/layouts/KRFlowFlowLayout.h"
+#include "framework/ui/layouts/KRScrollArea.h"
 #include "framework/ui/widgets/KRLabelLeftRight.h"
 
-#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -243,20 +243,14 @@ void KRComputerInfoWindow::buildContent() {
         addParamLines(*gpu,
                       {m_glVendor.get(), m_glRenderer.get(), m_glVersion.get(), m_glShadingLanguageVersion.get()});
     }
-    addChild(layout.get(), -1);
-    // As high as its groups: nothing below them.
-    setKeySize(kKRKeySize_Preferred,
-               KRPixSize(KRUIComponentsInternal::scaledPixels(400), layout->getKeySize(kKRKeySize_Preferred, 1)), true,
-               false);
-}
-
-bool KRComputerInfoWindow::computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) {
-    const bool computed = KRUIComponent::computeKeySize(out, kind, dimensions);
-    if (!computed || kind != kKRKeySize_Minimum || (dimensions & 2) == 0 || getNumChildren() != 1) {
-        return computed;
-    }
-    // Every line of the content has a preferred height, so the content's
-    // preferred height is what it takes.
-    out.height = std::max(out.height, getChild(0)->getKeySize(kKRKeySize_Preferred, 1));
-    return true;
+    // The groups take more than a small screen's height with a few
+    // hardware addresses: they scroll where the window is shorter.
+    KRCountedPtr<KRScrollArea> view(new KRScrollArea());
+    view->setContent(layout.get());
+    addChild(view.get(), -1);
+    // As high as its groups: nothing below them. As wide as its lines
+    // beside the scroll bar, so that a short screen, where the bar shows,
+    // cuts no value.
+    const int width = KRUIComponentsInternal::scaledPixels(400) + KRScrollArea::barExtent();
+    setKeySize(kKRKeySize_Preferred, KRPixSize(width, view->getKeySize(kKRKeySize_Preferred, 1)), true, false);
 }

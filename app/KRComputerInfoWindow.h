@@ -14,9 +14,10 @@ class KRTopWindowClass;
 // names, the network interfaces' hardware addresses, the ideal thread count,
 // the process's memory use and what the OpenGL driver says of itself. Each
 // fact is a param of the main pool shown by its widget, in three collapsible
-// groups. The facts are read when the content is built; each opening builds
-// a new window. A singleton top window, "computer-info-window", without
-// title.
+// groups, which scroll when the window is shorter than they are (a small
+// screen). The facts are read when the content is built; each opening
+// builds a new window. A singleton top window, "computer-info-window",
+// without title.
 //
 // Memory figures are shown in units of 1024 bytes in int params: a figure
 // too large for one (a process's virtual size can be) shows the largest int.
@@ -52,10 +53,6 @@ public:
 
     void buildContent() override;
     void layout() override { KRUIComponent::layout(); }
-    // The smallest height is the one the groups take one under the other:
-    // their layouts place each line at its preferred height and never
-    // shrink one, so a smaller window would cut the last group off.
-    bool computeKeySize(KRPixSize& out, KRKeySizeTypesEnum kind, int dimensions) override;
 
     // A byte count in units of 1024 bytes, at most the largest int.
     static int kibFigure(unsigned long long bytes);

@@ -3,6 +3,7 @@
 #include "framework/native/Qt/KREnumParamWidget_NO.h"
 #include "framework/native/Qt/KRMainFrame_NO.h"
 #include "framework/native/Qt/KRSMenu_NO.h"
+#include "framework/native/Qt/KRScrollArea_NO.h"
 #include "framework/native/Qt/KRSysListView_NO.h"
 #include "framework/native/Qt/KRTextEdit_NO.h"
 #include "framework/native/Qt/KRTreeView_NO.h"
@@ -12,6 +13,7 @@
 #include "framework/ui/layouts/KRFloatingFrame.h"
 #include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRSMenu.h"
+#include "framework/ui/layouts/KRScrollArea.h"
 #include "framework/ui/widgets/KREnumParamWidget.h"
 #include "framework/ui/widgets/KRSysListView.h"
 #include "framework/ui/widgets/KRTextEdit.h"
@@ -40,6 +42,8 @@ KRUIComponent_NO* KRNativePeerFactory::createTreeViewPeer(KRTreeView* treeView) 
 KRUIComponent_NO* KRNativePeerFactory::createListViewPeer(KRSysListView* listView) {
     return new KRSysListView_NO(listView);
 }
+
+KRUIComponent_NO* KRNativePeerFactory::createScrollAreaPeer(KRScrollArea* area) { return new KRScrollArea_NO(area); }
 
 KRUIComponent_NO* KRNativePeerFactory::createEnumWidgetPeer(KREnumParamWidget* widget) {
     return new KREnumParamWidget_NO(widget);

@@ -7,6 +7,7 @@ class KRSMenu;
 class KRSMenuComponent;
 class KRSMenuComponent_NO_Qt;
 class KRSMenu_NO;
+class KRScrollArea;
 class KRSysListView;
 class KRTextEdit;
 class KRTreeView;
@@ -39,6 +40,8 @@ public:
     virtual KRUIComponent_NO* createTreeViewPeer(KRTreeView* treeView);
     // The list view's peer (its platform list).
     virtual KRUIComponent_NO* createListViewPeer(KRSysListView* listView);
+    // The scroll area's peer (its platform scroll area).
+    virtual KRUIComponent_NO* createScrollAreaPeer(KRScrollArea* area);
     // The enum widget's peer (its combo box).
     virtual KRUIComponent_NO* createEnumWidgetPeer(KREnumParamWidget* widget);
     // The components manager's peer.

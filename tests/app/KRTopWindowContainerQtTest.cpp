@@ -149,21 +149,33 @@ TEST_F(KRTopWindowContainerQtTest, TheTitleBarMovesTheWindowAndTheRightEdgeResiz
 
 namespace {
 
-// Without a window manager only the program raises a pressed window: a
-// native control that takes the press itself must not keep a covered
-// window below the one in front.
-TEST_F(KRTopWindowContainerQtTest, APressOnANativeControlBringsItsWindowToTheFront) {
+// Without a window manager only the program raises a pressed window, once
+// per press: a native control that takes the press itself must not keep a
+// covered window below the one in front, and neither must the skinned area
+// of the frame's own widget.
+TEST_F(KRTopWindowContainerQtTest, APressBringsItsWindowToTheFront) {
     QWidget* widget = openShown();
     ASSERT_NE(widget, nullptr);
     auto* edit = new QLineEdit(widget);
-    edit->setGeometry(20, 40, 120, 24);
+    edit->setGeometry(20, 60, 120, 24);
     edit->show();
-    KRCountedPtr<KRFrame> inFront(new KRFrame());
-    inFront->noteBroughtToFront();
-    ASSERT_LT(frame->getFrontOrder(), inFront->getFrontOrder());
-    QTest::mousePress(edit, Qt::LeftButton);
-    QTest::mouseRelease(edit, Qt::LeftButton);
-    EXPECT_GT(frame->getFrontOrder(), inFront->getFrontOrder());
+    const struct {
+        const char* what;
+        QWidget* pressed;
+        QPoint at;
+    } cases[] = {
+        {"a native control", edit, QPoint(10, 10)},
+        {"the skinned area", widget, QPoint(200, 120)},
+    };
+    for (const auto& c : cases) {
+        KRCountedPtr<KRFrame> inFront(new KRFrame());
+        inFront->noteBroughtToFront();
+        ASSERT_LT(frame->getFrontOrder(), inFront->getFrontOrder()) << c.what;
+        QTest::mousePress(c.pressed, Qt::LeftButton, Qt::NoModifier, c.at);
+        EXPECT_GT(frame->getFrontOrder(), inFront->getFrontOrder()) << c.what;
+        EXPECT_EQ(frame->getFrontOrder(), inFront->getFrontOrder() + 1) << c.what << ": raised once";
+        QTest::mouseRelease(c.pressed, Qt::LeftButton, Qt::NoModifier, c.at);
+    }
 }
 
 }  // namespace

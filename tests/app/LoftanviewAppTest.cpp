@@ -5,6 +5,7 @@
 
 #include "KRHotKeyTestEnv.h"
 #include "KRUITestEnv.h"
+#include "LoftanviewTestRun.h"
 #include "app/KRAppInputHooks.h"
 #include "app/KRTParam.h"
 #include "app/KRTopWindowClass.h"
@@ -12,7 +13,6 @@
 #include "app/KRUICompTreeDebuggerTopWindow.h"
 #include "app/LoftanviewApp.h"
 #include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRPrefMgr.h"
 #include "framework/app/KRResourceServer.h"
 #include "framework/core/KRLogServer.h"
@@ -31,8 +31,6 @@
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRMainFrame.h"
 #include "framework/ui/layouts/KRSMenu.h"
-
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -280,62 +278,53 @@ TEST_F(LoftanviewAppTest, ANormalRunQuitsWithZeroAndItsMainWindowComesBackWhereI
         std::string unknownTableIds;
     };
     auto run = [](Seen& seen, bool move) {
-        char program[] = "loftanview";
-        char option[] = "-hostApp";
-        char host[] = "Maya";
-        char* argv[] = {program, option, host, nullptr};
-        // Timers die with the run, so none fires into a later event loop.
-        QObject runScope;
-        QTimer::singleShot(200, &runScope, [&seen, move] {
-            KRFrame* frame = KRApplication::getMainFrame_Static();
-            KRMenuBar* bar = frame ? frame->getMenuBar() : nullptr;
-            seen.menus = bar && bar->findMenuComponent(KRStringC("quit")) &&
-                         bar->findMenuComponent(KRStringC("ui-comp-debugger"));
-            seen.hooks = KRUIInputHooks::get() != nullptr;
-            for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
-                const KRExecutiveLayerObject* entry = record->getWinStateParam();
-                if (!entry) {
-                    entry = record->getCreateWindowCmd();
+        return runLoftanviewOnce(
+            "Maya",
+            [&seen, move] {
+                KRFrame* frame = KRApplication::getMainFrame_Static();
+                KRMenuBar* bar = frame ? frame->getMenuBar() : nullptr;
+                seen.menus = bar && bar->findMenuComponent(KRStringC("quit")) &&
+                             bar->findMenuComponent(KRStringC("ui-comp-debugger"));
+                seen.hooks = KRUIInputHooks::get() != nullptr;
+                for (const KRTopWindowClass* record : KRTopWindowMgr::getMgr()->getTopWindowClasses()) {
+                    const KRExecutiveLayerObject* entry = record->getWinStateParam();
+                    if (!entry) {
+                        entry = record->getCreateWindowCmd();
+                    }
+                    if (!entry || !entry->getTextRscEloI()) {
+                        seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+                    }
                 }
-                if (!entry || !entry->getTextRscEloI()) {
-                    seen.unnamedWindows += std::string(record->getId().c_str()) + " ";
+                // The run has no resource folder, so every text it knows is its
+                // own: the table may only reword those.
+                std::ifstream table(LOFTAN_APP_RESOURCES_DIR "/loftanview.txt.csv");
+                std::string row;
+                std::getline(table, row);
+                while (std::getline(table, row)) {
+                    const std::string id = row.substr(0, row.find(';'));
+                    if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str()))) {
+                        seen.unknownTableIds += id + " ";
+                    }
                 }
-            }
-            // The run has no resource folder, so every text it knows is its
-            // own: the table may only reword those.
-            std::ifstream table(LOFTAN_APP_RESOURCES_DIR "/loftanview.txt.csv");
-            std::string row;
-            std::getline(table, row);
-            while (std::getline(table, row)) {
-                const std::string id = row.substr(0, row.find(';'));
-                if (!id.empty() && !KRResourceServer::findTextRsc(KRStringC(id.c_str()))) {
-                    seen.unknownTableIds += id + " ";
+                auto* hostParam =
+                    dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
+                seen.host = hostParam ? hostParam->getValue() : KRStringC();
+                if (frame) {
+                    seen.pos = frame->getFramePosition();
+                    const KRPixRect screen = KRUIServer::getVirtualScreenRect();
+                    const KRPixSize size = frame->getSize();
+                    seen.onScreen = seen.pos.x >= screen.m_xMin && seen.pos.y >= screen.m_yMin &&
+                                    seen.pos.x + size.width <= screen.m_xMax &&
+                                    seen.pos.y + size.height <= screen.m_yMax;
+                    if (move) {
+                        // Smaller than the test platform's screen (800 x 600),
+                        // so that the place can come back whole on it.
+                        frame->setSize(KRPixSize(600, 400));
+                        frame->setFramePosition(KRVec2i(64, 48));
+                    }
                 }
-            }
-            auto* hostParam =
-                dynamic_cast<KRStringCParam*>(KRParamMgr::getMainPoolOfSingleton()->findParam("lf-host-app"));
-            seen.host = hostParam ? hostParam->getValue() : KRStringC();
-            if (frame) {
-                seen.pos = frame->getFramePosition();
-                const KRPixRect screen = KRUIServer::getVirtualScreenRect();
-                const KRPixSize size = frame->getSize();
-                seen.onScreen = seen.pos.x >= screen.m_xMin && seen.pos.y >= screen.m_yMin &&
-                                seen.pos.x + size.width <= screen.m_xMax && seen.pos.y + size.height <= screen.m_yMax;
-                if (move) {
-                    // Smaller than the test platform's screen (800 x 600),
-                    // so that the place can come back whole on it.
-                    frame->setSize(KRPixSize(600, 400));
-                    frame->setFramePosition(KRVec2i(64, 48));
-                }
-            }
-            KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
-        });
-        // The loop's time limit, should the quit never come.
-        QTimer::singleShot(30000, &runScope, [&seen] {
-            seen.timedOut = true;
-            KRApplication::s_app->quit(false);
-        });
-        return DoMain(nullptr, 3, argv);
+            },
+            seen.timedOut);
     };
     Seen first;
     EXPECT_EQ(run(first, true), 0);
@@ -370,22 +359,14 @@ TEST_F(LoftanviewAppTest, TheMainWindowsPlaceIsSavedWhenAMoveEndsAndOnlyByTheCop
     const std::string prefs = tempPath(".local/share/Norvale/Tessaro/Datas_Maya/auto-save-prefs.pref");
     bool timedOut = false;
     auto run = [&timedOut](const std::function<void(KRFrame&)>& act) {
-        char program[] = "loftanview";
-        char option[] = "-hostApp";
-        char host[] = "Maya";
-        char* argv[] = {program, option, host, nullptr};
-        QObject runScope;
-        QTimer::singleShot(200, &runScope, [&act] {
-            if (KRFrame* frame = KRApplication::getMainFrame_Static()) {
-                act(*frame);
-            }
-            KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
-        });
-        QTimer::singleShot(30000, &runScope, [&timedOut] {
-            timedOut = true;
-            KRApplication::s_app->quit(false);
-        });
-        return DoMain(nullptr, 3, argv);
+        return runLoftanviewOnce(
+            "Maya",
+            [&act] {
+                if (KRFrame* frame = KRApplication::getMainFrame_Static()) {
+                    act(*frame);
+                }
+            },
+            timedOut);
     };
     auto storedPos = [] {
         auto* param =

@@ -6,19 +6,18 @@
 
 #include "KRUITestEnv.h"
 #include "LoftanTestEnv.h"
+#include "LoftanviewTestRun.h"
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/LoftanviewApp.h"
 #include "framework/app/KRCommand.h"
-#include "framework/app/KRCommandMgr.h"
 #include "framework/app/KRTextResource.h"
 #include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRUIComponentsMgr.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRScrollArea.h"
 #include "framework/ui/layouts/KRTopWindow.h"
-
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -29,8 +28,10 @@ namespace {
 
 // A visible component that sticks out of its parent, described by the
 // path of debug texts (class names where a component has none) that leads
-// to it; empty when none does.
+// to it; empty when none does. A scroll area's content is as high as it
+// wants (the area scrolls it) but no wider than the view.
 std::string firstClipped(const KRUIComponent& parent, const std::string& path) {
+    const auto* scrolled = dynamic_cast<const KRScrollArea*>(&parent);
     for (int i = 0; i < parent.getNumChildren(); ++i) {
         const KRUIComponent* child = parent.getChild(i);
         if (!child || !child->isVisible()) {
@@ -41,7 +42,10 @@ std::string firstClipped(const KRUIComponent& parent, const std::string& path) {
         const std::string here = path + "/" + name;
         const KRVec2i& p = child->getPosition();
         const KRPixSize& s = child->getSize();
-        const KRPixSize& room = parent.getSize();
+        const KRPixSize room = scrolled
+                                   ? KRPixSize(scrolled->getViewSize().width,
+                                               std::max(scrolled->getViewSize().height, scrolled->getContentHeight()))
+                                   : parent.getSize();
         if (p.x < 0 || p.y < 0 || p.x + s.width > room.width || p.y + s.height > room.height) {
             return here + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") " + std::to_string(s.width) +
                    "x" + std::to_string(s.height) + " in " + std::to_string(room.width) + "x" +
@@ -72,22 +76,7 @@ protected:
     // run quits through the "quit" command.
     int run(const std::function<void()>& during) {
         ensureQtApplication();
-        char program[] = "loftanview";
-        char option[] = "-hostApp";
-        char host[] = "Windows";
-        char* argv[] = {program, option, host, nullptr};
-        // Timers die with the run, so none fires into a later event loop.
-        QObject runScope;
-        QTimer::singleShot(100, &runScope, [&during] {
-            during();
-            KRCommandMgr::s_mgr->findCommand(KRStringC("quit"))->execute();
-        });
-        // The loop's time limit, should the quit never come.
-        QTimer::singleShot(60000, &runScope, [this] {
-            m_timedOut = true;
-            KRApplication::s_app->quit(false);
-        });
-        return DoMain(nullptr, 3, argv);
+        return runLoftanviewOnce("Windows", during, m_timedOut);
     }
 
     // The open top windows' frames by title.

@@ -2,11 +2,11 @@
 
 #include <QObject>
 
-// Without a window manager nothing raises a window that is pressed. The
-// peers' own press handling raises the floating frame of a skinned area; a
-// native control (a text, a table, a tree) takes its presses itself, so this
+// Without a window manager nothing raises a window that is pressed. This
 // filter of the application raises the floating frame of any window a press
-// reaches. With a window manager the raise changes nothing; the main frame
+// reaches, whether the press lands on a skinned area (the frame's own
+// widget) or on a native control that takes its presses itself (a text, a
+// table, a tree). With a window manager the raise changes nothing; the main frame
 // is never raised (without a window manager that would hide the tool
 // windows).
 class KRPressRaiser : public QObject {

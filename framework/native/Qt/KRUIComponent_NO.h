@@ -248,11 +248,14 @@ private:
     void createWidget(bool modal);
     void applyParentAndFlags(QWidget* parent, int flags);
     void showAsComponent();
-    // Raises the floating frame whose window the widget is in, and notes it
-    // in front; nothing in the main frame.
-    void raiseFloatingFrame();
 
 protected:
+    // The widget placed, sized, shown, enabled and focused as the component
+    // is: the peer's own widget, or one a peer puts around it (a scroll
+    // area around the widget it scrolls).
+    virtual QWidget* getPlacedWidget() const { return m_widget; }
+    // Deletes the widget later or at once.
+    static void disposeWidget(QWidget* widget, bool later);
     // A frame's window gets the frame's minimum size as the window
     // manager's hint.
     void applyMinimumSize();

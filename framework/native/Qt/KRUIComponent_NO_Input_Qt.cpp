@@ -187,22 +187,11 @@ KRUIComponent* KRUIComponent_NO::_initMouseEvent(KRMouseEvent& event, QInputEven
     return target;
 }
 
+// The window a press reaches comes to the front through the application's
+// filter (KRPressRaiser), for skinned areas and native controls alike.
 bool KRUIComponent_NO::ProcessPressEvent(QMouseEvent* event) {
-    raiseFloatingFrame();
     KRMouseEvent mouse;
     return _ProcessMouseButtonEvent(event, nullptr, 0, mouse, true);
-}
-
-// Without a window manager nothing raises a window that is pressed; with
-// one the raise changes nothing. The main frame is never raised: a window
-// manager keeps the tool windows above it, and without one a raise would
-// hide them all.
-void KRUIComponent_NO::raiseFloatingFrame() {
-    KRUIComponentsMgr* mgr = KRUIComponentsMgr::s_mgr;
-    auto* frame = dynamic_cast<KRFloatingFrame*>(mgr ? mgr->findTopComponent(getComponent()) : nullptr);
-    if (frame) {
-        frame->bringToFront(false);
-    }
 }
 
 void KRUIComponent_NO::ProcessWindowActivateEvent() {

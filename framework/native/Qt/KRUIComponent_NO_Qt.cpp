@@ -222,7 +222,7 @@ void KRUIComponent_NO::applyMinimumSize() {
 
 void KRUIComponent_NO::resizeWithMinimumSize(int width, int height) {
     applyMinimumSize();
-    myResizeQtWidget(m_widget, width, height);
+    myResizeQtWidget(getPlacedWidget(), width, height);
     applyMinimumSize();
 }
 
@@ -244,7 +244,7 @@ void KRUIComponent_NO::onSizeChanged() { _onPosOrSizeChanged(false, true); }
 
 void KRUIComponent_NO::_onPosOrSizeChanged(bool pos, bool size) {
     KRUIComponent* component = getComponent();
-    if (!m_widget || !component) {
+    if (!getPlacedWidget() || !component) {
         return;
     }
     if (size) {
@@ -257,23 +257,24 @@ void KRUIComponent_NO::_onPosOrSizeChanged(bool pos, bool size) {
 
 void KRUIComponent_NO::updateRelativePos() {
     KRUIComponent* component = getComponent();
-    if (!m_widget || !component) {
+    QWidget* placed = getPlacedWidget();
+    if (!placed || !component) {
         return;
     }
     KRVec2i offset;
     QWidget* holder = ancestorWidget(*component, offset);
     const QPoint p = asQPoint(offset);
-    if (m_widget->isWindow()) {
-        m_widget->move(holder ? holder->mapToGlobal(p) : p);
+    if (placed->isWindow()) {
+        placed->move(holder ? holder->mapToGlobal(p) : p);
         return;
     }
-    QWidget* parent = m_widget->parentWidget();
+    QWidget* parent = placed->parentWidget();
     if (!holder || holder == parent) {
-        m_widget->move(p);
+        placed->move(p);
         return;
     }
     const QPoint global = holder->mapToGlobal(p);
-    m_widget->move(parent ? parent->mapFromGlobal(global) : global);
+    placed->move(parent ? parent->mapFromGlobal(global) : global);
 }
 
 // Shown, made and not mapped yet: a tool window stays out of task bars and
@@ -299,14 +300,14 @@ void KRUIComponent_NO::ProcessShowEvent(QEvent*) {
 }
 
 void KRUIComponent_NO::onVisibilityChanged(bool visible) {
-    if (m_widget) {
-        m_widget->setVisible(visible);
+    if (QWidget* placed = getPlacedWidget()) {
+        placed->setVisible(visible);
     }
 }
 
 void KRUIComponent_NO::onEnabledChanged(bool enabled) {
-    if (m_widget) {
-        m_widget->setEnabled(enabled);
+    if (QWidget* placed = getPlacedWidget()) {
+        placed->setEnabled(enabled);
     }
 }
 
@@ -399,6 +400,10 @@ void KRUIComponent_NO::destroyQtWidget(bool later) {
     if (myQWidgetBase* base = backPointerHolder(widget)) {
         base->setPeer(nullptr);
     }
+    disposeWidget(widget, later);
+}
+
+void KRUIComponent_NO::disposeWidget(QWidget* widget, bool later) {
     if (later) {
         widget->deleteLater();
     } else {
@@ -406,17 +411,20 @@ void KRUIComponent_NO::destroyQtWidget(bool later) {
     }
 }
 
-bool KRUIComponent_NO::hasFocus() { return m_widget && m_widget->hasFocus(); }
+bool KRUIComponent_NO::hasFocus() {
+    QWidget* placed = getPlacedWidget();
+    return placed && placed->hasFocus();
+}
 
 void KRUIComponent_NO::requestFocus() {
-    if (m_widget) {
-        m_widget->setFocus(Qt::OtherFocusReason);
+    if (QWidget* placed = getPlacedWidget()) {
+        placed->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void KRUIComponent_NO::releaseFocus() {
-    if (m_widget) {
-        m_widget->clearFocus();
+    if (QWidget* placed = getPlacedWidget()) {
+        placed->clearFocus();
     }
 }
 

@@ -13,6 +13,10 @@
 #     Space agrees (the agreement is stored) and closes it;
 #   - Computer Information shows what the OpenGL driver says (Mesa's
 #     software renderer): the values of the graphics card's lines are drawn;
+#     on the small screen its groups scroll (a bar; Tab, then PageDown to
+#     the end, where the last line shows; the wheel back to the top), on the
+#     large one they all show without a bar and PageDown moves nothing; a
+#     screenshot of the end is kept (...-computer-information-end.png);
 #   - the menus' letters open them: Alt+W then S opens a script console, which
 #     has the keyboard: what is typed shows in it; F6 goes round the
 #     program's windows (to the main window and back);
@@ -88,6 +92,60 @@ agree_button_light() {
 
 is_stored() { grep -q "$1" "$prefs" 2>/dev/null; }
 
+# Light pixels of the scroll bar's column at the window's right edge.
+bar_light() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  bright_in "$2" $((w - 18)) 40 10 $((h - 80))
+}
+
+# The first lines of the view, below the title bar: light pixels of their
+# text.
+top_lines_light() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  bright_in "$2" 8 40 $((w - 30)) 100
+}
+
+# The view's last row holds a value (the shading language version, the
+# groups' last line, once the view is at its end).
+last_line_drawn() {
+  local w h
+  read -r w h <<<"$(window_size "$1")"
+  shoot_now "$1" && [ "$(bright_in "$work/now.xwd" $((w / 2)) $((h - 30)) $((w / 2 - 12)) 22)" -gt 20 ]
+}
+
+# Computer Information's groups on the screen it is given: on a screen
+# shorter than they are the window keeps to the screen and its groups
+# scroll, with a bar, from the keyboard (Tab gives the view the keyboard,
+# PageDown goes to the end, where the last line shows) and with the wheel
+# (back to the top); on a large screen all of them show at once, without
+# a bar, and PageDown moves nothing. A screenshot of the end is kept.
+groups_scroll() {
+  local w h top bar
+  read -r w h <<<"$(window_size "$1")"
+  shoot_now "$1"
+  cp "$work/now.xwd" "$work/groups-top.xwd"
+  top=$(top_lines_light "$1" "$work/groups-top.xwd")
+  bar=$(bar_light "$1" "$work/groups-top.xwd")
+  xdotool key Tab Next Next Next
+  if [ "$screen_h" -lt 600 ]; then
+    [ "$bar" -gt 1000 ] || fail "$name: no scroll bar on the ${screen_w}x$screen_h screen ($bar light pixels)"
+    scrolled() { shoot_now "$1" && [ "$(top_lines_light "$1" "$work/now.xwd")" != "$top" ]; }
+    poll 20 scrolled "$1" || fail "$name: PageDown did not scroll its groups"
+  else
+    [ "$bar" -lt 100 ] || fail "$name: a scroll bar although its groups fit ($bar light pixels)"
+    sleep 0.5
+    shoot_now "$1"
+    [ "$(top_lines_light "$1" "$work/now.xwd")" = "$top" ] || fail "$name: PageDown moved groups that fit"
+  fi
+  poll 20 last_line_drawn "$1" || fail "$name: its last line does not show at the end of its view"
+  screenshot "$1" "$shot_prefix-$name-end.png" >/dev/null || fail "$name: no screenshot of its end"
+  xdotool mousemove --window "$1" $((w / 2)) $((h / 2)) click --repeat 6 --delay 40 4
+  at_top() { shoot_now "$1" && [ "$(top_lines_light "$1" "$work/now.xwd")" = "$top" ]; }
+  poll 20 at_top "$1" || fail "$name: the wheel did not bring its groups back to the top"
+}
+
 start
 main=$(main_window)
 poll 20 wholly_on_screen "$main" || fail "the main window is not wholly on the screen: $where"
@@ -105,6 +163,7 @@ for i in "${!names[@]}"; do
   case $name in
   computer-information)
     poll 20 gl_values_drawn "$id" || fail "$name: the OpenGL lines show no values"
+    groups_scroll "$id"
     ;;
   license-agreement)
     poll 20 agreement_at_top "$id" || fail "$name: it does not open at its top"
