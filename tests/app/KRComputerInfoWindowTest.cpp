@@ -15,6 +15,7 @@
 #include "framework/params/KRBoolParam.h"
 #include "framework/params/KRParamMgr.h"
 #include "framework/params/KRParamPool.h"
+#include "framework/ui/layouts/KRScrollArea.h"
 #include "framework/ui/widgets/KRLabelLeftRight.h"
 #include "framework/ui/widgets/KRTextEdit.h"
 
@@ -187,6 +188,27 @@ TEST_F(KRComputerInfoWindowTest, TheUserNameIsReadWithoutUser) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(window()->getUserName()->getValue(), KRStringW(entry->pw_name));
     setenv("USER", user.toUtf8().c_str(), 1);
+}
+
+// The groups stand in a scroll area: the window prefers their whole
+// height, but a few lines of them are its least, so that it fits a small
+// screen, where they scroll.
+TEST_F(KRComputerInfoWindowTest, TheGroupsScrollInAWindowShorterThanThem) {
+    setOpen(true);
+    KRComputerInfoWindow* shown = window();
+    ASSERT_NE(shown, nullptr);
+    auto* view = dynamic_cast<KRScrollArea*>(shown->getChild(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->getContent(), nullptr);
+    const int groups = view->getContent()->getKeySize(kKRKeySize_Preferred, 1);
+    EXPECT_EQ(shown->getKeySize(kKRKeySize_Preferred, 1), groups + 2 * KRScrollArea::margin());
+    EXPECT_LT(shown->getKeySize(kKRKeySize_Minimum, 1), 200);
+    shown->setSize(KRPixSize(shown->getKeySize(kKRKeySize_Preferred, 0), groups / 2));
+    shown->layout();
+    view->layout();
+    EXPECT_TRUE(view->showsBar());
+    EXPECT_EQ(view->getContent()->getSize().height, groups);
+    EXPECT_GT(view->getMaxScrollPos(), 0);
 }
 
 TEST_F(KRComputerInfoWindowTest, ASecondOpeningReadsAfreshIntoTheSameParams) {
