@@ -443,3 +443,34 @@ TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade
         EXPECT_NEAR(c.moves >= 2 ? 1.0f : 0.0f, p[at(3, 3)].z, 1e-6f) << c.what;
     }
 }
+
+// The progress told through a snap that moves both needles' corners: it
+// starts at 0, never goes back, stays below 1 (the last pass, finding no
+// gap, ends within its own share) and comes past the first pass's share,
+// so that a host watching it sees the snap move. With nobody to tell, the
+// snap moves the same corners.
+TEST(KRFeatureSnapAlgoTest, TheProgressToldRisesThroughThePassesAndTheMovesStayTheSame) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
+    needles[5 * 17 + 5].z = 1.2f;
+    needles[11 * 17 + 11].z = 1.0f;
+    reference->setVertices(needles);
+    auto told = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    auto silent = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    KRFeatureSnapAlgo snap;
+    snap.refMesh = reference.get();
+    KRArray<float> shares;
+    snap.progressed = [&shares](float done) { shares.push_back(done); };
+
+    EXPECT_EQ(2, snap.snapVertices(*told));
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(0.0f, shares[0]);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_LT(shares.back(), 1.0f);
+    EXPECT_GT(shares.back(), 1.0f / static_cast<float>(snap.maxPasses));
+    snap.progressed = nullptr;
+    EXPECT_EQ(2, snap.snapVertices(*silent));
+    for (int v = 0; v < told->getNumVertices(); ++v) {
+        EXPECT_EQ(told->getPositions()[v], silent->getPositions()[v]) << "vertex " << v;
+    }
+}
