@@ -21,6 +21,7 @@
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/scene/KRScene.h"
 #include "remesher/core/KRAutoRetopoRunner.h"
@@ -267,6 +268,11 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     followShadingBreaks(handle, mesh);
     prepareTopology(handle, mesh);
     dropFlatShadingHardEdges(handle, mesh);
+    // The surface check measured the input's area through this cache of
+    // its triangles; the remesher builds its own on its working mesh, and
+    // kept it would stand beside its build of the reference mesh, the run's
+    // peak on a large input.
+    mesh.getTrianglesCache(false)->releaseMemory();
 
     KR3DShapeSO* object = handle.scene->addMesh(mesh);
     if (object == nullptr) {
@@ -395,12 +401,12 @@ KRRunOutcome runSteps(Zozedude_RemeshingData& handle, ZozedudeRunReport& report)
 
     ZozedudeRunLevel level(bar);
     bar.declareStep(fileRun ? 4.0f : 0.5f);
-    // The remesher, then the post-process of its result, a step of its own:
-    // on a large result it takes a while.
-    bar.declareStep(19.5f);
+    bar.declareStep(20.0f);
+    // The post-process of the remesher's result, a step of its own: on a
+    // large result it takes a while.
     bar.declareStep(0.5f);
     if (fileRun) {
-        bar.declareStep(1.0f);
+        bar.declareStep(0.5f);
     }
     bar.endDeclareSteps();
 

@@ -363,7 +363,8 @@ private:
 // With every refresh point let through, an abort asked anywhere in the run
 // (the shares of the file job's scale: the load to 0.16, the reference mesh
 // to 0.32; in the one part the cross field from 0.36, the size field from
-// 0.60, the UV solve and its rounding from 0.70 to 0.96) ends it aborted
+// 0.57, the UV solve and its rounding from 0.67 to 0.90; the finishing
+// stage to 0.96) ends it aborted
 // at once: no refresh after it, no output, no temporary file.
 class EndToEndJobAbortAnywhereTest : public EndToEndJobAbortTest {};
 
