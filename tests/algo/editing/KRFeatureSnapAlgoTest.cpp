@@ -23,6 +23,17 @@ std::unique_ptr<KRMesh> referenceWithNeedle(int c, int r, float height) {
     return reference;
 }
 
+// The fine reference with two needles, 1.2 high under the coarse mesh's
+// corner (1, 1) and 1.0 high under its corner (3, 3).
+std::unique_ptr<KRMesh> referenceWithTwoNeedles() {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
+    needles[5 * 17 + 5].z = 1.2f;
+    needles[11 * 17 + 11].z = 1.0f;
+    reference->setVertices(needles);
+    return reference;
+}
+
 // Vertex (c, r) of the coarse mesh, a 4 x 4 grid of quads of 2 over the
 // same square.
 int at(int c, int r) { return r * 5 + c; }
@@ -414,11 +425,7 @@ TEST(KRFeatureSnapAlgoTest, ATipWhereCreasesMeetIsTakenOnWhicheverFaceAtTheCreas
 // each pass and each gap), that move is kept and the other needle keeps its
 // gap.
 TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade) {
-    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
-    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
-    needles[5 * 17 + 5].z = 1.2f;
-    needles[11 * 17 + 11].z = 1.0f;
-    reference->setVertices(needles);
+    auto reference = referenceWithTwoNeedles();
     struct StopCase {
         const char* what;
         int answersBeforeStop;
@@ -450,11 +457,7 @@ TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade
 // so that a host watching it sees the snap move. With nobody to tell, the
 // snap moves the same corners.
 TEST(KRFeatureSnapAlgoTest, TheProgressToldRisesThroughThePassesAndTheMovesStayTheSame) {
-    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
-    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
-    needles[5 * 17 + 5].z = 1.2f;
-    needles[11 * 17 + 11].z = 1.0f;
-    reference->setVertices(needles);
+    auto reference = referenceWithTwoNeedles();
     auto told = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
     auto silent = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
     KRFeatureSnapAlgo snap;
