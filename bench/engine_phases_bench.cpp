@@ -16,18 +16,21 @@
 //
 // A host sees only the progress callback's global ratio, so the phases are
 // told apart by where the ratio stands on the engine's progress scale, as
-// the run declares it: in library mode the load (0.5) and the remeshing
-// (20); in the remeshing the reference mesh (1) and the parts (4); in a
-// part the local field (1), the smooth field (5), the UV cutting (0.5), the
-// size field (2.5), the UV solve (6), the quad extraction (0.05) and solving
-// a damaged part again (3, passed over when the result is whole). Those
+// the run declares it: in library mode the load (0.5), the remeshing (20)
+// and its post-process (0.5); in the remeshing the reference mesh (1) and
+// the parts (4), where each part counts 1 and the finishing stage after
+// them 0.1 a part; in a part the local field (1), the smooth field (5), the
+// UV cutting (0.5), the size field (2.5), the UV solve (6), the quad
+// extraction (0.05) and solving a damaged part again (3, passed over when
+// the result is whole). Those
 // weights are copied here from the engine and the remesher: change them
 // together. A phase starts at the first callback whose ratio reaches its
 // share; phases that open a progress level of their own are seen at once,
 // the others at the next refresh the bar lets through. The UV cutting opens
 // none and is short, so it is mostly seen only when the size field opens
 // its level: its time counts in the cross field's. The inputs are one
-// connected part each, so the part's level spans the whole parts' share.
+// connected part each, so the part's level spans the whole parts' share
+// less the finishing stage's.
 // The delivery is the time from the output callback to the end of the run.
 //
 // Memory: the peak of a phase is the process's resident high-water mark
@@ -54,8 +57,11 @@ namespace {
 
 constexpr double kLoadWeight = 0.5;
 constexpr double kRemeshWeight = 20.0;
+constexpr double kPostProcessWeight = 0.5;
 constexpr double kRefMeshWeight = 1.0;
 constexpr double kPartsWeight = 4.0;
+// In the parts' level, the finishing stage's share after each part's 1.
+constexpr double kFinishingWeight = 0.1;
 constexpr double kPartWeights[] = {1.0, 5.0, 0.5, 2.5, 6.0, 0.05, 3.0};
 constexpr double kRatioTolerance = 1e-6;
 
@@ -67,23 +73,28 @@ enum Phase {
     kParametrization,
     kExtraction,
     kSolvingAgain,
+    kFinishing,
+    kPostProcess,
     kDelivery,
     kPhaseCount
 };
 
 const char* const kPhaseNames[kPhaseCount] = {
     "load",       "reference mesh", "cross field", "size field and cut", "parametrization",
-    "extraction", "solving again",  "delivery"};
+    "extraction", "solving again",  "finishing",   "post-process",       "delivery"};
 
-// Where each phase up to solving again starts on the global ratio.
+// Where each phase up to the post-process starts on the global ratio.
 std::vector<double> phaseStartRatios() {
-    const double remeshStart = kLoadWeight / (kLoadWeight + kRemeshWeight);
-    const double partsStart = remeshStart + (1.0 - remeshStart) * kRefMeshWeight / (kRefMeshWeight + kPartsWeight);
+    const double total = kLoadWeight + kRemeshWeight + kPostProcessWeight;
+    const double remeshStart = kLoadWeight / total;
+    const double remeshEnd = (kLoadWeight + kRemeshWeight) / total;
+    const double remeshSpan = remeshEnd - remeshStart;
+    const double partsStart = remeshStart + remeshSpan * kRefMeshWeight / (kRefMeshWeight + kPartsWeight);
     double partSum = 0.0;
     for (const double w : kPartWeights) {
         partSum += w;
     }
-    const double partSpan = 1.0 - partsStart;
+    const double partSpan = (remeshEnd - partsStart) / (1.0 + kFinishingWeight);
     const auto inPart = [&](double weightsBefore) { return partsStart + partSpan * weightsBefore / partSum; };
     // The cross field is the local and the smooth field; the size field and
     // cut the UV cutting and the size field.
@@ -95,7 +106,9 @@ std::vector<double> phaseStartRatios() {
             inPart(crossField),
             inPart(crossField + sizeAndCut),
             inPart(crossField + sizeAndCut + kPartWeights[4]),
-            inPart(crossField + sizeAndCut + kPartWeights[4] + kPartWeights[5])};
+            inPart(crossField + sizeAndCut + kPartWeights[4] + kPartWeights[5]),
+            partsStart + partSpan,
+            remeshEnd};
 }
 
 // One figure of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when absent.

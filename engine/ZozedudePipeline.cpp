@@ -1,6 +1,7 @@
 #include "engine/ZozedudePipeline.h"
 
 #include "algo/refmesh/KRRefMeshBuilder.h"
+#include "algo/refmesh/KRScopedProgressLevel.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "engine/TSLibMeshConversion.h"
 #include "engine/ZozedudeFileRun.h"
@@ -20,6 +21,7 @@
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshCurves.h"
+#include "framework3d/mesh/KRMeshTrianglesCache.h"
 #include "framework3d/scene/KR3DShapeSO.h"
 #include "framework3d/scene/KRScene.h"
 #include "remesher/core/KRAutoRetopoRunner.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace Zozedude {
 
@@ -184,7 +187,37 @@ KRRunOutcome readInput(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     return KRRunOutcome::kDone;
 }
 
+// The load's steps in a run: the read, the checks and counts of the mesh
+// read, and its preparation for the remesher; each takes a while on a mesh
+// of a million triangles. A load called alone, with no run going on, only
+// loads.
+class LoadSteps {
+public:
+    static constexpr float kRead = 2.0f;
+    static constexpr float kCheck = 1.0f;
+    static constexpr float kPrepare = 1.0f;
+
+    explicit LoadSteps(const Zozedude_RemeshingData& handle)
+        : m_bar(handle.progressBar && handle.progressBar->isClockRunning() ? handle.progressBar.get() : nullptr) {
+        if (m_bar != nullptr) {
+            m_level.emplace(*m_bar, kRead + kCheck + kPrepare);
+        }
+    }
+
+    void start(float size) const {
+        if (m_bar != nullptr) {
+            m_bar->startNextStep(size);
+        }
+    }
+
+private:
+    KRProgressBar* m_bar;
+    std::optional<KRScopedProgressLevel> m_level;
+};
+
 KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
+    const LoadSteps steps(handle);
+    steps.start(LoadSteps::kRead);
     if (handle.scene) {
         handle.scene->clear();
     } else {
@@ -208,6 +241,7 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
     if (read != KRRunOutcome::kDone) {
         return read;
     }
+    steps.start(LoadSteps::kCheck);
     if (!ZozedudeRunChecks::checkFaceSizes(mesh, message)) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
         return KRRunOutcome::kBadInput;
@@ -227,12 +261,18 @@ KRRunOutcome loadInput(Zozedude_RemeshingData& handle) {
         KRLogServer::userLog("ERROR: %s", message.c_str());
         return KRRunOutcome::kBadInput;
     }
+    steps.start(LoadSteps::kPrepare);
     readInputShading(handle, mesh);
     dropExcludedMaps(handle, mesh);
     handle.polygroupsBuilt = KRMeshMapServer::buildPolygroupsFromLoadedMaps(mesh, *handle.polygroupsBindings);
     followShadingBreaks(handle, mesh);
     prepareTopology(handle, mesh);
     dropFlatShadingHardEdges(handle, mesh);
+    // The surface check measured the input's area through this cache of
+    // its triangles; the remesher builds its own on its working mesh, and
+    // kept it would stand beside its build of the reference mesh, the run's
+    // peak on a large input.
+    mesh.getTrianglesCache(false)->releaseMemory();
 
     KR3DShapeSO* object = handle.scene->addMesh(mesh);
     if (object == nullptr) {
@@ -298,6 +338,7 @@ KRRunOutcome remesh(Zozedude_RemeshingData& handle, KRMesh& working) {
         KRLogServer::userLog("ERROR: the remesher failed with the code %d", resultCodeOf(result));
         return result;
     }
+    handle.progressBar->startNextStep();
     postProcess(handle, algo.getOutputMesh());
     if (algo.getOutputMesh().getNumFaces() == 0) {
         KRLogServer::userLog("ERROR: the remeshing gave no face");
@@ -361,8 +402,11 @@ KRRunOutcome runSteps(Zozedude_RemeshingData& handle, ZozedudeRunReport& report)
     ZozedudeRunLevel level(bar);
     bar.declareStep(fileRun ? 4.0f : 0.5f);
     bar.declareStep(20.0f);
+    // The post-process of the remesher's result, a step of its own: on a
+    // large result it takes a while.
+    bar.declareStep(0.5f);
     if (fileRun) {
-        bar.declareStep(1.0f);
+        bar.declareStep(0.5f);
     }
     bar.endDeclareSteps();
 

@@ -32,12 +32,8 @@ public:
           m_cache(*mesh.getTopoCache(true)),
           m_refTree(*ref.getTreeCache(true)),
           m_meshTree(*mesh.getTreeCache(true)),
-          m_facesOfVertex(KRFaceGroups::facesOfVertices(mesh)),
-          m_refUsed(ref.getNumVertices(), false) {
+          m_facesOfVertex(KRFaceGroups::facesOfVertices(mesh)) {
         m_cache.buildBorderVerticesFlags(m_border);
-        for (const int r : ref.getCornerIndices()) {
-            m_refUsed.setBit(r);
-        }
     }
 
     KRBoolArray droppedFaces(float minOffRatio) const {
@@ -192,8 +188,8 @@ private:
         radius += reach;
         const KRArray<int> star = KRFaceGroups::faceStar(m_mesh, m_facesOfVertex, f);
         const KRStaticArray<KRVec3f>& refPositions = m_ref.getPositions();
-        for (int r = 0; r < m_ref.getNumVertices(); ++r) {
-            if (!m_refUsed.getBit(r) || refPositions[r].squaredDistance(centre) > radius * radius) {
+        for (const int r : refVerticesNear(centre, radius)) {
+            if (refPositions[r].squaredDistance(centre) > radius * radius) {
                 continue;
             }
             int nearest = -1;
@@ -208,6 +204,22 @@ private:
         return true;
     }
 
+    // The corners of the reference's faces that may come within radius of
+    // centre, each once: only the reference near the face is visited, so
+    // that a fine reference under coarse faces costs what lies under them.
+    KRArray<int> refVerticesNear(const KRVec3f& centre, float radius) const {
+        const KRVec3f extent(radius, radius, radius);
+        KRArray<int> vertices;
+        for (const int face : m_refTree.facesMeetingBox(KRBBox3f(centre - extent, centre + extent))) {
+            for (const int r : m_ref.getFaceVertices(face)) {
+                vertices.push_back(r);
+            }
+        }
+        std::sort(vertices.begin(), vertices.end());
+        vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+        return vertices;
+    }
+
     const KRMesh& m_mesh;
     const KRMesh& m_ref;
     const KRMeshTopoCache& m_cache;
@@ -215,7 +227,6 @@ private:
     const KRMeshTreeCache& m_meshTree;
     KRArrayByBlocs<int> m_facesOfVertex;
     KRBoolArray m_border;
-    KRBoolArray m_refUsed;
 };
 
 }  // namespace

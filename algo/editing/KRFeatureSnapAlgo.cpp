@@ -111,14 +111,20 @@ struct Gap {
 
 bool stopIsAsked(const KRFeatureSnapAlgo& options) { return options.stopAsked && options.stopAsked(); }
 
+// The shares of a pass: the measure of the gaps, then its three tries
+// (onto the gap, a step towards it, a drag).
+constexpr int kSharesPerPass = 4;
+
 // One pass over the mesh: the distances of the reference vertices to it,
 // then the moves, farthest gap first.
 class SnapPass {
 public:
     // onFeature marks the vertices earlier passes put onto a gap; this pass
     // adds its own.
-    SnapPass(const KRFeatureSnapAlgo& options, const KRMesh& mesh, KRBoolArray& onFeature)
+    // pass: the pass's number, for the progress told.
+    SnapPass(const KRFeatureSnapAlgo& options, const KRMesh& mesh, KRBoolArray& onFeature, int pass)
         : m_options(options),
+          m_pass(pass),
           m_ref(*options.refMesh),
           m_positions(mesh.getPositions().begin(), mesh.getPositions().end()),
           m_mesh(mesh),
@@ -132,6 +138,7 @@ public:
           m_refToFacesKept(mesh.getNumVertices(), false) {}
 
     int run(KRMesh& mesh) {
+        tellProgress(0, 0.0f);
         measureFaces();
         const KRArray<Gap> gaps = measureGaps();
         if (gaps.empty()) {
@@ -144,9 +151,9 @@ public:
         // gap of the same tip.
         // Drags come last for the same reason: they take neighbours too.
         int moved = 0;
-        const KRArray<Gap> missed = tryEach(gaps, &SnapPass::trySnap, moved);
-        const KRArray<Gap> unreached = tryEach(missed, &SnapPass::tryStep, moved);
-        tryEach(unreached, &SnapPass::tryDrag, moved);
+        const KRArray<Gap> missed = tryEach(gaps, &SnapPass::trySnap, 1, moved);
+        const KRArray<Gap> unreached = tryEach(missed, &SnapPass::tryStep, 2, moved);
+        tryEach(unreached, &SnapPass::tryDrag, 3, moved);
         if (moved > 0) {
             mesh.setVertices(m_positions);
         }
@@ -158,12 +165,13 @@ public:
 private:
     // Tries the gaps in order, until a stop is asked, counting the moves:
     // the gaps the try did not take.
-    KRArray<Gap> tryEach(const KRArray<Gap>& gaps, bool (SnapPass::*tryGap)(const Gap&), int& moved) {
+    KRArray<Gap> tryEach(const KRArray<Gap>& gaps, bool (SnapPass::*tryGap)(const Gap&), int share, int& moved) {
         KRArray<Gap> left;
         for (const Gap& gap : gaps) {
             if (stopped()) {
                 break;
             }
+            tellProgress(share, static_cast<float>(&gap - gaps.begin()) / static_cast<float>(gaps.size()));
             if ((this->*tryGap)(gap)) {
                 ++moved;
             } else {
@@ -198,11 +206,13 @@ private:
         KRArray<int> nearest(refCount, -1);
         m_refGap = KRArray<float>(refCount, 0.0f);
         projectUsedVertices(used, nearest);
+        tellProgress(0, 0.5f);
         KRArray<int> refVertices(refCount, -1);
         for (int r = 0; r < refCount; ++r) {
             refVertices[r] = r;
         }
         const KRArray<int> keptFace = keepOnePerCell(nearest, refVertices, 1.0f / kRefCellsPerEdge);
+        tellProgress(0, 0.75f);
         KRArray<int> gapFace(refCount, -1);
         for (int r = 0; r < refCount; ++r) {
             if (keptFace[r] >= 0 && m_refGap[r] > m_options.minGapRatio * m_faceLength[keptFace[r]]) {
@@ -733,7 +743,18 @@ private:
         return d;
     }
 
+    // The share of the whole snap done at the part done of this pass's
+    // share number share.
+    void tellProgress(int share, float done) const {
+        if (m_options.progressed) {
+            const float passDone = (static_cast<float>(share) + done) / static_cast<float>(kSharesPerPass);
+            m_options.progressed((static_cast<float>(m_pass) + passDone) /
+                                 static_cast<float>(std::max(1, m_options.maxPasses)));
+        }
+    }
+
     const KRFeatureSnapAlgo& m_options;
+    int m_pass;
     const KRMesh& m_ref;
     KRArray<KRVec3f> m_positions;
     const KRMesh& m_mesh;
@@ -762,7 +783,7 @@ int KRFeatureSnapAlgo::snapVertices(KRMesh& mesh) const {
     KRBoolArray onFeature(mesh.getNumVertices(), false);
     int moved = 0;
     for (int pass = 0; pass < maxPasses && !stopIsAsked(*this); ++pass) {
-        SnapPass snap(*this, mesh, onFeature);
+        SnapPass snap(*this, mesh, onFeature, pass);
         const int count = snap.run(mesh);
         moved += count;
         if (count == 0) {

@@ -68,4 +68,11 @@ public:
     // far kept (a run asked to stop must not wait out every gap of a large
     // result). Empty: the snap goes to its end.
     std::function<bool()> stopAsked;
+    // Told through each pass's measure of the gaps and before each gap how
+    // far the snap has come, from 0 to 1: the passes in equal shares, and
+    // in each pass the measure and the tries (onto the gap, a step, a drag)
+    // in equal shares, the tries' by the gaps tried.
+    // A snap of a large result takes seconds, and a host watching the
+    // progress should see it move. Empty: nobody is told.
+    std::function<void(float)> progressed;
 };

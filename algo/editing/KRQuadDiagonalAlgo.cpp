@@ -250,7 +250,11 @@ int KRQuadDiagonalAlgo::turnQuads(KRMesh& mesh) const {
     if (refMesh == nullptr || refMesh->getNumFaces() == 0 || mesh.getNumFaces() == 0) {
         return 0;
     }
-    const KRBoolArray turned = QuadCuts(mesh, *refMesh).turnedQuads(minGainRatio);
+    const QuadCuts cuts(mesh, *refMesh);
+    if (progressed) {
+        progressed(0.5f);
+    }
+    const KRBoolArray turned = cuts.turnedQuads(minGainRatio);
     const int numTurned = static_cast<int>(turned.getNumberOfBitSet());
     if (numTurned == 0) {
         return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class KRMesh;
 
 // Turns the quads of a coarse mesh so that the diagonal each is cut along
@@ -24,4 +26,8 @@ public:
 
     const KRMesh* refMesh = nullptr;
     float minGainRatio = 0.05f;
+    // Told 0.5 once the reference vertices are grouped by the quads, half
+    // the work on a reference much finer than the mesh, so that a host
+    // watching the progress sees it move. Empty: nobody is told.
+    std::function<void(float)> progressed;
 };

@@ -90,6 +90,10 @@ public:
     // Whether projectPointOnMesh with maxDistance finds a face, answered at
     // the first face closer than maxDistance instead of the closest one.
     bool hasFaceWithin(const KRVec3f& point, float maxDistance) const;
+    // The faces whose boxes meet box (every face with a point in it among
+    // them), in the tree's order: a question about a region visits the
+    // faces near it, not the whole mesh. None without a tree.
+    KRArray<int> facesMeetingBox(const KRBBox3f& box) const;
     // The same over the faces of one chart, with the default radius.
     void projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance, const KRVec3f& point,
                                  int chart) const;

@@ -306,6 +306,40 @@ bool KRMeshTreeCache::hasFaceWithin(const KRVec3f& point, float maxDistance) con
     return best.face >= 0;
 }
 
+KRArray<int> KRMeshTreeCache::facesMeetingBox(const KRBBox3f& box) const {
+    KRArray<int> faces;
+    if (mesh == nullptr || rootNode < 0) {
+        return faces;
+    }
+    const KRStaticArray<KRVec3f>& positions = mesh->getPositions();
+    const auto meets = [&](int f) {
+        KRBBox3f faceBox;
+        for (const int v : mesh->getFaceVertices(f)) {
+            faceBox.add(positions[v]);
+        }
+        return faceBox.intersectBBox(box);
+    };
+    KRArray<long long> pending(1, rootNode);
+    while (!pending.empty()) {
+        const KRMeshTreeNode& node = treeNodes[pending.back()];
+        pending.pop_back();
+        if (!node.box.intersectBBox(box)) {
+            continue;
+        }
+        if (node.isLeaf()) {
+            for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+                if (meets(treeFaceIndices[k])) {
+                    faces.push_back(treeFaceIndices[k]);
+                }
+            }
+            continue;
+        }
+        pending.push_back(node.secondChildOrBegin);
+        pending.push_back(node.firstChildOrEnd);
+    }
+    return faces;
+}
+
 void KRMeshTreeCache::projectPointOnMeshChart(int& face, int& triangle, KRVec3f& position, float& distance,
                                               const KRVec3f& point, int chart) const {
     KRClosestPoint best;

@@ -748,6 +748,8 @@ private:
 
     // The run's part loop and merge, once the phases are known to exist.
     KRRunOutcome runPartsAndMerge();
+    // The finishing stage's steps in the parts' level, in parts.
+    float finishingShare() const;
     // The parts' results into outputMesh: false when the run must stop.
     bool mergePartResults();
     // The merged result's vertices onto the finer surface the working mesh

@@ -17,6 +17,7 @@
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRInterpCurveResultMaps.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -26,6 +27,18 @@ constexpr int kPolygroupsColorMode = 5;
 
 // The parts the merge looks at between two looks for a stop.
 constexpr long long kMergeRefreshParts = 1024;
+
+// The finishing stage's share of the parts' level, in parts: on a fine
+// input under few quads it takes seconds, and its steps keep the progress
+// moving through them.
+constexpr float kFinishingShareInParts = 0.1f;
+
+// The finishing stage's steps, sized by their time at 100 quads on a fine
+// scan.
+constexpr float kProjectionStep = 1.0f;
+constexpr float kSnapStep = 4.0f;
+constexpr float kOverhangStep = 1.0f;
+constexpr float kDiagonalStep = 2.0f;
 
 }  // namespace
 
@@ -104,7 +117,7 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     refMesh.getTopoCache(false)->releaseMemory();
     refMesh.getChartsCache(false)->releaseMemory();
     initUsedPolygroupsFlags();
-    KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()));
+    KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()) + finishingShare());
     if (progressBar->mustAbort()) {
         return KRRunOutcome::kAborted;
     }
@@ -154,6 +167,7 @@ KRRunOutcome KRAutoRetopoAlgo::runPartsAndMerge() {
     if (!mergePartResults()) {
         return KRRunOutcome::kAborted;
     }
+    progressBar->startNextStep(finishingShare());
     projectOutputOnInput();
     releaseRefSubMeshs();
     if (resultOptions.curvesColorPolygroups) {
@@ -184,12 +198,22 @@ KRRunOutcome KRAutoRetopoAlgo::runResultFromParts(bool anyFailed, bool anyOutOfM
     return KRRunOutcome::kDone;
 }
 
+float KRAutoRetopoAlgo::finishingShare() const {
+    return kFinishingShareInParts * std::max(1.0f, static_cast<float>(subMeshes.size()));
+}
+
 void KRAutoRetopoAlgo::projectOutputOnInput() {
     KRRefMeshBuilder& builder = *getRefMeshBuilder();
     // A mirrored result must stay the mirror image of itself.
     if (symmetryOn) {
         return;
     }
+    const KRScopedProgressLevel level(*progressBar, 1.0f);
+    for (const float step : {kProjectionStep, kSnapStep, kOverhangStep, kDiagonalStep}) {
+        progressBar->declareStep(step);
+    }
+    progressBar->endDeclareSteps();
+    progressBar->startNextStep();
     const bool finer = builder.projectionMesh.getNumFaces() > 0;
     if (finer) {
         KRProjectOnRefMeshAlgo projection;
@@ -198,14 +222,19 @@ void KRAutoRetopoAlgo::projectOutputOnInput() {
         projection.projectVertices(outputMesh);
     }
     const KRMesh& surface = finer ? builder.projectionMesh : refMesh;
+    progressBar->startNextStep();
     snapOutputOnInputFeatures(surface);
+    progressBar->startNextStep();
     dropOverhangingBorderFaces(surface);
+    progressBar->startNextStep();
     // Quads folded across a crest or a groove are cut along the diagonal
     // that follows it, once their corners are where they stay; a run asked
     // to stop goes on to its end without them.
     if (!progressBar->mustAbort()) {
+        const KRScopedProgressLevel diagonalLevel(*progressBar, 1.0f);
         KRQuadDiagonalAlgo diagonals;
         diagonals.refMesh = &surface;
+        diagonals.progressed = [this](float done) { progressBar->setProgressInCurrentLevel(done); };
         diagonals.turnQuads(outputMesh);
     }
     builder.projectionMesh.clear();
@@ -219,6 +248,8 @@ void KRAutoRetopoAlgo::snapOutputOnInputFeatures(const KRMesh& surface) {
     snap.refMesh = &surface;
     snap.moveBorders = !freezeBorders && !getRefMeshBuilder()->isPartialRetopo;
     snap.stopAsked = [this] { return progressBar->mustAbort(); };
+    const KRScopedProgressLevel level(*progressBar, 1.0f);
+    snap.progressed = [this](float done) { progressBar->setProgressInCurrentLevel(done); };
     KRBoolArray locked;
     if (lockHardEdgeVertices(locked)) {
         snap.lockedVertices = &locked;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -265,9 +266,8 @@ private:
     int m_refreshes = 0;
 };
 
-// The job's run, started and released as the command line does, with the
-// aborting listener in place of the job's own.
-class EndToEndJobAbortTest : public EndToEndJobTest, public ::testing::WithParamInterface<int> {
+// The job's run, started and released as the command line does.
+class EndToEndJobRunTest : public EndToEndJobTest {
 protected:
     void TearDown() override {
         if (m_started) {
@@ -288,6 +288,15 @@ protected:
         handle.progressBar->autoAbort_setDelay(0.0f);
     }
 
+    Zozedude_RemeshingData handle;
+
+private:
+    bool m_started = false;
+};
+
+// The run with the aborting listener in place of the job's own.
+class EndToEndJobAbortTest : public EndToEndJobRunTest, public ::testing::WithParamInterface<int> {
+protected:
     // The former result stays as it was, no temporary file is left and the
     // progress file tells neither a success nor a figure but the stop.
     void expectNothingWritten() {
@@ -306,11 +315,7 @@ protected:
         return Zozedude::_doRetopo_MAIN(handle);
     }
 
-    Zozedude_RemeshingData handle;
     AbortingListener* listener = nullptr;
-
-private:
-    bool m_started = false;
 };
 
 TEST_P(EndToEndJobAbortTest, AnAbortedJobWritesNoOutputAndLeavesNoTemporaryFile) {
@@ -324,9 +329,9 @@ TEST_P(EndToEndJobAbortTest, AnAbortedJobWritesNoOutputAndLeavesNoTemporaryFile)
     expectNothingWritten();
 }
 
-// A whole run on the sphere refreshes 21 times: the abort comes at the
-// first (during the load), in the middle of the remesher, and at the last
-// one before the result is delivered.
+// A whole run on the sphere refreshes about 30 times: the abort comes at
+// the first (during the load), in the middle of the remesher, and near the
+// end, before the result is delivered.
 INSTANTIATE_TEST_SUITE_P(EarlyMiddleAndLate, EndToEndJobAbortTest, ::testing::Values(0, 10, 19));
 
 // An application clock a second later at every reading: every place where
@@ -363,7 +368,8 @@ private:
 // With every refresh point let through, an abort asked anywhere in the run
 // (the shares of the file job's scale: the load to 0.16, the reference mesh
 // to 0.32; in the one part the cross field from 0.36, the size field from
-// 0.60, the UV solve and its rounding from 0.70 to 0.96) ends it aborted
+// 0.57, the UV solve and its rounding from 0.67 to 0.90; the finishing
+// stage to 0.96) ends it aborted
 // at once: no refresh after it, no output, no temporary file.
 class EndToEndJobAbortAnywhereTest : public EndToEndJobAbortTest {};
 
@@ -388,5 +394,51 @@ TEST_P(EndToEndJobAbortAnywhereTest, TheRunEndsAtTheRefreshThatAsksTheAbort) {
 
 INSTANTIATE_TEST_SUITE_P(SharesOfTheRun, EndToEndJobAbortAnywhereTest,
                          ::testing::Values(5, 25, 45, 55, 62, 72, 80, 90, 95));
+
+// The job's voice to the progress file, which also keeps every figure it
+// refreshed with.
+class RecordingListener : public Zozedude_PBarListener {
+public:
+    explicit RecordingListener(Zozedude_RemeshingData* run) : Zozedude_PBarListener(run) {}
+
+    void onRefresh(KRProgressBar& bar) override {
+        Zozedude_PBarListener::onRefresh(bar);
+        figures.push_back(bar.getCurrentGlobalRatio());
+    }
+
+    std::vector<float> figures;
+};
+
+// With every refresh point let through, the figures rise through every
+// stage of the run, the ones that take seconds on a large input included:
+// the load reports its steps before the remesher's 0.16, the finishing
+// stage after the part (the parts' level gives it a tenth of a part, from
+// 0.32 + 0.64 / 1.1) before the post-process's 0.96, and the export starts
+// at 0.98, after the post-process's own step.
+TEST_F(EndToEndJobRunTest, TheProgressRisesThroughTheLoadTheFinishingStageAndThePostProcess) {
+    KRTimeServer::setClockSource(&steppingClock);
+    const std::string settings = prepareJob("obj", "out.obj", "AutoDetectHardEdges=FALSE\n");
+    writeTempFile("job/in.obj", objText(HostMesh::fromMesh(*makeSphere())));
+    handle.settingsFilePath = KRStringW(settings.c_str());
+    startJob();
+    auto recording = std::make_unique<RecordingListener>(&handle);
+    const RecordingListener& listener = *recording;
+    handle.progressListener = std::move(recording);
+    handle.progressBar->setRefreshListener(handle.progressListener.get());
+
+    ASSERT_EQ(Zozedude::_doRetopo_MAIN(handle), 0);
+    const std::vector<float>& figures = listener.figures;
+    // Nested levels recompute a figure along other paths: it may step back
+    // by a rounding error, never by more.
+    EXPECT_EQ(figures.end(),
+              std::adjacent_find(figures.begin(), figures.end(), [](float a, float b) { return b < a - 1e-5f; }));
+    const auto anyWithin = [&figures](float from, float to) {
+        return std::any_of(figures.begin(), figures.end(), [&](float f) { return f > from && f < to; });
+    };
+    const float finishingStart = 0.32f + 0.64f / 1.1f;
+    EXPECT_TRUE(anyWithin(0.0f, 0.16f)) << "the load";
+    EXPECT_TRUE(anyWithin(finishingStart, 0.96f)) << "the finishing stage";
+    EXPECT_TRUE(anyWithin(0.97f, 0.99f)) << "the export, after the post-process";
+}
 
 }  // namespace

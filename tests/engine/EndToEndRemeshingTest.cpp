@@ -251,11 +251,13 @@ std::time_t steppingClock() {
 // goes, and the abort ends the run there as any other.
 TEST_F(EndToEndRemeshingTest, AnAbortDuringTheLocalFieldEndsTheRunWithNothingDelivered) {
     KRTimeServer::setClockSource(&steppingClock);
-    // The engine's progress scale in library mode: the load 0.5 and the
-    // remeshing 20; in the remeshing the reference mesh 1 and the parts 4;
-    // in the one part the local field the first 1 of 15.05.
-    constexpr float kFieldStart = (0.5f + 20.0f * (1.0f / 5.0f)) / 20.5f;
-    constexpr float kFieldEnd = (0.5f + 20.0f * (1.0f + 4.0f / 15.05f) / 5.0f) / 20.5f;
+    // The engine's progress scale in library mode: the load 0.5, the
+    // remeshing 20 and its post-process 0.5; in the remeshing the reference
+    // mesh 1 and the parts 4, of which the one part takes 1 of 1.1 (the
+    // finishing stage the rest); in the part the local field the first 1 of
+    // 15.05.
+    constexpr float kFieldStart = (0.5f + 20.0f * (1.0f / 5.0f)) / 21.0f;
+    constexpr float kFieldEnd = (0.5f + 20.0f * (1.0f + 4.0f / 1.1f / 15.05f) / 5.0f) / 21.0f;
     HostCallbacks::abortInside() = {kFieldStart, kFieldEnd};
     auto sphere = std::make_unique<KRMesh>();
     KRMeshSphereFixture::fillSphere(*sphere, 20, 40, 1.0f);

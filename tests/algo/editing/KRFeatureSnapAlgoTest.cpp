@@ -23,6 +23,17 @@ std::unique_ptr<KRMesh> referenceWithNeedle(int c, int r, float height) {
     return reference;
 }
 
+// The fine reference with two needles, 1.2 high under the coarse mesh's
+// corner (1, 1) and 1.0 high under its corner (3, 3).
+std::unique_ptr<KRMesh> referenceWithTwoNeedles() {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
+    needles[5 * 17 + 5].z = 1.2f;
+    needles[11 * 17 + 11].z = 1.0f;
+    reference->setVertices(needles);
+    return reference;
+}
+
 // Vertex (c, r) of the coarse mesh, a 4 x 4 grid of quads of 2 over the
 // same square.
 int at(int c, int r) { return r * 5 + c; }
@@ -414,11 +425,7 @@ TEST(KRFeatureSnapAlgoTest, ATipWhereCreasesMeetIsTakenOnWhicheverFaceAtTheCreas
 // each pass and each gap), that move is kept and the other needle keeps its
 // gap.
 TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade) {
-    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
-    KRArray<KRVec3f> needles(reference->getPositions().begin(), reference->getPositions().end());
-    needles[5 * 17 + 5].z = 1.2f;
-    needles[11 * 17 + 11].z = 1.0f;
-    reference->setVertices(needles);
+    auto reference = referenceWithTwoNeedles();
     struct StopCase {
         const char* what;
         int answersBeforeStop;
@@ -441,5 +448,32 @@ TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade
         const KRStaticArray<KRVec3f>& p = mesh->getPositions();
         EXPECT_NEAR(c.moves >= 1 ? 1.2f : 0.0f, p[at(1, 1)].z, 1e-6f) << c.what;
         EXPECT_NEAR(c.moves >= 2 ? 1.0f : 0.0f, p[at(3, 3)].z, 1e-6f) << c.what;
+    }
+}
+
+// The progress told through a snap that moves both needles' corners: it
+// starts at 0, never goes back, stays below 1 (the last pass, finding no
+// gap, ends within its own share) and comes past the first pass's share,
+// so that a host watching it sees the snap move. With nobody to tell, the
+// snap moves the same corners.
+TEST(KRFeatureSnapAlgoTest, TheProgressToldRisesThroughThePassesAndTheMovesStayTheSame) {
+    auto reference = referenceWithTwoNeedles();
+    auto told = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    auto silent = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);
+    KRFeatureSnapAlgo snap;
+    snap.refMesh = reference.get();
+    KRArray<float> shares;
+    snap.progressed = [&shares](float done) { shares.push_back(done); };
+
+    EXPECT_EQ(2, snap.snapVertices(*told));
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(0.0f, shares[0]);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_LT(shares.back(), 1.0f);
+    EXPECT_GT(shares.back(), 1.0f / static_cast<float>(snap.maxPasses));
+    snap.progressed = nullptr;
+    EXPECT_EQ(2, snap.snapVertices(*silent));
+    for (int v = 0; v < told->getNumVertices(); ++v) {
+        EXPECT_EQ(told->getPositions()[v], silent->getPositions()[v]) << "vertex " << v;
     }
 }

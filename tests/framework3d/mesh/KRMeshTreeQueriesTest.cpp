@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,6 +172,43 @@ TEST(KRMeshTreeQueriesTest, SphereProjectionsMatchBruteForceAndLieOnTheSurface) 
         EXPECT_NEAR(hit.position.length(), 1.0f, chordError) << "point " << i;
         EXPECT_NEAR(std::fabs(radius - 1.0f), hit.distance, chordError + 1e-6f) << "point " << i;
     }
+}
+
+// The faces whose boxes meet a box, against every face's own box: the same
+// faces, each once, for boxes inside the sphere, across it, around it all,
+// touching it at one point and beside it; a mesh without a tree has none.
+TEST(KRMeshTreeQueriesTest, FacesMeetingABoxAreTheFacesWhoseBoxesMeetIt) {
+    KRMesh sphere;
+    KRMeshSphereFixture::fillSphere(sphere, 24, 32, 1.0f);
+    const KRMeshTreeCache& tree = *sphere.getTreeCache(true);
+    struct BoxCase {
+        const char* what;
+        KRBBox3f box;
+    };
+    const BoxCase cases[] = {
+        {"a small box at the surface", KRBBox3f(KRVec3f(0.9f, -0.1f, -0.1f), KRVec3f(1.1f, 0.1f, 0.1f))},
+        {"a slab across the sphere", KRBBox3f(KRVec3f(-2, -2, -0.05f), KRVec3f(2, 2, 0.05f))},
+        {"a box around it all", KRBBox3f(KRVec3f(-2, -2, -2), KRVec3f(2, 2, 2))},
+        {"a box touching its pole", KRBBox3f(KRVec3f(-0.01f, -0.01f, 1.0f), KRVec3f(0.01f, 0.01f, 1.5f))},
+        {"a box inside, off the surface", KRBBox3f(KRVec3f(-0.3f, -0.3f, -0.3f), KRVec3f(0.3f, 0.3f, 0.3f))},
+        {"a box beside it", KRBBox3f(KRVec3f(1.5f, 1.5f, 1.5f), KRVec3f(2, 2, 2))},
+    };
+    for (const BoxCase& c : cases) {
+        KRArray<int> expected;
+        for (int f = 0; f < sphere.getNumFaces(); ++f) {
+            KRBBox3f faceBox;
+            for (const int v : sphere.getFaceVertices(f)) {
+                faceBox.add(sphere.getPositions()[v]);
+            }
+            if (faceBox.intersectBBox(c.box)) {
+                expected.push_back(f);
+            }
+        }
+        KRArray<int> found = tree.facesMeetingBox(c.box);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(expected, found) << c.what;
+    }
+    EXPECT_TRUE(KRMeshTreeCache().facesMeetingBox(KRBBox3f(KRVec3f(-2, -2, -2), KRVec3f(2, 2, 2))).empty());
 }
 
 TEST(KRMeshTreeQueriesTest, FaceWithinADistanceIsFoundExactlyWhenTheProjectionFindsOne) {
