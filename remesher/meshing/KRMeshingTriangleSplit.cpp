@@ -1,5 +1,6 @@
 #include "remesher/meshing/KRMeshingTriangleSplit.h"
 
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
 #include "algo/refmesh/KRRefMeshBuilder.h"
 #include "algo/refmesh/__Algo_Main__.h"
 #include "framework/app/KRProgressBar.h"
@@ -32,6 +33,9 @@ constexpr int kTrianglesPerVertex = 2;
 constexpr int kMaxDensityFactor = 4;
 // Below this the decimation has no surface left to keep: a tetrahedron.
 constexpr int kMinVertexTarget = 4;
+// A part whose surface lies within this share of its diameter of a mirror
+// plane on one side meets the plane there (the mirror's own snap).
+constexpr float kOnPlaneShare = 1e-6f;
 
 // The part mesh with its hard edges, its own and those of its hard-edge
 // curves, as a per-edge map the decimation keeps.
@@ -71,6 +75,94 @@ void decimate(KRMesh& mesh, int vertexTarget, KRProgressBar* bar) {
     }
     __Algo_Main__::ConvertToMeshDatas datas;
     decimation.convertToMesh(mesh, datas);
+}
+
+// The plane of the run's mirror that a part reaches across.
+struct MirrorPlane {
+    // 0 X, 1 Y, 2 Z; -1: the part reaches across none.
+    int axis = -1;
+    float offset = 0.0f;
+};
+
+// The run's mirror plane that has the part's surface on both sides: the
+// output's mirror keeps one side and mirrors it, so the part's quads must
+// meet the plane along their edges. The output is mirrored at the planes of
+// the reference mesh builder's own mirror of the surface (without a
+// builder, through the middle of the output, known only once it is made);
+// the planes of several axes cut the surface instead, and no part reaches
+// across them.
+MirrorPlane mirrorPlaneOf(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part) {
+    if (!algo.mirrorOutputAtEnd || algo.refMeshBuilder == nullptr) {
+        return {};
+    }
+    const KRBBox3f box = part.inputRefMesh->getBBox();
+    const float tolerance = kOnPlaneShare * box.getDiameter();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float offset = algo.refMeshBuilder->mirrorPlanes[axis];
+        if (algo.symAxis[axis] && box.m_min[axis] < offset - tolerance && box.m_max[axis] > offset + tolerance) {
+            return {axis, offset};
+        }
+    }
+    return {};
+}
+
+// The vertices of mesh on plane (none without a plane).
+KRBoolArray verticesOnPlane(const KRMesh& mesh, const MirrorPlane& plane) {
+    KRBoolArray on(mesh.getNumVertices(), false);
+    if (plane.axis < 0) {
+        return on;
+    }
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        if (mesh.getPositions()[v][plane.axis] == plane.offset) {
+            on.setBit(v);
+        }
+    }
+    return on;
+}
+
+// The vertices on flags put back on plane: the part triangle nearest to a
+// vertex on the plane may lie on either side of it.
+void putBackOnPlane(KRMesh& mesh, const KRBoolArray& on, const MirrorPlane& plane) {
+    if (on.getNumberOfBitSet() == 0) {
+        return;
+    }
+    KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
+    for (int v = 0; v < mesh.getNumVertices(); ++v) {
+        if (on.getBit(v)) {
+            positions[v][plane.axis] = plane.offset;
+        }
+    }
+    mesh.swapVertices(positions);
+}
+
+// The mirror of mesh across plane, welded where it meets it; with cutOnly
+// the half on the plane's lower side alone, cut at the plane.
+void mirrorAcross(KRMesh& mesh, const MirrorPlane& plane, bool cutOnly) {
+    KRMirrorAndWeldAlgo mirror;
+    mirror.setMesh(&mesh);
+    mirror.mirrorAxis = plane.axis;
+    mirror.planeAtBBoxCentre = false;
+    mirror.useGivenPlaneOffset = true;
+    mirror.planeOffset = plane.offset;
+    mirror.preCut = cutOnly;
+    mirror.cutOnly = cutOnly;
+    mirror.defineSymmetry = false;
+    mirror.doMirror();
+}
+
+// The mesh taken down to about vertexTarget vertices as its own mirror
+// image: its lower half is taken down, the half's border on the plane
+// sliding along the plane, and mirrored back welded there. The half's
+// share of the target counts its vertices on the plane once, so that the
+// part's own density takes nothing down.
+void decimateMirrored(KRMesh& mesh, int vertexTarget, const MirrorPlane& plane, KRProgressBar* bar) {
+    mirrorAcross(mesh, plane, true);
+    const int onPlane = static_cast<int>(verticesOnPlane(mesh, plane).getNumberOfBitSet());
+    decimate(mesh, std::max(kMinVertexTarget, (vertexTarget + onPlane + 1) / 2), bar);
+    if (bar->mustAbort()) {
+        return;
+    }
+    mirrorAcross(mesh, plane, false);
 }
 
 int vertexTargetOf(const ARA_SubMeshData& part) {
@@ -145,9 +237,10 @@ bool KRMeshingTriangleSplit::isNeededFor(const KRPartResultReport& report) {
            report.missedShare >= kLargeMissedShare;
 }
 
-bool KRMeshingTriangleSplit::keepsTheRunOf(KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part) {
-    return !algo.symmetryOn && !algo.freezeBorders && part.fbVtxFlags == nullptr &&
-           !algo.getRefMeshBuilder()->isPartialRetopo;
+bool KRMeshingTriangleSplit::keepsTheRunOf(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part) {
+    const bool partial = algo.refMeshBuilder != nullptr && algo.refMeshBuilder->isPartialRetopo;
+    return (!algo.symmetryOn || algo.mirrorOutputAtEnd) && !algo.freezeBorders && part.fbVtxFlags == nullptr &&
+           !partial;
 }
 
 void KRMeshingTriangleSplit::splitIntoQuads(KRMesh& quads, const KRMesh& tri) {
@@ -217,7 +310,12 @@ bool KRMeshingTriangleSplit::build(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part
 void KRMeshingTriangleSplit::buildAt(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part, int vertexTarget) {
     KRMesh surface;
     copyWithHardEdges(surface, part);
-    decimate(surface, vertexTarget, algo.progressBar);
+    const MirrorPlane plane = mirrorPlaneOf(algo, part);
+    if (plane.axis >= 0) {
+        decimateMirrored(surface, vertexTarget, plane, algo.progressBar);
+    } else {
+        decimate(surface, vertexTarget, algo.progressBar);
+    }
     if (algo.progressBar->mustAbort()) {
         return;
     }
@@ -225,10 +323,13 @@ void KRMeshingTriangleSplit::buildAt(KRAutoRetopoAlgo& algo, ARA_SubMeshData& pa
     // Every vertex goes onto the part triangle nearest to it, where the
     // turned faces and the colours are read: the taken-down surface cuts
     // across the part's curvature by up to a few cells.
-    // The vertices of hard edges stay on their line.
+    // The vertices of hard edges stay on their line, those of the mirror
+    // plane on the plane.
     part.outVtxRefTriangle.clear();
     const KRBoolArray moving = verticesOffHardEdges(part.resultMesh);
+    const KRBoolArray onPlane = verticesOnPlane(part.resultMesh, plane);
     KRMeshingOrientation::placeOnPartTriangles(part, &moving);
+    putBackOnPlane(part.resultMesh, onPlane, plane);
     part.outVtxRefItems.clear();
     for (const int t : part.outVtxRefTriangle) {
         part.outVtxRefItems.push_back(t >= 0 ? KRTopoItem{kKRTopoItemFace, t} : KRTopoItem());

@@ -14,7 +14,10 @@ struct KRPartResultReport;
 // part's pieces, border loops and genus, face the way its triangles do and
 // lie on them; every hard edge is two quad edges. The vertices are
 // irregular by construction (valence 6 at the triangles' corners, 3 at the
-// centroids): the way is for parts no other way left whole.
+// centroids): the way is for parts no other way left whole. In a mirrored
+// run a part that reaches across the mirror plane is taken down as its own
+// mirror image (one half taken down and mirrored back): its quads meet the
+// plane along their edges, and the output's mirror keeps them as they are.
 class KRMeshingTriangleSplit {
 public:
     KRMeshingTriangleSplit() = delete;
@@ -31,10 +34,11 @@ public:
     // problem is a few turned faces keeps its grid).
     static bool isNeededFor(const KRPartResultReport& report);
     // False where the split cannot keep what the run promises: a symmetric
-    // run (the result must be its own mirror image), frozen borders and a
-    // partial remesh (the edge midpoints would add border vertices where the
-    // border's spacing is fixed or meets the kept surface).
-    static bool keepsTheRunOf(KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part);
+    // run without a mirror of its output (the result must be its own
+    // mirror image across planes the run does not name), frozen borders
+    // and a partial remesh (the edge midpoints would add border vertices
+    // where the border's spacing is fixed or meets the kept surface).
+    static bool keepsTheRunOf(const KRAutoRetopoAlgo& algo, const ARA_SubMeshData& part);
     // quads: every triangle of the triangle mesh tri split into three quads,
     // tri's vertices first, then one per edge, then one per triangle; each
     // hard edge of tri (its per-edge form) flagged on both halves.

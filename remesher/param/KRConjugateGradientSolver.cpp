@@ -83,7 +83,19 @@ struct FlatLines {
 }  // namespace
 
 template <typename T>
+bool KRConjugateGradientSolver<T>::isStopAskedBefore(long long rows) {
+    m_rowsSinceQuestion += rows;
+    if (!keepGoing || m_rowsSinceQuestion <= kStopCheckRows) {
+        return false;
+    }
+    m_rowsSinceQuestion = 0;
+    stopped = !keepGoing();
+    return stopped;
+}
+
+template <typename T>
 bool KRConjugateGradientSolver<T>::solve(KRArray<T>& x, const KRSparseMatrixDyn<T>& A, const KRArray<T>& b) {
+    stopped = false;
     if (!isSquareSystem(A, b)) {
         return false;
     }
@@ -126,6 +138,11 @@ bool KRConjugateGradientSolver<T>::solve(KRArray<T>& x, const KRSparseMatrixDyn<
         if (delta < threshold) {
             break;
         }
+        if (isStopAskedBefore(n)) {
+            iterations = k;
+            finalDelta = delta;
+            return false;
+        }
         A.multVec(q, d);
         const T dq = dot(d, q);
         if (dq == T(0)) {
@@ -166,6 +183,7 @@ bool KRConjugateGradientSolver<T>::solve(KRArray<T>& x, const KRSparseMatrixDyn<
 template <typename T>
 bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>& startSet,
                                                      const KRSparseMatrixDyn<T>& A, const KRArray<T>& b) {
+    stopped = false;
     if (!isSquareSystem(A, b) || x.size() != A.nRows) {
         return false;
     }
@@ -213,6 +231,12 @@ bool KRConjugateGradientSolver<T>::solve_WithLocalCG(KRArray<T>& x, KRArray<int>
     for (; k < limit; ++k) {
         if (delta < threshold) {
             break;
+        }
+        if (isStopAskedBefore(support.rows.size())) {
+            iterations = k;
+            finalSupport = static_cast<int>(support.rows.size());
+            finalDelta = delta;
+            return false;
         }
         localProduct(A);
         if (support.rows.empty()) {

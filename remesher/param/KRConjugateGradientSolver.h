@@ -49,12 +49,23 @@ public:
     // iterations made and the support's size, to watch the solve's course
     // (it must change neither x, A nor b).
     std::function<void(int iterations, int support)> afterLocalIteration;
+    // Optional: asked between iterations of either solve, once those since
+    // the last question (in this solve or the object's earlier ones) have
+    // gone over kStopCheckRows rows, whether to go on; false ends the solve there, unconverged (false), x holding the
+    // last iterate. An update over most of a large system runs up to its
+    // iteration limit for seconds (170,000 rows: 17 ms an iteration), and a
+    // stop of the run must be heard within it; the rows bound the time
+    // between questions, however small or large the support.
+    std::function<bool()> keepGoing;
+    static constexpr long long kStopCheckRows = 1LL << 16;
 
     int iterations = 0;
     T initialDelta = T(0);
     T finalDelta = T(0);
     int initialSupport = 0;
     int finalSupport = 0;
+    // Whether the last solve ended because keepGoing said so.
+    bool stopped = false;
 
     bool solve(KRArray<T>& x, const KRSparseMatrixDyn<T>& A, const KRArray<T>& b);
     // Only the unknowns of the growing set change; the residual outside it is
@@ -79,6 +90,11 @@ public:
                              KRIncrFlagArray<unsigned int>& marks, const LCG_NZR& inSupport);
 
 private:
+    // Whether keepGoing, asked once the rows of the iterations since the
+    // last question (these rows the next one's) go over kStopCheckRows,
+    // ends the solve.
+    bool isStopAskedBefore(long long rows);
+    long long m_rowsSinceQuestion = 0;
     // One row of the local solve's work: its residual, product and
     // direction entries and its mark side by side, so that a cell of the
     // product (its row's mark, then its product entry) and a row of the

@@ -268,6 +268,14 @@ bool KRConstrainedSolver<T>::solveSystem(KRArray<T>& x) {
                 }
                 continue;
             }
+            // An update the run stopped ends the solve as a stopped direct
+            // solve would, without starting one.
+            if (cg.stopped) {
+                m_startedSolve.dropStartedSolve();
+                failKind = kFailOther;
+                failRound = round;
+                return false;
+            }
         } else {
             touched.clearOneByOne();
         }
@@ -366,6 +374,7 @@ bool KRConstrainedSolver<T>::iterativeUpdate(KRConjugateGradientSolver<T>& cg, K
     cg.tolerance = cgTolerance;
     cg.maxIterations = cgMaxIterations;
     cg.residualRefreshPeriod = kCGResidualRefreshPeriod;
+    cg.keepGoing = whileSolving;
     const bool local = updateMode == kUpdateLocalCG && event.allowLocalUpdate;
     bool converged = false;
     if (local) {

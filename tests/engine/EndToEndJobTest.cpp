@@ -191,19 +191,22 @@ TEST_F(EndToEndJobTest, AFanOfThousandsOfTrianglesComesBackWhole) {
 }
 
 // A host mesh of 86 vertices in 83 pieces, found by fuzzing the C
-// interface, mirrored, at 180 quads: two of its tiny parts solve to UVs of
-// no grid cell. Their size field was scaled by the square root of that miss,
-// 1e-4, and the extraction walked a billion cells for minutes; the parts
-// now keep their solve, and the run is done in a blink.
+// interface, mirrored, at 180 quads: two of its tiny parts, each its own
+// mirror image, solve to UVs of no grid cell. Their size field was scaled
+// by the square root of that miss, 1e-4, and the extraction walked a
+// billion cells for minutes; the parts now keep their solve, and come back
+// whole as the mirrored split of their own triangles.
 TEST_F(EndToEndJobTest, TinyPartsWhoseUVsHoldNoCellAreNotScaledDown) {
     const std::string settings = writeJob("zemmesh", "out.zemmesh",
                                           "TargetQuadCount=180\nSymAxis=X\nUseMaterialIds=FALSE\n"
                                           "UsePolygonGroups=FALSE\nAutoDetectHardEdges=TRUE\nMaxThreadCount=1\n"
                                           "CurvatureAdaptivness=50\nDenoiseStrength=50\n");
     writeTempFile("job/in.zemmesh", readFileBytes(LOFTAN_BOUNDED_DATA_DIR "/tiny-host-case.zemmesh"));
-    // The two parts stay missing (a mirrored run has no split of their own
-    // triangles to give them), which the job reports as a damaged result.
     ASSERT_EQ(job({"-s", settings}), Zozedude::kRunDone) << userLog();
+    // Each was damaged by its grid, and no part is left so.
+    EXPECT_FALSE(userLogHas("result damaged")) << userLog();
+    EXPECT_FALSE(userLogHas("Warning: the result is damaged")) << userLog();
+    EXPECT_TRUE(userLogHas("solved again with a split of its own triangles: whole")) << userLog();
     const std::unique_ptr<KRMesh> result = readNativeFile(jobPath("out.zemmesh"));
     EXPECT_TRUE(EngineResultChecks::allQuads(*result));
     EXPECT_LT(result->getNumFaces(), 4 * 180);

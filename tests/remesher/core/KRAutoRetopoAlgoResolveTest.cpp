@@ -308,8 +308,19 @@ TEST_F(RemesherResolve, APartThatLostItsSurfaceComesBackWholeAsTheSplitOfItsTria
     }
 }
 
-// Only turned faces: the grid's result stays. A symmetric run and frozen
-// borders: the split cannot keep its promise (a mirror image, the border's
+// A mirrored run's part gets the split too (taken down as its own mirror
+// image where it reaches across the plane: the split's own tests show it).
+TEST_F(RemesherResolve, InAMirroredRunAPartThatLostItsSurfaceComesBackWholeAsTheSplit) {
+    algo.setSymmetryMode("X");
+    damage = kTopologyDamage[0].damage;
+    ASSERT_EQ(algo.doComputeRemesh(), KRRunOutcome::kDone);
+    EXPECT_TRUE(algo.damagedParts.empty()) << algo.damagedParts[0].c_str();
+    EXPECT_TRUE(allQuads(algo.outputMesh));
+}
+
+// Only turned faces: the grid's result stays. A symmetric run without a
+// mirror of its output and frozen borders: the split cannot keep the run's
+// promise (a mirror image across the part's own plane, the border's
 // spacing), the part stays damaged.
 TEST_F(RemesherResolve, TheSplitIsNotTriedForTurnedFacesNorWhereItCannotKeepTheRunsPromise) {
     struct Case {
@@ -319,7 +330,8 @@ TEST_F(RemesherResolve, TheSplitIsNotTriedForTurnedFacesNorWhereItCannotKeepTheR
     };
     const Case cases[] = {
         {"turned faces only", nullptr, [](KRAutoRetopoAlgo&) {}},
-        {"a symmetric run", kTopologyDamage[0].damage, [](KRAutoRetopoAlgo& a) { a.setSymmetryMode("X"); }},
+        {"a symmetric run without a mirror", kTopologyDamage[0].damage,
+         [](KRAutoRetopoAlgo& a) { a.setSymmetryMode("P"); }},
         {"frozen borders", kTopologyDamage[0].damage, [](KRAutoRetopoAlgo& a) { a.freezeBorders = true; }},
     };
     for (const Case& c : cases) {

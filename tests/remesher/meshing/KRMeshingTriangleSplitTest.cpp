@@ -1,6 +1,7 @@
 #include "KRMeshConnectivityValidator.h"
 #include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshSphereFixture.h"
+#include "algo/editing/KRMirrorAndWeldAlgo.h"
 #include "algo/topology/KRMiscMeshAlgo.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
@@ -107,6 +108,44 @@ KRArray<KRVec3f> hardEdgeEnds(const KRMesh& mesh) {
     return ends;
 }
 
+// A sphere made its own mirror image across x = 0, as the reference mesh
+// builder mirrors a symmetric run's surface: its lower half mirrored and
+// welded.
+std::unique_ptr<KRMesh> mirroredSphere(int rings, int segments) {
+    std::unique_ptr<KRMesh> mesh = sphere(rings, segments);
+    KRMirrorAndWeldAlgo mirror;
+    mirror.setMesh(mesh.get());
+    mirror.preCut = true;
+    mirror.planeAtBBoxCentre = false;
+    mirror.useGivenPlaneOffset = true;
+    mirror.doMirror();
+    return mesh;
+}
+
+// Whether every vertex of mesh has one at its mirror image across x = 0 and
+// no face reaches across that plane: the output's mirror keeps it as it is.
+bool isItsOwnMirrorImageAcrossX(const KRMesh& mesh, float tolerance) {
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    for (const KRVec3f& v : p) {
+        const KRVec3f image(-v.x, v.y, v.z);
+        if (std::none_of(p.begin(), p.end(), [&](const KRVec3f& w) { return (w - image).length() <= tolerance; })) {
+            return false;
+        }
+    }
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        bool below = false;
+        bool above = false;
+        for (const int v : mesh.getFaceVertices(f)) {
+            below = below || p[v].x < -tolerance;
+            above = above || p[v].x > tolerance;
+        }
+        if (below && above) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool onRowOne(const KRVec3f& p) { return p.y == 1.0f; }
 bool onEquator(const KRVec3f& p) { return std::fabs(p.z) < 1e-6f; }
 
@@ -189,6 +228,31 @@ TEST(KRMeshingTriangleSplit, ADensePartIsTakenDownToItsTargetAndComesBackWhole) 
     for (const KRVec3f& p : ends) {
         EXPECT_TRUE(onEquator(p)) << p.z;
     }
+}
+
+// In a symmetric run the taken-down surface of a part that is its own
+// mirror image is so too: taken down on its own, the sphere's decimation
+// chose different collapses on the two sides, and the output's mirror
+// would have cut the quads that reach across the plane.
+TEST(KRMeshingTriangleSplit, InASymmetricRunTheSplitOfAMirroredPartIsItsOwnMirrorImage) {
+    KRAutoRetopoAlgo algo;
+    algo.setSymmetryMode("X");
+    // The builder mirrored the surface at x = 0, where the output is.
+    algo.getRefMeshBuilder();
+    ARA_SubMeshData part(&algo);
+    part.inputRefMesh = mirroredSphere(16, 32).release();
+    part.targetQuadCount = 240;
+    ASSERT_TRUE(KRMeshingTriangleSplit::keepsTheRunOf(algo, part));
+    KRMeshingTriangleSplit::build(algo, part, 1);
+    const KRMesh& result = part.resultMesh;
+    EXPECT_FALSE(part.resultReport.isDamaged()) << part.resultReport.describe();
+    EXPECT_GT(result.getNumFaces(), part.targetQuadCount / 2);
+    EXPECT_LT(result.getNumFaces(), 2 * part.targetQuadCount);
+    EXPECT_TRUE(validateConnectivity(result));
+    for (int f = 0; f < result.getNumFaces(); ++f) {
+        ASSERT_EQ(result.getFaceSize(f), 4);
+    }
+    EXPECT_TRUE(isItsOwnMirrorImageAcrossX(result, 1e-4f));
 }
 
 TEST(KRMeshingTriangleSplit, IsNeededForDamageBeyondTurnedFaces) {

@@ -84,6 +84,54 @@ TEST(ConjugateGradient, SystemsOfTheWrongShapeAreRefused) {
     EXPECT_FALSE(cg.solve(x, m, KRArray<double>(4, 1.0)));
 }
 
+// A stop asked between iterations ends either solve there, unconverged,
+// with the last iterate; asked to go on, the solve iterates as one never
+// asked does. The questions come by the rows iterated over: a long chain.
+TEST(ConjugateGradient, AStopAskedBetweenIterationsEndsTheSolveUnconverged) {
+    const int n = 3000;
+    const KRSparseMatrixDyn<double> m = dynOf(chainSystem(n, 1.0));
+    const KRArray<double> b(n, 1.0);
+    struct Case {
+        const char* name;
+        bool local;
+    };
+    for (const Case& c : {Case{"the full solve", false}, Case{"the local solve", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto solve = [&](KRConjugateGradientSolver<double>& cg, KRArray<double>& x) {
+            cg.tolerance = 1e-12;
+            cg.maxIterations = 400;
+            x.clear();
+            x.resize(n, 0.0);
+            KRArray<int> start = {n / 2};
+            return c.local ? cg.solve_WithLocalCG(x, start, m, b) : cg.solve(x, m, b);
+        };
+        KRConjugateGradientSolver<double> plain;
+        KRArray<double> plainX;
+        EXPECT_FALSE(solve(plain, plainX)) << "the limit ends it";
+
+        KRConjugateGradientSolver<double> goingOn;
+        int questions = 0;
+        goingOn.keepGoing = [&questions] { return ++questions > 0; };
+        KRArray<double> goingOnX;
+        EXPECT_FALSE(solve(goingOn, goingOnX));
+        EXPECT_FALSE(goingOn.stopped);
+        EXPECT_GE(questions, 2);
+        EXPECT_EQ(goingOn.iterations, plain.iterations);
+        EXPECT_EQ(goingOnX, plainX);
+
+        KRConjugateGradientSolver<double> stopping;
+        questions = 0;
+        stopping.keepGoing = [&questions] { return ++questions < 2; };
+        KRArray<double> stoppedX;
+        EXPECT_FALSE(solve(stopping, stoppedX));
+        EXPECT_TRUE(stopping.stopped);
+        EXPECT_EQ(questions, 2);
+        EXPECT_GT(stopping.iterations, 0);
+        EXPECT_LT(stopping.iterations, plain.iterations);
+        EXPECT_NE(stoppedX, KRArray<double>(n, 0.0));
+    }
+}
+
 // A chain of 8 unknowns solved except for unknown 3: the local solve starts
 // there and widens one neighbour ring per iteration.
 TEST(ConjugateGradient, TheLocalSolveGrowsFromItsStartSet) {

@@ -378,6 +378,7 @@ struct RoundedGridResult {
     int started = 0;
     int used = 0;
     int failKind = 0;
+    int failRound = -1;
 };
 
 RoundedGridResult solveRoundedGrid(const RoundedGrid& grid, bool speculative,
@@ -417,6 +418,7 @@ RoundedGridResult solveRoundedGrid(const RoundedGrid& grid, bool speculative,
     result.started = solver.startedDirectSolves();
     result.used = solver.usedStartedSolves();
     result.failKind = solver.failKind;
+    result.failRound = solver.failRound;
     return result;
 }
 
@@ -453,6 +455,31 @@ TEST(ConstrainedSolver, ADirectSolveStartedBesideALocalUpdateChangesNoBit) {
         EXPECT_EQ(speculative.used, c.started == kAllServe ? speculative.started : 0);
     }
     KRLinearSolver::waitForAbandonedSolves();
+}
+
+// A run asked to stop before a round (by a driver that does not itself
+// listen, as the cross field's rounding does each round) ends the solve in
+// the local update that asks next: the updates ask every so many rows (one
+// over most of a large system runs for seconds), long before the last
+// round's direct solve would: false, no direct solve started, no round
+// after it.
+TEST(ConstrainedSolver, AStopDuringALocalUpdateEndsTheSolveThere) {
+    const RoundedGrid grid{40, 1000, 1e-14};
+    bool stop = false;
+    int asked = 0;
+    const RoundedGridResult result = solveRoundedGrid(
+        grid, false,
+        [&] {
+            ++asked;
+            return !stop;
+        },
+        [&](int) { stop = true; });
+    EXPECT_FALSE(result.solved);
+    EXPECT_EQ(result.failKind, Solver::kFailOther);
+    EXPECT_LT(result.failRound, grid.side * grid.side / 2);
+    EXPECT_EQ(result.chosenVars.size(), result.failRound + 1);
+    EXPECT_EQ(result.started, 0);
+    EXPECT_GE(asked, 1);
 }
 
 // A run asked to stop while the started solve still runs (its worker held)
