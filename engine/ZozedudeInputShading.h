@@ -36,7 +36,8 @@ class KRMesh;
 // angle: the result then has edges along them to carry the shading. Breaks
 // between two flat faces are left to the hard-edge detection, as following
 // them would cut a flat mesh into its faces; so are the borders of regions
-// smaller than a quad of the result, which no quad can fit in.
+// smaller than a quad of the result, which no quad can fit in, unless they
+// chain into a curve long enough for quads to lie along.
 //
 // The result gets the input's shading by place: each face the shading of
 // the input face nearest its centre, each edge between smooth faces sharp
@@ -69,10 +70,12 @@ public:
 
     // Adds to the hard edges of the mesh just read (before any change of its
     // topology) the edges where its shading breaks beside a smooth face,
-    // save those of a region smaller than smallestRegionArea: no face of the
-    // result lies within such a region, which takes its shading by place.
-    // Answers the number of edges added; a second call adds none.
-    int creaseInput(KRMesh& mesh, float smallestRegionArea);
+    // save those of a region smaller than smallestRegionArea that lie on a
+    // curve of such edges (edges joined at their ends) shorter than
+    // shortestCurveLength: no face of the result lies within such a region,
+    // which takes its shading by place, and no edge of it along so short a
+    // curve. Answers the number of edges added; a second call adds none.
+    int creaseInput(KRMesh& mesh, float smallestRegionArea, float shortestCurveLength);
 
     // The shading of a mesh, per face (smooth) and per edge of its topology
     // (sharp: between two smooth faces). False, both left empty, when the

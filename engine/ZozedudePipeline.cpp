@@ -25,6 +25,7 @@
 #include "remesher/core/KRAutoRetopoRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -135,6 +136,14 @@ void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
 // pull the quads around off the surface.
 constexpr float kRoomyRegionQuads = 1.0f;
 
+// A curve of shading breaks at least this many quad sides long is followed
+// whatever the regions beside it: the many small flat regions of a model
+// like Blender's Suzanne (smooth, with auto smooth) have no quad of their
+// own, but their borders chain into long creases that quads can lie along.
+// A shorter closed curve holds less than a quad (the small flat patches of
+// spider.obj's legs): following it pulls the quads off the surface.
+constexpr float kLongCurveQuads = 4.0f;
+
 // The area of a quad of the size the run asks for, on average.
 float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
     if (handle.TargetEdgeLength > 0.0f) {
@@ -145,12 +154,15 @@ float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
 
 // The result can carry the input's shading only where it has edges along
 // the input's shading breaks: the remesher follows them, whatever their
-// angle, around every shading region that a quad fits in.
+// angle, around every shading region that a quad fits in and along every
+// long curve of them.
 void followShadingBreaks(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!handle.inputShading) {
         return;
     }
-    const int creases = handle.inputShading->creaseInput(mesh, kRoomyRegionQuads * targetQuadArea(handle, mesh));
+    const float quadArea = targetQuadArea(handle, mesh);
+    const int creases =
+        handle.inputShading->creaseInput(mesh, kRoomyRegionQuads * quadArea, kLongCurveQuads * std::sqrt(quadArea));
     if (creases > 0) {
         KRLogServer::userLog("%d edges where the input's shading breaks are followed", creases);
     }
