@@ -348,7 +348,7 @@ void ZozedudeInputShading::read(const KRMesh& mesh, Kind unshaded) {
     }
 }
 
-int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea, float shortestCurveLength) {
+int ZozedudeInputShading::creaseInput(KRMesh& mesh, const CreaseSizes& sizes) {
     KRBoolArray breaks;
     KRBoolArray smooth;
     breaks.swap(m_breaks);
@@ -377,9 +377,9 @@ int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea, fl
         }
         const int f = faceOf[cache.e2c.getBloc(e)[0]];
         const int g = faceOf[cache.e2c.getBloc(e)[1]];
-        const bool roomy = std::min(areas[regions.find(f)], areas[regions.find(g)]) >= smallestRegionArea;
-        const bool onLongCurve = lengths[curves.find(cache.edges[2 * e])] >= shortestCurveLength;
-        if (roomy || onLongCurve) {
+        const float smaller = std::min(areas[regions.find(f)], areas[regions.find(g)]);
+        const bool onLongCurve = lengths[curves.find(cache.edges[2 * e])] >= sizes.longCurveLength;
+        if (smaller >= sizes.roomyRegionArea || (onLongCurve && smaller >= sizes.sliverArea)) {
             hard.setBit(e);
             ++creases;
         }

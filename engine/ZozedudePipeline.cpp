@@ -141,8 +141,11 @@ constexpr float kRoomyRegionQuads = 1.0f;
 // like Blender's Suzanne (smooth, with auto smooth) have no quad of their
 // own, but their borders chain into long creases that quads can lie along.
 // A shorter closed curve holds less than a quad (the small flat patches of
-// spider.obj's legs): following it pulls the quads off the surface.
+// spider.obj's legs): following it pulls the quads off the surface. So does
+// following a curve, however long, around a sliver smaller than this share
+// of a quad (at 300 quads it put a vertex of Suzanne 2 % of her size off).
 constexpr float kLongCurveQuads = 4.0f;
+constexpr float kSliverQuads = 0.05f;
 
 // The area of a quad of the size the run asks for, on average.
 float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
@@ -161,8 +164,11 @@ void followShadingBreaks(Zozedude_RemeshingData& handle, KRMesh& mesh) {
         return;
     }
     const float quadArea = targetQuadArea(handle, mesh);
-    const int creases =
-        handle.inputShading->creaseInput(mesh, kRoomyRegionQuads * quadArea, kLongCurveQuads * std::sqrt(quadArea));
+    ZozedudeInputShading::CreaseSizes sizes;
+    sizes.roomyRegionArea = kRoomyRegionQuads * quadArea;
+    sizes.longCurveLength = kLongCurveQuads * std::sqrt(quadArea);
+    sizes.sliverArea = kSliverQuads * quadArea;
+    const int creases = handle.inputShading->creaseInput(mesh, sizes);
     if (creases > 0) {
         KRLogServer::userLog("%d edges where the input's shading breaks are followed", creases);
     }

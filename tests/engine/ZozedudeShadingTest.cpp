@@ -455,7 +455,7 @@ TEST_F(ZozedudeShadingJobTest, AnAutoSmoothSuzanneReadsAlikeFromBothFormatsAndEv
         ZozedudeInputShading shading;
         shading.read(*source.mesh);
         const float quadArea = source.mesh->getMeshArea() / 400.0f;
-        EXPECT_EQ(shading.creaseInput(*source.mesh, quadArea, 4.0f * std::sqrt(quadArea)), 466);
+        EXPECT_EQ(shading.creaseInput(*source.mesh, {quadArea, 4.0f * std::sqrt(quadArea), 0.05f * quadArea}), 466);
     }
 }
 
