@@ -276,6 +276,38 @@ KRArray<float> regionAreas(const KRMesh& mesh, const KRBoolArray& breaks, KRUnio
     return areas;
 }
 
+// The edges where the shading breaks between two faces, one of them smooth.
+KRBoolArray breaksBesideSmooth(const KRMeshTopoCache& cache, const KRArray<int>& faceOf, const KRBoolArray& breaks,
+                               const KRBoolArray& smooth) {
+    KRBoolArray beside(cache.numEdges, false);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (breaks.getBit(e) && ZozedudeShading::joinsTwoFaces(cache, e) &&
+            (smooth.getBit(faceOf[cache.e2c.getBloc(e)[0]]) || smooth.getBit(faceOf[cache.e2c.getBloc(e)[1]]))) {
+            beside.setBit(e);
+        }
+    }
+    return beside;
+}
+
+// The length of each curve of the given edges (edges joined at their ends),
+// by the curve's root among the vertices.
+KRArray<float> curveLengths(const KRMesh& mesh, const KRBoolArray& edges, KRUnionFind& curves) {
+    const KRMeshTopoCache& cache = *mesh.getTopoCache(true);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (edges.getBit(e)) {
+            curves.join(cache.edges[2 * e], cache.edges[2 * e + 1]);
+        }
+    }
+    KRArray<float> lengths(mesh.getNumVertices(), 0.0f);
+    for (int e = 0; e < cache.numEdges; ++e) {
+        if (edges.getBit(e)) {
+            const KRVec3f& a = mesh.getPositions()[cache.edges[2 * e]];
+            lengths[curves.find(cache.edges[2 * e])] += a.distance(mesh.getPositions()[cache.edges[2 * e + 1]]);
+        }
+    }
+    return lengths;
+}
+
 }  // namespace
 
 bool ZozedudeInputShading::readFlags(const KRMesh& mesh, KRBoolArray& smoothFaces, KRBoolArray& sharpEdges) {
@@ -316,7 +348,7 @@ void ZozedudeInputShading::read(const KRMesh& mesh, Kind unshaded) {
     }
 }
 
-int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea) {
+int ZozedudeInputShading::creaseInput(KRMesh& mesh, const CreaseSizes& sizes) {
     KRBoolArray breaks;
     KRBoolArray smooth;
     breaks.swap(m_breaks);
@@ -329,6 +361,9 @@ int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea) {
     const KRArray<float> areas = regionAreas(mesh, breaks, regions);
     KRArray<int> scratch;
     const KRArray<int>& faceOf = cache.getOrFillCornerToFace(scratch);
+    const KRBoolArray candidates = breaksBesideSmooth(cache, faceOf, breaks, smooth);
+    KRUnionFind curves(mesh.getNumVertices());
+    const KRArray<float> lengths = curveLengths(mesh, candidates, curves);
     KRBoolArray converted;
     const KRBoolArray* own = mesh.getMeshMaps().getHardEdges_AsEdge(converted);
     KRBoolArray hard(cache.numEdges, false);
@@ -337,14 +372,14 @@ int ZozedudeInputShading::creaseInput(KRMesh& mesh, float smallestRegionArea) {
         if (ZozedudeShading::isSet(own, e)) {
             hard.setBit(e);
         }
-        if (!breaks.getBit(e) || !ZozedudeShading::joinsTwoFaces(cache, e)) {
+        if (!candidates.getBit(e)) {
             continue;
         }
         const int f = faceOf[cache.e2c.getBloc(e)[0]];
         const int g = faceOf[cache.e2c.getBloc(e)[1]];
-        const bool besideSmooth = smooth.getBit(f) || smooth.getBit(g);
-        const bool roomy = std::min(areas[regions.find(f)], areas[regions.find(g)]) >= smallestRegionArea;
-        if (besideSmooth && roomy) {
+        const float smaller = std::min(areas[regions.find(f)], areas[regions.find(g)]);
+        const bool onLongCurve = lengths[curves.find(cache.edges[2 * e])] >= sizes.longCurveLength;
+        if (smaller >= sizes.roomyRegionArea || (onLongCurve && smaller >= sizes.sliverArea)) {
             hard.setBit(e);
             ++creases;
         }

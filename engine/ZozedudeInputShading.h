@@ -36,7 +36,8 @@ class KRMesh;
 // angle: the result then has edges along them to carry the shading. Breaks
 // between two flat faces are left to the hard-edge detection, as following
 // them would cut a flat mesh into its faces; so are the borders of regions
-// smaller than a quad of the result, which no quad can fit in.
+// smaller than a quad of the result, which no quad can fit in, unless they
+// chain into a curve long enough for quads to lie along (slivers aside).
 //
 // The result gets the input's shading by place: each face the shading of
 // the input face nearest its centre, each edge between smooth faces sharp
@@ -67,12 +68,23 @@ public:
     // a shading read from no data says so.
     KRStringC describe() const;
 
+    // The sizes that decide which shading breaks the remesher follows.
+    struct CreaseSizes {
+        // A region at least this large has every break beside a smooth face
+        // on its border followed.
+        float roomyRegionArea = 0.0f;
+        // So has a curve of such breaks (edges joined at their ends) at least
+        // this long, save around a region smaller than sliverArea.
+        float longCurveLength = 0.0f;
+        float sliverArea = 0.0f;
+    };
+
     // Adds to the hard edges of the mesh just read (before any change of its
-    // topology) the edges where its shading breaks beside a smooth face,
-    // save those of a region smaller than smallestRegionArea: no face of the
-    // result lies within such a region, which takes its shading by place.
-    // Answers the number of edges added; a second call adds none.
-    int creaseInput(KRMesh& mesh, float smallestRegionArea);
+    // topology) the edges where its shading breaks beside a smooth face, as
+    // the sizes say: no face of the result lies within a smaller region,
+    // which takes its shading by place, and no edge of it along a shorter
+    // curve. Answers the number of edges added; a second call adds none.
+    int creaseInput(KRMesh& mesh, const CreaseSizes& sizes);
 
     // The shading of a mesh, per face (smooth) and per edge of its topology
     // (sharp: between two smooth faces). False, both left empty, when the

@@ -27,6 +27,7 @@
 #include "remesher/core/KRAutoRetopoRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <new>
 #include <optional>
@@ -138,6 +139,17 @@ void readInputShading(Zozedude_RemeshingData& handle, const KRMesh& mesh) {
 // pull the quads around off the surface.
 constexpr float kRoomyRegionQuads = 1.0f;
 
+// A curve of shading breaks at least this many quad sides long is followed
+// whatever the regions beside it: the many small flat regions of a model
+// like Blender's Suzanne (smooth, with auto smooth) have no quad of their
+// own, but their borders chain into long creases that quads can lie along.
+// A shorter closed curve holds less than a quad (the small flat patches of
+// spider.obj's legs): following it pulls the quads off the surface. So does
+// following a curve, however long, around a sliver smaller than this share
+// of a quad (at 300 quads it put a vertex of Suzanne 2 % of her size off).
+constexpr float kLongCurveQuads = 4.0f;
+constexpr float kSliverQuads = 0.05f;
+
 // The area of a quad of the size the run asks for, on average.
 float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
     if (handle.TargetEdgeLength > 0.0f) {
@@ -148,12 +160,18 @@ float targetQuadArea(const Zozedude_RemeshingData& handle, const KRMesh& mesh) {
 
 // The result can carry the input's shading only where it has edges along
 // the input's shading breaks: the remesher follows them, whatever their
-// angle, around every shading region that a quad fits in.
+// angle, around every shading region that a quad fits in and along every
+// long curve of them.
 void followShadingBreaks(Zozedude_RemeshingData& handle, KRMesh& mesh) {
     if (!handle.inputShading) {
         return;
     }
-    const int creases = handle.inputShading->creaseInput(mesh, kRoomyRegionQuads * targetQuadArea(handle, mesh));
+    const float quadArea = targetQuadArea(handle, mesh);
+    ZozedudeInputShading::CreaseSizes sizes;
+    sizes.roomyRegionArea = kRoomyRegionQuads * quadArea;
+    sizes.longCurveLength = kLongCurveQuads * std::sqrt(quadArea);
+    sizes.sliverArea = kSliverQuads * quadArea;
+    const int creases = handle.inputShading->creaseInput(mesh, sizes);
     if (creases > 0) {
         KRLogServer::userLog("%d edges where the input's shading breaks are followed", creases);
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -275,7 +276,7 @@ TEST(ZozedudeInputShadingTest, AnInputWithoutShadingTakesTheLookItsReadersGiveIt
         shading.read(*cube, c.unshaded);
         EXPECT_EQ(shading.getKind(), c.unshaded);
         EXPECT_EQ(std::string(shading.describe().c_str()), c.described);
-        EXPECT_EQ(shading.creaseInput(*cube, 0.0f), 0);
+        EXPECT_EQ(shading.creaseInput(*cube, {}), 0);
         std::unique_ptr<KRMesh> result = KRMeshTestFixtures::makeCube();
         shading.giveTo(*result, false);
         ASSERT_NE(groupsOf(*result), nullptr);
@@ -291,28 +292,47 @@ TEST(ZozedudeInputShadingTest, AnInputWithoutShadingTakesTheLookItsReadersGiveIt
 // The remesher is given the edges where the shading breaks beside a smooth
 // face, whatever they bend by: sharp edges and the borders of flat faces,
 // added to the hard edges the input already has; never the edges between
-// two flat faces, nor the border of a region smaller than asked (the
-// cube's faces have area 1).
+// two flat faces, nor the border of a region smaller than asked unless it
+// lies on a curve of such edges as long as asked and the region is no
+// sliver (the cube's faces have area 1 and sides of length 1: one flat
+// face's border is 4 long, that of two flat faces side by side, chained
+// across both, 6).
 TEST(ZozedudeInputShadingTest, TheShadingBreaksBesideSmoothFacesBecomeHardEdges) {
     struct Case {
         const char* name;
         std::function<void(KRMesh&)> shade;
-        float smallestRegion;
+        ZozedudeInputShading::CreaseSizes sizes;
         int creases;
         int hardAfter;
     };
+    const float never = std::numeric_limits<float>::infinity();
     const auto oneFlat = [](KRMesh& m) { installMasks(m, {1, 1, 1, 1, 1, 0}); };
     const auto twoFlat = [](KRMesh& m) { installMasks(m, {1, 0, 1, 1, 1, 0}); };
     const Case cases[] = {
-        {"nothing", [](KRMesh&) {}, 0.0f, 0, 0},
-        {"one face flat", oneFlat, 0.0f, 4, 4},
-        {"one face flat, smaller than asked", oneFlat, 1.5f, 0, 0},
+        {"nothing", [](KRMesh&) {}, {}, 0, 0},
+        {"one face flat", oneFlat, {0.0f, never, 0.0f}, 4, 4},
+        {"one face flat, smaller than asked", oneFlat, {1.5f, never, 0.0f}, 0, 0},
+        {"one face flat, smaller than asked, its border as long as asked", oneFlat, {1.5f, 4.0f, 0.0f}, 4, 4},
+        {"one face flat, smaller than asked, its border shorter than asked", oneFlat, {1.5f, 4.5f, 0.0f}, 0, 0},
+        {"one face flat, its border as long as asked, but a sliver", oneFlat, {1.5f, 4.0f, 1.01f}, 0, 0},
         {"one face in a group of its own",
          [](KRMesh& m) {
              installMasks(m, {1, 1, 1, 1, 1, 2});
          },
-         1.0f, 4, 4},
-        {"two flat faces side by side, as large as asked", twoFlat, 1.0f, 6, 6},
+         {1.0f, never, 0.0f},
+         4,
+         4},
+        {"two flat faces side by side, as large as asked", twoFlat, {1.0f, never, 0.0f}, 6, 6},
+        {"two flat faces side by side, smaller than asked, their borders chained as long as asked",
+         twoFlat,
+         {1.5f, 6.0f, 0.0f},
+         6,
+         6},
+        {"two flat faces side by side, smaller than asked, their borders chained shorter than asked",
+         twoFlat,
+         {1.5f, 6.5f, 0.0f},
+         0,
+         0},
         {"two flat faces side by side, hard where they meet",
          [&](KRMesh& m) {
              twoFlat(m);
@@ -321,16 +341,18 @@ TEST(ZozedudeInputShadingTest, TheShadingBreaksBesideSmoothFacesBecomeHardEdges)
              hard.setBit(edgeBetween(m, 1, 5));
              installHardEdges(m, hard);
          },
-         0.0f, 6, 7},
-        {"every face flat", [](KRMesh& m) { installNormals(m, true); }, 0.0f, 0, 0},
-        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, 0.0f, 0, 0},
+         {0.0f, never, 0.0f},
+         6,
+         7},
+        {"every face flat", [](KRMesh& m) { installNormals(m, true); }, {}, 0, 0},
+        {"a normal per vertex", [](KRMesh& m) { installNormals(m, false); }, {}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZozedudeInputShading shading;
         const std::unique_ptr<KRMesh> cube = readShadedCube(c.shade, shading);
-        EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), c.creases);
+        EXPECT_EQ(shading.creaseInput(*cube, c.sizes), c.creases);
         EXPECT_EQ(hardEdgeCount(*cube), c.hardAfter);
-        EXPECT_EQ(shading.creaseInput(*cube, c.smallestRegion), 0) << "given once";
+        EXPECT_EQ(shading.creaseInput(*cube, c.sizes), 0) << "given once";
     }
 }

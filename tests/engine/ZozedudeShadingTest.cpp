@@ -126,11 +126,12 @@ TEST(ZozedudeShadingTest, NormalsAreSplitAlongHardEdgesAndAroundFlatFaces) {
 // object's name and, with UseMaterialIds, the materials of the input.
 class ZozedudeShadingJobTest : public EngineJobTestEnv {
 protected:
-    int runJob(const std::string& input, const std::string& output, const std::string& extra = "") {
+    int runJob(const std::string& input, const std::string& output, const std::string& extra = "", int quads = 300) {
         ::mkdir(tempPath("job").c_str(), 0700);
         const std::string settings =
-            writeTempFile("job/settings.txt", "FileIn=" + input + "\nFileOut=./" + output +
-                                                  "\nProgressFile=./progress.txt\nTargetQuadCount=300\n" + extra);
+            writeTempFile("job/settings.txt",
+                          "FileIn=" + input + "\nFileOut=./" + output +
+                              "\nProgressFile=./progress.txt\nTargetQuadCount=" + std::to_string(quads) + "\n" + extra);
         return job({"-s", settings});
     }
     std::string outputText(const std::string& output) const { return readFileBytes(jobPath(output)); }
@@ -437,27 +438,41 @@ TEST_F(ZozedudeShadingJobTest, ABevelledCubeBreaksItsShadingWhereTheInputsNormal
     }
 }
 
-// Blender's Suzanne, smooth with auto smooth at 30 degrees: its OBJ (with
-// "s 1") and its FBX (normals alone) read as the same shading, and most of
-// its creases come back, along the input's, through either reader and
-// either writer.
-TEST_F(ZozedudeShadingJobTest, AnAutoSmoothSuzanneReadsAlikeFromBothFormatsAndKeepsItsCreases) {
-    const std::pair<const char*, const char*> runs[] = {{"suzanne_autosmooth.obj", "out.fbx"},
-                                                        {"suzanne_autosmooth_off.fbx", "out.obj"}};
-    for (const auto& [input, output] : runs) {
-        SCOPED_TRACE(testing::Message() << input << " to " << output);
-        const ReadBack source(blenderScene(input));
+// Blender's Suzanne, smooth with auto smooth at 30 degrees: her OBJ (with
+// "s 1") and her FBX (normals alone) read as the same shading, and at the
+// quad size of 400 quads, where most of her 90 flat faces are smaller than
+// a quad, the remesher is still given every edge where her shading breaks
+// beside a smooth face (466; 245 when only the borders of regions a quad
+// fits in were followed): they chain into creases many quads long.
+TEST_F(ZozedudeShadingJobTest, AnAutoSmoothSuzanneReadsAlikeFromBothFormatsAndEveryCreaseIsFollowed) {
+    for (const char* input : {"suzanne_autosmooth.obj", "suzanne_autosmooth_off.fbx"}) {
+        SCOPED_TRACE(input);
+        ReadBack source(blenderScene(input));
         ASSERT_TRUE(source.shaded);
-        const float inputLength = source.breakLength([](const KRVec3f&) { return true; }).first;
-        const float reach = 0.01f * source.mesh->getBBox().getDiameter();
-        ASSERT_EQ(runJob(blenderScene(input), output), Zozedude::kRunDone) << userLog();
-        EXPECT_TRUE(userLogHas("Input shading: 410 smooth and 90 flat faces, 284 sharp edges")) << userLog();
-        const ReadBack result(jobPath(output));
-        ASSERT_TRUE(result.shaded);
-        const auto [length, along] = result.breakLength([&](const KRVec3f& p) { return source.nearBreak(p, reach); });
-        EXPECT_GT(length, 0.6f * inputLength);
-        EXPECT_GT(along, 0.85f) << "few creases where the input has none";
+        EXPECT_EQ(source.faces(), 500);
+        EXPECT_EQ(source.smoothFaces(), 410);
+        EXPECT_EQ(source.sharp.getNumberOfBitSet(), 284);
+        ZozedudeInputShading shading;
+        shading.read(*source.mesh);
+        const float quadArea = source.mesh->getMeshArea() / 400.0f;
+        EXPECT_EQ(shading.creaseInput(*source.mesh, {quadArea, 4.0f * std::sqrt(quadArea), 0.05f * quadArea}), 466);
     }
+}
+
+// Her creases come back along the input's through a whole run (one format
+// pair here; scripts/interop-fbx runs all four in Blender).
+TEST_F(ZozedudeShadingJobTest, AnAutoSmoothSuzanneKeepsItsCreases) {
+    const ReadBack source(blenderScene("suzanne_autosmooth.obj"));
+    ASSERT_TRUE(source.shaded);
+    const float inputLength = source.breakLength([](const KRVec3f&) { return true; }).first;
+    const float reach = 0.01f * source.mesh->getBBox().getDiameter();
+    ASSERT_EQ(runJob(blenderScene("suzanne_autosmooth.obj"), "out.fbx", "", 1000), Zozedude::kRunDone) << userLog();
+    EXPECT_TRUE(userLogHas("Input shading: 410 smooth and 90 flat faces, 284 sharp edges")) << userLog();
+    const ReadBack result(jobPath("out.fbx"));
+    ASSERT_TRUE(result.shaded);
+    const auto [length, along] = result.breakLength([&](const KRVec3f& p) { return source.nearBreak(p, reach); });
+    EXPECT_GT(length, 0.8f * inputLength);
+    EXPECT_GT(along, 0.85f) << "few creases where the input has none";
 }
 
 // A file without shading comes back looking as its readers showed it: an
