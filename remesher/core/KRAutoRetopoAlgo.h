@@ -683,7 +683,11 @@ private:
     void assignCrossFieldRoles(ARA_SubMeshData& part, CrossFieldSolve& s);
     void fixStrongTriangles(ARA_SubMeshData& part, CrossFieldSolve& s);
     void buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolve& s);
-    bool crossFieldSystemIsFinite(const ARA_SubMeshData& part) const;
+    // The unfolded angles and the targets, which both ways read, and the
+    // rounding rounds' rows, once built.
+    bool crossFieldAnglesAreFinite(const ARA_SubMeshData& part) const;
+    bool crossFieldRowsAreFinite(const ARA_SubMeshData& part) const;
+    KRPartOutcome failNonFiniteCrossField(const ARA_SubMeshData& part);
     bool runCrossFieldSolver(ARA_SubMeshData& part, CrossFieldSolve& s, SmoothVFCSData& data);
     // The field in one global solve of the crosses as fourth powers: true
     // with the angles of the unknowns written; false, with a user-log line,

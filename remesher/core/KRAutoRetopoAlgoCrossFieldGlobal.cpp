@@ -39,28 +39,33 @@ constexpr double kVanishingShare = 1e-24;
 constexpr double kFadedShare = 1e-4;
 // Inverse iterations that estimate the smallest eigenvalue of the system,
 // and the share of it the field's system gives back.
-constexpr int kInverseIterations = 12;
+// The Rayleigh quotients of a few iterations from the unshifted field are
+// within a few percent of the converged value, which is close enough for a
+// share of it; being upper bounds, a shift found too large shows as a
+// shifted system that is not positive definite, solved again with the
+// shift halved.
+constexpr int kInverseIterations = 3;
 constexpr double kShiftShare = 0.8;
+constexpr int kShiftTries = 3;
 
 void addCell(KRSparseVectorDyn<double>& line, int column, double value) {
     line.cells.push_back(KRIndexAndValueCell<double>(column, value));
 }
 
-// The edge term between unknowns a and b, with r = e^(4 i kappa) = c + i s:
-// w (u_a - r u_b) on a's rows and w (u_b - conj(r) u_a) on b's.
-void addEdgeTerm(KRSparseMatrixDyn<double>& m, int a, int b, double w, double c, double s) {
-    addCell(m.lines[2 * a], 2 * a, w);
-    addCell(m.lines[2 * a + 1], 2 * a + 1, w);
-    addCell(m.lines[2 * b], 2 * b, w);
-    addCell(m.lines[2 * b + 1], 2 * b + 1, w);
-    addCell(m.lines[2 * a], 2 * b, -w * c);
-    addCell(m.lines[2 * a], 2 * b + 1, w * s);
-    addCell(m.lines[2 * a + 1], 2 * b, -w * s);
-    addCell(m.lines[2 * a + 1], 2 * b + 1, -w * c);
-    addCell(m.lines[2 * b], 2 * a, -w * c);
-    addCell(m.lines[2 * b], 2 * a + 1, -w * s);
-    addCell(m.lines[2 * b + 1], 2 * a, w * s);
-    addCell(m.lines[2 * b + 1], 2 * a + 1, -w * c);
+// Sorts a line of a few cells and sums the cells of one column (two edges
+// of a triangle may lead to the same neighbour), in place.
+void mergeSmallLine(KRSparseVectorDyn<double>& line) {
+    KRArray<KRIndexAndValueCell<double>>& cells = line.cells;
+    std::sort(cells.begin(), cells.end(), KRSparseVectorDyn_Comparator<double>());
+    long long kept = 0;
+    for (long long k = 0; k < cells.size(); ++k) {
+        if (kept > 0 && cells[kept - 1].index == cells[k].index) {
+            cells[kept - 1].value += cells[k].value;
+        } else {
+            cells[kept++] = cells[k];
+        }
+    }
+    cells.resize(kept);
 }
 
 double dot(const KRArray<double>& a, const KRArray<double>& b) {
@@ -122,18 +127,30 @@ bool solveShiftedPowerField(KRLinearSolver& solver, const KRCholmodFactorization
     if (smallestCrossShare(u) >= kFadedShare) {
         return true;
     }
-    const double shift = kShiftShare * smallestEigenvalue(solver, store, u);
+    double shift = kShiftShare * smallestEigenvalue(solver, store, u);
     if (!(shift > 0.0)) {
         return false;
     }
-    for (long long row = 0; row < h.lines.size(); ++row) {
-        for (KRIndexAndValueCell<double>& c : h.lines[row].cells) {
-            if (c.index == row) {
-                c.value -= shift;
+    double applied = 0.0;
+    for (int attempt = 0; attempt < kShiftTries; ++attempt, shift *= 0.5) {
+        // Every line holds its own column once.
+        for (long long row = 0; row < h.lines.size(); ++row) {
+            for (KRIndexAndValueCell<double>& c : h.lines[row].cells) {
+                if (c.index == row) {
+                    c.value += applied - shift;
+                    break;
+                }
             }
         }
+        applied = shift;
+        if (solver.solveWithCHOLMOD(u, h, rhs)) {
+            return true;
+        }
+        if (solver.getLastStatus() != 1) {
+            return false;
+        }
     }
-    return solver.solveWithCHOLMOD(u, h, rhs);
+    return false;
 }
 
 // The angle from target to theta, taken to the nearest branch of the cross.
@@ -212,39 +229,55 @@ void KRAutoRetopoAlgo::buildPowerFieldSystem(const ARA_SubMeshData& part, const 
     matrix.triangleKind = 0;
     rhs.clear();
     rhs.resize(2LL * n, 0.0);
-    // Every row holds its diagonal, which the shift moves.
-    for (int row = 0; row < 2 * n; ++row) {
-        matrix.lines[row].cells.reserve(8);
-        addCell(matrix.lines[row], row, 0.0);
-    }
     const KRMeshTopoCache* topo = part.inputRefMesh->getTopoCache(true);
     const double w = crossFieldOptions.smoothVFEdgeWeight;
-    for (int e = 0; e < s.E; ++e) {
-        int A = -1;
-        int B = -1;
-        // An edge to a mirror-copied triangle is left out as in the rounding
-        // way's rows: that triangle takes its partner's mirrored angle.
-        if (!KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B) || s.triToUnknown[A] < 0 || s.triToUnknown[B] < 0) {
-            continue;
-        }
-        const double turn = 4.0 * part.adjRefDirAngles[e];
-        addEdgeTerm(matrix, s.triToUnknown[A], s.triToUnknown[B], w, std::cos(turn), std::sin(turn));
-    }
+    // Line by line, the two real rows of each cross: the edge terms
+    // w |u_a - r u_b|^2 with r = e^(4 i kappa) = c + i s seen from a, and
+    // conj(r) seen from b, give a the diagonal w and the block
+    // -w [c -s; s c] towards b. Every line holds its diagonal, which the
+    // shift moves.
     for (int i = 0; i < n; ++i) {
         const int t = s.unknownToTri[i];
-        const double weight = crossFieldDataWeight(part, t);
-        if (weight <= kMinDataWeight) {
-            continue;
+        KRSparseVectorDyn<double>& re = matrix.lines[2 * i];
+        KRSparseVectorDyn<double>& im = matrix.lines[2 * i + 1];
+        re.cells.reserve(7);
+        im.cells.reserve(7);
+        double diagonal = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const int e = topo->fae[3 * t + j];
+            int A = -1;
+            int B = -1;
+            // An edge to a mirror-copied triangle is left out as in the
+            // rounding way's rows: that triangle takes its partner's
+            // mirrored angle.
+            if (e < 0 || !KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B) || (A != t && B != t)) {
+                continue;
+            }
+            const int other = s.triToUnknown[A == t ? B : A];
+            if (other < 0) {
+                continue;
+            }
+            const double turn = 4.0 * part.adjRefDirAngles[e];
+            const double c = std::cos(turn);
+            const double sn = A == t ? std::sin(turn) : -std::sin(turn);
+            diagonal += w;
+            addCell(re, 2 * other, -w * c);
+            addCell(re, 2 * other + 1, w * sn);
+            addCell(im, 2 * other, -w * sn);
+            addCell(im, 2 * other + 1, -w * c);
         }
-        const double dataWeight = s.has(t, CrossFieldSolve::kTrusted) ? weight : kWeakWeight;
-        const double target = 4.0 * part.triTargetAngles[t];
-        addCell(matrix.lines[2 * i], 2 * i, dataWeight);
-        addCell(matrix.lines[2 * i + 1], 2 * i + 1, dataWeight);
-        rhs[2 * i] = dataWeight * std::cos(target);
-        rhs[2 * i + 1] = dataWeight * std::sin(target);
-    }
-    for (KRSparseVectorDyn<double>& line : matrix.lines) {
-        line.reorderAndAddAfterSomePush();
+        const double weight = crossFieldDataWeight(part, t);
+        if (weight > kMinDataWeight) {
+            const double dataWeight = s.has(t, CrossFieldSolve::kTrusted) ? weight : kWeakWeight;
+            const double target = 4.0 * part.triTargetAngles[t];
+            diagonal += dataWeight;
+            rhs[2 * i] = dataWeight * std::cos(target);
+            rhs[2 * i + 1] = dataWeight * std::sin(target);
+        }
+        addCell(re, 2 * i, diagonal);
+        addCell(im, 2 * i + 1, diagonal);
+        mergeSmallLine(re);
+        mergeSmallLine(im);
     }
     matrix.symmetric = true;
 }

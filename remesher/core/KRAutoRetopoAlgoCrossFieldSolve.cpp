@@ -86,6 +86,22 @@ KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, boo
     if (startSmoothVFStep()) {
         return KRPartOutcome::kAborted;
     }
+    if (!crossFieldAnglesAreFinite(part)) {
+        return failNonFiniteCrossField(part);
+    }
+    // The global solve needs none of the rounding rounds' rows and links:
+    // they are built only for a part it cannot take.
+    if (!mix && crossFieldOptions.smoothVFGlobalSolve) {
+        const bool global = solveCrossFieldGlobally(part, s);
+        if (progressBar->mustAbort()) {
+            return KRPartOutcome::kAborted;
+        }
+        if (global) {
+            progressBar->goToLastDeclaredStep();
+            readFinalPeriodJumps(part, s);
+            return KRPartOutcome::kDone;
+        }
+    }
     buildCrossFieldRows(part, s);
     SmoothVFCSData data;
     if (startSmoothVFStep()) {
@@ -106,19 +122,8 @@ KRPartOutcome KRAutoRetopoAlgo::solveSmoothDirections(ARA_SubMeshData& part, boo
     if (startSmoothVFStep()) {
         return KRPartOutcome::kAborted;
     }
-    if (!crossFieldSystemIsFinite(part)) {
-        KRLogServer::userLog("Error : the cross-field system of part %d has non-finite terms\n", part.partIndex);
-        progressBar->goToLastDeclaredStep();
-        return KRPartOutcome::kFailed;
-    }
-    const bool global = !mix && crossFieldOptions.smoothVFGlobalSolve && solveCrossFieldGlobally(part, s);
-    if (progressBar->mustAbort()) {
-        return KRPartOutcome::kAborted;
-    }
-    if (global) {
-        progressBar->goToLastDeclaredStep();
-        readFinalPeriodJumps(part, s);
-        return KRPartOutcome::kDone;
+    if (!crossFieldRowsAreFinite(part)) {
+        return failNonFiniteCrossField(part);
     }
     if (!runCrossFieldSolver(part, s, data)) {
         progressBar->goToLastDeclaredStep();
@@ -348,9 +353,15 @@ void KRAutoRetopoAlgo::buildCrossFieldRows(ARA_SubMeshData& part, CrossFieldSolv
     matrix.symmetric = true;
 }
 
-bool KRAutoRetopoAlgo::crossFieldSystemIsFinite(const ARA_SubMeshData& part) const {
-    // The rounding rounds add terms from the unfolded angles and the targets
-    // later on: they must be finite too.
+KRPartOutcome KRAutoRetopoAlgo::failNonFiniteCrossField(const ARA_SubMeshData& part) {
+    KRLogServer::userLog("Error : the cross-field system of part %d has non-finite terms\n", part.partIndex);
+    progressBar->goToLastDeclaredStep();
+    return KRPartOutcome::kFailed;
+}
+
+bool KRAutoRetopoAlgo::crossFieldAnglesAreFinite(const ARA_SubMeshData& part) const {
+    // Both ways build their terms from the unfolded angles and the targets,
+    // the rounding rounds later on too.
     for (const float kappa : part.adjRefDirAngles) {
         if (!isFinite(kappa)) {
             return false;
@@ -361,6 +372,10 @@ bool KRAutoRetopoAlgo::crossFieldSystemIsFinite(const ARA_SubMeshData& part) con
             return false;
         }
     }
+    return true;
+}
+
+bool KRAutoRetopoAlgo::crossFieldRowsAreFinite(const ARA_SubMeshData& part) const {
     for (const double b : part.smoothVFRhs) {
         if (!isFinite(b)) {
             return false;

@@ -10,8 +10,10 @@ struct KRCrossFieldOptions {
     // On: mode 0 solves the field in one global solve of the crosses as
     // fourth powers, with the period jumps read off the angles, and the
     // rounding rounds below solve only the parts whose constraints that
-    // solve cannot hold. Off by default: it still moves a result vertex off
-    // the surface on real inputs at low quad counts.
+    // solve cannot hold. Off by default: with it on, result vertices at low
+    // quad counts land where later stages leave them off the surface or
+    // with a colour from elsewhere (WusonOBJ and the painted sphere), and
+    // fewer of Suzanne's creases come back.
     bool smoothVFGlobalSolve = false;
     // Rounding of the solve: 1 adds equations round by round, 0 uses
     // integer variables.

@@ -406,7 +406,9 @@ TEST(KRCrossField, SystemRowsHoldEachColumnOnceWhenTwoEdgesLeadToOneNeighbour) {
     // meets the other triangle through three edges.
     PartRun run(triangleMesh({KRVec3f(0, 0, 0), KRVec3f(1, 0, 0), KRVec3f(0, 1, 0)}, {0, 1, 2, 0, 2, 1}), 1.0f);
     run.algo.releasePhaseMemory = false;
-    // Keeps the rows as built: no elimination of the trusted unknowns.
+    // The rounding way's rows, kept as built: no elimination of the trusted
+    // unknowns.
+    run.algo.crossFieldOptions.smoothVFGlobalSolve = false;
     run.algo.crossFieldOptions.smoothVFFixStrongAtFirstRound = false;
     KRCurvatureDirAlgo& local = run.local();
     local.bestData.triWeights = {1000.0f, 1000.0f};
