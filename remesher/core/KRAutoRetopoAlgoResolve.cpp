@@ -54,8 +54,8 @@ void KRAutoRetopoAlgo::PartSolveStart::restore(ARA_SubMeshData& part) const {
 void KRAutoRetopoAlgo::startResolveBound() {
     damagedParts.clear();
     m_resolveTrianglesLeft = 0;
-    for (const ARA_SubMeshData* part : subMeshes) {
-        m_resolveTrianglesLeft += kResolveWorkFactor * triangleCount(*part->inputRefMesh);
+    for (long long i = 0; i < partPlans.size(); ++i) {
+        m_resolveTrianglesLeft += kResolveWorkFactor * partPlans.triangleCount(i);
     }
     m_smallResolveTrianglesLeft = m_resolveTrianglesLeft;
     m_smallPartTriangles = m_resolveTrianglesLeft / kSmallPartShare;

@@ -21,23 +21,25 @@ namespace {
 // listener hears of the run (throttled by the bar) at least this often.
 constexpr std::chrono::milliseconds kWatchInterval(20);
 
+// The most parts remeshed whose ends wait on the run's thread: past them,
+// the parts' threads wait for the ends (while the run's thread has an end to
+// do). Each waiting part holds its record: a soup of tiny parts, remeshed
+// faster than the run's thread ends them, would otherwise hold them all.
+constexpr long long kMostPartsAwaitingEnd = 256;
+
 // The share of a part's step in the run's level that its pipeline takes;
 // the rest is its end in part order.
 constexpr float kPipelineShare = 0.8f;
 
-long long triangleCount(const ARA_SubMeshData& part) {
-    return part.inputRefMesh != nullptr ? part.inputRefMesh->getCornerIndices().size() / 3 : 0;
-}
-
 // The parts' indices, the largest first (the first of equal ones first): a
 // large part started last would keep the run waiting on one thread.
-KRArray<int> largestFirst(const KRArray<ARA_SubMeshData*>& parts) {
+KRArray<int> largestFirst(const KRPartPlans& parts) {
     KRArray<int> order;
     for (int i = 0; i < parts.size(); ++i) {
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return triangleCount(*parts[a]) > triangleCount(*parts[b]); });
+                     [&](int a, int b) { return parts.triangleCount(a) > parts.triangleCount(b); });
     return order;
 }
 
@@ -93,26 +95,44 @@ private:
 }  // namespace
 
 struct KRAutoRetopoAlgo::SideBySidePart {
+    // The part's record, null when it could not be made.
     ARA_SubMeshData* part = nullptr;
     KRProgressBar bar;
     KRArray<KRStringC> log;
     KRPartOutcome outcome = KRPartOutcome::kFailed;
     DeferredPartEnd end;
-    // Set once the part's pipeline is over (by the thread that ran it).
-    std::atomic<bool> remeshed{false};
 };
 
+// A part's run is made by the thread that takes the part, and freed once
+// the part has ended: only the parts running or waiting for their end hold
+// one.
 struct KRAutoRetopoAlgo::SideBySideSchedule {
     std::vector<std::unique_ptr<SideBySidePart>> runs;
+    // Per part, set once its pipeline is over by the thread that ran it,
+    // which has stored its run before.
+    std::unique_ptr<std::atomic<bool>[]> remeshed;
     KRArray<int> order;
     PartTally& tally;
     std::atomic<long long> remeshedCount{0};
-    // The first part in part order whose end is not done yet.
-    long long nextEnd = 0;
+    // The first part in part order whose end is not done yet (written by
+    // the run's thread, read by the parts' threads).
+    std::atomic<long long> nextEnd{0};
 
-    explicit SideBySideSchedule(PartTally& partTally) : tally(partTally) {}
+    SideBySideSchedule(PartTally& partTally, long long count)
+        : runs(static_cast<size_t>(count)), remeshed(std::make_unique<std::atomic<bool>[]>(count)), tally(partTally) {}
     long long count() const { return static_cast<long long>(runs.size()); }
-    SideBySidePart& ordered(long long k) { return *runs[static_cast<size_t>(order[k])]; }
+    // Before a part's thread takes its next part: waits while too many
+    // parts remeshed wait for their ends and the next end can be done.
+    void waitForEnds(std::mutex& mutex, std::condition_variable& endsDone, const std::atomic<bool>& stop) const {
+        const auto mayGoOn = [&] {
+            const long long end = nextEnd;
+            return stop || end >= count() || !remeshed[end] || remeshedCount - end < kMostPartsAwaitingEnd;
+        };
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!mayGoOn()) {
+            endsDone.wait_for(lock, kWatchInterval);
+        }
+    }
     // The run level's progress: each part's step, its pipeline's share once
     // remeshed and the rest once ended.
     float progress() const {
@@ -132,13 +152,8 @@ int KRAutoRetopoAlgo::sideBySideThreads() const {
 bool KRAutoRetopoAlgo::runPartsSideBySide(int threads, PartTally& tally) {
     // Made before the parts run: they all read it.
     getRefMeshBuilder();
-    SideBySideSchedule schedule(tally);
-    for (ARA_SubMeshData* part : subMeshes) {
-        schedule.runs.push_back(std::make_unique<SideBySidePart>());
-        schedule.runs.back()->part = part;
-        schedule.runs.back()->bar.setAbortSource(progressBar.runBar());
-    }
-    schedule.order = largestFirst(subMeshes);
+    SideBySideSchedule schedule(tally, subMeshes.size());
+    schedule.order = largestFirst(partPlans);
     return remeshOnThreads(schedule, threads) && endDueParts(schedule);
 }
 
@@ -151,22 +166,28 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     std::atomic<bool> crowded{true};
     std::mutex mutex;
     std::condition_variable partDone;
+    std::condition_variable endsDone;
     const auto remesh = [&] {
         const KRParallelServer::OwnThreadOnly ownThread(crowded);
         for (long long k = next.fetch_add(1); k < count && !stop; k = next.fetch_add(1)) {
-            SideBySidePart& run = schedule.ordered(k);
+            schedule.waitForEnds(mutex, endsDone, stop);
+            const int i = schedule.order[k];
+            auto run = std::make_unique<SideBySidePart>();
             // A part's own handler catches what its phases throw; what is
-            // left (its bar or its log lines wanting memory) is its failure
-            // too, and must not end the thread.
+            // left (its record, its bar or its log lines wanting memory) is
+            // its failure too, and must not end the thread.
             try {
-                remeshSideBySide(run);
+                run->bar.setAbortSource(progressBar.runBar());
+                run->part = &openPart(i);
+                remeshSideBySide(*run);
             } catch (const std::bad_alloc&) {
-                run.outcome = KRPartOutcome::kOutOfMemory;
+                run->outcome = KRPartOutcome::kOutOfMemory;
             } catch (...) {
-                run.outcome = KRPartOutcome::kFailed;
+                run->outcome = KRPartOutcome::kFailed;
             }
             const std::lock_guard<std::mutex> lock(mutex);
-            run.remeshed = true;
+            schedule.runs[static_cast<size_t>(i)] = std::move(run);
+            schedule.remeshed[i] = true;
             ++schedule.remeshedCount;
             partDone.notify_one();
         }
@@ -189,10 +210,12 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
         progressBar->setProgressInCurrentLevel(schedule.progress());
         // The parts hold the threads: a due end runs on this one alone.
         const KRParallelServer::OwnThreadOnly ownThread;
-        if (!endDueParts(schedule)) {
+        const bool goOn = endDueParts(schedule);
+        lock.lock();
+        endsDone.notify_all();
+        if (!goOn) {
             return false;
         }
-        lock.lock();
     }
 }
 
@@ -208,10 +231,11 @@ void KRAutoRetopoAlgo::remeshSideBySide(SideBySidePart& run) {
 
 bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
     while (schedule.nextEnd < schedule.count()) {
-        SideBySidePart& run = *schedule.runs[static_cast<size_t>(schedule.nextEnd)];
-        if (!run.remeshed) {
+        const long long i = schedule.nextEnd;
+        if (!schedule.remeshed[i]) {
             return true;
         }
+        SideBySidePart& run = *schedule.runs[static_cast<size_t>(i)];
         progressBar->setProgressInCurrentLevel(schedule.progress());
         progressBar->startNextStep(1.0f - kPipelineShare);
         if (progressBar->mustAbort()) {
@@ -222,14 +246,18 @@ bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
             const KRLogServer::ThreadCapture capture(run.log);
             result = endSideBySidePart(run);
         }
-        schedule.tally.add(*run.part, result, run.log);
-        KRArray<KRStringC>().swap(run.log);
+        schedule.tally.add(run.part, result, run.log);
+        closePart(i);
+        schedule.runs[static_cast<size_t>(i)].reset();
         ++schedule.nextEnd;
     }
     return !progressBar->mustAbort();
 }
 
 KRPartOutcome KRAutoRetopoAlgo::endSideBySidePart(SideBySidePart& run) {
+    if (run.part == nullptr) {
+        return run.outcome;
+    }
     ARA_SubMeshData& part = *run.part;
     if (run.end.resolveFrom != nullptr) {
         return runGuarded(part, [&] {
