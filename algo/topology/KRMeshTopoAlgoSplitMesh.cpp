@@ -155,6 +155,25 @@ void carrySymmetry(KRArray<KRMesh*>& parts, const KRMeshSymmetryCache& source, c
     }
 }
 
+// The source's maps that go to the parts, in the source's order: its vertex
+// maps to onVertexMap, its face maps to onFaceMap, as the options ask.
+template <typename OnVertexMap, typename OnFaceMap>
+void forEachCarriedMap(const KRMesh& mesh, const KRMeshTopoAlgo::SplitMeshOptions& options,
+                       const OnVertexMap& onVertexMap, const OnFaceMap& onFaceMap) {
+    const KRMeshMaps& maps = mesh.getMeshMaps();
+    for (int i = 0; i < maps.getNumMaps(); ++i) {
+        const KRMeshMapBase* map = maps.getMap(i);
+        if (map == nullptr) {
+            continue;
+        }
+        if (map->target == KRMeshMapBase::kTargetVertex && options.withVertexMaps) {
+            onVertexMap(*map);
+        } else if (map->target == KRMeshMapBase::kTargetFace && options.withFaceMaps) {
+            onFaceMap(*map);
+        }
+    }
+}
+
 void carryMapsByChart(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArrayByBlocs<int>& chartFaces,
                       const KRArray<int>* chartOfFace, const KRArray<int>& chartOfVertex,
                       const ChartNumbering& numbering, const KRMeshTopoAlgo::SplitMeshOptions& options) {
@@ -165,15 +184,12 @@ void carryMapsByChart(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray
         faceCounts.push_back(static_cast<int>(chartFaces.getBlocSize(p)));
     }
     KRArray<int> derivedChartOfFace;
-    const KRMeshMaps& maps = mesh.getMeshMaps();
-    for (int i = 0; i < maps.getNumMaps(); ++i) {
-        const KRMeshMapBase* map = maps.getMap(i);
-        if (map == nullptr) {
-            continue;
-        }
-        if (map->target == KRMeshMapBase::kTargetVertex && options.withVertexMaps) {
-            map->addOtherMapsForSplitByCharts(containers, chartOfVertex, numbering.vertexCount);
-        } else if (map->target == KRMeshMapBase::kTargetFace && options.withFaceMaps) {
+    forEachCarriedMap(
+        mesh, options,
+        [&](const KRMeshMapBase& map) {
+            map.addOtherMapsForSplitByCharts(containers, chartOfVertex, numbering.vertexCount);
+        },
+        [&](const KRMeshMapBase& map) {
             if (chartOfFace == nullptr && derivedChartOfFace.empty()) {
                 derivedChartOfFace.resize(mesh.getNumFaces(), -1);
                 for (long long b = 0; b < chartFaces.getNumBlocs(); ++b) {
@@ -182,10 +198,9 @@ void carryMapsByChart(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray
                     }
                 }
             }
-            map->addOtherMapsForSplitByCharts(containers, chartOfFace != nullptr ? *chartOfFace : derivedChartOfFace,
-                                              faceCounts);
-        }
-    }
+            map.addOtherMapsForSplitByCharts(containers, chartOfFace != nullptr ? *chartOfFace : derivedChartOfFace,
+                                             faceCounts);
+        });
 }
 
 // ---- One chart ----
@@ -408,18 +423,10 @@ void KRMeshTopoAlgo::makeChartMesh(KRMesh& part, const KRMesh& mesh, KRStaticArr
     if (options.withSymmetry && symmetry.isValid()) {
         carryChartSymmetry(part, symmetry, vertices);
     }
-    const KRMeshMaps& maps = mesh.getMeshMaps();
-    for (int i = 0; i < maps.getNumMaps(); ++i) {
-        const KRMeshMapBase* map = maps.getMap(i);
-        if (map == nullptr) {
-            continue;
-        }
-        if (map->target == KRMeshMapBase::kTargetVertex && options.withVertexMaps) {
-            map->addOtherMapForChart(part.getMeshMapsForModif(), vertices);
-        } else if (map->target == KRMeshMapBase::kTargetFace && options.withFaceMaps) {
-            map->addOtherMapForChart(part.getMeshMapsForModif(), faces);
-        }
-    }
+    KRMeshMaps& partMaps = part.getMeshMapsForModif();
+    forEachCarriedMap(
+        mesh, options, [&](const KRMeshMapBase& map) { map.addOtherMapForChart(partMaps, vertices); },
+        [&](const KRMeshMapBase& map) { map.addOtherMapForChart(partMaps, faces); });
 }
 
 _KRRetCode KRMeshTopoAlgo::splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRBoolArray& faceFlags,

@@ -132,9 +132,15 @@ public:
     // Part i's record, made from its plan (its mesh, curves and quad budget)
     // when it has none yet. Parts on several threads may open theirs.
     ARA_SubMeshData& openPart(long long i);
-    // Part i's result handed to the merge, in part order, with the
-    // polygroup id of a result that has none, and its record freed.
+    // Part i's result handed to the merge, in part order, and its record
+    // freed.
     void closePart(long long i);
+    // Part i's result in a mesh of its own (empty without a record), its
+    // record freed.
+    std::unique_ptr<KRMesh> takePartResult(long long i);
+    // The next part's result to the merge, in part order, with a polygroup
+    // id of its own when it has an empty polygroup map.
+    void mergePartResult(std::unique_ptr<KRMesh> result);
     // The quad count the split shares out over the parts: with two or three
     // mirror axes the reference-mesh builder keeps one corner of the space,
     // which gets the target over 2^axes (integer division).
@@ -798,9 +804,9 @@ private:
         bool anyFailed = false;
         bool anyOutOfMemory = false;
         KRPartLogSummary log;
-        // The next part in part order (null when its record could not be
-        // made), with the lines it logged.
-        void add(const ARA_SubMeshData* part, KRPartOutcome result, const KRArray<KRStringC>& lines);
+        // The next part in part order, with the check of its result (null
+        // when it has none) and the lines it logged.
+        void add(const KRPartResultReport* report, KRPartOutcome result, const KRArray<KRStringC>& lines);
     };
     // The parts one after the other: false when the run must stop.
     bool runPartsInTurn(PartTally& tally);
@@ -869,6 +875,7 @@ private:
     void startResolveBound();
     // Logs a part whose result stays damaged and notes it in damagedParts.
     void noteDamagedPart(const ARA_SubMeshData& part);
+    void noteDamagedPart(int partIndex, const KRPartResultReport& report);
     void sharePartCurves();
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);

@@ -108,14 +108,14 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     return runPartsAndMerge();
 }
 
-void KRAutoRetopoAlgo::PartTally::add(const ARA_SubMeshData* part, KRPartOutcome result,
+void KRAutoRetopoAlgo::PartTally::add(const KRPartResultReport* report, KRPartOutcome result,
                                       const KRArray<KRStringC>& lines) {
     if (result == KRPartOutcome::kOutOfMemory) {
         anyOutOfMemory = true;
     } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
         anyFailed = true;
     }
-    const bool wentWell = result == KRPartOutcome::kDone && part != nullptr && !part->resultReport.isDamaged();
+    const bool wentWell = result == KRPartOutcome::kDone && report != nullptr && !report->isDamaged();
     log.addPart(lines, !wentWell);
 }
 
@@ -135,7 +135,7 @@ bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
         }
         const KRPartOutcome result = computeSubMesh(part);
         capture.reset();
-        tally.add(&part, result, lines);
+        tally.add(&part.resultReport, result, lines);
         closePart(i);
     }
     return true;

@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds kWatchInterval(20);
 // the parts' threads wait for the ends (while the run's thread has an end to
 // do). Each waiting part holds its record: a soup of tiny parts, remeshed
 // faster than the run's thread ends them, would otherwise hold them all.
-constexpr long long kMostPartsAwaitingEnd = 256;
+constexpr long long kMostPartsAwaitingEnd = 4096;
 
 // The share of a part's step in the run's level that its pipeline takes;
 // the rest is its end in part order.
@@ -94,18 +94,25 @@ private:
 
 }  // namespace
 
+// A part's run, made by the thread that takes the part. A part that is not
+// to be solved again leaves its end only its result and its report: its
+// thread frees its record, and the run's thread, which ends the parts one
+// after the other, does no more than take them.
 struct KRAutoRetopoAlgo::SideBySidePart {
-    // The part's record, null when it could not be made.
+    int partIndex = -1;
+    // The part's record, null once freed or when it could not be made.
     ARA_SubMeshData* part = nullptr;
-    KRProgressBar bar;
     KRArray<KRStringC> log;
     KRPartOutcome outcome = KRPartOutcome::kFailed;
     DeferredPartEnd end;
+    // Of a freed record: its result and the check of it (null, none, when
+    // no record could be made).
+    std::unique_ptr<KRMesh> result;
+    std::unique_ptr<KRPartResultReport> report;
+
+    const KRPartResultReport* checked() const { return part != nullptr ? &part->resultReport : report.get(); }
 };
 
-// A part's run is made by the thread that takes the part, and freed once
-// the part has ended: only the parts running or waiting for their end hold
-// one.
 struct KRAutoRetopoAlgo::SideBySideSchedule {
     std::vector<std::unique_ptr<SideBySidePart>> runs;
     // Per part, set once its pipeline is over by the thread that ran it,
@@ -121,13 +128,14 @@ struct KRAutoRetopoAlgo::SideBySideSchedule {
     SideBySideSchedule(PartTally& partTally, long long count)
         : runs(static_cast<size_t>(count)), remeshed(std::make_unique<std::atomic<bool>[]>(count)), tally(partTally) {}
     long long count() const { return static_cast<long long>(runs.size()); }
+    bool endIsDue() const {
+        const long long end = nextEnd;
+        return end < count() && remeshed[end];
+    }
     // Before a part's thread takes its next part: waits while too many
     // parts remeshed wait for their ends and the next end can be done.
     void waitForEnds(std::mutex& mutex, std::condition_variable& endsDone, const std::atomic<bool>& stop) const {
-        const auto mayGoOn = [&] {
-            const long long end = nextEnd;
-            return stop || end >= count() || !remeshed[end] || remeshedCount - end < kMostPartsAwaitingEnd;
-        };
+        const auto mayGoOn = [&] { return stop || !endIsDue() || remeshedCount - nextEnd < kMostPartsAwaitingEnd; };
         std::unique_lock<std::mutex> lock(mutex);
         while (!mayGoOn()) {
             endsDone.wait_for(lock, kWatchInterval);
@@ -173,13 +181,18 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
             schedule.waitForEnds(mutex, endsDone, stop);
             const int i = schedule.order[k];
             auto run = std::make_unique<SideBySidePart>();
+            run->partIndex = i;
             // A part's own handler catches what its phases throw; what is
             // left (its record, its bar or its log lines wanting memory) is
             // its failure too, and must not end the thread.
             try {
-                run->bar.setAbortSource(progressBar.runBar());
                 run->part = &openPart(i);
                 remeshSideBySide(*run);
+                if (run->end.resolveFrom == nullptr) {
+                    run->report = std::make_unique<KRPartResultReport>(run->part->resultReport);
+                    run->result = takePartResult(i);
+                    run->part = nullptr;
+                }
             } catch (const std::bad_alloc&) {
                 run->outcome = KRPartOutcome::kOutOfMemory;
             } catch (...) {
@@ -198,7 +211,9 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     }
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        partDone.wait_for(lock, kWatchInterval);
+        // A due end is not waited for: the parts' threads may be waiting for
+        // it, and a part done while this thread ended others is not told.
+        partDone.wait_for(lock, kWatchInterval, [&] { return schedule.remeshedCount == count || schedule.endIsDue(); });
         if (schedule.remeshedCount == count) {
             // The ends left run once the threads are free.
             return true;
@@ -220,13 +235,15 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
 }
 
 void KRAutoRetopoAlgo::remeshSideBySide(SideBySidePart& run) {
-    const KRProgressBarSlot::ThreadBar bar(progressBar, run.bar);
-    const LocalFieldBar localBar(*run.part->curvatureDirAlgo, run.bar);
+    KRProgressBar partBar;
+    partBar.setAbortSource(progressBar.runBar());
+    const KRProgressBarSlot::ThreadBar bar(progressBar, partBar);
+    const LocalFieldBar localBar(*run.part->curvatureDirAlgo, partBar);
     const KRLogServer::ThreadCapture capture(run.log);
-    run.bar.startNewLevel(1.0f);
-    run.bar.startNextStep(1.0f);
+    partBar.startNewLevel(1.0f);
+    partBar.startNextStep(1.0f);
     run.outcome = computeSubMesh(*run.part, &run.end);
-    run.bar.endCurrentLevel();
+    partBar.endCurrentLevel();
 }
 
 bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
@@ -246,8 +263,8 @@ bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
             const KRLogServer::ThreadCapture capture(run.log);
             result = endSideBySidePart(run);
         }
-        schedule.tally.add(run.part, result, run.log);
-        closePart(i);
+        schedule.tally.add(run.checked(), result, run.log);
+        mergePartResult(run.part != nullptr || run.result == nullptr ? takePartResult(i) : std::move(run.result));
         schedule.runs[static_cast<size_t>(i)].reset();
         ++schedule.nextEnd;
     }
@@ -256,6 +273,9 @@ bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
 
 KRPartOutcome KRAutoRetopoAlgo::endSideBySidePart(SideBySidePart& run) {
     if (run.part == nullptr) {
+        if (run.end.noteDamage && run.report != nullptr) {
+            noteDamagedPart(run.partIndex, *run.report);
+        }
         return run.outcome;
     }
     ARA_SubMeshData& part = *run.part;

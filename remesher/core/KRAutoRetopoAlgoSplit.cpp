@@ -183,25 +183,27 @@ ARA_SubMeshData& KRAutoRetopoAlgo::openPart(long long i) {
     return *subMeshes[i];
 }
 
-void KRAutoRetopoAlgo::closePart(long long i) {
+void KRAutoRetopoAlgo::closePart(long long i) { mergePartResult(takePartResult(i)); }
+
+std::unique_ptr<KRMesh> KRAutoRetopoAlgo::takePartResult(long long i) {
+    auto result = std::make_unique<KRMesh>();
     ARA_SubMeshData* part = subMeshes[i];
-    if (part == nullptr) {
-        KRMesh none;
-        partResults.add(none);
-        return;
+    if (part != nullptr) {
+        result->swap(part->resultMesh);
+        subMeshes[i] = nullptr;
+        delete part;
     }
-    KRMesh& result = part->resultMesh;
+    return result;
+}
+
+void KRAutoRetopoAlgo::mergePartResult(std::unique_ptr<KRMesh> result) {
     // The result of a run of one part is the output as it is.
-    const KRArray<int>* polygroups = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    const KRArray<int>* polygroups = result->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
     if (subMeshes.size() > 1 && polygroups != nullptr && polygroups->empty()) {
-        KRArray<int> ids(result.getNumFaces(), getNextAvailablePG());
-        result.getMeshMapsForModif().swapPolygroups(ids, false);
+        KRArray<int> ids(result->getNumFaces(), getNextAvailablePG());
+        result->getMeshMapsForModif().swapPolygroups(ids, false);
     }
-    partResults.add(result);
-    subMeshes[i] = nullptr;
-    clearInternalDatas(*part);
-    clearOutputs(*part);
-    delete part;
+    partResults.add(std::move(result));
 }
 
 void KRAutoRetopoAlgo::sharePartCurves() {

@@ -1,8 +1,7 @@
 #include "remesher/core/KRPartResultMerge.h"
 
-void KRPartResultMerge::add(KRMesh& result) {
-    m_pending.push_back(std::make_unique<KRMesh>());
-    m_pending.back()->swap(result);
+void KRPartResultMerge::add(std::unique_ptr<KRMesh> result) {
+    m_pending.push_back(std::move(result));
     ++m_count;
     if (static_cast<long long>(m_pending.size()) < kBatchParts) {
         return;

@@ -17,8 +17,8 @@ public:
     // The results appended together into one mesh.
     static constexpr long long kBatchParts = 1024;
 
-    // The next part's result, taken (result is left empty).
-    void add(KRMesh& result);
+    // The next part's result.
+    void add(std::unique_ptr<KRMesh> result);
     // Every result given, in order, as output (which must be empty);
     // nothing is kept.
     void mergeInto(KRMesh& output);
