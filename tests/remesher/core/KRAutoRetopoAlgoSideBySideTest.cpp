@@ -61,15 +61,14 @@ std::vector<std::string> untimedLines(const std::string& text) {
 }
 
 // Separate tiny triangles, as unwelded exports write, each a part of its
-// own (more of them than the merge takes in one batch), beside a large
-// triangle that makes each of them too small to remesh.
-constexpr int kSoupPieces = 1100;
+// own, beside a large triangle that makes each of them too small to remesh.
+constexpr int kSoupPieces = 300;
 
 std::unique_ptr<KRMesh> soup() {
     KRArray<KRVec3f> positions;
     KRArray<int> corners;
     for (int k = 0; k < kSoupPieces; ++k) {
-        const KRVec3f origin(1e-3f * static_cast<float>(k % 40), 1e-3f * static_cast<float>(k / 40), 0);
+        const KRVec3f origin(1e-3f * static_cast<float>(k % 20), 1e-3f * static_cast<float>(k / 20), 0);
         for (const KRVec3f& offset : {KRVec3f(0, 0, 0), KRVec3f(1e-4f, 0, 0), KRVec3f(0, 1e-4f, 0)}) {
             corners.push_back(static_cast<int>(positions.size()));
             positions.push_back(origin + offset);
@@ -134,9 +133,9 @@ TEST_F(RemesherSideBySide, FourThreadsGiveTheOutputAndTheLogOfOne) {
     expectSameRuns(one, four);
 }
 
-// The parts of a soup are made as they start and freed as they end, their
-// results merged a batch at a time: on four threads as on one, the output
-// is every piece's split in part order.
+// The parts of a soup are made by the threads that take them and freed as
+// they end: on four threads as on one, the output is every piece's split in
+// part order, with the same log.
 TEST_F(RemesherSideBySide, ASoupOnFourThreadsGivesTheOutputOfOne) {
     RunResult one;
     RunResult four;
