@@ -178,6 +178,13 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     const auto remesh = [&] {
         const KRParallelServer::OwnThreadOnly ownThread(crowded);
         for (long long k = next.fetch_add(1); k < count && !stop; k = next.fetch_add(1)) {
+            // The merge's appends are the run's thread's work otherwise,
+            // where the parts' ends wait on it; a batch left by a want of
+            // memory is appended by the merge.
+            try {
+                partResults.appendWaitingBatch();
+            } catch (const std::bad_alloc&) {
+            }
             schedule.waitForEnds(mutex, endsDone, stop);
             const int i = schedule.order[k];
             auto run = std::make_unique<SideBySidePart>();
