@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace KRAutoRetopoTestSupport;
@@ -31,19 +33,30 @@ std::unique_ptr<KRMesh> partResult(int k) {
     return mesh;
 }
 
-}  // namespace
-
-// The results appended a batch at a time give the mesh one append of them
-// all gives, past several batches, across a change of mesh type.
-TEST(KRPartResultMerge, BatchesGiveTheMeshOfOneAppend) {
-    const int count = static_cast<int>(2 * KRPartResultMerge::kBatchParts + 3);
+// The merge of count results, with helpers threads appending the waiting
+// batches meanwhile, against one append of them all.
+void expectMergeOfOneAppend(int count, int helpers) {
     KRPartResultMerge merge;
     std::vector<std::unique_ptr<KRMesh>> copies;
     KRArray<const KRMesh*> all;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < helpers; ++t) {
+        threads.emplace_back([&] {
+            while (!done) {
+                merge.appendWaitingBatch();
+                std::this_thread::yield();
+            }
+        });
+    }
     for (int k = 0; k < count; ++k) {
         copies.push_back(partResult(k));
         all.push_back(copies.back().get());
         merge.add(partResult(k));
+    }
+    done = true;
+    for (std::thread& thread : threads) {
+        thread.join();
     }
     KRMesh once;
     once.addMeshes(all);
@@ -60,4 +73,17 @@ TEST(KRPartResultMerge, BatchesGiveTheMeshOfOneAppend) {
     ASSERT_NE(onceIds, nullptr);
     EXPECT_EQ(*batchedIds, *onceIds);
     EXPECT_EQ(merge.getDynMemoryUsed(), 0) << "nothing is kept once merged";
+}
+
+}  // namespace
+
+// The results appended a batch at a time give the mesh one append of them
+// all gives, past several batches, across a change of mesh type, whether
+// the run's thread appends the batches (several waiting) or other threads
+// do meanwhile.
+TEST(KRPartResultMerge, BatchesGiveTheMeshOfOneAppend) {
+    for (const int helpers : {0, 3}) {
+        SCOPED_TRACE(helpers);
+        expectMergeOfOneAppend(static_cast<int>(3 * KRPartResultMerge::kBatchParts + 3), helpers);
+    }
 }
