@@ -69,6 +69,15 @@ std::unique_ptr<KRMesh> makeInterleavedSquares() {
     return mesh;
 }
 
+// A symmetry definition given by its mirror pairs, as a host gives it.
+void giveMirrorPairs(KRMesh& mesh, KRArray<int> mirror, KRBoolArray up, int count, const KRVec3f& centre) {
+    KRMeshSymmetryCache& symmetry = *mesh.getSymmetryCache(false);
+    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
+    symmetry.setUserSymPointsDef(mirror, up, count);
+    symmetry.setUserPlaneDef(centre, 0);
+    symmetry.flags |= KR3DShapeCache::kValidFlag;
+}
+
 const KRArray<int>& intMap(const KRMesh& mesh, const KRStringC& id) {
     const KRArray<int>* values = mesh.getMeshMaps().getMapArray<int>(id);
     static const KRArray<int> none;
@@ -234,14 +243,9 @@ TEST(KRMeshTopoAlgoSplitMeshTest, NoFlaggedFaceGivesAnEmptyFirstPart) {
 TEST(KRMeshTopoAlgoSplitMeshTest, PartsKeepTheMirrorPairsTheyHoldWhole) {
     // Mirror components: the second square mirrors the first about x = 3.
     auto mesh = makeInterleavedSquares();
-    KRMeshSymmetryCache& symmetry = *mesh->getSymmetryCache(false);
-    KRArray<int> mirror = {5, 4, 7, 6, 1, 0, 3, 2};
     KRBoolArray up(8, false);
     up.set(4, 4);
-    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
-    symmetry.setUserSymPointsDef(mirror, up, 8);
-    symmetry.setUserPlaneDef(KRVec3f(3, 0, 0), 0);
-    symmetry.flags |= KR3DShapeCache::kValidFlag;
+    giveMirrorPairs(*mesh, {5, 4, 7, 6, 1, 0, 3, 2}, up, 8, KRVec3f(3, 0, 0));
     KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
     options.withSymmetry = true;
     Parts parts(mesh.get());
@@ -296,16 +300,11 @@ TEST(KRMeshTopoAlgoSplitMeshTest, AChartMeshMadeAloneIsTheSplitsPart) {
     picked.setBit(1);
     picked.setBit(2);
     mesh->getMeshMapsForModif().easySwapBoolMap("picked", picked, KRMeshMapBase::kTargetFace, nullptr);
-    // Pairs inside each square, and one across them that no part keeps.
-    KRMeshSymmetryCache& symmetry = *mesh->getSymmetryCache(false);
-    KRArray<int> mirror = {1, 0, 3, 2, 5, 4, -1, -1};
+    // Pairs inside each square; two vertices without a mirror.
     KRBoolArray up(8, false);
     up.setBit(1);
     up.setBit(6);
-    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
-    symmetry.setUserSymPointsDef(mirror, up, 6);
-    symmetry.setUserPlaneDef(KRVec3f(0.5f, 0, 0), 0);
-    symmetry.flags |= KR3DShapeCache::kValidFlag;
+    giveMirrorPairs(*mesh, {1, 0, 3, 2, 5, 4, -1, -1}, up, 6, KRVec3f(0.5f, 0, 0));
     KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
     options.withSymmetry = true;
     options.withFaceMaps = true;
