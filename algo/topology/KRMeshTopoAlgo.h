@@ -378,6 +378,16 @@ public:
                                         const KRArrayByBlocs<int>& chartFaces, const KRArray<int>* chartOfFace,
                                         const KRArray<int>* chartOfVertex, bool hasSharedVertices,
                                         SplitMeshOptions& options);
+    // The vertices the faces use, in ascending order: the vertices of a
+    // chart's part, in their order there.
+    static KRArray<int> getChartVertices(const KRMesh& mesh, KRStaticArray<const int> faces);
+    // The mesh of one chart, as the split by charts makes it, into an empty
+    // part: faces lists the chart's faces in ascending order, and the part
+    // takes the vertices they use. The source is only read, its caches
+    // included, and no further than those faces and vertices: parts can be
+    // made one at a time, on several threads, as they are needed.
+    static void makeChartMesh(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces,
+                              const SplitMeshOptions& options);
     // Two new meshes of the source's type: the flagged faces (a flag beyond
     // the array reads as clear), then the others; a vertex used by both is
     // in both. 2, nothing made, for a mesh type without an adapter.

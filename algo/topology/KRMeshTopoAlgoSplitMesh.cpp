@@ -11,6 +11,8 @@
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRTopoAdapterDispatch.h"
 
+#include <algorithm>
+
 namespace {
 
 // The parts built between two looks for a stop: a soup of separate triangles
@@ -82,14 +84,17 @@ bool fillChartPositions(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArr
     return true;
 }
 
-void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces, const ChartNumbering& numbering) {
+// The part's faces, each source vertex given its index in the part by
+// localIndex.
+template <typename LocalIndex>
+void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces, const LocalIndex& localIndex) {
     const KRArray<int>& vertices = mesh.getCornerIndices();
     KRArray<int> corners;
     KRArray<int> starts = {0};
     starts.reserve(faces.size() + 1);
     for (const int f : faces) {
         for (int c = mesh.getFaceStart(f); c < mesh.getFaceEnd(f); ++c) {
-            corners.push_back(numbering.newIndex[vertices[c]]);
+            corners.push_back(localIndex(vertices[c]));
         }
         starts.push_back(static_cast<int>(corners.size()));
     }
@@ -98,6 +103,20 @@ void fillChartFaces(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> f
     } else {
         part.swapFaces(starts, corners);
     }
+}
+
+// The part's mirror pairs, up-side flags and the source's plane as its
+// symmetry definition.
+void giveSymmetry(KRMesh& part, const KRMeshSymmetryCache& source, KRArray<int>& mirrors, KRBoolArray& upFlags,
+                  int count) {
+    const int mode = source.getUserMode() == KRMeshSymmetryCache::kMirroredMeshMode
+                         ? KRMeshSymmetryCache::kMirroredMeshMode
+                         : KRMeshSymmetryCache::kGivenVerticesMode;
+    KRMeshSymmetryCache& cache = *part.getSymmetryCache(false);
+    cache.flags |= KR3DShapeCache::kValidFlag;
+    cache.setUserMode(mode);
+    cache.setUserSymPointsDef(mirrors, upFlags, count);
+    cache.setUserPlaneDef(source.getSymmetryPlaneCenter(), source.getSymmetryPlaneType());
 }
 
 // Each part gets the mirror pairs whose two vertices it holds, the up-side
@@ -131,15 +150,27 @@ void carrySymmetry(KRArray<KRMesh*>& parts, const KRMeshSymmetryCache& source, c
         mirrors[c][i] = numbering.newIndex[m];
         mirrors[c][numbering.newIndex[m]] = i;
     }
-    const int mode = source.getUserMode() == KRMeshSymmetryCache::kMirroredMeshMode
-                         ? KRMeshSymmetryCache::kMirroredMeshMode
-                         : KRMeshSymmetryCache::kGivenVerticesMode;
     for (long long p = 0; p < partCount; ++p) {
-        KRMeshSymmetryCache& cache = *parts[p]->getSymmetryCache(false);
-        cache.flags |= KR3DShapeCache::kValidFlag;
-        cache.setUserMode(mode);
-        cache.setUserSymPointsDef(mirrors[p], upFlags[p], counts[p]);
-        cache.setUserPlaneDef(source.getSymmetryPlaneCenter(), source.getSymmetryPlaneType());
+        giveSymmetry(*parts[p], source, mirrors[p], upFlags[p], counts[p]);
+    }
+}
+
+// The source's maps that go to the parts, in the source's order: its vertex
+// maps to onVertexMap, its face maps to onFaceMap, as the options ask.
+template <typename OnVertexMap, typename OnFaceMap>
+void forEachCarriedMap(const KRMesh& mesh, const KRMeshTopoAlgo::SplitMeshOptions& options,
+                       const OnVertexMap& onVertexMap, const OnFaceMap& onFaceMap) {
+    const KRMeshMaps& maps = mesh.getMeshMaps();
+    for (int i = 0; i < maps.getNumMaps(); ++i) {
+        const KRMeshMapBase* map = maps.getMap(i);
+        if (map == nullptr) {
+            continue;
+        }
+        if (map->target == KRMeshMapBase::kTargetVertex && options.withVertexMaps) {
+            onVertexMap(*map);
+        } else if (map->target == KRMeshMapBase::kTargetFace && options.withFaceMaps) {
+            onFaceMap(*map);
+        }
     }
 }
 
@@ -153,15 +184,12 @@ void carryMapsByChart(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray
         faceCounts.push_back(static_cast<int>(chartFaces.getBlocSize(p)));
     }
     KRArray<int> derivedChartOfFace;
-    const KRMeshMaps& maps = mesh.getMeshMaps();
-    for (int i = 0; i < maps.getNumMaps(); ++i) {
-        const KRMeshMapBase* map = maps.getMap(i);
-        if (map == nullptr) {
-            continue;
-        }
-        if (map->target == KRMeshMapBase::kTargetVertex && options.withVertexMaps) {
-            map->addOtherMapsForSplitByCharts(containers, chartOfVertex, numbering.vertexCount);
-        } else if (map->target == KRMeshMapBase::kTargetFace && options.withFaceMaps) {
+    forEachCarriedMap(
+        mesh, options,
+        [&](const KRMeshMapBase& map) {
+            map.addOtherMapsForSplitByCharts(containers, chartOfVertex, numbering.vertexCount);
+        },
+        [&](const KRMeshMapBase& map) {
             if (chartOfFace == nullptr && derivedChartOfFace.empty()) {
                 derivedChartOfFace.resize(mesh.getNumFaces(), -1);
                 for (long long b = 0; b < chartFaces.getNumBlocs(); ++b) {
@@ -170,10 +198,40 @@ void carryMapsByChart(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRArray
                     }
                 }
             }
-            map->addOtherMapsForSplitByCharts(containers, chartOfFace != nullptr ? *chartOfFace : derivedChartOfFace,
-                                              faceCounts);
+            map.addOtherMapsForSplitByCharts(containers, chartOfFace != nullptr ? *chartOfFace : derivedChartOfFace,
+                                             faceCounts);
+        });
+}
+
+// ---- One chart ----
+
+// The index in vertices (ascending) of source vertex v, -1 when not there.
+int indexIn(const KRArray<int>& vertices, int v) {
+    const auto at = std::lower_bound(vertices.begin(), vertices.end(), v);
+    return at != vertices.end() && *at == v ? static_cast<int>(at - vertices.begin()) : -1;
+}
+
+// The chart's mirror pairs, as carrySymmetry gives them to its part.
+void carryChartSymmetry(KRMesh& part, const KRMeshSymmetryCache& source, const KRArray<int>& vertices) {
+    KRArray<int> mirrors(vertices.size(), -1);
+    KRBoolArray upFlags(static_cast<int>(vertices.size()), false);
+    int count = 0;
+    const KRArray<int>& sourceMirror = source.getSymVertices();
+    const KRBoolArray& sourceUp = source.getVertexUpFlags();
+    for (int i = 0; i < vertices.size(); ++i) {
+        const int j = vertices[i];
+        if (j < sourceUp.size() && sourceUp.getBit(j)) {
+            upFlags.setBit(i);
         }
+        const int m = j < sourceMirror.size() ? indexIn(vertices, sourceMirror[j]) : -1;
+        if (m < 0) {
+            continue;
+        }
+        ++count;
+        mirrors[i] = m;
+        mirrors[m] = i;
     }
+    giveSymmetry(part, source, mirrors, upFlags, count);
 }
 
 // ---- By flags ----
@@ -315,7 +373,7 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMe
         if (chart % kStopLookCharts == 0 && stopAsked(options)) {
             return abandonParts(parts);
         }
-        fillChartFaces(*parts[chart], mesh, chartFaces.getBloc(chart), numbering);
+        fillChartFaces(*parts[chart], mesh, chartFaces.getBloc(chart), [&](int v) { return numbering.newIndex[v]; });
     }
     if (stopAsked(options)) {
         return abandonParts(parts);
@@ -338,6 +396,37 @@ _KRRetCode KRMeshTopoAlgo::splitMeshByCharts(KRArray<KRMesh*>& parts, const KRMe
         }
     }
     return RC_OK;
+}
+
+KRArray<int> KRMeshTopoAlgo::getChartVertices(const KRMesh& mesh, KRStaticArray<const int> faces) {
+    const KRArray<int>& corners = mesh.getCornerIndices();
+    KRArray<int> vertices;
+    for (const int f : faces) {
+        vertices.insert(vertices.end(), corners.begin() + mesh.getFaceStart(f), corners.begin() + mesh.getFaceEnd(f));
+    }
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    return vertices;
+}
+
+void KRMeshTopoAlgo::makeChartMesh(KRMesh& part, const KRMesh& mesh, KRStaticArray<const int> faces,
+                                   const SplitMeshOptions& options) {
+    const KRArray<int> vertices = getChartVertices(mesh, faces);
+    KRArray<KRVec3f> positions;
+    positions.reserve(vertices.size());
+    for (const int v : vertices) {
+        positions.push_back(mesh.getPositions()[v]);
+    }
+    part.swapVertices(positions);
+    fillChartFaces(part, mesh, faces, [&](int v) { return indexIn(vertices, v); });
+    const KRMeshSymmetryCache& symmetry = *mesh.getSymmetryCache(false);
+    if (options.withSymmetry && symmetry.isValid()) {
+        carryChartSymmetry(part, symmetry, vertices);
+    }
+    KRMeshMaps& partMaps = part.getMeshMapsForModif();
+    forEachCarriedMap(
+        mesh, options, [&](const KRMeshMapBase& map) { map.addOtherMapForChart(partMaps, vertices); },
+        [&](const KRMeshMapBase& map) { map.addOtherMapForChart(partMaps, faces); });
 }
 
 _KRRetCode KRMeshTopoAlgo::splitMeshByFlags(KRArray<KRMesh*>& parts, const KRMesh& mesh, const KRBoolArray& faceFlags,

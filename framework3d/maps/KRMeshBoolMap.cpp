@@ -177,15 +177,28 @@ bool KRMeshBoolMap::addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& con
         }
     }
     for (long long c = 0; c < charts; ++c) {
-        if (containers[c] == nullptr) {
-            continue;
-        }
-        KRMeshBoolMap* made = containers[c]->easySwapBoolMap(id, perChart[c], kTargetNone, nullptr);
-        if (made != nullptr) {
-            copyIdentityToChartMap(*made);
+        if (containers[c] != nullptr) {
+            giveChartFlags(*containers[c], perChart[c]);
         }
     }
     return true;
+}
+
+bool KRMeshBoolMap::addOtherMapForChart(KRMeshMaps& container, KRStaticArray<const int> elements) const {
+    KRBoolArray chartFlags;
+    chartFlags.reserve(elements.size());
+    for (const int i : elements) {
+        chartFlags.push_back(flagAt(i));
+    }
+    giveChartFlags(container, chartFlags);
+    return true;
+}
+
+void KRMeshBoolMap::giveChartFlags(KRMeshMaps& container, KRBoolArray& chartFlags) const {
+    KRMeshBoolMap* made = container.easySwapBoolMap(id, chartFlags, kTargetNone, nullptr);
+    if (made != nullptr) {
+        copyIdentityToChartMap(*made);
+    }
 }
 
 // ---- Statistics ----

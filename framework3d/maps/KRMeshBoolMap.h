@@ -46,6 +46,7 @@ public:
                                        int n) override;
     bool addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& containers, const KRArray<int>& chartOfElement,
                                       const KRArray<int>& chartSizes) const override;
+    bool addOtherMapForChart(KRMeshMaps& container, KRStaticArray<const int> elements) const override;
 
     // 0 and 0 when no flag is set (or there is none), 1 and 1 when all are,
     // 0 and 1 otherwise.
@@ -63,4 +64,6 @@ private:
     const KRMeshBoolMap* beginBuildFrom(const KRMeshMapBase& other, long long n);
     void assignFlag(long long i, bool on);
     bool interpolatedFlag(const KRArrayByBlocs<int>& sources, const KRArray<float>* weights, long long bloc) const;
+    // A chart's flags, taken, as the chart container's map of this id.
+    void giveChartFlags(KRMeshMaps& container, KRBoolArray& chartFlags) const;
 };

@@ -414,15 +414,30 @@ bool KRMeshMap<T>::addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& cont
         }
     }
     for (long long c = 0; c < charts; ++c) {
-        if (containers[c] == nullptr) {
-            continue;
-        }
-        KRMeshMap<T>* made = containers[c]->easySwapMap<T>(id, perChart[c], kTargetNone, nullptr);
-        if (made != nullptr) {
-            copyIdentityToChartMap(*made);
+        if (containers[c] != nullptr) {
+            giveChartValues(*containers[c], perChart[c]);
         }
     }
     return true;
+}
+
+template <typename T>
+bool KRMeshMap<T>::addOtherMapForChart(KRMeshMaps& container, KRStaticArray<const int> elements) const {
+    KRArray<T> chartValues;
+    chartValues.reserve(elements.size());
+    for (const int i : elements) {
+        chartValues.push_back(i < values.size() ? values[i] : T());
+    }
+    giveChartValues(container, chartValues);
+    return true;
+}
+
+template <typename T>
+void KRMeshMap<T>::giveChartValues(KRMeshMaps& container, KRArray<T>& chartValues) const {
+    KRMeshMap<T>* made = container.easySwapMap<T>(id, chartValues, kTargetNone, nullptr);
+    if (made != nullptr) {
+        copyIdentityToChartMap(*made);
+    }
 }
 
 // ---- Statistics ----

@@ -54,6 +54,7 @@ public:
                                        int n) override;
     bool addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& containers, const KRArray<int>& chartOfElement,
                                       const KRArray<int>& chartSizes) const override;
+    bool addOtherMapForChart(KRMeshMaps& container, KRStaticArray<const int> elements) const override;
 
     void computeRealMinMaxValues() const override;
     // The linear histogram is left empty: nothing in the system reads it.
@@ -70,6 +71,8 @@ private:
     // copied, n values.
     const KRMeshMap* beginBuildFrom(const KRMeshMapBase& other, long long n);
     bool usesTermByTermRule() const;
+    // A chart's values, taken, as the chart container's map of this id.
+    void giveChartValues(KRMeshMaps& container, KRArray<T>& chartValues) const;
 };
 
 KR_TYPED_DECLARE_INSTANCE(KRMeshMap<unsigned char>);

@@ -184,6 +184,8 @@ bool KRMeshMapBase::addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>&, co
     return false;
 }
 
+bool KRMeshMapBase::addOtherMapForChart(KRMeshMaps&, KRStaticArray<const int>) const { return false; }
+
 KRMeshMapBase* KRMeshMapBase::createCopy(const KRArray<int>* toOld, const KRArray<int>* toNew, int) const {
     if (toOld != nullptr || toNew != nullptr) {
         return nullptr;

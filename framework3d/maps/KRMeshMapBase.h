@@ -111,6 +111,9 @@ public:
     // id.
     virtual bool addOtherMapsForSplitByCharts(const KRArray<KRMeshMaps*>& containers,
                                               const KRArray<int>& chartOfElement, const KRArray<int>& chartSizes) const;
+    // Hands one chart's values (those of elements, in ascending order) to
+    // the chart's container, as addOtherMapsForSplitByCharts gives them.
+    virtual bool addOtherMapForChart(KRMeshMaps& container, KRStaticArray<const int> elements) const;
     // A plain copy (copyClone) when no remap array is given, null otherwise.
     virtual KRMeshMapBase* createCopy(const KRArray<int>* toOld, const KRArray<int>* toNew, int newCount) const;
 

@@ -59,8 +59,11 @@ void KRAutoRetopoAlgo::clearInputs() {
 
 void KRAutoRetopoAlgo::clearOutputs() {
     for (ARA_SubMeshData* part : subMeshes) {
-        clearOutputs(*part);
+        if (part != nullptr) {
+            clearOutputs(*part);
+        }
     }
+    partResults.clear();
     outputMesh.releaseMemory();
 }
 
@@ -73,7 +76,9 @@ void KRAutoRetopoAlgo::clear() {
 void KRAutoRetopoAlgo::clearInternalDatas() {
     numThreads = -1;
     for (ARA_SubMeshData* part : subMeshes) {
-        clearInternalDatas(*part);
+        if (part != nullptr) {
+            clearInternalDatas(*part);
+        }
     }
 }
 
@@ -102,12 +107,17 @@ KRRefMeshBuilder* KRAutoRetopoAlgo::getRefMeshBuilder() {
 
 void KRAutoRetopoAlgo::releaseRefSubMeshs() {
     for (ARA_SubMeshData*& part : subMeshes) {
+        if (part == nullptr) {
+            continue;
+        }
         clearInternalDatas(*part);
         clearOutputs(*part);
         delete part;
         part = nullptr;
     }
     subMeshes.clear();
+    partPlans.clear();
+    partResults.clear();
 }
 
 void KRAutoRetopoAlgo::doTask(KRAppThread*) {}

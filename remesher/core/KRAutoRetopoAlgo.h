@@ -20,6 +20,8 @@
 #include "remesher/core/KRParametrizationOptions.h"
 #include "remesher/core/KRPartLogSummary.h"
 #include "remesher/core/KRPartOutcome.h"
+#include "remesher/core/KRPartPlans.h"
+#include "remesher/core/KRPartResultMerge.h"
 #include "remesher/core/KRProgressBarSlot.h"
 #include "remesher/core/KRResultOptions.h"
 #include "remesher/core/KRRunOutcome.h"
@@ -121,10 +123,24 @@ public:
 
     // ---- Split into parts and the part pipeline ----
     // False when the working mesh could not be split (a vertex shared by
-    // several charts): no part is made. A stop asked meanwhile leaves the
-    // parts made so far, their curves and targets not shared out, for the
+    // several charts): no part is made. The split keeps a plan per part
+    // (partPlans: its faces, curve pieces and quad budget) and makes no
+    // part record: subMeshes gets a null slot per part, which openPart fills
+    // when the part starts. A stop asked meanwhile leaves no part, for the
     // caller to see on the bar.
     bool splitRefMesh();
+    // Part i's record, made from its plan (its mesh, curves and quad budget)
+    // when it has none yet. Parts on several threads may open theirs.
+    ARA_SubMeshData& openPart(long long i);
+    // Part i's result handed to the merge, in part order, and its record
+    // freed.
+    void closePart(long long i);
+    // Part i's result in a mesh of its own (empty without a record), its
+    // record freed.
+    std::unique_ptr<KRMesh> takePartResult(long long i);
+    // The next part's result to the merge, in part order, with a polygroup
+    // id of its own when it has an empty polygroup map.
+    void mergePartResult(std::unique_ptr<KRMesh> result);
     // The quad count the split shares out over the parts: with two or three
     // mirror axes the reference-mesh builder keeps one corner of the space,
     // which gets the target over 2^axes (integer division).
@@ -614,7 +630,11 @@ public:
     // local field; 0 or less: automatic.
     int maxThreadCount;
 
+    // The parts' records by part index, null while a part is not running.
     KRArray<ARA_SubMeshData*> subMeshes;
+    KRPartPlans partPlans;
+    // The results of the parts ended so far, for the merge.
+    KRPartResultMerge partResults;
     KRMesh outputMesh;
     // The parts of the last run whose result stayed damaged, one text each
     // ("Part 3: 2 border loops for 3, 4 faces turned over"), in part order.
@@ -790,8 +810,9 @@ private:
         bool anyFailed = false;
         bool anyOutOfMemory = false;
         KRPartLogSummary log;
-        // The next part in part order, with the lines it logged.
-        void add(const ARA_SubMeshData& part, KRPartOutcome result, const KRArray<KRStringC>& lines);
+        // The next part in part order, with the check of its result (null
+        // when it has none) and the lines it logged.
+        void add(const KRPartResultReport* report, KRPartOutcome result, const KRArray<KRStringC>& lines);
     };
     // The parts one after the other: false when the run must stop.
     bool runPartsInTurn(PartTally& tally);
@@ -860,10 +881,17 @@ private:
     void startResolveBound();
     // Logs a part whose result stays damaged and notes it in damagedParts.
     void noteDamagedPart(const ARA_SubMeshData& part);
-    void sharePartCurves(const KRArray<int>& faceIndexInPart);
+    void noteDamagedPart(int partIndex, const KRPartResultReport& report);
+    void sharePartCurves();
     void addPointToPiece(KRAutoRetopoCurv& piece, const KRTopoItem& item, int localFace, const KRVec3f& position);
     void closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int part);
-    void sharePartQuadTargets();
+    // False when a stop was asked meanwhile.
+    bool sharePartQuadTargets();
+    // Per part whether skipBadMesh will skip it, found from the plans: false
+    // when a stop was asked meanwhile.
+    bool findSkippedParts(const KRArray<double>& ratios, KRBoolArray& skipped);
+    // Part i's mesh, as its record gets it.
+    std::unique_ptr<KRMesh> makePartMesh(long long i) const;
     // The reference-mesh build: its own result, or kOutOfMemory when memory
     // ran out during it.
     KRRunOutcome buildRefMesh();

@@ -290,9 +290,11 @@ long long KRAutoRetopoAlgo::getMemoryUsed(const ARA_SubMeshData& p) const {
 long long KRAutoRetopoAlgo::getDynMemoryUsed() const {
     long long total = refMesh.getDynMemoryUsed() + outputMesh.getDynMemoryUsed() +
                       curvatureDirTemplate.getDynMemoryUsed() + usedPolygroups.getDynMemoryUsed() + bytesOf(subMeshes) +
-                      bytesOf(curves);
+                      bytesOf(curves) + partPlans.getDynMemoryUsed() + partResults.getDynMemoryUsed();
     for (const ARA_SubMeshData* part : subMeshes) {
-        total += getMemoryUsed(*part);
+        if (part != nullptr) {
+            total += getMemoryUsed(*part);
+        }
     }
     const long long charBytes = static_cast<long long>(sizeof(wchar_t));
     total += static_cast<long long>(symmetryModeStr.capacity() + sizeFieldOptions.variableTELFilePath.capacity());

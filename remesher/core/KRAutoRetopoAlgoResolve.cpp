@@ -54,8 +54,8 @@ void KRAutoRetopoAlgo::PartSolveStart::restore(ARA_SubMeshData& part) const {
 void KRAutoRetopoAlgo::startResolveBound() {
     damagedParts.clear();
     m_resolveTrianglesLeft = 0;
-    for (const ARA_SubMeshData* part : subMeshes) {
-        m_resolveTrianglesLeft += kResolveWorkFactor * triangleCount(*part->inputRefMesh);
+    for (long long i = 0; i < partPlans.size(); ++i) {
+        m_resolveTrianglesLeft += kResolveWorkFactor * partPlans.triangleCount(i);
     }
     m_smallResolveTrianglesLeft = m_resolveTrianglesLeft;
     m_smallPartTriangles = m_resolveTrianglesLeft / kSmallPartShare;
@@ -202,10 +202,14 @@ KRPartOutcome KRAutoRetopoAlgo::solveAgainOtherWays(ARA_SubMeshData& part, const
 }
 
 void KRAutoRetopoAlgo::noteDamagedPart(const ARA_SubMeshData& part) {
-    if (!part.resultReport.isDamaged()) {
+    noteDamagedPart(part.partIndex, part.resultReport);
+}
+
+void KRAutoRetopoAlgo::noteDamagedPart(int partIndex, const KRPartResultReport& report) {
+    if (!report.isDamaged()) {
         return;
     }
-    const KRStringC damage = part.resultReport.describe();
-    KRLogServer::userLog("Part %d: result damaged: %s", part.partIndex, damage.c_str());
-    damagedParts.push_back(KRStringC::SPrintf("Part %d: %s", part.partIndex, damage.c_str()));
+    const KRStringC damage = report.describe();
+    KRLogServer::userLog("Part %d: result damaged: %s", partIndex, damage.c_str());
+    damagedParts.push_back(KRStringC::SPrintf("Part %d: %s", partIndex, damage.c_str()));
 }

@@ -25,9 +25,6 @@ namespace {
 
 constexpr int kPolygroupsColorMode = 5;
 
-// The parts the merge looks at between two looks for a stop.
-constexpr long long kMergeRefreshParts = 1024;
-
 // The finishing stage's share of the parts' level, in parts: on a fine
 // input under few quads it takes seconds, and its steps keep the progress
 // moving through them.
@@ -124,23 +121,24 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
     return runPartsAndMerge();
 }
 
-void KRAutoRetopoAlgo::PartTally::add(const ARA_SubMeshData& part, KRPartOutcome result,
+void KRAutoRetopoAlgo::PartTally::add(const KRPartResultReport* report, KRPartOutcome result,
                                       const KRArray<KRStringC>& lines) {
     if (result == KRPartOutcome::kOutOfMemory) {
         anyOutOfMemory = true;
     } else if (result != KRPartOutcome::kDone && result != KRPartOutcome::kAborted) {
         anyFailed = true;
     }
-    const bool wentWell = result == KRPartOutcome::kDone && !part.resultReport.isDamaged();
+    const bool wentWell = result == KRPartOutcome::kDone && report != nullptr && !report->isDamaged();
     log.addPart(lines, !wentWell);
 }
 
 bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
-    for (ARA_SubMeshData* part : subMeshes) {
+    for (long long i = 0; i < subMeshes.size(); ++i) {
         progressBar->startNextStep(1.0f);
         if (progressBar->mustAbort()) {
             return false;
         }
+        ARA_SubMeshData& part = openPart(i);
         // The first parts' lines are written as they come: a long part
         // shows in the log while it runs.
         KRArray<KRStringC> lines;
@@ -148,9 +146,10 @@ bool KRAutoRetopoAlgo::runPartsInTurn(PartTally& tally) {
         if (tally.log.summingUp()) {
             capture.emplace(lines);
         }
-        const KRPartOutcome result = computeSubMesh(*part);
+        const KRPartOutcome result = computeSubMesh(part);
         capture.reset();
-        tally.add(*part, result, lines);
+        tally.add(&part.resultReport, result, lines);
+        closePart(i);
     }
     return true;
 }
@@ -278,31 +277,9 @@ bool KRAutoRetopoAlgo::lockHardEdgeVertices(KRBoolArray& locked) const {
 
 bool KRAutoRetopoAlgo::mergePartResults() {
     outputMesh.clear();
-    if (subMeshes.size() == 1) {
-        outputMesh.swap(subMeshes[0]->resultMesh);
-        return true;
-    }
-    KRArray<const KRMesh*> results;
-    results.reserve(subMeshes.size());
-    for (ARA_SubMeshData* part : subMeshes) {
-        // A host hears of the run, and may stop it, only on a refresh.
-        if (results.size() % kMergeRefreshParts == 0) {
-            progressBar->updateWindowAndListeners(false);
-            if (progressBar->mustAbort()) {
-                return false;
-            }
-        }
-        KRMesh& result = part->resultMesh;
-        const KRArray<int>* polygroups = result.getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
-        if (polygroups != nullptr && polygroups->empty()) {
-            KRArray<int> ids(result.getNumFaces(), getNextAvailablePG());
-            result.getMeshMapsForModif().swapPolygroups(ids, false);
-        }
-        results.push_back(&result);
-    }
     // One append of them all: appended one by one, each part would copy
     // every part before it (a soup of 100,000 triangles merged in a minute).
-    outputMesh.addMeshes(results);
+    partResults.mergeInto(outputMesh);
     return !progressBar->mustAbort();
 }
 

@@ -21,23 +21,25 @@ namespace {
 // listener hears of the run (throttled by the bar) at least this often.
 constexpr std::chrono::milliseconds kWatchInterval(20);
 
+// The most parts remeshed whose ends wait on the run's thread: past them,
+// the parts' threads wait for the ends (while the run's thread has an end to
+// do). Each waiting part holds its record: a soup of tiny parts, remeshed
+// faster than the run's thread ends them, would otherwise hold them all.
+constexpr long long kMostPartsAwaitingEnd = 4096;
+
 // The share of a part's step in the run's level that its pipeline takes;
 // the rest is its end in part order.
 constexpr float kPipelineShare = 0.8f;
 
-long long triangleCount(const ARA_SubMeshData& part) {
-    return part.inputRefMesh != nullptr ? part.inputRefMesh->getCornerIndices().size() / 3 : 0;
-}
-
 // The parts' indices, the largest first (the first of equal ones first): a
 // large part started last would keep the run waiting on one thread.
-KRArray<int> largestFirst(const KRArray<ARA_SubMeshData*>& parts) {
+KRArray<int> largestFirst(const KRPartPlans& parts) {
     KRArray<int> order;
     for (int i = 0; i < parts.size(); ++i) {
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return triangleCount(*parts[a]) > triangleCount(*parts[b]); });
+                     [&](int a, int b) { return parts.triangleCount(a) > parts.triangleCount(b); });
     return order;
 }
 
@@ -92,27 +94,53 @@ private:
 
 }  // namespace
 
+// A part's run, made by the thread that takes the part. A part that is not
+// to be solved again leaves its end only its result and its report: its
+// thread frees its record, and the run's thread, which ends the parts one
+// after the other, does no more than take them.
 struct KRAutoRetopoAlgo::SideBySidePart {
+    int partIndex = -1;
+    // The part's record, null once freed or when it could not be made.
     ARA_SubMeshData* part = nullptr;
-    KRProgressBar bar;
     KRArray<KRStringC> log;
     KRPartOutcome outcome = KRPartOutcome::kFailed;
     DeferredPartEnd end;
-    // Set once the part's pipeline is over (by the thread that ran it).
-    std::atomic<bool> remeshed{false};
+    // Of a freed record: its result and the check of it (null, none, when
+    // no record could be made).
+    std::unique_ptr<KRMesh> result;
+    std::unique_ptr<KRPartResultReport> report;
+
+    const KRPartResultReport* checked() const { return part != nullptr ? &part->resultReport : report.get(); }
 };
 
 struct KRAutoRetopoAlgo::SideBySideSchedule {
     std::vector<std::unique_ptr<SideBySidePart>> runs;
+    // Per part, set once its pipeline is over by the thread that ran it,
+    // which has stored its run before.
+    std::unique_ptr<std::atomic<bool>[]> remeshed;
     KRArray<int> order;
     PartTally& tally;
     std::atomic<long long> remeshedCount{0};
-    // The first part in part order whose end is not done yet.
-    long long nextEnd = 0;
+    // The first part in part order whose end is not done yet (written by
+    // the run's thread, read by the parts' threads).
+    std::atomic<long long> nextEnd{0};
 
-    explicit SideBySideSchedule(PartTally& partTally) : tally(partTally) {}
+    SideBySideSchedule(PartTally& partTally, long long count)
+        : runs(static_cast<size_t>(count)), remeshed(std::make_unique<std::atomic<bool>[]>(count)), tally(partTally) {}
     long long count() const { return static_cast<long long>(runs.size()); }
-    SideBySidePart& ordered(long long k) { return *runs[static_cast<size_t>(order[k])]; }
+    bool endIsDue() const {
+        const long long end = nextEnd;
+        return end < count() && remeshed[end];
+    }
+    // Before a part's thread takes its next part: waits while too many
+    // parts remeshed wait for their ends and the next end can be done.
+    void waitForEnds(std::mutex& mutex, std::condition_variable& endsDone, const std::atomic<bool>& stop) const {
+        const auto mayGoOn = [&] { return stop || !endIsDue() || remeshedCount - nextEnd < kMostPartsAwaitingEnd; };
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!mayGoOn()) {
+            endsDone.wait_for(lock, kWatchInterval);
+        }
+    }
     // The run level's progress: each part's step, its pipeline's share once
     // remeshed and the rest once ended.
     float progress() const {
@@ -132,13 +160,8 @@ int KRAutoRetopoAlgo::sideBySideThreads() const {
 bool KRAutoRetopoAlgo::runPartsSideBySide(int threads, PartTally& tally) {
     // Made before the parts run: they all read it.
     getRefMeshBuilder();
-    SideBySideSchedule schedule(tally);
-    for (ARA_SubMeshData* part : subMeshes) {
-        schedule.runs.push_back(std::make_unique<SideBySidePart>());
-        schedule.runs.back()->part = part;
-        schedule.runs.back()->bar.setAbortSource(progressBar.runBar());
-    }
-    schedule.order = largestFirst(subMeshes);
+    SideBySideSchedule schedule(tally, subMeshes.size());
+    schedule.order = largestFirst(partPlans);
     return remeshOnThreads(schedule, threads) && endDueParts(schedule);
 }
 
@@ -151,22 +174,40 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     std::atomic<bool> crowded{true};
     std::mutex mutex;
     std::condition_variable partDone;
+    std::condition_variable endsDone;
     const auto remesh = [&] {
         const KRParallelServer::OwnThreadOnly ownThread(crowded);
         for (long long k = next.fetch_add(1); k < count && !stop; k = next.fetch_add(1)) {
-            SideBySidePart& run = schedule.ordered(k);
-            // A part's own handler catches what its phases throw; what is
-            // left (its bar or its log lines wanting memory) is its failure
-            // too, and must not end the thread.
+            // The merge's appends are the run's thread's work otherwise,
+            // where the parts' ends wait on it; a batch left by a want of
+            // memory is appended by the merge.
             try {
-                remeshSideBySide(run);
+                partResults.appendWaitingBatch();
             } catch (const std::bad_alloc&) {
-                run.outcome = KRPartOutcome::kOutOfMemory;
+            }
+            schedule.waitForEnds(mutex, endsDone, stop);
+            const int i = schedule.order[k];
+            auto run = std::make_unique<SideBySidePart>();
+            run->partIndex = i;
+            // A part's own handler catches what its phases throw; what is
+            // left (its record, its bar or its log lines wanting memory) is
+            // its failure too, and must not end the thread.
+            try {
+                run->part = &openPart(i);
+                remeshSideBySide(*run);
+                if (run->end.resolveFrom == nullptr) {
+                    run->report = std::make_unique<KRPartResultReport>(run->part->resultReport);
+                    run->result = takePartResult(i);
+                    run->part = nullptr;
+                }
+            } catch (const std::bad_alloc&) {
+                run->outcome = KRPartOutcome::kOutOfMemory;
             } catch (...) {
-                run.outcome = KRPartOutcome::kFailed;
+                run->outcome = KRPartOutcome::kFailed;
             }
             const std::lock_guard<std::mutex> lock(mutex);
-            run.remeshed = true;
+            schedule.runs[static_cast<size_t>(i)] = std::move(run);
+            schedule.remeshed[i] = true;
             ++schedule.remeshedCount;
             partDone.notify_one();
         }
@@ -177,7 +218,9 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
     }
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        partDone.wait_for(lock, kWatchInterval);
+        // A due end is not waited for: the parts' threads may be waiting for
+        // it, and a part done while this thread ended others is not told.
+        partDone.wait_for(lock, kWatchInterval, [&] { return schedule.remeshedCount == count || schedule.endIsDue(); });
         if (schedule.remeshedCount == count) {
             // The ends left run once the threads are free.
             return true;
@@ -189,29 +232,34 @@ bool KRAutoRetopoAlgo::remeshOnThreads(SideBySideSchedule& schedule, int threads
         progressBar->setProgressInCurrentLevel(schedule.progress());
         // The parts hold the threads: a due end runs on this one alone.
         const KRParallelServer::OwnThreadOnly ownThread;
-        if (!endDueParts(schedule)) {
+        const bool goOn = endDueParts(schedule);
+        lock.lock();
+        endsDone.notify_all();
+        if (!goOn) {
             return false;
         }
-        lock.lock();
     }
 }
 
 void KRAutoRetopoAlgo::remeshSideBySide(SideBySidePart& run) {
-    const KRProgressBarSlot::ThreadBar bar(progressBar, run.bar);
-    const LocalFieldBar localBar(*run.part->curvatureDirAlgo, run.bar);
+    KRProgressBar partBar;
+    partBar.setAbortSource(progressBar.runBar());
+    const KRProgressBarSlot::ThreadBar bar(progressBar, partBar);
+    const LocalFieldBar localBar(*run.part->curvatureDirAlgo, partBar);
     const KRLogServer::ThreadCapture capture(run.log);
-    run.bar.startNewLevel(1.0f);
-    run.bar.startNextStep(1.0f);
+    partBar.startNewLevel(1.0f);
+    partBar.startNextStep(1.0f);
     run.outcome = computeSubMesh(*run.part, &run.end);
-    run.bar.endCurrentLevel();
+    partBar.endCurrentLevel();
 }
 
 bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
     while (schedule.nextEnd < schedule.count()) {
-        SideBySidePart& run = *schedule.runs[static_cast<size_t>(schedule.nextEnd)];
-        if (!run.remeshed) {
+        const long long i = schedule.nextEnd;
+        if (!schedule.remeshed[i]) {
             return true;
         }
+        SideBySidePart& run = *schedule.runs[static_cast<size_t>(i)];
         progressBar->setProgressInCurrentLevel(schedule.progress());
         progressBar->startNextStep(1.0f - kPipelineShare);
         if (progressBar->mustAbort()) {
@@ -222,14 +270,21 @@ bool KRAutoRetopoAlgo::endDueParts(SideBySideSchedule& schedule) {
             const KRLogServer::ThreadCapture capture(run.log);
             result = endSideBySidePart(run);
         }
-        schedule.tally.add(*run.part, result, run.log);
-        KRArray<KRStringC>().swap(run.log);
+        schedule.tally.add(run.checked(), result, run.log);
+        mergePartResult(run.part != nullptr || run.result == nullptr ? takePartResult(i) : std::move(run.result));
+        schedule.runs[static_cast<size_t>(i)].reset();
         ++schedule.nextEnd;
     }
     return !progressBar->mustAbort();
 }
 
 KRPartOutcome KRAutoRetopoAlgo::endSideBySidePart(SideBySidePart& run) {
+    if (run.part == nullptr) {
+        if (run.end.noteDamage && run.report != nullptr) {
+            noteDamagedPart(run.partIndex, *run.report);
+        }
+        return run.outcome;
+    }
     ARA_SubMeshData& part = *run.part;
     if (run.end.resolveFrom != nullptr) {
         return runGuarded(part, [&] {

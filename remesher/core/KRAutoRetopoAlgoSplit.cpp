@@ -3,14 +3,15 @@
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "algo/refmesh/KRRefMeshBuilder.h"
-#include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework/core/KRParallelServer.h"
+#include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshCentersCache.h"
-#include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTrianglesCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -18,8 +19,8 @@
 namespace {
 
 constexpr int kMinPartQuadCount = 10;
-// The parts the split makes between two looks for a stop.
-constexpr long long kSplitRefreshParts = 1024;
+// The parts worth a thread of their own when the split looks at them.
+constexpr long long kPartsPerThread = 1024;
 // The most of its area share a part gives up to the parts raised to the
 // least count: where the least counts alone pass the target, the large
 // parts would otherwise keep ten quads and lose their shape.
@@ -114,12 +115,24 @@ bool isFoldedSliver(const KRMesh& mesh) {
     return edgeCount == 0 || sharp > edgeCount / 2;
 }
 
-// The split's meshes from `first` on, which no part took.
-void deleteFrom(KRArray<KRMesh*>& meshes, long long first) {
-    for (long long i = first; i < meshes.size(); ++i) {
-        delete meshes[i];
-        meshes[i] = nullptr;
+// What makes a part too small to remesh (skipBadMesh), from its vertex and
+// corner counts and its share of the working mesh's area; foldedSliver is
+// asked only for parts of at most five vertices.
+template <typename SliverTest>
+bool skipsPart(int n, long long corners, double ratio, const SliverTest& foldedSliver) {
+    if (n == 3 && corners == 6) {
+        return true;
     }
+    if (ratio < 2e-6) {
+        if (n <= 6) {
+            return true;
+        }
+        return n <= 20 && ratio < 1e-9;
+    }
+    if (n <= 5 && ratio < 1e-4) {
+        return foldedSliver();
+    }
+    return false;
 }
 
 }  // namespace
@@ -132,62 +145,80 @@ int KRAutoRetopoAlgo::splitQuadTotal() const {
 
 bool KRAutoRetopoAlgo::splitRefMesh() {
     releaseRefSubMeshs();
-    KRArray<KRMesh*> parts;
-    KRArray<int> faceIndexInPart;
-    KRMeshTopoAlgo::SplitMeshOptions options = {false,
-                                                false,
-                                                false,
-                                                symmetryOn,
-                                                true,
-                                                true,
-                                                false,
-                                                false,
-                                                false,
-                                                nullptr,
-                                                nullptr,
-                                                &faceIndexInPart,
-                                                progressBar.get()};
-    const _KRRetCode split = KRMeshTopoAlgo::splitMeshByCharts(parts, refMesh, options);
-    // A stopped split made nothing: the caller sees the stop.
-    if (split == RC_ABORTED) {
-        return true;
-    }
-    if (split != RC_OK) {
+    if (!partPlans.build(refMesh)) {
         return false;
     }
-    for (long long i = 0; i < parts.size(); ++i) {
-        // A soup of separate triangles is a part each, 100,000 records made
-        // here: the host hears of the run and may stop it meanwhile (the
-        // caller sees the stop; the meshes not taken yet are freed below).
-        if (i % kSplitRefreshParts == 0) {
-            progressBar->updateWindowAndListeners(false);
-            if (progressBar->mustAbort()) {
-                deleteFrom(parts, i);
-                return true;
-            }
-        }
-        std::unique_ptr<KRMesh> mesh(parts[i]);
-        parts[i] = nullptr;
-        mesh->getTrianglesCache(false)->setAutoFixDegeneratedTrianglesNormalsMode(2, false);
-        std::unique_ptr<ARA_SubMeshData> part(new ARA_SubMeshData(this));
-        part->partIndex = static_cast<int>(i);
-        part->inputRefMesh = mesh.release();
-        storeStepCopy(*part, 0);
-        part->curvatureDirAlgo->copyOptions(curvatureDirTemplate, 0);
-        subMeshes.push_back(part.get());
-        part.release();
+    // A stopped split keeps no part: the caller sees the stop.
+    if (progressBar->mustAbort() || !sharePartQuadTargets()) {
+        partPlans.clear();
+        return true;
     }
-    sharePartCurves(faceIndexInPart);
-    sharePartQuadTargets();
+    sharePartCurves();
+    subMeshes.resize(partPlans.size(), nullptr);
     return true;
 }
 
-void KRAutoRetopoAlgo::sharePartCurves(const KRArray<int>& faceIndexInPart) {
+std::unique_ptr<KRMesh> KRAutoRetopoAlgo::makePartMesh(long long i) const {
+    auto mesh = std::make_unique<KRMesh>();
+    partPlans.makeMesh(i, *mesh, symmetryOn);
+    mesh->getTrianglesCache(false)->setAutoFixDegeneratedTrianglesNormalsMode(2, false);
+    return mesh;
+}
+
+ARA_SubMeshData& KRAutoRetopoAlgo::openPart(long long i) {
+    if (subMeshes[i] != nullptr) {
+        return *subMeshes[i];
+    }
+    std::unique_ptr<KRMesh> mesh = makePartMesh(i);
+    auto part = std::make_unique<ARA_SubMeshData>(this);
+    part->partIndex = static_cast<int>(i);
+    part->inputRefMesh = mesh.release();
+    storeStepCopy(*part, 0);
+    part->curvatureDirAlgo->copyOptions(curvatureDirTemplate, 0);
+    const KRPartPlans::Plan& plan = partPlans[i];
+    part->curves = plan.curves;
+    part->targetQuadCount = plan.targetQuadCount;
+    part->targetEdgeLength = plan.targetEdgeLength;
+    subMeshes[i] = part.release();
+    return *subMeshes[i];
+}
+
+void KRAutoRetopoAlgo::closePart(long long i) { mergePartResult(takePartResult(i)); }
+
+std::unique_ptr<KRMesh> KRAutoRetopoAlgo::takePartResult(long long i) {
+    auto result = std::make_unique<KRMesh>();
+    ARA_SubMeshData* part = subMeshes[i];
+    if (part != nullptr) {
+        result->swap(part->resultMesh);
+        subMeshes[i] = nullptr;
+        delete part;
+    }
+    return result;
+}
+
+void KRAutoRetopoAlgo::mergePartResult(std::unique_ptr<KRMesh> result) {
+    // The result of a run of one part is the output as it is.
+    const KRArray<int>* polygroups = result->getMeshMaps().getMapArray<int>(KRMeshMaps::s_polygroupMapId);
+    if (subMeshes.size() > 1 && polygroups != nullptr && polygroups->empty()) {
+        KRArray<int> ids(result->getNumFaces(), getNextAvailablePG());
+        result->getMeshMapsForModif().swapPolygroups(ids, false);
+    }
+    partResults.add(std::move(result));
+}
+
+void KRAutoRetopoAlgo::sharePartCurves() {
+    if (curves.empty()) {
+        return;
+    }
     const KRMeshTopoCache& topo = *refMesh.getTopoCache(true);
     topo.build_v2c();
     KRArray<int> scratch;
     const KRArray<int>& cornerToFace = topo.getOrFillCornerToFace(scratch);
-    const KRArray<int>& chartOfFace = refMesh.getChartsCache(true)->chartIdByFace;
+    KRArray<int> chartOfFace;
+    KRArray<int> faceIndexInPart;
+    partPlans.facesInParts(chartOfFace, faceIndexInPart);
+    const KRArray<int> vertexInPart = partPlans.vertexIndexInParts();
+    const KRArray<int>& vertices = refMesh.getCornerIndices();
     const KRStaticArray<KRVec3f>& positions = refMesh.getPositions();
     for (const KRCountedPtr<KRAutoRetopoCurv>& source : curves) {
         if (source == nullptr || !source->curve.enabled || !source->validateCurvOnInputMesh(refMesh, source->curve)) {
@@ -205,19 +236,18 @@ void KRAutoRetopoAlgo::sharePartCurves(const KRArray<int>& faceIndexInPart) {
             } else if (item.type == kKRTopoItemFace) {
                 face = item.index;
             }
-            if (face < 0 || face >= chartOfFace.size() || chartOfFace[face] < 0 ||
-                chartOfFace[face] >= subMeshes.size()) {
+            if (face < 0 || face >= chartOfFace.size() || chartOfFace[face] < 0) {
                 continue;
             }
             const int owner = chartOfFace[face];
             const int localFace = faceIndexInPart[face];
             KRTopoItem localItem{kKRTopoItemFace, localFace};
             if (item.type == kKRTopoItemVertex) {
-                const KRMesh& partMesh = *subMeshes[owner]->inputRefMesh;
-                const KRArray<int>& corners = partMesh.getCornerIndices();
-                for (int c = 3 * localFace; c < 3 * localFace + 3; ++c) {
-                    if (partMesh.getPositions()[corners[c]] == positions[item.index]) {
-                        localItem = KRTopoItem{kKRTopoItemVertex, corners[c]};
+                // The part's face is the working mesh's face over the part's
+                // own numbering of the same vertices.
+                for (int c = 3 * face; c < 3 * face + 3; ++c) {
+                    if (positions[vertices[c]] == positions[item.index]) {
+                        localItem = KRTopoItem{kKRTopoItemVertex, vertexInPart[vertices[c]]};
                         break;
                     }
                 }
@@ -250,16 +280,18 @@ void KRAutoRetopoAlgo::closePiece(KRCountedPtr<KRAutoRetopoCurv>& piece, int par
     }
     if (piece->inputMeshCache.curveOnInputMesh.points.size() >= 2) {
         piece->inputMeshCache.curveOnInputMeshValid = true;
-        subMeshes[part]->curves.push_back(piece);
+        partPlans[part].curves.push_back(piece);
     }
     piece = nullptr;
 }
 
-void KRAutoRetopoAlgo::sharePartQuadTargets() {
+bool KRAutoRetopoAlgo::sharePartQuadTargets() {
     const float area = refMesh.getMeshArea();
+    const long long count = partPlans.size();
     KRArray<double> ratios;
-    for (const ARA_SubMeshData* part : subMeshes) {
-        ratios.push_back(areaRatio(part->inputRefMesh->getMeshArea(), area));
+    ratios.reserve(count);
+    for (long long i = 0; i < count; ++i) {
+        ratios.push_back(areaRatio(partPlans[i].area, area));
     }
     // A target edge length asks for a density, which every part keeps; a
     // quad count asks for a total, which the raised parts must not push up.
@@ -268,19 +300,50 @@ void KRAutoRetopoAlgo::sharePartQuadTargets() {
         counts = quadCountsByArea(
             ratios, static_cast<double>(area / (splitOptions.targetEdgeLength * splitOptions.targetEdgeLength)));
     } else {
-        KRBoolArray skipped(static_cast<int>(subMeshes.size()), false);
-        for (int i = 0; i < skipped.size(); ++i) {
-            if (skipBadMesh(*subMeshes[i])) {
-                skipped.setBit(i);
-            }
+        KRBoolArray skipped;
+        if (!findSkippedParts(ratios, skipped)) {
+            return false;
         }
         const double total = static_cast<double>(splitQuadTotal());
         counts = quadCountsWithinTotal(ratios, skipped, total);
     }
-    for (long long i = 0; i < subMeshes.size(); ++i) {
-        subMeshes[i]->targetQuadCount = counts[i];
-        subMeshes[i]->targetEdgeLength = splitOptions.targetEdgeLength;
+    for (long long i = 0; i < count; ++i) {
+        partPlans[i].targetQuadCount = counts[i];
+        partPlans[i].targetEdgeLength = splitOptions.targetEdgeLength;
     }
+    return true;
+}
+
+bool KRAutoRetopoAlgo::findSkippedParts(const KRArray<double>& ratios, KRBoolArray& skipped) {
+    const long long count = partPlans.size();
+    // Bytes, not bits: the parts' threads set their own entries.
+    KRArray<unsigned char> skips(count, 0);
+    std::atomic<bool> stopped{false};
+    const auto look = [&](long long i, int worker) {
+        // A soup's parts are each a sliver made and looked at: the host
+        // hears of the run, on its own thread, and may stop it meanwhile.
+        if (worker == 0) {
+            progressBar->updateWindowAndListeners(false);
+        }
+        if (stopped || progressBar->mustAbort()) {
+            stopped = true;
+            return;
+        }
+        const KRPartPlans::Plan& plan = partPlans[i];
+        skips[i] = skipsPart(plan.vertexCount, 3 * partPlans.triangleCount(i), ratios[i],
+                             [&] { return isFoldedSliver(*makePartMesh(i)); });
+    };
+    KRParallelServer::forEach(count, KRParallelServer::threadCountFor(count, kPartsPerThread), look);
+    if (stopped) {
+        return false;
+    }
+    skipped = KRBoolArray(static_cast<int>(count), false);
+    for (long long i = 0; i < count; ++i) {
+        if (skips[i] != 0) {
+            skipped.setBit(i);
+        }
+    }
+    return true;
 }
 
 bool KRAutoRetopoAlgo::skipBadMesh(ARA_SubMeshData& part) {
@@ -288,21 +351,8 @@ bool KRAutoRetopoAlgo::skipBadMesh(ARA_SubMeshData& part) {
     if (mesh == nullptr) {
         return true;
     }
-    const int n = mesh->getNumVertices();
-    if (n == 3 && mesh->getNumCorners() == 6) {
-        return true;
-    }
     const double ratio = areaRatio(mesh->getMeshArea(), refMesh.getMeshArea());
-    if (ratio < 2e-6) {
-        if (n <= 6) {
-            return true;
-        }
-        return n <= 20 && ratio < 1e-9;
-    }
-    if (n <= 5 && ratio < 1e-4) {
-        return isFoldedSliver(*mesh);
-    }
-    return false;
+    return skipsPart(mesh->getNumVertices(), mesh->getNumCorners(), ratio, [&] { return isFoldedSliver(*mesh); });
 }
 
 float KRAutoRetopoAlgo::getRefMeshAreaToUseForNumQuad(ARA_SubMeshData& part) {

@@ -1,16 +1,20 @@
 #include "KRMeshConnectivityValidator.h"
+#include "KRMeshEquality.h"
 #include "KRMeshSymmetryFixtures.h"
 #include "KRMeshTestFixtures.h"
 #include "KRMeshTopologyFixtures.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "framework/app/KRProgressBar.h"
+#include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/maps/KRMeshSymmetryCache.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -63,6 +67,15 @@ std::unique_ptr<KRMesh> makeInterleavedSquares() {
     }
     mesh->getMeshMapsForModif().easySwapMap<int>("ids", values, 2, nullptr);
     return mesh;
+}
+
+// A symmetry definition given by its mirror pairs, as a host gives it.
+void giveMirrorPairs(KRMesh& mesh, KRArray<int> mirror, KRBoolArray up, int count, const KRVec3f& centre) {
+    KRMeshSymmetryCache& symmetry = *mesh.getSymmetryCache(false);
+    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
+    symmetry.setUserSymPointsDef(mirror, up, count);
+    symmetry.setUserPlaneDef(centre, 0);
+    symmetry.flags |= KR3DShapeCache::kValidFlag;
 }
 
 const KRArray<int>& intMap(const KRMesh& mesh, const KRStringC& id) {
@@ -230,14 +243,9 @@ TEST(KRMeshTopoAlgoSplitMeshTest, NoFlaggedFaceGivesAnEmptyFirstPart) {
 TEST(KRMeshTopoAlgoSplitMeshTest, PartsKeepTheMirrorPairsTheyHoldWhole) {
     // Mirror components: the second square mirrors the first about x = 3.
     auto mesh = makeInterleavedSquares();
-    KRMeshSymmetryCache& symmetry = *mesh->getSymmetryCache(false);
-    KRArray<int> mirror = {5, 4, 7, 6, 1, 0, 3, 2};
     KRBoolArray up(8, false);
     up.set(4, 4);
-    symmetry.setUserMode(KRMeshSymmetryCache::kGivenVerticesMode);
-    symmetry.setUserSymPointsDef(mirror, up, 8);
-    symmetry.setUserPlaneDef(KRVec3f(3, 0, 0), 0);
-    symmetry.flags |= KR3DShapeCache::kValidFlag;
+    giveMirrorPairs(*mesh, {5, 4, 7, 6, 1, 0, 3, 2}, up, 8, KRVec3f(3, 0, 0));
     KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
     options.withSymmetry = true;
     Parts parts(mesh.get());
@@ -261,4 +269,55 @@ TEST(KRMeshTopoAlgoSplitMeshTest, PartsKeepTheMirrorPairsTheyHoldWhole) {
     EXPECT_EQ(whole.getSymVertices(), kept.getSymVertices());
     EXPECT_EQ(grid->getNumVertices(), kept.getNumSymVertices()) << "each pair counted from both sides";
     EXPECT_TRUE(kept.hasSymmetry());
+}
+
+namespace {
+
+void expectSameSymmetry(const KRMesh& made, const KRMesh& split, int chart) {
+    const KRMeshSymmetryCache& a = *made.getSymmetryCache(false);
+    const KRMeshSymmetryCache& b = *split.getSymmetryCache(false);
+    EXPECT_EQ(a.isValid(), b.isValid()) << chart;
+    EXPECT_EQ(a.getSymVertices(), b.getSymVertices()) << chart;
+    EXPECT_EQ(a.getNumSymVertices(), b.getNumSymVertices()) << chart;
+    EXPECT_EQ(a.getUserMode(), b.getUserMode()) << chart;
+    EXPECT_EQ(a.getSymmetryPlaneCenter(), b.getSymmetryPlaneCenter()) << chart;
+    const KRBoolArray& upA = a.getVertexUpFlags();
+    const KRBoolArray& upB = b.getVertexUpFlags();
+    ASSERT_EQ(upA.size(), upB.size()) << chart;
+    for (int v = 0; v < upA.size(); ++v) {
+        EXPECT_EQ(upA.getBit(v), upB.getBit(v)) << chart << " vertex " << v;
+    }
+}
+
+}  // namespace
+
+// A run makes each part's mesh alone when the part starts: it must be the
+// very mesh the split by charts gives that chart, maps (of values and of
+// flags, on vertices and on faces) and mirror pairs included.
+TEST(KRMeshTopoAlgoSplitMeshTest, AChartMeshMadeAloneIsTheSplitsPart) {
+    auto mesh = makeInterleavedSquares();
+    KRBoolArray picked(4, false);
+    picked.setBit(1);
+    picked.setBit(2);
+    mesh->getMeshMapsForModif().easySwapBoolMap("picked", picked, KRMeshMapBase::kTargetFace, nullptr);
+    // Pairs inside each square; two vertices without a mirror.
+    KRBoolArray up(8, false);
+    up.setBit(1);
+    up.setBit(6);
+    giveMirrorPairs(*mesh, {1, 0, 3, 2, 5, 4, -1, -1}, up, 6, KRVec3f(0.5f, 0, 0));
+    KRMeshTopoAlgo::SplitMeshOptions options = defaultOptions();
+    options.withSymmetry = true;
+    options.withFaceMaps = true;
+    options.withVertexMaps = true;
+    Parts parts(mesh.get());
+    ASSERT_EQ(RC_OK, KRMeshTopoAlgo::splitMeshByCharts(parts.meshes, *mesh, options));
+    const KRArrayByBlocs<int>& charts = mesh->getChartsCache(true)->chartsFaceBlocs;
+    ASSERT_EQ(charts.getNumBlocs(), parts.meshes.size());
+    for (int chart = 0; chart < charts.getNumBlocs(); ++chart) {
+        const KRMesh& split = *parts.meshes[chart];
+        KRMesh made;
+        KRMeshTopoAlgo::makeChartMesh(made, *mesh, charts.getBloc(chart), options);
+        KRMeshEquality::expectSameMesh(split, made, KRMeshEquality::Parts(), "chart " + std::to_string(chart));
+        expectSameSymmetry(made, split, chart);
+    }
 }

@@ -16,7 +16,7 @@ protected:
         algo.refMesh.copy(*triangleGrid(3, 3, 1.0f, KRVec3f(0, 0, 0)), false);
         ASSERT_TRUE(algo.splitRefMesh());
         ASSERT_EQ(algo.subMeshes.size(), 1);
-        part = algo.subMeshes[0];
+        part = &algo.openPart(0);
     }
 
     KRProgressBar bar;
@@ -120,10 +120,10 @@ TEST_F(RemesherPipeline, ASkippedPartOpensNoLevelAndRunsNoPhase) {
         false);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 2);
-    EXPECT_EQ(algo.computeSubMesh(*algo.subMeshes[1]), KRPartOutcome::kDone);
+    EXPECT_EQ(algo.computeSubMesh(algo.openPart(1)), KRPartOutcome::kDone);
     EXPECT_TRUE(phases.calls.empty());
-    EXPECT_EQ(algo.subMeshes[1]->resultMesh.getNumFaces(), KRMeshingTriangleSplit::kQuadsPerTriangle);
-    EXPECT_FALSE(algo.subMeshes[1]->resultReport.isDamaged()) << algo.subMeshes[1]->resultReport.describe();
+    EXPECT_EQ(algo.openPart(1).resultMesh.getNumFaces(), KRMeshingTriangleSplit::kQuadsPerTriangle);
+    EXPECT_FALSE(algo.openPart(1).resultReport.isDamaged()) << algo.openPart(1).resultReport.describe();
 }
 
 TEST_F(RemesherPipeline, RoundingEventsGoToTheDriverOfThePartsSolve) {

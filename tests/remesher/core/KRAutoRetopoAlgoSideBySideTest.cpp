@@ -60,9 +60,31 @@ std::vector<std::string> untimedLines(const std::string& text) {
     return lines;
 }
 
+// Separate tiny triangles, as unwelded exports write, each a part of its
+// own, beside a large triangle that makes each of them too small to remesh.
+constexpr int kSoupPieces = 300;
+
+std::unique_ptr<KRMesh> soup() {
+    KRArray<KRVec3f> positions;
+    KRArray<int> corners;
+    for (int k = 0; k < kSoupPieces; ++k) {
+        const KRVec3f origin(1e-3f * static_cast<float>(k % 20), 1e-3f * static_cast<float>(k / 20), 0);
+        for (const KRVec3f& offset : {KRVec3f(0, 0, 0), KRVec3f(1e-4f, 0, 0), KRVec3f(0, 1e-4f, 0)}) {
+            corners.push_back(static_cast<int>(positions.size()));
+            positions.push_back(origin + offset);
+        }
+    }
+    for (const KRVec3f& corner : {KRVec3f(0, 1, 0), KRVec3f(10, 1, 0), KRVec3f(0, 11, 0)}) {
+        corners.push_back(static_cast<int>(positions.size()));
+        positions.push_back(corner);
+    }
+    return triangleMesh(positions, corners);
+}
+
 class RemesherSideBySide : public LoftanTempEnvTest {
 protected:
-    void remesh(int threads, RunResult& out) {
+    void remesh(int threads, RunResult& out) { remesh(threads, severalParts(), out); }
+    void remesh(int threads, std::unique_ptr<KRMesh> input, RunResult& out) {
         const KRThreadBound bound(threads);
         const std::string logPath = tempPath("log" + std::to_string(threads) + ".txt");
         KRLogServer::setUserLogFile(KRStringW(logPath.c_str()), true, true);
@@ -71,7 +93,6 @@ protected:
         KRAutoRetopoAlgo algo;
         algo.progressBar = &bar;
         algo.maxThreadCount = threads;
-        auto input = severalParts();
         algo.setInputRefMesh(input.get(), true);
         algo.splitOptions.targetQuadCount = 200;
         // A coarse reference mesh keeps the run short.
@@ -85,6 +106,22 @@ protected:
     }
 };
 
+// The same bytes in the same order, the same damage told and the same log.
+void expectSameRuns(const RunResult& one, const RunResult& other) {
+    EXPECT_EQ(other.outcome, one.outcome);
+    ASSERT_EQ(other.output.getNumVertices(), one.output.getNumVertices());
+    for (int v = 0; v < one.output.getNumVertices(); ++v) {
+        const KRVec3f& a = one.output.getPositions()[v];
+        const KRVec3f& b = other.output.getPositions()[v];
+        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << v;
+    }
+    EXPECT_EQ(other.output.getCornerIndices(), one.output.getCornerIndices());
+    EXPECT_EQ(other.output.getFaceStarts(), one.output.getFaceStarts());
+    EXPECT_EQ(other.damagedParts, one.damagedParts);
+    ASSERT_FALSE(one.log.empty());
+    EXPECT_EQ(other.log, one.log);
+}
+
 // The parts remeshed side by side give the output and the user log of the
 // parts remeshed one after the other: the same bytes in the same order.
 TEST_F(RemesherSideBySide, FourThreadsGiveTheOutputAndTheLogOfOne) {
@@ -92,19 +129,21 @@ TEST_F(RemesherSideBySide, FourThreadsGiveTheOutputAndTheLogOfOne) {
     RunResult four;
     remesh(1, one);
     remesh(4, four);
-    EXPECT_EQ(four.outcome, one.outcome);
     ASSERT_GT(one.output.getNumFaces(), 0);
-    ASSERT_EQ(four.output.getNumVertices(), one.output.getNumVertices());
-    for (int v = 0; v < one.output.getNumVertices(); ++v) {
-        const KRVec3f& a = one.output.getPositions()[v];
-        const KRVec3f& b = four.output.getPositions()[v];
-        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << v;
-    }
-    EXPECT_EQ(four.output.getCornerIndices(), one.output.getCornerIndices());
-    EXPECT_EQ(four.output.getFaceStarts(), one.output.getFaceStarts());
-    EXPECT_EQ(four.damagedParts, one.damagedParts);
-    ASSERT_FALSE(one.log.empty());
-    EXPECT_EQ(four.log, one.log);
+    expectSameRuns(one, four);
+}
+
+// The parts of a soup are made by the threads that take them and freed as
+// they end: on four threads as on one, the output is every piece's split in
+// part order, with the same log.
+TEST_F(RemesherSideBySide, ASoupOnFourThreadsGivesTheOutputOfOne) {
+    RunResult one;
+    RunResult four;
+    remesh(1, soup(), one);
+    remesh(4, soup(), four);
+    ASSERT_EQ(one.outcome, KRRunOutcome::kDone);
+    EXPECT_GT(one.output.getNumFaces(), kSoupPieces * 3);
+    expectSameRuns(one, four);
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ TEST(RemesherSplit, QuadTargetsFollowTheAreasAndTheTargetEdgeLength) {
         splitJoined(algo, {a.get(), b.get()});
         ASSERT_EQ(algo.subMeshes.size(), 2);
         for (int p = 0; p < 2; ++p) {
-            EXPECT_EQ(algo.subMeshes[p]->targetQuadCount, c.expected[p]) << c.expected[0] << " part " << p;
-            EXPECT_EQ(algo.subMeshes[p]->targetEdgeLength, c.targetEdgeLength);
-            EXPECT_EQ(algo.subMeshes[p]->partIndex, p);
+            EXPECT_EQ(algo.openPart(p).targetQuadCount, c.expected[p]) << c.expected[0] << " part " << p;
+            EXPECT_EQ(algo.openPart(p).targetEdgeLength, c.targetEdgeLength);
+            EXPECT_EQ(algo.openPart(p).partIndex, p);
             // No step copy while the steps are not saved.
-            EXPECT_EQ(algo.subMeshes[p]->getRefMeshForAlgoStep(0), nullptr);
+            EXPECT_EQ(algo.openPart(p).getRefMeshForAlgoStep(0), nullptr);
         }
     }
 }
@@ -73,10 +73,10 @@ TEST(RemesherSplit, PartsRaisedToTheLeastCountTakeTheirQuadsOutOfTheOthers) {
         }
         splitJoined(algo, {large.get(), middle.get(), small[0].get(), small[1].get(), small[2].get(), small[3].get()});
         ASSERT_EQ(algo.subMeshes.size(), 6);
-        EXPECT_EQ(algo.subMeshes[0]->targetQuadCount, c.expectedLarge) << c.builderTarget;
-        EXPECT_EQ(algo.subMeshes[1]->targetQuadCount, c.expectedMiddle) << c.builderTarget;
+        EXPECT_EQ(algo.openPart(0).targetQuadCount, c.expectedLarge) << c.builderTarget;
+        EXPECT_EQ(algo.openPart(1).targetQuadCount, c.expectedMiddle) << c.builderTarget;
         for (int p = 2; p < 6; ++p) {
-            EXPECT_EQ(algo.subMeshes[p]->targetQuadCount, c.expectedSmall) << c.builderTarget << " part " << p;
+            EXPECT_EQ(algo.openPart(p).targetQuadCount, c.expectedSmall) << c.builderTarget << " part " << p;
         }
     }
 }
@@ -97,7 +97,7 @@ TEST(RemesherSplit, WithSeveralMirrorAxesThePartsShareTheCornersTarget) {
         auto grid = triangleGrid(4, 4, 1.0f, KRVec3f(0, 0, 0));
         splitJoined(algo, {grid.get()});
         ASSERT_EQ(algo.subMeshes.size(), 1) << c.mode;
-        EXPECT_EQ(algo.subMeshes[0]->targetQuadCount, c.expected) << c.mode;
+        EXPECT_EQ(algo.openPart(0).targetQuadCount, c.expected) << c.mode;
     }
 }
 
@@ -121,11 +121,11 @@ TEST(RemesherSplit, AWorkingMeshWithoutAreaGivesTheLeastTargetsAndSkipsItsSmallP
     algo.refMesh.copy(*triangleMesh(line, corners), false);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 2);
-    for (ARA_SubMeshData* part : algo.subMeshes) {
-        EXPECT_EQ(part->targetQuadCount, 10);
+    for (long long p = 0; p < algo.subMeshes.size(); ++p) {
+        EXPECT_EQ(algo.openPart(p).targetQuadCount, 10);
     }
-    EXPECT_FALSE(algo.skipBadMesh(*algo.subMeshes[0]));
-    EXPECT_TRUE(algo.skipBadMesh(*algo.subMeshes[1]));
+    EXPECT_FALSE(algo.skipBadMesh(algo.openPart(0)));
+    EXPECT_TRUE(algo.skipBadMesh(algo.openPart(1)));
 }
 
 TEST(RemesherSplit, AVertexSharedByTwoChartsRefusesTheSplit) {
@@ -159,7 +159,7 @@ bool skipsBesideLargeSquare(const KRMesh& part) {
     algo.refMesh.copy(*joined({square.get(), &part}), false);
     EXPECT_TRUE(algo.splitRefMesh());
     EXPECT_EQ(algo.subMeshes.size(), 2);
-    return algo.skipBadMesh(*algo.subMeshes[1]);
+    return algo.skipBadMesh(algo.openPart(1));
 }
 
 std::unique_ptr<KRMesh> tetrahedron(float height) {
@@ -222,10 +222,10 @@ TEST_F(RemesherCurvePieces, ACurveIsCutIntoOnePiecePerPartItCrosses) {
     algo.curves.push_back(curveThrough({0, 4, 13, 18, 22, 26}, 3));
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 3);
-    ASSERT_EQ(algo.subMeshes[0]->curves.size(), 1);
-    EXPECT_TRUE(algo.subMeshes[1]->curves.empty());
-    ASSERT_EQ(algo.subMeshes[2]->curves.size(), 1);
-    const KRAutoRetopoCurv& last = *algo.subMeshes[2]->curves[0];
+    ASSERT_EQ(algo.openPart(0).curves.size(), 1);
+    EXPECT_TRUE(algo.openPart(1).curves.empty());
+    ASSERT_EQ(algo.openPart(2).curves.size(), 1);
+    const KRAutoRetopoCurv& last = *algo.openPart(2).curves[0];
     EXPECT_EQ(last.curveIndex, 3);
     EXPECT_EQ(last.curve.type, 0);
     EXPECT_TRUE(last.inputMeshCache.curveOnInputMeshValid);
@@ -233,7 +233,7 @@ TEST_F(RemesherCurvePieces, ACurveIsCutIntoOnePiecePerPartItCrosses) {
     ASSERT_EQ(form.points.size(), 3);
     ASSERT_EQ(form.items.size(), 3);
     ASSERT_EQ(form.pointFaces.size(), 3);
-    const KRMesh& partMesh = *algo.subMeshes[2]->inputRefMesh;
+    const KRMesh& partMesh = *algo.openPart(2).inputRefMesh;
     for (int k = 0; k < 3; ++k) {
         ASSERT_EQ(form.items[k].type, kKRTopoItemVertex);
         EXPECT_EQ(partMesh.getPositions()[form.items[k].index], form.points[k]);
@@ -254,10 +254,10 @@ TEST_F(RemesherCurvePieces, ExtractedAndDisabledCurvesAndStrayPoints) {
     algo.curves.push_back(extracted);
     algo.curves.push_back(disabled);
     ASSERT_TRUE(algo.splitRefMesh());
-    EXPECT_TRUE(algo.subMeshes[0]->curves.empty());
-    ASSERT_EQ(algo.subMeshes[1]->curves.size(), 1);
-    EXPECT_EQ(algo.subMeshes[1]->curves[0]->curveIndex, -1);
-    EXPECT_EQ(algo.subMeshes[1]->curves[0]->inputMeshCache.curveOnInputMesh.points.size(), 3);
+    EXPECT_TRUE(algo.openPart(0).curves.empty());
+    ASSERT_EQ(algo.openPart(1).curves.size(), 1);
+    EXPECT_EQ(algo.openPart(1).curves[0]->curveIndex, -1);
+    EXPECT_EQ(algo.openPart(1).curves[0]->inputMeshCache.curveOnInputMesh.points.size(), 3);
 }
 
 }  // namespace

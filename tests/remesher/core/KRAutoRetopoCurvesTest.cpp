@@ -83,7 +83,7 @@ TEST(RemesherCurves, InfluenceRadiiComeFromTheLengthAndTheLargestRadius) {
         KRAutoRetopoAlgo algo;
         algo.refMesh.copy(*triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0)), false);
         ASSERT_TRUE(algo.splitRefMesh());
-        ARA_SubMeshData& part = *algo.subMeshes[0];
+        ARA_SubMeshData& part = algo.openPart(0);
         part.baseTEL = c.maxRadius / 1.75f;
         KRCountedPtr<KRAutoRetopoCurv> curve(new KRAutoRetopoCurv());
         curve->curve.type = c.type;
@@ -103,7 +103,7 @@ TEST(RemesherCurves, EvaluationRadiiFromTheUserLevels) {
     KRAutoRetopoAlgo algo;
     algo.refMesh.copy(*triangleGrid(1, 1, 1.0f, KRVec3f(0, 0, 0)), false);
     ASSERT_TRUE(algo.splitRefMesh());
-    ARA_SubMeshData& part = *algo.subMeshes[0];
+    ARA_SubMeshData& part = algo.openPart(0);
     part.baseTEL = 1.0f;
     KRCurvatureDirAlgo& local = *part.curvatureDirAlgo;
     local.setMesh(part.inputRefMesh, true);

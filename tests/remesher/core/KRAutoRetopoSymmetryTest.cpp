@@ -89,7 +89,7 @@ TEST(RemesherSymmetryByCharts, AMirroredPartIsItsOwnMirrorHalfOnEachSide) {
     algo.refMesh.getSymmetryCache(true);
     ASSERT_TRUE(algo.splitRefMesh());
     ASSERT_EQ(algo.subMeshes.size(), 1);
-    ARA_SubMeshData& part = *algo.subMeshes[0];
+    ARA_SubMeshData& part = algo.openPart(0);
     algo.updateSymmetryInfoByCharts(part);
     EXPECT_TRUE(part.symInfoValid);
     EXPECT_EQ(part.symMirrorChart, 0);
@@ -101,7 +101,7 @@ TEST(RemesherSymmetryByCharts, WithoutSymmetryTheInformationStays) {
     KRAutoRetopoAlgo algo;
     algo.refMesh.copy(*triangleGrid(2, 1, 1.0f, KRVec3f(0, 0, 0)), false);
     ASSERT_TRUE(algo.splitRefMesh());
-    ARA_SubMeshData& part = *algo.subMeshes[0];
+    ARA_SubMeshData& part = algo.openPart(0);
     algo.setSymmetryMode("X");
     algo.updateSymmetryInfoByCharts(part);
     EXPECT_FALSE(part.symInfoValid);
@@ -180,7 +180,7 @@ protected:
     void SetUp() override {
         algo.refMesh.copy(*triangleGrid(2, 1, 1.0f, KRVec3f(0, 0, 0)), false);
         ASSERT_TRUE(algo.splitRefMesh());
-        part = algo.subMeshes[0];
+        part = &algo.openPart(0);
     }
     void setFlags(KRArray<unsigned char> flags) {
         part->inputRefMesh->getMeshMapsForModif().easySwapMap<unsigned char>("FB_vtxFlags", flags, 2, nullptr);
