@@ -185,7 +185,8 @@ class KRTopWindowContainer : public virtual KRUIComponent {
 
 private:
     int pickTitleBarRowZone(const KRVec2i& pos) const;
-    // A container without a window closes its frame.
+    // The close button and Escape: the window closes (closeHeldWindow); a
+    // container without a window closes its frame.
     void closeFromButton();
     void setFixedSize(const KRPixSize& size);
     void resizeParentFrame();
