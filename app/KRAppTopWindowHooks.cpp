@@ -1,6 +1,7 @@
 #include "app/KRAppTopWindowHooks.h"
 
 #include "app/KRTopWindowClass.h"
+#include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
 #include "app/KRTopWindowSwitchParam.h"
 #include "framework/app/KRCommandMgr.h"
@@ -67,6 +68,11 @@ void KRAppTopWindowHooks::savePreviousPosAndSize(KRTopWindowClass* record, bool 
 KRTopWindowClass* KRAppTopWindowHooks::buildTopWindowClass(const KRClassType& type, const KRStringC& id,
                                                            bool singleton) {
     return singleton ? buildForSingleton(type, id) : buildForNonSingleton(type, id);
+}
+
+bool KRAppTopWindowHooks::closeAsByCloseButton(KRUIComponent& frameContent) {
+    auto* container = dynamic_cast<KRTopWindowContainer*>(&frameContent);
+    return container && container->closeHeldWindow();
 }
 
 KRAppTopWindowHooks& KRAppTopWindowHooks::instance() {

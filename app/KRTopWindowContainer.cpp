@@ -528,19 +528,28 @@ void KRTopWindowContainer::onKeyEvent(KRKeyEvent& event) {
     closeFromButton();
 }
 
-void KRTopWindowContainer::closeFromButton() {
+bool KRTopWindowContainer::closeHeldWindow() {
     // The container may go with what it closes.
     KRCountedPtr<KRUIComponent> hold(this);
-    if (auto* window = dynamic_cast<KRTopWindow*>(getChild(0))) {
-        KRCountedPtr<KRTopWindow> held(window);
-        if (KRTopWindowClass::closeTopWindow_internal(window, 1)) {
-            // A window that refused to close is still shown: nothing to replay.
-            KRTopWindowClass* record = window->getTopWinClass();
-            if (record && record->getWinStateParam() && !record->getWinStateParam()->getValue()) {
-                record->recordCloseByButton();
-            }
-            return;
-        }
+    auto* window = dynamic_cast<KRTopWindow*>(getChild(0));
+    if (!window) {
+        return false;
+    }
+    KRCountedPtr<KRTopWindow> held(window);
+    if (!KRTopWindowClass::closeTopWindow_internal(window, 1)) {
+        return false;
+    }
+    // A window that refused to close is still shown: nothing to replay.
+    KRTopWindowClass* record = window->getTopWinClass();
+    if (record && record->getWinStateParam() && !record->getWinStateParam()->getValue()) {
+        record->recordCloseByButton();
+    }
+    return true;
+}
+
+void KRTopWindowContainer::closeFromButton() {
+    if (closeHeldWindow()) {
+        return;
     }
     KRUIComponent* parent = getParent();
     if (auto* frame = dynamic_cast<KRFrame*>(parent)) {

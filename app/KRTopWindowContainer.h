@@ -160,6 +160,9 @@ class KRTopWindowContainer : public virtual KRUIComponent {
     void startResizeWindow(KRMouseEvent& event, int zone);
     void doResizeWindow(KRMouseEvent& event);
     void endResizeWindow();
+    // The window closes through its class as by the close button (mode 1),
+    // or refuses to; false, nothing done, when there is no window to close.
+    bool closeHeldWindow();
     // Sends the event to the selected window; a finished move or resize,
     // a close, a collapse or an expand also stores and saves the room
     // layouts (not during start-up or a room switch).
@@ -182,6 +185,8 @@ class KRTopWindowContainer : public virtual KRUIComponent {
 
 private:
     int pickTitleBarRowZone(const KRVec2i& pos) const;
+    // The close button and Escape: the window closes (closeHeldWindow); a
+    // container without a window closes its frame.
     void closeFromButton();
     void setFixedSize(const KRPixSize& size);
     void resizeParentFrame();

@@ -21,6 +21,7 @@
 #include "framework/ui/KRMouseEvent.h"
 #include "framework/ui/KRUIServer.h"
 #include "framework/ui/layouts/KRFloatingFrame.h"
+#include "framework/ui/layouts/KRFrame.h"
 #include "framework/ui/widgets/KRTextEdit.h"
 #include "framework/ui/widgets/KRWidgetFactory.h"
 
@@ -476,6 +477,37 @@ TEST_F(KRScriptWindowQtTest, ALineTypedIntoAConsoleRuns) {
     edit->selectAll();
     window->onExecuteCommand(window->getPlaySelectionCmd(), event);
     EXPECT_EQ(runs(), 4);
+}
+
+// Closed by the window manager (Alt+F4), a console keeps its text as its
+// close button does, and the next console opens with it.
+TEST_F(KRScriptWindowQtTest, AConsoleClosedByTheWindowManagerKeepsItsText) {
+    KRScriptConsoleStore::setFolder(KRStringW(m_folder.c_str()));
+    KRScriptWindow::registerTopWindowClass();
+    auto openConsole = [this]() -> KRScriptWindow* {
+        EXPECT_TRUE(KRCommandMgr::s_mgr->executeCommand(KRStringC("new-script-win")));
+        KRArray<KRTopWindow*> open;
+        KRTopWindowMgr::getAllTopWindowsUnder(&root(), open);
+        return open.size() == 1 ? dynamic_cast<KRScriptWindow*>(open[0]) : nullptr;
+    };
+    KRScriptWindow* console = openConsole();
+    ASSERT_NE(console, nullptr);
+    mgr().validateAllLayouts(false);
+    auto* edit = qobject_cast<QTextEdit*>(widgetOf(*console->getEdit()));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "kr.ExecCmd('count-me')");
+    KRFrame* frame = KRTopWindowMgr::getContainingFrame(console);
+    ASSERT_NE(frame, nullptr);
+    QWidget* window = widgetOf(*frame);
+    ASSERT_NE(window, nullptr);
+    window->close();
+    EXPECT_EQ(root().getNumChildren(), 0);
+    EXPECT_EQ(readBytes(path("script-console-1.py")), "kr.ExecCmd('count-me')");
+
+    KRScriptWindow* again = openConsole();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textOf(*again->getEdit()).toUtf8(), KRStringC("kr.ExecCmd('count-me')"));
+    KRScriptConsoleStore::setFolder(KRStringW());
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // window events: by the title bar the window moves and the class remembers
 // where, by the right edge it grows and the class remembers its size. A
 // press on a native control inside the window brings the window to the
-// front, as one on the skinned areas does.
+// front, as one on the skinned areas does. The window manager's close of
+// the frame (Alt+F4) closes the window as its close button does.
 
 #include "KRHotKeyTestEnv.h"
 #include "KRTestCursorPeers.h"
@@ -11,8 +12,10 @@
 #include "app/KRTopWindowClass.h"
 #include "app/KRTopWindowContainer.h"
 #include "app/KRTopWindowMgr.h"
+#include "framework/params/KRBoolParam.h"
 #include "framework/ui/KRAutoStartEndComponentTreeModif.h"
 #include "framework/ui/KRNativePeerFactory.h"
+#include "framework/ui/KRTopWindowEvent.h"
 #include "framework/ui/KRUIComponentsInternal.h"
 #include "framework/ui/layouts/KRDockingContext.h"
 #include "framework/ui/layouts/KRFrame.h"
@@ -33,9 +36,24 @@ class DraggedWindow : public virtual KRUIComponent, public virtual KRTopWindow {
     KR_TYPED_DECLARE();
 };
 
+// Refuses the close of its close button, as the agreement does.
+class RefusingWindow : public virtual KRUIComponent, public virtual KRTopWindow {
+    KR_TYPED_DECLARE();
+
+public:
+    void onTopWindowEvent(KRTopWindowEvent& event) override {
+        constexpr int kCloseRequest = 11;
+        constexpr int kCloseButton = 1;
+        if (event.getKind() == kCloseRequest && event.getValue() == kCloseButton) {
+            event.consume();
+        }
+    }
+};
+
 }  // namespace
 
 KR_TYPED_DEFINE(DraggedWindow, KRUIComponent, KRTopWindow);
+KR_TYPED_DEFINE(RefusingWindow, KRUIComponent, KRTopWindow);
 
 namespace {
 
@@ -101,6 +119,21 @@ protected:
         QTest::mouseEvent(action, window, button, Qt::NoModifier, local);
     }
     KRVec2i onScreen(KRVec2i pos) { return m_mgr->getNativeObject()->componentToScreenPos(frame, pos); }
+    // A click on the container's close button.
+    void clickCloseButton(QWidget* widget) {
+        auto* container = dynamic_cast<KRTopWindowContainer*>(frame->getChild(0));
+        ASSERT_NE(container, nullptr);
+        const int half = KRTopWindowContainer::BUTTON_SIZE / 2;
+        const KRVec2i button =
+            onScreen(KRVec2i(container->getButtonPlaces().close + half, KRTopWindowContainer::BUTTONS_POS_Y + half));
+        send(widget, QTest::MouseMove, button);
+        send(widget, QTest::MousePress, button);
+        send(widget, QTest::MouseRelease, button);
+    }
+    // The window manager's close (Alt+F4, WM_DELETE_WINDOW): Qt asks the
+    // window with a close event and hides it when the event is accepted.
+    static void closeFromWindowManager(QWidget* widget) { widget->close(); }
+    int openFrames() const { return m_mgr->getRootComponent()->getNumChildren(); }
 
     KRTopWindowClass* record = nullptr;
     KRFrame* frame = nullptr;
@@ -176,6 +209,63 @@ TEST_F(KRTopWindowContainerQtTest, APressBringsItsWindowToTheFront) {
         EXPECT_EQ(frame->getFrontOrder(), inFront->getFrontOrder() + 1) << c.what << ": raised once";
         QTest::mouseRelease(c.pressed, Qt::LeftButton, Qt::NoModifier, c.at);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// However the frame is closed, its class hears of it: the state behind the
+// "Windows" menu's check mark, the open state kept at quit and the window
+// the class keeps all say closed, the place is remembered, and the next
+// opening builds a new window in a new frame.
+TEST_F(KRTopWindowContainerQtTest, TheWindowManagersCloseClosesTheWindowAsItsCloseButtonDoes) {
+    const struct {
+        const char* how;
+        bool byButton;
+    } cases[] = {
+        {"the close button", true},
+        {"the window manager's close", false},
+    };
+    for (const auto& c : cases) {
+        record->setPreviousPos(KRVec2i(100, 80));
+        QWidget* widget = openShown();
+        ASSERT_NE(widget, nullptr) << c.how;
+        ASSERT_TRUE(record->getWinStateParam()->getValue()) << c.how;
+        const KRTopWindow* opened = record->getWindow();
+        frame->setPosition(KRVec2i(140, 90));
+        if (c.byButton) {
+            clickCloseButton(widget);
+        } else {
+            closeFromWindowManager(widget);
+        }
+        EXPECT_EQ(openFrames(), 0) << c.how;
+        EXPECT_FALSE(record->getWinStateParam()->getValue()) << c.how;
+        EXPECT_EQ(record->getWindow(), nullptr) << c.how;
+        EXPECT_EQ(record->getPreviousPos(), KRVec2i(140, 90)) << c.how;
+        record->rememberWhetherOpen();
+        EXPECT_FALSE(record->getOpenAtQuitParam()->getValue()) << c.how;
+
+        ASSERT_NE(openShown(), nullptr) << c.how << ": opened again";
+        EXPECT_EQ(openFrames(), 1) << c.how;
+        EXPECT_NE(record->getWindow(), opened) << c.how;
+        EXPECT_TRUE(record->getWinStateParam()->getValue()) << c.how;
+        record->closeTopWindow(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A window that refuses its close button's close refuses the window
+// manager's too, and Qt does not hide it behind the program's back.
+TEST_F(KRTopWindowContainerQtTest, AWindowThatRefusesItsCloseButtonStaysOpenAtTheWindowManagersClose) {
+    record = KRTopWindow::buildTopWindowClassForSingleton(*RefusingWindow::getClassTypeStatic(), KRStringC("refuse"));
+    QWidget* widget = openShown();
+    ASSERT_NE(widget, nullptr);
+    closeFromWindowManager(widget);
+    EXPECT_EQ(openFrames(), 1);
+    EXPECT_TRUE(record->getWinStateParam()->getValue());
+    EXPECT_NE(record->getWindow(), nullptr);
+    EXPECT_TRUE(widget->isVisible());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework/native/Qt/myQWidgetBase.h"
 #include "framework/ui/KRMouseEvent.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -179,9 +180,15 @@ protected:
         }
         QtBase::resizeEvent(event);
     }
+    // The base's handler would accept (a dialog's would also reject) a close
+    // the framework kept the window open through: it runs only when the
+    // peer leaves the close to the platform.
     void closeEvent(QCloseEvent* event) override {
         if (getPeer()) {
             getPeer()->ProcessCloseEvent(event);
+            if (!event->isAccepted()) {
+                return;
+            }
         }
         QtBase::closeEvent(event);
     }

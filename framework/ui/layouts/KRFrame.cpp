@@ -21,6 +21,7 @@
 #include "framework/ui/layouts/KRRoomLayout_FrameItem.h"
 #include "framework/ui/layouts/KRSMenu.h"
 #include "framework/ui/layouts/KRStoreRoomLayoutEvent.h"
+#include "framework/ui/layouts/KRTopWindowHooks.h"
 
 KR_TYPED_DEFINE(KRFrame, KRUIComponent);
 
@@ -95,6 +96,13 @@ void KRFrame::onFrameEvent(KRFrameEvent& event) {
     // Removing the frame from the tree may drop the last other reference.
     KRAutoProtectFromDelete hold(this);
     if (event.getFrameEventType() != kKRFrameEvent_Close) {
+        return;
+    }
+    // A top window's class hears of its window's close, however the close
+    // was asked for: its open state, its menu entry's mark and its kept
+    // text follow.
+    KRTopWindowHooks* hooks = KRTopWindowHooks::get();
+    if (hooks && getMainComponent() && hooks->closeAsByCloseButton(*getMainComponent())) {
         return;
     }
     switch (m_closeBehaviour) {

@@ -67,8 +67,10 @@ class KRFrame : public virtual KRUIComponent {
     // close request sets it false, except one that quits the application.
     void setParamBoundToFrame(KRBoolParam* param) { m_boundParam = param; }
     KRBoolParam* getParamBoundToFrame() const { return m_boundParam; }
-    // The peer's close request (type 3): handled as the close behaviour says.
-    // The event stays handled unless the platform is to close the window.
+    // The peer's close request (type 3): a frame around a top window of the
+    // shell closes it as its close button does (KRTopWindowHooks); any
+    // other is handled as the close behaviour says. The event stays handled
+    // unless the platform is to close the window.
     virtual void onFrameEvent(KRFrameEvent& event);
 
     void setModal(bool modal) { m_modal = modal; }

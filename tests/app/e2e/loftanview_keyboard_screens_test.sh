@@ -23,6 +23,9 @@
 #   - kr.ExecCmd('TWpopup-computer-info-window') run from a console at the
 #     screen's bottom right corner opens a pop-up wholly on the screen,
 #     titled with its window's title;
+#   - under a window manager, Alt+F4 closes a tool window as its close
+#     button does: a console keeps what was typed into it, and the undo/redo
+#     stack opens again from its menu entry;
 #   - a window left mostly off the screen at quit comes back wholly on it at
 #     the next start.
 set -euo pipefail
@@ -242,6 +245,28 @@ poll 20 is_gone "$popup" || fail "Escape did not close the pop-up"
 click_at "$console" $((cw / 2)) $((ch / 3))
 xdotool key Escape
 poll 20 is_gone "$console" || fail "Escape did not close the console"
+
+# ---- The window manager's close (Alt+F4) closes as the close button does ----
+# The console keeps what was typed into it; a closed window opens again from
+# its menu entry, whose check mark followed the close.
+if [ -n "${E2E_WM:-}" ]; then
+  console=$(open_by_letter s)
+  sleep 0.3
+  xdotool key ctrl+End
+  xdotool type --delay 10 "# closed by alt+F4"
+  sleep 0.3
+  xdotool key alt+F4
+  poll 20 is_gone "$console" || fail "Alt+F4 did not close the console"
+  poll 20 grep -qF "# closed by alt+F4" "$data/script-console-1.py" ||
+    fail "the console closed by Alt+F4 did not keep its text: $(cat "$data/script-console-1.py" 2>&1)"
+  undo=$(open_window_entry "$main" 4)
+  sleep 0.3
+  xdotool key alt+F4
+  poll 20 is_gone "$undo" || fail "Alt+F4 did not close the undo/redo stack"
+  undo=$(open_window_entry "$main" 4)
+  xdotool key Escape
+  poll 20 is_gone "$undo" || fail "the undo/redo stack opened again did not close"
+fi
 
 # ---- The agreement from the keyboard ----
 eula=$(open_by_letter l)
