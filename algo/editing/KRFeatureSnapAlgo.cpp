@@ -140,8 +140,10 @@ public:
     int run(KRMesh& mesh) {
         tellProgress(0, 0.0f);
         measureFaces();
+        // The measure of a result of 300,000 quads takes a good part of a
+        // second: a stop is heard after it too.
         const KRArray<Gap> gaps = measureGaps();
-        if (gaps.empty()) {
+        if (gaps.empty() || stopped()) {
             return 0;
         }
         mesh.getTopoCache(true)->buildBorderVerticesFlags(m_meshBorder);
@@ -206,6 +208,9 @@ private:
         KRArray<int> nearest(refCount, -1);
         m_refGap = KRArray<float>(refCount, 0.0f);
         projectUsedVertices(used, nearest);
+        if (stopped()) {
+            return {};
+        }
         tellProgress(0, 0.5f);
         KRArray<int> refVertices(refCount, -1);
         for (int r = 0; r < refCount; ++r) {

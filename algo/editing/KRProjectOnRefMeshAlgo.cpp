@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int kStopLookVertices = 4096;
+
 // Area-weighted vertex normals from the faces' corner fans.
 KRArray<KRVec3f> vertexNormals(const KRMesh& mesh) {
     KRArray<KRVec3f> normals(mesh.getNumVertices(), KRVec3f());
@@ -41,6 +43,9 @@ int KRProjectOnRefMeshAlgo::projectVertices(KRMesh& mesh) const {
     KRArray<KRVec3f> positions(mesh.getPositions().begin(), mesh.getPositions().end());
     int moved = 0;
     for (int v = 0; v < positions.size(); ++v) {
+        if (v % kStopLookVertices == 0 && stopAsked && stopAsked()) {
+            return 0;
+        }
         if (border.getBit(v) ||
             (lockedVertices != nullptr && v < lockedVertices->size() && lockedVertices->getBit(v))) {
             continue;

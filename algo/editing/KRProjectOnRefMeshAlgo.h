@@ -2,6 +2,8 @@
 
 #include "framework/core/KRBoolArray.h"
 
+#include <functional>
+
 class KRMesh;
 
 // Moves the vertices of a mesh to the closest points of a reference mesh,
@@ -12,7 +14,7 @@ class KRMesh;
 class KRProjectOnRefMeshAlgo {
 public:
     // The number of vertices moved; 0 without a reference, a distance or a
-    // face.
+    // face, and 0 with the mesh as it was when a stop is asked.
     int projectVertices(KRMesh& mesh) const;
 
     const KRMesh* refMesh = nullptr;
@@ -21,4 +23,7 @@ public:
     // below which the vertex stays.
     float minNormalCos = 0.5f;
     const KRBoolArray* lockedVertices = nullptr;
+    // Asked every few thousand vertices (a result of 700,000 vertices takes
+    // a good part of a second); empty: never.
+    std::function<bool()> stopAsked;
 };

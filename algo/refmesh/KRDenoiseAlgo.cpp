@@ -121,6 +121,8 @@ struct KRDenoiseAlgo::VertexRating {
     }
 };
 
+bool KRDenoiseAlgo::stopIsAsked() const { return stopAsked && stopAsked(); }
+
 void KRDenoiseAlgo::denoiseMesh() {
     if (mesh == nullptr) {
         return;
@@ -149,13 +151,13 @@ void KRDenoiseAlgo::denoiseMesh() {
     state.relaxMask.resize(vertexCount, 0.0f);
     state.stepBack.resize(vertexCount, 0.0f);
     for (int pass = 0; pass < passTotal; ++pass) {
-        if (!runPass(state, pass, passTotal)) {
+        if (stopIsAsked() || !runPass(state, pass, passTotal)) {
             return;
         }
     }
 }
 
-// False when no vertex received a weight: the run ends.
+// False when no vertex received a weight or a stop is asked: the run ends.
 bool KRDenoiseAlgo::runPass(PassState& state, int pass, int& passTotal) {
     const KRMeshCentersCache* centers = mesh->getCentersCache(true);
     state.cache = &krValidTopoCache(*mesh);
@@ -171,7 +173,7 @@ bool KRDenoiseAlgo::runPass(PassState& state, int pass, int& passTotal) {
     for (int i = 0; i < state.vertexCount; ++i) {
         rateVertex(state, i);
     }
-    if (!state.weightSet) {
+    if (!state.weightSet || stopIsAsked()) {
         return false;
     }
     filterWeights(state);

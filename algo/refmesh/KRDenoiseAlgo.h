@@ -5,6 +5,8 @@
 #include "framework/core/KRBoolArray.h"
 #include "framework/math/KRVec3f.h"
 
+#include <functional>
+
 class KRMesh;
 
 // Smooths the noisy zones of a mesh in place and leaves its features where
@@ -47,10 +49,16 @@ public:
     KRArray<float> vertexWeights;
     // -1: the mode's count.
     int passCount = -1;
+    // Asked before every pass and again before its vertices move: true ends
+    // the run there, the mesh part-way smoothed (a pass over the fan of a
+    // vertex with 100,000 triangles takes a good part of a second). Empty:
+    // never.
+    std::function<bool()> stopAsked;
 
 private:
     struct PassState;
     struct VertexRating;
+    bool stopIsAsked() const;
     bool runPass(PassState& state, int pass, int& passTotal);
     void rateVertex(PassState& state, int i) const;
     void rateQuietVertex(PassState& state, const VertexRating& rating, int i) const;

@@ -145,6 +145,9 @@ KRRefMeshBuilder::BuildOutcome KRRefMeshBuilder::buildRefMeshForAlgo(KRMesh& wor
         return BuildOutcome::kAborted;
     }
     finalStep(workMesh, mirrored);
+    if (progressBar->mustAbort()) {
+        return BuildOutcome::kAborted;
+    }
     workMesh.getMeshMapsForModif().setMeshMaterials(materials);
     if (!autoDetectHardEdges) {
         for (KRRefMeshExtractedCurve& curve : extractedCurves) {
@@ -294,6 +297,11 @@ void KRRefMeshBuilder::seamsAndRepairs(KRMesh& workMesh, float tel) {
     // of 0.96 %).
     if (denoiseStrength > 0.0f && decimationTargetVertexCount < workMesh.getNumVertices()) {
         earlyDenoising(workMesh);
+        // A stopped denoising leaves the mesh part-way: the build ends at
+        // its next step instead of repairing what it throws away.
+        if (progressBar->mustAbort()) {
+            return;
+        }
     }
     workMesh.getMeshMapsForModif().deleteMap(s_extCrvOrigVtxIndMapId);
     convertECMapToCurves(workMesh);
@@ -313,6 +321,7 @@ void KRRefMeshBuilder::earlyDenoising(KRMesh& workMesh) {
     datas.lowQuadCountClamp = isPartialRetopo;
     datas.hardEdgeAngle = hardEdgeAngle;
     datas.protectedVertices = &features;
+    datas.stopAsked = [this] { return progressBar->mustAbort(); };
     KRAutoRetopoAlgo::denoiseRefMesh(workMesh, 0, datas);
 }
 
@@ -389,8 +398,9 @@ void KRRefMeshBuilder::finalDenoising(KRMesh& workMesh, KRBoolArray& featureEdge
         }
         datas.hardEdgeInput = &featureEdges;
     }
+    datas.stopAsked = [this] { return progressBar->mustAbort(); };
     KRAutoRetopoAlgo::denoiseRefMesh(workMesh, 3, datas);
-    if (!autoDetectHardEdges) {
+    if (!autoDetectHardEdges || progressBar->mustAbort()) {
         return;
     }
     KRHardEdgeCurveAlgo hardEdges;

@@ -252,6 +252,8 @@ public:
         KRArray<KRRefMeshExtractedCurve> extractedCurves;
         // -1: the mode's pass count.
         int passCount = -1;
+        // Asked between the denoising's passes; empty: never.
+        std::function<bool()> stopAsked;
     };
     // Extracts the hard-edge curves of the mesh, then denoises it in place
     // protecting them and the given vertices; mode 0 or 3 (mode 3 hands the

@@ -66,6 +66,7 @@ void KRAutoRetopoAlgo::denoiseRefMesh(KRMesh& mesh, int mode, DenoiseRefMeshData
     denoise.protectedVertices = datas.protectedVertices;
     denoise.protectedCurves = &hardEdges.curveVertices;
     denoise.passCount = datas.passCount;
+    denoise.stopAsked = datas.stopAsked;
     denoise.denoiseMesh();
 
     if (mode == KRDenoiseAlgo::kModeWithCurves) {

@@ -218,6 +218,7 @@ void KRAutoRetopoAlgo::projectOutputOnInput() {
         KRProjectOnRefMeshAlgo projection;
         projection.refMesh = &builder.projectionMesh;
         projection.maxDistance = builder.projectionDistance;
+        projection.stopAsked = [this] { return progressBar->mustAbort(); };
         projection.projectVertices(outputMesh);
     }
     const KRMesh& surface = finer ? builder.projectionMesh : refMesh;

@@ -420,10 +420,11 @@ TEST(KRFeatureSnapAlgoTest, ATipWhereCreasesMeetIsTakenOnWhicheverFaceAtTheCreas
     }
 }
 
-// A run asked to stop ends the snap at the next gap: asked at once, nothing
-// moves; asked once the farthest gap is taken (the question comes before
-// each pass and each gap), that move is kept and the other needle keeps its
-// gap.
+// A run asked to stop ends the snap at the next gap: asked at once, or while
+// the gaps are measured, nothing moves; asked once the farthest gap is taken
+// (the question comes before each pass, after the projection onto the mesh
+// and after the gaps' measure, and before each gap), that move is kept and
+// the other needle keeps its gap.
 TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade) {
     auto reference = referenceWithTwoNeedles();
     struct StopCase {
@@ -434,7 +435,9 @@ TEST(KRFeatureSnapAlgoTest, AStopAskedEndsTheSnapAtTheNextGapKeepingTheMovesMade
     const StopCase cases[] = {
         {"never asked", -1, 2},
         {"asked at once", 0, 0},
-        {"asked once the farthest gap is taken", 2, 1},
+        {"asked once the reference is projected", 1, 0},
+        {"asked once the gaps are measured", 2, 0},
+        {"asked once the farthest gap is taken", 4, 1},
     };
     for (const StopCase& c : cases) {
         auto mesh = KRMeshGeneratedSurfaces::makeQuadGrid(4, 4, 2.0f);

@@ -75,3 +75,23 @@ TEST(KRProjectOnRefMeshAlgoTest, AReferenceFacingTheOtherWayOrNothingToReachMove
         EXPECT_FLOAT_EQ(0.1f, q.z);
     }
 }
+
+// A stop asked during the projection leaves the mesh as it was, no vertex
+// moved; a run that is not stopped moves every inner vertex.
+TEST(KRProjectOnRefMeshAlgoTest, AStopAskedLeavesTheMeshAsItWas) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.5f);
+    for (const bool stop : {true, false}) {
+        auto mesh = liftedGrid(0.1f);
+        KRProjectOnRefMeshAlgo projection;
+        projection.refMesh = reference.get();
+        projection.maxDistance = 0.2f;
+        int asked = 0;
+        projection.stopAsked = [&asked, stop] {
+            ++asked;
+            return stop;
+        };
+        EXPECT_EQ(stop ? 0 : 9, projection.projectVertices(*mesh)) << "stop " << stop;
+        EXPECT_EQ(1, asked) << "stop " << stop;
+        EXPECT_FLOAT_EQ(stop ? 0.1f : 0.0f, mesh->getPositions()[at(2, 2)].z) << "stop " << stop;
+    }
+}

@@ -128,6 +128,39 @@ TEST(KRDenoiseAlgoTest, NothingMovesWithoutAMeshAValidModeOrAPass) {
     EXPECT_EQ(0.0f, largestMove(before, *sphere));
 }
 
+TEST(KRDenoiseAlgoTest, AStopEndsTheRunAtTheAskThatAnswersIt) {
+    // The mode's first pass alone: what a run stopped before its second pass
+    // must have left.
+    auto reference = makeNoisySphere(12, 16, 0.05f);
+    const KRArray<KRVec3f> before = reference->getVerticesArray();
+    KRDenoiseAlgo onePass;
+    onePass.setMesh(reference.get());
+    onePass.mode = KRDenoiseAlgo::kModeBeforeCurves;
+    onePass.passCount = 1;
+    onePass.denoiseMesh();
+    ASSERT_GT(largestMove(before, *reference), 0.0f);
+    const auto untouched = makeNoisySphere(12, 16, 0.05f);
+
+    struct Case {
+        int answersBeforeStop;
+        bool movedAsOnePass;
+    };
+    // Asked before the first pass, before its vertices move, then before
+    // the second pass.
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+        auto sphere = makeNoisySphere(12, 16, 0.05f);
+        KRDenoiseAlgo algo;
+        algo.setMesh(sphere.get());
+        algo.mode = KRDenoiseAlgo::kModeBeforeCurves;
+        int asked = 0;
+        algo.stopAsked = [&asked, &c] { return asked++ >= c.answersBeforeStop; };
+        algo.denoiseMesh();
+        EXPECT_EQ(c.answersBeforeStop + 1, asked) << "stop at ask " << c.answersBeforeStop;
+        const KRMesh& expected = c.movedAsOnePass ? *reference : *untouched;
+        EXPECT_EQ(0.0f, largestMove(expected.getVerticesArray(), *sphere)) << "stop at ask " << c.answersBeforeStop;
+    }
+}
+
 TEST(KRDenoiseAlgoTest, ASmoothMeshGetsNoWeight) {
     for (const int mode : {KRDenoiseAlgo::kModeBeforeCurves, KRDenoiseAlgo::kModeWithCurves}) {
         auto grid = KRMeshGeneratedSurfaces::makeTriangleGrid(6, 6, 1.0f);
