@@ -11,8 +11,11 @@
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "framework/core/KRLogServer.h"
 #include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/param/KRTMeshQuantizer.h"
 #include "remesher/param/KRUVSystemServer.h"
+#include "remesher/param/KRUVTMeshRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,8 @@ constexpr int kStateUpdateWeights = 0;
 constexpr int kStateCastFeatures = 1;
 constexpr int kStateCastFrozenBorders = 2;
 constexpr int kStateCastAll = 3;
+// Every integer unknown was fixed at once from the T-mesh: nothing is left.
+constexpr int kStateQuantized = 4;
 constexpr int kDriverChoice = 1;
 constexpr int kSolverChoice = 3;
 constexpr int kStopSolve = 2;
@@ -108,6 +113,30 @@ void releaseGradientEquations(ARA_SubMeshData& part) {
     part.triFirstEquation = KRArray<int>();
 }
 
+// The quantization problem of a traced T-mesh. An arc at a singular vertex
+// keeps a length of at least one: at zero the vertex would sit on the line
+// or the singular vertex the arc joins it to.
+bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot) {
+    KRTMeshQuantizationProblem problem;
+    problem.arcs.reserve(tmesh.arcs.size());
+    for (const KRTMeshTracer::Arc& arc : tmesh.arcs) {
+        KRTMeshQuantizationArc& q = problem.arcs.push_new();
+        q.idealLength = arc.length;
+        q.weight = 1.0;
+        const bool atSingular = tmesh.nodes[arc.from.node].vertex >= 0 || tmesh.nodes[arc.to.node].vertex >= 0;
+        q.minLength = atSingular ? 1 : 0;
+    }
+    problem.faces.reserve(tmesh.faces.size());
+    for (const KRTMeshTracer::Face& face : tmesh.faces) {
+        KRTMeshQuantizationFace& q = problem.faces.push_new();
+        for (int side = 0; side < 4; ++side) {
+            q.sides[side] = face.sides[side];
+        }
+    }
+    KRTMeshQuantizer quantizer;
+    return quantizer.solve(problem, lengths, whyNot);
+}
+
 }  // namespace
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
@@ -130,6 +159,12 @@ void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<doub
             return;
         }
         state = kStateCastFeatures;
+    }
+    if (state == kStateCastFeatures && parametrizationOptions.uvQuantizeTMesh && !part.uvTMeshRefused &&
+        part.uvRoundingWay == ARA_ParamState::kNotRounded && calcUVs_ChooseVarsToRound_CastAllFromTMesh(event)) {
+        state = kStateQuantized;
+        event.result = kDriverChoice;
+        return;
     }
     if (state == kStateCastFeatures) {
         if (calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(event)) {
@@ -303,4 +338,26 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChoose
         event.chosenVars.push_back(q);
         event.chosenValues.push_back(KRUVSystemServer::roundHalfAway(solution[solver.integerVars[q]]));
     }
+}
+
+bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_CastAllFromTMesh(KRChooseVarsToRoundEvent<double>& event) {
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;
+    KRArray<double> values;
+    KRStringC whyNot;
+    if (!KRUVTMeshRounding::integerValues(part, *event.solution, solver.integerVars, quantizeTMesh, values, whyNot)) {
+        KRLogServer::userLog("Part %d: grid map rounded step by step: %s\n", part.partIndex, whyNot.c_str());
+        part.uvRoundingWay = ARA_ParamState::kRoundedStepByStep;
+        return false;
+    }
+    event.chosenVars.reserve(solver.integerVars.size());
+    event.chosenValues.reserve(solver.integerVars.size());
+    for (int q = 0; q < solver.integerVars.size(); ++q) {
+        if (!isRounded(solver, q)) {
+            event.chosenVars.push_back(q);
+            event.chosenValues.push_back(values[q]);
+        }
+    }
+    part.uvRoundingWay = ARA_ParamState::kQuantizedOverTMesh;
+    return true;
 }

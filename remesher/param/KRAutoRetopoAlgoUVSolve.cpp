@@ -22,6 +22,7 @@
 #include "remesher/param/KRUVFoldUntangling.h"
 #include "remesher/param/KRUVSolveSnapshot.h"
 #include "remesher/param/KRUVSystemServer.h"
+#include "remesher/param/KRUVTMeshRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ public:
         m_part.roundingContext.varToUnknown = &part.varToUnknown;
         m_part.currentSolveKind = kUVSolve;
         m_part.calcUVs_roundingStep = 0;
+        m_part.uvRoundingWay = ARA_ParamState::kNotRounded;
     }
     ~UVSolveScope() {
         m_part.currentSolveKind = 0;
@@ -328,7 +330,24 @@ KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
     return KRPartOutcome::kDone;
 }
 
+// A part whose quantized map folds is solved again from the same start,
+// rounded step by step.
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
+    if (!parametrizationOptions.uvQuantizeTMesh || part.uvTMeshRefused) {
+        return calcUVs_buildAndSolveOnce(part);
+    }
+    const KRArray<int> seedsBefore = part.uvIntegerVertices;
+    const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
+    const KRPartOutcome result = calcUVs_buildAndSolveOnce(part);
+    if (!part.uvTMeshRefused) {
+        return result;
+    }
+    part.uvIntegerVertices = seedsBefore;
+    KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
+    return calcUVs_buildAndSolveOnce(part);
+}
+
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part) {
     if (part.triGradUDir.empty()) {
         return KRPartOutcome::kMissingInput;
     }
@@ -403,6 +422,16 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     const KRPartOutcome solved = calcUVs_solve(part, solver, solution);
     if (solved != KRPartOutcome::kDone) {
         return solved;
+    }
+    if (part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh) {
+        const int folded = KRUVTMeshRounding::foldedTriangles(part, solution);
+        if (folded > 0) {
+            KRLogServer::userLog("Part %d: grid map rounded step by step: the quantized map folds %d triangle(s)\n",
+                                 part.partIndex, folded);
+            part.uvTMeshRefused = true;
+            return KRPartOutcome::kFailed;
+        }
+        KRLogServer::userLog("Part %d: grid map quantized over its T-mesh\n", part.partIndex);
     }
 
     if (nextStepAborts(*progressBar)) {
