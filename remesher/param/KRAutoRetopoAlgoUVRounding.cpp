@@ -6,12 +6,12 @@
 
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRArrayServer.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
 #include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework/core/KRLogServer.h"
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRTMeshQuantizer.h"
 #include "remesher/param/KRUVSystemServer.h"
@@ -113,9 +113,9 @@ void releaseGradientEquations(ARA_SubMeshData& part) {
     part.triFirstEquation = KRArray<int>();
 }
 
-// The quantization problem of a traced T-mesh. An arc at a singular vertex
-// keeps a length of at least one: at zero the vertex would sit on the line
-// or the singular vertex the arc joins it to.
+// The quantization problem of a traced T-mesh. An arc between two singular
+// vertices keeps a length of at least one: at zero they would share a grid
+// point. A singular vertex may land on the line another trace follows.
 bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot) {
     KRTMeshQuantizationProblem problem;
     problem.arcs.reserve(tmesh.arcs.size());
@@ -123,8 +123,8 @@ bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KR
         KRTMeshQuantizationArc& q = problem.arcs.push_new();
         q.idealLength = arc.length;
         q.weight = 1.0;
-        const bool atSingular = tmesh.nodes[arc.from.node].vertex >= 0 || tmesh.nodes[arc.to.node].vertex >= 0;
-        q.minLength = atSingular ? 1 : 0;
+        const bool joinsSingular = tmesh.nodes[arc.from.node].vertex >= 0 && tmesh.nodes[arc.to.node].vertex >= 0;
+        q.minLength = joinsSingular ? 1 : 0;
     }
     problem.faces.reserve(tmesh.faces.size());
     for (const KRTMeshTracer::Face& face : tmesh.faces) {

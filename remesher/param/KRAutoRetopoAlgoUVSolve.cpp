@@ -304,9 +304,18 @@ void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& sol
     }
 }
 
+// The phase's time and the way its grid map was rounded, a line a part.
+void logPhase(const ARA_SubMeshData& part, double start) {
+    KRLogServer::userLog("Part %d: parametrization %.3f s, grid map %s\n", part.partIndex,
+                         KRTimeServer::getMonotonicTimeInS() - start,
+                         part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh ? "quantized over its T-mesh"
+                                                                                   : "rounded step by step");
+}
+
 }  // namespace
 
 KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
+    const double start = KRTimeServer::getMonotonicTimeInS();
     if (part.targetQuadCount > 0 && !sizeFieldOptions.exactQuadCount && part.fbVtxFlags == nullptr) {
         scaleFieldToQuadTarget(*this, part);
     }
@@ -327,6 +336,7 @@ KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
         return KRPartOutcome::kAborted;
     }
     calcUVs_releaseMemory(part);
+    logPhase(part, start);
     return KRPartOutcome::kDone;
 }
 
@@ -423,16 +433,6 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part)
     if (solved != KRPartOutcome::kDone) {
         return solved;
     }
-    if (part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh) {
-        const int folded = KRUVTMeshRounding::foldedTriangles(part, solution);
-        if (folded > 0) {
-            KRLogServer::userLog("Part %d: grid map rounded step by step: the quantized map folds %d triangle(s)\n",
-                                 part.partIndex, folded);
-            part.uvTMeshRefused = true;
-            return KRPartOutcome::kFailed;
-        }
-        KRLogServer::userLog("Part %d: grid map quantized over its T-mesh\n", part.partIndex);
-    }
 
     if (nextStepAborts(*progressBar)) {
         return KRPartOutcome::kAborted;
@@ -441,6 +441,17 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part)
         untangleFolds(part, solver, solution);
         if (progressBar->mustAbort()) {
             return KRPartOutcome::kAborted;
+        }
+    }
+    if (part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh) {
+        // The untangling may undo a few folds the one solve leaves around
+        // a singular vertex; a map still folded is rounded step by step.
+        const int folded = KRUVTMeshRounding::foldedTriangles(part, solution);
+        if (folded > 0) {
+            KRLogServer::userLog("Part %d: grid map rounded step by step: the quantized map folds %d triangle(s)\n",
+                                 part.partIndex, folded);
+            part.uvTMeshRefused = true;
+            return KRPartOutcome::kFailed;
         }
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);

@@ -99,8 +99,12 @@ struct ArcEnd {
 class Tracer {
 public:
     Tracer(const KRTMeshTracer::Map& map, KRTMeshTracer::Result& out, KRStringC& whyNot)
-        : m_corners(*map.corners), m_uvCorners(*map.uvCorners), m_uvs(*map.uvs), m_singular(*map.singularVertices),
-          m_out(out), m_whyNot(whyNot) {}
+        : m_corners(*map.corners),
+          m_uvCorners(*map.uvCorners),
+          m_uvs(*map.uvs),
+          m_singular(*map.singularVertices),
+          m_out(out),
+          m_whyNot(whyNot) {}
 
     bool run() {
         return buildAdjacency() && checkOrientation() && findRays() && traceAll() && buildArcs() && buildFaces() &&
@@ -361,8 +365,10 @@ private:
             if (c == startCorner || m_nodeOfVertex[m_corners[c]] < 0) {
                 continue;
             }
+            // The walk stops a hair short of a vertex it heads for (it
+            // never stands on one): the vertex is met from there.
             const Vec q = uvOf(c) - p;
-            if (std::fabs(cross(d, q)) < kOnVertex && take(dot(q, d))) {
+            if (std::fabs(cross(d, q)) < kOnVertex && take(std::min(dot(q, d), reach))) {
                 hit.corner = c;
                 hit.segment = -1;
             }
@@ -371,7 +377,11 @@ private:
             const Segment& seg = m_segments[t][i];
             const double h0 = cross(d, seg.from - p);
             const double h1 = cross(d, seg.to - p);
-            if ((h0 > 0.0 && h1 > 0.0) || (h0 < 0.0 && h1 < 0.0) || h0 == h1) {
+            // A trace along the same line (two separatrices of one iso-line
+            // heading for each other) is passed by, not met: its rounding
+            // errors would cut it anywhere.
+            const bool alongTheLine = std::fabs(h0) < kOnVertex && std::fabs(h1) < kOnVertex;
+            if ((h0 > 0.0 && h1 > 0.0) || (h0 < 0.0 && h1 < 0.0) || h0 == h1 || alongTheLine) {
                 continue;
             }
             const double l = h0 / (h0 - h1);

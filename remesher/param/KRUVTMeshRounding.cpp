@@ -99,8 +99,7 @@ bool coveredPart(const ARA_SubMeshData& part, KRStringC& whyNot) {
 class Ties {
 public:
     Ties(const ARA_SubMeshData& part, const KRArray<double>& solution, const KRTMeshTracer::Result& tmesh)
-        : m_part(part), m_solution(solution), m_tmesh(tmesh),
-          m_V(static_cast<int>(part.varToReplaceEquIndex.size())) {
+        : m_part(part), m_solution(solution), m_tmesh(tmesh), m_V(static_cast<int>(part.varToReplaceEquIndex.size())) {
         m_columnOfUnknown.resize(solution.size(), -1);
         m_columnOfAux.resize(2 * tmesh.nodes.size(), -1);
     }
@@ -161,8 +160,12 @@ public:
         for (int u : integerVars) {
             const int column = u >= 0 && u < m_columnOfUnknown.size() ? m_columnOfUnknown[u] : -1;
             const double value = column >= 0 ? x[column] : 0.0;
-            if (column < 0 || std::fabs(value - std::round(value)) > kIntegerTolerance) {
+            if (column < 0) {
                 whyNot = "the T-mesh leaves an integer unknown unnamed";
+                return false;
+            }
+            if (std::fabs(value - std::round(value)) > kIntegerTolerance) {
+                whyNot = "the T-mesh's arcs tie an integer unknown to no integer";
                 return false;
             }
             values.push_back(std::round(value));

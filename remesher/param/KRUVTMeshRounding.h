@@ -20,8 +20,7 @@ struct ARA_SubMeshData;
 class KRUVTMeshRounding {
 public:
     // Integer arc lengths for a traced T-mesh; false with the reason.
-    using Quantize =
-        std::function<bool(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot)>;
+    using Quantize = std::function<bool(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot)>;
 
     // The value of each of integerVars (unknowns of the part's system) from
     // the relaxed solution (per unknown). False, with the reason, when the
