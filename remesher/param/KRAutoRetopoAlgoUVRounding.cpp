@@ -137,6 +137,19 @@ bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KR
     return quantizer.solve(problem, lengths, whyNot);
 }
 
+// An unknown with a rounding step above one is a multiple of it, so that
+// the variables its equations name with a fraction of it stay integers.
+bool meetsRoundingSteps(const KRConstrainedSolver<double>& solver, const KRArray<double>& values, KRStringC& whyNot) {
+    for (int q = 0; q < solver.integerCastCoefs.size() && q < values.size(); ++q) {
+        const double step = solver.integerCastCoefs[q];
+        if (step > 1.0 && std::fabs(std::remainder(values[q], step)) > 1e-9) {
+            whyNot = "the T-mesh misses a rounding step of the seams";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
@@ -345,7 +358,8 @@ bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_CastAllFromTMesh(KRChooseVarsTo
     const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;
     KRArray<double> values;
     KRStringC whyNot;
-    if (!KRUVTMeshRounding::integerValues(part, *event.solution, solver.integerVars, quantizeTMesh, values, whyNot)) {
+    if (!KRUVTMeshRounding::integerValues(part, *event.solution, solver.integerVars, quantizeTMesh, values, whyNot) ||
+        !meetsRoundingSteps(solver, values, whyNot)) {
         KRLogServer::userLog("Part %d: grid map rounded step by step: %s\n", part.partIndex, whyNot.c_str());
         part.uvRoundingWay = ARA_ParamState::kRoundedStepByStep;
         return false;

@@ -106,10 +106,7 @@ public:
           m_out(out),
           m_whyNot(whyNot) {}
 
-    bool run() {
-        return buildAdjacency() && checkOrientation() && findRays() && traceAll() && buildArcs() && buildFaces() &&
-               checkEuler();
-    }
+    bool run() { return buildAdjacency() && findRays() && traceAll() && buildArcs() && buildFaces() && checkEuler(); }
 
 private:
     bool fail(const char* why) {
@@ -152,15 +149,9 @@ private:
         return true;
     }
 
-    bool checkOrientation() const {
-        for (int t = 0; 3 * t < m_corners.size(); ++t) {
-            const Vec p = uvOf(3 * t);
-            if (cross(uvOf(3 * t + 1) - p, uvOf(3 * t + 2) - p) <= 0.0) {
-                m_whyNot = "the relaxed map has folded triangles";
-                return false;
-            }
-        }
-        return true;
+    bool positive(int t) const {
+        const Vec p = uvOf(3 * t);
+        return cross(uvOf(3 * t + 1) - p, uvOf(3 * t + 2) - p) > 0.0;
     }
 
     // The separatrices of every singular vertex, counter-clockwise round it.
@@ -179,6 +170,11 @@ private:
             const int first = m_cornerOfVertex[v];
             int c = first;
             do {
+                // The separatrices are told apart by their order round the
+                // vertex, which a folded triangle there would scramble.
+                if (!positive(c / 3)) {
+                    return fail("a singular vertex sits among folded triangles");
+                }
                 raysInCorner(c, rays);
                 c = m_opposite[prevCorner(c)];
             } while (c != first && rays.size() < 64);
@@ -418,6 +414,11 @@ private:
                 return fail("a trace meets a singular vertex along no separatrix");
             }
         } else {
+            // Which side of the other trace this one comes from is read in
+            // the triangle's frame, turned over in a folded one.
+            if (!positive(t)) {
+                return fail("two traces meet in a folded triangle");
+            }
             end.node = static_cast<int>(m_out.nodes.size());
             m_out.nodes.push_new().uv = hit.point;
             const Segment seg = m_segments[t][hit.segment];

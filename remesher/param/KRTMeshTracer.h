@@ -12,10 +12,12 @@
 // per arc that keeps opposite sides equal is a consistent quantization of
 // the map.
 //
-// Only closed triangle meshes are traced, with a map whose UV triangles are
-// all positively oriented. Anything else (a border, a trace that does not
-// end, a face that is not a rectangle, a decomposition whose Euler
-// characteristic is not the surface's) answers false with the reason.
+// Only closed triangle meshes are traced. A trace may cross folded UV
+// triangles, but no singular vertex may touch one and no two traces may
+// meet in one: their order round a node is read in the UV frame. Anything
+// else (a border, a trace that does not end, a face that is not a
+// rectangle, a decomposition whose Euler characteristic is not the
+// surface's) answers false with the reason.
 class KRTMeshTracer {
 public:
     // The map: per corner its mesh vertex and its UV, per UV its coordinates

@@ -147,14 +147,15 @@ TEST(KRTMeshTracer, AnArcsSeamsCarryItsStartOntoItsEnd) {
 }
 
 // What the tracer refuses, each with its reason: a border, a folded
-// triangle, and a loop that winds round the torus without closing.
+// triangle at a singular vertex, and a loop that winds round the torus
+// without closing.
 TEST(KRTMeshTracer, MapsItCannotTraceAreRefusedWithTheReason) {
     struct Case {
         const char* name;
         const char* why;
     };
     for (const Case& c :
-         {Case{"border", "the mesh has a border"}, Case{"folded", "the relaxed map has folded triangles"},
+         {Case{"border", "the mesh has a border"}, Case{"folded", "a singular vertex sits among folded triangles"},
           Case{"winding", "a trace does not end"}}) {
         SCOPED_TRACE(c.name);
         TorusMap torus(8, std::string(c.name) == "winding" ? 0.37 : 0.0, {0});
@@ -162,11 +163,12 @@ TEST(KRTMeshTracer, MapsItCannotTraceAreRefusedWithTheReason) {
             torus.corners.resize(torus.corners.size() - 6);
             torus.uvCorners.resize(torus.uvCorners.size() - 6);
         } else if (std::string(c.name) == "folded") {
-            std::swap(torus.uvCorners[30], torus.uvCorners[31]);
+            // The first triangle has the singular vertex as a corner.
+            std::swap(torus.uvCorners[1], torus.uvCorners[2]);
         }
         KRTMeshTracer::Result r;
         KRStringC why;
         EXPECT_FALSE(KRTMeshTracer::trace(torus.map(), r, why));
-        EXPECT_EQ(why, c.why);
+        EXPECT_STREQ(why.c_str(), c.why);
     }
 }
