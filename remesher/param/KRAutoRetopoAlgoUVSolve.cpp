@@ -349,12 +349,35 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
     const KRPartOutcome result = calcUVs_buildAndSolveOnce(part);
-    if (!part.uvTMeshRefused) {
+    const bool quantized = result == KRPartOutcome::kDone && part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh;
+    if (!part.uvTMeshRefused && !quantized) {
         return result;
+    }
+    // A quantized map is kept where its cells are at least as square as
+    // those of the step-by-step rounding: the quantization keeps features
+    // apart, but its integers may pull a small part's cells askew.
+    KRUVSolveSnapshot kept;
+    const double skew = quantized ? KRUVTMeshRounding::cellSkew(part) : 0.0;
+    if (quantized) {
+        kept.take(part);
     }
     part.uvIntegerVertices = seedsBefore;
     KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
-    return calcUVs_buildAndSolveOnce(part);
+    const bool refused = part.uvTMeshRefused;
+    part.uvTMeshRefused = true;
+    const KRPartOutcome stepByStep = calcUVs_buildAndSolveOnce(part);
+    part.uvTMeshRefused = refused;
+    if (!quantized || stepByStep == KRPartOutcome::kAborted) {
+        return stepByStep;
+    }
+    if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew) {
+        KRLogServer::userLog("Part %d: grid map rounded step by step: its cells are squarer than the quantized map's\n",
+                             part.partIndex);
+        return stepByStep;
+    }
+    kept.restore(part);
+    part.uvRoundingWay = ARA_ParamState::kQuantizedOverTMesh;
+    return KRPartOutcome::kDone;
 }
 
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part) {

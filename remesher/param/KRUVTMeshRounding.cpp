@@ -2,7 +2,9 @@
 #include "remesher/param/KRUVTMeshRounding.h"
 
 #include "framework/math/KRLinearSolver.h"
+#include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMesh.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -312,4 +315,41 @@ int KRUVTMeshRounding::foldedTriangles(const ARA_SubMeshData& part, const KRArra
         folded += area <= 0.0 ? 1 : 0;
     }
     return folded;
+}
+
+double KRUVTMeshRounding::cellSkew(const ARA_SubMeshData& part) {
+    const KRMesh& mesh = *part.inputRefMesh;
+    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
+    KRUVsMathsMesh geometry;
+    geometry.positions = mesh.getPositions();
+    geometry.corners = mesh.getCornerIndices();
+    geometry.uvCorners = uvSet.getCornerIndices();
+    geometry.uvCoords = uvSet.getUVCoords();
+    geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
+    const int T = static_cast<int>(geometry.uvCorners.size() / 3);
+    double skew = 0.0;
+    double area = 0.0;
+    for (int t = 0; t < T; ++t) {
+        const KRVec2f& p0 = geometry.uvCoords[geometry.uvCorners[3 * t]];
+        const KRVec2f& p1 = geometry.uvCoords[geometry.uvCorners[3 * t + 1]];
+        const KRVec2f& p2 = geometry.uvCoords[geometry.uvCorners[3 * t + 2]];
+        if ((p1 - p0).cross(p2 - p0) <= 0.0f) {
+            return std::numeric_limits<double>::infinity();
+        }
+        const KRVec3f& a = geometry.positions[geometry.corners[3 * t]];
+        const double w = 0.5 * (geometry.positions[geometry.corners[3 * t + 1]] - a)
+                                   .cross(geometry.positions[geometry.corners[3 * t + 2]] - a)
+                                   .length();
+        KRVec3f gU;
+        KRVec3f gV;
+        KRUVsMaths::calculateGradients(gU, gV, geometry, t);
+        const double lengths = double(gU.length()) * gV.length();
+        if (!(lengths > 0.0) || !(w > 0.0)) {
+            continue;
+        }
+        const double c = std::clamp(double(gU.dot(gV)) / lengths, -1.0, 1.0);
+        skew += w * std::fabs(std::acos(c) - M_PI / 2.0);
+        area += w;
+    }
+    return area > 0.0 ? skew / area : 0.0;
 }

@@ -24,10 +24,13 @@ void expectGridMapWithSingularVerticesOnGridPoints(PartRun& run) {
 }  // namespace
 
 // A closed part whose relaxed map traces into rectangles gets its integer
-// unknowns from the quantized T-mesh in one round; with the quantization
-// off, and on a torus whose iso-lines wind on without meeting, the part is
-// rounded step by step. Each way gives a grid map with the singular
-// vertices on grid points.
+// unknowns from the quantized T-mesh in one round, and keeps that map when
+// its cells are at least as square as the step-by-step rounding's (the
+// rounder ellipsoid); otherwise (the flatter one) it keeps the rounded map,
+// and one whose quantized map folds (the coarse grid) is rounded step by
+// step from then on. With the quantization off, and on a torus whose
+// iso-lines wind on without meeting, the part is rounded step by step.
+// Each way gives a grid map with the singular vertices on grid points.
 TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
     struct Case {
         const char* name;
@@ -35,12 +38,16 @@ TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
         float baseTEL;
         bool quantize;
         int way;
+        bool refused;
     };
     Case cases[] = {
-        {"ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kQuantizedOverTMesh},
-        {"coarse ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kNotRounded},
-        {"ellipsoid, quantization off", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, false, ARA_ParamState::kNotRounded},
-        {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, true, ARA_ParamState::kRoundedStepByStep}};
+        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.15f, true, ARA_ParamState::kQuantizedOverTMesh,
+         false},
+        {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.15f, false,
+         ARA_ParamState::kNotRounded, false},
+        {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kNotRounded, false},
+        {"coarse grid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kNotRounded, true},
+        {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, true, ARA_ParamState::kRoundedStepByStep, false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartRun run(std::move(c.mesh), c.baseTEL);
@@ -50,7 +57,7 @@ TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
         run.algo.parametrizationOptions.uvQuantizeTMesh = c.quantize;
         ASSERT_EQ(run.algo.computeUVs(*run.part), KRPartOutcome::kDone);
         EXPECT_EQ(run.part->uvRoundingWay, c.way);
-        EXPECT_EQ(run.part->uvTMeshRefused, std::string(c.name) == "coarse ellipsoid");
+        EXPECT_EQ(run.part->uvTMeshRefused, c.refused);
         expectGridMapWithSingularVerticesOnGridPoints(run);
     }
 }
