@@ -57,6 +57,11 @@ constexpr double kLeastCellsToScale = 1.0;
 // Analyses the UV solves of a part keep for its re-solves: the relaxed
 // system and the rounds' systems of a solve.
 constexpr int kKeptUVAnalyses = 4;
+// A quantized map is kept only when its cells are squarer than the
+// step-by-step rounding's by this factor: the measure is the map's, not the
+// quads', and maps about as square gave quads a hair more skewed and a few
+// more irregular vertices (bones, b9_mesh at 5,000 quads).
+constexpr double kQuantizedSkewMargin = 1.0 / 0.97;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -370,7 +375,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     if (!quantized || stepByStep == KRPartOutcome::kAborted) {
         return stepByStep;
     }
-    if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew) {
+    if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew * kQuantizedSkewMargin) {
         KRLogServer::userLog("Part %d: grid map rounded step by step: its cells are squarer than the quantized map's\n",
                              part.partIndex);
         return stepByStep;

@@ -25,7 +25,7 @@ void expectGridMapWithSingularVerticesOnGridPoints(PartRun& run) {
 
 // A closed part whose relaxed map traces into rectangles gets its integer
 // unknowns from the quantized T-mesh in one round, and keeps that map when
-// its cells are at least as square as the step-by-step rounding's (the
+// its cells are clearly squarer than the step-by-step rounding's (the
 // rounder ellipsoid); otherwise (the flatter one) it keeps the rounded map,
 // and one whose quantized map folds (the coarse grid) is rounded step by
 // step from then on. With the quantization off, and on a torus whose
