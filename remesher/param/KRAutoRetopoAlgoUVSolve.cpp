@@ -59,9 +59,9 @@ constexpr double kLeastCellsToScale = 1.0;
 constexpr int kKeptUVAnalyses = 4;
 // A quantized map is kept only when its cells are squarer than the
 // step-by-step rounding's by this factor: the measure is the map's, not the
-// quads', and maps about as square gave quads a hair more skewed and a few
-// more irregular vertices (bones, b9_mesh at 5,000 quads).
-constexpr double kQuantizedSkewMargin = 1.0 / 0.97;
+// quads', and maps up to 3 % squarer still gave more skewed quads (the
+// sphere at 1,000 quads: 6.07 degrees of mean deviation against 6.01).
+constexpr double kQuantizedSkewMargin = 1.0 / 0.9;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the

@@ -41,9 +41,9 @@ TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
         bool refused;
     };
     Case cases[] = {
-        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.15f, true, ARA_ParamState::kQuantizedOverTMesh,
+        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, true, ARA_ParamState::kQuantizedOverTMesh,
          false},
-        {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.15f, false,
+        {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, false,
          ARA_ParamState::kNotRounded, false},
         {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kNotRounded, false},
         {"coarse grid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kNotRounded, true},
