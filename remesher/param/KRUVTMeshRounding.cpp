@@ -4,8 +4,8 @@
 #include "framework/math/KRLinearSolver.h"
 #include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMesh.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsMathsView.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 #include "remesher/param/KRUVSystemServer.h"
@@ -318,14 +318,8 @@ int KRUVTMeshRounding::foldedTriangles(const ARA_SubMeshData& part, const KRArra
 }
 
 double KRUVTMeshRounding::cellSkew(const ARA_SubMeshData& part) {
-    const KRMesh& mesh = *part.inputRefMesh;
-    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
-    KRUVsMathsMesh geometry;
-    geometry.positions = mesh.getPositions();
-    geometry.corners = mesh.getCornerIndices();
-    geometry.uvCorners = uvSet.getCornerIndices();
-    geometry.uvCoords = uvSet.getUVCoords();
-    geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
+    KRUVSystemServer::uvSet(part);
+    const KRUVsMathsMesh geometry = KRMeshUVsMathsView::fromMesh(*part.inputRefMesh, true);
     const int T = static_cast<int>(geometry.uvCorners.size() / 3);
     double skew = 0.0;
     double area = 0.0;
