@@ -376,8 +376,9 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
         return stepByStep;
     }
     if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew * kQuantizedSkewMargin) {
-        KRLogServer::userLog("Part %d: grid map rounded step by step: its cells are squarer than the quantized map's\n",
-                             part.partIndex);
+        KRLogServer::userLog(
+            "Part %d: grid map rounded step by step: the quantized map.s cells are not clearly squarer\n",
+            part.partIndex);
         return stepByStep;
     }
     kept.restore(part);
