@@ -377,7 +377,7 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     }
     if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew * kQuantizedSkewMargin) {
         KRLogServer::userLog(
-            "Part %d: grid map rounded step by step: the quantized map.s cells are not clearly squarer\n",
+            "Part %d: grid map rounded step by step: the quantized map's cells are not clearly squarer\n",
             part.partIndex);
         return stepByStep;
     }
