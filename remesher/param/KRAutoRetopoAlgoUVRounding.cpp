@@ -9,9 +9,8 @@
 #include "framework/core/KRLogServer.h"
 #include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsMathsView.h"
 #include "remesher/param/KRConstrainedSolver.h"
 #include "remesher/param/KRTMeshQuantizer.h"
 #include "remesher/param/KRUVSystemServer.h"
@@ -215,13 +214,8 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
     const KRMesh& mesh = *part.inputRefMesh;
     calcUVs_writeSolutionToPartUVs(part, *event.solution, false);
-    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
-    KRUVsMathsMesh geometry;
-    geometry.positions = mesh.getPositions();
-    geometry.corners = mesh.getCornerIndices();
-    geometry.uvCorners = uvSet.getCornerIndices();
-    geometry.uvCoords = uvSet.getUVCoords();
-    geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
+    KRUVSystemServer::uvSet(part);
+    const KRUVsMathsMesh geometry = KRMeshUVsMathsView::fromMesh(mesh, true);
     const KRArray<int>& first = part.triFirstEquation;
     const int T = mesh.getNumCorners() / 3;
     const bool perTriangleTEL = part.hasTELPerTriangle(T);

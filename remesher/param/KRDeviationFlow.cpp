@@ -1,7 +1,14 @@
 #include "remesher/param/KRDeviationFlow.h"
 
+// LEMON's SmartDigraph pushes a default-built node or arc record whose
+// fields its constructor leaves unset and fills them right after the push;
+// g++ 12 sees the copy of the unset record and warns, though no unset field
+// is ever read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <lemon/network_simplex.h>
 #include <lemon/smart_graph.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cmath>
