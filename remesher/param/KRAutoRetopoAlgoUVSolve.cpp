@@ -57,11 +57,6 @@ constexpr double kLeastCellsToScale = 1.0;
 // Analyses the UV solves of a part keep for its re-solves: the relaxed
 // system and the rounds' systems of a solve.
 constexpr int kKeptUVAnalyses = 4;
-// A quantized map is kept only when its cells are squarer than the
-// step-by-step rounding's by this factor: the measure is the map's, not the
-// quads', and maps up to 3 % squarer still gave more skewed quads (the
-// sphere at 1,000 quads: 6.07 degrees of mean deviation against 6.01).
-constexpr double kQuantizedSkewMargin = 1.0 / 0.9;
 const float kBuildStepWeights[] = {1.0f, 1.0f, 1.0f, 1.0f, 5.0f, 2.0f, 10.0f};
 
 // Publishes the running UV solve in the part record, undone however the
@@ -354,36 +349,12 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
     const KRArray<int> seedsBefore = part.uvIntegerVertices;
     const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
     const KRPartOutcome result = calcUVs_buildAndSolveOnce(part);
-    const bool quantized = result == KRPartOutcome::kDone && part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh;
-    if (!part.uvTMeshRefused && !quantized) {
+    if (!part.uvTMeshRefused) {
         return result;
-    }
-    // A quantized map is kept where its cells are at least as square as
-    // those of the step-by-step rounding: the quantization keeps features
-    // apart, but its integers may pull a small part's cells askew.
-    KRUVSolveSnapshot kept;
-    const double skew = quantized ? KRUVTMeshRounding::cellSkew(part) : 0.0;
-    if (quantized) {
-        kept.take(part);
     }
     part.uvIntegerVertices = seedsBefore;
     KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
-    const bool refused = part.uvTMeshRefused;
-    part.uvTMeshRefused = true;
-    const KRPartOutcome stepByStep = calcUVs_buildAndSolveOnce(part);
-    part.uvTMeshRefused = refused;
-    if (!quantized || stepByStep == KRPartOutcome::kAborted) {
-        return stepByStep;
-    }
-    if (stepByStep == KRPartOutcome::kDone && KRUVTMeshRounding::cellSkew(part) < skew * kQuantizedSkewMargin) {
-        KRLogServer::userLog(
-            "Part %d: grid map rounded step by step: the quantized map's cells are not clearly squarer\n",
-            part.partIndex);
-        return stepByStep;
-    }
-    kept.restore(part);
-    part.uvRoundingWay = ARA_ParamState::kQuantizedOverTMesh;
-    return KRPartOutcome::kDone;
+    return calcUVs_buildAndSolveOnce(part);
 }
 
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part) {

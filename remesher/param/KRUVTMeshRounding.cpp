@@ -2,17 +2,14 @@
 #include "remesher/param/KRUVTMeshRounding.h"
 
 #include "framework/math/KRLinearSolver.h"
-#include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshUVs.h"
-#include "framework3d/mesh/KRMeshUVsMathsView.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 #include "remesher/param/KRUVSystemServer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -28,6 +25,12 @@ constexpr int kMaxExpansionDepth = 8;
 // expands into rows whose normal product would cost more than the greedy
 // rounding it replaces.
 constexpr long long kMaxRowTerms = 4096;
+// The quantized arc lengths may move the relaxed ones by this share of
+// their sum at most, so that the one solve is decided on before it runs:
+// maps whose lengths moved by 1.2 % to 4 % (the torus and the sphere at
+// 5,000 quads, the bumpy sphere at 1,000) already gave more skewed quads
+// than the step-by-step rounding.
+constexpr double kMostLengthDeviation = 0.01;
 
 struct Term {
     int index = -1;
@@ -255,6 +258,18 @@ private:
     KRArray<double> m_rhs;
 };
 
+// The quantized lengths' change from the relaxed ones, as a share of
+// the relaxed lengths' sum.
+double lengthDeviation(const KRTMeshTracer::Result& tmesh, const KRArray<int>& lengths) {
+    double moved = 0.0;
+    double total = 0.0;
+    for (int a = 0; a < tmesh.arcs.size(); ++a) {
+        moved += std::fabs(lengths[a] - tmesh.arcs[a].length);
+        total += tmesh.arcs[a].length;
+    }
+    return total > 0.0 ? moved / total : 0.0;
+}
+
 }  // namespace
 
 bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray<double>& solution,
@@ -288,6 +303,11 @@ bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray
         whyNot = "the quantization gave no length to some arcs";
         return false;
     }
+    const double deviation = lengthDeviation(tmesh, lengths);
+    if (deviation > kMostLengthDeviation) {
+        whyNot.printf("the quantization moves the arcs' lengths by %.1f %%", 100.0 * deviation);
+        return false;
+    }
     Ties ties(part, solution, tmesh);
     for (int a = 0; a < tmesh.arcs.size(); ++a) {
         if (!ties.addArc(tmesh.arcs[a], lengths[a])) {
@@ -315,35 +335,4 @@ int KRUVTMeshRounding::foldedTriangles(const ARA_SubMeshData& part, const KRArra
         folded += area <= 0.0 ? 1 : 0;
     }
     return folded;
-}
-
-double KRUVTMeshRounding::cellSkew(const ARA_SubMeshData& part) {
-    KRUVSystemServer::uvSet(part);
-    const KRUVsMathsMesh geometry = KRMeshUVsMathsView::fromMesh(*part.inputRefMesh, true);
-    const int T = static_cast<int>(geometry.uvCorners.size() / 3);
-    double skew = 0.0;
-    double area = 0.0;
-    for (int t = 0; t < T; ++t) {
-        const KRVec2f& p0 = geometry.uvCoords[geometry.uvCorners[3 * t]];
-        const KRVec2f& p1 = geometry.uvCoords[geometry.uvCorners[3 * t + 1]];
-        const KRVec2f& p2 = geometry.uvCoords[geometry.uvCorners[3 * t + 2]];
-        if ((p1 - p0).cross(p2 - p0) <= 0.0f) {
-            return std::numeric_limits<double>::infinity();
-        }
-        const KRVec3f& a = geometry.positions[geometry.corners[3 * t]];
-        const double w = 0.5 * (geometry.positions[geometry.corners[3 * t + 1]] - a)
-                                   .cross(geometry.positions[geometry.corners[3 * t + 2]] - a)
-                                   .length();
-        KRVec3f gU;
-        KRVec3f gV;
-        KRUVsMaths::calculateGradients(gU, gV, geometry, t);
-        const double lengths = double(gU.length()) * gV.length();
-        if (!(lengths > 0.0) || !(w > 0.0)) {
-            continue;
-        }
-        const double c = std::clamp(double(gU.dot(gV)) / lengths, -1.0, 1.0);
-        skew += w * std::fabs(std::acos(c) - M_PI / 2.0);
-        area += w;
-    }
-    return area > 0.0 ? skew / area : 0.0;
 }

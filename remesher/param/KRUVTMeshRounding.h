@@ -33,9 +33,4 @@ public:
 
     // The UV triangles the solution turns over or flattens.
     static int foldedTriangles(const ARA_SubMeshData& part, const KRArray<double>& solution);
-    // How far the part mesh's current UVs are from square cells: the mean
-    // over the triangles, weighted by area, of how far the angle between
-    // the gradients of u and v is from a right angle (radians); a map with
-    // a turned or flat UV triangle counts as infinitely far.
-    static double cellSkew(const ARA_SubMeshData& part);
 };

@@ -23,13 +23,11 @@ void expectGridMapWithSingularVerticesOnGridPoints(PartRun& run) {
 
 }  // namespace
 
-// A closed part whose relaxed map traces into rectangles gets its integer
-// unknowns from the quantized T-mesh in one round, and keeps that map when
-// its cells are clearly squarer than the step-by-step rounding's (the
-// rounder ellipsoid); otherwise (the flatter one) it keeps the rounded map,
-// and one whose quantized map folds (the coarse grid) is rounded step by
-// step from then on. With the quantization off, and on a torus whose
-// iso-lines wind on without meeting, the part is rounded step by step.
+// A closed part whose relaxed map traces into rectangles but whose
+// quantized arc lengths move the relaxed ones by more than the quantized
+// rounding allows (the ellipsoids, coarse grid or fine) is rounded step by
+// step without a second solve; with the quantization off, and on a torus
+// whose iso-lines wind on without meeting, it is rounded step by step too.
 // Each way gives a grid map with the singular vertices on grid points.
 TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
     struct Case {
@@ -41,12 +39,13 @@ TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
         bool refused;
     };
     Case cases[] = {
-        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, true, ARA_ParamState::kQuantizedOverTMesh,
+        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, true, ARA_ParamState::kRoundedStepByStep,
          false},
         {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, false,
          ARA_ParamState::kNotRounded, false},
-        {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kNotRounded, false},
-        {"coarse grid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kNotRounded, true},
+        {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kRoundedStepByStep,
+         false},
+        {"coarse grid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kRoundedStepByStep, false},
         {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, true, ARA_ParamState::kRoundedStepByStep, false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
