@@ -98,6 +98,14 @@ struct ARA_ParamState {
         return tooCostlyToSolveAgain() ? budget * kCostlyLocalBudgetFactor : budget;
     }
     int calcUVs_roundingStep = 0;
+    // How the last UV solve fixed its integer unknowns, and whether the
+    // part's T-mesh quantization gave a folded map (its solves are rounded
+    // step by step from then on).
+    static constexpr int kNotRounded = 0;
+    static constexpr int kQuantizedOverTMesh = 1;
+    static constexpr int kRoundedStepByStep = 2;
+    int uvRoundingWay = kNotRounded;
+    bool uvTMeshRefused = false;
     int integerUnknownCount = 0;
     // Never written or read.
     int uvExtraStat = 0;

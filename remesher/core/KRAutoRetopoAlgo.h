@@ -410,6 +410,8 @@ public:
     // Builds and solves the mixed-integer UV system and writes the part
     // mesh's UVs; the outcomes of computeUVs.
     KRPartOutcome calcUVs_buildAndSolveSystem(ARA_SubMeshData& part);
+    // One build and solve of the part's UV system.
+    KRPartOutcome calcUVs_buildAndSolveOnce(ARA_SubMeshData& part);
     // Four rows per kept triangle asking grad u and grad v to follow the
     // triangle's grad-U and grad-V directions at the target edge lengths;
     // extraRows only enlarges the reserved capacity.
@@ -462,6 +464,9 @@ public:
         KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step3_CastFreezeBorderUVs(KRChooseVarsToRoundEvent<double>& event);
     void calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChooseVarsToRoundEvent<double>& event);
+    // Every integer unknown at once from the quantized T-mesh of the
+    // relaxed map; false (logged) when the part cannot be quantized so.
+    bool calcUVs_ChooseVarsToRound_CastAllFromTMesh(KRChooseVarsToRoundEvent<double>& event);
     // The local system of the second rounding step: soft rows for the
     // distances between features (and hard constraints with their
     // right-hand sides), the anti-spiral constraints, the constraints turned

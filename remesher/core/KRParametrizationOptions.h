@@ -17,6 +17,10 @@ struct KRParametrizationOptions {
     int uvStep1SmoothIterations = 10;
     // Rounding step 2 adds the anti-spiral constraints.
     bool uvAntiSpiral = true;
+    // The integer unknowns are chosen together from a quantized T-mesh of
+    // the relaxed map, then one solve; a part that cannot be quantized so,
+    // or whose map still folds, is rounded step by step.
+    bool uvQuantizeTMesh = true;
     // The folds the rounding leaves are untangled before the UVs are
     // written.
     bool uvUntangleFolds = true;

@@ -6,13 +6,15 @@
 
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRArrayServer.h"
+#include "framework/core/KRLogServer.h"
 #include "framework/math/KRUVsMaths.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
-#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
-#include "framework3d/mesh/KRMeshUVs.h"
+#include "framework3d/mesh/KRMeshUVsMathsView.h"
 #include "remesher/param/KRConstrainedSolver.h"
+#include "remesher/param/KRTMeshQuantizer.h"
 #include "remesher/param/KRUVSystemServer.h"
+#include "remesher/param/KRUVTMeshRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ constexpr int kStateUpdateWeights = 0;
 constexpr int kStateCastFeatures = 1;
 constexpr int kStateCastFrozenBorders = 2;
 constexpr int kStateCastAll = 3;
+// Every integer unknown was fixed at once from the T-mesh: nothing is left.
+constexpr int kStateQuantized = 4;
 constexpr int kDriverChoice = 1;
 constexpr int kSolverChoice = 3;
 constexpr int kStopSolve = 2;
@@ -108,6 +112,43 @@ void releaseGradientEquations(ARA_SubMeshData& part) {
     part.triFirstEquation = KRArray<int>();
 }
 
+// The quantization problem of a traced T-mesh. An arc between two singular
+// vertices keeps a length of at least one: at zero they would share a grid
+// point. A singular vertex may land on the line another trace follows.
+bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot) {
+    KRTMeshQuantizationProblem problem;
+    problem.arcs.reserve(tmesh.arcs.size());
+    for (const KRTMeshTracer::Arc& arc : tmesh.arcs) {
+        KRTMeshQuantizationArc& q = problem.arcs.push_new();
+        q.idealLength = arc.length;
+        q.weight = 1.0;
+        const bool joinsSingular = tmesh.nodes[arc.from.node].vertex >= 0 && tmesh.nodes[arc.to.node].vertex >= 0;
+        q.minLength = joinsSingular ? 1 : 0;
+    }
+    problem.faces.reserve(tmesh.faces.size());
+    for (const KRTMeshTracer::Face& face : tmesh.faces) {
+        KRTMeshQuantizationFace& q = problem.faces.push_new();
+        for (int side = 0; side < 4; ++side) {
+            q.sides[side] = face.sides[side];
+        }
+    }
+    KRTMeshQuantizer quantizer;
+    return quantizer.solve(problem, lengths, whyNot);
+}
+
+// An unknown with a rounding step above one is a multiple of it, so that
+// the variables its equations name with a fraction of it stay integers.
+bool meetsRoundingSteps(const KRConstrainedSolver<double>& solver, const KRArray<double>& values, KRStringC& whyNot) {
+    for (int q = 0; q < solver.integerCastCoefs.size() && q < values.size(); ++q) {
+        const double step = solver.integerCastCoefs[q];
+        if (step > 1.0 && std::fabs(std::remainder(values[q], step)) > 1e-9) {
+            whyNot = "the T-mesh misses a rounding step of the seams";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<double>& event) {
@@ -130,6 +171,12 @@ void KRAutoRetopoAlgo::onChooseVarsToRound_CalcUVs(KRChooseVarsToRoundEvent<doub
             return;
         }
         state = kStateCastFeatures;
+    }
+    if (state == kStateCastFeatures && parametrizationOptions.uvQuantizeTMesh && !part.uvTMeshRefused &&
+        part.uvRoundingWay == ARA_ParamState::kNotRounded && calcUVs_ChooseVarsToRound_CastAllFromTMesh(event)) {
+        state = kStateQuantized;
+        event.result = kDriverChoice;
+        return;
     }
     if (state == kStateCastFeatures) {
         if (calcUVs_ChooseVarsToRound_Step2_CastMVtxAndCrvConstraintsWithSpeedUpSystem(event)) {
@@ -167,13 +214,8 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step1_UpdateWeights(KRChooseVar
     ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
     const KRMesh& mesh = *part.inputRefMesh;
     calcUVs_writeSolutionToPartUVs(part, *event.solution, false);
-    const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
-    KRUVsMathsMesh geometry;
-    geometry.positions = mesh.getPositions();
-    geometry.corners = mesh.getCornerIndices();
-    geometry.uvCorners = uvSet.getCornerIndices();
-    geometry.uvCoords = uvSet.getUVCoords();
-    geometry.faceNormals = mesh.getNormalsCache(true)->getFaceNormals();
+    KRUVSystemServer::uvSet(part);
+    const KRUVsMathsMesh geometry = KRMeshUVsMathsView::fromMesh(mesh, true);
     const KRArray<int>& first = part.triFirstEquation;
     const int T = mesh.getNumCorners() / 3;
     const bool perTriangleTEL = part.hasTELPerTriangle(T);
@@ -303,4 +345,27 @@ void KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_Step4_CastAllRemaining(KRChoose
         event.chosenVars.push_back(q);
         event.chosenValues.push_back(KRUVSystemServer::roundHalfAway(solution[solver.integerVars[q]]));
     }
+}
+
+bool KRAutoRetopoAlgo::calcUVs_ChooseVarsToRound_CastAllFromTMesh(KRChooseVarsToRoundEvent<double>& event) {
+    ARA_SubMeshData& part = *static_cast<ARA_SubMeshData*>(event.userData);
+    const KRConstrainedSolver<double>& solver = *part.roundingContext.solver;
+    KRArray<double> values;
+    KRStringC whyNot;
+    if (!KRUVTMeshRounding::integerValues(part, *event.solution, solver.integerVars, quantizeTMesh, values, whyNot) ||
+        !meetsRoundingSteps(solver, values, whyNot)) {
+        KRLogServer::userLog("Part %d: grid map rounded step by step: %s\n", part.partIndex, whyNot.c_str());
+        part.uvRoundingWay = ARA_ParamState::kRoundedStepByStep;
+        return false;
+    }
+    event.chosenVars.reserve(solver.integerVars.size());
+    event.chosenValues.reserve(solver.integerVars.size());
+    for (int q = 0; q < solver.integerVars.size(); ++q) {
+        if (!isRounded(solver, q)) {
+            event.chosenVars.push_back(q);
+            event.chosenValues.push_back(values[q]);
+        }
+    }
+    part.uvRoundingWay = ARA_ParamState::kQuantizedOverTMesh;
+    return true;
 }

@@ -22,6 +22,7 @@
 #include "remesher/param/KRUVFoldUntangling.h"
 #include "remesher/param/KRUVSolveSnapshot.h"
 #include "remesher/param/KRUVSystemServer.h"
+#include "remesher/param/KRUVTMeshRounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ public:
         m_part.roundingContext.varToUnknown = &part.varToUnknown;
         m_part.currentSolveKind = kUVSolve;
         m_part.calcUVs_roundingStep = 0;
+        m_part.uvRoundingWay = ARA_ParamState::kNotRounded;
     }
     ~UVSolveScope() {
         m_part.currentSolveKind = 0;
@@ -302,9 +304,18 @@ void untangleFolds(ARA_SubMeshData& part, const KRConstrainedSolver<double>& sol
     }
 }
 
+// The phase's time and the way its grid map was rounded, a line a part.
+void logPhase(const ARA_SubMeshData& part, double start) {
+    KRLogServer::userLog("Part %d: parametrization %.3f s, grid map %s\n", part.partIndex,
+                         KRTimeServer::getMonotonicTimeInS() - start,
+                         part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh ? "quantized over its T-mesh"
+                                                                                   : "rounded step by step");
+}
+
 }  // namespace
 
 KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
+    const double start = KRTimeServer::getMonotonicTimeInS();
     if (part.targetQuadCount > 0 && !sizeFieldOptions.exactQuadCount && part.fbVtxFlags == nullptr) {
         scaleFieldToQuadTarget(*this, part);
     }
@@ -325,10 +336,28 @@ KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
         return KRPartOutcome::kAborted;
     }
     calcUVs_releaseMemory(part);
+    logPhase(part, start);
     return KRPartOutcome::kDone;
 }
 
+// A part whose quantized map folds is solved again from the same start,
+// rounded step by step.
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
+    if (!parametrizationOptions.uvQuantizeTMesh || part.uvTMeshRefused) {
+        return calcUVs_buildAndSolveOnce(part);
+    }
+    const KRArray<int> seedsBefore = part.uvIntegerVertices;
+    const KRArray<KRVec2f> uvsBefore = KRUVCutServer::partUVs(*part.inputRefMesh).getUVCoords();
+    const KRPartOutcome result = calcUVs_buildAndSolveOnce(part);
+    if (!part.uvTMeshRefused) {
+        return result;
+    }
+    part.uvIntegerVertices = seedsBefore;
+    KRUVSolveSnapshot::putBackUVs(part, uvsBefore);
+    return calcUVs_buildAndSolveOnce(part);
+}
+
+KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveOnce(ARA_SubMeshData& part) {
     if (part.triGradUDir.empty()) {
         return KRPartOutcome::kMissingInput;
     }
@@ -412,6 +441,17 @@ KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& par
         untangleFolds(part, solver, solution);
         if (progressBar->mustAbort()) {
             return KRPartOutcome::kAborted;
+        }
+    }
+    if (part.uvRoundingWay == ARA_ParamState::kQuantizedOverTMesh) {
+        // The untangling may undo a few folds the one solve leaves around
+        // a singular vertex; a map still folded is rounded step by step.
+        const int folded = KRUVTMeshRounding::foldedTriangles(part, solution);
+        if (folded > 0) {
+            KRLogServer::userLog("Part %d: grid map rounded step by step: the quantized map folds %d triangle(s)\n",
+                                 part.partIndex, folded);
+            part.uvTMeshRefused = true;
+            return KRPartOutcome::kFailed;
         }
     }
     calcUVs_writeSolutionToPartUVs(part, solution, part.uvSymmetric);

@@ -1,0 +1,412 @@
+#include "remesher/param/KRTMeshQuantizer.h"
+
+#include "remesher/param/KRDeviationFlow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Ideal lengths past this many grid units are taken for a caller's fault:
+// the lengths are ints, and no part is that many quads across.
+constexpr double kLargestIdealLength = 1.0e7;
+// Rounds of freeing the fixed arcs at most: each round can only lower the
+// cost, and most problems stop improving after one or two.
+constexpr int kImprovementRounds = 4;
+const char* const kNoSolution = "no lengths meet the minimum lengths under the face constraints";
+
+// One end of an arc at a side pair: +1 where its length counts on side 0 or
+// 1 of the face, -1 on side 2 or 3.
+struct End {
+    int node;
+    int sign;
+};
+
+// An arc as an edge of the side-pair graph. Border arcs have one end (the
+// other is the free node), free arcs none: an arc on no side, or on two
+// opposite sides of one face, is bound by nothing.
+struct Edge {
+    End ends[2];
+    int endCount = 0;
+
+    bool isLoop() const { return endCount == 2 && ends[0].node == ends[1].node; }
+    bool isFree() const { return endCount == 0 || (isLoop() && ends[0].sign != ends[1].sign); }
+};
+
+// The side-pair graph: node 2f is the pair of sides 0 and 2 of face f, node
+// 2f + 1 that of sides 1 and 3, and node 2 * faces the free node.
+struct Graph {
+    int nodeCount = 0;
+    KRArray<Edge> edges;
+};
+
+double arcCost(const KRTMeshQuantizationArc& arc, long long length) {
+    return arc.weight * std::fabs(static_cast<double>(length) - arc.idealLength);
+}
+
+double totalCost(const KRTMeshQuantizationProblem& problem, const KRArray<int>& lengths) {
+    double cost = 0.0;
+    for (long long a = 0; a < lengths.size(); ++a) {
+        cost += arcCost(problem.arcs[a], lengths[a]);
+    }
+    return cost;
+}
+
+bool checkArcs(const KRTMeshQuantizationProblem& problem, KRStringC& whyNot) {
+    for (long long a = 0; a < problem.arcs.size(); ++a) {
+        const KRTMeshQuantizationArc& arc = problem.arcs[a];
+        const bool idealOk =
+            std::isfinite(arc.idealLength) && arc.idealLength >= 0.0 && arc.idealLength <= kLargestIdealLength;
+        if (!idealOk || !std::isfinite(arc.weight) || arc.weight <= 0.0 || arc.minLength < 0 ||
+            arc.minLength > kLargestIdealLength) {
+            whyNot.printf("arc %lld has an ideal length, weight or minimum length out of range", a);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool buildGraph(const KRTMeshQuantizationProblem& problem, Graph& graph, KRStringC& whyNot) {
+    graph.nodeCount = static_cast<int>(2 * problem.faces.size());
+    graph.edges.resize(problem.arcs.size());
+    for (long long f = 0; f < problem.faces.size(); ++f) {
+        for (int side = 0; side < 4; ++side) {
+            for (const int a : problem.faces[f].sides[side]) {
+                if (a < 0 || a >= problem.arcs.size()) {
+                    whyNot.printf("face %lld names arc %d, which does not exist", f, a);
+                    return false;
+                }
+                Edge& edge = graph.edges[a];
+                if (edge.endCount == 2) {
+                    whyNot.printf("arc %d lies on more than two face sides", a);
+                    return false;
+                }
+                edge.ends[edge.endCount++] = {static_cast<int>(2 * f + (side & 1)), side < 2 ? 1 : -1};
+            }
+        }
+    }
+    return true;
+}
+
+// A labelling of the side pairs (flip -1 swaps the roles of a pair's two
+// sides) under which every edge but the cut ones adds to one end and takes
+// from the other. Edges are taken in the given order, each kept unless it
+// closes a cycle with an odd number of same-sign edges among those kept:
+// the kept edges form a balanced graph, the cut ones break every odd cycle.
+struct Orientation {
+    KRArray<int> flips;
+    KRArray<int> components;
+    KRArray<char> cut;
+};
+
+class SignedUnionFind {
+public:
+    explicit SignedUnionFind(int count) : m_parents(count), m_parities(count, 1) {
+        for (int i = 0; i < count; ++i) {
+            m_parents[i] = i;
+        }
+    }
+
+    // The root of node and the node's flip relative to it.
+    std::pair<int, int> find(int node) {
+        int parity = 1;
+        int root = node;
+        while (m_parents[root] != root) {
+            parity *= m_parities[root];
+            root = m_parents[root];
+        }
+        // Path compression: every node on the way points at the root.
+        int walk = node;
+        int walkParity = parity;
+        while (m_parents[walk] != root) {
+            const int next = m_parents[walk];
+            const int nextParity = walkParity * m_parities[walk];
+            m_parents[walk] = root;
+            m_parities[walk] = walkParity;
+            walk = next;
+            walkParity = nextParity;
+        }
+        return {root, parity};
+    }
+
+    // Asks flip(u) * flip(v) == parity; false where the kept edges already
+    // say otherwise.
+    bool join(int u, int v, int parity) {
+        const std::pair<int, int> ru = find(u);
+        const std::pair<int, int> rv = find(v);
+        if (ru.first == rv.first) {
+            return ru.second * rv.second == parity;
+        }
+        m_parents[rv.first] = ru.first;
+        m_parities[rv.first] = parity * ru.second * rv.second;
+        return true;
+    }
+
+private:
+    KRArray<int> m_parents;
+    KRArray<int> m_parities;
+};
+
+Orientation orient(const Graph& graph, const KRArray<int>& order) {
+    SignedUnionFind unionFind(graph.nodeCount);
+    Orientation orientation;
+    orientation.cut.resize(graph.edges.size(), 0);
+    for (const int e : order) {
+        const Edge& edge = graph.edges[e];
+        if (edge.isFree() || edge.endCount < 2) {
+            continue;
+        }
+        // A loop adding to its pair twice is odd by itself.
+        const bool kept = !edge.isLoop() &&
+                          unionFind.join(edge.ends[0].node, edge.ends[1].node, -edge.ends[0].sign * edge.ends[1].sign);
+        orientation.cut[e] = kept ? 0 : 1;
+    }
+    orientation.flips.resize(graph.nodeCount);
+    orientation.components.resize(graph.nodeCount);
+    for (int v = 0; v < graph.nodeCount; ++v) {
+        const std::pair<int, int> root = unionFind.find(v);
+        orientation.components[v] = root.first;
+        orientation.flips[v] = root.second;
+    }
+    return orientation;
+}
+
+KRArray<int> naturalOrder(const Graph& graph) {
+    KRArray<int> order(graph.edges.size());
+    for (long long e = 0; e < order.size(); ++e) {
+        order[e] = static_cast<int>(e);
+    }
+    return order;
+}
+
+// The edges that `first` marks, then the others, each group in index order.
+KRArray<int> orderPutting(const KRArray<char>& first) {
+    KRArray<int> order;
+    order.reserve(first.size());
+    for (int pass = 1; pass >= 0; --pass) {
+        for (long long e = 0; e < first.size(); ++e) {
+            if ((first[e] != 0) == (pass == 1)) {
+                order.push_back(static_cast<int>(e));
+            }
+        }
+    }
+    return order;
+}
+
+int coefficient(const Orientation& orientation, const End& end) { return orientation.flips[end.node] * end.sign; }
+
+// The least-cost integer lengths with every cut edge held at its value in
+// lengths and the others free: an ordinary flow once the side pairs are
+// labelled. False when the held values leave no solution.
+bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                   KRArray<int>& lengths) {
+    const int freeNode = graph.nodeCount;
+    KRDeviationFlow flow(graph.nodeCount + 1);
+    KRArray<int> flowArcOfEdge(graph.edges.size(), -1);
+    long long heldSupply = 0;
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        const Edge& edge = graph.edges[e];
+        if (edge.isFree()) {
+            continue;
+        }
+        if (orientation.cut[e]) {
+            for (int i = 0; i < edge.endCount; ++i) {
+                const long long supply = static_cast<long long>(coefficient(orientation, edge.ends[i])) * lengths[e];
+                flow.addSupply(edge.ends[i].node, supply);
+                heldSupply += supply;
+            }
+            continue;
+        }
+        const int first = coefficient(orientation, edge.ends[0]) < 0 ? 0 : 1;
+        const int tail = first < edge.endCount ? edge.ends[first].node : freeNode;
+        const int head = 1 - first < edge.endCount ? edge.ends[1 - first].node : freeNode;
+        const KRTMeshQuantizationArc& arc = problem.arcs[e];
+        flowArcOfEdge[e] = flow.addArc(tail, head, arc.idealLength, arc.weight, arc.minLength);
+    }
+    // The free node takes what the held edges leave over in the components
+    // that reach it.
+    flow.addSupply(freeNode, -heldSupply);
+    KRArray<int> flows;
+    if (!flow.solve(flows)) {
+        return false;
+    }
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (flowArcOfEdge[e] >= 0) {
+            lengths[e] = flows[flowArcOfEdge[e]];
+        }
+    }
+    return true;
+}
+
+// Cover node of side pair `node` for sign `sign` (the free node has one).
+int coverNode(const Graph& graph, const End& end, int sign) {
+    return end.node == graph.nodeCount ? 2 * graph.nodeCount : 2 * end.node + (sign > 0 ? 0 : 1);
+}
+
+// The relaxation on the double cover: every side pair becomes two nodes,
+// one per sign, and every edge two arcs at half the cost, so that the
+// bi-directed flow becomes an ordinary one. Its optimum, halved, is a
+// half-integral solution (twice it in doubled) whose cost bounds the
+// integer optimum from below. False when no flow meets the minimum lengths.
+bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& doubled,
+                      double& lowerBound) {
+    KRDeviationFlow flow(2 * graph.nodeCount + 1);
+    KRArray<int> firstArcOfEdge(graph.edges.size(), -1);
+    const End freeEnd = {graph.nodeCount, 1};
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        const Edge& edge = graph.edges[e];
+        if (edge.isFree()) {
+            continue;
+        }
+        const End& u = edge.ends[0];
+        const End& v = edge.endCount == 2 ? edge.ends[1] : freeEnd;
+        const KRTMeshQuantizationArc& arc = problem.arcs[e];
+        const double halfWeight = 0.5 * arc.weight;
+        firstArcOfEdge[e] = flow.addArc(coverNode(graph, u, -u.sign), coverNode(graph, v, v.sign), arc.idealLength,
+                                        halfWeight, arc.minLength);
+        flow.addArc(coverNode(graph, v, -v.sign), coverNode(graph, u, u.sign), arc.idealLength, halfWeight,
+                    arc.minLength);
+    }
+    KRArray<int> flows;
+    if (!flow.solve(flows)) {
+        return false;
+    }
+    doubled.clear();
+    doubled.resize(graph.edges.size(), 0);
+    lowerBound = 0.0;
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        const int a = firstArcOfEdge[e];
+        if (a < 0) {
+            continue;
+        }
+        doubled[e] = flows[a] + flows[a + 1];
+        lowerBound += 0.5 * (arcCost(problem.arcs[e], flows[a]) + arcCost(problem.arcs[e], flows[a + 1]));
+    }
+    return true;
+}
+
+// Integer values for the cut edges around the half-integral solution. An
+// integral value is kept; a half-integral one is rounded, up or down as its
+// own cost prefers, except that a component that does not reach the free
+// node must stay balanced: its cut edges add to their ends as much as they
+// did, so as many of them are rounded towards adding as towards taking.
+void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                   const KRArray<int>& doubled, KRArray<int>& lengths) {
+    KRArray<char> reachesFree(graph.nodeCount, 0);
+    for (const Edge& edge : graph.edges) {
+        if (edge.endCount == 1) {
+            reachesFree[orientation.components[edge.ends[0].node]] = 1;
+        }
+    }
+    // Per component, its half-integral cut edges with what rounding towards
+    // adding costs more than rounding towards taking.
+    KRArray<KRArray<std::pair<double, int>>> halves(graph.nodeCount);
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (!orientation.cut[e] || doubled[e] % 2 == 0) {
+            continue;
+        }
+        const Edge& edge = graph.edges[e];
+        const int c = coefficient(orientation, edge.ends[0]);
+        const int adding = (doubled[e] + c) / 2;
+        const int taking = (doubled[e] - c) / 2;
+        const double preference = arcCost(problem.arcs[e], adding) - arcCost(problem.arcs[e], taking);
+        halves[orientation.components[edge.ends[0].node]].push_back({preference, static_cast<int>(e)});
+    }
+    for (int component = 0; component < graph.nodeCount; ++component) {
+        KRArray<std::pair<double, int>>& list = halves[component];
+        std::sort(list.begin(), list.end());
+        for (long long i = 0; i < list.size(); ++i) {
+            const int e = list[i].second;
+            const bool add = reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
+            const int c = coefficient(orientation, graph.edges[e].ends[0]);
+            lengths[e] = (doubled[e] + (add ? c : -c)) / 2;
+        }
+    }
+}
+
+void setFreeLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths) {
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (graph.edges[e].isFree()) {
+            const KRTMeshQuantizationArc& arc = problem.arcs[e];
+            lengths[e] = std::max(arc.minLength, static_cast<int>(std::lround(arc.idealLength)));
+        }
+    }
+}
+
+bool anyCut(const Orientation& orientation) {
+    return std::any_of(orientation.cut.begin(), orientation.cut.end(), [](char c) { return c != 0; });
+}
+
+// The bi-directed case: the double cover's half-integral solution made
+// integral, then improved by labelling the side pairs anew around other
+// cut edges while the cost falls.
+bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths,
+                     KRStringC& whyNot) {
+    KRArray<int> doubled;
+    double lowerBound = 0.0;
+    if (!solveDoubleCover(problem, graph, doubled, lowerBound)) {
+        whyNot = kNoSolution;
+        return false;
+    }
+    KRArray<char> halfIntegral(graph.edges.size(), 0);
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (!graph.edges[e].isFree()) {
+            halfIntegral[e] = doubled[e] % 2 != 0 ? 1 : 0;
+            lengths[e] = doubled[e] / 2;
+        }
+    }
+    if (std::none_of(halfIntegral.begin(), halfIntegral.end(), [](char c) { return c != 0; })) {
+        return true;
+    }
+    // Half-integral edges go into the labelling first, so that as few as
+    // possible are cut and held.
+    const Orientation first = orient(graph, orderPutting(halfIntegral));
+    roundCutEdges(problem, graph, first, doubled, lengths);
+    if (!solveOriented(problem, graph, first, lengths)) {
+        whyNot = "no integer lengths were found near the relaxed ones";
+        return false;
+    }
+    KRArray<char> held = first.cut;
+    double cost = totalCost(problem, lengths);
+    const double tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
+    for (int round = 0; round < kImprovementRounds && cost > lowerBound + tolerance; ++round) {
+        const Orientation next = orient(graph, orderPutting(held));
+        KRArray<int> candidate = lengths;
+        if (!solveOriented(problem, graph, next, candidate)) {
+            break;
+        }
+        const double candidateCost = totalCost(problem, candidate);
+        if (candidateCost >= cost - tolerance) {
+            break;
+        }
+        lengths = candidate;
+        cost = candidateCost;
+        for (long long e = 0; e < held.size(); ++e) {
+            held[e] = held[e] || next.cut[e] ? 1 : 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool KRTMeshQuantizer::solve(const KRTMeshQuantizationProblem& problem, KRArray<int>& lengths, KRStringC& whyNot) {
+    lengths.clear();
+    whyNot.clear();
+    Graph graph;
+    if (!checkArcs(problem, whyNot) || !buildGraph(problem, graph, whyNot)) {
+        return false;
+    }
+    lengths.resize(problem.arcs.size(), 0);
+    setFreeLengths(problem, graph, lengths);
+    const Orientation orientation = orient(graph, naturalOrder(graph));
+    const bool solved = anyCut(orientation) ? solveBidirected(problem, graph, lengths, whyNot)
+                                            : solveOriented(problem, graph, orientation, lengths);
+    if (!solved) {
+        if (whyNot.empty()) {
+            whyNot = kNoSolution;
+        }
+        lengths.clear();
+    }
+    return solved;
+}
