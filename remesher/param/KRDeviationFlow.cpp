@@ -46,7 +46,7 @@ int KRDeviationFlow::addArc(int tail, int head, double ideal, double weight, int
 
 void KRDeviationFlow::addSupply(int node, long long amount) { m_supplies[node] += amount; }
 
-bool KRDeviationFlow::solve(KRArray<int>& flows) const {
+bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) const {
     flows.clear();
     flows.resize(m_arcs.size(), 0);
     Graph graph;
@@ -100,6 +100,14 @@ bool KRDeviationFlow::solve(KRArray<int>& flows) const {
     }
     for (long long p = 0; p < pieces.size(); ++p) {
         flows[pieces[p].arc] += static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));
+    }
+    if (marginals) {
+        // The simplex's potentials are the duals' negatives, in scaled costs.
+        marginals->resize(m_nodeCount);
+        for (int i = 0; i < m_nodeCount; ++i) {
+            (*marginals)[i] =
+                costScale > 0.0 ? -static_cast<double>(simplex.potential(graph.nodeFromId(i))) / costScale : 0.0;
+        }
     }
     return true;
 }

@@ -28,8 +28,11 @@ public:
 
     // The flow of least cost into flows (one value per arc); false when no
     // flow meets the minimum flows and the supplies (also when the supplies
-    // do not add up to zero).
-    bool solve(KRArray<int>& flows) const;
+    // do not add up to zero). With marginals, also what one unit more of a
+    // node's supply (taken back elsewhere) adds to the least cost at the
+    // least, per node: the optimum's dual values, in cost units. A change
+    // of supplies costs their sum over the changes or more.
+    bool solve(KRArray<int>& flows, KRArray<double>* marginals = nullptr) const;
 
 private:
     struct Arc {

@@ -95,7 +95,10 @@ bool buildGraph(const KRTMeshQuantizationProblem& problem, Graph& graph, KRStrin
 // the kept edges form a balanced graph, the cut ones break every odd cycle.
 struct Orientation {
     KRArray<int> flips;
+    // Per node, the representative of its component; per representative,
+    // whether a border arc joins the component to the free node.
     KRArray<int> components;
+    KRArray<char> reachesFree;
     KRArray<char> cut;
 };
 
@@ -168,6 +171,12 @@ Orientation orient(const Graph& graph, const KRArray<int>& order) {
         orientation.components[v] = root.first;
         orientation.flips[v] = root.second;
     }
+    orientation.reachesFree.resize(graph.nodeCount, 0);
+    for (const Edge& edge : graph.edges) {
+        if (edge.endCount == 1) {
+            orientation.reachesFree[orientation.components[edge.ends[0].node]] = 1;
+        }
+    }
     return orientation;
 }
 
@@ -197,9 +206,10 @@ int coefficient(const Orientation& orientation, const End& end) { return orienta
 
 // The least-cost integer lengths with every cut edge held at its value in
 // lengths and the others free: an ordinary flow once the side pairs are
-// labelled. False when the held values leave no solution.
+// labelled. False when the held values leave no solution. With marginals,
+// the flow's marginal costs per node (the free node last).
 bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                   KRArray<int>& lengths) {
+                   KRArray<int>& lengths, KRArray<double>* marginals = nullptr) {
     const int freeNode = graph.nodeCount;
     KRDeviationFlow flow(graph.nodeCount + 1);
     KRArray<int> flowArcOfEdge(graph.edges.size(), -1);
@@ -227,7 +237,7 @@ bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph
     // that reach it.
     flow.addSupply(freeNode, -heldSupply);
     KRArray<int> flows;
-    if (!flow.solve(flows)) {
+    if (!flow.solve(flows, marginals)) {
         return false;
     }
     for (long long e = 0; e < graph.edges.size(); ++e) {
@@ -292,12 +302,6 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
 // did, so as many of them are rounded towards adding as towards taking.
 void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
                    const KRArray<int>& doubled, KRArray<int>& lengths) {
-    KRArray<char> reachesFree(graph.nodeCount, 0);
-    for (const Edge& edge : graph.edges) {
-        if (edge.endCount == 1) {
-            reachesFree[orientation.components[edge.ends[0].node]] = 1;
-        }
-    }
     // Per component, its half-integral cut edges with what rounding towards
     // adding costs more than rounding towards taking.
     KRArray<KRArray<std::pair<double, int>>> halves(graph.nodeCount);
@@ -317,7 +321,7 @@ void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph
         std::sort(list.begin(), list.end());
         for (long long i = 0; i < list.size(); ++i) {
             const int e = list[i].second;
-            const bool add = reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
+            const bool add = orientation.reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
             const int c = coefficient(orientation, graph.edges[e].ends[0]);
             lengths[e] = (doubled[e] + (add ? c : -c)) / 2;
         }
@@ -337,9 +341,143 @@ bool anyCut(const Orientation& orientation) {
     return std::any_of(orientation.cut.begin(), orientation.cut.end(), [](char c) { return c != 0; });
 }
 
+// A change of the held lengths: edge by step and partner by partnerStep,
+// which keeps their component balanced, or, in a component that reaches the
+// free node, edge alone (partner -1). estimate bounds what it changes the cost by from
+// below: the two edges' own costs plus the flow's marginal costs.
+struct Move {
+    double estimate;
+    int edge;
+    int step;
+    int partner;
+    int partnerStep;
+
+    bool operator<(const Move& other) const { return estimate < other.estimate; }
+};
+
+// One held edge's change by step: its own cost change plus the flow's
+// marginal cost of the supplies it moves (to the free node or, balanced by
+// its partner, within its component).
+struct HalfMove {
+    double estimate;
+    int edge;
+    int step;
+
+    bool operator<(const HalfMove& other) const { return estimate < other.estimate; }
+};
+
+// Per component, the cheapest held-edge changes by direction (adding to
+// their ends or taking), each list cut to its kPairWidth best.
+constexpr int kPairWidth = 3;
+// Verified moves at most per improvement, and in all.
+constexpr int kMoveTries = 48;
+
+KRArray<Move> movesOf(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                      const KRArray<int>& lengths, const KRArray<double>& marginals, double tolerance) {
+    const double freeMarginal = marginals[graph.nodeCount];
+    KRArray<KRArray<HalfMove>> adding(graph.nodeCount);
+    KRArray<KRArray<HalfMove>> taking(graph.nodeCount);
+    KRArray<Move> moves;
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (!orientation.cut[e]) {
+            continue;
+        }
+        const Edge& edge = graph.edges[e];
+        const KRTMeshQuantizationArc& arc = problem.arcs[e];
+        const int c = coefficient(orientation, edge.ends[0]);
+        const int component = orientation.components[edge.ends[0].node];
+        const double ends = marginals[edge.ends[0].node] + marginals[edge.ends[1].node];
+        for (const int step : {-1, 1}) {
+            if (lengths[e] + step < arc.minLength) {
+                continue;
+            }
+            const double own = arcCost(arc, lengths[e] + step) - arcCost(arc, lengths[e]);
+            const double flow = c * step * ends;
+            const HalfMove half = {own + flow, static_cast<int>(e), step};
+            if (orientation.reachesFree[component]) {
+                const double estimate = half.estimate - 2.0 * c * step * freeMarginal;
+                moves.push_back({estimate, half.edge, step, -1, 0});
+            }
+            (c * step > 0 ? adding : taking)[component].push_back(half);
+        }
+    }
+    for (int component = 0; component < graph.nodeCount; ++component) {
+        std::sort(adding[component].begin(), adding[component].end());
+        std::sort(taking[component].begin(), taking[component].end());
+        const long long addCount = std::min<long long>(kPairWidth, adding[component].size());
+        const long long takeCount = std::min<long long>(kPairWidth, taking[component].size());
+        for (long long i = 0; i < addCount; ++i) {
+            for (long long j = 0; j < takeCount; ++j) {
+                const HalfMove& a = adding[component][i];
+                const HalfMove& t = taking[component][j];
+                if (a.edge != t.edge) {
+                    moves.push_back({a.estimate + t.estimate, a.edge, a.step, t.edge, t.step});
+                }
+            }
+        }
+    }
+    moves.erase(std::remove_if(moves.begin(), moves.end(), [&](const Move& m) { return m.estimate >= -tolerance; }),
+                moves.end());
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
+// Changes of the held lengths, each verified by solving the flow anew and
+// kept where it lowers the cost, until none is estimated to or the tries run
+// out. Every change of odd cycles against each other (or against the free
+// node) is one of these: the flow carries the rest.
+void improveHeld(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                 KRArray<int>& lengths, KRArray<double>& marginals, double& cost, double tolerance, int& tries) {
+    bool improved = true;
+    while (improved && tries < kMoveTries) {
+        improved = false;
+        for (const Move& move : movesOf(problem, graph, orientation, lengths, marginals, tolerance)) {
+            if (tries >= kMoveTries) {
+                return;
+            }
+            ++tries;
+            KRArray<int> candidate = lengths;
+            candidate[move.edge] += move.step;
+            if (move.partner >= 0) {
+                candidate[move.partner] += move.partnerStep;
+            }
+            KRArray<double> candidateMarginals;
+            if (!solveOriented(problem, graph, orientation, candidate, &candidateMarginals)) {
+                continue;
+            }
+            const double candidateCost = totalCost(problem, candidate);
+            if (candidateCost < cost - tolerance) {
+                lengths = candidate;
+                marginals = candidateMarginals;
+                cost = candidateCost;
+                improved = true;
+                break;
+            }
+        }
+    }
+}
+
+// Integer lengths from the double cover's half-integral ones: the
+// half-integral edges rounded with their components balanced, or, where
+// that leaves no solution, held at twice their values (which always has
+// one: twice the relaxed solution is an integer solution).
+bool firstIntegerLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                         const KRArray<int>& doubled, KRArray<int>& lengths, KRArray<double>& marginals) {
+    roundCutEdges(problem, graph, orientation, doubled, lengths);
+    if (solveOriented(problem, graph, orientation, lengths, &marginals)) {
+        return true;
+    }
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (orientation.cut[e]) {
+            lengths[e] = doubled[e];
+        }
+    }
+    return solveOriented(problem, graph, orientation, lengths, &marginals);
+}
+
 // The bi-directed case: the double cover's half-integral solution made
-// integral, then improved by labelling the side pairs anew around other
-// cut edges while the cost falls.
+// integral, then improved by changing the held lengths and by labelling the
+// side pairs anew around other held edges while the cost falls.
 bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths,
                      KRStringC& whyNot) {
     KRArray<int> doubled;
@@ -360,29 +498,34 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
     }
     // Half-integral edges go into the labelling first, so that as few as
     // possible are cut and held.
-    const Orientation first = orient(graph, orderPutting(halfIntegral));
-    roundCutEdges(problem, graph, first, doubled, lengths);
-    if (!solveOriented(problem, graph, first, lengths)) {
+    Orientation orientation = orient(graph, orderPutting(halfIntegral));
+    KRArray<double> marginals;
+    if (!firstIntegerLengths(problem, graph, orientation, doubled, lengths, marginals)) {
         whyNot = "no integer lengths were found near the relaxed ones";
         return false;
     }
-    KRArray<char> held = first.cut;
     double cost = totalCost(problem, lengths);
     const double tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
+    KRArray<char> held = orientation.cut;
+    int tries = 0;
     for (int round = 0; round < kImprovementRounds && cost > lowerBound + tolerance; ++round) {
-        const Orientation next = orient(graph, orderPutting(held));
+        improveHeld(problem, graph, orientation, lengths, marginals, cost, tolerance, tries);
+        orientation = orient(graph, orderPutting(held));
         KRArray<int> candidate = lengths;
-        if (!solveOriented(problem, graph, next, candidate)) {
+        if (!solveOriented(problem, graph, orientation, candidate, &marginals)) {
             break;
         }
         const double candidateCost = totalCost(problem, candidate);
-        if (candidateCost >= cost - tolerance) {
-            break;
+        const bool better = candidateCost < cost - tolerance;
+        if (better) {
+            lengths = candidate;
+            cost = candidateCost;
         }
-        lengths = candidate;
-        cost = candidateCost;
         for (long long e = 0; e < held.size(); ++e) {
-            held[e] = held[e] || next.cut[e] ? 1 : 0;
+            held[e] = held[e] || orientation.cut[e] ? 1 : 0;
+        }
+        if (!better && tries >= kMoveTries) {
+            break;
         }
     }
     return true;

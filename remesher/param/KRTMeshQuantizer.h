@@ -43,10 +43,14 @@ struct KRTMeshQuantizationProblem {
 // odd number of such arcs) it is an ordinary minimum-cost flow, solved
 // exactly. Otherwise the relaxation on the graph's double cover (every side
 // pair twice, once per sign) gives half-integral lengths and a lower bound;
-// the half-integral arcs are made integral by fixing a few arcs that break
-// every odd cycle and solving the rest as an ordinary flow, then improved
-// by freeing the fixed arcs in turn. The lengths are then a feasible
-// integer solution; optimal when the relaxation was integral.
+// the half-integral arcs are made integral by holding a few arcs that
+// break every odd cycle and solving the rest as an ordinary flow. The held
+// lengths are then changed one or two at a time (an odd cycle against
+// another or against the border), each change verified by the flow and
+// ranked by its marginal costs, and the held arcs freed in turn. The
+// lengths are a feasible integer solution; optimal when the relaxation was
+// integral, and on small problems found optimal in every case tried, but
+// with no proof of it in general.
 class KRTMeshQuantizer {
 public:
     // lengths gets one integer per arc. False, with the reason in whyNot,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,81 @@ TEST(KRTMeshQuantizer, TheHeavierArcKeepsItsLength) {
     ASSERT_TRUE(KRTMeshQuantizer().solve(problem, lengths, whyNot)) << whyNot;
     EXPECT_EQ(lengths[2], 3);
     EXPECT_NEAR(checkedCost(problem, lengths), 2.0, 1e-9);
+}
+
+// The least cost of lengths up to maxLength by trying them all; infinite
+// when none meets the constraints.
+double bruteForceOptimum(const KRTMeshQuantizationProblem& problem, int maxLength) {
+    const long long n = problem.arcs.size();
+    KRArray<int> lengths(n);
+    for (long long a = 0; a < n; ++a) {
+        lengths[a] = problem.arcs[a].minLength;
+    }
+    double best = INFINITY;
+    while (true) {
+        bool meets = true;
+        for (const KRTMeshQuantizationFace& face : problem.faces) {
+            meets = meets && sideSum(face.sides[0], lengths) == sideSum(face.sides[2], lengths) &&
+                    sideSum(face.sides[1], lengths) == sideSum(face.sides[3], lengths);
+        }
+        if (meets) {
+            double cost = 0.0;
+            for (long long a = 0; a < n; ++a) {
+                cost += problem.arcs[a].weight * std::fabs(lengths[a] - problem.arcs[a].idealLength);
+            }
+            best = std::min(best, cost);
+        }
+        long long a = 0;
+        while (a < n && ++lengths[a] > maxLength) {
+            lengths[a] = problem.arcs[a].minLength;
+            ++a;
+        }
+        if (a == n) {
+            return best;
+        }
+    }
+}
+
+// Small random problems, bi-directed ones among them (arcs put on any side
+// of any face, twice on one side too): whenever trying every length finds
+// a solution, the quantizer finds one as good, and its lengths meet every
+// constraint. Here the quantizer's changes of the held arcs reach the
+// optimum; an answer worse than the brute force is a fault of the rounding
+// or of those changes.
+TEST(KRTMeshQuantizer, MatchesTheBruteForceOnRandomProblems) {
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> ideal(0.0, 3.0);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    int solvable = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        KRTMeshQuantizationProblem problem;
+        problem.faces.resize(1 + random() % 3);
+        const int arcCount = 3 + random() % 3;
+        for (int a = 0; a < arcCount; ++a) {
+            problem.arcs.push_back({ideal(random), weight(random), random() % 5 == 0 ? 1 : 0});
+            const int sides = random() % 3 == 0 ? 1 : 2;
+            for (int s = 0; s < sides; ++s) {
+                problem.faces[random() % problem.faces.size()].sides[random() % 4].push_back(a);
+            }
+        }
+        const double optimum = bruteForceOptimum(problem, 5);
+        KRArray<int> lengths;
+        KRStringC whyNot;
+        const bool solved = KRTMeshQuantizer().solve(problem, lengths, whyNot);
+        if (std::isinf(optimum)) {
+            // Lengths past the brute force's range may still meet them.
+            if (solved) {
+                checkedCost(problem, lengths);
+            }
+            continue;
+        }
+        ++solvable;
+        ASSERT_TRUE(solved) << whyNot;
+        EXPECT_LE(checkedCost(problem, lengths), optimum + 1e-9);
+    }
+    // The draw is fixed; most of its problems have solutions.
+    EXPECT_GT(solvable, 100);
 }
 
 // Each case answers false with a reason and no lengths.
