@@ -12,27 +12,39 @@ namespace {
 typedef lemon::SmartDigraph Graph;
 typedef lemon::NetworkSimplex<Graph, long long, long long> Simplex;
 
-// One linear piece of an arc's cost: up to `capacity` units (unbounded when
-// negative) at `slope` each.
+// One linear piece of an arc's cost away from its base: up to `capacity`
+// units (unbounded when negative) at `slope` each, more flow forward, less
+// flow backward (a piece from head to tail).
 struct Piece {
     int arc;
     long long capacity;
     double slope;
+    bool backward;
 };
 
+// The integer nearest the ideal, or the least flow where that is above: the
+// base from which every unit more or less costs something.
+long long baseOf(double ideal, int minFlow) { return std::max<long long>(minFlow, std::llround(ideal)); }
+
 // The pieces of x -> weight * |x - ideal| over the integers x >= minFlow,
-// the units counted from minFlow on.
+// counted from the base up and down: the first unit either way costs what
+// it takes across the ideal, the others the weight each. The costs grow
+// away from the base, so the pieces fill in order and every cost is at
+// least zero: a flow near its ideal everywhere needs little moving.
 void addPieces(int arc, double ideal, double weight, int minFlow, KRArray<Piece>& pieces) {
-    const double floorIdeal = std::floor(ideal);
-    const double fraction = ideal - floorIdeal;
-    const long long below = static_cast<long long>(floorIdeal) - minFlow;
-    if (below > 0) {
-        pieces.push_back({arc, below, -weight});
+    const long long base = baseOf(ideal, minFlow);
+    const double distance = std::fabs(static_cast<double>(base) - ideal);
+    // The base is at most half a unit from the ideal (or above it): one unit
+    // more is past the ideal, and so is one unit less where there is room.
+    pieces.push_back({arc, 1, weight * (base + 1 - ideal - distance), false});
+    pieces.push_back({arc, -1, weight, false});
+    const long long room = base - minFlow;
+    if (room > 0) {
+        pieces.push_back({arc, 1, weight * (ideal - base + 1 - distance), true});
     }
-    if (fraction > 0.0 && below >= 0) {
-        pieces.push_back({arc, 1, weight * (1.0 - 2.0 * fraction)});
+    if (room > 1) {
+        pieces.push_back({arc, room - 1, weight, true});
     }
-    pieces.push_back({arc, -1, weight});
 }
 
 }  // namespace
@@ -54,7 +66,8 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
     for (int i = 0; i < m_nodeCount; ++i) {
         graph.addNode();
     }
-    // The minimum flows are sent up front; the pieces carry what comes on top.
+    // The bases are sent up front; the pieces carry what comes on top or is
+    // taken back.
     KRArray<long long> supplies = m_supplies;
     long long supplySum = 0;
     for (const long long supply : supplies) {
@@ -64,19 +77,22 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
         return false;
     }
     KRArray<Piece> pieces;
-    pieces.reserve(3 * m_arcs.size());
+    pieces.reserve(4 * m_arcs.size());
     double largestWeight = 0.0;
     for (long long a = 0; a < m_arcs.size(); ++a) {
         const Arc& arc = m_arcs[a];
-        supplies[arc.tail] -= arc.minFlow;
-        supplies[arc.head] += arc.minFlow;
+        const long long base = baseOf(arc.ideal, arc.minFlow);
+        supplies[arc.tail] -= base;
+        supplies[arc.head] += base;
         addPieces(static_cast<int>(a), arc.ideal, arc.weight, arc.minFlow, pieces);
         largestWeight = std::max(largestWeight, arc.weight);
     }
     graph.reserveArc(static_cast<int>(pieces.size()));
     for (const Piece& piece : pieces) {
         const Arc& arc = m_arcs[piece.arc];
-        graph.addArc(graph.nodeFromId(arc.tail), graph.nodeFromId(arc.head));
+        const int from = piece.backward ? arc.head : arc.tail;
+        const int to = piece.backward ? arc.tail : arc.head;
+        graph.addArc(graph.nodeFromId(from), graph.nodeFromId(to));
     }
     Graph::ArcMap<long long> capacities(graph);
     Graph::ArcMap<long long> costs(graph);
@@ -96,10 +112,11 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
         return false;
     }
     for (long long a = 0; a < m_arcs.size(); ++a) {
-        flows[a] = m_arcs[a].minFlow;
+        flows[a] = static_cast<int>(baseOf(m_arcs[a].ideal, m_arcs[a].minFlow));
     }
     for (long long p = 0; p < pieces.size(); ++p) {
-        flows[pieces[p].arc] += static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));
+        const int moved = static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));
+        flows[pieces[p].arc] += pieces[p].backward ? -moved : moved;
     }
     if (marginals) {
         // The simplex's potentials are the duals' negatives, in scaled costs.

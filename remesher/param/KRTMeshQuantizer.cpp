@@ -10,9 +10,17 @@ namespace {
 // Ideal lengths past this many grid units are taken for a caller's fault:
 // the lengths are ints, and no part is that many quads across.
 constexpr double kLargestIdealLength = 1.0e7;
-// Rounds of freeing the fixed arcs at most: each round can only lower the
+// Rounds of freeing the held arcs at most: each round can only lower the
 // cost, and most problems stop improving after one or two.
 constexpr int kImprovementRounds = 4;
+// The improvement stops this close to the relaxation's lower bound (a
+// fraction of it): what is left is a unit on a few arcs of thousands.
+constexpr double kGoodEnough = 1.0e-3;
+// Flow solves for the improvement: kSolveWork arcs' worth (a small problem
+// gets many, a large one few, its solves being dearer), within these bounds.
+constexpr long long kSolveWork = 200000;
+constexpr long long kLeastSolves = 4;
+constexpr long long kMostSolves = 48;
 const char* const kNoSolution = "no lengths meet the minimum lengths under the face constraints";
 
 // One end of an arc at a side pair: +1 where its length counts on side 0 or
@@ -369,8 +377,6 @@ struct HalfMove {
 // Per component, the cheapest held-edge changes by direction (adding to
 // their ends or taking), each list cut to its kPairWidth best.
 constexpr int kPairWidth = 3;
-// Verified moves at most per improvement, and in all.
-constexpr int kMoveTries = 48;
 
 KRArray<Move> movesOf(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
                       const KRArray<int>& lengths, const KRArray<double>& marginals, double tolerance) {
@@ -422,37 +428,58 @@ KRArray<Move> movesOf(const KRTMeshQuantizationProblem& problem, const Graph& gr
     return moves;
 }
 
+// The improvement's state: the lengths, their cost and the flow's marginal
+// costs under the current labelling; the cost it may stop at; the solves it
+// has left.
+struct Search {
+    KRArray<int> lengths;
+    KRArray<double> marginals;
+    double cost;
+    double tolerance;
+    double goal;
+    long long solvesLeft;
+
+    bool goOn() const { return cost > goal && solvesLeft > 0; }
+};
+
+// Solves the flow with candidate's held lengths and keeps the result where
+// it costs no more than the current lengths (improved: less).
+bool tryLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
+                KRArray<int>& candidate, Search& search, bool& improved) {
+    --search.solvesLeft;
+    KRArray<double> marginals;
+    if (!solveOriented(problem, graph, orientation, candidate, &marginals)) {
+        return false;
+    }
+    const double cost = totalCost(problem, candidate);
+    if (cost > search.cost + search.tolerance) {
+        return false;
+    }
+    improved = cost < search.cost - search.tolerance;
+    search.lengths.swap(candidate);
+    search.marginals.swap(marginals);
+    search.cost = cost;
+    return true;
+}
+
 // Changes of the held lengths, each verified by solving the flow anew and
-// kept where it lowers the cost, until none is estimated to or the tries run
-// out. Every change of odd cycles against each other (or against the free
+// kept where it lowers the cost, until none is estimated to or the search
+// stops. Every change of odd cycles against each other (or against the free
 // node) is one of these: the flow carries the rest.
 void improveHeld(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                 KRArray<int>& lengths, KRArray<double>& marginals, double& cost, double tolerance, int& tries) {
+                 Search& search) {
     bool improved = true;
-    while (improved && tries < kMoveTries) {
+    while (improved && search.goOn()) {
         improved = false;
-        for (const Move& move : movesOf(problem, graph, orientation, lengths, marginals, tolerance)) {
-            if (tries >= kMoveTries) {
-                return;
+        const KRArray<Move> moves =
+            movesOf(problem, graph, orientation, search.lengths, search.marginals, search.tolerance);
+        for (long long m = 0; m < moves.size() && !improved && search.goOn(); ++m) {
+            KRArray<int> candidate = search.lengths;
+            candidate[moves[m].edge] += moves[m].step;
+            if (moves[m].partner >= 0) {
+                candidate[moves[m].partner] += moves[m].partnerStep;
             }
-            ++tries;
-            KRArray<int> candidate = lengths;
-            candidate[move.edge] += move.step;
-            if (move.partner >= 0) {
-                candidate[move.partner] += move.partnerStep;
-            }
-            KRArray<double> candidateMarginals;
-            if (!solveOriented(problem, graph, orientation, candidate, &candidateMarginals)) {
-                continue;
-            }
-            const double candidateCost = totalCost(problem, candidate);
-            if (candidateCost < cost - tolerance) {
-                lengths = candidate;
-                marginals = candidateMarginals;
-                cost = candidateCost;
-                improved = true;
-                break;
-            }
+            tryLengths(problem, graph, orientation, candidate, search, improved);
         }
     }
 }
@@ -504,30 +531,31 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
         whyNot = "no integer lengths were found near the relaxed ones";
         return false;
     }
-    double cost = totalCost(problem, lengths);
-    const double tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
+    Search search;
+    search.lengths.swap(lengths);
+    search.marginals.swap(marginals);
+    search.cost = totalCost(problem, search.lengths);
+    search.tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
+    search.goal = lowerBound + std::max(search.tolerance, kGoodEnough * lowerBound);
+    search.solvesLeft = std::clamp(kSolveWork / std::max<long long>(1, graph.edges.size()), kLeastSolves, kMostSolves);
     KRArray<char> held = orientation.cut;
-    int tries = 0;
-    for (int round = 0; round < kImprovementRounds && cost > lowerBound + tolerance; ++round) {
-        improveHeld(problem, graph, orientation, lengths, marginals, cost, tolerance, tries);
-        orientation = orient(graph, orderPutting(held));
-        KRArray<int> candidate = lengths;
-        if (!solveOriented(problem, graph, orientation, candidate, &marginals)) {
+    for (int round = 0; round < kImprovementRounds && search.goOn(); ++round) {
+        improveHeld(problem, graph, orientation, search);
+        if (!search.goOn()) {
             break;
         }
-        const double candidateCost = totalCost(problem, candidate);
-        const bool better = candidateCost < cost - tolerance;
-        if (better) {
-            lengths = candidate;
-            cost = candidateCost;
+        // Labelled anew with the held edges first, the held ones are others.
+        orientation = orient(graph, orderPutting(held));
+        KRArray<int> candidate = search.lengths;
+        bool improved = false;
+        if (!tryLengths(problem, graph, orientation, candidate, search, improved)) {
+            break;
         }
         for (long long e = 0; e < held.size(); ++e) {
             held[e] = held[e] || orientation.cut[e] ? 1 : 0;
         }
-        if (!better && tries >= kMoveTries) {
-            break;
-        }
     }
+    lengths.swap(search.lengths);
     return true;
 }
 
