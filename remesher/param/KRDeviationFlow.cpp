@@ -12,38 +12,25 @@ namespace {
 typedef lemon::SmartDigraph Graph;
 typedef lemon::NetworkSimplex<Graph, long long, long long> Simplex;
 
-// One linear piece of an arc's cost away from its base: up to `capacity`
-// units (unbounded when negative) at `slope` each, more flow forward, less
-// flow backward (a piece from head to tail).
+// One run of an arc's cost away from its base as an arc of the network:
+// up to `capacity` units (unbounded when negative) at `unitCost` each, more
+// flow forward, less flow backward (from head to tail).
 struct Piece {
     int arc;
     long long capacity;
-    double slope;
+    double unitCost;
     bool backward;
 };
 
-// The integer nearest the ideal, or the least flow where that is above: the
-// base from which every unit more or less costs something.
-long long baseOf(double ideal, int minFlow) { return std::max<long long>(minFlow, std::llround(ideal)); }
-
-// The pieces of x -> weight * |x - ideal| over the integers x >= minFlow,
-// counted from the base up and down: the first unit either way costs what
-// it takes across the ideal, the others the weight each. The costs grow
-// away from the base, so the pieces fill in order and every cost is at
-// least zero: a flow near its ideal everywhere needs little moving.
-void addPieces(int arc, double ideal, double weight, int minFlow, KRArray<Piece>& pieces) {
-    const long long base = baseOf(ideal, minFlow);
-    const double distance = std::fabs(static_cast<double>(base) - ideal);
-    // The base is at most half a unit from the ideal (or above it): one unit
-    // more is past the ideal, and so is one unit less where there is room.
-    pieces.push_back({arc, 1, weight * (base + 1 - ideal - distance), false});
-    pieces.push_back({arc, -1, weight, false});
-    const long long room = base - minFlow;
-    if (room > 0) {
-        pieces.push_back({arc, 1, weight * (ideal - base + 1 - distance), true});
+void addPieces(int arc, const KRDeviationCost& cost, KRArray<Piece>& pieces) {
+    KRArray<KRDeviationCost::Run> up;
+    KRArray<KRDeviationCost::Run> down;
+    cost.runs(up, down);
+    for (const KRDeviationCost::Run& run : up) {
+        pieces.push_back({arc, run.units, run.unitCost, false});
     }
-    if (room > 1) {
-        pieces.push_back({arc, room - 1, weight, true});
+    for (const KRDeviationCost::Run& run : down) {
+        pieces.push_back({arc, run.units, run.unitCost, true});
     }
 }
 
@@ -51,8 +38,8 @@ void addPieces(int arc, double ideal, double weight, int minFlow, KRArray<Piece>
 
 KRDeviationFlow::KRDeviationFlow(int nodeCount) : m_nodeCount(nodeCount), m_supplies(nodeCount, 0) {}
 
-int KRDeviationFlow::addArc(int tail, int head, double ideal, double weight, int minFlow) {
-    m_arcs.push_back({tail, head, ideal, weight, minFlow});
+int KRDeviationFlow::addArc(int tail, int head, const KRDeviationCost& cost) {
+    m_arcs.push_back({tail, head, cost});
     return static_cast<int>(m_arcs.size() - 1);
 }
 
@@ -78,14 +65,15 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
     }
     KRArray<Piece> pieces;
     pieces.reserve(4 * m_arcs.size());
+    KRArray<long long> bases(m_arcs.size());
     double largestWeight = 0.0;
     for (long long a = 0; a < m_arcs.size(); ++a) {
         const Arc& arc = m_arcs[a];
-        const long long base = baseOf(arc.ideal, arc.minFlow);
-        supplies[arc.tail] -= base;
-        supplies[arc.head] += base;
-        addPieces(static_cast<int>(a), arc.ideal, arc.weight, arc.minFlow, pieces);
-        largestWeight = std::max(largestWeight, arc.weight);
+        bases[a] = arc.cost.base();
+        supplies[arc.tail] -= bases[a];
+        supplies[arc.head] += bases[a];
+        addPieces(static_cast<int>(a), arc.cost, pieces);
+        largestWeight = std::max(largestWeight, arc.cost.totalWeight());
     }
     graph.reserveArc(static_cast<int>(pieces.size()));
     for (const Piece& piece : pieces) {
@@ -100,7 +88,7 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
     for (long long p = 0; p < pieces.size(); ++p) {
         const Graph::Arc arc = graph.arcFromId(static_cast<int>(p));
         capacities[arc] = pieces[p].capacity < 0 ? std::numeric_limits<long long>::max() : pieces[p].capacity;
-        costs[arc] = std::llround(pieces[p].slope * costScale);
+        costs[arc] = std::llround(pieces[p].unitCost * costScale);
     }
     Graph::NodeMap<long long> nodeSupplies(graph);
     for (int i = 0; i < m_nodeCount; ++i) {
@@ -112,7 +100,7 @@ bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) con
         return false;
     }
     for (long long a = 0; a < m_arcs.size(); ++a) {
-        flows[a] = static_cast<int>(baseOf(m_arcs[a].ideal, m_arcs[a].minFlow));
+        flows[a] = static_cast<int>(bases[a]);
     }
     for (long long p = 0; p < pieces.size(); ++p) {
         const int moved = static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));

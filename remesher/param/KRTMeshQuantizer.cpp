@@ -30,12 +30,15 @@ struct End {
     int sign;
 };
 
-// An arc as an edge of the side-pair graph. Border arcs have one end (the
-// other is the free node), free arcs none: an arc on no side, or on two
-// opposite sides of one face, is bound by nothing.
+// One length of the side-pair graph: an arc, or a chain of arcs that the
+// constraints make equally long, with their deviation costs summed. Border
+// edges have one end (the other is the free node), free edges none: an
+// edge on no side, or on two opposite sides of one face, is bound by
+// nothing.
 struct Edge {
     End ends[2];
     int endCount = 0;
+    KRDeviationCost cost;
 
     bool isLoop() const { return endCount == 2 && ends[0].node == ends[1].node; }
     bool isFree() const { return endCount == 0 || (isLoop() && ends[0].sign != ends[1].sign); }
@@ -48,14 +51,10 @@ struct Graph {
     KRArray<Edge> edges;
 };
 
-double arcCost(const KRTMeshQuantizationArc& arc, long long length) {
-    return arc.weight * std::fabs(static_cast<double>(length) - arc.idealLength);
-}
-
-double totalCost(const KRTMeshQuantizationProblem& problem, const KRArray<int>& lengths) {
+double totalCost(const Graph& graph, const KRArray<int>& lengths) {
     double cost = 0.0;
-    for (long long a = 0; a < lengths.size(); ++a) {
-        cost += arcCost(problem.arcs[a], lengths[a]);
+    for (long long e = 0; e < lengths.size(); ++e) {
+        cost += graph.edges[e].cost.value(lengths[e]);
     }
     return cost;
 }
@@ -93,7 +92,93 @@ bool buildGraph(const KRTMeshQuantizationProblem& problem, Graph& graph, KRStrin
             }
         }
     }
+    for (long long a = 0; a < problem.arcs.size(); ++a) {
+        graph.edges[a].cost.add(problem.arcs[a].idealLength, problem.arcs[a].weight);
+        graph.edges[a].cost.raiseMinimum(problem.arcs[a].minLength);
+    }
     return true;
+}
+
+// The ends at a node: how many, and the first two (edge and end index).
+struct NodeEnds {
+    int count = 0;
+    int edges[2];
+    int slots[2];
+};
+
+// Removes end `slot` of edge, keeping its other end first.
+void dropEnd(Edge& edge, int slot) {
+    if (slot == 0) {
+        edge.ends[0] = edge.ends[1];
+    }
+    --edge.endCount;
+}
+
+// The graph with every side pair that holds one edge on each side removed:
+// its constraint makes the two edges one length, so they become one edge
+// from the other end of the first to the other end of the second, with
+// their costs summed. A grid's rows and columns of plain faces shrink to
+// single edges. edgeOfArc gets each arc's edge in the new graph.
+Graph joinChains(const Graph& graph, KRArray<int>& edgeOfArc) {
+    Graph joined = graph;
+    KRArray<NodeEnds> nodeEnds(graph.nodeCount);
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        for (int i = 0; i < graph.edges[e].endCount; ++i) {
+            NodeEnds& at = nodeEnds[graph.edges[e].ends[i].node];
+            if (at.count < 2) {
+                at.edges[at.count] = static_cast<int>(e);
+                at.slots[at.count] = i;
+            }
+            ++at.count;
+        }
+    }
+    // Each edge's representative; an edge's ends never change index while
+    // it stands for itself, and a joined edge's moved ends are found by node.
+    KRArray<int> into(graph.edges.size());
+    for (long long e = 0; e < into.size(); ++e) {
+        into[e] = static_cast<int>(e);
+    }
+    const auto find = [&into](int e) {
+        while (into[e] != e) {
+            e = into[e] = into[into[e]];
+        }
+        return e;
+    };
+    for (int v = 0; v < graph.nodeCount; ++v) {
+        const NodeEnds& at = nodeEnds[v];
+        if (at.count != 2 || at.edges[0] == at.edges[1] ||
+            graph.edges[at.edges[0]].ends[at.slots[0]].sign == graph.edges[at.edges[1]].ends[at.slots[1]].sign) {
+            continue;
+        }
+        const int keep = find(at.edges[0]);
+        const int gone = find(at.edges[1]);
+        if (keep == gone) {
+            continue;
+        }
+        Edge& kept = joined.edges[keep];
+        Edge& dropped = joined.edges[gone];
+        dropEnd(kept, kept.ends[0].node == v ? 0 : 1);
+        dropEnd(dropped, dropped.ends[0].node == v ? 0 : 1);
+        for (int i = 0; i < dropped.endCount; ++i) {
+            kept.ends[kept.endCount++] = dropped.ends[i];
+        }
+        kept.cost.add(dropped.cost);
+        into[gone] = keep;
+    }
+    Graph compact;
+    compact.nodeCount = graph.nodeCount;
+    KRArray<int> newIndex(graph.edges.size(), -1);
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (find(static_cast<int>(e)) == e) {
+            newIndex[e] = static_cast<int>(compact.edges.size());
+            compact.edges.push_back(joined.edges[e]);
+        }
+    }
+    edgeOfArc.resize(graph.edges.size());
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        edgeOfArc[e] = newIndex[find(static_cast<int>(e))];
+    }
+    return compact;
 }
 
 // A labelling of the side pairs (flip -1 swaps the roles of a pair's two
@@ -216,8 +301,8 @@ int coefficient(const Orientation& orientation, const End& end) { return orienta
 // lengths and the others free: an ordinary flow once the side pairs are
 // labelled. False when the held values leave no solution. With marginals,
 // the flow's marginal costs per node (the free node last).
-bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                   KRArray<int>& lengths, KRArray<double>* marginals = nullptr) {
+bool solveOriented(const Graph& graph, const Orientation& orientation, KRArray<int>& lengths,
+                   KRArray<double>* marginals = nullptr) {
     const int freeNode = graph.nodeCount;
     KRDeviationFlow flow(graph.nodeCount + 1);
     KRArray<int> flowArcOfEdge(graph.edges.size(), -1);
@@ -238,8 +323,7 @@ bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph
         const int first = coefficient(orientation, edge.ends[0]) < 0 ? 0 : 1;
         const int tail = first < edge.endCount ? edge.ends[first].node : freeNode;
         const int head = 1 - first < edge.endCount ? edge.ends[1 - first].node : freeNode;
-        const KRTMeshQuantizationArc& arc = problem.arcs[e];
-        flowArcOfEdge[e] = flow.addArc(tail, head, arc.idealLength, arc.weight, arc.minLength);
+        flowArcOfEdge[e] = flow.addArc(tail, head, edge.cost);
     }
     // The free node takes what the held edges leave over in the components
     // that reach it.
@@ -266,8 +350,7 @@ int coverNode(const Graph& graph, const End& end, int sign) {
 // bi-directed flow becomes an ordinary one. Its optimum, halved, is a
 // half-integral solution (twice it in doubled) whose cost bounds the
 // integer optimum from below. False when no flow meets the minimum lengths.
-bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& doubled,
-                      double& lowerBound) {
+bool solveDoubleCover(const Graph& graph, KRArray<int>& doubled, double& lowerBound) {
     KRDeviationFlow flow(2 * graph.nodeCount + 1);
     KRArray<int> firstArcOfEdge(graph.edges.size(), -1);
     const End freeEnd = {graph.nodeCount, 1};
@@ -278,12 +361,9 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
         }
         const End& u = edge.ends[0];
         const End& v = edge.endCount == 2 ? edge.ends[1] : freeEnd;
-        const KRTMeshQuantizationArc& arc = problem.arcs[e];
-        const double halfWeight = 0.5 * arc.weight;
-        firstArcOfEdge[e] = flow.addArc(coverNode(graph, u, -u.sign), coverNode(graph, v, v.sign), arc.idealLength,
-                                        halfWeight, arc.minLength);
-        flow.addArc(coverNode(graph, v, -v.sign), coverNode(graph, u, u.sign), arc.idealLength, halfWeight,
-                    arc.minLength);
+        const KRDeviationCost half = edge.cost.scaled(0.5);
+        firstArcOfEdge[e] = flow.addArc(coverNode(graph, u, -u.sign), coverNode(graph, v, v.sign), half);
+        flow.addArc(coverNode(graph, v, -v.sign), coverNode(graph, u, u.sign), half);
     }
     KRArray<int> flows;
     if (!flow.solve(flows)) {
@@ -294,11 +374,14 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
     lowerBound = 0.0;
     for (long long e = 0; e < graph.edges.size(); ++e) {
         const int a = firstArcOfEdge[e];
+        const KRDeviationCost& cost = graph.edges[e].cost;
         if (a < 0) {
+            // A free edge is at its base in any solution.
+            lowerBound += cost.value(cost.base());
             continue;
         }
         doubled[e] = flows[a] + flows[a + 1];
-        lowerBound += 0.5 * (arcCost(problem.arcs[e], flows[a]) + arcCost(problem.arcs[e], flows[a + 1]));
+        lowerBound += 0.5 * (cost.value(flows[a]) + cost.value(flows[a + 1]));
     }
     return true;
 }
@@ -308,8 +391,8 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
 // own cost prefers, except that a component that does not reach the free
 // node must stay balanced: its cut edges add to their ends as much as they
 // did, so as many of them are rounded towards adding as towards taking.
-void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                   const KRArray<int>& doubled, KRArray<int>& lengths) {
+void roundCutEdges(const Graph& graph, const Orientation& orientation, const KRArray<int>& doubled,
+                   KRArray<int>& lengths) {
     // Per component, its half-integral cut edges with what rounding towards
     // adding costs more than rounding towards taking.
     KRArray<KRArray<std::pair<double, int>>> halves(graph.nodeCount);
@@ -321,7 +404,7 @@ void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph
         const int c = coefficient(orientation, edge.ends[0]);
         const int adding = (doubled[e] + c) / 2;
         const int taking = (doubled[e] - c) / 2;
-        const double preference = arcCost(problem.arcs[e], adding) - arcCost(problem.arcs[e], taking);
+        const double preference = graph.edges[e].cost.value(adding) - graph.edges[e].cost.value(taking);
         halves[orientation.components[edge.ends[0].node]].push_back({preference, static_cast<int>(e)});
     }
     for (int component = 0; component < graph.nodeCount; ++component) {
@@ -336,11 +419,10 @@ void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph
     }
 }
 
-void setFreeLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths) {
+void setFreeLengths(const Graph& graph, KRArray<int>& lengths) {
     for (long long e = 0; e < graph.edges.size(); ++e) {
         if (graph.edges[e].isFree()) {
-            const KRTMeshQuantizationArc& arc = problem.arcs[e];
-            lengths[e] = std::max(arc.minLength, static_cast<int>(std::lround(arc.idealLength)));
+            lengths[e] = static_cast<int>(graph.edges[e].cost.base());
         }
     }
 }
@@ -378,8 +460,8 @@ struct HalfMove {
 // their ends or taking), each list cut to its kPairWidth best.
 constexpr int kPairWidth = 3;
 
-KRArray<Move> movesOf(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                      const KRArray<int>& lengths, const KRArray<double>& marginals, double tolerance) {
+KRArray<Move> movesOf(const Graph& graph, const Orientation& orientation, const KRArray<int>& lengths,
+                      const KRArray<double>& marginals, double tolerance) {
     const double freeMarginal = marginals[graph.nodeCount];
     KRArray<KRArray<HalfMove>> adding(graph.nodeCount);
     KRArray<KRArray<HalfMove>> taking(graph.nodeCount);
@@ -389,15 +471,15 @@ KRArray<Move> movesOf(const KRTMeshQuantizationProblem& problem, const Graph& gr
             continue;
         }
         const Edge& edge = graph.edges[e];
-        const KRTMeshQuantizationArc& arc = problem.arcs[e];
+        const KRDeviationCost& cost = edge.cost;
         const int c = coefficient(orientation, edge.ends[0]);
         const int component = orientation.components[edge.ends[0].node];
         const double ends = marginals[edge.ends[0].node] + marginals[edge.ends[1].node];
         for (const int step : {-1, 1}) {
-            if (lengths[e] + step < arc.minLength) {
+            if (lengths[e] + step < cost.minimum()) {
                 continue;
             }
-            const double own = arcCost(arc, lengths[e] + step) - arcCost(arc, lengths[e]);
+            const double own = cost.value(lengths[e] + step) - cost.value(lengths[e]);
             const double flow = c * step * ends;
             const HalfMove half = {own + flow, static_cast<int>(e), step};
             if (orientation.reachesFree[component]) {
@@ -444,14 +526,14 @@ struct Search {
 
 // Solves the flow with candidate's held lengths and keeps the result where
 // it costs no more than the current lengths (improved: less).
-bool tryLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                KRArray<int>& candidate, Search& search, bool& improved) {
+bool tryLengths(const Graph& graph, const Orientation& orientation, KRArray<int>& candidate, Search& search,
+                bool& improved) {
     --search.solvesLeft;
     KRArray<double> marginals;
-    if (!solveOriented(problem, graph, orientation, candidate, &marginals)) {
+    if (!solveOriented(graph, orientation, candidate, &marginals)) {
         return false;
     }
-    const double cost = totalCost(problem, candidate);
+    const double cost = totalCost(graph, candidate);
     if (cost > search.cost + search.tolerance) {
         return false;
     }
@@ -466,20 +548,18 @@ bool tryLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, c
 // kept where it lowers the cost, until none is estimated to or the search
 // stops. Every change of odd cycles against each other (or against the free
 // node) is one of these: the flow carries the rest.
-void improveHeld(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                 Search& search) {
+void improveHeld(const Graph& graph, const Orientation& orientation, Search& search) {
     bool improved = true;
     while (improved && search.goOn()) {
         improved = false;
-        const KRArray<Move> moves =
-            movesOf(problem, graph, orientation, search.lengths, search.marginals, search.tolerance);
+        const KRArray<Move> moves = movesOf(graph, orientation, search.lengths, search.marginals, search.tolerance);
         for (long long m = 0; m < moves.size() && !improved && search.goOn(); ++m) {
             KRArray<int> candidate = search.lengths;
             candidate[moves[m].edge] += moves[m].step;
             if (moves[m].partner >= 0) {
                 candidate[moves[m].partner] += moves[m].partnerStep;
             }
-            tryLengths(problem, graph, orientation, candidate, search, improved);
+            tryLengths(graph, orientation, candidate, search, improved);
         }
     }
 }
@@ -488,10 +568,10 @@ void improveHeld(const KRTMeshQuantizationProblem& problem, const Graph& graph, 
 // half-integral edges rounded with their components balanced, or, where
 // that leaves no solution, held at twice their values (which always has
 // one: twice the relaxed solution is an integer solution).
-bool firstIntegerLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                         const KRArray<int>& doubled, KRArray<int>& lengths, KRArray<double>& marginals) {
-    roundCutEdges(problem, graph, orientation, doubled, lengths);
-    if (solveOriented(problem, graph, orientation, lengths, &marginals)) {
+bool firstIntegerLengths(const Graph& graph, const Orientation& orientation, const KRArray<int>& doubled,
+                         KRArray<int>& lengths, KRArray<double>& marginals) {
+    roundCutEdges(graph, orientation, doubled, lengths);
+    if (solveOriented(graph, orientation, lengths, &marginals)) {
         return true;
     }
     for (long long e = 0; e < graph.edges.size(); ++e) {
@@ -499,17 +579,16 @@ bool firstIntegerLengths(const KRTMeshQuantizationProblem& problem, const Graph&
             lengths[e] = doubled[e];
         }
     }
-    return solveOriented(problem, graph, orientation, lengths, &marginals);
+    return solveOriented(graph, orientation, lengths, &marginals);
 }
 
 // The bi-directed case: the double cover's half-integral solution made
 // integral, then improved by changing the held lengths and by labelling the
 // side pairs anew around other held edges while the cost falls.
-bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths,
-                     KRStringC& whyNot) {
+bool solveBidirected(const Graph& graph, KRArray<int>& lengths, KRStringC& whyNot) {
     KRArray<int> doubled;
     double lowerBound = 0.0;
-    if (!solveDoubleCover(problem, graph, doubled, lowerBound)) {
+    if (!solveDoubleCover(graph, doubled, lowerBound)) {
         whyNot = kNoSolution;
         return false;
     }
@@ -527,20 +606,20 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
     // possible are cut and held.
     Orientation orientation = orient(graph, orderPutting(halfIntegral));
     KRArray<double> marginals;
-    if (!firstIntegerLengths(problem, graph, orientation, doubled, lengths, marginals)) {
+    if (!firstIntegerLengths(graph, orientation, doubled, lengths, marginals)) {
         whyNot = "no integer lengths were found near the relaxed ones";
         return false;
     }
     Search search;
     search.lengths.swap(lengths);
     search.marginals.swap(marginals);
-    search.cost = totalCost(problem, search.lengths);
+    search.cost = totalCost(graph, search.lengths);
     search.tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
     search.goal = lowerBound + std::max(search.tolerance, kGoodEnough * lowerBound);
     search.solvesLeft = std::clamp(kSolveWork / std::max<long long>(1, graph.edges.size()), kLeastSolves, kMostSolves);
     KRArray<char> held = orientation.cut;
     for (int round = 0; round < kImprovementRounds && search.goOn(); ++round) {
-        improveHeld(problem, graph, orientation, search);
+        improveHeld(graph, orientation, search);
         if (!search.goOn()) {
             break;
         }
@@ -548,7 +627,7 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
         orientation = orient(graph, orderPutting(held));
         KRArray<int> candidate = search.lengths;
         bool improved = false;
-        if (!tryLengths(problem, graph, orientation, candidate, search, improved)) {
+        if (!tryLengths(graph, orientation, candidate, search, improved)) {
             break;
         }
         for (long long e = 0; e < held.size(); ++e) {
@@ -564,20 +643,26 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
 bool KRTMeshQuantizer::solve(const KRTMeshQuantizationProblem& problem, KRArray<int>& lengths, KRStringC& whyNot) {
     lengths.clear();
     whyNot.clear();
-    Graph graph;
-    if (!checkArcs(problem, whyNot) || !buildGraph(problem, graph, whyNot)) {
+    Graph arcs;
+    if (!checkArcs(problem, whyNot) || !buildGraph(problem, arcs, whyNot)) {
         return false;
     }
-    lengths.resize(problem.arcs.size(), 0);
-    setFreeLengths(problem, graph, lengths);
+    KRArray<int> edgeOfArc;
+    const Graph graph = joinChains(arcs, edgeOfArc);
+    KRArray<int> edgeLengths(graph.edges.size(), 0);
+    setFreeLengths(graph, edgeLengths);
     const Orientation orientation = orient(graph, naturalOrder(graph));
-    const bool solved = anyCut(orientation) ? solveBidirected(problem, graph, lengths, whyNot)
-                                            : solveOriented(problem, graph, orientation, lengths);
+    const bool solved = anyCut(orientation) ? solveBidirected(graph, edgeLengths, whyNot)
+                                            : solveOriented(graph, orientation, edgeLengths);
     if (!solved) {
         if (whyNot.empty()) {
             whyNot = kNoSolution;
         }
-        lengths.clear();
+        return false;
     }
-    return solved;
+    lengths.resize(problem.arcs.size());
+    for (long long a = 0; a < lengths.size(); ++a) {
+        lengths[a] = edgeLengths[edgeOfArc[a]];
+    }
+    return true;
 }

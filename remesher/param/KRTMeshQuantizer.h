@@ -38,7 +38,10 @@ struct KRTMeshQuantizationProblem {
 // are the conservation laws of a flow: arcs are the flow's edges, side pairs
 // its nodes, and a border arc ends at a free node. Where a seam turns the
 // frame by a half turn (or a quarter turn the other way) the arc adds to
-// both ends or takes from both: the flow is bi-directed. Where the side
+// both ends or takes from both: the flow is bi-directed. A side pair with
+// one arc on each side makes its two arcs one length: such chains are
+// joined into single edges first (a grid of plain faces shrinks to its rows
+// and columns). Where the side
 // pairs can be labelled so that no arc does (no cycle of the graph holds an
 // odd number of such arcs) it is an ordinary minimum-cost flow, solved
 // exactly. Otherwise the relaxation on the graph's double cover (every side

@@ -85,6 +85,13 @@ const std::vector<Case>& solvableCases() {
          {{2.2, 0}, {1.9, 0}, {3.0, 0}, {0.0, 0}, {1.4, 0}, {1.4, 0}, {1.1, 0}, {1.6, 0}, {1.2, 0}, {1.6, 0}, {0.8, 0}},
          {{{0}, {4, 5}, {1}, {2}}, {{6}, {7}, {8}, {4}}, {{8}, {9}, {10}, {5}}},
          2.8},
+        // Three plain faces in a row share their heights: arcs 0 to 3 are
+        // one length (1.4, 1.4, 1.7, 1.7: 2 costs 1.8). Widths: 2.2 and 2.4
+        // go to 2 (0.6), 0.6 and 0.3 to 0 (0.9), 3.5 and 3.5 to 3 or 4 (1.0).
+        {"RowOfPlainFaces",
+         {{1.4, 0}, {1.4, 0}, {1.7, 0}, {1.7, 0}, {2.2, 0}, {2.4, 0}, {0.6, 0}, {0.3, 0}, {3.5, 0}, {3.5, 0}},
+         {{{4}, {1}, {5}, {0}}, {{6}, {2}, {7}, {1}}, {{8}, {3}, {9}, {2}}},
+         4.3},
         // Arc 0 may not vanish: 0.2 goes to 1 and its opposite 0.3 with it.
         {"MinimumLengthAgainstASmallIdeal", {{0.2, 1}, {2.0, 0}, {0.3, 0}, {2.0, 0}}, {{{0}, {1}, {2}, {3}}}, 1.5},
         // Two faces whose top sides meet across a seam turned by a half
