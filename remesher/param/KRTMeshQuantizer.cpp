@@ -1,15 +1,18 @@
 #include "remesher/param/KRTMeshQuantizer.h"
 
 #include "remesher/param/KRDeviationFlow.h"
+#include "remesher/param/KRTMeshSidePairGraph.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Ideal lengths past this many grid units are taken for a caller's fault:
-// the lengths are ints, and no part is that many quads across.
-constexpr double kLargestIdealLength = 1.0e7;
+typedef KRTMeshSidePairGraph Graph;
+typedef Graph::End End;
+typedef Graph::Edge Edge;
+typedef Graph::Labelling Orientation;
+
 // Rounds of freeing the held arcs at most: each round can only lower the
 // cost, and most problems stop improving after one or two.
 constexpr int kImprovementRounds = 4;
@@ -22,256 +25,6 @@ constexpr long long kSolveWork = 200000;
 constexpr long long kLeastSolves = 4;
 constexpr long long kMostSolves = 48;
 const char* const kNoSolution = "no lengths meet the minimum lengths under the face constraints";
-
-// One end of an arc at a side pair: +1 where its length counts on side 0 or
-// 1 of the face, -1 on side 2 or 3.
-struct End {
-    int node;
-    int sign;
-};
-
-// One length of the side-pair graph: an arc, or a chain of arcs that the
-// constraints make equally long, with their deviation costs summed. Border
-// edges have one end (the other is the free node), free edges none: an
-// edge on no side, or on two opposite sides of one face, is bound by
-// nothing.
-struct Edge {
-    End ends[2];
-    int endCount = 0;
-    KRDeviationCost cost;
-
-    bool isLoop() const { return endCount == 2 && ends[0].node == ends[1].node; }
-    bool isFree() const { return endCount == 0 || (isLoop() && ends[0].sign != ends[1].sign); }
-};
-
-// The side-pair graph: node 2f is the pair of sides 0 and 2 of face f, node
-// 2f + 1 that of sides 1 and 3, and node 2 * faces the free node.
-struct Graph {
-    int nodeCount = 0;
-    KRArray<Edge> edges;
-};
-
-double totalCost(const Graph& graph, const KRArray<int>& lengths) {
-    double cost = 0.0;
-    for (long long e = 0; e < lengths.size(); ++e) {
-        cost += graph.edges[e].cost.value(lengths[e]);
-    }
-    return cost;
-}
-
-bool checkArcs(const KRTMeshQuantizationProblem& problem, KRStringC& whyNot) {
-    for (long long a = 0; a < problem.arcs.size(); ++a) {
-        const KRTMeshQuantizationArc& arc = problem.arcs[a];
-        const bool idealOk =
-            std::isfinite(arc.idealLength) && arc.idealLength >= 0.0 && arc.idealLength <= kLargestIdealLength;
-        if (!idealOk || !std::isfinite(arc.weight) || arc.weight <= 0.0 || arc.minLength < 0 ||
-            arc.minLength > kLargestIdealLength) {
-            whyNot.printf("arc %lld has an ideal length, weight or minimum length out of range", a);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool buildGraph(const KRTMeshQuantizationProblem& problem, Graph& graph, KRStringC& whyNot) {
-    graph.nodeCount = static_cast<int>(2 * problem.faces.size());
-    graph.edges.resize(problem.arcs.size());
-    for (long long f = 0; f < problem.faces.size(); ++f) {
-        for (int side = 0; side < 4; ++side) {
-            for (const int a : problem.faces[f].sides[side]) {
-                if (a < 0 || a >= problem.arcs.size()) {
-                    whyNot.printf("face %lld names arc %d, which does not exist", f, a);
-                    return false;
-                }
-                Edge& edge = graph.edges[a];
-                if (edge.endCount == 2) {
-                    whyNot.printf("arc %d lies on more than two face sides", a);
-                    return false;
-                }
-                edge.ends[edge.endCount++] = {static_cast<int>(2 * f + (side & 1)), side < 2 ? 1 : -1};
-            }
-        }
-    }
-    for (long long a = 0; a < problem.arcs.size(); ++a) {
-        graph.edges[a].cost.add(problem.arcs[a].idealLength, problem.arcs[a].weight);
-        graph.edges[a].cost.raiseMinimum(problem.arcs[a].minLength);
-    }
-    return true;
-}
-
-// The ends at a node: how many, and the first two (edge and end index).
-struct NodeEnds {
-    int count = 0;
-    int edges[2];
-    int slots[2];
-};
-
-// Removes end `slot` of edge, keeping its other end first.
-void dropEnd(Edge& edge, int slot) {
-    if (slot == 0) {
-        edge.ends[0] = edge.ends[1];
-    }
-    --edge.endCount;
-}
-
-// The graph with every side pair that holds one edge on each side removed:
-// its constraint makes the two edges one length, so they become one edge
-// from the other end of the first to the other end of the second, with
-// their costs summed. A grid's rows and columns of plain faces shrink to
-// single edges. edgeOfArc gets each arc's edge in the new graph.
-Graph joinChains(const Graph& graph, KRArray<int>& edgeOfArc) {
-    Graph joined = graph;
-    KRArray<NodeEnds> nodeEnds(graph.nodeCount);
-    for (long long e = 0; e < graph.edges.size(); ++e) {
-        for (int i = 0; i < graph.edges[e].endCount; ++i) {
-            NodeEnds& at = nodeEnds[graph.edges[e].ends[i].node];
-            if (at.count < 2) {
-                at.edges[at.count] = static_cast<int>(e);
-                at.slots[at.count] = i;
-            }
-            ++at.count;
-        }
-    }
-    // Each edge's representative; an edge's ends never change index while
-    // it stands for itself, and a joined edge's moved ends are found by node.
-    KRArray<int> into(graph.edges.size());
-    for (long long e = 0; e < into.size(); ++e) {
-        into[e] = static_cast<int>(e);
-    }
-    const auto find = [&into](int e) {
-        while (into[e] != e) {
-            e = into[e] = into[into[e]];
-        }
-        return e;
-    };
-    for (int v = 0; v < graph.nodeCount; ++v) {
-        const NodeEnds& at = nodeEnds[v];
-        if (at.count != 2 || at.edges[0] == at.edges[1] ||
-            graph.edges[at.edges[0]].ends[at.slots[0]].sign == graph.edges[at.edges[1]].ends[at.slots[1]].sign) {
-            continue;
-        }
-        const int keep = find(at.edges[0]);
-        const int gone = find(at.edges[1]);
-        if (keep == gone) {
-            continue;
-        }
-        Edge& kept = joined.edges[keep];
-        Edge& dropped = joined.edges[gone];
-        dropEnd(kept, kept.ends[0].node == v ? 0 : 1);
-        dropEnd(dropped, dropped.ends[0].node == v ? 0 : 1);
-        for (int i = 0; i < dropped.endCount; ++i) {
-            kept.ends[kept.endCount++] = dropped.ends[i];
-        }
-        kept.cost.add(dropped.cost);
-        into[gone] = keep;
-    }
-    Graph compact;
-    compact.nodeCount = graph.nodeCount;
-    KRArray<int> newIndex(graph.edges.size(), -1);
-    for (long long e = 0; e < graph.edges.size(); ++e) {
-        if (find(static_cast<int>(e)) == e) {
-            newIndex[e] = static_cast<int>(compact.edges.size());
-            compact.edges.push_back(joined.edges[e]);
-        }
-    }
-    edgeOfArc.resize(graph.edges.size());
-    for (long long e = 0; e < graph.edges.size(); ++e) {
-        edgeOfArc[e] = newIndex[find(static_cast<int>(e))];
-    }
-    return compact;
-}
-
-// A labelling of the side pairs (flip -1 swaps the roles of a pair's two
-// sides) under which every edge but the cut ones adds to one end and takes
-// from the other. Edges are taken in the given order, each kept unless it
-// closes a cycle with an odd number of same-sign edges among those kept:
-// the kept edges form a balanced graph, the cut ones break every odd cycle.
-struct Orientation {
-    KRArray<int> flips;
-    // Per node, the representative of its component; per representative,
-    // whether a border arc joins the component to the free node.
-    KRArray<int> components;
-    KRArray<char> reachesFree;
-    KRArray<char> cut;
-};
-
-class SignedUnionFind {
-public:
-    explicit SignedUnionFind(int count) : m_parents(count), m_parities(count, 1) {
-        for (int i = 0; i < count; ++i) {
-            m_parents[i] = i;
-        }
-    }
-
-    // The root of node and the node's flip relative to it.
-    std::pair<int, int> find(int node) {
-        int parity = 1;
-        int root = node;
-        while (m_parents[root] != root) {
-            parity *= m_parities[root];
-            root = m_parents[root];
-        }
-        // Path compression: every node on the way points at the root.
-        int walk = node;
-        int walkParity = parity;
-        while (m_parents[walk] != root) {
-            const int next = m_parents[walk];
-            const int nextParity = walkParity * m_parities[walk];
-            m_parents[walk] = root;
-            m_parities[walk] = walkParity;
-            walk = next;
-            walkParity = nextParity;
-        }
-        return {root, parity};
-    }
-
-    // Asks flip(u) * flip(v) == parity; false where the kept edges already
-    // say otherwise.
-    bool join(int u, int v, int parity) {
-        const std::pair<int, int> ru = find(u);
-        const std::pair<int, int> rv = find(v);
-        if (ru.first == rv.first) {
-            return ru.second * rv.second == parity;
-        }
-        m_parents[rv.first] = ru.first;
-        m_parities[rv.first] = parity * ru.second * rv.second;
-        return true;
-    }
-
-private:
-    KRArray<int> m_parents;
-    KRArray<int> m_parities;
-};
-
-Orientation orient(const Graph& graph, const KRArray<int>& order) {
-    SignedUnionFind unionFind(graph.nodeCount);
-    Orientation orientation;
-    orientation.cut.resize(graph.edges.size(), 0);
-    for (const int e : order) {
-        const Edge& edge = graph.edges[e];
-        if (edge.isFree() || edge.endCount < 2) {
-            continue;
-        }
-        // A loop adding to its pair twice is odd by itself.
-        const bool kept = !edge.isLoop() &&
-                          unionFind.join(edge.ends[0].node, edge.ends[1].node, -edge.ends[0].sign * edge.ends[1].sign);
-        orientation.cut[e] = kept ? 0 : 1;
-    }
-    orientation.flips.resize(graph.nodeCount);
-    orientation.components.resize(graph.nodeCount);
-    for (int v = 0; v < graph.nodeCount; ++v) {
-        const std::pair<int, int> root = unionFind.find(v);
-        orientation.components[v] = root.first;
-        orientation.flips[v] = root.second;
-    }
-    orientation.reachesFree.resize(graph.nodeCount, 0);
-    for (const Edge& edge : graph.edges) {
-        if (edge.endCount == 1) {
-            orientation.reachesFree[orientation.components[edge.ends[0].node]] = 1;
-        }
-    }
-    return orientation;
-}
 
 KRArray<int> naturalOrder(const Graph& graph) {
     KRArray<int> order(graph.edges.size());
@@ -295,8 +48,6 @@ KRArray<int> orderPutting(const KRArray<char>& first) {
     return order;
 }
 
-int coefficient(const Orientation& orientation, const End& end) { return orientation.flips[end.node] * end.sign; }
-
 // The least-cost integer lengths with every cut edge held at its value in
 // lengths and the others free: an ordinary flow once the side pairs are
 // labelled. False when the held values leave no solution. With marginals,
@@ -314,13 +65,13 @@ bool solveOriented(const Graph& graph, const Orientation& orientation, KRArray<i
         }
         if (orientation.cut[e]) {
             for (int i = 0; i < edge.endCount; ++i) {
-                const long long supply = static_cast<long long>(coefficient(orientation, edge.ends[i])) * lengths[e];
+                const long long supply = static_cast<long long>(orientation.coefficient(edge.ends[i])) * lengths[e];
                 flow.addSupply(edge.ends[i].node, supply);
                 heldSupply += supply;
             }
             continue;
         }
-        const int first = coefficient(orientation, edge.ends[0]) < 0 ? 0 : 1;
+        const int first = orientation.coefficient(edge.ends[0]) < 0 ? 0 : 1;
         const int tail = first < edge.endCount ? edge.ends[first].node : freeNode;
         const int head = 1 - first < edge.endCount ? edge.ends[1 - first].node : freeNode;
         flowArcOfEdge[e] = flow.addArc(tail, head, edge.cost);
@@ -401,7 +152,7 @@ void roundCutEdges(const Graph& graph, const Orientation& orientation, const KRA
             continue;
         }
         const Edge& edge = graph.edges[e];
-        const int c = coefficient(orientation, edge.ends[0]);
+        const int c = orientation.coefficient(edge.ends[0]);
         const int adding = (doubled[e] + c) / 2;
         const int taking = (doubled[e] - c) / 2;
         const double preference = graph.edges[e].cost.value(adding) - graph.edges[e].cost.value(taking);
@@ -413,7 +164,7 @@ void roundCutEdges(const Graph& graph, const Orientation& orientation, const KRA
         for (long long i = 0; i < list.size(); ++i) {
             const int e = list[i].second;
             const bool add = orientation.reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
-            const int c = coefficient(orientation, graph.edges[e].ends[0]);
+            const int c = orientation.coefficient(graph.edges[e].ends[0]);
             lengths[e] = (doubled[e] + (add ? c : -c)) / 2;
         }
     }
@@ -425,10 +176,6 @@ void setFreeLengths(const Graph& graph, KRArray<int>& lengths) {
             lengths[e] = static_cast<int>(graph.edges[e].cost.base());
         }
     }
-}
-
-bool anyCut(const Orientation& orientation) {
-    return std::any_of(orientation.cut.begin(), orientation.cut.end(), [](char c) { return c != 0; });
 }
 
 // A change of the held lengths: edge by step and partner by partnerStep,
@@ -472,7 +219,7 @@ KRArray<Move> movesOf(const Graph& graph, const Orientation& orientation, const 
         }
         const Edge& edge = graph.edges[e];
         const KRDeviationCost& cost = edge.cost;
-        const int c = coefficient(orientation, edge.ends[0]);
+        const int c = orientation.coefficient(edge.ends[0]);
         const int component = orientation.components[edge.ends[0].node];
         const double ends = marginals[edge.ends[0].node] + marginals[edge.ends[1].node];
         for (const int step : {-1, 1}) {
@@ -533,7 +280,7 @@ bool tryLengths(const Graph& graph, const Orientation& orientation, KRArray<int>
     if (!solveOriented(graph, orientation, candidate, &marginals)) {
         return false;
     }
-    const double cost = totalCost(graph, candidate);
+    const double cost = graph.cost(candidate);
     if (cost > search.cost + search.tolerance) {
         return false;
     }
@@ -604,7 +351,7 @@ bool solveBidirected(const Graph& graph, KRArray<int>& lengths, KRStringC& whyNo
     }
     // Half-integral edges go into the labelling first, so that as few as
     // possible are cut and held.
-    Orientation orientation = orient(graph, orderPutting(halfIntegral));
+    Orientation orientation = graph.label(orderPutting(halfIntegral));
     KRArray<double> marginals;
     if (!firstIntegerLengths(graph, orientation, doubled, lengths, marginals)) {
         whyNot = "no integer lengths were found near the relaxed ones";
@@ -613,7 +360,7 @@ bool solveBidirected(const Graph& graph, KRArray<int>& lengths, KRStringC& whyNo
     Search search;
     search.lengths.swap(lengths);
     search.marginals.swap(marginals);
-    search.cost = totalCost(graph, search.lengths);
+    search.cost = graph.cost(search.lengths);
     search.tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
     search.goal = lowerBound + std::max(search.tolerance, kGoodEnough * lowerBound);
     search.solvesLeft = std::clamp(kSolveWork / std::max<long long>(1, graph.edges.size()), kLeastSolves, kMostSolves);
@@ -624,7 +371,7 @@ bool solveBidirected(const Graph& graph, KRArray<int>& lengths, KRStringC& whyNo
             break;
         }
         // Labelled anew with the held edges first, the held ones are others.
-        orientation = orient(graph, orderPutting(held));
+        orientation = graph.label(orderPutting(held));
         KRArray<int> candidate = search.lengths;
         bool improved = false;
         if (!tryLengths(graph, orientation, candidate, search, improved)) {
@@ -644,16 +391,16 @@ bool KRTMeshQuantizer::solve(const KRTMeshQuantizationProblem& problem, KRArray<
     lengths.clear();
     whyNot.clear();
     Graph arcs;
-    if (!checkArcs(problem, whyNot) || !buildGraph(problem, arcs, whyNot)) {
+    if (!arcs.build(problem, whyNot)) {
         return false;
     }
     KRArray<int> edgeOfArc;
-    const Graph graph = joinChains(arcs, edgeOfArc);
+    const Graph graph = arcs.joinedChains(edgeOfArc);
     KRArray<int> edgeLengths(graph.edges.size(), 0);
     setFreeLengths(graph, edgeLengths);
-    const Orientation orientation = orient(graph, naturalOrder(graph));
-    const bool solved = anyCut(orientation) ? solveBidirected(graph, edgeLengths, whyNot)
-                                            : solveOriented(graph, orientation, edgeLengths);
+    const Orientation orientation = graph.label(naturalOrder(graph));
+    const bool solved = orientation.anyCut() ? solveBidirected(graph, edgeLengths, whyNot)
+                                             : solveOriented(graph, orientation, edgeLengths);
     if (!solved) {
         if (whyNot.empty()) {
             whyNot = kNoSolution;
