@@ -111,6 +111,11 @@ const std::vector<Case>& solvableCases() {
         // right side, its top is arc 1 twice and its left arc 2 twice. Arc
         // 0 must be even: 2 or 4 with the halves 1 or 2 (cost 2).
         {"ClosedFaceWithHalfTurns", {{3.0, 0}, {1.5, 0}, {1.5, 0}}, {{{0}, {0}, {1, 1}, {2, 2}}}, 2.0},
+        // Nothing on the right side holds arc 0 at 0; the bottom (arc 2, at
+        // least 1) is twice arc 1, which the top holds twice. The relaxation
+        // has arc 1 at a half, and its rounding down meets no minimum: 0, 1
+        // and 2 (2.1 + 0.8 + 1.9).
+        {"RelaxedLengthsRoundToNoSolution", {{2.1, 0}, {0.2, 0}, {0.1, 1}}, {{{2}, {}, {0, 1, 1}, {0}}}, 4.8},
         {"Empty", {}, {}, 0.0},
     };
     return cases;
