@@ -19,41 +19,40 @@ namespace {
 typedef lemon::SmartDigraph Graph;
 typedef lemon::NetworkSimplex<Graph, long long, long long> Simplex;
 
-// One linear piece of an arc's cost: up to `capacity` units (unbounded when
-// negative) at `slope` each.
+// One run of an arc's cost away from its base as an arc of the network:
+// up to `capacity` units (unbounded when negative) at `unitCost` each, more
+// flow forward, less flow backward (from head to tail).
 struct Piece {
     int arc;
     long long capacity;
-    double slope;
+    double unitCost;
+    bool backward;
 };
 
-// The pieces of x -> weight * |x - ideal| over the integers x >= minFlow,
-// the units counted from minFlow on.
-void addPieces(int arc, double ideal, double weight, int minFlow, KRArray<Piece>& pieces) {
-    const double floorIdeal = std::floor(ideal);
-    const double fraction = ideal - floorIdeal;
-    const long long below = static_cast<long long>(floorIdeal) - minFlow;
-    if (below > 0) {
-        pieces.push_back({arc, below, -weight});
+void addPieces(int arc, const KRDeviationCost& cost, KRArray<Piece>& pieces) {
+    KRArray<KRDeviationCost::Run> up;
+    KRArray<KRDeviationCost::Run> down;
+    cost.runs(up, down);
+    for (const KRDeviationCost::Run& run : up) {
+        pieces.push_back({arc, run.units, run.unitCost, false});
     }
-    if (fraction > 0.0 && below >= 0) {
-        pieces.push_back({arc, 1, weight * (1.0 - 2.0 * fraction)});
+    for (const KRDeviationCost::Run& run : down) {
+        pieces.push_back({arc, run.units, run.unitCost, true});
     }
-    pieces.push_back({arc, -1, weight});
 }
 
 }  // namespace
 
 KRDeviationFlow::KRDeviationFlow(int nodeCount) : m_nodeCount(nodeCount), m_supplies(nodeCount, 0) {}
 
-int KRDeviationFlow::addArc(int tail, int head, double ideal, double weight, int minFlow) {
-    m_arcs.push_back({tail, head, ideal, weight, minFlow});
+int KRDeviationFlow::addArc(int tail, int head, const KRDeviationCost& cost) {
+    m_arcs.push_back({tail, head, cost});
     return static_cast<int>(m_arcs.size() - 1);
 }
 
 void KRDeviationFlow::addSupply(int node, long long amount) { m_supplies[node] += amount; }
 
-bool KRDeviationFlow::solve(KRArray<int>& flows) const {
+bool KRDeviationFlow::solve(KRArray<int>& flows, KRArray<double>* marginals) const {
     flows.clear();
     flows.resize(m_arcs.size(), 0);
     Graph graph;
@@ -61,7 +60,8 @@ bool KRDeviationFlow::solve(KRArray<int>& flows) const {
     for (int i = 0; i < m_nodeCount; ++i) {
         graph.addNode();
     }
-    // The minimum flows are sent up front; the pieces carry what comes on top.
+    // The bases are sent up front; the pieces carry what comes on top or is
+    // taken back.
     KRArray<long long> supplies = m_supplies;
     long long supplySum = 0;
     for (const long long supply : supplies) {
@@ -71,19 +71,23 @@ bool KRDeviationFlow::solve(KRArray<int>& flows) const {
         return false;
     }
     KRArray<Piece> pieces;
-    pieces.reserve(3 * m_arcs.size());
+    pieces.reserve(4 * m_arcs.size());
+    KRArray<long long> bases(m_arcs.size());
     double largestWeight = 0.0;
     for (long long a = 0; a < m_arcs.size(); ++a) {
         const Arc& arc = m_arcs[a];
-        supplies[arc.tail] -= arc.minFlow;
-        supplies[arc.head] += arc.minFlow;
-        addPieces(static_cast<int>(a), arc.ideal, arc.weight, arc.minFlow, pieces);
-        largestWeight = std::max(largestWeight, arc.weight);
+        bases[a] = arc.cost.base();
+        supplies[arc.tail] -= bases[a];
+        supplies[arc.head] += bases[a];
+        addPieces(static_cast<int>(a), arc.cost, pieces);
+        largestWeight = std::max(largestWeight, arc.cost.totalWeight());
     }
     graph.reserveArc(static_cast<int>(pieces.size()));
     for (const Piece& piece : pieces) {
         const Arc& arc = m_arcs[piece.arc];
-        graph.addArc(graph.nodeFromId(arc.tail), graph.nodeFromId(arc.head));
+        const int from = piece.backward ? arc.head : arc.tail;
+        const int to = piece.backward ? arc.tail : arc.head;
+        graph.addArc(graph.nodeFromId(from), graph.nodeFromId(to));
     }
     Graph::ArcMap<long long> capacities(graph);
     Graph::ArcMap<long long> costs(graph);
@@ -91,7 +95,7 @@ bool KRDeviationFlow::solve(KRArray<int>& flows) const {
     for (long long p = 0; p < pieces.size(); ++p) {
         const Graph::Arc arc = graph.arcFromId(static_cast<int>(p));
         capacities[arc] = pieces[p].capacity < 0 ? std::numeric_limits<long long>::max() : pieces[p].capacity;
-        costs[arc] = std::llround(pieces[p].slope * costScale);
+        costs[arc] = std::llround(pieces[p].unitCost * costScale);
     }
     Graph::NodeMap<long long> nodeSupplies(graph);
     for (int i = 0; i < m_nodeCount; ++i) {
@@ -103,10 +107,19 @@ bool KRDeviationFlow::solve(KRArray<int>& flows) const {
         return false;
     }
     for (long long a = 0; a < m_arcs.size(); ++a) {
-        flows[a] = m_arcs[a].minFlow;
+        flows[a] = static_cast<int>(bases[a]);
     }
     for (long long p = 0; p < pieces.size(); ++p) {
-        flows[pieces[p].arc] += static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));
+        const int moved = static_cast<int>(simplex.flow(graph.arcFromId(static_cast<int>(p))));
+        flows[pieces[p].arc] += pieces[p].backward ? -moved : moved;
+    }
+    if (marginals) {
+        // The simplex's potentials are the duals' negatives, in scaled costs.
+        marginals->resize(m_nodeCount);
+        for (int i = 0; i < m_nodeCount; ++i) {
+            (*marginals)[i] =
+                costScale > 0.0 ? -static_cast<double>(simplex.potential(graph.nodeFromId(i))) / costScale : 0.0;
+        }
     }
     return true;
 }

@@ -1,175 +1,30 @@
 #include "remesher/param/KRTMeshQuantizer.h"
 
 #include "remesher/param/KRDeviationFlow.h"
+#include "remesher/param/KRTMeshSidePairGraph.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Ideal lengths past this many grid units are taken for a caller's fault:
-// the lengths are ints, and no part is that many quads across.
-constexpr double kLargestIdealLength = 1.0e7;
-// Rounds of freeing the fixed arcs at most: each round can only lower the
+typedef KRTMeshSidePairGraph Graph;
+typedef Graph::End End;
+typedef Graph::Edge Edge;
+typedef Graph::Labelling Orientation;
+
+// Rounds of freeing the held arcs at most: each round can only lower the
 // cost, and most problems stop improving after one or two.
 constexpr int kImprovementRounds = 4;
+// The improvement stops this close to the relaxation's lower bound (a
+// fraction of it): what is left is a unit on a few arcs of thousands.
+constexpr double kGoodEnough = 1.0e-3;
+// Flow solves for the improvement: kSolveWork arcs' worth (a small problem
+// gets many, a large one few, its solves being dearer), within these bounds.
+constexpr long long kSolveWork = 200000;
+constexpr long long kLeastSolves = 4;
+constexpr long long kMostSolves = 48;
 const char* const kNoSolution = "no lengths meet the minimum lengths under the face constraints";
-
-// One end of an arc at a side pair: +1 where its length counts on side 0 or
-// 1 of the face, -1 on side 2 or 3.
-struct End {
-    int node;
-    int sign;
-};
-
-// An arc as an edge of the side-pair graph. Border arcs have one end (the
-// other is the free node), free arcs none: an arc on no side, or on two
-// opposite sides of one face, is bound by nothing.
-struct Edge {
-    End ends[2];
-    int endCount = 0;
-
-    bool isLoop() const { return endCount == 2 && ends[0].node == ends[1].node; }
-    bool isFree() const { return endCount == 0 || (isLoop() && ends[0].sign != ends[1].sign); }
-};
-
-// The side-pair graph: node 2f is the pair of sides 0 and 2 of face f, node
-// 2f + 1 that of sides 1 and 3, and node 2 * faces the free node.
-struct Graph {
-    int nodeCount = 0;
-    KRArray<Edge> edges;
-};
-
-double arcCost(const KRTMeshQuantizationArc& arc, long long length) {
-    return arc.weight * std::fabs(static_cast<double>(length) - arc.idealLength);
-}
-
-double totalCost(const KRTMeshQuantizationProblem& problem, const KRArray<int>& lengths) {
-    double cost = 0.0;
-    for (long long a = 0; a < lengths.size(); ++a) {
-        cost += arcCost(problem.arcs[a], lengths[a]);
-    }
-    return cost;
-}
-
-bool checkArcs(const KRTMeshQuantizationProblem& problem, KRStringC& whyNot) {
-    for (long long a = 0; a < problem.arcs.size(); ++a) {
-        const KRTMeshQuantizationArc& arc = problem.arcs[a];
-        const bool idealOk =
-            std::isfinite(arc.idealLength) && arc.idealLength >= 0.0 && arc.idealLength <= kLargestIdealLength;
-        if (!idealOk || !std::isfinite(arc.weight) || arc.weight <= 0.0 || arc.minLength < 0 ||
-            arc.minLength > kLargestIdealLength) {
-            whyNot.printf("arc %lld has an ideal length, weight or minimum length out of range", a);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool buildGraph(const KRTMeshQuantizationProblem& problem, Graph& graph, KRStringC& whyNot) {
-    graph.nodeCount = static_cast<int>(2 * problem.faces.size());
-    graph.edges.resize(problem.arcs.size());
-    for (long long f = 0; f < problem.faces.size(); ++f) {
-        for (int side = 0; side < 4; ++side) {
-            for (const int a : problem.faces[f].sides[side]) {
-                if (a < 0 || a >= problem.arcs.size()) {
-                    whyNot.printf("face %lld names arc %d, which does not exist", f, a);
-                    return false;
-                }
-                Edge& edge = graph.edges[a];
-                if (edge.endCount == 2) {
-                    whyNot.printf("arc %d lies on more than two face sides", a);
-                    return false;
-                }
-                edge.ends[edge.endCount++] = {static_cast<int>(2 * f + (side & 1)), side < 2 ? 1 : -1};
-            }
-        }
-    }
-    return true;
-}
-
-// A labelling of the side pairs (flip -1 swaps the roles of a pair's two
-// sides) under which every edge but the cut ones adds to one end and takes
-// from the other. Edges are taken in the given order, each kept unless it
-// closes a cycle with an odd number of same-sign edges among those kept:
-// the kept edges form a balanced graph, the cut ones break every odd cycle.
-struct Orientation {
-    KRArray<int> flips;
-    KRArray<int> components;
-    KRArray<char> cut;
-};
-
-class SignedUnionFind {
-public:
-    explicit SignedUnionFind(int count) : m_parents(count), m_parities(count, 1) {
-        for (int i = 0; i < count; ++i) {
-            m_parents[i] = i;
-        }
-    }
-
-    // The root of node and the node's flip relative to it.
-    std::pair<int, int> find(int node) {
-        int parity = 1;
-        int root = node;
-        while (m_parents[root] != root) {
-            parity *= m_parities[root];
-            root = m_parents[root];
-        }
-        // Path compression: every node on the way points at the root.
-        int walk = node;
-        int walkParity = parity;
-        while (m_parents[walk] != root) {
-            const int next = m_parents[walk];
-            const int nextParity = walkParity * m_parities[walk];
-            m_parents[walk] = root;
-            m_parities[walk] = walkParity;
-            walk = next;
-            walkParity = nextParity;
-        }
-        return {root, parity};
-    }
-
-    // Asks flip(u) * flip(v) == parity; false where the kept edges already
-    // say otherwise.
-    bool join(int u, int v, int parity) {
-        const std::pair<int, int> ru = find(u);
-        const std::pair<int, int> rv = find(v);
-        if (ru.first == rv.first) {
-            return ru.second * rv.second == parity;
-        }
-        m_parents[rv.first] = ru.first;
-        m_parities[rv.first] = parity * ru.second * rv.second;
-        return true;
-    }
-
-private:
-    KRArray<int> m_parents;
-    KRArray<int> m_parities;
-};
-
-Orientation orient(const Graph& graph, const KRArray<int>& order) {
-    SignedUnionFind unionFind(graph.nodeCount);
-    Orientation orientation;
-    orientation.cut.resize(graph.edges.size(), 0);
-    for (const int e : order) {
-        const Edge& edge = graph.edges[e];
-        if (edge.isFree() || edge.endCount < 2) {
-            continue;
-        }
-        // A loop adding to its pair twice is odd by itself.
-        const bool kept = !edge.isLoop() &&
-                          unionFind.join(edge.ends[0].node, edge.ends[1].node, -edge.ends[0].sign * edge.ends[1].sign);
-        orientation.cut[e] = kept ? 0 : 1;
-    }
-    orientation.flips.resize(graph.nodeCount);
-    orientation.components.resize(graph.nodeCount);
-    for (int v = 0; v < graph.nodeCount; ++v) {
-        const std::pair<int, int> root = unionFind.find(v);
-        orientation.components[v] = root.first;
-        orientation.flips[v] = root.second;
-    }
-    return orientation;
-}
 
 KRArray<int> naturalOrder(const Graph& graph) {
     KRArray<int> order(graph.edges.size());
@@ -193,13 +48,12 @@ KRArray<int> orderPutting(const KRArray<char>& first) {
     return order;
 }
 
-int coefficient(const Orientation& orientation, const End& end) { return orientation.flips[end.node] * end.sign; }
-
 // The least-cost integer lengths with every cut edge held at its value in
 // lengths and the others free: an ordinary flow once the side pairs are
-// labelled. False when the held values leave no solution.
-bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                   KRArray<int>& lengths) {
+// labelled. False when the held values leave no solution. With marginals,
+// the flow's marginal costs per node (the free node last).
+bool solveOriented(const Graph& graph, const Orientation& orientation, KRArray<int>& lengths,
+                   KRArray<double>* marginals = nullptr) {
     const int freeNode = graph.nodeCount;
     KRDeviationFlow flow(graph.nodeCount + 1);
     KRArray<int> flowArcOfEdge(graph.edges.size(), -1);
@@ -211,23 +65,22 @@ bool solveOriented(const KRTMeshQuantizationProblem& problem, const Graph& graph
         }
         if (orientation.cut[e]) {
             for (int i = 0; i < edge.endCount; ++i) {
-                const long long supply = static_cast<long long>(coefficient(orientation, edge.ends[i])) * lengths[e];
+                const long long supply = static_cast<long long>(orientation.coefficient(edge.ends[i])) * lengths[e];
                 flow.addSupply(edge.ends[i].node, supply);
                 heldSupply += supply;
             }
             continue;
         }
-        const int first = coefficient(orientation, edge.ends[0]) < 0 ? 0 : 1;
+        const int first = orientation.coefficient(edge.ends[0]) < 0 ? 0 : 1;
         const int tail = first < edge.endCount ? edge.ends[first].node : freeNode;
         const int head = 1 - first < edge.endCount ? edge.ends[1 - first].node : freeNode;
-        const KRTMeshQuantizationArc& arc = problem.arcs[e];
-        flowArcOfEdge[e] = flow.addArc(tail, head, arc.idealLength, arc.weight, arc.minLength);
+        flowArcOfEdge[e] = flow.addArc(tail, head, edge.cost);
     }
     // The free node takes what the held edges leave over in the components
     // that reach it.
     flow.addSupply(freeNode, -heldSupply);
     KRArray<int> flows;
-    if (!flow.solve(flows)) {
+    if (!flow.solve(flows, marginals)) {
         return false;
     }
     for (long long e = 0; e < graph.edges.size(); ++e) {
@@ -248,8 +101,7 @@ int coverNode(const Graph& graph, const End& end, int sign) {
 // bi-directed flow becomes an ordinary one. Its optimum, halved, is a
 // half-integral solution (twice it in doubled) whose cost bounds the
 // integer optimum from below. False when no flow meets the minimum lengths.
-bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& doubled,
-                      double& lowerBound) {
+bool solveDoubleCover(const Graph& graph, KRArray<int>& doubled, double& lowerBound) {
     KRDeviationFlow flow(2 * graph.nodeCount + 1);
     KRArray<int> firstArcOfEdge(graph.edges.size(), -1);
     const End freeEnd = {graph.nodeCount, 1};
@@ -260,12 +112,9 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
         }
         const End& u = edge.ends[0];
         const End& v = edge.endCount == 2 ? edge.ends[1] : freeEnd;
-        const KRTMeshQuantizationArc& arc = problem.arcs[e];
-        const double halfWeight = 0.5 * arc.weight;
-        firstArcOfEdge[e] = flow.addArc(coverNode(graph, u, -u.sign), coverNode(graph, v, v.sign), arc.idealLength,
-                                        halfWeight, arc.minLength);
-        flow.addArc(coverNode(graph, v, -v.sign), coverNode(graph, u, u.sign), arc.idealLength, halfWeight,
-                    arc.minLength);
+        const KRDeviationCost half = edge.cost.scaled(0.5);
+        firstArcOfEdge[e] = flow.addArc(coverNode(graph, u, -u.sign), coverNode(graph, v, v.sign), half);
+        flow.addArc(coverNode(graph, v, -v.sign), coverNode(graph, u, u.sign), half);
     }
     KRArray<int> flows;
     if (!flow.solve(flows)) {
@@ -276,11 +125,14 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
     lowerBound = 0.0;
     for (long long e = 0; e < graph.edges.size(); ++e) {
         const int a = firstArcOfEdge[e];
+        const KRDeviationCost& cost = graph.edges[e].cost;
         if (a < 0) {
+            // A free edge is at its base in any solution.
+            lowerBound += cost.value(cost.base());
             continue;
         }
         doubled[e] = flows[a] + flows[a + 1];
-        lowerBound += 0.5 * (arcCost(problem.arcs[e], flows[a]) + arcCost(problem.arcs[e], flows[a + 1]));
+        lowerBound += 0.5 * (cost.value(flows[a]) + cost.value(flows[a + 1]));
     }
     return true;
 }
@@ -290,14 +142,8 @@ bool solveDoubleCover(const KRTMeshQuantizationProblem& problem, const Graph& gr
 // own cost prefers, except that a component that does not reach the free
 // node must stay balanced: its cut edges add to their ends as much as they
 // did, so as many of them are rounded towards adding as towards taking.
-void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph, const Orientation& orientation,
-                   const KRArray<int>& doubled, KRArray<int>& lengths) {
-    KRArray<char> reachesFree(graph.nodeCount, 0);
-    for (const Edge& edge : graph.edges) {
-        if (edge.endCount == 1) {
-            reachesFree[orientation.components[edge.ends[0].node]] = 1;
-        }
-    }
+void roundCutEdges(const Graph& graph, const Orientation& orientation, const KRArray<int>& doubled,
+                   KRArray<int>& lengths) {
     // Per component, its half-integral cut edges with what rounding towards
     // adding costs more than rounding towards taking.
     KRArray<KRArray<std::pair<double, int>>> halves(graph.nodeCount);
@@ -306,10 +152,10 @@ void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph
             continue;
         }
         const Edge& edge = graph.edges[e];
-        const int c = coefficient(orientation, edge.ends[0]);
+        const int c = orientation.coefficient(edge.ends[0]);
         const int adding = (doubled[e] + c) / 2;
         const int taking = (doubled[e] - c) / 2;
-        const double preference = arcCost(problem.arcs[e], adding) - arcCost(problem.arcs[e], taking);
+        const double preference = graph.edges[e].cost.value(adding) - graph.edges[e].cost.value(taking);
         halves[orientation.components[edge.ends[0].node]].push_back({preference, static_cast<int>(e)});
     }
     for (int component = 0; component < graph.nodeCount; ++component) {
@@ -317,34 +163,179 @@ void roundCutEdges(const KRTMeshQuantizationProblem& problem, const Graph& graph
         std::sort(list.begin(), list.end());
         for (long long i = 0; i < list.size(); ++i) {
             const int e = list[i].second;
-            const bool add = reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
-            const int c = coefficient(orientation, graph.edges[e].ends[0]);
+            const bool add = orientation.reachesFree[component] ? list[i].first < 0.0 : 2 * i < list.size();
+            const int c = orientation.coefficient(graph.edges[e].ends[0]);
             lengths[e] = (doubled[e] + (add ? c : -c)) / 2;
         }
     }
 }
 
-void setFreeLengths(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths) {
+void setFreeLengths(const Graph& graph, KRArray<int>& lengths) {
     for (long long e = 0; e < graph.edges.size(); ++e) {
         if (graph.edges[e].isFree()) {
-            const KRTMeshQuantizationArc& arc = problem.arcs[e];
-            lengths[e] = std::max(arc.minLength, static_cast<int>(std::lround(arc.idealLength)));
+            lengths[e] = static_cast<int>(graph.edges[e].cost.base());
         }
     }
 }
 
-bool anyCut(const Orientation& orientation) {
-    return std::any_of(orientation.cut.begin(), orientation.cut.end(), [](char c) { return c != 0; });
+// A change of the held lengths: edge by step and partner by partnerStep,
+// which keeps their component balanced, or, in a component that reaches the
+// free node, edge alone (partner -1). estimate bounds what it changes the cost by from
+// below: the two edges' own costs plus the flow's marginal costs.
+struct Move {
+    double estimate;
+    int edge;
+    int step;
+    int partner;
+    int partnerStep;
+
+    bool operator<(const Move& other) const { return estimate < other.estimate; }
+};
+
+// One held edge's change by step: its own cost change plus the flow's
+// marginal cost of the supplies it moves (to the free node or, balanced by
+// its partner, within its component).
+struct HalfMove {
+    double estimate;
+    int edge;
+    int step;
+
+    bool operator<(const HalfMove& other) const { return estimate < other.estimate; }
+};
+
+// Per component, the cheapest held-edge changes by direction (adding to
+// their ends or taking), each list cut to its kPairWidth best.
+constexpr int kPairWidth = 3;
+
+KRArray<Move> movesOf(const Graph& graph, const Orientation& orientation, const KRArray<int>& lengths,
+                      const KRArray<double>& marginals, double tolerance) {
+    const double freeMarginal = marginals[graph.nodeCount];
+    KRArray<KRArray<HalfMove>> adding(graph.nodeCount);
+    KRArray<KRArray<HalfMove>> taking(graph.nodeCount);
+    KRArray<Move> moves;
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (!orientation.cut[e]) {
+            continue;
+        }
+        const Edge& edge = graph.edges[e];
+        const KRDeviationCost& cost = edge.cost;
+        const int c = orientation.coefficient(edge.ends[0]);
+        const int component = orientation.components[edge.ends[0].node];
+        const double ends = marginals[edge.ends[0].node] + marginals[edge.ends[1].node];
+        for (const int step : {-1, 1}) {
+            if (lengths[e] + step < cost.minimum()) {
+                continue;
+            }
+            const double own = cost.value(lengths[e] + step) - cost.value(lengths[e]);
+            const double flow = c * step * ends;
+            const HalfMove half = {own + flow, static_cast<int>(e), step};
+            if (orientation.reachesFree[component]) {
+                const double estimate = half.estimate - 2.0 * c * step * freeMarginal;
+                moves.push_back({estimate, half.edge, step, -1, 0});
+            }
+            (c * step > 0 ? adding : taking)[component].push_back(half);
+        }
+    }
+    for (int component = 0; component < graph.nodeCount; ++component) {
+        std::sort(adding[component].begin(), adding[component].end());
+        std::sort(taking[component].begin(), taking[component].end());
+        const long long addCount = std::min<long long>(kPairWidth, adding[component].size());
+        const long long takeCount = std::min<long long>(kPairWidth, taking[component].size());
+        for (long long i = 0; i < addCount; ++i) {
+            for (long long j = 0; j < takeCount; ++j) {
+                const HalfMove& a = adding[component][i];
+                const HalfMove& t = taking[component][j];
+                if (a.edge != t.edge) {
+                    moves.push_back({a.estimate + t.estimate, a.edge, a.step, t.edge, t.step});
+                }
+            }
+        }
+    }
+    moves.erase(std::remove_if(moves.begin(), moves.end(), [&](const Move& m) { return m.estimate >= -tolerance; }),
+                moves.end());
+    std::sort(moves.begin(), moves.end());
+    return moves;
+}
+
+// The improvement's state: the lengths, their cost and the flow's marginal
+// costs under the current labelling; the cost it may stop at; the solves it
+// has left.
+struct Search {
+    KRArray<int> lengths;
+    KRArray<double> marginals;
+    double cost;
+    double tolerance;
+    double goal;
+    long long solvesLeft;
+
+    bool goOn() const { return cost > goal && solvesLeft > 0; }
+};
+
+// Solves the flow with candidate's held lengths and keeps the result where
+// it costs no more than the current lengths (improved: less).
+bool tryLengths(const Graph& graph, const Orientation& orientation, KRArray<int>& candidate, Search& search,
+                bool& improved) {
+    --search.solvesLeft;
+    KRArray<double> marginals;
+    if (!solveOriented(graph, orientation, candidate, &marginals)) {
+        return false;
+    }
+    const double cost = graph.cost(candidate);
+    if (cost > search.cost + search.tolerance) {
+        return false;
+    }
+    improved = cost < search.cost - search.tolerance;
+    search.lengths.swap(candidate);
+    search.marginals.swap(marginals);
+    search.cost = cost;
+    return true;
+}
+
+// Changes of the held lengths, each verified by solving the flow anew and
+// kept where it lowers the cost, until none is estimated to or the search
+// stops. Every change of odd cycles against each other (or against the free
+// node) is one of these: the flow carries the rest.
+void improveHeld(const Graph& graph, const Orientation& orientation, Search& search) {
+    bool improved = true;
+    while (improved && search.goOn()) {
+        improved = false;
+        const KRArray<Move> moves = movesOf(graph, orientation, search.lengths, search.marginals, search.tolerance);
+        for (long long m = 0; m < moves.size() && !improved && search.goOn(); ++m) {
+            KRArray<int> candidate = search.lengths;
+            candidate[moves[m].edge] += moves[m].step;
+            if (moves[m].partner >= 0) {
+                candidate[moves[m].partner] += moves[m].partnerStep;
+            }
+            tryLengths(graph, orientation, candidate, search, improved);
+        }
+    }
+}
+
+// Integer lengths from the double cover's half-integral ones: the
+// half-integral edges rounded with their components balanced, or, where
+// that leaves no solution, held at twice their values (which always has
+// one: twice the relaxed solution is an integer solution).
+bool firstIntegerLengths(const Graph& graph, const Orientation& orientation, const KRArray<int>& doubled,
+                         KRArray<int>& lengths, KRArray<double>& marginals) {
+    roundCutEdges(graph, orientation, doubled, lengths);
+    if (solveOriented(graph, orientation, lengths, &marginals)) {
+        return true;
+    }
+    for (long long e = 0; e < graph.edges.size(); ++e) {
+        if (orientation.cut[e]) {
+            lengths[e] = doubled[e];
+        }
+    }
+    return solveOriented(graph, orientation, lengths, &marginals);
 }
 
 // The bi-directed case: the double cover's half-integral solution made
-// integral, then improved by labelling the side pairs anew around other
-// cut edges while the cost falls.
-bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& graph, KRArray<int>& lengths,
-                     KRStringC& whyNot) {
+// integral, then improved by changing the held lengths and by labelling the
+// side pairs anew around other held edges while the cost falls.
+bool solveBidirected(const Graph& graph, KRArray<int>& lengths, KRStringC& whyNot) {
     KRArray<int> doubled;
     double lowerBound = 0.0;
-    if (!solveDoubleCover(problem, graph, doubled, lowerBound)) {
+    if (!solveDoubleCover(graph, doubled, lowerBound)) {
         whyNot = kNoSolution;
         return false;
     }
@@ -360,31 +351,37 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
     }
     // Half-integral edges go into the labelling first, so that as few as
     // possible are cut and held.
-    const Orientation first = orient(graph, orderPutting(halfIntegral));
-    roundCutEdges(problem, graph, first, doubled, lengths);
-    if (!solveOriented(problem, graph, first, lengths)) {
+    Orientation orientation = graph.label(orderPutting(halfIntegral));
+    KRArray<double> marginals;
+    if (!firstIntegerLengths(graph, orientation, doubled, lengths, marginals)) {
         whyNot = "no integer lengths were found near the relaxed ones";
         return false;
     }
-    KRArray<char> held = first.cut;
-    double cost = totalCost(problem, lengths);
-    const double tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
-    for (int round = 0; round < kImprovementRounds && cost > lowerBound + tolerance; ++round) {
-        const Orientation next = orient(graph, orderPutting(held));
-        KRArray<int> candidate = lengths;
-        if (!solveOriented(problem, graph, next, candidate)) {
+    Search search;
+    search.lengths.swap(lengths);
+    search.marginals.swap(marginals);
+    search.cost = graph.cost(search.lengths);
+    search.tolerance = 1.0e-9 * (1.0 + std::fabs(lowerBound));
+    search.goal = lowerBound + std::max(search.tolerance, kGoodEnough * lowerBound);
+    search.solvesLeft = std::clamp(kSolveWork / std::max<long long>(1, graph.edges.size()), kLeastSolves, kMostSolves);
+    KRArray<char> held = orientation.cut;
+    for (int round = 0; round < kImprovementRounds && search.goOn(); ++round) {
+        improveHeld(graph, orientation, search);
+        if (!search.goOn()) {
             break;
         }
-        const double candidateCost = totalCost(problem, candidate);
-        if (candidateCost >= cost - tolerance) {
+        // Labelled anew with the held edges first, the held ones are others.
+        orientation = graph.label(orderPutting(held));
+        KRArray<int> candidate = search.lengths;
+        bool improved = false;
+        if (!tryLengths(graph, orientation, candidate, search, improved)) {
             break;
         }
-        lengths = candidate;
-        cost = candidateCost;
         for (long long e = 0; e < held.size(); ++e) {
-            held[e] = held[e] || next.cut[e] ? 1 : 0;
+            held[e] = held[e] || orientation.cut[e] ? 1 : 0;
         }
     }
+    lengths.swap(search.lengths);
     return true;
 }
 
@@ -393,20 +390,26 @@ bool solveBidirected(const KRTMeshQuantizationProblem& problem, const Graph& gra
 bool KRTMeshQuantizer::solve(const KRTMeshQuantizationProblem& problem, KRArray<int>& lengths, KRStringC& whyNot) {
     lengths.clear();
     whyNot.clear();
-    Graph graph;
-    if (!checkArcs(problem, whyNot) || !buildGraph(problem, graph, whyNot)) {
+    Graph arcs;
+    if (!arcs.build(problem, whyNot)) {
         return false;
     }
-    lengths.resize(problem.arcs.size(), 0);
-    setFreeLengths(problem, graph, lengths);
-    const Orientation orientation = orient(graph, naturalOrder(graph));
-    const bool solved = anyCut(orientation) ? solveBidirected(problem, graph, lengths, whyNot)
-                                            : solveOriented(problem, graph, orientation, lengths);
+    KRArray<int> edgeOfArc;
+    const Graph graph = arcs.joinedChains(edgeOfArc);
+    KRArray<int> edgeLengths(graph.edges.size(), 0);
+    setFreeLengths(graph, edgeLengths);
+    const Orientation orientation = graph.label(naturalOrder(graph));
+    const bool solved = orientation.anyCut() ? solveBidirected(graph, edgeLengths, whyNot)
+                                             : solveOriented(graph, orientation, edgeLengths);
     if (!solved) {
         if (whyNot.empty()) {
             whyNot = kNoSolution;
         }
-        lengths.clear();
+        return false;
     }
-    return solved;
+    lengths.resize(problem.arcs.size());
+    for (long long a = 0; a < lengths.size(); ++a) {
+        lengths[a] = edgeLengths[edgeOfArc[a]];
+    }
+    return true;
 }

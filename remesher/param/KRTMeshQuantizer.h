@@ -38,15 +38,22 @@ struct KRTMeshQuantizationProblem {
 // are the conservation laws of a flow: arcs are the flow's edges, side pairs
 // its nodes, and a border arc ends at a free node. Where a seam turns the
 // frame by a half turn (or a quarter turn the other way) the arc adds to
-// both ends or takes from both: the flow is bi-directed. Where the side
+// both ends or takes from both: the flow is bi-directed. A side pair with
+// one arc on each side makes its two arcs one length: such chains are
+// joined into single edges first (a grid of plain faces shrinks to its rows
+// and columns). Where the side
 // pairs can be labelled so that no arc does (no cycle of the graph holds an
 // odd number of such arcs) it is an ordinary minimum-cost flow, solved
 // exactly. Otherwise the relaxation on the graph's double cover (every side
 // pair twice, once per sign) gives half-integral lengths and a lower bound;
-// the half-integral arcs are made integral by fixing a few arcs that break
-// every odd cycle and solving the rest as an ordinary flow, then improved
-// by freeing the fixed arcs in turn. The lengths are then a feasible
-// integer solution; optimal when the relaxation was integral.
+// the half-integral arcs are made integral by holding a few arcs that
+// break every odd cycle and solving the rest as an ordinary flow. The held
+// lengths are then changed one or two at a time (an odd cycle against
+// another or against the border), each change verified by the flow and
+// ranked by its marginal costs, and the held arcs freed in turn. The
+// lengths are a feasible integer solution; optimal when the relaxation was
+// integral, and on small problems found optimal in every case tried, but
+// with no proof of it in general.
 class KRTMeshQuantizer {
 public:
     // lengths gets one integer per arc. False, with the reason in whyNot,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ const std::vector<Case>& solvableCases() {
          {{2.2, 0}, {1.9, 0}, {3.0, 0}, {0.0, 0}, {1.4, 0}, {1.4, 0}, {1.1, 0}, {1.6, 0}, {1.2, 0}, {1.6, 0}, {0.8, 0}},
          {{{0}, {4, 5}, {1}, {2}}, {{6}, {7}, {8}, {4}}, {{8}, {9}, {10}, {5}}},
          2.8},
+        // Three plain faces in a row share their heights: arcs 0 to 3 are
+        // one length (1.4, 1.4, 1.7, 1.7: 2 costs 1.8). Widths: 2.2 and 2.4
+        // go to 2 (0.6), 0.6 and 0.3 to 0 (0.9), 3.5 and 3.5 to 3 or 4 (1.0).
+        {"RowOfPlainFaces",
+         {{1.4, 0}, {1.4, 0}, {1.7, 0}, {1.7, 0}, {2.2, 0}, {2.4, 0}, {0.6, 0}, {0.3, 0}, {3.5, 0}, {3.5, 0}},
+         {{{4}, {1}, {5}, {0}}, {{6}, {2}, {7}, {1}}, {{8}, {3}, {9}, {2}}},
+         4.3},
         // Arc 0 may not vanish: 0.2 goes to 1 and its opposite 0.3 with it.
         {"MinimumLengthAgainstASmallIdeal", {{0.2, 1}, {2.0, 0}, {0.3, 0}, {2.0, 0}}, {{{0}, {1}, {2}, {3}}}, 1.5},
         // Two faces whose top sides meet across a seam turned by a half
@@ -103,6 +111,11 @@ const std::vector<Case>& solvableCases() {
         // right side, its top is arc 1 twice and its left arc 2 twice. Arc
         // 0 must be even: 2 or 4 with the halves 1 or 2 (cost 2).
         {"ClosedFaceWithHalfTurns", {{3.0, 0}, {1.5, 0}, {1.5, 0}}, {{{0}, {0}, {1, 1}, {2, 2}}}, 2.0},
+        // Nothing on the right side holds arc 0 at 0; the bottom (arc 2, at
+        // least 1) is twice arc 1, which the top holds twice. The relaxation
+        // has arc 1 at a half, and its rounding down meets no minimum: 0, 1
+        // and 2 (2.1 + 0.8 + 1.9).
+        {"RelaxedLengthsRoundToNoSolution", {{2.1, 0}, {0.2, 0}, {0.1, 1}}, {{{2}, {}, {0, 1, 1}, {0}}}, 4.8},
         {"Empty", {}, {}, 0.0},
     };
     return cases;
@@ -131,6 +144,81 @@ TEST(KRTMeshQuantizer, TheHeavierArcKeepsItsLength) {
     ASSERT_TRUE(KRTMeshQuantizer().solve(problem, lengths, whyNot)) << whyNot;
     EXPECT_EQ(lengths[2], 3);
     EXPECT_NEAR(checkedCost(problem, lengths), 2.0, 1e-9);
+}
+
+// The least cost of lengths up to maxLength by trying them all; infinite
+// when none meets the constraints.
+double bruteForceOptimum(const KRTMeshQuantizationProblem& problem, int maxLength) {
+    const long long n = problem.arcs.size();
+    KRArray<int> lengths(n);
+    for (long long a = 0; a < n; ++a) {
+        lengths[a] = problem.arcs[a].minLength;
+    }
+    double best = INFINITY;
+    while (true) {
+        bool meets = true;
+        for (const KRTMeshQuantizationFace& face : problem.faces) {
+            meets = meets && sideSum(face.sides[0], lengths) == sideSum(face.sides[2], lengths) &&
+                    sideSum(face.sides[1], lengths) == sideSum(face.sides[3], lengths);
+        }
+        if (meets) {
+            double cost = 0.0;
+            for (long long a = 0; a < n; ++a) {
+                cost += problem.arcs[a].weight * std::fabs(lengths[a] - problem.arcs[a].idealLength);
+            }
+            best = std::min(best, cost);
+        }
+        long long a = 0;
+        while (a < n && ++lengths[a] > maxLength) {
+            lengths[a] = problem.arcs[a].minLength;
+            ++a;
+        }
+        if (a == n) {
+            return best;
+        }
+    }
+}
+
+// Small random problems, bi-directed ones among them (arcs put on any side
+// of any face, twice on one side too): whenever trying every length finds
+// a solution, the quantizer finds one as good, and its lengths meet every
+// constraint. Here the quantizer's changes of the held arcs reach the
+// optimum; an answer worse than the brute force is a fault of the rounding
+// or of those changes.
+TEST(KRTMeshQuantizer, MatchesTheBruteForceOnRandomProblems) {
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> ideal(0.0, 3.0);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    int solvable = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        KRTMeshQuantizationProblem problem;
+        problem.faces.resize(1 + random() % 3);
+        const int arcCount = 3 + random() % 3;
+        for (int a = 0; a < arcCount; ++a) {
+            problem.arcs.push_back({ideal(random), weight(random), random() % 5 == 0 ? 1 : 0});
+            const int sides = random() % 3 == 0 ? 1 : 2;
+            for (int s = 0; s < sides; ++s) {
+                problem.faces[random() % problem.faces.size()].sides[random() % 4].push_back(a);
+            }
+        }
+        const double optimum = bruteForceOptimum(problem, 5);
+        KRArray<int> lengths;
+        KRStringC whyNot;
+        const bool solved = KRTMeshQuantizer().solve(problem, lengths, whyNot);
+        if (std::isinf(optimum)) {
+            // Lengths past the brute force's range may still meet them.
+            if (solved) {
+                checkedCost(problem, lengths);
+            }
+            continue;
+        }
+        ++solvable;
+        ASSERT_TRUE(solved) << whyNot;
+        EXPECT_LE(checkedCost(problem, lengths), optimum + 1e-9);
+    }
+    // The draw is fixed; most of its problems have solutions.
+    EXPECT_GT(solvable, 100);
 }
 
 // Each case answers false with a reason and no lengths.
