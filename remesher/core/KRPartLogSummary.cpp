@@ -3,6 +3,7 @@
 #include "framework/core/KRLogServer.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -15,6 +16,40 @@ KRStringC withThousands(long long n) {
     for (size_t i = first; i < digits.size(); i += 3) {
         out += ',';
         out.append(digits, i, 3);
+    }
+    return out;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A duration ("0.031 s", "(1.20 s)") as "... s": parts that differ only in
+// how long a step took are one text, so that the summed-up line is the
+// same from run to run and on any thread count.
+KRStringC withoutDurations(const std::string& text) {
+    KRStringC out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = i;
+        while (j < text.size() && isDigit(text[j])) {
+            ++j;
+        }
+        const bool startsWord = i == 0 || !(isDigit(text[i - 1]) || text[i - 1] == '.');
+        if (j > i && startsWord && j + 1 < text.size() && text[j] == '.' && isDigit(text[j + 1])) {
+            size_t k = j + 1;
+            while (k < text.size() && isDigit(text[k])) {
+                ++k;
+            }
+            const size_t unit = k < text.size() && text[k] == ' ' ? k + 1 : k;
+            const bool seconds = unit < text.size() && text[unit] == 's' &&
+                                 (unit + 1 == text.size() || !std::isalpha(static_cast<unsigned char>(text[unit + 1])));
+            if (seconds) {
+                out += "...";
+                i = k;
+                continue;
+            }
+        }
+        out += text[i];
+        ++i;
     }
     return out;
 }
@@ -34,7 +69,7 @@ KRStringC partText(const KRStringC& line) {
     while (end > start && (line[end - 1] == '\n' || line[end - 1] == '\r')) {
         --end;
     }
-    return KRStringC(line.substr(start, end - start));
+    return withoutDurations(line.substr(start, end - start));
 }
 
 }  // namespace

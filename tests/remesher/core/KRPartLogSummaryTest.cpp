@@ -79,6 +79,12 @@ TEST_F(KRPartLogSummaryTest, TheSummingUpLine) {
          10,
          {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"},
          "10 more parts: t0 (1); t1 (1); t2 (1); t3 (1); t4 (1); t5 (1); t6 (1); t7 (1); other lines (2)"},
+        {"lines that differ only in a duration are one text, other figures stay",
+         4,
+         {"parametrization 0.031 s, grid map rounded", "parametrization 1.500 s, grid map rounded",
+          "3 folded, 1 after untangling (0.12 s)", "3 folded, 1 after untangling (2.5s)"},
+         "4 more parts: parametrization ... s, grid map rounded (2); 3 folded, 1 after untangling (... s) (1); 3 "
+         "folded, 1 after untangling (...s) (1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
