@@ -4,7 +4,11 @@
 
 #include <functional>
 
+#include "framework/core/KRArray.h"
+#include "framework/math/KRVec3f.h"
+
 class KRMesh;
+class KRMeshTreeCache;
 
 // Moves the vertices of a mesh to the closest points of a reference mesh,
 // the finer surface it was made from: only within maxDistance and where the
@@ -24,6 +28,12 @@ public:
     float minNormalCos = 0.5f;
     const KRBoolArray* lockedVertices = nullptr;
     // Asked every few thousand vertices (a result of 700,000 vertices takes
-    // a good part of a second); empty: never.
+    // a good part of a second), by the calling thread only; empty: never.
     std::function<bool()> stopAsked;
+
+private:
+    // Moves position to the reference when v may move and the closest face
+    // within reach faces its way; false when it stays.
+    bool projectVertex(const KRMeshTreeCache& tree, const KRArray<KRVec3f>& refNormals, const KRBoolArray& border,
+                       const KRVec3f& normal, KRVec3f& position, int v) const;
 };

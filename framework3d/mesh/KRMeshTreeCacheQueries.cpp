@@ -56,11 +56,25 @@ void walkCloseFaces(const KRMeshTreeCache& tree, const KRVec3f& point, const KRC
     }
 }
 
+// The squared distance by which c lies outside [lo, hi] on one axis.
+float axisOutside2(float c, float lo, float hi) {
+    const float below = c - lo;
+    if (below < 0.0f) {
+        return below * below;
+    }
+    const float above = hi - c;
+    return above < 0.0f ? above * above : 0.0f;
+}
+
+// The box's own nearest-point function also works out the far corner's
+// distance, which the descent does not need and which took most of its
+// time: the near part alone, summed in the same order, gives the same bits.
 float squaredDistanceToBox(const KRBBox3f& box, const KRVec3f& point) {
-    float inside = 0.0f;
-    float farthest = 0.0f;
-    return box.getNearestPointInBBoxMinMaxDistance2(point, inside, farthest) ? inside
-                                                                             : std::numeric_limits<float>::max();
+    if (box.isEmpty()) {
+        return std::numeric_limits<float>::max();
+    }
+    return axisOutside2(point.x, box.m_min.x, box.m_max.x) + axisOutside2(point.y, box.m_min.y, box.m_max.y) +
+           axisOutside2(point.z, box.m_min.z, box.m_max.z);
 }
 
 // The leaf near the point reached by always stepping into the nearer child
@@ -108,20 +122,21 @@ public:
             m_end = node.firstChildOrEnd;
         }
         for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
-            const KRClosestPoint face = faceResult(tree.treeFaceIndices[k]);
+            const KRClosestPoint face = faceResult(tree.treeFaceIndices[k], into.distance);
             if (keep) {
                 m_results[k - m_begin] = face;
             }
             offer(into, face);
         }
     }
-    // The result of the face at place k of the tree's face order.
+    // The result of the face at place k of the tree's face order. A result
+    // kept was found with a reach at least this one.
     template <typename FaceResult>
-    KRClosestPoint resultAt(const KRMeshTreeCache& tree, long long k, FaceResult&& faceResult) const {
+    KRClosestPoint resultAt(const KRMeshTreeCache& tree, long long k, float reach, FaceResult&& faceResult) const {
         if (k >= m_begin && k < m_end) {
             return m_results[k - m_begin];
         }
-        return faceResult(tree.treeFaceIndices[k]);
+        return faceResult(tree.treeFaceIndices[k], reach);
     }
 
 private:
@@ -130,22 +145,48 @@ private:
     KRClosestPoint m_results[kMaxFaces];
 };
 
+// Whether a face lies closer than the starting distance is answered by any
+// face found so: the faces of the nearest leaf, tested until one is, mostly
+// settle it without the rest of the leaf and the walk. Takes that face.
+template <typename FaceResult>
+bool takeFirstCloserInNearestLeaf(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point,
+                                  FaceResult&& faceResult) {
+    const long long leaf = nearestLeaf(tree, point);
+    if (leaf < 0) {
+        return false;
+    }
+    const KRMeshTreeNode& node = tree.treeNodes[leaf];
+    for (long long k = node.secondChildOrBegin; k < node.firstChildOrEnd; ++k) {
+        const KRClosestPoint face = faceResult(tree.treeFaceIndices[k], best.distance);
+        if (face.distance < best.distance) {
+            best = face;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The walk with its pruning distance first bounded by the faces of the nearest
 // leaf. Nodes pruned by that bound hold only faces farther than a face already
 // known, and the nodes kept are visited in the same order, so the result (the
 // first closest face met in the walk) is the one of the walk alone. With
 // firstFound the walk ends at the first face closer than the starting
 // distance: up to there it met the faces the whole walk meets, so whether a
-// face is found is the whole walk's answer. faceResult(f) is the face's
-// closest point, with an infinite distance for a face not tested.
+// face is found is the whole walk's answer. faceResult(f, reach) is the face's
+// closest point, with an infinite distance for a face not tested or beyond
+// reach (the pruning distance of the moment: the walk's reach only shrinks, so
+// a face beyond it then is beyond it later and could not have been taken).
 template <typename FaceResult>
 void searchWithBound(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f& point, bool firstFound,
                      FaceResult&& faceResult) {
+    if (firstFound && takeFirstCloserInNearestLeaf(tree, best, point, faceResult)) {
+        return;
+    }
     KRClosestPoint probe = best;
     NearestLeafResults nearest;
     nearest.probe(tree, point, probe, faceResult);
     walkCloseFaces(tree, point, best, probe.distance, [&](long long k) {
-        offer(best, nearest.resultAt(tree, k, faceResult));
+        offer(best, nearest.resultAt(tree, k, std::min(best.distance, probe.distance), faceResult));
         return !firstFound || best.face < 0;
     });
 }
@@ -163,6 +204,17 @@ void keepIfCloser(KRClosestPoint& best, int face, int triangle, const KRVec3f& p
         best.face = face;
         best.triangle = triangle;
     }
+}
+
+// Whether the triangle's box grown by reach holds the point, the test the walk
+// makes of the tree's boxes: a triangle outside it lies farther than reach.
+// Made before the closest point, which costs tens of times more, so that the
+// faces of a leaf the reach only grazes cost a few comparisons each.
+bool withinReach(const KRVec3f& point, const KRVec3f& a, const KRVec3f& b, const KRVec3f& c, float reach) {
+    KRBBox3f box(a, a);
+    box.addInitialized(b);
+    box.addInitialized(c);
+    return box.containsPoint(point, reach);
 }
 
 // No face yet: farther than every distance.
@@ -186,10 +238,10 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
     const int* vertices = mesh.getCornerIndices().data();
     if (mesh.getMeshType() == kKRTriMeshType) {
         const KRArray<KRVec3f>& normals = mesh.getNormalsCache(true)->getFaceNormals();
-        searchWithBound(tree, best, point, firstFound, [&](int f) {
+        searchWithBound(tree, best, point, firstFound, [&](int f, float reach) {
             KRClosestPoint result = noFace();
-            if (accept(f)) {
-                const int* v = vertices + 3 * f;
+            const int* v = vertices + 3 * f;
+            if (accept(f) && withinReach(point, positions[v[0]], positions[v[1]], positions[v[2]], reach)) {
                 keepIfCloser(result, f, f, point, positions[v[0]], positions[v[1]], positions[v[2]], normals[f]);
             }
             return result;
@@ -198,7 +250,7 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
     }
     const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
     triangles.makeNormalsCurrent();
-    searchWithBound(tree, best, point, firstFound, [&](int f) {
+    searchWithBound(tree, best, point, firstFound, [&](int f, float reach) {
         KRClosestPoint result = noFace();
         int first = 0;
         int count = 0;
@@ -208,8 +260,12 @@ void searchMesh(const KRMeshTreeCache& tree, KRClosestPoint& best, const KRVec3f
         int corners[3];
         for (int t = first; t < first + count; ++t) {
             triangles.getTriangleCorners(t, corners);
-            keepIfCloser(result, f, first, point, positions[vertices[corners[0]]], positions[vertices[corners[1]]],
-                         positions[vertices[corners[2]]], triangles.triangleNormals[t]);
+            const KRVec3f& a = positions[vertices[corners[0]]];
+            const KRVec3f& b = positions[vertices[corners[1]]];
+            const KRVec3f& c = positions[vertices[corners[2]]];
+            if (withinReach(point, a, b, c, reach)) {
+                keepIfCloser(result, f, first, point, a, b, c, triangles.triangleNormals[t]);
+            }
         }
         return result;
     });

@@ -1,6 +1,7 @@
 #include "remesher/meshing/KRMeshingResultCheck.h"
 
 #include "algo/topology/KRMiscMeshAlgo.h"
+#include "framework/core/KRParallelServer.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr double kZeroAreaShare = 1e-12;
+// The samples a thread takes at a time, and the least worth a thread.
+constexpr long long kSamplesPerBlock = 512;
 
 struct Topology {
     int pieces = 0;
@@ -58,25 +61,40 @@ KRVec3f faceCentre(const KRMesh& mesh, int f) {
 
 // The share of from's area (sampled at most kMaxSamples face centres, each
 // standing for its face) farther than tolerance from onto; 0 when that area
-// is less than ignoredArea.
+// is less than ignoredArea. Each sample's area and distance query are its
+// own: the team measures them in blocks, and the sums run in the samples'
+// order, the same on any number of threads.
 double farShare(const KRMesh& from, const KRMesh& onto, float tolerance, double ignoredArea) {
     const int faces = from.getNumFaces();
     if (faces == 0 || onto.getNumFaces() == 0) {
         return faces == 0 ? 0.0 : 1.0;
     }
     const KRMeshTreeCache& tree = *onto.getTreeCache(true);
+    tree.prepareForParallelQueries();
     const int stride = std::max(1, (faces + KRMeshingResultCheck::kMaxSamples - 1) / KRMeshingResultCheck::kMaxSamples);
+    const long long samples = (faces + stride - 1) / stride;
+    KRArray<double> areas(samples, 0.0);
+    KRArray<char> far(samples, 0);
+    const long long blocks = (samples + kSamplesPerBlock - 1) / kSamplesPerBlock;
+    KRParallelServer::forEach(blocks, KRParallelServer::threadCountFor(samples, kSamplesPerBlock),
+                              [&](long long block, int) {
+                                  const long long end = std::min(samples, (block + 1) * kSamplesPerBlock);
+                                  for (long long i = block * kSamplesPerBlock; i < end; ++i) {
+                                      const int f = static_cast<int>(i * stride);
+                                      areas[i] = KRMeshingOrientation::faceAreaVector(from, f).length() * 0.5;
+                                      far[i] = tree.hasFaceWithin(faceCentre(from, f), tolerance) ? 0 : 1;
+                                  }
+                              });
     double sampled = 0.0;
-    double far = 0.0;
-    for (int f = 0; f < faces; f += stride) {
-        const double area = KRMeshingOrientation::faceAreaVector(from, f).length() * 0.5;
-        sampled += area;
-        far += tree.hasFaceWithin(faceCentre(from, f), tolerance) ? 0.0 : area;
+    double farArea = 0.0;
+    for (long long i = 0; i < samples; ++i) {
+        sampled += areas[i];
+        farArea += far[i] != 0 ? areas[i] : 0.0;
     }
     if (!(sampled > 0.0)) {
         return 0.0;
     }
-    const double share = far / sampled;
+    const double share = farArea / sampled;
     return share * from.getMeshArea() < ignoredArea ? 0.0 : share;
 }
 

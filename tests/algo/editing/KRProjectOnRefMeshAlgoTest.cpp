@@ -1,4 +1,5 @@
 #include "KRMeshGeneratedSurfaces.h"
+#include "KRThreadBound.h"
 #include "algo/editing/KRProjectOnRefMeshAlgo.h"
 #include "framework3d/mesh/KRMesh.h"
 
@@ -93,5 +94,52 @@ TEST(KRProjectOnRefMeshAlgoTest, AStopAskedLeavesTheMeshAsItWas) {
         EXPECT_EQ(stop ? 0 : 9, projection.projectVertices(*mesh)) << "stop " << stop;
         EXPECT_EQ(1, asked) << "stop " << stop;
         EXPECT_FLOAT_EQ(stop ? 0.1f : 0.0f, mesh->getPositions()[at(2, 2)].z) << "stop " << stop;
+    }
+}
+
+// The queries run on the thread team in blocks of vertices: a grid of 6,561
+// vertices over a waved reference is shared out, and the positions, the count
+// and a stop asked after the first few thousand vertices must not depend on
+// how many threads share them.
+TEST(KRProjectOnRefMeshAlgoTest, TheMovesAndAStopAreTheSameOnAnyNumberOfThreads) {
+    auto reference = KRMeshGeneratedSurfaces::makeTriangleGrid(64, 64, 0.125f);
+    KRArray<KRVec3f> waved(reference->getPositions().begin(), reference->getPositions().end());
+    for (KRVec3f& q : waved) {
+        q.z = 0.05f * std::sin(1.3f * q.x) * std::cos(0.9f * q.y);
+    }
+    reference->setVertices(waved);
+    const auto lifted = [] {
+        auto grid = KRMeshGeneratedSurfaces::makeQuadGrid(80, 80, 0.1f);
+        KRArray<KRVec3f> positions(grid->getPositions().begin(), grid->getPositions().end());
+        for (long long v = 0; v < positions.size(); ++v) {
+            positions[v].z = 0.1f + 0.02f * std::sin(0.37f * static_cast<float>(v));
+        }
+        grid->setVertices(positions);
+        return grid;
+    };
+    KRArray<KRArray<KRVec3f>> results;
+    for (const int threads : {1, 2, 8}) {
+        const KRThreadBound bound(threads);
+        KRProjectOnRefMeshAlgo projection;
+        projection.refMesh = reference.get();
+        projection.maxDistance = 0.3f;
+        auto mesh = lifted();
+        EXPECT_EQ(79 * 79, projection.projectVertices(*mesh)) << "every inner vertex, " << threads << " threads";
+        results.push_back(KRArray<KRVec3f>(mesh->getPositions().begin(), mesh->getPositions().end()));
+
+        auto stopped = lifted();
+        const KRArray<KRVec3f> before(stopped->getPositions().begin(), stopped->getPositions().end());
+        int asked = 0;
+        projection.stopAsked = [&asked] { return ++asked > 1; };
+        EXPECT_EQ(0, projection.projectVertices(*stopped)) << threads << " threads";
+        EXPECT_EQ(2, asked) << threads << " threads";
+        for (long long v = 0; v < before.size(); ++v) {
+            ASSERT_EQ(before[v], stopped->getPositions()[v]) << "vertex " << v << ", " << threads << " threads";
+        }
+    }
+    for (long long k = 1; k < results.size(); ++k) {
+        for (long long v = 0; v < results[0].size(); ++v) {
+            ASSERT_EQ(results[0][v], results[k][v]) << "vertex " << v << ", run " << k;
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "KRMeshCacheTestSupport.h"
+#include "KRMeshGeneratedSurfaces.h"
 #include "KRMeshSphereFixture.h"
 #include "KRMeshTestFixtures.h"
 #include "framework3d/mesh/KRMesh.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using KRMeshCacheTestSupport::makeMesh;
 using KRMeshCacheTestSupport::nearlyEqual;
@@ -50,7 +52,81 @@ float closestDistance(const KRMesh& mesh, const KRVec3f& point) {
     return best;
 }
 
+// The closest distance over every triangle of every face, the faces split
+// as the triangles cache splits them (faces of any size).
+float closestDistanceOverTriangles(const KRMesh& mesh, const KRVec3f& point) {
+    const KRMeshTrianglesCache& triangles = *mesh.getTrianglesCache(true);
+    triangles.makeNormalsCurrent();
+    const KRStaticArray<KRVec3f>& p = mesh.getPositions();
+    const KRArray<int>& vertices = mesh.getCornerIndices();
+    float best = std::numeric_limits<float>::max();
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        int first = 0;
+        int count = 0;
+        if (!triangles.getFaceTriangles(f, first, count)) {
+            continue;
+        }
+        for (int t = first; t < first + count; ++t) {
+            int c[3];
+            triangles.getTriangleCorners(t, c);
+            KRVec3f position;
+            float distance = 0.0f;
+            projectPointOnTriangle(position, distance, point, p[vertices[c[0]]], p[vertices[c[1]]], p[vertices[c[2]]],
+                                   triangles.triangleNormals[t]);
+            best = std::min(best, distance);
+        }
+    }
+    return best;
+}
+
+// A 16 x 16 grid of quads of side 0.15, waved in z, as quads or cut into
+// triangles: hundreds of faces, so that the tree has many leaves.
+std::unique_ptr<KRMesh> wavedGrid(bool triangles) {
+    auto grid = triangles ? KRMeshGeneratedSurfaces::makeTriangleGrid(16, 16, 0.15f)
+                          : KRMeshGeneratedSurfaces::makeQuadGrid(16, 16, 0.15f);
+    KRArray<KRVec3f> positions(grid->getPositions().begin(), grid->getPositions().end());
+    for (KRVec3f& q : positions) {
+        q.z = 0.15f * std::sin(3.0f * q.x) * std::cos(2.0f * q.y);
+    }
+    grid->setVertices(positions);
+    return grid;
+}
+
 }  // namespace
+
+// Reaches shorter than a leaf's box: the faces of a leaf the reach only
+// grazes are passed over, and the answer must still be the closest face
+// within reach, or none when there is none; the question whether a face lies
+// within reach answers the same.
+TEST(KRMeshTreeQueriesTest, ShortReachesFindTheClosestFaceWithinReachOrNone) {
+    for (const bool triangles : {true, false}) {
+        auto grid = wavedGrid(triangles);
+        const KRMeshTreeCache& tree = *grid->getTreeCache(true);
+        for (const float reach : {0.004f, 0.02f, 0.06f, 0.3f}) {
+            int found = 0;
+            for (int i = 0; i < 120; ++i) {
+                const float u = static_cast<float>(i * 0.6180339887 - std::floor(i * 0.6180339887));
+                const float v = static_cast<float>(i * 0.7548776662 - std::floor(i * 0.7548776662));
+                const KRVec3f onGrid(2.6f * u - 0.1f, 2.6f * v - 0.1f, 0.0f);
+                const KRVec3f point(onGrid.x, onGrid.y,
+                                    0.15f * std::sin(3.0f * onGrid.x) * std::cos(2.0f * onGrid.y) +
+                                        0.08f * std::sin(1.7f * static_cast<float>(i)));
+                const float closest = closestDistanceOverTriangles(*grid, point);
+                const Projection hit = project(*grid, point, reach);
+                const std::string where = std::string(triangles ? "triangles" : "quads") + ", reach " +
+                                          std::to_string(reach) + ", point " + std::to_string(i);
+                EXPECT_EQ(closest < reach, hit.face >= 0) << where;
+                EXPECT_EQ(closest < reach, tree.hasFaceWithin(point, reach)) << where;
+                if (hit.face >= 0) {
+                    EXPECT_FLOAT_EQ(closest, hit.distance) << where;
+                    EXPECT_NEAR(closest, hit.position.distance(point), 1e-6f) << where;
+                    ++found;
+                }
+            }
+            EXPECT_GT(found, 0) << "reach " << reach;
+        }
+    }
+}
 
 TEST(KRMeshTreeQueriesTest, ClosestPointOfATriangle) {
     struct Case {

@@ -1,5 +1,6 @@
 #include "KRMeshTestFixtures.h"
 #include "KRMeshingTestPart.h"
+#include "KRThreadBound.h"
 #include "algo/topology/KRMeshTopoAlgo.h"
 #include "remesher/meshing/KRMeshingResultCheck.h"
 
@@ -231,4 +232,32 @@ TEST(KRMeshingResultCheck, ALostHoleAndATurnedFaceAreCounted) {
     result.removeFaces(KRArray<int>{middle}, true, true);
     KRMeshingResultCheck::check(test.part, 1);
     EXPECT_EQ("2 border loops for 1, 1 face turned over", test.part.resultReport.describe());
+}
+
+// The samples' distance queries run on the thread team: a part of 3,200
+// triangles, its side beyond x = 1.2 raised far off the result, is shared
+// out, and the shares told must be the same bits on any number of threads.
+TEST(KRMeshingResultCheck, TheSharesAreTheSameOnAnyNumberOfThreads) {
+    KRArray<double> missed;
+    KRArray<double> off;
+    for (const int threads : {1, 2, 8}) {
+        const KRThreadBound bound(threads);
+        SpikedSquare square(40, 0.0f);
+        KRArray<KRVec3f> raised(square.part.inputRefMesh->getPositions().begin(),
+                                square.part.inputRefMesh->getPositions().end());
+        for (KRVec3f& p : raised) {
+            p.z = p.x > 1.2f ? 3.0f : 0.0f;
+        }
+        square.part.inputRefMesh->setVertices(raised);
+        KRMeshingResultCheck::check(square.part, 0);
+        ASSERT_TRUE(square.part.resultReport.checked) << threads << " threads";
+        missed.push_back(square.part.resultReport.missedShare);
+        off.push_back(square.part.resultReport.offSurfaceShare);
+    }
+    EXPECT_GT(missed[0], 0.3);
+    EXPECT_LT(missed[0], 1.0);
+    for (long long k = 1; k < missed.size(); ++k) {
+        EXPECT_EQ(missed[0], missed[k]) << "run " << k;
+        EXPECT_EQ(off[0], off[k]) << "run " << k;
+    }
 }
