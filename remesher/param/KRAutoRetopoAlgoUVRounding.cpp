@@ -112,16 +112,22 @@ void releaseGradientEquations(ARA_SubMeshData& part) {
     part.triFirstEquation = KRArray<int>();
 }
 
-// The quantization problem of a traced T-mesh. An arc between two singular
-// vertices keeps a length of at least one: at zero they would share a grid
-// point. A singular vertex may land on the line another trace follows.
+// The quantization problem of a traced T-mesh. A unit more or less on an
+// arc stretches the cells along it by that unit over its length: weighed by
+// the inverse length, the flow spreads the change over the long arcs instead
+// of squashing the cells of a short one, whose few cells would otherwise
+// take the whole change. An arc under one unit weighs as one unit: a
+// length near zero would make its cost unbounded. An arc between two
+// singular vertices keeps a length of at least one: at zero they would
+// share a grid point. A singular vertex may land on the line another trace
+// follows.
 bool quantizeTMesh(const KRTMeshTracer::Result& tmesh, KRArray<int>& lengths, KRStringC& whyNot) {
     KRTMeshQuantizationProblem problem;
     problem.arcs.reserve(tmesh.arcs.size());
     for (const KRTMeshTracer::Arc& arc : tmesh.arcs) {
         KRTMeshQuantizationArc& q = problem.arcs.push_new();
         q.idealLength = arc.length;
-        q.weight = 1.0;
+        q.weight = 1.0 / std::max(arc.length, 1.0);
         const bool joinsSingular = tmesh.nodes[arc.from.node].vertex >= 0 && tmesh.nodes[arc.to.node].vertex >= 0;
         q.minLength = joinsSingular ? 1 : 0;
     }

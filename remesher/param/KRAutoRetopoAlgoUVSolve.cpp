@@ -341,9 +341,14 @@ KRPartOutcome KRAutoRetopoAlgo::computeUVs(ARA_SubMeshData& part) {
 }
 
 // A part whose quantized map folds is solved again from the same start,
-// rounded step by step.
+// rounded step by step. A part whose features the T-mesh does not cover
+// never comes to that (its rounding refuses it), so only the others keep
+// their start.
 KRPartOutcome KRAutoRetopoAlgo::calcUVs_buildAndSolveSystem(ARA_SubMeshData& part) {
-    if (!parametrizationOptions.uvQuantizeTMesh || part.uvTMeshRefused) {
+    part.uvSymmetric = KRUVCutServer::isSymmetricPart(*this, part);
+    KRStringC notCovered;
+    if (!parametrizationOptions.uvQuantizeTMesh || part.uvTMeshRefused ||
+        !KRUVTMeshRounding::coversFeatures(part, notCovered)) {
         return calcUVs_buildAndSolveOnce(part);
     }
     const KRArray<int> seedsBefore = part.uvIntegerVertices;

@@ -25,12 +25,6 @@ constexpr int kMaxExpansionDepth = 8;
 // expands into rows whose normal product would cost more than the greedy
 // rounding it replaces.
 constexpr long long kMaxRowTerms = 4096;
-// The quantized arc lengths may move the relaxed ones by this share of
-// their sum at most, so that the one solve is decided on before it runs:
-// maps whose lengths moved by 1.2 % to 4 % (the torus and the sphere at
-// 5,000 quads, the bumpy sphere at 1,000) already gave more skewed quads
-// than the step-by-step rounding.
-constexpr double kMostLengthDeviation = 0.01;
 
 struct Term {
     int index = -1;
@@ -86,19 +80,6 @@ void variableValues(const ARA_SubMeshData& part, const KRArray<double>& solution
         }
         values[equation.var] = sum;
     }
-}
-
-bool coveredPart(const ARA_SubMeshData& part, KRStringC& whyNot) {
-    if (part.uvSymmetric) {
-        whyNot = "a mirrored part";
-    } else if (part.fbVtxFlags != nullptr) {
-        whyNot = "frozen borders";
-    } else if (!part.constrainedEdges.empty()) {
-        whyNot = "curves or followed borders";
-    } else if (part.singularVertices.empty()) {
-        whyNot = "no singular vertex";
-    }
-    return whyNot.empty();
 }
 
 // The rows the arcs tie the unknowns with, then their least squares solve.
@@ -258,25 +239,17 @@ private:
     KRArray<double> m_rhs;
 };
 
-// The quantized lengths' change from the relaxed ones, as a share of
-// the relaxed lengths' sum.
-double lengthDeviation(const KRTMeshTracer::Result& tmesh, const KRArray<int>& lengths) {
-    double moved = 0.0;
-    double total = 0.0;
-    for (int a = 0; a < tmesh.arcs.size(); ++a) {
-        moved += std::fabs(lengths[a] - tmesh.arcs[a].length);
-        total += tmesh.arcs[a].length;
-    }
-    return total > 0.0 ? moved / total : 0.0;
-}
-
 }  // namespace
 
 bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray<double>& solution,
                                       const KRArray<int>& integerVars, const Quantize& quantize,
                                       KRArray<double>& values, KRStringC& whyNot) {
     whyNot.clear();
-    if (!coveredPart(part, whyNot)) {
+    if (!coversFeatures(part, whyNot)) {
+        return false;
+    }
+    if (part.singularVertices.empty()) {
+        whyNot = "no singular vertex";
         return false;
     }
     KRArray<double> vars;
@@ -303,11 +276,6 @@ bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray
         whyNot = "the quantization gave no length to some arcs";
         return false;
     }
-    const double deviation = lengthDeviation(tmesh, lengths);
-    if (deviation > kMostLengthDeviation) {
-        whyNot.printf("the quantization moves the arcs' lengths by %.1f %%", 100.0 * deviation);
-        return false;
-    }
     Ties ties(part, solution, tmesh);
     for (int a = 0; a < tmesh.arcs.size(); ++a) {
         if (!ties.addArc(tmesh.arcs[a], lengths[a])) {
@@ -316,6 +284,18 @@ bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray
         }
     }
     return ties.solve(integerVars, values, whyNot);
+}
+
+bool KRUVTMeshRounding::coversFeatures(const ARA_SubMeshData& part, KRStringC& whyNot) {
+    whyNot.clear();
+    if (part.uvSymmetric) {
+        whyNot = "a mirrored part";
+    } else if (part.fbVtxFlags != nullptr) {
+        whyNot = "frozen borders";
+    } else if (!part.constrainedEdges.empty()) {
+        whyNot = "curves or followed borders";
+    }
+    return whyNot.empty();
 }
 
 int KRUVTMeshRounding::foldedTriangles(const ARA_SubMeshData& part, const KRArray<double>& solution) {

@@ -31,6 +31,12 @@ public:
                               const KRArray<int>& integerVars, const Quantize& quantize, KRArray<double>& values,
                               KRStringC& whyNot);
 
+    // Whether the part's features let the T-mesh cover it: false, with the
+    // reason, for a mirrored part, frozen borders, and curves or followed
+    // borders. Known before the part is solved, unlike its singular
+    // vertices: the solve's setup may name a seam junction one.
+    static bool coversFeatures(const ARA_SubMeshData& part, KRStringC& whyNot);
+
     // The UV triangles the solution turns over or flattens.
     static int foldedTriangles(const ARA_SubMeshData& part, const KRArray<double>& solution);
 };

@@ -1,3 +1,4 @@
+#include "../core/KRCrossFieldTestSupport.h"
 #include "remesher/param/KRTMeshTracer.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,9 @@
 
 namespace {
 
-// A torus of n x n cells with a seamless map over one chart cut along
-// u = 0 and v = 0: the UVs of the cut's far sides are those of the near
+// A torus of n x n cells (the tests' torus mesh, whose corners run cell by
+// cell from (i, j) counter-clockwise) with a seamless map over one chart
+// cut along u = 0 and v = 0: the UVs of the cut's far sides are those of the near
 // sides moved by (n, shift) and (shift, n). Every vertex is moved off the grid
 // by a small periodic jitter, so that no iso-line runs along an edge,
 // except the singular vertices, which stay on grid points.
@@ -39,17 +41,13 @@ struct TorusMap {
                 uvs.push_back(KRVec2d(i + jx + shift * j / n, j + jy + shift * i / n));
             }
         }
+        corners = KRCrossFieldTestSupport::torus(n, n, 2.0f, 0.7f)->getCornerIndices();
         const auto uv = [n](int i, int j) { return i + (n + 1) * j; };
-        const auto vertex = [n](int i, int j) { return (i % n) + n * (j % n); };
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
-                const int q[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
-                static const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                for (const auto& tri : triangles) {
-                    for (int k : tri) {
-                        corners.push_back(vertex(q[k][0], q[k][1]));
-                        uvCorners.push_back(uv(q[k][0], q[k][1]));
-                    }
+                for (const int k :
+                     {uv(i, j), uv(i + 1, j), uv(i + 1, j + 1), uv(i, j), uv(i + 1, j + 1), uv(i, j + 1)}) {
+                    uvCorners.push_back(k);
                 }
             }
         }
