@@ -25,6 +25,14 @@ constexpr int kMaxExpansionDepth = 8;
 // expands into rows whose normal product would cost more than the greedy
 // rounding it replaces.
 constexpr long long kMaxRowTerms = 4096;
+// The quantized arc lengths may move the relaxed ones by this share of
+// their sum at most, so that the one solve is decided on before it runs:
+// maps whose lengths moved by 1.2 % to 7 % (the torus and the sphere at
+// 5,000 quads, the sphere and the bumpy sphere at 1,000) came out
+// fold-free but with more skewed quads than the step-by-step rounding, and
+// the sphere at 1,000 quads drifted from its exact count by 4.8 % instead
+// of 0.4 %.
+constexpr double kMostLengthDeviation = 0.01;
 
 struct Term {
     int index = -1;
@@ -239,6 +247,18 @@ private:
     KRArray<double> m_rhs;
 };
 
+// The quantized lengths' change from the relaxed ones, as a share of
+// the relaxed lengths' sum.
+double lengthDeviation(const KRTMeshTracer::Result& tmesh, const KRArray<int>& lengths) {
+    double moved = 0.0;
+    double total = 0.0;
+    for (int a = 0; a < tmesh.arcs.size(); ++a) {
+        moved += std::fabs(lengths[a] - tmesh.arcs[a].length);
+        total += tmesh.arcs[a].length;
+    }
+    return total > 0.0 ? moved / total : 0.0;
+}
+
 }  // namespace
 
 bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray<double>& solution,
@@ -274,6 +294,11 @@ bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray
     }
     if (lengths.size() != tmesh.arcs.size()) {
         whyNot = "the quantization gave no length to some arcs";
+        return false;
+    }
+    const double deviation = lengthDeviation(tmesh, lengths);
+    if (deviation > kMostLengthDeviation) {
+        whyNot.printf("the quantization moves the arcs' lengths by %.1f %%", 100.0 * deviation);
         return false;
     }
     Ties ties(part, solution, tmesh);

@@ -27,12 +27,12 @@ void expectGridMapWithSingularVerticesOnGridPoints(PartRun& run) {
 
 }  // namespace
 
-// A closed part whose relaxed map traces into rectangles keeps its
-// quantized map (the ellipsoids at a fine grid) unless that map still
-// folds after the untangling (the coarse grid, solved again and rounded
-// step by step); with the quantization off, and on a torus whose iso-lines
-// wind on without meeting, it is rounded step by step. Each way gives a
-// fold-free grid map with the singular vertices on grid points.
+// A closed part whose relaxed map traces into rectangles but whose
+// quantized arc lengths move the relaxed ones by more than the quantized
+// rounding allows (the ellipsoids, coarse grid or fine) is rounded step by
+// step without a second solve; with the quantization off, and on a torus
+// whose iso-lines wind on without meeting, it is rounded step by step too.
+// Each way gives a grid map with the singular vertices on grid points.
 TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
     struct Case {
         const char* name;
@@ -42,15 +42,15 @@ TEST(KRUVTMeshRounding, AClosedPartIsQuantizedOverItsTMeshOrRoundedStepByStep) {
         int way;
         bool refused;
     };
-    Case cases[] = {{"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, true,
-                     ARA_ParamState::kQuantizedOverTMesh, false},
-                    {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, false,
-                     ARA_ParamState::kNotRounded, false},
-                    {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true,
-                     ARA_ParamState::kQuantizedOverTMesh, false},
-                    {"coarse grid, quantized map folds", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true,
-                     ARA_ParamState::kNotRounded, true},
-                    {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, true, ARA_ParamState::kRoundedStepByStep, false}};
+    Case cases[] = {
+        {"rounder ellipsoid", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, true, ARA_ParamState::kRoundedStepByStep,
+         false},
+        {"rounder ellipsoid, quantization off", ellipsoid(24, 48, 1.0f, 0.8f, 0.6f), 0.2f, false,
+         ARA_ParamState::kNotRounded, false},
+        {"flatter ellipsoid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.12f, true, ARA_ParamState::kRoundedStepByStep,
+         false},
+        {"coarse grid", ellipsoid(30, 60, 1.0f, 0.6f, 0.4f), 0.3f, true, ARA_ParamState::kRoundedStepByStep, false},
+        {"torus", torus(32, 12, 2.0f, 0.7f), 0.4f, true, ARA_ParamState::kRoundedStepByStep, false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartRun run(std::move(c.mesh), c.baseTEL);
