@@ -1,6 +1,5 @@
 #include "remesher/meshing/KRMeshingAddedVertexPlacement.h"
 
-#include "framework/core/KRBoolArray.h"
 #include "framework3d/mesh/KRMesh.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "framework3d/mesh/KRMeshTreeCache.h"

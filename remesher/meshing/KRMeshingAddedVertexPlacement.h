@@ -9,10 +9,11 @@ struct ARA_SubMeshData;
 // own working mesh, so no final projection follows. Each result vertex
 // that stands on no part item moves to its nearest point on the part and
 // takes the triangle there as its item, so that its colours are read at
-// that point. A move that would turn a face around the vertex against the
-// part surface under it is not made: that vertex keeps its place, and its
-// neighbours' mean colour as before. Vertices are visited in index order:
-// the result is deterministic.
+// that point. A move that would spoil a face around the vertex (turn it
+// against the part surface under its vertices, point it away from the part
+// triangle nearest its centre, or leave it of no area) is not made: that
+// vertex keeps its place, and its neighbours' mean colour as before.
+// Vertices are visited in index order: the result is deterministic.
 class KRMeshingAddedVertexPlacement {
 public:
     KRMeshingAddedVertexPlacement() = delete;
