@@ -10,6 +10,7 @@
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/core/ARA_SubMeshData.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
+#include "remesher/meshing/KRMeshingAddedVertexPlacement.h"
 #include "remesher/meshing/KRMeshingBlockServer.h"
 #include "remesher/meshing/KRMeshingFoldRepair.h"
 #include "remesher/meshing/KRMeshingIslands.h"
@@ -277,6 +278,9 @@ KRPartOutcome finishResult(KRAutoRetopoAlgo& algo, ARA_SubMeshData& part) {
         },
         [&] { KRMeshingOrientation::placeOnPartTriangles(part); },
         [&] { KRMeshingOrientation::orientLikeThePart(part); },
+        // After the relaxation, which keeps the added vertices where they
+        // are, so that their move changes no other vertex's place.
+        [&] { KRMeshingAddedVertexPlacement::placeOnPart(part); },
         [&] { KRMeshingFoldRepair::untangleTurnedFaces(part); },
         [&] {
             part.outVtxOnInterpCurves.clearArray();

@@ -71,9 +71,12 @@ void addTrianglesAt(const KRMesh& mesh, int t, const KRVec3f& at, KRArray<int>& 
 }  // namespace
 
 KRVec3f KRMeshingOrientation::faceAreaVector(const KRMesh& mesh, int f) {
+    return faceAreaVector(mesh, KRStaticArray<const KRVec3f>(mesh.getPositions()), f);
+}
+
+KRVec3f KRMeshingOrientation::faceAreaVector(const KRMesh& mesh, const KRStaticArray<const KRVec3f>& positions, int f) {
     KRVec3f n;
-    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, KRStaticArray<const KRVec3f>(mesh.getPositions()),
-                                                 mesh.getFaceVertices(f));
+    KRMiscMeshAlgo::calcFaceNormal_NotNormalized(n, positions, mesh.getFaceVertices(f));
     return n;
 }
 
@@ -90,12 +93,17 @@ KRVec3f KRMeshingOrientation::partNormalAt(const ARA_SubMeshData& part, const KR
 }
 
 KRVec3f KRMeshingOrientation::partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    return partNormalFacing(part, result, KRStaticArray<const KRVec3f>(result.getPositions()), f);
+}
+
+KRVec3f KRMeshingOrientation::partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result,
+                                               const KRStaticArray<const KRVec3f>& positions, int f) {
     const KRMesh& mesh = *part.inputRefMesh;
     const long long T = mesh.getCornerIndices().size() / 3;
     KRArray<int> triangles;
     KRVec3f centre(0, 0, 0);
     for (const int v : result.getFaceVertices(f)) {
-        const KRVec3f& at = result.getPositions()[v];
+        const KRVec3f& at = positions[v];
         centre += at;
         const int t = v < part.outVtxRefTriangle.size() ? part.outVtxRefTriangle[v] : -1;
         if (t >= 0 && t < T) {
@@ -111,12 +119,23 @@ KRVec3f KRMeshingOrientation::partNormalFacing(const ARA_SubMeshData& part, cons
 }
 
 KRVec3f KRMeshingOrientation::partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result, int f) {
+    return partNormalUnder(part, result, KRStaticArray<const KRVec3f>(result.getPositions()), f);
+}
+
+KRVec3f KRMeshingOrientation::partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result,
+                                              const KRStaticArray<const KRVec3f>& positions, int f) {
     const KRVec3f plain = partNormalAt(part, result, f);
-    return faceAreaVector(result, f).dot(plain) < 0.0f ? partNormalFacing(part, result, f) : plain;
+    return faceAreaVector(result, positions, f).dot(plain) < 0.0f ? partNormalFacing(part, result, positions, f)
+                                                                  : plain;
 }
 
 bool KRMeshingOrientation::isTurned(const ARA_SubMeshData& part, const KRMesh& result, int f) {
-    return faceAreaVector(result, f).dot(partNormalUnder(part, result, f)) < 0.0f;
+    return isTurned(part, result, KRStaticArray<const KRVec3f>(result.getPositions()), f);
+}
+
+bool KRMeshingOrientation::isTurned(const ARA_SubMeshData& part, const KRMesh& result,
+                                    const KRStaticArray<const KRVec3f>& positions, int f) {
+    return faceAreaVector(result, positions, f).dot(partNormalUnder(part, result, positions, f)) < 0.0f;
 }
 
 int KRMeshingOrientation::nearestPartTriangle(const KRMesh& mesh, const KRArray<int>& triangles, KRVec3f& point) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/KRArray.h"
+#include "framework/core/KRStaticArray.h"
 #include "framework/math/KRVec3f.h"
 
 class KRBoolArray;
@@ -27,8 +28,10 @@ public:
     // their nearest point there.
     static int placeOnPartTriangles(ARA_SubMeshData& part, const KRBoolArray* moving = nullptr);
 
-    // The area vector of a face of the result.
+    // The area vector of a face of the result; the same with the vertices
+    // at the given positions instead of the result's (one per vertex).
     static KRVec3f faceAreaVector(const KRMesh& mesh, int f);
+    static KRVec3f faceAreaVector(const KRMesh& mesh, const KRStaticArray<const KRVec3f>& positions, int f);
     // The sum of the unit normals of the part triangles the face's vertices
     // lie on (none known: zero).
     static KRVec3f partNormalAt(const ARA_SubMeshData& part, const KRMesh& result, int f);
@@ -38,15 +41,22 @@ public:
     // vertex on a crease, traced on one side of it, lies on both). A face
     // lying on the crease's other side is measured against that side.
     static KRVec3f partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    static KRVec3f partNormalFacing(const ARA_SubMeshData& part, const KRMesh& result,
+                                    const KRStaticArray<const KRVec3f>& positions, int f);
     // partNormalAt, or where the face points against it, partNormalFacing:
     // a face is turned when it points against both. The second alone would
     // also find reversed faces at sharp corners that the first lets pass,
     // but on a faceted surface it calls faces cutting across facets turned,
     // and solving those again keeps worse results.
     static KRVec3f partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    static KRVec3f partNormalUnder(const ARA_SubMeshData& part, const KRMesh& result,
+                                   const KRStaticArray<const KRVec3f>& positions, int f);
     // Whether the face points against the part surface under it, as
-    // partNormalUnder tells it.
+    // partNormalUnder tells it; the same with the vertices at the given
+    // positions, so that a move can be weighed before it is made.
     static bool isTurned(const ARA_SubMeshData& part, const KRMesh& result, int f);
+    static bool isTurned(const ARA_SubMeshData& part, const KRMesh& result,
+                         const KRStaticArray<const KRVec3f>& positions, int f);
     // Of the mesh's triangles, the one nearest the point (-1: none takes
     // it), the point moved onto it.
     static int nearestPartTriangle(const KRMesh& mesh, const KRArray<int>& triangles, KRVec3f& point);

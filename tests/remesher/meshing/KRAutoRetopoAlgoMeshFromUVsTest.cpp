@@ -2,6 +2,7 @@
 #include "framework3d/maps/KRMeshMap.h"
 #include "framework3d/maps/KRMeshMaps.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
+#include "framework3d/mesh/KRMeshTreeCache.h"
 #include "remesher/core/KRAutoRetopoCurv.h"
 #include "remesher/meshing/KRNGonToQuadAlgo.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 using KRMeshingTestChecks::isQuadMesh;
 using KRMeshingTestChecks::nearestVertex;
+using KRMeshingTestChecks::windingFollowsReference;
 
 // A flat square of 2k x 2k triangle pairs of side 0.5 whose UV at grid point
 // (i, j) is (i / 2, j / 2): the result's vertices sit on every other part
@@ -274,5 +276,63 @@ TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, ALocalFoldOfTheUVsLeavesNoFaceTurnedOver
         EXPECT_GE(folded.result().getNumFaces(), 30);
         EXPECT_EQ(0, KRNGonToQuadAlgo::countNonQuadFaces(folded.result()));
         EXPECT_EQ(0, facesTurnedDown(folded.result()));
+    }
+}
+
+// The corner of a cube, three squares of 6 x 6 half-unit cells each with its
+// own chart, the grid shifted by half a cell: the corner lies inside a result
+// cell of three sides, which the conversion to quads cuts, adding vertices
+// that a mean of the cell's corners would hold a quarter unit off the part.
+TEST_F(KRAutoRetopoAlgoMeshFromUVsTest, TheVerticesTheConversionAddsStandOnThePartWithTheirColours) {
+    constexpr int kSide = 6;
+    constexpr float kTop = 0.5f * kSide;
+    KRMeshingTestPart corner;
+    corner.addGrid(
+        kSide, [](int i, int j) { return KRVec3f(0.5f * i, 0.5f * j, 0.0f); },
+        [](int i, int j) { return KRVec2f(0.5f * i + 0.5f, 0.5f * j + 0.5f); });
+    corner.addGrid(
+        kSide, [](int i, int j) { return KRVec3f(0.0f, 0.5f * j, kTop - 0.5f * i); },
+        [](int i, int j) { return KRVec2f(0.5f * i - kTop + 0.5f, 0.5f * j + 0.5f); });
+    corner.addGrid(
+        kSide, [](int i, int j) { return KRVec3f(0.5f * i, 0.0f, kTop - 0.5f * j); },
+        [](int i, int j) { return KRVec2f(0.5f * i + 0.5f, 0.5f * j - kTop + 0.5f); });
+    corner.build();
+    corner.part.uvIntegerVertices = {corner.vertexAt(KRVec3f(0.5f, 0.5f, 0.0f))};
+    corner.part.baseTEL = 1.0f;
+    const auto colourAt = [](const KRVec3f& p) { return KRVec3f(80.0f * p.x, 80.0f * p.y, 80.0f * p.z); };
+    KRArray<KRColor3ub> colours;
+    for (const KRVec3f& p : corner.mesh().getPositions()) {
+        const KRVec3f c = colourAt(p);
+        colours.push_back(KRColor3ub(static_cast<unsigned char>(std::lround(c.x)),
+                                     static_cast<unsigned char>(std::lround(c.y)),
+                                     static_cast<unsigned char>(std::lround(c.z))));
+    }
+    corner.mesh().getMeshMapsForModif().easySwapMap<KRColor3ub>(KRMeshMaps::s_polypaintMapId, colours,
+                                                                KRMeshMapBase::kTargetVertex, nullptr);
+    corner.algo.extractionOptions.keepVertexColors = true;
+    // The relaxation would move the grid's vertices off the part vertices
+    // whose colours they carry.
+    corner.algo.extractionOptions.relaxPostProcess = false;
+
+    ASSERT_EQ(KRPartOutcome::kDone, corner.algo.computeMeshFromUVs(corner.part));
+    EXPECT_EQ(0, KRNGonToQuadAlgo::countNonQuadFaces(corner.result()));
+    EXPECT_TRUE(windingFollowsReference(corner));
+    const KRArray<KRColor3ub>* out =
+        corner.result().getMeshMaps().getMapArray<KRColor3ub>(KRMeshMaps::s_polypaintMapId);
+    ASSERT_NE(nullptr, out);
+    ASSERT_EQ(corner.result().getNumVertices(), out->size());
+    const KRMeshTreeCache& tree = *corner.mesh().getTreeCache(true);
+    for (int v = 0; v < corner.result().getNumVertices(); ++v) {
+        const KRVec3f& p = corner.result().getPositions()[v];
+        int face = -1;
+        int triangle = -1;
+        KRVec3f onPart;
+        float distance = 0.0f;
+        tree.projectPointOnMesh(face, triangle, onPart, distance, p, kTop);
+        EXPECT_LT(distance, 1e-3f) << v;
+        const KRVec3f c = colourAt(p);
+        EXPECT_NEAR(c.x, (*out)[v].r, 1.5f) << v;
+        EXPECT_NEAR(c.y, (*out)[v].g, 1.5f) << v;
+        EXPECT_NEAR(c.z, (*out)[v].b, 1.5f) << v;
     }
 }
