@@ -5,8 +5,17 @@
 
 namespace {
 
+// Edges are split down to a cell's diagonal, not its side: no triangle then
+// holds a whole cell, and the halving stops a step sooner on about half the
+// edges. Split down to the side, the long thin triangles of a cone fan's
+// working mesh became several a cell, 8,400 of them 168,000 at 20,000 quads
+// (102,000 now, as on a well-shaped input of that count), and every later
+// phase paid for them. Down to twice the side, such fans cost half as much
+// memory again, but the small parts of a many-part file came back with
+// slightly worse quads.
+constexpr float kMaxEdgeInCells = 1.41421356f;
 // The densification's iterations halve the long edges each time: four take
-// a triangle sixteen times the cell length down to it.
+// a triangle sixteen times that length down to it.
 constexpr int kMaxIterations = 4;
 // The vertex budget, per quad asked: a cell then holds a few triangles, as
 // on parts the working mesh already resolves.
@@ -30,7 +39,7 @@ bool KRAutoRetopoAlgo::densifyCoarsePart(ARA_SubMeshData& part) {
     const int before = mesh->getNumVertices();
     KRDensifyAlgo densify;
     densify.setMesh(mesh);
-    densify.setMaxEdgeLength(part.baseTEL);
+    densify.setMaxEdgeLength(kMaxEdgeInCells * part.baseTEL);
     densify.setMaxNumIter(kMaxIterations);
     densify.setMaxNumVertex(before + kVerticesPerQuad * part.targetQuadCount);
     densify.interpolateVertexMaps = true;
