@@ -200,13 +200,12 @@ KRPartOutcome KRAutoRetopoAlgo::buildPeriodJumpCandidates(ARA_SubMeshData& part,
     // its edges keep the period jump 0 so that the field has a gauge.
     for (int t = queue.pop(); t != -1; t = queue.pop()) {
         for (int j = 0; j < 3; ++j) {
-            const int e = topo->fae[3 * t + j];
-            int A = -1;
-            int B = -1;
-            if (e < 0 || !KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B) || (A != t && B != t)) {
+            int e = -1;
+            int n = -1;
+            bool first = false;
+            if (!KRCrossFieldServer::faceAcrossEdge(*topo, t, j, e, n, first)) {
                 continue;
             }
-            const int n = A == t ? B : A;
             const float d = distance[t] + (centers[t] - centers[n]).length();
             if (d < distance[n]) {
                 distance[n] = d;

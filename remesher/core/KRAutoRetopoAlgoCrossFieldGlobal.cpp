@@ -8,7 +8,8 @@
 //   sum over edges  w |u_A - e^(4 i kappa) u_B|^2
 //   + sum over triangles with data  w_t |u_t - e^(4 i target_t)|^2,
 // a sparse symmetric positive-definite system over the real and imaginary
-// parts, shifted where the crosses fade (solveShiftedPowerField). The
+// parts, shifted where the crosses fade (solveShiftedPowerField) within
+// the span that a few inverse iterations of its one factor reach. The
 // angles are then arg(u) / 4, and the jumps are read off them as after the
 // rounding rounds.
 #include "remesher/core/KRAutoRetopoAlgo.h"
@@ -37,16 +38,21 @@ constexpr double kVanishingShare = 1e-24;
 // Crosses above this share of the largest |u|^2 everywhere: the data
 // holds the whole field and no shift is needed.
 constexpr double kFadedShare = 1e-4;
-// Inverse iterations that estimate the smallest eigenvalue of the system,
-// and the share of it the field's system gives back.
-// The Rayleigh quotients of a few iterations from the unshifted field are
-// within a few percent of the converged value, which is close enough for a
-// share of it; being upper bounds, a shift found too large shows as a
-// shifted system that is not positive definite, solved again with the
-// shift halved.
-constexpr int kInverseIterations = 3;
+// Where the crosses fade, the field's system is solved again shifted by
+// this share of its smallest eigenvalue, both taken within the span of
+// H^-1 rhs, H^-2 rhs, ... up to this many vectors: the inverse iterations
+// that the factor of H gives for a few triangular solves each. They draw
+// the span towards the smallest eigenvectors, on which the shift acts most,
+// so that a few of them give the shifted field without a second factor.
 constexpr double kShiftShare = 0.8;
-constexpr int kShiftTries = 3;
+constexpr int kSpanVectors = 8;
+// A next vector whose part outside the span is below this share of its
+// length adds nothing the span does not hold.
+constexpr double kSpanTolerance = 1e-10;
+// Bisection steps for the smallest eigenvalue of the projected system, from
+// the interval [0, its smallest diagonal entry]: enough to halve it down to
+// double precision.
+constexpr int kBisectionSteps = 64;
 
 void addCell(KRSparseVectorDyn<double>& line, int column, double value) {
     line.cells.push_back(KRIndexAndValueCell<double>(column, value));
@@ -76,27 +82,91 @@ double dot(const KRArray<double>& a, const KRArray<double>& b) {
     return sum;
 }
 
-// The smallest eigenvalue of the factorised matrix, from a few inverse
-// iterations started at x; 0 when they fail.
-double smallestEigenvalue(KRLinearSolver& solver, const KRCholmodFactorization& store, KRArray<double> x) {
-    double eigenvalue = 0.0;
-    KRArray<double> y;
-    for (int k = 0; k < kInverseIterations; ++k) {
-        const double length = std::sqrt(dot(x, x));
-        if (!(length > 0.0)) {
-            return 0.0;
+// y = H x, H holding every cell of its lines.
+void multiply(const KRSparseMatrixDyn<double>& h, const KRArray<double>& x, KRArray<double>& y) {
+    y.resize(h.lines.size());
+    for (long long row = 0; row < h.lines.size(); ++row) {
+        double sum = 0.0;
+        for (const KRIndexAndValueCell<double>& c : h.lines[row].cells) {
+            sum += c.value * x[c.index];
         }
-        for (double& v : x) {
-            v /= length;
-        }
-        if (!solver.solveAgain(y, store, x)) {
-            return 0.0;
-        }
-        // The Rayleigh quotient at y = H^-1 x: (y . H y) / (y . y).
-        eigenvalue = dot(x, y) / dot(y, y);
-        x.swap(y);
+        y[row] = sum;
     }
-    return eigenvalue;
+}
+
+// x made orthogonal to the orthonormal basis (two passes, as the inverse
+// iterations' vectors grow nearly parallel) and of length 1; false when
+// what is left of it is the rounding's noise.
+bool orthonormaliseAgainst(const KRArray<KRArray<double>>& basis, KRArray<double>& x) {
+    const double before = std::sqrt(dot(x, x));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const KRArray<double>& q : basis) {
+            const double along = dot(q, x);
+            for (long long i = 0; i < x.size(); ++i) {
+                x[i] -= along * q[i];
+            }
+        }
+    }
+    const double after = std::sqrt(dot(x, x));
+    if (!(after > kSpanTolerance * before)) {
+        return false;
+    }
+    for (double& v : x) {
+        v /= after;
+    }
+    return true;
+}
+
+// Solves (a - shift I) y = b in place of b for the small dense symmetric a
+// (m x m, row by row) by Cholesky; false when a - shift I is not positive
+// definite.
+bool solveSmallShifted(const KRArray<double>& a, int m, double shift, KRArray<double>& b) {
+    KRArray<double> l(static_cast<long long>(m) * m, 0.0);
+    for (int j = 0; j < m; ++j) {
+        for (int i = j; i < m; ++i) {
+            double sum = a[i * m + j] - (i == j ? shift : 0.0);
+            for (int k = 0; k < j; ++k) {
+                sum -= l[i * m + k] * l[j * m + k];
+            }
+            if (i == j) {
+                if (!(sum > 0.0)) {
+                    return false;
+                }
+                l[j * m + j] = std::sqrt(sum);
+            } else {
+                l[i * m + j] = sum / l[j * m + j];
+            }
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < i; ++k) {
+            b[i] -= l[i * m + k] * b[k];
+        }
+        b[i] /= l[i * m + i];
+    }
+    for (int i = m - 1; i >= 0; --i) {
+        for (int k = i + 1; k < m; ++k) {
+            b[i] -= l[k * m + i] * b[k];
+        }
+        b[i] /= l[i * m + i];
+    }
+    return true;
+}
+
+// The smallest eigenvalue of the small positive-definite a, by bisection
+// on whether a - lambda I stays positive definite.
+double smallestSmallEigenvalue(const KRArray<double>& a, int m) {
+    double low = 0.0;
+    double high = a[0];
+    for (int i = 1; i < m; ++i) {
+        high = std::min(high, a[i * m + i]);
+    }
+    KRArray<double> scratch(m, 0.0);
+    for (int step = 0; step < kBisectionSteps; ++step) {
+        const double middle = 0.5 * (low + high);
+        (solveSmallShifted(a, m, middle, scratch) ? low : high) = middle;
+    }
+    return low;
 }
 
 // The smallest |u|^2 of the crosses over the largest; 0 when all vanish.
@@ -111,46 +181,79 @@ double smallestCrossShare(const KRArray<double>& u) {
     return largest > 0.0 ? smallest / largest : 0.0;
 }
 
+// The orthonormal basis of the span of H^-1 rhs = u, H^-2 rhs, ... (up to
+// kSpanVectors, fewer when the span closes); false when a solve failed.
+bool inverseIterationSpan(KRLinearSolver& solver, const KRCholmodFactorization& store, KRArray<double> x,
+                          KRArray<KRArray<double>>& basis) {
+    basis.clear();
+    KRArray<double> next;
+    for (;;) {
+        if (!orthonormaliseAgainst(basis, x)) {
+            return true;
+        }
+        basis.push_back(x);
+        if (basis.size() == kSpanVectors) {
+            return true;
+        }
+        if (!solver.solveAgain(next, store, basis.back())) {
+            return false;
+        }
+        x.swap(next);
+    }
+}
+
 // Solves H u = rhs, or, when crosses fade there, (H - lambda) u = rhs with
 // lambda a share of H's smallest eigenvalue. With H alone, the crosses far
 // from the triangles with data shrink towards 0 (the field turns on a
 // curved surface, and the cheapest way to turn is to fade), so their
 // direction is lost in rounding; the shift takes back what the smoothest
 // field costs, as in Knoeppel, Crane, Pinkall and Schroeder's globally
-// optimal direction fields. A part whose data reaches every cross keeps
-// the first solve and saves the second factorization.
-bool solveShiftedPowerField(KRLinearSolver& solver, const KRCholmodFactorization& store, KRSparseMatrixDyn<double>& h,
-                            const KRArray<double>& rhs, KRArray<double>& u) {
+// optimal direction fields. Both the eigenvalue and the shifted field are
+// taken in the span of the inverse iterations (a Galerkin projection: the
+// residual orthogonal to the span), which the one factor of H gives.
+bool solveShiftedPowerField(KRLinearSolver& solver, const KRCholmodFactorization& store,
+                            const KRSparseMatrixDyn<double>& h, const KRArray<double>& rhs, KRArray<double>& u) {
     if (!solver.solveWithCHOLMOD(u, h, rhs)) {
         return false;
     }
     if (smallestCrossShare(u) >= kFadedShare) {
         return true;
     }
-    double shift = kShiftShare * smallestEigenvalue(solver, store, u);
-    if (!(shift > 0.0)) {
+    KRArray<KRArray<double>> basis;
+    if (!inverseIterationSpan(solver, store, u, basis) || basis.empty()) {
         return false;
     }
-    double applied = 0.0;
-    for (int attempt = 0; attempt < kShiftTries; ++attempt, shift *= 0.5) {
-        // Every line holds its own column once.
-        for (long long row = 0; row < h.lines.size(); ++row) {
-            for (KRIndexAndValueCell<double>& c : h.lines[row].cells) {
-                if (c.index == row) {
-                    c.value += applied - shift;
-                    break;
-                }
-            }
+    const int m = static_cast<int>(basis.size());
+    KRArray<double> projected(static_cast<long long>(m) * m, 0.0);
+    KRArray<double> coefficients(m, 0.0);
+    KRArray<double> image;
+    for (int j = 0; j < m; ++j) {
+        multiply(h, basis[j], image);
+        for (int i = 0; i < m; ++i) {
+            projected[i * m + j] = dot(basis[i], image);
         }
-        applied = shift;
-        if (solver.solveWithCHOLMOD(u, h, rhs)) {
-            return true;
-        }
-        if (solver.getLastStatus() != 1) {
-            return false;
+        coefficients[j] = dot(basis[j], rhs);
+    }
+    // The products of a symmetric H agree across the diagonal up to
+    // rounding; their mean keeps the small system exactly symmetric.
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < i; ++j) {
+            const double mean = 0.5 * (projected[i * m + j] + projected[j * m + i]);
+            projected[i * m + j] = mean;
+            projected[j * m + i] = mean;
         }
     }
-    return false;
+    const double shift = kShiftShare * smallestSmallEigenvalue(projected, m);
+    if (!solveSmallShifted(projected, m, shift, coefficients)) {
+        return false;
+    }
+    u = KRArray<double>(rhs.size(), 0.0);
+    for (int j = 0; j < m; ++j) {
+        for (long long i = 0; i < u.size(); ++i) {
+            u[i] += coefficients[j] * basis[j][i];
+        }
+    }
+    return true;
 }
 
 // The angle from target to theta, taken to the nearest branch of the cross.
@@ -234,8 +337,7 @@ void KRAutoRetopoAlgo::buildPowerFieldSystem(const ARA_SubMeshData& part, const 
     // Line by line, the two real rows of each cross: the edge terms
     // w |u_a - r u_b|^2 with r = e^(4 i kappa) = c + i s seen from a, and
     // conj(r) seen from b, give a the diagonal w and the block
-    // -w [c -s; s c] towards b. Every line holds its diagonal, which the
-    // shift moves.
+    // -w [c -s; s c] towards b.
     for (int i = 0; i < n; ++i) {
         const int t = s.unknownToTri[i];
         KRSparseVectorDyn<double>& re = matrix.lines[2 * i];
@@ -244,22 +346,22 @@ void KRAutoRetopoAlgo::buildPowerFieldSystem(const ARA_SubMeshData& part, const 
         im.cells.reserve(7);
         double diagonal = 0.0;
         for (int j = 0; j < 3; ++j) {
-            const int e = topo->fae[3 * t + j];
-            int A = -1;
-            int B = -1;
+            int e = -1;
+            int across = -1;
+            bool first = false;
+            if (!KRCrossFieldServer::faceAcrossEdge(*topo, t, j, e, across, first)) {
+                continue;
+            }
             // An edge to a mirror-copied triangle is left out as in the
             // rounding way's rows: that triangle takes its partner's
             // mirrored angle.
-            if (e < 0 || !KRCrossFieldServer::edgeFaces(topo->e2c, e, A, B) || (A != t && B != t)) {
-                continue;
-            }
-            const int other = s.triToUnknown[A == t ? B : A];
+            const int other = s.triToUnknown[across];
             if (other < 0) {
                 continue;
             }
             const double turn = 4.0 * part.adjRefDirAngles[e];
             const double c = std::cos(turn);
-            const double sn = A == t ? std::sin(turn) : -std::sin(turn);
+            const double sn = first ? std::sin(turn) : -std::sin(turn);
             diagonal += w;
             addCell(re, 2 * other, -w * c);
             addCell(re, 2 * other + 1, w * sn);

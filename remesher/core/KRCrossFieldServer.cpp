@@ -1,5 +1,6 @@
 #include "remesher/core/KRCrossFieldServer.h"
 
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/param/KRConstrainedSolverRounding.h"
 
 #include <cmath>
@@ -53,5 +54,18 @@ bool KRCrossFieldServer::edgeFaces(const KRArrayByBlocs<int>& edgeCorners, int e
     }
     first = edgeCorners.items[edgeCorners.offsets[edge]] / 3;
     second = edgeCorners.items[edgeCorners.offsets[edge] + 1] / 3;
+    return true;
+}
+
+bool KRCrossFieldServer::faceAcrossEdge(const KRMeshTopoCache& topo, int t, int j, int& edge, int& across,
+                                        bool& tIsFirst) {
+    edge = topo.fae[3 * t + j];
+    int A = -1;
+    int B = -1;
+    if (edge < 0 || !edgeFaces(topo.e2c, edge, A, B) || (A != t && B != t)) {
+        return false;
+    }
+    tIsFirst = A == t;
+    across = tIsFirst ? B : A;
     return true;
 }

@@ -3,6 +3,8 @@
 #include "framework/core/KRArrayByBlocs.h"
 #include "framework/math/KRVec3f.h"
 
+class KRMeshTopoCache;
+
 // The angle conventions every step of the cross field shares: signed angles
 // about a normal in (-pi, pi], quarter turns rounded half away from zero,
 // and the first and second face of an edge.
@@ -25,4 +27,8 @@ public:
     // The faces of the first and second corner of an edge with exactly two
     // corners; false for any other edge.
     static bool edgeFaces(const KRArrayByBlocs<int>& edgeCorners, int edge, int& first, int& second);
+    // The face across edge j (0 to 2) of triangle t, that edge, and whether
+    // t is the edge's first face; false for a border or non-manifold edge,
+    // and for an edge whose two faces are not t and another.
+    static bool faceAcrossEdge(const KRMeshTopoCache& topo, int t, int j, int& edge, int& across, bool& tIsFirst);
 };

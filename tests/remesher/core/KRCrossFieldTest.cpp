@@ -676,3 +676,31 @@ TEST(KRCrossField, AnAbortStopsBothFieldPhasesAndClosesTheirProgressLevels) {
     EXPECT_EQ(run.runLocalField(false, true), KRPartOutcome::kAborted);
     EXPECT_EQ(bar.getNumLevels(), 2);
 }
+
+TEST(KRCrossField, WithoutDataTheGlobalWayGivesTheSphereTheSmoothestFieldsEightQuarterTurns) {
+    // Only the anchor triangle pulls, so the crosses fade away from it and
+    // the shifted solve gives the field: the smoothest cross fields of a
+    // sphere have eight singular vertices, each +1/4 (the quarter-turn
+    // index a cube corner gets), and no cancelling pair.
+    PartRun cubeRun(cube(3), 1.0f / 3);
+    cubeRun.algo.crossFieldOptions.smoothVFGlobalSolve = true;
+    solveField(cubeRun);
+    const int plusQuarter = cubeRun.part->singularVertexIndex[0];
+    auto mesh = std::make_unique<KRMesh>();
+    KRMeshSphereFixture::fillSphere(*mesh, 24, 48, 1.0f);
+    PartRun run(std::move(mesh), 0.15f);
+    run.algo.releasePhaseMemory = false;
+    run.algo.crossFieldOptions.smoothVFGlobalSolve = true;
+    ASSERT_EQ(run.runLocalField(false, true), KRPartOutcome::kDone);
+    KRArray<float>& weights = run.local().bestData.triWeights;
+    std::fill(weights.begin(), weights.end(), 0.0f);
+    UserLogLines log;
+    ASSERT_EQ(run.runCrossField(), KRPartOutcome::kDone);
+    EXPECT_FALSE(loggedRoundingFallback(log.lines));
+    const ARA_SubMeshData& part = *run.part;
+    ASSERT_EQ(part.singularVertices.size(), 8);
+    for (long long i = 0; i < part.singularVertices.size(); ++i) {
+        EXPECT_EQ(part.singularVertexFlags[i], 0) << i;
+        EXPECT_EQ(part.singularVertexIndex[i], plusQuarter) << i;
+    }
+}
