@@ -16,11 +16,16 @@ enum { kAborted = 104 };
    so that the next solve takes its pages afresh from the system, a fault for
    every page it first touches: about a tenth of a job's time. Blocks up to
    64 MiB come from the heap instead, and up to 256 MiB of freed heap stay in
-   the process for the next solve; larger blocks still go back at once. */
+   the process for the next solve; larger blocks still go back at once.
+   Every thread takes its blocks from the one heap: with a heap of its own,
+   a solve's worker grew it by the whole factorization while the blocks the
+   calling thread had freed stayed unused in the main heap (the peak of an
+   836k-triangle job 164-173 to 134 MB). */
 static void keepFreedMemoryForTheNextSolve(void) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -13,7 +13,9 @@
 #include "framework/core/KRLogServer.h"
 #include "framework3d/maps/KRMeshMapBase.h"
 #include "framework3d/maps/KRMeshMaps.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
 #include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/meshing/KRInterpCurveResultMaps.h"
 
@@ -108,11 +110,15 @@ KRRunOutcome KRAutoRetopoAlgo::doComputeRemesh_FromOptimizedMesh() {
         halfSpaceBox = refMesh.getBBox();
     }
     // Each part works on a mesh of its own; the reference mesh is read
-    // afterwards for its area, box and materials only, so its topology
-    // caches would stay alive through the parts' solves for nothing (they
-    // are built again should anything ask).
+    // afterwards for its area (its triangles' cache, kept), box and
+    // materials only, so its topology caches and the angles, lengths and
+    // normals its building and denoising cached would stay alive through
+    // the parts' solves for nothing (they are built again should anything
+    // ask).
     refMesh.getTopoCache(false)->releaseMemory();
     refMesh.getChartsCache(false)->releaseMemory();
+    refMesh.getCentersCache(false)->releaseMemory();
+    refMesh.getNormalsCache(false)->releaseMemory();
     initUsedPolygroupsFlags();
     KRScopedProgressLevel level(*progressBar, static_cast<float>(subMeshes.size()) + finishingShare());
     if (progressBar->mustAbort()) {

@@ -1,6 +1,10 @@
 #include "KRAutoRetopoTestSupport.h"
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
+#include "framework3d/mesh/KRMeshCentersCache.h"
+#include "framework3d/mesh/KRMeshChartsCache.h"
+#include "framework3d/mesh/KRMeshNormalsCache.h"
+#include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/core/KRAutoRetopoAlgo.h"
 #include "remesher/meshing/KRMeshingTriangleSplit.h"
 
@@ -56,6 +60,49 @@ TEST_F(RemesherRun, RemeshesEveryPartButTheSliverAndMergesTheirResults) {
     EXPECT_TRUE(algo.subMeshes.empty());
     EXPECT_EQ(bar.getNumLevels(), 1);
     EXPECT_EQ(algo.numThreads, 1);
+}
+
+// What a mesh's adjacency, chart, angle and length, and normal caches hold.
+long long cachedBytes(const KRMesh& mesh) {
+    return mesh.getTopoCache(false)->getDynMemoryUsed() + mesh.getChartsCache(false)->getDynMemoryUsed() +
+           mesh.getCentersCache(false)->getDynMemoryUsed() + mesh.getNormalsCache(false)->getDynMemoryUsed();
+}
+
+// A build that leaves the reference mesh with the caches its edge flips and
+// denoising read, as the remesher's own does.
+class CachingBuildAlgo : public ScriptedAlgo {
+public:
+    using ScriptedAlgo::ScriptedAlgo;
+
+protected:
+    KRRunOutcome buildRefMeshForAlgo(KRMesh& out, KRMesh& input) override {
+        const KRRunOutcome result = ScriptedAlgo::buildRefMeshForAlgo(out, input);
+        out.getTopoCache(true);
+        out.getCentersCache(true)->getEdgeLengths();
+        out.getCentersCache(true)->getCornerAngles();
+        out.getNormalsCache(true)->getFaceNormals();
+        return result;
+    }
+};
+
+// The parts work on meshes of their own: what the reference mesh cached
+// while it was built holds no more than a new mesh's caches through their
+// solves.
+TEST_F(RemesherRun, ThePartsRunWithoutTheReferenceMeshCaches) {
+    CachingBuildAlgo caching{phases};
+    caching.progressBar = &bar;
+    caching.setInputRefMesh(input.get(), true);
+    caching.splitOptions.targetQuadCount = 1000;
+    const long long empty = cachedBytes(KRMesh());
+    std::vector<long long> held;
+    phases.hook = [&](const std::string& phase, ARA_SubMeshData*) {
+        if (phase == "cut") {
+            held.push_back(cachedBytes(caching.refMesh));
+        }
+    };
+    ASSERT_EQ(caching.doComputeRemesh(), KRRunOutcome::kDone);
+    EXPECT_EQ(held, (std::vector<long long>{empty, empty}));
+    EXPECT_EQ(caching.outputMesh.getNumFaces(), 32 + 8 + kSliverQuads);
 }
 
 TEST_F(RemesherRun, PartsWithAnEmptyPolygroupMapGetFreshIdsInPartOrder) {
