@@ -261,11 +261,12 @@ private:
     void onBestRadiusDrained(KRAppThreadData_CalcVF& rec);
     void onSmoothingDrained(KRAppThreadData_CalcVF& rec);
     void handOutTriCurvatureChunk(KRAppThreadData_CalcVF& rec);
-    // Per-triangle parts of the best-radius choice.
-    void chooseImposedTriangle(int t);
-    void chooseFreeTriangle(int t);
-    void chooseGeneralPath(int t);
-    void chooseWithoutStableRadius(int t);
+    // Per-triangle parts of the best-radius choice. `aniso` is the range's
+    // scratch for the per-radius anisotropies, kept across its triangles.
+    void chooseImposedTriangle(int t, KRArray<double>& aniso);
+    void chooseFreeTriangle(int t, KRArray<double>& aniso);
+    void chooseGeneralPath(int t, KRArray<double>& aniso);
+    void chooseWithoutStableRadius(int t, KRArray<double>& aniso);
     void chooseBestRadiusInRange(const KRAppThreadData_CalcVF& rec);
     bool isStable(int k, int t) const;
     int windowBegin(int k) const;

@@ -97,7 +97,7 @@ bool KRCurvatureDirAlgo::isStable(int k, int t) const {
 
 float KRCurvatureDirAlgo::radiusAnisotropy(int k, int t) const { return radiusDatas[k].calcRelativeAnisotropy(t); }
 
-void KRCurvatureDirAlgo::chooseImposedTriangle(int t) {
+void KRCurvatureDirAlgo::chooseImposedTriangle(int t, KRArray<double>& aniso) {
     const int n = static_cast<int>(radiusDatas.size());
     if (vfMode != 1) {
         bestData.triWeights[t] = kImposedWeight;
@@ -122,7 +122,7 @@ void KRCurvatureDirAlgo::chooseImposedTriangle(int t) {
         }
     }
     if (winner == -1) {
-        chooseWithoutStableRadius(t);
+        chooseWithoutStableRadius(t, aniso);
         return;
     }
     const KRCurvDataByRadius& r = radiusDatas[winner];
@@ -131,7 +131,7 @@ void KRCurvatureDirAlgo::chooseImposedTriangle(int t) {
     bestData.triFlags[t] |= KRCurvDataByRadius::kCurvaturesSet;
 }
 
-void KRCurvatureDirAlgo::chooseFreeTriangle(int t) {
+void KRCurvatureDirAlgo::chooseFreeTriangle(int t, KRArray<double>& aniso) {
     const int n = static_cast<int>(radiusDatas.size());
     int winner = -1;
     double bestScore = 0.0;
@@ -160,7 +160,7 @@ void KRCurvatureDirAlgo::chooseFreeTriangle(int t) {
     }
     bestRadiusIndex[t] = winner;
     if (winner == -1) {
-        chooseWithoutStableRadius(t);
+        chooseWithoutStableRadius(t, aniso);
         return;
     }
     const KRCurvDataByRadius& r = radiusDatas[winner];
@@ -199,11 +199,11 @@ void KRCurvatureDirAlgo::averageCurvatures(int t) {
     }
 }
 
-void KRCurvatureDirAlgo::chooseGeneralPath(int t) {
+void KRCurvatureDirAlgo::chooseGeneralPath(int t, KRArray<double>& aniso) {
     const int n = static_cast<int>(radiusDatas.size());
     const KRVec3f& normal = mesh->getNormalsCache(true)->getFaceNormals()[t];
     const bool imposed = (bestData.triFlags[t] & KRCurvDataByRadius::kImposedFlags) != 0;
-    KRArray<double> aniso(n);
+    aniso.resize(n);
     for (int k = 0; k < n; ++k) {
         aniso[k] = radiusAnisotropy(k, t);
     }
@@ -325,24 +325,27 @@ void KRCurvatureDirAlgo::chooseGeneralPath(int t) {
     bestData.triWeights[t] = static_cast<float>(weight);
 }
 
-void KRCurvatureDirAlgo::chooseWithoutStableRadius(int t) {
+void KRCurvatureDirAlgo::chooseWithoutStableRadius(int t, KRArray<double>& aniso) {
     // The interpolating mode weighs nothing: it only averages the curvatures.
     if (vfMode == 1) {
         averageCurvatures(t);
         return;
     }
-    chooseGeneralPath(t);
+    chooseGeneralPath(t, aniso);
 }
 
 void KRCurvatureDirAlgo::chooseBestRadiusInRange(const KRAppThreadData_CalcVF& rec) {
+    // One buffer for the range: an allocation per triangle cost more than
+    // the choice itself.
+    KRArray<double> aniso;
     for (int t = rec.triBegin; t < rec.triEnd; ++t) {
         if (symSkipTriFlags.getBit(t)) {
             continue;
         }
         if ((bestData.triFlags[t] & KRCurvDataByRadius::kImposedFlags) != 0) {
-            chooseImposedTriangle(t);
+            chooseImposedTriangle(t, aniso);
         } else {
-            chooseFreeTriangle(t);
+            chooseFreeTriangle(t, aniso);
         }
     }
 }

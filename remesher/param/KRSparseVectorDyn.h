@@ -57,22 +57,24 @@ public:
             return;
         }
         std::sort(cells.begin(), cells.end(), KRSparseVectorDyn_Comparator<T>());
-        KRArray<Cell> kept;
-        kept.reserve(cells.size());
-        for (const Cell& c : cells) {
+        // Compacted in place: the kept cells never outrun the cell read, and
+        // a copy per line was an allocation for every row of the big systems.
+        long long kept = 0;
+        for (long long i = 0; i < cells.size(); ++i) {
+            const Cell c = cells[i];
             if (c.value == T(0)) {
                 continue;
             }
-            if (!kept.empty() && kept.back().index == c.index) {
-                kept.back().value += c.value;
-                if (kept.back().value == T(0)) {
-                    kept.pop_back();
+            if (kept > 0 && cells[kept - 1].index == c.index) {
+                cells[kept - 1].value += c.value;
+                if (cells[kept - 1].value == T(0)) {
+                    --kept;
                 }
                 continue;
             }
-            kept.push_back(c);
+            cells[kept++] = c;
         }
-        cells.swap(kept);
+        cells.resize(kept);
     }
 };
 

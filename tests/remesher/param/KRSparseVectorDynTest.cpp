@@ -63,6 +63,8 @@ TEST(KRSparseVectorDynTest, ReorderSortsSumsAndDropsZeros) {
         {{{3, 1}, {3, -1}}, {}},
         // A sum that passes through 0 restarts; the total still arrives.
         {{{3, 1}, {3, -1}, {3, 2}}, {{3, 2}}},
+        // The cells after a sum dropped at the front take its place.
+        {{{7, 1}, {2, 1}, {5, 4}, {2, -1}}, {{5, 4}, {7, 1}}},
         {{{9, 1}, {0, 2}, {5, 3}}, {{0, 2}, {5, 3}, {9, 1}}},
         {{{1, 0}, {1, 0}}, {}},
     };
