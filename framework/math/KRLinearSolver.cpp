@@ -1,12 +1,13 @@
 #include "framework/math/KRLinearSolver.h"
 
+#include "framework/math/KRBlasTurn.h"
 #include "framework/math/KRCholmodFactorization.h"
+#include "framework/math/KRCholmodOnCallingThread.h"
 #include "framework/math/KRSolveStopwatch.h"
 #include "remesher/param/KRSparseMatrix.h"
 #include "remesher/param/KRSparseMatrixDyn.h"
 
 #include <cholmod.h>
-#include <omp.h>
 
 #include <chrono>
 #include <climits>
@@ -25,26 +26,6 @@ namespace {
 // The solver's error text, kept for the error handler.
 // CHOLMOD's errors reach the caller through the result and the status only.
 void my_handler(int, const char*, int, const char*) {}
-
-// The supernodal factorization runs some of its loops in OpenMP parallel
-// regions with a thread count fixed when CHOLMOD was built, which neither
-// CHOLMOD's settings nor omp_set_num_threads override. Those loops are far
-// too short for a team: the team's start and its waiting between regions
-// cost more than the loops, and on a loaded machine the waiting threads take
-// the cores the solve needs. A maximum of 0 active parallel levels runs every
-// region on the calling thread. The setting belongs to the calling thread's
-// data environment, so threads of the host are not touched, and it is put
-// back afterwards.
-class CholmodOnCallingThread {
-public:
-    CholmodOnCallingThread() : m_maxActiveLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
-    ~CholmodOnCallingThread() { omp_set_max_active_levels(m_maxActiveLevels); }
-    CholmodOnCallingThread(const CholmodOnCallingThread&) = delete;
-    CholmodOnCallingThread& operator=(const CholmodOnCallingThread&) = delete;
-
-private:
-    int m_maxActiveLevels;
-};
 
 void silence(cholmod_common& common) {
     common.print = 0;
@@ -278,71 +259,6 @@ AbandonedSolves& abandonedSolves() {
     return *solves;
 }
 
-// CHOLMOD's supernodal factorisation and solves call the system's BLAS and
-// LAPACK, whose serial OpenBLAS build gives wrong results when two threads
-// call it at once (its work buffers are shared): solves running side by
-// side would give factors that depend on their timing. The numeric work of
-// the process's solves therefore takes turns, one factorisation or solve at
-// a time; the analysis (the AMD or METIS ordering) calls no BLAS and runs
-// outside the turn.
-class BlasTurn {
-public:
-    // Waits for the turn while keepWaiting (null or empty: always) answers
-    // true, asking it about every kAskIntervalMs.
-    explicit BlasTurn(const std::function<bool()>* keepWaiting) {
-        Turn& t = turn();
-        std::unique_lock<std::mutex> lock(t.mutex);
-        while (t.taken) {
-            if (t.freed.wait_for(lock, std::chrono::milliseconds(kAskIntervalMs), [&t] { return !t.taken; })) {
-                break;
-            }
-            if (keepWaiting != nullptr && *keepWaiting) {
-                lock.unlock();
-                const bool waiting = (*keepWaiting)();
-                lock.lock();
-                if (!waiting) {
-                    return;
-                }
-            }
-        }
-        t.taken = true;
-        m_held = true;
-    }
-    ~BlasTurn() {
-        if (!m_held) {
-            return;
-        }
-        Turn& t = turn();
-        {
-            const std::lock_guard<std::mutex> lock(t.mutex);
-            t.taken = false;
-        }
-        t.freed.notify_one();
-    }
-    BlasTurn(const BlasTurn&) = delete;
-    BlasTurn& operator=(const BlasTurn&) = delete;
-
-    // False when the waiting was given up.
-    bool held() const { return m_held; }
-
-private:
-    static constexpr int kAskIntervalMs = 10;
-
-    struct Turn {
-        std::mutex mutex;
-        std::condition_variable freed;
-        bool taken = false;
-    };
-    static Turn& turn() {
-        // Never destroyed: an abandoned solve may end after the program's
-        // static objects.
-        static Turn* turn = new Turn;
-        return *turn;
-    }
-
-    bool m_held = false;
-};
-
 }  // namespace
 
 // One analysis, factorisation and solve, with everything it works on, so
@@ -426,7 +342,7 @@ struct KRLinearSolveJob {
     // answering instead.
     void run(const std::function<bool()>* callerWaiting) {
         // The setting belongs to the thread that runs CHOLMOD, the worker too.
-        const CholmodOnCallingThread oneThread;
+        const KRCholmodOnCallingThread oneThread;
         factor = keptAnalysis;
         keptAnalysis = nullptr;
         if (factor == nullptr) {
@@ -436,7 +352,7 @@ struct KRLinearSolveJob {
             }
         }
         const std::function<bool()> workerWaited = [this] { return !isAbandoned(); };
-        const BlasTurn turn(callerWaiting != nullptr ? callerWaiting : &workerWaited);
+        const KRBlasTurn turn(callerWaiting != nullptr ? callerWaiting : &workerWaited);
         if (!turn.held()) {
             if (factor != nullptr) {
                 cholmod_free_factor(&factor, common);
@@ -812,7 +728,7 @@ bool KRLinearSolver::solveAgain(KRArray<double>& x, const KRCholmodFactorization
         return false;
     }
     copyIntoDense(*rhs, b);
-    const BlasTurn turn(&whileSolving);
+    const KRBlasTurn turn(&whileSolving);
     const bool solved = turn.held() && solveInto(x, factor, rhs, common);
     m_lastStatus = turn.held() ? common->status : kStatusAbandoned;
     if (rhs != kept) {

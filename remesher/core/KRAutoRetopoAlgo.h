@@ -30,6 +30,7 @@
 #include "remesher/param/KRConstrainedSolverDriver.h"
 #include "remesher/param/ReplaceVarEquation.h"
 
+#include <complex>
 #include <functional>
 #include <memory>
 
@@ -721,11 +722,15 @@ private:
     // when the solve fails or its field cannot hold the part's constraints,
     // and the rounding rounds are to solve the part.
     bool solveCrossFieldGlobally(ARA_SubMeshData& part, CrossFieldSolve& s);
-    void buildPowerFieldSystem(const ARA_SubMeshData& part, const CrossFieldSolve& s, KRSparseMatrixDyn<double>& matrix,
-                               KRArray<double>& rhs) const;
+    // The Hermitian system of the crosses, one complex unknown per
+    // unknown triangle, by rows.
+    void buildPowerFieldSystem(const ARA_SubMeshData& part, const CrossFieldSolve& s,
+                               KRSparseMatrixDyn<std::complex<double>>& matrix,
+                               KRArray<std::complex<double>>& rhs) const;
     // Why the solved crosses u cannot stand as the part's field (an imposed
     // direction not held, a cross without direction), or null.
-    const char* powerFieldFault(const ARA_SubMeshData& part, const CrossFieldSolve& s, const KRArray<double>& u) const;
+    const char* powerFieldFault(const ARA_SubMeshData& part, const CrossFieldSolve& s,
+                                const KRArray<std::complex<double>>& u) const;
     // Whether a curve of the user's (not an extracted one, such as a hard
     // edge) runs on the part.
     bool hasUserCurve(const ARA_SubMeshData& part) const;

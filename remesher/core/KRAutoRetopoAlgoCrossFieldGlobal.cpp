@@ -7,24 +7,29 @@
 // minimises
 //   sum over edges  w |u_A - e^(4 i kappa) u_B|^2
 //   + sum over triangles with data  w_t |u_t - e^(4 i target_t)|^2,
-// a sparse symmetric positive-definite system over the real and imaginary
-// parts, shifted where the crosses fade (solveShiftedPowerField) within
-// the span that a few inverse iterations of its one factor reach. The
-// angles are then arg(u) / 4, and the jumps are read off them as after the
-// rounding rounds.
+// a sparse Hermitian positive-definite system over the complex crosses,
+// factorised as it stands (the real form over the real and imaginary parts
+// would double the unknowns and quadruple the factor), shifted where the
+// crosses fade (solveShiftedPowerField) within the span that a few inverse
+// iterations of its one factor reach. The angles are then arg(u) / 4, and
+// the jumps are read off them as after the rounding rounds.
 #include "remesher/core/KRAutoRetopoAlgo.h"
 
 #include "framework/app/KRProgressBar.h"
 #include "framework/core/KRLogServer.h"
-#include "framework/math/KRCholmodFactorization.h"
-#include "framework/math/KRLinearSolver.h"
+#include "framework/math/KRHermitianSolver.h"
 #include "framework3d/mesh/KRMeshTopoCache.h"
 #include "remesher/core/KRCrossFieldServer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
+
+typedef std::complex<double> Complex;
+// One cross per unknown triangle.
+typedef KRArray<Complex> Crosses;
 
 constexpr double kMinDataWeight = 2e-6;
 // The rounding's weight of a weak triangle's branch term: the weak
@@ -54,15 +59,15 @@ constexpr double kSpanTolerance = 1e-10;
 // double precision.
 constexpr int kBisectionSteps = 64;
 
-void addCell(KRSparseVectorDyn<double>& line, int column, double value) {
-    line.cells.push_back(KRIndexAndValueCell<double>(column, value));
+void addCell(KRSparseVectorDyn<Complex>& line, int column, Complex value) {
+    line.cells.push_back(KRIndexAndValueCell<Complex>(column, value));
 }
 
 // Sorts a line of a few cells and sums the cells of one column (two edges
 // of a triangle may lead to the same neighbour), in place.
-void mergeSmallLine(KRSparseVectorDyn<double>& line) {
-    KRArray<KRIndexAndValueCell<double>>& cells = line.cells;
-    std::sort(cells.begin(), cells.end(), KRSparseVectorDyn_Comparator<double>());
+void mergeSmallLine(KRSparseVectorDyn<Complex>& line) {
+    KRArray<KRIndexAndValueCell<Complex>>& cells = line.cells;
+    std::sort(cells.begin(), cells.end(), KRSparseVectorDyn_Comparator<Complex>());
     long long kept = 0;
     for (long long k = 0; k < cells.size(); ++k) {
         if (kept > 0 && cells[kept - 1].index == cells[k].index) {
@@ -74,33 +79,24 @@ void mergeSmallLine(KRSparseVectorDyn<double>& line) {
     cells.resize(kept);
 }
 
-double dot(const KRArray<double>& a, const KRArray<double>& b) {
+// The real inner product, the crosses taken as the real vector of their
+// real and imaginary parts: the span of the inverse iterations is a real
+// one, as the field's energy is a real quadratic form of those parts.
+double dot(const Crosses& a, const Crosses& b) {
     double sum = 0.0;
     for (long long i = 0; i < a.size(); ++i) {
-        sum += a[i] * b[i];
+        sum += a[i].real() * b[i].real() + a[i].imag() * b[i].imag();
     }
     return sum;
-}
-
-// y = H x, H holding every cell of its lines.
-void multiply(const KRSparseMatrixDyn<double>& h, const KRArray<double>& x, KRArray<double>& y) {
-    y.resize(h.lines.size());
-    for (long long row = 0; row < h.lines.size(); ++row) {
-        double sum = 0.0;
-        for (const KRIndexAndValueCell<double>& c : h.lines[row].cells) {
-            sum += c.value * x[c.index];
-        }
-        y[row] = sum;
-    }
 }
 
 // x made orthogonal to the orthonormal basis (two passes, as the inverse
 // iterations' vectors grow nearly parallel) and of length 1; false when
 // what is left of it is the rounding's noise.
-bool orthonormaliseAgainst(const KRArray<KRArray<double>>& basis, KRArray<double>& x) {
+bool orthonormaliseAgainst(const KRArray<Crosses>& basis, Crosses& x) {
     const double before = std::sqrt(dot(x, x));
     for (int pass = 0; pass < 2; ++pass) {
-        for (const KRArray<double>& q : basis) {
+        for (const Crosses& q : basis) {
             const double along = dot(q, x);
             for (long long i = 0; i < x.size(); ++i) {
                 x[i] -= along * q[i];
@@ -111,7 +107,7 @@ bool orthonormaliseAgainst(const KRArray<KRArray<double>>& basis, KRArray<double
     if (!(after > kSpanTolerance * before)) {
         return false;
     }
-    for (double& v : x) {
+    for (Complex& v : x) {
         v /= after;
     }
     return true;
@@ -170,11 +166,11 @@ double smallestSmallEigenvalue(const KRArray<double>& a, int m) {
 }
 
 // The smallest |u|^2 of the crosses over the largest; 0 when all vanish.
-double smallestCrossShare(const KRArray<double>& u) {
+double smallestCrossShare(const Crosses& u) {
     double largest = 0.0;
     double smallest = HUGE_VAL;
-    for (long long i = 0; i + 1 < u.size(); i += 2) {
-        const double squared = u[i] * u[i] + u[i + 1] * u[i + 1];
+    for (const Complex& cross : u) {
+        const double squared = std::norm(cross);
         largest = std::max(largest, squared);
         smallest = std::min(smallest, squared);
     }
@@ -183,10 +179,9 @@ double smallestCrossShare(const KRArray<double>& u) {
 
 // The orthonormal basis of the span of H^-1 rhs = u, H^-2 rhs, ... (up to
 // kSpanVectors, fewer when the span closes); false when a solve failed.
-bool inverseIterationSpan(KRLinearSolver& solver, const KRCholmodFactorization& store, KRArray<double> x,
-                          KRArray<KRArray<double>>& basis) {
+bool inverseIterationSpan(KRHermitianSolver& solver, Crosses x, KRArray<Crosses>& basis) {
     basis.clear();
-    KRArray<double> next;
+    Crosses next;
     for (;;) {
         if (!orthonormaliseAgainst(basis, x)) {
             return true;
@@ -195,7 +190,7 @@ bool inverseIterationSpan(KRLinearSolver& solver, const KRCholmodFactorization& 
         if (basis.size() == kSpanVectors) {
             return true;
         }
-        if (!solver.solveAgain(next, store, basis.back())) {
+        if (!solver.solve(next, basis.back())) {
             return false;
         }
         x.swap(next);
@@ -211,30 +206,30 @@ bool inverseIterationSpan(KRLinearSolver& solver, const KRCholmodFactorization& 
 // optimal direction fields. Both the eigenvalue and the shifted field are
 // taken in the span of the inverse iterations (a Galerkin projection: the
 // residual orthogonal to the span), which the one factor of H gives.
-bool solveShiftedPowerField(KRLinearSolver& solver, const KRCholmodFactorization& store,
-                            const KRSparseMatrixDyn<double>& h, const KRArray<double>& rhs, KRArray<double>& u) {
-    if (!solver.solveWithCHOLMOD(u, h, rhs)) {
+bool solveShiftedPowerField(KRHermitianSolver& solver, const KRSparseMatrixDyn<Complex>& h, const Crosses& rhs,
+                            Crosses& u) {
+    if (!solver.factorize(h) || !solver.solve(u, rhs)) {
         return false;
     }
     if (smallestCrossShare(u) >= kFadedShare) {
         return true;
     }
-    KRArray<KRArray<double>> basis;
-    if (!inverseIterationSpan(solver, store, u, basis) || basis.empty()) {
+    KRArray<Crosses> basis;
+    if (!inverseIterationSpan(solver, u, basis) || basis.empty()) {
         return false;
     }
     const int m = static_cast<int>(basis.size());
     KRArray<double> projected(static_cast<long long>(m) * m, 0.0);
     KRArray<double> coefficients(m, 0.0);
-    KRArray<double> image;
+    Crosses image;
     for (int j = 0; j < m; ++j) {
-        multiply(h, basis[j], image);
+        h.multVec(image, basis[j]);
         for (int i = 0; i < m; ++i) {
             projected[i * m + j] = dot(basis[i], image);
         }
         coefficients[j] = dot(basis[j], rhs);
     }
-    // The products of a symmetric H agree across the diagonal up to
+    // The products of a Hermitian H agree across the diagonal up to
     // rounding; their mean keeps the small system exactly symmetric.
     for (int i = 0; i < m; ++i) {
         for (int j = 0; j < i; ++j) {
@@ -247,7 +242,7 @@ bool solveShiftedPowerField(KRLinearSolver& solver, const KRCholmodFactorization
     if (!solveSmallShifted(projected, m, shift, coefficients)) {
         return false;
     }
-    u = KRArray<double>(rhs.size(), 0.0);
+    u = Crosses(rhs.size(), Complex(0.0, 0.0));
     for (int j = 0; j < m; ++j) {
         for (long long i = 0; i < u.size(); ++i) {
             u[i] += coefficients[j] * basis[j][i];
@@ -285,16 +280,16 @@ bool KRAutoRetopoAlgo::solveCrossFieldGlobally(ARA_SubMeshData& part, CrossField
             part.partIndex);
         return false;
     }
-    KRSparseMatrixDyn<double> matrix;
-    KRArray<double> rhs;
+    KRSparseMatrixDyn<Complex> matrix;
+    Crosses rhs;
     buildPowerFieldSystem(part, s, matrix, rhs);
-    KRCholmodFactorization store;
-    store.setKeepAnalysis(true);
-    KRLinearSolver solver;
-    solver.setStoreCholmodFactorizationPtr(&store);
+    // The factorisation and solves run on this thread (a few tens of
+    // milliseconds on a part of 50,000 triangles); the bar is refreshed, and
+    // a stop heard, while they wait for their turn at the BLAS.
+    KRHermitianSolver solver;
     solver.whileSolving = progressBar->throttledRefresh();
-    KRArray<double> u;
-    if (!solveShiftedPowerField(solver, store, matrix, rhs, u) || u.size() != 2LL * n) {
+    Crosses u;
+    if (!solveShiftedPowerField(solver, matrix, rhs, u) || u.size() != n) {
         if (!progressBar->mustAbort()) {
             KRLogServer::userLog(
                 "Part %d: the cross field's global solve failed (status %d); rounding it step by step\n",
@@ -313,7 +308,7 @@ bool KRAutoRetopoAlgo::solveCrossFieldGlobally(ARA_SubMeshData& part, CrossField
         // Of the cross's four angles, the one nearest the local direction,
         // as the rounding rounds leave it; an imposed direction, which the
         // field was found to hold, exactly.
-        const double deviation = branchDeviation(std::atan2(u[2 * i + 1], u[2 * i]) / 4.0, part.triTargetAngles[t]);
+        const double deviation = branchDeviation(std::arg(u[i]) / 4.0, part.triTargetAngles[t]);
         const double theta = part.triTargetAngles[t] + (hasImposedDirection(part, t) ? 0.0 : deviation);
         s.fixedValues[t] = theta;
         part.triFieldAngles[t] = static_cast<float>(theta);
@@ -322,28 +317,25 @@ bool KRAutoRetopoAlgo::solveCrossFieldGlobally(ARA_SubMeshData& part, CrossField
 }
 
 void KRAutoRetopoAlgo::buildPowerFieldSystem(const ARA_SubMeshData& part, const CrossFieldSolve& s,
-                                             KRSparseMatrixDyn<double>& matrix, KRArray<double>& rhs) const {
+                                             KRSparseMatrixDyn<Complex>& matrix, Crosses& rhs) const {
     const int n = static_cast<int>(s.unknownToTri.size());
     matrix.lines.clear();
-    matrix.lines.resize(2LL * n);
-    matrix.nRows = 2 * n;
-    matrix.nCols = 2 * n;
+    matrix.lines.resize(n);
+    matrix.nRows = n;
+    matrix.nCols = n;
     matrix.rowMajor = true;
     matrix.triangleKind = 0;
     rhs.clear();
-    rhs.resize(2LL * n, 0.0);
+    rhs.resize(n, Complex(0.0, 0.0));
     const KRMeshTopoCache* topo = part.inputRefMesh->getTopoCache(true);
     const double w = crossFieldOptions.smoothVFEdgeWeight;
-    // Line by line, the two real rows of each cross: the edge terms
-    // w |u_a - r u_b|^2 with r = e^(4 i kappa) = c + i s seen from a, and
-    // conj(r) seen from b, give a the diagonal w and the block
-    // -w [c -s; s c] towards b.
+    // Row by row: the edge terms w |u_a - r u_b|^2 with r = e^(4 i kappa)
+    // seen from a, and conj(r) seen from b, give a the diagonal w and the
+    // entry -w r towards b (b's row -w conj(r) towards a: Hermitian).
     for (int i = 0; i < n; ++i) {
         const int t = s.unknownToTri[i];
-        KRSparseVectorDyn<double>& re = matrix.lines[2 * i];
-        KRSparseVectorDyn<double>& im = matrix.lines[2 * i + 1];
-        re.cells.reserve(7);
-        im.cells.reserve(7);
+        KRSparseVectorDyn<Complex>& row = matrix.lines[i];
+        row.cells.reserve(4);
         double diagonal = 0.0;
         for (int j = 0; j < 3; ++j) {
             int e = -1;
@@ -363,31 +355,25 @@ void KRAutoRetopoAlgo::buildPowerFieldSystem(const ARA_SubMeshData& part, const 
             const double c = std::cos(turn);
             const double sn = first ? std::sin(turn) : -std::sin(turn);
             diagonal += w;
-            addCell(re, 2 * other, -w * c);
-            addCell(re, 2 * other + 1, w * sn);
-            addCell(im, 2 * other, -w * sn);
-            addCell(im, 2 * other + 1, -w * c);
+            addCell(row, other, Complex(-w * c, -w * sn));
         }
         const double weight = crossFieldDataWeight(part, t);
         if (weight > kMinDataWeight) {
             const double dataWeight = s.has(t, CrossFieldSolve::kTrusted) ? weight : kWeakWeight;
             const double target = 4.0 * part.triTargetAngles[t];
             diagonal += dataWeight;
-            rhs[2 * i] = dataWeight * std::cos(target);
-            rhs[2 * i + 1] = dataWeight * std::sin(target);
+            rhs[i] = std::polar(dataWeight, target);
         }
-        addCell(re, 2 * i, diagonal);
-        addCell(im, 2 * i + 1, diagonal);
-        mergeSmallLine(re);
-        mergeSmallLine(im);
+        addCell(row, i, Complex(diagonal, 0.0));
+        mergeSmallLine(row);
     }
     matrix.symmetric = true;
 }
 
 const char* KRAutoRetopoAlgo::powerFieldFault(const ARA_SubMeshData& part, const CrossFieldSolve& s,
-                                              const KRArray<double>& u) const {
-    for (const double x : u) {
-        if (!std::isfinite(x)) {
+                                              const Crosses& u) const {
+    for (const Complex& cross : u) {
+        if (!std::isfinite(cross.real()) || !std::isfinite(cross.imag())) {
             return "gave non-finite values";
         }
     }
@@ -400,7 +386,7 @@ const char* KRAutoRetopoAlgo::powerFieldFault(const ARA_SubMeshData& part, const
         if (!hasImposedDirection(part, t)) {
             continue;
         }
-        const double theta = std::atan2(u[2 * i + 1], u[2 * i]) / 4.0;
+        const double theta = std::arg(u[i]) / 4.0;
         if (std::fabs(branchDeviation(theta, part.triTargetAngles[t])) > kHeldTolerance) {
             return "could not hold an imposed direction";
         }

@@ -17,7 +17,8 @@
 // matrix whatever the storage order: a row-major upper triangle starts each
 // row at its diagonal, a column-major upper triangle ends each column there.
 // A new matrix is empty: 0 x 0, row-major, not symmetric, kind 0.
-// The remesher uses T = double only.
+// The remesher uses T = double; the Hermitian solver takes
+// std::complex<double>.
 template <typename T>
 class KRSparseMatrixDyn {
 public:

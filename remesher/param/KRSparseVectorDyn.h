@@ -19,7 +19,8 @@ struct KRSparseVectorDyn_Comparator {
 // most once. addValue keeps a normalized line normalized; a line filled by
 // plain appends to `cells` is normalized by reorderAndAddAfterSomePush. The
 // binary searches and sorted merges of the solvers need normalized lines.
-// The remesher uses T = double only.
+// The remesher uses T = double; the Hermitian solver takes
+// std::complex<double>.
 template <typename T>
 class KRSparseVectorDyn {
 public:
