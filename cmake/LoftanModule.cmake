@@ -124,6 +124,7 @@ function(loftan_test_program name lib)
     set(_support loftan_test_support_desktop)
   endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  loftan_keep_test_files(_srcs)
   if(NOT _srcs)
     return()
   endif()
@@ -154,6 +155,31 @@ function(loftan_test_program name lib)
       gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60)
     endif()
   endforeach()
+endfunction()
+
+# Keeps, of the sources in the list named by var, those LOFTAN_TEST_FILES
+# names and every support source (one not ending in Test.cpp). A program
+# none of whose test files is named keeps them all: the folders'
+# CMakeLists.txt refer to every program, and a build that names test files
+# builds only the programs that hold them.
+function(loftan_keep_test_files var)
+  if(NOT LOFTAN_TEST_FILES)
+    return()
+  endif()
+  set(_kept "")
+  set(_tests 0)
+  foreach(_src ${${var}})
+    get_filename_component(_stem ${_src} NAME_WE)
+    if(NOT _stem MATCHES "Test$")
+      list(APPEND _kept ${_src})
+    elseif(_stem IN_LIST LOFTAN_TEST_FILES)
+      list(APPEND _kept ${_src})
+      math(EXPR _tests "${_tests} + 1")
+    endif()
+  endforeach()
+  if(_tests GREATER 0)
+    set(${var} ${_kept} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Links a module's static library whole, so that the static initialisers that
