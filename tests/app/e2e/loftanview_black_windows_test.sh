@@ -19,6 +19,7 @@ shots=${2:?usage: loftanview_black_windows_test.sh <loftanview> <screenshot fold
 E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
+install_program
 mode=${E2E_WM:-bare}
 
 

@@ -14,6 +14,7 @@ shots=${2:?usage: loftanview_desktop_test.sh <loftanview> <screenshot folder>}
 
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
+install_program
 
 # ---- First start ----
 start

@@ -18,6 +18,7 @@ program=${1:?usage: loftanview_scripts_test.sh <loftanview>}
 E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
+install_program
 replay_file="$data/replay-script.py"
 
 # Pixels of text (the light grey the edits write in) in a rectangle of a

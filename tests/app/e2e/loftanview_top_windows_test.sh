@@ -22,6 +22,7 @@ shots=${2:?usage: loftanview_top_windows_test.sh <loftanview> <screenshot folder
 E2E_SCREEN=1920x1200x24
 . "$(dirname "$0")/loftanview_x11.sh"
 e2e_begin
+install_program
 mode=${E2E_WM:-bare}
 
 # The "Windows" menu in its order: each window's screenshot name and its title.

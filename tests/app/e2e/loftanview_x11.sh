@@ -32,7 +32,9 @@ fail() {
   echo "FAIL: $*" >&2
   if [ -s "$work/program.log" ]; then tail -n 40 "$work/program.log" >&2; fi
   # Qt's fatal messages go to the program's user log, beside the program,
-  # not to its standard error: a program that aborts says why there.
+  # not to its standard error: a program that aborts says why there. The
+  # program runs from this run's own copy (install_program), so the log is
+  # this run's alone, never another test's that runs at the same time.
   local user_log
   user_log="$(dirname "$program")/_UserLog_Loftanview.txt"
   if [ -s "$user_log" ]; then tail -n 20 "$user_log" >&2; fi
@@ -61,9 +63,13 @@ e2e_begin() {
   # A server of its own: Xvfb chooses a free display and writes its number
   # once it accepts connections (no race with other servers on the machine).
   # It keeps its screen in a file (the screenshots read it) and draws no
-  # pointer into it.
+  # pointer into it. It never resets: by default an X server starts afresh
+  # each time its last client leaves and refuses the clients that connect
+  # meanwhile, so a start of the program that met the end of a poll's
+  # xdotool found no display and aborted, the more often the more loaded
+  # the machine.
   mkdir -p "$work/screen"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -nocursor -fbdir "$work/screen" \
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset -nocursor -fbdir "$work/screen" \
     3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   poll 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -73,10 +79,12 @@ e2e_begin() {
 
 # The program's folder as installed: the program, its resources and its
 # agreement text, copied from beside $program into $work/app; $program then
-# names the copy (the user log is written beside it).
+# names the copy (the user log is written beside it, so each run has its
+# own). The program itself, which no test changes, is a hard link where the
+# file system allows one: as quick as running it in place.
 install_program() {
   mkdir -p "$work/app"
-  cp "$program" "$work/app/loftanview"
+  ln "$program" "$work/app/loftanview" 2>/dev/null || cp "$program" "$work/app/loftanview"
   cp -r "$(dirname "$program")/resources" "$(dirname "$program")/Tessaro_EULA.txt" "$work/app/"
   program="$work/app/loftanview"
 }
@@ -206,16 +214,28 @@ choose_first_entry() { choose_entry "$1" "$2" 1; }
 file_menu_x=18
 windows_menu_x=75
 
+is_running() { kill -0 "$pid" 2>/dev/null; }
+
+main_window_or_ended() { has_main_window || ! is_running; }
+
+# Starts the program and waits for its main window; a program that ends
+# first fails the test at once, with its exit status, instead of at the
+# deadline.
 start() {
   "$program" -hostApp E2E >>"$work/program.log" 2>&1 &
   pid=$!
-  poll 60 has_main_window || fail "no main window"
+  poll 60 main_window_or_ended || fail "no main window"
+  has_main_window && return
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  fail "no main window: the program ended with exit status $status"
 }
 
 quit_and_check() {
   choose_first_entry "$1" "$file_menu_x"
   local status=0
-  poll 60 eval '! kill -0 "$pid" 2>/dev/null' || fail "still running after File > Quit"
+  poll 60 eval '! is_running' || fail "still running after File > Quit"
   wait "$pid" || status=$?
   pid=
   [ "$status" = 0 ] || fail "exit status $status after File > Quit"
