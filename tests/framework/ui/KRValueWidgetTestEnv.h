@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // The recording driver with the primitives the value widgets use besides
 // lines, texts, images and fills: "tile:x,y,wxh", "rect:x,y,wxh",
 // "poly:x,y;x,y;...", "color:r,g,b,a".
@@ -90,6 +92,7 @@ protected:
         if (KRReplayMgr::s_mgr) {
             KRReplayMgr::s_mgr->releaseParams();
             KRReplayMgr::s_mgr = nullptr;
+            std::remove(replayPath().c_str());
         }
         KRGUIStyleMgr::s_mgr = m_savedStyle;
         KRUndoMgr::s_mgr->setCurStack(nullptr);
@@ -108,7 +111,11 @@ protected:
         KRReplayMgr::s_mgr->setReplayFile(KRStringW(replayPath().c_str()));
         KRReplayMgr::s_mgr->getRecordingParam()->setValue(true, nullptr);
     }
-    static std::string replayPath() { return ::testing::TempDir() + "widgets-replay.py"; }
+    // One file a test process: ctest runs several widget test programs at
+    // once, and one shared file let a recording read another's lines.
+    static std::string replayPath() {
+        return ::testing::TempDir() + "widgets-replay-" + std::to_string(::getpid()) + ".py";
+    }
     static std::string replayText() {
         std::ifstream in(replayPath());
         std::stringstream text;
