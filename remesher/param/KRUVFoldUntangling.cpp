@@ -27,21 +27,7 @@ public:
           m_cornerUV(KRUVSystemServer::uvSet(part).getCornerIndices()) {
         const long long V = part.varToUnknown.size();
         const int U = static_cast<int>(part.unknownToVar.size());
-        m_values.resize(V, 0.0);
-        for (long long var = 0; var < V; ++var) {
-            const int u = part.varToUnknown[var];
-            m_values[var] = u >= 0 && u < solution.size() ? solution[u] : 0.0;
-        }
-        for (long long k = part.replaceEquations.size() - 1; k >= 0; --k) {
-            const ReplaceVarEquation& equation = part.replaceEquations[k];
-            if (equation.var >= 0 && equation.var < V) {
-                double sum = 0.0;
-                for (const KRIndexAndValueCell<double>& t : equation.terms.cells) {
-                    sum += t.index >= 0 && t.index < V ? t.value * m_values[t.index] : 0.0;
-                }
-                m_values[equation.var] = sum;
-            }
-        }
+        KRUVSystemServer::variableValues(part, solution, m_values);
         m_held.resize(U, false);
         for (const int u : integerUnknowns) {
             if (u >= 0 && u < U) {

@@ -50,6 +50,28 @@ void KRUVSystemServer::rotationRows(int r, int row1[2], int row2[2]) {
 
 double KRUVSystemServer::roundHalfAway(double x) { return std::round(x); }
 
+void KRUVSystemServer::variableValues(const ARA_SubMeshData& part, const KRArray<double>& solution,
+                                      KRArray<double>& values) {
+    const long long V = part.varToUnknown.size();
+    values.clear();
+    values.resize(V, 0.0);
+    for (long long i = 0; i < V; ++i) {
+        const int u = part.varToUnknown[i];
+        values[i] = u >= 0 && u < solution.size() ? solution[u] : 0.0;
+    }
+    for (long long k = part.replaceEquations.size() - 1; k >= 0; --k) {
+        const ReplaceVarEquation& equation = part.replaceEquations[k];
+        if (equation.var < 0 || equation.var >= V) {
+            continue;
+        }
+        double sum = 0.0;
+        for (const KRIndexAndValueCell<double>& t : equation.terms.cells) {
+            sum += t.index >= 0 && t.index < V ? t.value * values[t.index] : 0.0;
+        }
+        values[equation.var] = sum;
+    }
+}
+
 void KRUVSystemServer::uvsOfVertex(KRArray<int>& out, const ARA_SubMeshData& part, int vertex) {
     out.clear();
     uvSet(part).getUVsFromVertexInd(out, vertex);

@@ -32,6 +32,10 @@ public:
     static int prevCorner(int c) { return 3 * (c / 3) + (c + 2) % 3; }
     // The nearest integer, halves away from zero.
     static double roundHalfAway(double x);
+    // Every variable's value from a solution per unknown: the unknowns'
+    // values, then the replaced variables from their equations, last
+    // replaced first; a variable without an unknown is 0.
+    static void variableValues(const ARA_SubMeshData& part, const KRArray<double>& solution, KRArray<double>& values);
     // The distinct UVs of a mesh vertex, in corner order.
     static void uvsOfVertex(KRArray<int>& out, const ARA_SubMeshData& part, int vertex);
 };

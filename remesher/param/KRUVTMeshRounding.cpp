@@ -68,28 +68,6 @@ KRVec2d axis(int dir) {
     return axes[dir & 3];
 }
 
-// Every variable's value from the solution per unknown.
-void variableValues(const ARA_SubMeshData& part, const KRArray<double>& solution, KRArray<double>& values) {
-    const long long V = part.varToUnknown.size();
-    values.clear();
-    values.resize(V, 0.0);
-    for (long long i = 0; i < V; ++i) {
-        const int u = part.varToUnknown[i];
-        values[i] = u >= 0 && u < solution.size() ? solution[u] : 0.0;
-    }
-    for (long long k = part.replaceEquations.size() - 1; k >= 0; --k) {
-        const ReplaceVarEquation& equation = part.replaceEquations[k];
-        if (equation.var < 0 || equation.var >= V) {
-            continue;
-        }
-        double sum = 0.0;
-        for (const KRIndexAndValueCell<double>& t : equation.terms.cells) {
-            sum += t.index >= 0 && t.index < V ? t.value * values[t.index] : 0.0;
-        }
-        values[equation.var] = sum;
-    }
-}
-
 // The rows the arcs tie the unknowns with, then their least squares solve.
 class Ties {
 public:
@@ -273,7 +251,7 @@ bool KRUVTMeshRounding::integerValues(const ARA_SubMeshData& part, const KRArray
         return false;
     }
     KRArray<double> vars;
-    variableValues(part, solution, vars);
+    KRUVSystemServer::variableValues(part, solution, vars);
     const KRMeshUVs& uvSet = KRUVSystemServer::uvSet(part);
     KRArray<KRVec2d> uvs(uvSet.getNumUVCoords());
     for (int k = 0; k < uvs.size() && 2 * k + 1 < vars.size(); ++k) {
@@ -325,7 +303,7 @@ bool KRUVTMeshRounding::coversFeatures(const ARA_SubMeshData& part, KRStringC& w
 
 int KRUVTMeshRounding::foldedTriangles(const ARA_SubMeshData& part, const KRArray<double>& solution) {
     KRArray<double> vars;
-    variableValues(part, solution, vars);
+    KRUVSystemServer::variableValues(part, solution, vars);
     const KRArray<int>& corners = KRUVSystemServer::uvSet(part).getCornerIndices();
     int folded = 0;
     for (long long c = 0; c + 2 < corners.size(); c += 3) {
